@@ -1,0 +1,328 @@
+#include "platform/ChildProcess.h"
+
+#include "platform/CommandWords.h"
+#include "platform/Environment.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// The environment of a child: the program's own, with messages in English.
+std::vector<std::string>
+ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::vector<std::string> entries;
+    std::string characterType;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string text = *entry;
+        std::string name = text.substr(0, text.find('='));
+        if (name == "LC_ALL") {
+            // LC_ALL would override LC_MESSAGES: keep only its character type.
+            characterType = text.substr(name.size() + 1);
+            continue;
+        }
+        if (name == "LC_MESSAGES") continue;
+        if (name == "LC_CTYPE" && !characterType.empty()) continue;
+        bool replaced = false;
+        for (const auto& [extraName, value] : extra) replaced = replaced || extraName == name;
+        if (!replaced) entries.push_back(text);
+    }
+    if (!characterType.empty()) {
+        std::erase_if(entries, [](const std::string& e) { return e.rfind("LC_CTYPE=", 0) == 0; });
+        entries.push_back("LC_CTYPE=" + characterType);
+    }
+    entries.push_back("LC_MESSAGES=C");
+    for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+std::vector<char*> PointerList(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+size_t ReadReady(int& fd, std::string& out) {
+    if (fd < 0) return 0;
+    size_t total = 0;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            out.append(buffer, static_cast<size_t>(got));
+            total += static_cast<size_t>(got);
+            continue;
+        }
+        if (got == 0) CloseFd(fd); // the program closed its end
+        else if (errno == EINTR) continue;
+        break;
+    }
+    return total;
+}
+
+int DecodeWaitStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return kExitCannotStart;
+}
+
+} // namespace
+
+std::string FindExecutable(const std::string& name) {
+    if (name.empty()) return {};
+    if (name.find(kSeparator) != std::string::npos) return IsExecutableFile(name) ? name : "";
+    std::string searchPath = GetEnvironmentValue("PATH");
+    if (searchPath.empty()) searchPath = "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= searchPath.size()) {
+        size_t end = searchPath.find(':', start);
+        if (end == std::string::npos) end = searchPath.size();
+        std::string folder = searchPath.substr(start, end - start);
+        if (folder.empty()) folder = ".";
+        std::string candidate = WithTrailingSeparator(folder) + name;
+        if (IsExecutableFile(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+ChildProcess::~ChildProcess() {
+    CloseAll();
+    if (pid_ > 0 && exitCode_ < 0 && !CollectExit(false)) {
+        pid_t pid = pid_;
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+}
+
+void ChildProcess::CloseAll() {
+    CloseFd(outputFd_);
+    CloseFd(errorFd_);
+    CloseFd(inputFd_);
+}
+
+bool ChildProcess::Start() {
+    if (pid_ > 0) return false;
+    arguments_ = executable.empty() ? SplitCommandWords(commandLine, false) : parameters;
+    if (!executable.empty()) arguments_.insert(arguments_.begin(), executable);
+
+    auto fail = [this](const std::string& why) {
+        startError_ = why;
+        exitCode_ = kExitCannotStart;
+        CloseAll();
+        return false;
+    };
+    if (arguments_.empty() || arguments_.front().empty()) return fail("no program given");
+    std::string program = FindExecutable(arguments_.front());
+    if (program.empty()) return fail("program not found: " + arguments_.front());
+
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
+    auto closePipes = [&] {
+        for (int* p : {outPipe, errPipe, inPipe}) {
+            CloseFd(p[0]);
+            CloseFd(p[1]);
+        }
+    };
+    bool capture = output == OutputMode::CaptureMerged || output == OutputMode::CaptureSeparately;
+    if ((capture && ::pipe2(outPipe, O_CLOEXEC) != 0) ||
+        (output == OutputMode::CaptureSeparately && ::pipe2(errPipe, O_CLOEXEC) != 0) ||
+        (inputPipe && ::pipe2(inPipe, O_CLOEXEC) != 0)) {
+        closePipes();
+        return fail(std::strerror(errno));
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (inputPipe) posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    switch (output) {
+    case OutputMode::Inherit:
+        break;
+    case OutputMode::Discard:
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        break;
+    case OutputMode::CaptureMerged:
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDERR_FILENO);
+        break;
+    case OutputMode::CaptureSeparately:
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+        break;
+    }
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t noSignals, defaultSignals;
+    sigemptyset(&noSignals);
+    sigemptyset(&defaultSignals);
+    sigaddset(&defaultSignals, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &noSignals);
+    posix_spawnattr_setsigdefault(&attributes, &defaultSignals);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> argumentCopy = arguments_;
+    std::vector<std::string> environmentCopy = ChildEnvironment(extraEnvironment);
+    std::vector<char*> argv = PointerList(argumentCopy);
+    std::vector<char*> envp = PointerList(environmentCopy);
+    pid_t pid = -1;
+    int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
+                              envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+
+    CloseFd(outPipe[1]);
+    CloseFd(errPipe[1]);
+    CloseFd(inPipe[0]);
+    outputFd_ = outPipe[0];
+    errorFd_ = errPipe[0];
+    inputFd_ = inPipe[1];
+    outPipe[0] = errPipe[0] = inPipe[1] = -1;
+    if (error != 0) return fail(std::strerror(error));
+
+    for (int fd : {outputFd_, errorFd_})
+        if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    pid_ = pid;
+    exitCode_ = -1;
+    return true;
+}
+
+bool ChildProcess::CollectExit(bool wait) {
+    if (pid_ <= 0) return true;
+    if (exitCode_ >= 0) return true;
+    int status = 0;
+    pid_t done;
+    do {
+        done = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) return false;
+    exitCode_ = terminated_ ? kExitStoppedByUser : (done < 0 ? kExitCannotStart
+                                                             : DecodeWaitStatus(status));
+    return true;
+}
+
+bool ChildProcess::Running() { return pid_ > 0 && !CollectExit(false); }
+
+size_t ChildProcess::ReadAvailable(std::string& out) { return ReadReady(outputFd_, out); }
+
+size_t ChildProcess::ReadAvailableErrors(std::string& out) { return ReadReady(errorFd_, out); }
+
+int ChildProcess::WaitForExit(std::string* outputText, std::string* errors) {
+    if (pid_ <= 0) return exitCode_;
+    std::string discardOutput, discardErrors;
+    std::string& outText = outputText ? *outputText : discardOutput;
+    std::string& errText = errors ? *errors : discardErrors;
+    while (outputFd_ >= 0 || errorFd_ >= 0) {
+        pollfd fds[2];
+        nfds_t count = 0;
+        for (int fd : {outputFd_, errorFd_})
+            if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+        if (::poll(fds, count, -1) < 0 && errno != EINTR) break;
+        ReadReady(outputFd_, outText);
+        ReadReady(errorFd_, errText);
+        discardOutput.clear();
+        discardErrors.clear();
+    }
+    CollectExit(true);
+    return exitCode_;
+}
+
+bool ChildProcess::WriteInput(const std::string& text) {
+    if (inputFd_ < 0) return false;
+    // A child that ends without reading its input must not end this program.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    const char* data = text.data();
+    size_t left = text.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t written = ::write(inputFd_, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    return ok;
+}
+
+void ChildProcess::CloseInput() { CloseFd(inputFd_); }
+
+void ChildProcess::Terminate() {
+    if (!Running()) return;
+    terminated_ = true;
+    ::kill(-pid_, SIGTERM);
+    using namespace std::chrono;
+    auto deadline = steady_clock::now() + milliseconds(400);
+    while (steady_clock::now() < deadline) {
+        if (CollectExit(false)) break;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    ::kill(-pid_, SIGKILL);
+    CollectExit(true);
+    exitCode_ = kExitStoppedByUser;
+}
+
+ProcessOutcome RunAndCapture(const std::vector<std::string>& programAndArguments,
+                             const std::string& inputText, const std::string& workingFolder) {
+    ProcessOutcome outcome;
+    if (programAndArguments.empty()) return outcome;
+    ChildProcess process;
+    process.executable = programAndArguments.front();
+    process.parameters.assign(programAndArguments.begin() + 1, programAndArguments.end());
+    process.workingFolder = workingFolder;
+    process.inputPipe = !inputText.empty();
+    if (!process.Start()) return outcome;
+    if (!inputText.empty()) {
+        // Feed the input from a thread: a large input and a large output must not block each other.
+        std::thread feeder([&] {
+            process.WriteInput(inputText);
+            process.CloseInput();
+        });
+        outcome.exitCode = process.WaitForExit(&outcome.output);
+        feeder.join();
+    } else {
+        outcome.exitCode = process.WaitForExit(&outcome.output);
+    }
+    return outcome;
+}
+
+} // namespace platform

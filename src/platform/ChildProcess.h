@@ -1,0 +1,104 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// Where the child's standard output and standard error go.
+enum class OutputMode {
+    Inherit,            // the program's own streams
+    Discard,            // /dev/null
+    CaptureMerged,      // one pipe for both, read with ReadAvailable
+    CaptureSeparately,  // output with ReadAvailable, errors with ReadAvailableErrors
+};
+
+// Exit code of a program that cannot be started, and of one stopped by the user.
+inline constexpr int kExitCannotStart = 127;
+inline constexpr int kExitStoppedByUser = 255;
+
+// A child process started directly, never through a shell. The program runs with LC_MESSAGES=C
+// (messages in English, parsed by the program) and keeps the user's character type.
+// It runs in its own process group, so Terminate ends it together with what it started.
+class ChildProcess {
+public:
+    // What to start: the executable with its parameters, or, when executable is empty, the whole
+    // command line, split into words by the double-quote rule of the command builders.
+    std::string commandLine;
+    std::string executable;
+    std::vector<std::string> parameters;
+
+    std::string workingFolder; // empty: the program's current folder
+    OutputMode output = OutputMode::CaptureMerged;
+    bool inputPipe = false; // open standard input as a pipe for WriteInput
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
+
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    // A process still running is left running; a waiter thread collects its end.
+    ~ChildProcess();
+
+    // Starts the program. False when it cannot be started: ExitCode() is then 127 and
+    // StartError() says why.
+    bool Start();
+
+    // True while the program runs; collects its exit code when it has ended. Never waits.
+    bool Running();
+
+    // Appends what the program wrote and is ready to be read; never waits. Returns the count.
+    size_t ReadAvailable(std::string& out);
+    size_t ReadAvailableErrors(std::string& out);
+
+    // Waits for the end, appending the rest of the output to output (and errors to errors) when
+    // given. Returns the exit code. Standard input stays as it is: close it first when the
+    // program reads it to its end.
+    int WaitForExit(std::string* output = nullptr, std::string* errors = nullptr);
+
+    // Standard input, when inputPipe was set.
+    bool WriteInput(const std::string& text);
+    void CloseInput();
+
+    // Ends the program and its process group (TERM, then KILL after a grace time); the exit
+    // code becomes 255.
+    void Terminate();
+
+    bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    int ExitCode() const { return exitCode_; } // -1 while running or before the start
+    const std::string& StartError() const { return startError_; }
+    // The program and its arguments as they were handed to the system.
+    const std::vector<std::string>& Arguments() const { return arguments_; }
+
+private:
+    void CloseAll();
+    bool CollectExit(bool wait);
+
+    pid_t pid_ = -1;
+    int exitCode_ = -1;
+    bool terminated_ = false;
+    int outputFd_ = -1;
+    int errorFd_ = -1;
+    int inputFd_ = -1;
+    std::string startError_;
+    std::vector<std::string> arguments_;
+};
+
+// The full path of the program a name runs: a name with a separator is taken as it is, else it
+// is looked up in PATH. Empty when there is no executable file by that name.
+std::string FindExecutable(const std::string& name);
+
+struct ProcessOutcome {
+    int exitCode = kExitCannotStart;
+    std::string output; // standard output and standard error, merged
+};
+
+// Runs a program with its arguments to its end and returns the exit code and the output.
+// inputText, when not empty, is written to its standard input, which is then closed.
+ProcessOutcome RunAndCapture(const std::vector<std::string>& programAndArguments,
+                             const std::string& inputText = {},
+                             const std::string& workingFolder = {});
+
+} // namespace platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Splits a command line into its words. Words are separated by blanks, tabs, CR or LF; a run in
+// double quotes belongs to one word and loses its quotes. With singleQuotes, a run in single
+// quotes does too, and a quote of the other kind inside a run stays part of the word.
+// A backslash is an ordinary character. An unclosed quote runs to the end of the line.
+std::vector<std::string> SplitCommandWords(const std::string& commandLine, bool singleQuotes);
+
+} // namespace platform

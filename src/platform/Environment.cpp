@@ -1,0 +1,56 @@
+#include "platform/Environment.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+std::string GetEnvironmentValue(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::string(value) : std::string();
+}
+
+std::string WithTrailingSeparator(std::string path) {
+    if (!path.empty() && path.back() != kSeparator) path += kSeparator;
+    return path;
+}
+
+std::string HomeFolder() {
+    std::string home = GetEnvironmentValue("HOME");
+    if (home.empty()) {
+        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) home = entry->pw_dir;
+    }
+    if (home.empty()) home = "/";
+    return WithTrailingSeparator(home);
+}
+
+std::string CurrentFolder() {
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return WithTrailingSeparator(buffer.data());
+}
+
+std::string KernelVersion() {
+    utsname names{};
+    if (uname(&names) != 0) return {};
+    std::string release = names.release;
+    // "6.1.0-18-amd64" -> "6.1"
+    size_t firstDot = release.find('.');
+    if (firstDot == std::string::npos) return release;
+    size_t end = release.find_first_not_of("0123456789", firstDot + 1);
+    return release.substr(0, end);
+}
+
+std::string MachineName() {
+    utsname names{};
+    if (uname(&names) != 0) return {};
+    return names.machine;
+}
+
+} // namespace platform

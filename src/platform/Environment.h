@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// The process environment and the user's home, as the rest of the program sees them.
+namespace platform {
+
+// Folder separator of this system; every folder text ends with it.
+inline constexpr char kSeparator = '/';
+
+// Value of an environment variable, empty when it is unset.
+std::string GetEnvironmentValue(const std::string& name);
+
+// The user's home folder with a trailing separator ($HOME, else the password database, else "/").
+std::string HomeFolder();
+
+// The current folder with a trailing separator, empty when it cannot be read.
+std::string CurrentFolder();
+
+// Kernel release as "major.minor", and the machine name ("x86_64"), as uname reports them.
+std::string KernelVersion();
+std::string MachineName();
+
+// Appends the separator when the text is not empty and does not end with one.
+std::string WithTrailingSeparator(std::string path);
+
+} // namespace platform

@@ -1,0 +1,191 @@
+#include "platform/FileSystem.h"
+
+#include "platform/Environment.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+ScopedFd& ScopedFd::operator=(ScopedFd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+ScopedFd::~ScopedFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+bool StatFollowing(const std::string& path, struct stat& info) {
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return StatFollowing(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+    struct stat info {};
+    return StatFollowing(path, info) && !S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return StatFollowing(path, info) && S_ISREG(info.st_mode);
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0;
+}
+
+ScopedFd OpenRegularFileForReading(const std::string& path) {
+    if (path.empty()) return {};
+    // O_NONBLOCK keeps open() from waiting for a writer on a named pipe.
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) return {};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, uint64_t maxBytes) {
+    ScopedFd fd = OpenRegularFileForReading(path);
+    if (!fd.valid()) return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        if (content.size() + static_cast<uint64_t>(got) > maxBytes) return std::nullopt;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    return content;
+}
+
+std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
+    ScopedFd fd = OpenRegularFileForReading(path);
+    if (!fd.valid()) return std::nullopt;
+    std::string head(count, '\0');
+    size_t filled = 0;
+    while (filled < count) {
+        ssize_t got = ::read(fd.get(), head.data() + filled, count - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    head.resize(filled);
+    return head;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& content) {
+    if (path.empty()) return false;
+    std::string pattern = path + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    ScopedFd fd(::mkstemp(name.data()));
+    if (!fd.valid()) return false;
+    std::string tempPath(name.data());
+    // Keep the permissions an existing file had; a new one gets the usual rw for the user.
+    struct stat old {};
+    mode_t mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), content.data(), content.size()) &&
+              ::fsync(fd.get()) == 0;
+    ok = (::close(fd.release()) == 0) && ok;
+    if (ok) ok = ::rename(tempPath.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(tempPath.c_str());
+    return ok;
+}
+
+std::string LexicalFullPath(const std::string& path) {
+    std::string full = path;
+    if (full.empty() || full.front() != kSeparator) full = CurrentFolder() + full;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t end = full.find(kSeparator, start);
+        if (end == std::string::npos) end = full.size();
+        std::string part = full.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts) result += kSeparator + part;
+    if (result.empty()) result = std::string(1, kSeparator);
+    bool endsInFolder = full.back() == kSeparator ||
+                        (full.size() >= 2 && full.compare(full.size() - 2, 2, "/.") == 0) ||
+                        (full.size() >= 3 && full.compare(full.size() - 3, 3, "/..") == 0);
+    if (endsInFolder) result = WithTrailingSeparator(result);
+    return result;
+}
+
+std::string ResolvedFullPath(const std::string& path) {
+    std::string full = LexicalFullPath(path);
+    bool trailing = full.size() > 1 && full.back() == kSeparator;
+    std::string prefix = trailing ? full.substr(0, full.size() - 1) : full;
+    std::string rest;
+    // Shorten the path one component at a time until what is left exists.
+    while (!prefix.empty()) {
+        char resolved[PATH_MAX];
+        if (::realpath(prefix.c_str(), resolved)) {
+            std::string result = resolved;
+            if (!rest.empty()) result = (result == "/" ? "" : result) + rest;
+            return trailing ? WithTrailingSeparator(result) : result;
+        }
+        size_t cut = prefix.rfind(kSeparator);
+        if (cut == std::string::npos) break;
+        rest = prefix.substr(cut) + rest;
+        prefix.erase(cut);
+    }
+    return full;
+}
+
+bool IsWritableByUser(const std::string& path) {
+    return !path.empty() && ::access(path.c_str(), W_OK) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// File-system questions and safe file access. Paths are UTF-8 byte strings.
+namespace platform {
+
+// An open file descriptor, closed when it goes out of scope.
+class ScopedFd {
+public:
+    ScopedFd() = default;
+    explicit ScopedFd(int fd) : fd_(fd) {}
+    ScopedFd(ScopedFd&& other) noexcept : fd_(other.release()) {}
+    ScopedFd& operator=(ScopedFd&& other) noexcept;
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    ~ScopedFd();
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+bool IsFolder(const std::string& path);      // links followed
+bool IsFile(const std::string& path);        // exists and is no folder, links followed
+bool IsRegularFile(const std::string& path); // a plain file, links followed
+bool IsSymbolicLink(const std::string& path);
+bool Exists(const std::string& path); // anything, the link itself counts
+
+// Opens a plain file for reading. A named pipe, a device or a folder is refused (invalid result)
+// without blocking, so a reader can never hang on what only looks like a file.
+ScopedFd OpenRegularFileForReading(const std::string& path);
+
+// The whole content of a plain file, or nothing when it cannot be read or is larger than maxBytes.
+std::optional<std::string> ReadRegularFile(const std::string& path,
+                                           uint64_t maxBytes = 256u * 1024u * 1024u);
+
+// Up to count bytes from the start of a plain file (fewer when the file is shorter).
+std::optional<std::string> ReadFileHead(const std::string& path, size_t count);
+
+// Writes content to a temporary file in the same folder, flushes it and renames it over path, so
+// the old file stays whole when anything fails. False on any failure.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
+
+// The full path of a path: relative paths are taken from the current folder, "." and ".." are
+// resolved on the text, repeated separators collapse. Links are not looked at.
+std::string LexicalFullPath(const std::string& path);
+
+// LexicalFullPath with the links of its longest existing prefix resolved; the part that does not
+// exist yet is kept as text.
+std::string ResolvedFullPath(const std::string& path);
+
+// True when the user may write to the item (the access check of the system).
+bool IsWritableByUser(const std::string& path);
+
+} // namespace platform

@@ -1,0 +1,158 @@
+#include "util/CommandLineSafety.h"
+
+#include "platform/CommandWords.h"
+#include "util/FileNameRules.h"
+
+#include <vector>
+
+namespace {
+
+constexpr char kQuote = '"';
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+bool BeginsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The file name of the line's program: its first word without quotes and folders.
+std::string ProgramFileName(const std::string& cmd) {
+    std::vector<std::string> words = platform::SplitCommandWords(cmd, false);
+    if (words.empty()) return {};
+    const std::string& program = words.front();
+    size_t cut = program.find_last_of("/\\");
+    return cut == std::string::npos ? program : program.substr(cut + 1);
+}
+
+bool IsToolLine(const std::string& cmd, const std::string& tool) {
+    return Contains(cmd, "bin/" + tool + "/") || Contains(cmd, "bin\\" + tool + "\\") ||
+           BeginsWith(cmd, tool) || BeginsWith(ProgramFileName(cmd), tool);
+}
+
+// One password argument found in a command line: the span the safety check cuts, and the span
+// of the secret itself.
+struct PasswordSpan {
+    size_t cutStart = 0;
+    size_t cutEnd = 0;
+    size_t secretStart = 0;
+    size_t secretEnd = 0;
+};
+
+// A switch followed by its value up to a closing character: the quoted form keeps the whole
+// switch in the cut, the plain form keeps the blank before the switch.
+bool FindSwitchValue(const std::string& cmd, const std::string& switchText, char closing,
+                     size_t cutFromOffset, PasswordSpan& span) {
+    size_t p = cmd.find(switchText);
+    if (p == std::string::npos) return false;
+    size_t valueStart = p + switchText.size();
+    size_t close = valueStart <= cmd.size() ? cmd.find(closing, valueStart) : std::string::npos;
+    span.cutStart = p + cutFromOffset;
+    span.secretStart = std::min(valueStart, cmd.size());
+    span.secretEnd = close == std::string::npos ? cmd.size() : close;
+    span.cutEnd = close == std::string::npos ? span.secretStart : close + 1;
+    return true;
+}
+
+// The quoted form when present, else the plain form of a password switch ("-p", "-hp").
+bool FindPasswordSwitch(const std::string& cmd, const std::string& name, PasswordSpan& span) {
+    if (FindSwitchValue(cmd, std::string(1, kQuote) + name, kQuote, 0, span)) return true;
+    return FindSwitchValue(cmd, " " + name, ' ', 1, span);
+}
+
+// The Kiv engine's "BATCH <password> <keyfile word>": the cut runs to the file list after
+// "FROMCL", else past "NOKEYFILE", else past the quoted password itself.
+bool FindKivBatchPassword(const std::string& cmd, PasswordSpan& span) {
+    size_t p = cmd.find("BATCH");
+    if (p == std::string::npos) return false;
+    size_t restStart = std::min(p + 6, cmd.size());
+    span.cutStart = p;
+    span.secretStart = restStart;
+    span.secretEnd = restStart;
+    if (restStart < cmd.size() && cmd[restStart] == kQuote) {
+        size_t close = cmd.find(kQuote, restStart + 1);
+        span.secretEnd = close == std::string::npos ? cmd.size() : close + 1;
+    } else {
+        size_t blank = cmd.find(' ', restStart);
+        span.secretEnd = blank == std::string::npos ? cmd.size() : blank;
+    }
+    size_t fromCl = cmd.find("FROMCL", restStart);
+    size_t noKeyfile = cmd.find("NOKEYFILE", restStart);
+    if (fromCl != std::string::npos) span.cutEnd = std::min(fromCl + 7, cmd.size());
+    else if (noKeyfile != std::string::npos) span.cutEnd = noKeyfile + 9;
+    else span.cutEnd = span.secretEnd;
+    return true;
+}
+
+// Every password argument of the line, in the order of the checks.
+std::vector<PasswordSpan> FindPasswordSpans(const std::string& cmd) {
+    std::vector<PasswordSpan> spans;
+    PasswordSpan span;
+    bool arcOrRar = IsArcCommandLine(cmd) || IsRarCommandLine(cmd);
+    if ((Is7zCommandLine(cmd) || arcOrRar) && FindPasswordSwitch(cmd, "-p", span))
+        spans.push_back(span);
+    if (arcOrRar && FindPasswordSwitch(cmd, "-hp", span)) spans.push_back(span);
+    if (IsZpaqCommandLine(cmd)) {
+        // " -key " and the key's opening quote belong to the switch.
+        std::string keySwitch = std::string(" -key ") + kQuote;
+        if (FindSwitchValue(cmd, keySwitch, kQuote, 1, span)) spans.push_back(span);
+    }
+    if (IsKivCommandLine(cmd) && FindKivBatchPassword(cmd, span)) spans.push_back(span);
+    return spans;
+}
+
+} // namespace
+
+bool Is7zCommandLine(const std::string& cmd) { return IsToolLine(cmd, "7z"); }
+bool IsArcCommandLine(const std::string& cmd) { return IsToolLine(cmd, "arc"); }
+bool IsZpaqCommandLine(const std::string& cmd) { return IsToolLine(cmd, "zpaq"); }
+
+bool IsRarCommandLine(const std::string& cmd) {
+    return Contains(cmd, "/rar") || Contains(cmd, "\\rar") || BeginsWith(cmd, "rar") ||
+           BeginsWith(ProgramFileName(cmd), "rar");
+}
+
+bool IsKivCommandLine(const std::string& cmd) {
+    return Contains(cmd, "/kiv") || Contains(cmd, "\\kiv");
+}
+
+void RemovePasswordArgs(const std::string& cmd, std::string& out) {
+    // Each applicable form computes the result anew from cmd: the last one decides.
+    for (const PasswordSpan& span : FindPasswordSpans(cmd))
+        out = cmd.substr(0, span.cutStart) + cmd.substr(span.cutEnd);
+}
+
+std::string MaskPasswordArgs(const std::string& cmd) {
+    std::string masked = cmd;
+    for (const PasswordSpan& span : FindPasswordSpans(cmd)) {
+        for (size_t i = span.secretStart; i < span.secretEnd && i < masked.size(); ++i) {
+            bool enclosingQuote = masked[i] == kQuote &&
+                                  (i == span.secretStart || i + 1 == span.secretEnd);
+            if (!enclosingQuote) masked[i] = '*';
+        }
+    }
+    return masked;
+}
+
+int HasShellOperators(const std::string& cmd) {
+    std::string out = cmd;
+    RemovePasswordArgs(cmd, out);
+    for (char op : {'|', '&', '<', '>'})
+        if (out.find(op) != std::string::npos) return -1;
+    return 0;
+}
+
+int IsUnsafeCommandLine(const std::string& cmd, int metacharacterMode) {
+    if (cmd.empty()) return -1;
+    if (metacharacterMode == 1 && HasShellOperators(cmd) != 0) return -1;
+    if (Contains(cmd, kRejectedString)) return -1;
+    for (unsigned char c : cmd)
+        if (c < 32) return -1;
+    if (Contains(cmd, "       ")) return -1;
+    return 0;
+}
+
+int HasShellOperatorsOrEmpty(const std::string& cmd) {
+    return cmd.empty() ? -1 : HasShellOperators(cmd);
+}

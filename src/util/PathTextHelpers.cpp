@@ -1,0 +1,138 @@
+#include "util/PathTextHelpers.h"
+
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/MountTable.h"
+
+#include <charconv>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::kSeparator;
+
+bool DirExistsLoose(const std::string& path) {
+    if (path.empty()) return false;
+    if (platform::IsFolder(path)) return true;
+    if (path.back() == kSeparator) return DirExistsLoose(path.substr(0, path.size() - 1));
+    return false;
+}
+
+bool PathExists(const std::string& path) {
+    return platform::IsFile(path) || DirExistsLoose(path);
+}
+
+std::string NameAfterDelimiter(const std::string& path) {
+    size_t cut = path.rfind(kSeparator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string PathBeforeDelimiter(const std::string& path) {
+    size_t cut = path.rfind(kSeparator);
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+bool IsWebAddress(const std::string& text) {
+    for (const char* prefix : {"http://", "https://", "www."})
+        if (text.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+bool IsDevicePath(const std::string& path) { return path.rfind("\\\\.\\", 0) == 0; }
+
+bool IsUncPath(const std::string& path) { return path.rfind("\\\\", 0) == 0; }
+
+std::string MakeNaturalSortKey(const std::string& text) {
+    size_t first = text.find_first_of("0123456789");
+    if (first == std::string::npos) return text;
+    size_t end = text.find_first_not_of("0123456789", first);
+    if (end == std::string::npos) end = text.size();
+    std::string run = text.substr(first, end - first);
+    size_t significant = run.find_first_not_of('0');
+    std::string digits = significant == std::string::npos ? std::string() : run.substr(significant);
+    return text.substr(0, first) + std::string(digits.size(), '9') + " " + digits +
+           text.substr(first);
+}
+
+std::string GetUncPath(const std::string& path) {
+    if (path.empty() || path == "/") return {};
+    return platform::NetworkSourceOfMountPoint(path);
+}
+
+bool IsPlainAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c > 127) return false;
+    return true;
+}
+
+std::string EncodeCharCodes(const std::string& text) {
+    std::string encoded;
+    encoded.reserve(text.size() * 4);
+    for (unsigned char c : text) encoded += std::to_string(c) + "_";
+    return encoded;
+}
+
+std::string DecodeCharCodes(const std::string& text, bool* ok) {
+    if (ok) *ok = true;
+    std::string decoded;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('_', start);
+        if (end == std::string::npos) end = text.size();
+        unsigned value = 0;
+        auto [ptr, error] = std::from_chars(text.data() + start, text.data() + end, value);
+        if (error != std::errc() || ptr != text.data() + end || end == start) {
+            if (ok) *ok = false;
+            return {};
+        }
+        decoded += static_cast<char>(value & 0xFF);
+        start = end + 1;
+    }
+    return decoded;
+}
+
+void TrimNameTail(std::string& name) {
+    while (!name.empty() && (name.back() == ' ' || name.back() == '"' || name.back() == '.'))
+        name.pop_back();
+    if (name.empty()) name = "noname";
+}
+
+void StripTrailingQuote(std::string& name) {
+    if (!name.empty() && name.back() == '"') name.pop_back();
+    if (name.empty()) name = "noname";
+}
+
+std::string WithUtf8Bom(const std::string& content) { return kUtf8Bom + content; }
+
+std::string SkipUtf8Bom(const std::string& content) {
+    return content.rfind(kUtf8Bom, 0) == 0 ? content.substr(3) : content;
+}
+
+std::optional<std::string> ReadTextFile(const std::string& path) {
+    auto content = platform::ReadRegularFile(path);
+    if (!content) return std::nullopt;
+    return SkipUtf8Bom(*content);
+}
+
+std::vector<std::string> SplitTextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t lineEnd = (end > start && text[end - 1] == '\r') ? end - 1 : end;
+        lines.emplace_back(text, start, lineEnd - start);
+        start = end + 1;
+    }
+    return lines;
+}
+
+void ClearFileAttributes(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return;
+    ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);
+}
+
+bool ForceDeleteFile(const std::string& path) {
+    ClearFileAttributes(path);
+    return ::unlink(path.c_str()) == 0;
+}

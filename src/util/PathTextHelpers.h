@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Small helpers on paths and texts used across the program.
+
+// True when path is a folder (links followed), also when given with a trailing separator.
+bool DirExistsLoose(const std::string& path);
+bool PathExists(const std::string& path);
+// The part after the last separator ("/"); the whole text when there is none.
+std::string NameAfterDelimiter(const std::string& path);
+// The part up to and including the last separator; empty when there is none.
+std::string PathBeforeDelimiter(const std::string& path);
+bool IsWebAddress(const std::string& text);
+bool IsDevicePath(const std::string& path);
+bool IsUncPath(const std::string& path);
+// A key whose plain text order puts the first number inside a name in numeric order.
+std::string MakeNaturalSortKey(const std::string& text);
+// The network source of a mount point (a network share such as "//server/share"); empty for a
+// local file system, for "/" and on any failure.
+std::string GetUncPath(const std::string& path);
+bool IsPlainAscii(const std::string& text);
+// "Ab" <-> "65_98_": a text handed to another instance on its command line.
+std::string EncodeCharCodes(const std::string& text);
+// Empty result and ok false when a piece is not a decimal number.
+std::string DecodeCharCodes(const std::string& text, bool* ok = nullptr);
+void TrimNameTail(std::string& name);
+void StripTrailingQuote(std::string& name);
+
+// The UTF-8 byte-order mark the program's text files begin with.
+inline constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
+// content with the mark in front.
+std::string WithUtf8Bom(const std::string& content);
+// content without a leading mark.
+std::string SkipUtf8Bom(const std::string& content);
+// A text file read whole (plain files only), without its mark; nothing when it cannot be read.
+std::optional<std::string> ReadTextFile(const std::string& path);
+// The lines of a text; LF and CR LF both end a line, a last line without an end counts.
+std::vector<std::string> SplitTextLines(const std::string& text);
+
+// Gives the user write permission on the item; failures are ignored.
+void ClearFileAttributes(const std::string& path);
+bool ForceDeleteFile(const std::string& path);

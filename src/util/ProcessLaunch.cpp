@@ -1,0 +1,51 @@
+#include "util/ProcessLaunch.h"
+
+#include "crypto/HexBase64.h"
+#include "platform/CommandWords.h"
+#include "platform/SecureRandom.h"
+#include "util/CommandLineSafety.h"
+
+namespace {
+
+void AppendToLog(ProcessOptions& options, const std::string& text) {
+    if (options.logFlag == 1) options.commandLog.push_back(MaskPasswordArgs(text));
+}
+
+} // namespace
+
+int LaunchProcess(platform::ChildProcess& proc, const std::string& cmd, ProcessOptions& options) {
+    if (options.startMode == 0) {
+        proc.executable.clear();
+        proc.commandLine = cmd;
+    } else if (options.startMode == 1) {
+        std::vector<std::string> words = platform::SplitCommandWords(cmd, true);
+        proc.executable = words.empty() ? std::string() : words.front();
+        proc.parameters.assign(words.empty() ? words.end() : words.begin() + 1, words.end());
+        // An empty executable would make the process fall back to the whole line.
+        if (proc.executable.empty()) proc.commandLine.clear();
+    }
+    if (!proc.Start()) return -1;
+    AppendToLog(options, cmd);
+    return 0;
+}
+
+int LaunchPreparedProcess(platform::ChildProcess& proc, ProcessOptions& options) {
+    if (!proc.Start()) return -1;
+    std::string text = proc.executable;
+    for (const std::string& parameter : proc.parameters) text += " " + parameter;
+    AppendToLog(options, text);
+    return 0;
+}
+
+std::string MakeRandomToken() {
+    uint64_t value = platform::SecureRandomBelow(68719000000ULL);
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    std::string token;
+    BytesToBase64(token, bytes, 8);
+    for (char& c : token) {
+        if (c == '+') c = '-';
+        else if (c == '/') c = '_';
+    }
+    return token.substr(0, 6);
+}

@@ -1,0 +1,106 @@
+#include "platform/ChildProcess.h"
+
+#include "support/TempFolder.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using platform::ChildProcess;
+using platform::RunAndCapture;
+
+namespace {
+
+std::string WriteScript(const testing_support::TempFolder& folder, const std::string& name,
+                        const std::string& body) {
+    std::string path = folder.Write(name, "#!/bin/sh\n" + body);
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+} // namespace
+
+TEST(ChildProcess, CommandLineKeepsQuotedArgumentsWhole) {
+    testing_support::TempFolder folder;
+    std::string script = WriteScript(folder, "with blank/args.sh",
+                                     "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
+    ChildProcess process;
+    process.commandLine = "\"" + script + "\" a \"b c\" \"\"";
+    ASSERT_TRUE(process.Start());
+    std::string output;
+    EXPECT_EQ(process.WaitForExit(&output), 0);
+    EXPECT_EQ(output, "[a][b c][]");
+}
+
+TEST(ChildProcess, MissingProgramCannotStart) {
+    ChildProcess process;
+    process.executable = "/nonexistent/tessaro-no-such-program";
+    EXPECT_FALSE(process.Start());
+    EXPECT_EQ(process.ExitCode(), platform::kExitCannotStart);
+    EXPECT_FALSE(process.StartError().empty());
+    EXPECT_EQ(RunAndCapture({"tessaro-no-such-program-on-path"}).exitCode, 127);
+}
+
+TEST(ChildProcess, ExitCodeOutputAndInput) {
+    auto outcome = RunAndCapture({"/bin/sh", "-c", "read line; echo \"got $line\"; echo err >&2; exit 7"},
+                                 "secret&|\n");
+    EXPECT_EQ(outcome.exitCode, 7);
+    EXPECT_EQ(outcome.output, "got secret&|\nerr\n");
+}
+
+TEST(ChildProcess, SeparateErrorStreamAndWorkingFolder) {
+    testing_support::TempFolder folder;
+    ChildProcess process;
+    process.executable = "/bin/sh";
+    process.parameters = {"-c", "pwd; echo oops >&2"};
+    process.workingFolder = folder.path();
+    process.output = platform::OutputMode::CaptureSeparately;
+    ASSERT_TRUE(process.Start());
+    std::string output, errors;
+    EXPECT_EQ(process.WaitForExit(&output, &errors), 0);
+    EXPECT_EQ(output, folder.path().substr(0, folder.path().size() - 1) + "\n");
+    EXPECT_EQ(errors, "oops\n");
+}
+
+TEST(ChildProcess, MessagesInEnglishCharacterTypeKept) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    auto outcome = RunAndCapture({"/bin/sh", "-c", "echo \"$LC_MESSAGES|$LC_CTYPE|${LC_ALL-unset}\""});
+    unsetenv("LC_ALL");
+    EXPECT_EQ(outcome.output, "C|C.UTF-8|unset\n");
+}
+
+TEST(ChildProcess, TerminateEndsTheWholeGroupWith255) {
+    ChildProcess process;
+    process.executable = "/bin/sh";
+    process.parameters = {"-c", "sleep 30 & sleep 30; wait"};
+    ASSERT_TRUE(process.Start());
+    auto started = std::chrono::steady_clock::now();
+    process.Terminate();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(600));
+    EXPECT_FALSE(process.Running());
+    EXPECT_EQ(process.ExitCode(), platform::kExitStoppedByUser);
+    // The background sleep belonged to the group: the pipe closes, so waiting ends at once.
+    std::string output;
+    process.WaitForExit(&output);
+}
+
+TEST(ChildProcess, PollingReadsWithoutWaiting) {
+    ChildProcess process;
+    process.executable = "/bin/sh";
+    process.parameters = {"-c", "echo first; sleep 0.3; echo second"};
+    ASSERT_TRUE(process.Start());
+    std::string output;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (output.find("first") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        process.ReadAvailable(output);
+    EXPECT_EQ(output, "first\n");
+    EXPECT_TRUE(process.Running());
+    EXPECT_EQ(process.WaitForExit(&output), 0);
+    EXPECT_EQ(output, "first\nsecond\n");
+}
+
+TEST(FindExecutable, SearchesPathAndChecksTheFile) {
+    EXPECT_EQ(platform::FindExecutable("sh").empty(), false);
+    EXPECT_EQ(platform::FindExecutable("/etc/passwd"), "");
+    EXPECT_EQ(platform::FindExecutable(""), "");
+}

@@ -1,0 +1,128 @@
+#include "util/FileNameRules.h"
+
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+TEST(IsInvalidFileName, Table) {
+    struct Case {
+        std::string path;
+        int expected;
+    };
+    const Case cases[] = {
+        {"/home/user/docs/report.txt", 0},
+        {"C:\\data\\file.txt:stream", 0},
+        {"/photos/*.jpg", 0},
+        {"a?c", 0},
+        {"", -1},
+        {"a<b", -1},
+        {"a>b", -1},
+        {"a|b", -1},
+        {"say \"hi\"", -1},
+        {"tab\there", -1},
+        {std::string("nul\0x", 5), -1},
+        {"seven       blanks", -1},
+        {"six      blanks", 0},
+        {"/home/name.", -1},
+        {"/home/name ", -1},
+        {"/home/dir /file", -1},
+        {"/home/dir./file", -1},
+        {"/a/../b", -1},
+        {"../b", -1},
+        {"./b", 0},
+        {"/data/CON.txt", -1},
+        {"/data/con", -1},
+        {"/data/lpt9.doc", -1},
+        {"/data/CON.tar.gz", 0},
+        {"/data/COM0", 0},
+        {"/CON/file.txt", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsInvalidFileName(c.path), c.expected) << c.path;
+}
+
+TEST(IsInvalidItemName, Table) {
+    for (const char* bad : {"", "a:b", "a/b", "a\\b", ".", "..", "report.", "lpt9.doc", "x*",
+                            "q?", "name ", "a\"b"})
+        EXPECT_EQ(IsInvalidItemName(bad), -1) << bad;
+    for (const char* good : {"report", "report.txt", ".hidden", "COM0", "a b"})
+        EXPECT_EQ(IsInvalidItemName(good), 0) << good;
+    EXPECT_EQ(IsInvalidItemNameWhenGiven(""), 0);
+    EXPECT_EQ(IsInvalidItemNameWhenGiven("a:b"), -1);
+}
+
+TEST(WildcardNames, EmptyAndWildcards) {
+    EXPECT_EQ(IsBadOrWildcardName(""), -1);
+    EXPECT_EQ(IsBadOrWildcardName("/a/*.txt"), -1);
+    EXPECT_EQ(IsBadOrWildcardName("/a/?.txt"), -1);
+    EXPECT_EQ(IsBadOrWildcardName("/a/b.txt"), 0);
+    EXPECT_EQ(IsBadNameWhenGiven(""), 0);
+    EXPECT_EQ(IsBadNameWhenGiven("*"), -1);
+}
+
+TEST(QuotingPipeline, SentinelPoisonsTheLine) {
+    EXPECT_EQ(GuardFileName("", 10), "*rejected_string*");
+    EXPECT_EQ(GuardFileName("/ok/path.7z", 1), "/ok/path.7z");
+    EXPECT_EQ(QuoteForCommandLine(""), "\"\"");
+    EXPECT_EQ(QuoteForCommandLine(GuardFileName("", 10)), "\"*rejected_string*\"");
+    EXPECT_EQ(QuoteForCommandLine("a\"b"), "*rejected_string*");
+    EXPECT_EQ(QuoteForCommandLine(CopyCommandText(GuardFileName("/a b/c", 10))), "\"/a b/c\"");
+    EXPECT_EQ(GetQuoteChar(), "\"");
+}
+
+TEST(UnquoteText, Table) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"", "\""}, {"\"\"", "\""},  {"\"abc", "abc"}, {"abc\"", "abc"},
+        {"\"abc\"", "abc"}, {"abc", "abc"}, {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(UnquoteText(in), out) << in;
+}
+
+TEST(PathTransforms, ReplaceColonsAndParentRefs) {
+    std::string p = "C:/a";
+    ReplaceColons(p);
+    EXPECT_EQ(p, "C_/a");
+    p = "./dir./x /f";
+    ReplaceColons(p);
+    EXPECT_EQ(p, "./dir_/x_/f");
+    p = "../f";
+    ReplaceColons(p);
+    EXPECT_EQ(p, "._/f");
+
+    const std::pair<std::string, std::string> refs[] = {
+        {"../../x", "x"}, {"....//x", "x"}, {"a..b", "a..b"}, {"..\\..\\y", "y"}, {"", ""}};
+    for (const auto& [in, out] : refs) {
+        std::string path = in;
+        EXPECT_EQ(StripParentRefs(path), 0);
+        EXPECT_EQ(path, out) << in;
+    }
+}
+
+TEST(PathTransforms, ShortExtensionsAndTrailingSeparator) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.tar.gz", "a.tar"}, {"a.zipx", "a"},         {"a.backup", "a.backup"},
+        {"noext", "noext"},    {"my file.a b", "my file.a b"}, {"dir.d/file", "dir.d/file"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(WithoutShortExtension(in), out) << in;
+
+    std::string path = "/home";
+    AddTrailingBackslash(path);
+    EXPECT_EQ(path, "/home/");
+    AddTrailingBackslash(path);
+    EXPECT_EQ(path, "/home/");
+    path.clear();
+    AddTrailingBackslash(path);
+    EXPECT_EQ(path, "");
+}
+
+TEST(IsOutsideBaseFolder, LexicalAndThroughLinks) {
+    testing_support::TempFolder base;
+    std::filesystem::create_directory(base / "sub");
+    std::filesystem::create_directory_symlink("/etc", base / "escape");
+    EXPECT_EQ(IsOutsideBaseFolder(base.path(), ""), 0);
+    EXPECT_EQ(IsOutsideBaseFolder(base.path(), "sub/new/file.txt"), 0);
+    EXPECT_EQ(IsOutsideBaseFolder(base.path(), "sub/../file.txt"), 0);
+    EXPECT_EQ(IsOutsideBaseFolder(base.path(), "../file.txt"), -1);
+    EXPECT_EQ(IsOutsideBaseFolder(base.path(), "sub/../../x"), -1);
+    EXPECT_EQ(IsOutsideBaseFolder(base.path(), "escape/passwd"), -1);
+}

@@ -1,0 +1,97 @@
+#include "util/ProcessLaunch.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+std::string ArgumentPrinter(const testing_support::TempFolder& folder) {
+    std::string path = folder.Write("a folder/print args.sh",
+                                    "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+} // namespace
+
+TEST(LaunchProcess, BothStartModesKeepArgumentsWhole) {
+    testing_support::TempFolder folder;
+    std::string script = ArgumentPrinter(folder);
+    for (int mode : {0, 1}) {
+        ProcessOptions options;
+        options.startMode = mode;
+        platform::ChildProcess process;
+        ASSERT_EQ(LaunchProcess(process, "\"" + script + "\" a \"b c\" d", options), 0);
+        std::string output;
+        EXPECT_EQ(process.WaitForExit(&output), 0);
+        EXPECT_EQ(output, "[a][b c][d]") << "mode " << mode;
+    }
+}
+
+TEST(LaunchProcess, StartModeOneSplitsSingleQuotesToo) {
+    testing_support::TempFolder folder;
+    std::string script = ArgumentPrinter(folder);
+    ProcessOptions options;
+    options.startMode = 1;
+    platform::ChildProcess process;
+    ASSERT_EQ(LaunchProcess(process, "'" + script + "' 'x y' \"it's\"", options), 0);
+    EXPECT_EQ(process.executable, script);
+    std::string output;
+    process.WaitForExit(&output);
+    EXPECT_EQ(output, "[x y][it's]");
+}
+
+TEST(LaunchProcess, LogKeepsOrderMasksPasswordsAndSkipsFailures) {
+    ProcessOptions options;
+    options.logFlag = 1;
+    for (int i = 0; i < 2; ++i) {
+        platform::ChildProcess process;
+        ASSERT_EQ(LaunchProcess(process, "/bin/true", options), 0);
+        process.WaitForExit();
+    }
+    platform::ChildProcess missing;
+    EXPECT_EQ(LaunchProcess(missing, "\"/nonexistent/7z/7z\" a \"-psecret\" x", options), -1);
+    EXPECT_EQ(missing.ExitCode(), 127);
+
+    platform::ChildProcess withPassword;
+    ASSERT_EQ(LaunchProcess(withPassword, "7zz i \"-pTopSecret\"", options), 0);
+    withPassword.WaitForExit();
+    ASSERT_EQ(options.commandLog.size(), 3u);
+    EXPECT_EQ(options.commandLog[0], "/bin/true");
+    EXPECT_EQ(options.commandLog[1], "/bin/true");
+    EXPECT_EQ(options.commandLog[2], "7zz i \"-p*********\"");
+
+    options.logFlag = 0;
+    platform::ChildProcess notLogged;
+    ASSERT_EQ(LaunchProcess(notLogged, "/bin/true", options), 0);
+    notLogged.WaitForExit();
+    EXPECT_EQ(options.commandLog.size(), 3u);
+}
+
+TEST(LaunchPreparedProcess, LogsExecutableAndParametersJoinedByBlanks) {
+    ProcessOptions options;
+    options.logFlag = 1;
+    platform::ChildProcess process;
+    process.executable = "/bin/echo";
+    process.parameters = {"one two", "three"};
+    ASSERT_EQ(LaunchPreparedProcess(process, options), 0);
+    std::string output;
+    process.WaitForExit(&output);
+    EXPECT_EQ(output, "one two three\n");
+    EXPECT_EQ(options.commandLog, std::vector<std::string>{"/bin/echo one two three"});
+}
+
+TEST(MakeRandomToken, SixFileNameSafeCharacters) {
+    std::set<std::string> seen;
+    const std::regex allowed("[A-Za-z0-9_-]{6}");
+    for (int i = 0; i < 200; ++i) {
+        std::string token = MakeRandomToken();
+        EXPECT_TRUE(std::regex_match(token, allowed)) << token;
+        seen.insert(token);
+    }
+    EXPECT_GT(seen.size(), 190u);
+}
