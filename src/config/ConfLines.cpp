@@ -1,0 +1,64 @@
+#include "config/ConfLines.h"
+
+#include <charconv>
+
+bool ParseDecimalInt(const std::string& text, int32_t& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin; // from_chars takes "-" only
+    if (begin == end || *begin == '+' || *begin == ' ') return false;
+    int32_t parsed = 0;
+    auto [ptr, error] = std::from_chars(begin, end, parsed);
+    if (error != std::errc() || ptr != end) return false;
+    value = parsed;
+    return true;
+}
+
+bool ConfLineReader::NextLine(std::string& line) {
+    if (failed_) return false;
+    line = position_ < lines_.size() ? lines_[position_] : std::string();
+    ++position_;
+    return true;
+}
+
+bool ConfLineReader::ReadText(std::string& value) { return NextLine(value); }
+
+bool ConfLineReader::ReadInt(int32_t& value) {
+    std::string line;
+    if (!NextLine(line)) return false;
+    if (!ParseDecimalInt(line, value)) failed_ = true;
+    return !failed_;
+}
+
+bool ConfLineReader::ReadByte(uint8_t& value) {
+    int32_t number = 0;
+    if (!ReadInt(number)) return false;
+    if (number < 0 || number > 255) {
+        failed_ = true;
+        return false;
+    }
+    value = static_cast<uint8_t>(number);
+    return true;
+}
+
+bool ConfLineReader::ReadFlag(bool& value) {
+    int32_t number = 0;
+    if (!ReadInt(number)) return false;
+    value = number == 1;
+    return true;
+}
+
+bool ConfLineReader::Skip(size_t count) {
+    std::string ignored;
+    for (size_t i = 0; i < count; ++i)
+        if (!NextLine(ignored)) return false;
+    return true;
+}
+
+void ConfLineWriter::Text(const std::string& value) {
+    text_ += value;
+    text_ += '\n';
+    ++lines_;
+}
+
+void ConfLineWriter::Int(int64_t value) { Text(std::to_string(value)); }
