@@ -1,5 +1,6 @@
 #include "util/SelectPathInTree.h"
 
+#include "support/QtApp.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -17,10 +18,7 @@ QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const char* text) {
 } // namespace
 
 TEST(SelectPathInTree, WalksTheLevelsOfAFolder) {
-    int argc = 1;
-    char name[] = "tests";
-    char* argv[] = {name};
-    QApplication app(argc, argv);
+    testing_support::EnsureQApplication();
 
     testing_support::TempFolder folder;
     std::filesystem::create_directories(folder / "b/c");

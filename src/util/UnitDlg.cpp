@@ -1,0 +1,95 @@
+#include "util/UnitDlg.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TFormDlg::TFormDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormDlg");
+    setModal(true);
+    setMinimumSize(500, 200);
+    setMaximumSize(800, 800);
+
+    ImageDlg = new QLabel(this);
+    ImageDlg->setObjectName("ImageDlg");
+    ImageDlg->setFixedSize(40, 40);
+    ImageDlg->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    LabelDlg = new QLabel(this);
+    LabelDlg->setObjectName("LabelDlg");
+    LabelDlg->setWordWrap(true);
+    LabelDlg->setTextFormat(Qt::PlainText);
+    LabelDlg->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelDlg->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    PanelDlg = new QWidget(this);
+    PanelDlg->setObjectName("PanelDlg");
+    auto* buttonRow = new QHBoxLayout(PanelDlg);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(8);
+    buttonRow->addStretch(1);
+    const char* names[kButtonCount] = {"bok", "byesall", "byes", "bno", "bcancel", "babort"};
+    QPushButton** members[kButtonCount] = {&bok, &byesall, &byes, &bno, &bcancel, &babort};
+    for (int i = 0; i < kButtonCount; ++i) {
+        auto* button = new QPushButton(PanelDlg);
+        button->setObjectName(names[i]);
+        button->setMinimumWidth(110);
+        button->setAutoDefault(false);
+        int result = kButtonResults[i];
+        connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+        buttonRow->addWidget(button);
+        *members[i] = button;
+    }
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(15);
+    body->addWidget(ImageDlg, 0, Qt::AlignTop);
+    body->addWidget(LabelDlg, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(30, 30, 30, 15);
+    outer->setSpacing(30);
+    outer->addLayout(body, 1);
+    outer->addWidget(PanelDlg);
+}
+
+std::array<QPushButton*, kButtonCount> TFormDlg::buttons() const {
+    return {bok, byesall, byes, bno, bcancel, babort};
+}
+
+QPixmap TFormDlg::PictureFor(DialogPicture picture) const {
+    QStyle::StandardPixmap standard = QStyle::SP_MessageBoxCritical;
+    if (picture == DialogPicture::Info)
+        standard = QStyle::SP_MessageBoxInformation;
+    else if (picture == DialogPicture::Warning)
+        standard = QStyle::SP_MessageBoxWarning;
+    return style()->standardIcon(standard).pixmap(ImageDlg->size());
+}
+
+int TFormDlg::Show(const MessageDialogRequest& request) {
+    setWindowTitle(QString::fromStdString(request.title));
+    ImageDlg->setPixmap(PictureFor(request.picture));
+    LabelDlg->setText(QString::fromStdString(request.message));
+    auto row = buttons();
+    QPushButton* first = nullptr;
+    for (int i = 0; i < kButtonCount; ++i) {
+        row[i]->setText(QString::fromStdString(request.captions[i]));
+        row[i]->setToolTip(QString::fromStdString(request.hints[i]));
+        row[i]->setVisible(request.visible[i]);
+        if (request.visible[i] && !first) first = row[i];
+    }
+    if (first) first->setFocus();
+    adjustSize();
+    if (QWidget* owner = parentWidget(); owner && owner->isVisible())
+        move(owner->geometry().center() - rect().center());
+    return exec();
+}
+
+void TFormDlg::reject() {
+    ActionDlgExitExecute();
+}
+
+void TFormDlg::ActionDlgExitExecute() {
+    done(mrCancel);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "util/MessageDialog.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The message dialog window: a picture chosen by the title, the message, and a row of up to six
+// buttons. Esc and the close box give mrCancel.
+class TFormDlg : public QDialog, public MessageDialogs {
+    Q_OBJECT
+
+public:
+    explicit TFormDlg(QWidget* parent = nullptr);
+
+    int Show(const MessageDialogRequest& request) override;
+
+    QLabel* ImageDlg = nullptr;
+    QLabel* LabelDlg = nullptr;
+    QWidget* PanelDlg = nullptr;
+    QPushButton* bok = nullptr;
+    QPushButton* byesall = nullptr;
+    QPushButton* byes = nullptr;
+    QPushButton* bno = nullptr;
+    QPushButton* bcancel = nullptr;
+    QPushButton* babort = nullptr;
+
+public slots:
+    void reject() override; // Esc and the close box
+
+private:
+    void ActionDlgExitExecute();
+    QPixmap PictureFor(DialogPicture picture) const;
+    std::array<QPushButton*, kButtonCount> buttons() const;
+};

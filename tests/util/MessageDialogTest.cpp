@@ -1,0 +1,127 @@
+#include "support/DialogDriver.h"
+#include "support/QtApp.h"
+#include "util/UnitDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+class MessageDialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureQApplication(); }
+
+    // The visible buttons of the dialog, in row order.
+    static QStringList VisibleButtons(TFormDlg& dialog) {
+        QStringList names;
+        for (QPushButton* b :
+             {dialog.bok, dialog.byesall, dialog.byes, dialog.bno, dialog.bcancel, dialog.babort})
+            if (!b->isHidden()) names << b->objectName() + "=" + b->text();
+        return names;
+    }
+
+    TFormDlg dialog;
+};
+
+} // namespace
+
+TEST_F(MessageDialogTest, EscapeGivesCancelAndButtonsGiveTheirResults) {
+    WhenModalOpens([](QWidget* w) { PressEscape(w); });
+    EXPECT_EQ(dialog.AskWarningYesNo("Delete?"), mrCancel);
+    WhenModalOpens([](QWidget* w) { ClickButton(w, "byes"); });
+    EXPECT_EQ(dialog.AskWarningYesNo("Delete?"), mrYes);
+    WhenModalOpens([](QWidget* w) { ClickButton(w, "bno"); });
+    EXPECT_EQ(dialog.AskInfoYesNoCancel("Go?"), mrNo);
+    WhenModalOpens([](QWidget* w) { ClickButton(w, "babort"); });
+    EXPECT_EQ(dialog.AskWarningOkAbort("Stop?"), mrAbort);
+    WhenModalOpens([](QWidget* w) { PressEscape(w); });
+    EXPECT_EQ(dialog.ShowInfoMessage("no cancel button shown"), mrCancel);
+    WhenModalOpens([](QWidget* w) { w->close(); });
+    EXPECT_EQ(dialog.ShowErrorMessage("closed by its close box"), mrCancel);
+}
+
+TEST_F(MessageDialogTest, EachEntryPointShowsItsTitleAndButtons) {
+    struct Case {
+        std::function<int(TFormDlg&)> ask;
+        QString title;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {[](TFormDlg& d) { return d.ShowErrorMessage("m"); }, "Error", {"bok=OK"}},
+        {[](TFormDlg& d) { return d.ShowWarningMessage("m"); }, "Warning", {"bok=OK"}},
+        {[](TFormDlg& d) { return d.AskInfoYesNo("m"); }, "Info", {"byes=Yes", "bno=No"}},
+        {[](TFormDlg& d) { return d.AskWarningYesNoCancel("m"); },
+         "Warning",
+         {"byes=Yes", "bno=No", "bcancel=Cancel"}},
+        {[](TFormDlg& d) { return d.AskWarningOkAbort("m"); },
+         "Warning",
+         {"bok=OK", "babort=Abort"}},
+    };
+    for (const Case& c : cases) {
+        QString title;
+        QStringList shown;
+        WhenModalOpens([&](QWidget* w) {
+            title = w->windowTitle();
+            shown = VisibleButtons(dialog);
+            PressEscape(w);
+        });
+        c.ask(dialog);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(shown, c.buttons) << c.title.toStdString();
+    }
+}
+
+TEST_F(MessageDialogTest, EditedFilesQuestionNeverDiscardsOnEscape) {
+    QStringList shown;
+    QString okHint;
+    WhenModalOpens([&](QWidget* w) {
+        shown = VisibleButtons(dialog);
+        okHint = dialog.bok->toolTip();
+        PressEscape(w);
+    });
+    EXPECT_EQ(dialog.AskUpdateEditedFiles("Files changed"), mrNo);
+    EXPECT_EQ(shown, (QStringList{"bok=Yes / Clear", "byesall=No / Clear", "byes=Yes", "bno=No"}));
+    EXPECT_EQ(okHint, "Update archive, clear edited files");
+
+    WhenModalOpens([](QWidget* w) { ClickButton(w, "byesall"); });
+    EXPECT_EQ(dialog.AskUpdateEditedFiles("Files changed"), mrYesToAll);
+
+    // Captions and hints are back for the next message.
+    WhenModalOpens([&](QWidget* w) {
+        shown = VisibleButtons(dialog);
+        okHint = dialog.bok->toolTip();
+        PressEscape(w);
+    });
+    dialog.ShowErrorMessage("after");
+    EXPECT_EQ(shown, QStringList{"bok=OK"});
+    EXPECT_TRUE(okHint.isEmpty());
+}
+
+TEST(PictureForTitle, InfoTestComesFirst) {
+    DialogTexts texts;
+    EXPECT_EQ(PictureForTitle("Info", texts), DialogPicture::Info);
+    EXPECT_EQ(PictureForTitle("Warning", texts), DialogPicture::Warning);
+    EXPECT_EQ(PictureForTitle("Custom", texts), DialogPicture::Error);
+    texts.WarningTitle = texts.InfoTitle;
+    EXPECT_EQ(PictureForTitle("Info", texts), DialogPicture::Info);
+}
+
+TEST_F(MessageDialogTest, ScreenshotShowsPictureMessageAndButtons) {
+    QImage shot;
+    WhenModalOpens([&](QWidget* w) {
+        shot = w->grab().toImage();
+        PressEscape(w);
+    });
+    dialog.AskWarningYesNoCancel("The archive already exists.\nReplace it?");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 500);
+    EXPECT_GE(shot.height(), 200);
+    QDir().mkpath(TESSARO_BUILD_DIR "/screenshots");
+    shot.save(TESSARO_BUILD_DIR "/screenshots/message-dialog.png");
+}
