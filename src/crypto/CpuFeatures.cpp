@@ -1,0 +1,35 @@
+#include "crypto/CpuFeatures.h"
+
+#include <cpuid.h>
+#include <cstdint>
+
+namespace {
+
+CpuFeatures Detect() {
+    CpuFeatures f;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return f;
+    f.ssse3 = (c & bit_SSSE3) != 0;
+    f.sse41 = (c & bit_SSE4_1) != 0;
+    f.pclmul = (c & bit_PCLMUL) != 0;
+    f.aesni = (c & bit_AES) != 0;
+    bool osSavesYmm = false;
+    if ((c & bit_OSXSAVE) && (c & bit_AVX)) {
+        uint32_t lo = 0, hi = 0;
+        __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        osSavesYmm = (lo & 6) == 6;
+    }
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
+        f.avx2 = osSavesYmm && (b & bit_AVX2) != 0;
+        f.bmi2 = (b & bit_BMI2) != 0;
+        f.sha = (b & bit_SHA) != 0;
+    }
+    return f;
+}
+
+} // namespace
+
+const CpuFeatures& GetCpuFeatures() {
+    static const CpuFeatures features = Detect();
+    return features;
+}

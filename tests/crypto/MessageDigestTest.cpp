@@ -1,0 +1,168 @@
+#include "crypto/CpuFeatures.h"
+#include "crypto/HashKernels.h"
+#include "crypto/HashRegistry.h"
+#include "crypto/HexBase64.h"
+#include "crypto/Sha1.h"
+#include "crypto/Sha256.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Hex(const uint8_t* bytes, size_t count) {
+    std::string out;
+    BytesToHex(out, bytes, static_cast<int32_t>(count));
+    return out;
+}
+
+std::string RandomBytes(size_t count, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(count, '\0');
+    for (auto& ch : s)
+        ch = static_cast<char>(gen());
+    return s;
+}
+
+// A block hash seen through its descriptor entries.
+struct BlockHash {
+    const char* name;
+    const THashDescriptor& desc;
+    const char* emptyDigest;
+    const char* abcDigest;
+};
+
+const BlockHash kBlockHashes[] = {
+    {"SHA-1", kSha1Descriptor, "da39a3ee5e6b4b0d3255bfef95601890afd80709",
+     "a9993e364706816aba3e25717850c26c9cd0d89d"},
+    {"SHA-256", kSha256Descriptor,
+     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+};
+
+// Feeds data in pieces of the given size (0: one call) and gives the hex digest.
+std::string DigestInPieces(const THashDescriptor& desc, const std::string& data, size_t piece) {
+    THashContext context;
+    desc.start(context);
+    if (piece == 0) piece = std::max<size_t>(data.size(), 1);
+    for (size_t at = 0; at < data.size(); at += piece) {
+        size_t n = std::min(piece, data.size() - at);
+        desc.feed(context, data.data() + at, static_cast<int32_t>(n));
+    }
+    THashDigest digest{};
+    desc.finish(context, digest);
+    return Hex(digest.data(), desc.digestLength);
+}
+
+} // namespace
+
+TEST(BlockHashes, StandardDigestsOfEmptyAndAbc) {
+    for (const auto& h : kBlockHashes) {
+        EXPECT_EQ(DigestInPieces(h.desc, "", 0), h.emptyDigest) << h.name;
+        EXPECT_EQ(DigestInPieces(h.desc, "abc", 0), h.abcDigest) << h.name;
+        EXPECT_EQ(DigestInPieces(h.desc, "abc", 1), h.abcDigest) << h.name;
+        // "a" then "bc", with an empty feed between.
+        THashContext context;
+        h.desc.start(context);
+        h.desc.feed(context, "a", 1);
+        h.desc.feed(context, "x", 0);
+        h.desc.feed(context, "bc", 2);
+        THashDigest digest{};
+        h.desc.finish(context, digest);
+        EXPECT_EQ(Hex(digest.data(), h.desc.digestLength), h.abcDigest) << h.name;
+    }
+}
+
+TEST(BlockHashes, AnyCutOfTheDataGivesTheSameDigest) {
+    const std::string data = RandomBytes(5000, 7);
+    for (const auto& h : kBlockHashes) {
+        const std::string whole = DigestInPieces(h.desc, data, 0);
+        for (size_t piece : {1u, 3u, 55u, 56u, 63u, 64u, 65u, 111u, 112u, 127u, 128u, 129u, 4095u})
+            EXPECT_EQ(DigestInPieces(h.desc, data, piece), whole) << h.name << " " << piece;
+    }
+}
+
+TEST(BlockHashes, PaddingAtEveryLengthAroundTheLengthField) {
+    // Lengths where the end marker and the length field just fit or spill into another block.
+    const std::string data = RandomBytes(300, 11);
+    for (const auto& h : kBlockHashes) {
+        for (size_t len = 0; len <= 300; ++len) {
+            std::string part = data.substr(0, len);
+            EXPECT_EQ(DigestInPieces(h.desc, part, 0), DigestInPieces(h.desc, part, 1))
+                << h.name << " " << len;
+        }
+    }
+}
+
+TEST(BlockHashes, FinishClearsTheContextAndFinishBitsHandlesPartialBytes) {
+    for (const auto& h : kBlockHashes) {
+        THashContext context;
+        THashDigest plain{}, eight{}, one{}, oneLowJunk{};
+        h.desc.start(context);
+        h.desc.feed(context, "abc", 3);
+        h.desc.finishBits(context, plain, 0x00, 0);
+        for (uint8_t b : context.raw)
+            ASSERT_EQ(b, 0) << h.name;
+        EXPECT_EQ(Hex(plain.data(), h.desc.digestLength), h.abcDigest) << h.name;
+
+        h.desc.start(context);
+        h.desc.feed(context, "abc", 3);
+        h.desc.finishBits(context, eight, 0xFF, 8);
+        EXPECT_EQ(Hex(eight.data(), h.desc.digestLength), h.abcDigest) << h.name;
+
+        // Only the top bitCount bits of lastBits belong to the message.
+        h.desc.start(context);
+        h.desc.feed(context, "abc", 3);
+        h.desc.finishBits(context, one, 0x80, 1);
+        h.desc.start(context);
+        h.desc.feed(context, "abc", 3);
+        h.desc.finishBits(context, oneLowJunk, 0xFF, 1);
+        EXPECT_EQ(Hex(one.data(), 32), Hex(oneLowJunk.data(), 32)) << h.name;
+        EXPECT_NE(Hex(one.data(), 32), Hex(plain.data(), 32)) << h.name;
+    }
+}
+
+TEST(BlockHashes, TypedFinishGivesDigestLengthBytes) {
+    THashContext context;
+    Sha256Start(context);
+    Sha256Feed(context, "abc", 3);
+    TSha256Digest d256;
+    Sha256Finish(context, d256);
+    EXPECT_EQ(Hex(d256.data(), d256.size()), kBlockHashes[1].abcDigest);
+    Sha1Start(context);
+    Sha1Feed(context, "abc", 3);
+    TSha1Digest d1;
+    Sha1Finish(context, d1);
+    EXPECT_EQ(Hex(d1.data(), d1.size()), kBlockHashes[0].abcDigest);
+}
+
+// The processor's SHA instructions and the portable code agree on many blocks.
+TEST(BlockHashes, ShaInstructionKernelsMatchPortableCode) {
+    if (!GetCpuFeatures().sha || !GetCpuFeatures().sse41)
+        GTEST_SKIP() << "no SHA instructions on this processor";
+    const std::string data = RandomBytes(64 * 37, 3);
+    const auto* blocks = reinterpret_cast<const uint8_t*>(data.data());
+    struct Pair {
+        void (*start)(THashContext&);
+        crypto_detail::TCompressBlocksForTest portable, fast;
+    };
+    for (auto [start, portable, fast] :
+         {Pair{Sha1Start, crypto_detail::Sha1BlocksPortable, crypto_detail::Sha1BlocksShaNi},
+          Pair{Sha256Start, crypto_detail::Sha256BlocksPortable,
+               crypto_detail::Sha256BlocksShaNi}}) {
+        THashContext a, b;
+        start(a);
+        start(b);
+        portable(a.block, blocks, 37);
+        for (int i = 0; i < 37; ++i)
+            fast(b.block, blocks + 64 * i, 1);
+        EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64));
+        fast(b.block, blocks, 37);
+        portable(a.block, blocks, 37);
+        EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64));
+    }
+}
