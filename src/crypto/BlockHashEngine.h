@@ -2,7 +2,11 @@
 
 #include "crypto/HashTypes.h"
 
+#include <bit>
 #include <cstring>
+
+static_assert(std::endian::native == std::endian::little,
+              "the library assumes a little-endian machine");
 
 // Buffering, bit counting and end-of-message padding shared by the block hashes. Internal to
 // the library: each algorithm passes its own multi-block compression function.
@@ -158,6 +162,90 @@ inline uint64_t Rotl64(uint64_t v, int n) {
 }
 inline uint64_t Rotr64(uint64_t v, int n) {
     return (v >> n) | (v << (64 - n));
+}
+
+enum class DigestOrder {
+    Little32, // MD4, MD5, RIPEMD-160
+    Big32,    // SHA-1, SHA-256
+    Big64,    // SHA-512, Whirlpool
+};
+
+// What tells one block hash from another for the shared operations.
+struct BlockHashSpec {
+    size_t blockLength;
+    bool wideCount; // 128-bit bit count
+    LengthField lengthField;
+    DigestOrder digestOrder;
+    size_t digestLength;
+    const void* initialState; // nullptr: all zero
+    size_t initialStateBytes;
+    TCompressBlocks (*kernel)(); // the compression function for this processor
+};
+
+inline void StartBlockHash(THashContext& context, const BlockHashSpec& spec) {
+    std::memset(context.raw, 0, sizeof context.raw);
+    if (spec.initialState)
+        std::memcpy(context.block.state.bytes, spec.initialState, spec.initialStateBytes);
+}
+
+inline void FeedBlockHash(THashContext& context, const BlockHashSpec& spec, const void* data,
+                          int32_t length) {
+    FeedBlockHash(context.block, data, length, spec.blockLength, spec.wideCount, spec.kernel());
+}
+
+inline void FinishBlockHash(THashContext& context, const BlockHashSpec& spec, THashDigest& digest,
+                            uint8_t lastBits, int32_t bitCount) {
+    TBlockHashContext& c = context.block;
+    PadBlockHash(c, lastBits, bitCount, spec.blockLength, spec.wideCount, spec.lengthField,
+                 spec.kernel());
+    uint8_t* out = digest.data();
+    switch (spec.digestOrder) {
+    case DigestOrder::Little32:
+        std::memcpy(out, c.state.bytes, spec.digestLength);
+        break;
+    case DigestOrder::Big32:
+        for (size_t i = 0; i < spec.digestLength / 4; ++i)
+            StoreBig32(out + 4 * i, c.state.w32[i]);
+        break;
+    case DigestOrder::Big64:
+        for (size_t i = 0; i < spec.digestLength / 8; ++i)
+            StoreBig64(out + 8 * i, c.state.w64[i]);
+        break;
+    }
+    std::memset(context.raw, 0, sizeof context.raw);
+}
+
+// The typed finish: digest-length bytes into a buffer of exactly that size.
+template <size_t N>
+inline void FinishBlockHashTyped(THashContext& context, const BlockHashSpec& spec,
+                                 std::array<uint8_t, N>& digest) {
+    THashDigest full;
+    FinishBlockHash(context, spec, full, 0, 0);
+    std::memcpy(digest.data(), full.data(), N);
+}
+
+// A descriptor record for the registry.
+template <size_t OidCount>
+constexpr THashDescriptor
+MakeHashDescriptor(uint32_t id, const char* name, uint16_t blockLength, uint16_t digestLength,
+                   THashStartProc start, THashFeedProc feed, THashFinishProc finish,
+                   THashFinishBitsProc finishBits, const uint32_t (&oid)[OidCount]) {
+    THashDescriptor d{};
+    d.signature = kHashDescriptorSignature;
+    d.size = kHashDescriptorSize;
+    d.version = kHashDescriptorVersion;
+    d.blockLength = blockLength;
+    d.digestLength = digestLength;
+    d.start = start;
+    d.finish = finish;
+    d.feed = feed;
+    d.algorithmId = id;
+    for (size_t i = 0; i < sizeof d.name - 1 && name[i]; ++i)
+        d.name[i] = name[i];
+    d.oid = oid;
+    d.oidCount = static_cast<uint16_t>(OidCount);
+    d.finishBits = finishBits;
+    return d;
 }
 
 } // namespace crypto_detail

@@ -15,5 +15,6 @@ void Sha1BlocksPortable(TBlockHashContext& c, const uint8_t* blocks, size_t coun
 void Sha1BlocksShaNi(TBlockHashContext& c, const uint8_t* blocks, size_t count);
 void Sha256BlocksPortable(TBlockHashContext& c, const uint8_t* blocks, size_t count);
 void Sha256BlocksShaNi(TBlockHashContext& c, const uint8_t* blocks, size_t count);
+void Sha512BlocksPortable(TBlockHashContext& c, const uint8_t* blocks, size_t count);
 
 } // namespace crypto_detail

@@ -1,7 +1,12 @@
 #include "crypto/HashRegistry.h"
 
+#include "crypto/Md4.h"
+#include "crypto/Md5.h"
+#include "crypto/Ripemd160.h"
 #include "crypto/Sha1.h"
 #include "crypto/Sha256.h"
+#include "crypto/Sha512.h"
+#include "crypto/Whirlpool.h"
 
 #include <array>
 
@@ -22,7 +27,9 @@ void Store(Slots& slots, uint32_t id, const THashDescriptor* desc) {
 Slots& Registry() {
     static Slots slots = [] {
         Slots s{};
-        for (const THashDescriptor* desc : {&kSha1Descriptor, &kSha256Descriptor})
+        for (const THashDescriptor* desc :
+             {&kMd4Descriptor, &kMd5Descriptor, &kRipemd160Descriptor, &kSha1Descriptor,
+              &kSha256Descriptor, &kSha512Descriptor, &kWhirlpoolDescriptor})
             Store(s, desc->algorithmId, desc);
         return s;
     }();

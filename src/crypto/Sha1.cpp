@@ -65,52 +65,38 @@ TCompressBlocks Sha1Kernel() {
 
 constexpr uint32_t kSha1Oid[] = {1, 3, 14, 3, 2, 26};
 
+constexpr uint32_t kSha1Initial[] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+
+constexpr BlockHashSpec kSha1Spec = {64, false,        LengthField::Big64,  DigestOrder::Big32,
+                                     20, kSha1Initial, sizeof kSha1Initial, Sha1Kernel};
+
 } // namespace
 
 void Sha1Start(THashContext& context) {
-    std::memset(context.raw, 0, sizeof context.raw);
-    const uint32_t init[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    std::memcpy(context.block.state.w32, init, sizeof init);
+    StartBlockHash(context, kSha1Spec);
 }
 
 void Sha1Feed(THashContext& context, const void* data, uint16_t length) {
-    Sha1FeedLong(context, data, length);
+    FeedBlockHash(context, kSha1Spec, data, length);
 }
 
 void Sha1FeedLong(THashContext& context, const void* data, int32_t length) {
-    FeedBlockHash(context.block, data, length, 64, false, Sha1Kernel());
+    FeedBlockHash(context, kSha1Spec, data, length);
 }
 
 void Sha1FinishBits(THashContext& context, THashDigest& digest, uint8_t lastBits,
                     int32_t bitCount) {
-    PadBlockHash(context.block, lastBits, bitCount, 64, false, LengthField::Big64, Sha1Kernel());
-    for (int i = 0; i < 5; ++i)
-        StoreBig32(digest.data() + 4 * i, context.block.state.w32[i]);
-    std::memset(context.raw, 0, sizeof context.raw);
+    FinishBlockHash(context, kSha1Spec, digest, lastBits, bitCount);
 }
 
 void Sha1FinishDigest(THashContext& context, THashDigest& digest) {
-    Sha1FinishBits(context, digest, 0, 0);
+    FinishBlockHash(context, kSha1Spec, digest, 0, 0);
 }
 
 void Sha1Finish(THashContext& context, TSha1Digest& digest) {
-    THashDigest full;
-    Sha1FinishDigest(context, full);
-    std::memcpy(digest.data(), full.data(), digest.size());
+    FinishBlockHashTyped(context, kSha1Spec, digest);
 }
 
-const THashDescriptor kSha1Descriptor = {kHashDescriptorSignature,
-                                         kHashDescriptorSize,
-                                         kHashDescriptorVersion,
-                                         64,
-                                         20,
-                                         Sha1Start,
-                                         Sha1FinishDigest,
-                                         Sha1FeedLong,
-                                         kHashIdSha1,
-                                         "SHA1",
-                                         kSha1Oid,
-                                         static_cast<uint16_t>(std::size(kSha1Oid)),
-                                         0,
-                                         Sha1FinishBits,
-                                         {}};
+constinit const THashDescriptor kSha1Descriptor =
+    MakeHashDescriptor(kHashIdSha1, "SHA1", 64, 20, Sha1Start, Sha1FeedLong, Sha1FinishDigest,
+                       Sha1FinishBits, kSha1Oid);

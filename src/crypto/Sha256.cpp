@@ -70,53 +70,40 @@ TCompressBlocks Sha256Kernel() {
 
 constexpr uint32_t kSha256Oid[] = {2, 16, 840, 1, 101, 3, 4, 2, 1};
 
+constexpr uint32_t kSha256Initial[] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+constexpr BlockHashSpec kSha256Spec = {
+    64, false,          LengthField::Big64,    DigestOrder::Big32,
+    32, kSha256Initial, sizeof kSha256Initial, Sha256Kernel};
+
 } // namespace
 
 void Sha256Start(THashContext& context) {
-    std::memset(context.raw, 0, sizeof context.raw);
-    const uint32_t init[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::memcpy(context.block.state.w32, init, sizeof init);
+    StartBlockHash(context, kSha256Spec);
 }
 
 void Sha256Feed(THashContext& context, const void* data, uint16_t length) {
-    Sha256FeedLong(context, data, length);
+    FeedBlockHash(context, kSha256Spec, data, length);
 }
 
 void Sha256FeedLong(THashContext& context, const void* data, int32_t length) {
-    FeedBlockHash(context.block, data, length, 64, false, Sha256Kernel());
+    FeedBlockHash(context, kSha256Spec, data, length);
 }
 
 void Sha256FinishBits(THashContext& context, THashDigest& digest, uint8_t lastBits,
                       int32_t bitCount) {
-    PadBlockHash(context.block, lastBits, bitCount, 64, false, LengthField::Big64, Sha256Kernel());
-    for (int i = 0; i < 8; ++i)
-        StoreBig32(digest.data() + 4 * i, context.block.state.w32[i]);
-    std::memset(context.raw, 0, sizeof context.raw);
+    FinishBlockHash(context, kSha256Spec, digest, lastBits, bitCount);
 }
 
 void Sha256FinishDigest(THashContext& context, THashDigest& digest) {
-    Sha256FinishBits(context, digest, 0, 0);
+    FinishBlockHash(context, kSha256Spec, digest, 0, 0);
 }
 
 void Sha256Finish(THashContext& context, TSha256Digest& digest) {
-    THashDigest full;
-    Sha256FinishDigest(context, full);
-    std::memcpy(digest.data(), full.data(), digest.size());
+    FinishBlockHashTyped(context, kSha256Spec, digest);
 }
 
-const THashDescriptor kSha256Descriptor = {kHashDescriptorSignature,
-                                           kHashDescriptorSize,
-                                           kHashDescriptorVersion,
-                                           64,
-                                           32,
-                                           Sha256Start,
-                                           Sha256FinishDigest,
-                                           Sha256FeedLong,
-                                           kHashIdSha256,
-                                           "SHA256",
-                                           kSha256Oid,
-                                           static_cast<uint16_t>(std::size(kSha256Oid)),
-                                           0,
-                                           Sha256FinishBits,
-                                           {}};
+constinit const THashDescriptor kSha256Descriptor =
+    MakeHashDescriptor(kHashIdSha256, "SHA256", 64, 32, Sha256Start, Sha256FeedLong,
+                       Sha256FinishDigest, Sha256FinishBits, kSha256Oid);

@@ -2,8 +2,13 @@
 #include "crypto/HashKernels.h"
 #include "crypto/HashRegistry.h"
 #include "crypto/HexBase64.h"
+#include "crypto/Md4.h"
+#include "crypto/Md5.h"
+#include "crypto/Ripemd160.h"
 #include "crypto/Sha1.h"
 #include "crypto/Sha256.h"
+#include "crypto/Sha512.h"
+#include "crypto/Whirlpool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +42,20 @@ struct BlockHash {
 };
 
 const BlockHash kBlockHashes[] = {
+    {"MD4", kMd4Descriptor, "31d6cfe0d16ae931b73c59d7e0c089c0", "a448017aaf21d8525fc10ae87aa6729d"},
+    {"MD5", kMd5Descriptor, "d41d8cd98f00b204e9800998ecf8427e", "900150983cd24fb0d6963f7d28e17f72"},
+    {"RIPEMD-160", kRipemd160Descriptor, "9c1185a5c5e9fc54612808977ee8f548b2258d31",
+     "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc"},
+    {"SHA-512", kSha512Descriptor,
+     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877ee"
+     "c2f63b931bd47417a81a538327af927da3e",
+     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3fee"
+     "bbd454d4423643ce80e2a9ac94fa54ca49f"},
+    {"Whirlpool", kWhirlpoolDescriptor,
+     "19fa61d75522a4669b44e39c1d2e1726c530232130d407f89afee0964997f7a73e83be698b288febcf88e3e03c4f0"
+     "757ea8964e59b63d93708b138cc42a66eb3",
+     "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c7181eebdb6c57e277d0e34957114c"
+     "bd6c797fc9d95d8b582d225292076d4eef5"},
     {"SHA-1", kSha1Descriptor, "da39a3ee5e6b4b0d3255bfef95601890afd80709",
      "a9993e364706816aba3e25717850c26c9cd0d89d"},
     {"SHA-256", kSha256Descriptor,
@@ -132,12 +151,13 @@ TEST(BlockHashes, TypedFinishGivesDigestLengthBytes) {
     Sha256Feed(context, "abc", 3);
     TSha256Digest d256;
     Sha256Finish(context, d256);
-    EXPECT_EQ(Hex(d256.data(), d256.size()), kBlockHashes[1].abcDigest);
+    EXPECT_EQ(Hex(d256.data(), d256.size()),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     Sha1Start(context);
     Sha1Feed(context, "abc", 3);
     TSha1Digest d1;
     Sha1Finish(context, d1);
-    EXPECT_EQ(Hex(d1.data(), d1.size()), kBlockHashes[0].abcDigest);
+    EXPECT_EQ(Hex(d1.data(), d1.size()), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
 // The processor's SHA instructions and the portable code agree on many blocks.
