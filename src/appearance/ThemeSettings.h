@@ -50,6 +50,7 @@ struct ThemeValues {
 
     int& digit(ThemeDigit which) { return styleDigits[static_cast<size_t>(which)]; }
     int digit(ThemeDigit which) const { return styleDigits[static_cast<size_t>(which)]; }
+    bool operator==(const ThemeValues&) const = default;
 };
 
 // The selected theme and the two value sets side by side: what the windows show now, and what the
