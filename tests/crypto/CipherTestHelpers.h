@@ -36,6 +36,11 @@ inline Bytes RandomBytes(size_t count) {
     return bytes;
 }
 
+inline std::string RandomBytesText(size_t count) {
+    Bytes bytes = RandomBytes(count);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // Debian's pycryptodome lives in the system Python as "Cryptodome"; other installs call it
 // "Crypto". The script reads its arguments from sys.argv and prints its answer.
 inline platform::ProcessOutcome RunPycryptodome(const std::string& body,

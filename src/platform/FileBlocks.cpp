@@ -1,0 +1,28 @@
+#include "platform/FileBlocks.h"
+
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+bool ReadFileInBlocks(const std::string& path, size_t blockSize,
+                      const std::function<void(const uint8_t* data, size_t size)>& consume) {
+    if (blockSize == 0) return false;
+    ScopedFd fd = OpenRegularFileForReading(path);
+    if (!fd.valid()) return false;
+    std::vector<uint8_t> block(blockSize);
+    for (;;) {
+        ssize_t got = ::read(fd.get(), block.data(), blockSize);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) return true;
+        consume(block.data(), static_cast<size_t>(got));
+    }
+}
+
+} // namespace platform
