@@ -77,3 +77,7 @@ QColor ToQColor(ThemeColor color, const SystemColors& system) {
     const ThemeColor rgb = ResolveColor(color, system);
     return QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb));
 }
+
+bool SystemWindowIsLight(const QPalette& palette) {
+    return IsLightColor(SystemColorValue(SystemColor::Window), SystemColorsFromPalette(palette));
+}

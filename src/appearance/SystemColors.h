@@ -18,6 +18,10 @@ PaletteEntry PaletteEntryOf(SystemColor color);
 // Every system colour's current value, read from palette.
 SystemColors SystemColorsFromPalette(const QPalette& palette);
 
+// True when the palette's window colour is light (luminance above 128): the built-in text accent
+// and the accent adjustment of conf.txt depend on it.
+bool SystemWindowIsLight(const QPalette& palette);
+
 // A theme colour (system colours resolved through system) as a QColor.
 QColor ToQColor(ThemeColor color, const SystemColors& system);
 // A QColor as a theme colour value (00BBGGRR).

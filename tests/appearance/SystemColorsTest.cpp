@@ -19,6 +19,9 @@ TEST(SystemColors, ReadFromThePalette) {
     EXPECT_EQ(system[SystemColor::AppWorkspace], RgbColor(1, 2, 3));
     // A dark desktop gives the built-in theme its brighter text accent.
     EXPECT_EQ(BuiltInThemeValues(system).color3, "$00008AFF");
+    EXPECT_FALSE(SystemWindowIsLight(palette));
+    palette.setColor(QPalette::Active, QPalette::Base, QColor(0xFA, 0xFA, 0xFA));
+    EXPECT_TRUE(SystemWindowIsLight(palette));
 }
 
 TEST(SystemColors, ThemeColoursAsQColor) {
