@@ -1,5 +1,6 @@
 #include "crypto/HashRegistry.h"
 
+#include "crypto/Keccak.h"
 #include "crypto/Md4.h"
 #include "crypto/Md5.h"
 #include "crypto/Ripemd160.h"
@@ -29,7 +30,8 @@ Slots& Registry() {
         Slots s{};
         for (const THashDescriptor* desc :
              {&kMd4Descriptor, &kMd5Descriptor, &kRipemd160Descriptor, &kSha1Descriptor,
-              &kSha256Descriptor, &kSha512Descriptor, &kWhirlpoolDescriptor})
+              &kSha256Descriptor, &kSha512Descriptor, &kWhirlpoolDescriptor, &kSha3_256Descriptor,
+              &kSha3_512Descriptor})
             Store(s, desc->algorithmId, desc);
         return s;
     }();
