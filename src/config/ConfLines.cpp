@@ -61,4 +61,8 @@ void ConfLineWriter::Text(const std::string& value) {
     ++lines_;
 }
 
+void ConfLineWriter::ValueText(const std::string& value) {
+    Text(value.find_first_of("\r\n") == std::string::npos ? value : std::string());
+}
+
 void ConfLineWriter::Int(int64_t value) { Text(std::to_string(value)); }

@@ -46,6 +46,9 @@ bool ParseDecimalInt(const std::string& text, int32_t& value);
 class ConfLineWriter {
 public:
     void Text(const std::string& value);
+    // A stored text value. One holding a line break would shift every later line, so it is
+    // written as an empty line instead.
+    void ValueText(const std::string& value);
     void Int(int64_t value);
     void Flag(bool value) { Text(value ? "1" : "0"); }
     void Empty() { Text(""); }
