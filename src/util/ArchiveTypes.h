@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What kind of file a path is, from its extension: the numeric type code that the whole program
+// uses, the backend class that picks the listing, extraction and test commands, and small
+// extension tables (text preview, expected compressed size).
+
+inline constexpr int kNotSupportedType = -1;
+inline constexpr int kSplitFileType = 10000;
+inline constexpr int kKivType = 10001;
+
+inline constexpr uint16_t kClassNone = 0;
+inline constexpr uint16_t kClassKiv = 1;
+inline constexpr uint16_t kClassSevenZip = 3;
+inline constexpr uint16_t kClassSplit = 4;
+inline constexpr uint16_t kClassPaq = 5;
+inline constexpr uint16_t kClassQuadBalzBcm = 6;
+inline constexpr uint16_t kClassAce = 7;
+inline constexpr uint16_t kClassLpaq = 8;
+inline constexpr uint16_t kClassArc = 9;
+inline constexpr uint16_t kClassZpaq = 10;
+inline constexpr uint16_t kClassBrotli = 11;
+inline constexpr uint16_t kClassZstd = 12;
+inline constexpr uint16_t kClassFolder = 1000;
+
+// The extension of the last component, from its last dot on, ASCII lower-cased; empty when the
+// name has no dot.
+std::string LowerCaseExtension(const std::string& path);
+std::string AsciiLowerCase(std::string text);
+
+int GetArchiveTypeCode(const std::string& path);
+// checkFolder: an existing folder whose name carries no supported extension is class 1000.
+uint16_t GetArchiveClass(const std::string& path, bool checkFolder);
+bool IsTextFileExtension(const std::string& ext);
+int EstimateCompressedPercent(const std::string& path);

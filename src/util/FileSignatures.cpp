@@ -1,0 +1,113 @@
+#include "util/FileSignatures.h"
+
+#include "platform/FileSystem.h"
+#include "util/ArchiveTypes.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+struct Signature {
+    size_t offset;
+    std::string_view bytes;
+    const char* tag;
+};
+
+using namespace std::string_view_literals;
+
+// Tried in order; the first match wins. The AppImage mark sits inside an ELF header, so it is
+// tried before the ELF test.
+constexpr std::array kArchiveSignatures = {
+    Signature{0, "\x50\x4B"sv, "/ZIP"},
+    Signature{0, "\x37\x7A\xBC\xAF\x27\x1C"sv, "/7Z"},
+    Signature{0, "\x52\x61\x72\x21\x1A\x07\x00"sv, "/RAR4-"},
+    Signature{0, "\x52\x61\x72\x21\x1A\x07\x01"sv, "/RAR5+"},
+    Signature{8, "\x41\x49\x02"sv, "/APPIMAGE"},
+    Signature{0, "\x60\xEA"sv, "/ARJ"},
+    Signature{0, "\x42\x43\x4D"sv, "/BCM"},
+    Signature{0, "\xE1\x50\xDC"sv, "/BR"},
+    Signature{0, "\x42\x5A\x68"sv, "/BZIP2"},
+    Signature{0, "\x4D\x53\x43\x46"sv, "/CAB"},
+    Signature{0, "\x49\x54\x53\x46\x03\x00\x00\x00"sv, "/CHM"},
+    Signature{0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, "/COMPOUND"},
+    Signature{0, "\x30\x37\x30\x37\x30"sv, "/CPIO"},
+    Signature{0, "\x21\x3C\x61\x72\x63\x68\x3E"sv, "/DEB"},
+    Signature{0, "\x7F\x45\x4C\x46"sv, "/ELF"},
+    Signature{0, "\x4D\x5A"sv, "/EXE"},
+    Signature{0, "\x41\x72\x43"sv, "/FREEARC"},
+    Signature{0, "\x1F\x8B"sv, "/GZIP"},
+    Signature{0, "\x04\x22\x4D\x18"sv, "/LZ4"},
+    Signature{2, "\x2D\x6C\x68"sv, "/LZH"},
+    Signature{0, "\x4C\x5A\x49\x50"sv, "/LZIP"},
+    Signature{0, "\x4F\x67\x67\x53"sv, "/OGG"},
+    Signature{0, "\x25\x50\x44\x46\x2D"sv, "/PDF"},
+    Signature{0, "\xEA\x01"sv, "/KIV"},
+    Signature{0, "\x51\x46\x49"sv, "/QCOW"},
+    Signature{0, "\xED\xAB\xEE\xDB"sv, "/RPM"},
+    Signature{0, "\x43\x57\x53"sv, "/SWF"},
+    Signature{0, "\x46\x57\x53"sv, "/SWF"},
+    Signature{0, "\x3C\x3C\x3C\x20\x4F\x72\x61\x63"sv, "/VDI"},
+    Signature{0, "\x63\x6F\x6E\x65\x63\x74\x69\x78"sv, "/VHD"},
+    Signature{0, "\x76\x68\x64\x78\x66\x69\x6C\x65"sv, "/VHDX"},
+    Signature{0, "\x4B\x44\x4D"sv, "/VMDK"},
+    Signature{0, "\x49\x57\x41\x44"sv, "/WAD"},
+    Signature{0, "\x4D\x53\x57\x49\x4D"sv, "/WIM"},
+    Signature{0, "\x78\x61\x72\x21"sv, "/XAR"},
+    Signature{0, "\xFD\x37\x7A\x58\x5A\x00"sv, "/XZ"},
+    Signature{0, "\x1F\x9D"sv, "/Z"},
+    Signature{0, "\x1F\xA0"sv, "/Z"},
+    Signature{0, "\x28\xB5\x2F\xFD"sv, "/ZST"},
+    Signature{0, "\x37\x6B\x53"sv, "/ZPAQ"},
+};
+
+constexpr std::array kImageSignatures = {
+    Signature{0, "\x42\x4D"sv, "/BMP"},
+    Signature{0, "\x47\x49\x46\x38"sv, "/GIF"},
+    Signature{0, "\x69\x63\x6E\x73"sv, "/ICNS"},
+    Signature{0, "\x00\x00\x01\x00"sv, "/ICO"},
+    Signature{0, "\xFF\xD8\xFF"sv, "/JPG"},
+    Signature{0, "\x50\x32\x0A"sv, "/PGM-ASCII"},
+    Signature{0, "\x50\x35\x0A"sv, "/PGM_BINARY"},
+    Signature{0, "\x89\x50\x4E\x47"sv, "/PNG"},
+    Signature{0, "\x50\x33\x0A"sv, "/PPM-ASCII"},
+    Signature{0, "\x50\x36\x0A"sv, "/PPM_BINARY"},
+    Signature{0, "\x4D\x4D"sv, "/TIFF-BE"},
+    Signature{0, "\x49\x49"sv, "/TIFF-LE"},
+    Signature{0, "\x2F\x2A\x20\x58\x50\x4D"sv, "/XPM"},
+};
+
+// The first 8 bytes decide; the AppImage mark needs 3 more.
+constexpr size_t kHeadBytes = 8;
+constexpr size_t kHeadWithMark = 11;
+
+template <size_t N>
+std::string Detect(const std::string& path, const std::array<Signature, N>& signatures) {
+    std::string result = LowerCaseExtension(path);
+    std::optional<std::string> head = platform::ReadFileHead(path, kHeadWithMark);
+    if (!head || head->size() < kHeadBytes) return result;
+    std::string_view bytes(*head);
+    for (const Signature& signature : signatures) {
+        if (bytes.size() < signature.offset + signature.bytes.size()) continue;
+        if (bytes.substr(signature.offset, signature.bytes.size()) == signature.bytes)
+            return result + signature.tag;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string DetectTypeBySignature(const std::string& path) {
+    return Detect(path, kArchiveSignatures);
+}
+
+std::string DetectImageBySignature(const std::string& path) {
+    return Detect(path, kImageSignatures);
+}
+
+bool IsWorkTempName(const std::string& path) {
+    for (const char* marker : {".qtmp", "tessaro-tmp", ".qstmp", ".qetmp", ".qdtmp", ".tqtmp"})
+        if (path.find(marker) != std::string::npos) return true;
+    return false;
+}

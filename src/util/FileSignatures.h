@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// What a file is by its first bytes. The result is the file's lower-cased extension followed by the
+// tag of the first signature that matches (".dat/ZIP"), or the extension alone. Only plain files
+// are opened, so a named pipe or a device never blocks the caller.
+std::string DetectTypeBySignature(const std::string& path);
+std::string DetectImageBySignature(const std::string& path);
+
+// True when path lies in one of the program's own temporary work folders.
+bool IsWorkTempName(const std::string& path);
