@@ -19,7 +19,8 @@ enum class ConfReadStatus {
 
 struct ConfReadResult {
     ConfReadStatus status = ConfReadStatus::Unreadable;
-    size_t failedLine = 0; // 1-based, for Stopped
+    // 1-based line whose value ended a Stopped read; a bad theme block reports its last line.
+    size_t failedLine = 0;
 };
 
 // Reads a conf.txt text into the model and the current theme values. LF and CR LF both end a
