@@ -1,0 +1,47 @@
+#include "config/ProgramFolders.h"
+
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "util/PathTextHelpers.h"
+#include "util/SystemEnvironment.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+constexpr const char* kStopAllMarkerName = ".qstopalltmp";
+}
+
+void InitProgramFolders(ProgramFolders& folders, const std::string& programFolder) {
+    folders.ProgramFolder = platform::WithTrailingSeparator(programFolder);
+    folders.ResFolder = folders.ProgramFolder + "res/";
+    folders.BinFolder = folders.ResFolder + "bin/";
+    folders.ShareFolder = folders.ResFolder + "share/";
+    folders.ConfFolder = folders.ResFolder + "conf/";
+    folders.RandomSeedPath = folders.ConfFolder + "rnd";
+}
+
+void InitTempFolders(ProgramFolders& folders) {
+    folders.TempFolder = platform::WithTrailingSeparator(TempFolderPath());
+    folders.WorkFolder = folders.TempFolder + "tessaro-tmp/.tqtmp/";
+    folders.DefaultWorkFolder = folders.WorkFolder;
+    folders.StopAllMarkerFolder = folders.TempFolder;
+}
+
+std::string StopAllMarkerPath(const ProgramFolders& folders) {
+    const std::string& base =
+        folders.StopAllMarkerFolder.empty() ? folders.TempFolder : folders.StopAllMarkerFolder;
+    return platform::WithTrailingSeparator(base) + kStopAllMarkerName;
+}
+
+bool StopAllMarkerExists(const ProgramFolders& folders) {
+    return platform::Exists(StopAllMarkerPath(folders));
+}
+
+void DeleteStopAllMarker(const ProgramFolders& folders) {
+    const std::string marker = StopAllMarkerPath(folders);
+    if (!platform::Exists(marker)) return;
+    if (ForceDeleteFile(marker)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ForceDeleteFile(marker);
+}

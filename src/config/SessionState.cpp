@@ -1,0 +1,74 @@
+#include "config/SessionState.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
+#include "util/PathTextHelpers.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// Removes a folder tree; links inside are removed as links, never followed.
+void RemoveTree(const std::string& folder) {
+    if (folder.empty() || !platform::Exists(folder)) return;
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
+
+void TakeWindowBounds(Settings& settings, const MainWindowState& window) {
+    if (!window.visible || settings.ImmersiveMode != 0) return;
+    if (window.state == WindowShowState::Normal) {
+        settings.WindowMaximized = 0;
+        settings.WindowLeft = window.left;
+        settings.WindowTop = window.top;
+        settings.WindowWidth = window.width;
+        settings.WindowHeight = window.height;
+    } else if (window.state == WindowShowState::Maximized) {
+        settings.WindowMaximized = 1;
+    }
+}
+
+} // namespace
+
+bool SaveSessionState(ConfigurationContext& context, const MainWindowState& window,
+                      SessionHooks& hooks) {
+    Settings& settings = context.settings;
+    TakeWindowBounds(settings, window);
+    hooks.HideMainWindow();
+    hooks.AddRecentFolder();
+    if (settings.ArchiveBrowserStyle == 20 || settings.ArchiveBrowserStyle == 21)
+        settings.ArchiveBrowserStyle = hooks.FlatViewActive() ? 21 : 20;
+    // The files are written one by one; a failed one does not keep the others from being saved.
+    bool saved = SaveConf(context);
+    saved = hooks.SaveBookmarks() && saved;
+    saved = hooks.SaveTabs() && saved;
+    hooks.DeleteOpenArchiveTempFolders();
+    CleanTempFolders(context.folders);
+    hooks.CancelPendingWorkFolder();
+    DeleteStopAllMarker(context.folders);
+    hooks.RequestCancel();
+    return saved;
+}
+
+void CleanTempFolders(const ProgramFolders& folders) {
+    RemoveTree(folders.WorkFolder);
+    if (!folders.TempFolder.empty()) RemoveTree(folders.TempFolder + "tessaro-tmp/");
+}
+
+bool StartNewInstance(const std::string& programPath) {
+    if (programPath.empty()) return false;
+    platform::ChildProcess process;
+    process.executable = programPath;
+    process.output = platform::OutputMode::Inherit;
+    return process.Start();
+}
+
+void ClearMinimizedMarker(const ProgramFolders& folders) {
+    const std::string marker = folders.ConfFolder + ".minimized";
+    if (DirExistsLoose(marker)) ::rmdir(marker.c_str());
+}
+
+std::string ShutdownCommand() {
+    return platform::FindExecutable("systemctl").empty() ? std::string() : "systemctl poweroff";
+}

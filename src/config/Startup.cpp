@@ -1,0 +1,159 @@
+#include "config/Startup.h"
+
+#include "appearance/ThemeFile.h"
+#include "config/ConfFile.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/XdgUserDirs.h"
+#include "util/PathTextHelpers.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+std::string ConfPath(const ConfigurationContext& context, const char* name) {
+    return context.folders.ConfFolder + name;
+}
+
+ThemeFolders ThemeFoldersOf(const ProgramFolders& folders) {
+    return {folders.ShareFolder, folders.ConfFolder};
+}
+
+// Creates a folder and its parents, private to the user.
+bool CreateFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!platform::IsFolder(folder)) return false;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    return true;
+}
+
+// Reads conf.txt into the model. The read may end early; whether the file is accepted is decided
+// by its check value.
+ConfReadResult ReadConf(ConfigurationContext& context) {
+    ConfReadContext readContext{context.hooks, context.processOptions};
+    bool light = IsLightColor(SystemColorValue(SystemColor::Window), context.systemColors);
+    return ReadConfFile(ConfPath(context, kConfFileName), context.settings, context.theme,
+                        readContext, light);
+}
+
+void WriteConfErrorFile(const ConfigurationContext& context, const std::string& status) {
+    platform::WriteFileAtomically(ConfPath(context, kErrorFileName), status + "\n");
+}
+
+// Writes the defaults and reads them back. False when they could not be written or read back.
+bool ResetConfToDefaults(ConfigurationContext& context) {
+    SetDefaultsInMemory(context);
+    if (!WriteDefaultConfFile(ConfPath(context, kConfFileName), context.settings, context.theme,
+                              context.hooks))
+        return false;
+    ReadConf(context);
+    return ConfAccepted(context.settings);
+}
+
+bool CopyFileWhole(const std::string& from, const std::string& to) {
+    auto content = platform::ReadRegularFile(from);
+    return content && platform::WriteFileAtomically(to, *content);
+}
+
+} // namespace
+
+int SetConfFolder(ProgramFolders& folders) {
+    folders.BinFolder = folders.ResFolder + "bin/";
+    folders.ShareFolder = folders.ResFolder + "share/";
+    const std::string portableFolder = folders.ResFolder + "conf/";
+    if (platform::Exists(folders.ResFolder + kPortableMarkerName)) {
+        folders.ConfFolder = portableFolder;
+        return 0;
+    }
+    std::string perUser = platform::XdgConfigHome() + "tessaro/";
+    CreateFolder(perUser);
+    perUser = platform::WithTrailingSeparator(platform::LexicalFullPath(perUser));
+    if (platform::IsFolder(perUser)) {
+        folders.ConfFolder = perUser;
+        return 0;
+    }
+    // Neither the user's folder nor the program's own can hold the configuration.
+    folders.ConfFolder = portableFolder;
+    return platform::IsFolder(portableFolder) ? 0 : -1;
+}
+
+void SetDefaultsInMemory(ConfigurationContext& context) {
+    SetDefaultSettings(context.settings, context.startValues, context.hooks);
+    LoadBuiltInTheme(context.theme, ThemeFoldersOf(context.folders), context.systemColors);
+    AdoptTheme(context.theme);
+    context.hooks.LoadLanguage("volatile");
+    context.hooks.SetOptionsControls();
+    context.hooks.ApplyBrowserColumns();
+    context.hooks.ShowConfFolder("");
+    context.settings.InitialBrowserFolder = context.hooks.ComputerRootText();
+}
+
+ConfigurationOutcome LoadConfiguration(ConfigurationContext& context,
+                                       const std::string& firstArgument) {
+    ConfigurationOutcome outcome;
+    SetDefaultsInMemory(context);
+    outcome.confStatus = "1";
+
+    if (SetConfFolder(context.folders) != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (SetConfFolder(context.folders) != 0) {
+            SetDefaultsInMemory(context);
+            WriteConfErrorFile(context, outcome.confStatus);
+            outcome.builtInDefaultsOnly = true;
+            return outcome;
+        }
+    }
+
+    const std::string resetMarker = ConfPath(context, kResetMarkerName);
+    if (firstArgument == "-tessaroreset" || firstArgument == "-tessarototalreset") {
+        platform::WriteFileAtomically(resetMarker, " \n");
+        DeleteStopAllMarker(context.folders);
+    }
+    context.folders.RandomSeedPath = context.folders.ConfFolder + "rnd";
+    outcome.confStatus = "2";
+
+    ConfReadResult read = ReadConf(context);
+    if (read.status == ConfReadStatus::Unreadable) outcome.confStatus = "2a";
+    if (ConfAccepted(context.settings)) {
+        outcome.acceptedAsRead = true;
+        // Only a file read to its last line is a good copy to fall back on.
+        if (read.status == ConfReadStatus::Complete)
+            CopyFileWhole(ConfPath(context, kConfFileName),
+                          ConfPath(context, kLastGoodConfFileName));
+        if (platform::Exists(resetMarker)) ForceDeleteFile(resetMarker);
+    } else {
+        if (platform::Exists(resetMarker)) {
+            ForceDeleteFile(resetMarker);
+        } else if (CopyFileWhole(ConfPath(context, kLastGoodConfFileName),
+                                 ConfPath(context, kConfFileName))) {
+            ReadConf(context);
+            outcome.restoredLastGood = ConfAccepted(context.settings);
+        }
+        if (!ConfAccepted(context.settings)) {
+            outcome.confStatus = "2b";
+            if (!ResetConfToDefaults(context)) {
+                SetDefaultsInMemory(context);
+                WriteConfErrorFile(context, outcome.confStatus);
+                outcome.builtInDefaultsOnly = true;
+                return outcome;
+            }
+            outcome.wroteDefaults = true;
+        }
+    }
+
+    LoadSelectedThemeAtStartUp(context.theme, ThemeFoldersOf(context.folders),
+                               context.systemColors);
+    context.hooks.ApplyThemeColors();
+    context.hooks.SetOptionsControls();
+    context.hooks.ShowConfFolder(context.folders.ConfFolder);
+    return outcome;
+}
+
+bool SaveConf(ConfigurationContext& context) {
+    return SaveConfFile(ConfPath(context, kConfFileName), context.settings, context.theme,
+                        context.hooks);
+}

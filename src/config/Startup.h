@@ -1,0 +1,72 @@
+#pragma once
+
+#include "appearance/ThemeColors.h"
+#include "appearance/ThemeSettings.h"
+#include "config/ConfHooks.h"
+#include "config/ProgramFolders.h"
+#include "config/Settings.h"
+#include "config/SettingsDefaults.h"
+#include "util/ProcessLaunch.h"
+
+#include <string>
+
+// What the start-up sequence calls beyond reading conf.txt; do-nothing defaults, the main window
+// overrides what it has.
+class StartupHooks : public ConfHooks {
+public:
+    // The controls of the settings pages, the archive and extract pages show the settings.
+    virtual void SetOptionsControls() {}
+    virtual void ApplyBrowserColumns() {}
+    // The theme's colours go to every window.
+    virtual void ApplyThemeColors() {}
+    // The configuration folder shown on the settings page.
+    virtual void ShowConfFolder(const std::string& /*folder*/) {}
+};
+
+// Everything the configuration sequence reads and writes.
+struct ConfigurationContext {
+    ProgramFolders& folders;
+    Settings& settings;
+    ThemeSettings& theme;
+    ProcessOptions& processOptions;
+    StartupHooks& hooks;
+    SystemColors systemColors;       // the system's colours, for the theme's accent choice
+    SettingsStartValues startValues; // machine-dependent defaults
+    bool interactiveSession = true;  // false while a task started from the command line runs
+};
+
+// Files of the configuration folder.
+inline constexpr const char* kConfFileName = "conf.txt";
+inline constexpr const char* kLastGoodConfFileName = "conf-lastgood.txt";
+inline constexpr const char* kResetMarkerName = "tessaro-reset.txt";
+inline constexpr const char* kErrorFileName = "tessaro-error.txt";
+inline constexpr const char* kPortableMarkerName = "portable";
+
+struct ConfigurationOutcome {
+    // The step in progress when the sequence ended: "1" choosing the folder, "2" reading conf.txt,
+    // "2a" conf.txt could not be read, "2b" rewriting the defaults.
+    std::string confStatus;
+    bool acceptedAsRead = false;      // conf.txt passed its check on the first read
+    bool restoredLastGood = false;    // conf-lastgood.txt replaced a failing conf.txt
+    bool wroteDefaults = false;       // no usable file was left: the defaults were written
+    bool builtInDefaultsOnly = false; // nothing could be written: built-in defaults in memory
+};
+
+// Chooses the configuration folder: ResFolder + "conf/" when the file "portable" lies in
+// ResFolder, else $XDG_CONFIG_HOME/tessaro/ (default ~/.config/tessaro/), created when missing.
+// 0 when ConfFolder is set.
+int SetConfFolder(ProgramFolders& folders);
+
+// The configuration sequence of the first show: defaults, configuration folder, reset switches
+// ("-tessaroreset", "-tessarototalreset" as firstArgument), conf.txt accepted by its check value,
+// else conf-lastgood.txt, else the defaults written; then the theme, the validation and the
+// controls. conf-lastgood.txt receives a copy only of a conf.txt that passed its check.
+ConfigurationOutcome LoadConfiguration(ConfigurationContext& context,
+                                       const std::string& firstArgument);
+
+// Every setting and the theme to their built-in values, the built-in texts.
+void SetDefaultsInMemory(ConfigurationContext& context);
+
+// Writes conf.txt (temporary file renamed over it). False when it could not be written; the old
+// file is then left whole.
+bool SaveConf(ConfigurationContext& context);

@@ -1,0 +1,199 @@
+#include "config/Startup.h"
+
+#include "config/ConfFile.h"
+#include "config/SessionState.h"
+#include "platform/FileSystem.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+namespace {
+
+// A program folder with its res/ folder and a scratch configuration home, and the state the
+// configuration sequence works on.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(program / "res/share");
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // One start of the program: fresh state, as a new process has.
+    ConfigurationOutcome Start(const std::string& firstArgument = {}) {
+        folders = {};
+        settings = {};
+        theme = {};
+        processOptions = {};
+        InitProgramFolders(folders, program.path());
+        InitTempFolders(folders);
+        return LoadConfiguration(context, firstArgument);
+    }
+
+    std::string Conf(const char* name) const { return home.path() + "config/tessaro/" + name; }
+    std::string Read(const std::string& path) const {
+        return platform::ReadRegularFile(path).value_or("<missing>");
+    }
+
+    TempFolder program, home, runtime;
+    ProgramFolders folders;
+    Settings settings;
+    ThemeSettings theme;
+    ProcessOptions processOptions;
+    StartupHooks hooks;
+    ConfigurationContext context{folders, settings, theme, processOptions, hooks, {}, {}};
+};
+
+} // namespace
+
+TEST_F(StartupTest, FreshStartWritesDefaultsAndSecondStartKeepsALastGoodCopy) {
+    ConfigurationOutcome first = Start();
+    EXPECT_EQ(folders.ConfFolder, home.path() + "config/tessaro/");
+    EXPECT_TRUE(first.wroteDefaults);
+    EXPECT_EQ(first.confStatus, "2b");
+    EXPECT_TRUE(fs::exists(Conf("conf.txt")));
+    EXPECT_FALSE(fs::exists(Conf("conf-lastgood.txt")));
+    EXPECT_TRUE(ConfAccepted(settings));
+    EXPECT_EQ(fs::status(folders.ConfFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    ConfigurationOutcome second = Start();
+    EXPECT_TRUE(second.acceptedAsRead);
+    EXPECT_EQ(Read(Conf("conf-lastgood.txt")), Read(Conf("conf.txt")));
+}
+
+TEST_F(StartupTest, WrongCheckValueIsReplacedByTheLastGoodCopy) {
+    Start();
+    settings.WindowLeft = 321;
+    ASSERT_TRUE(SaveConf(context));
+    Start(); // accepted: the copy now holds WindowLeft 321
+    std::string good = Read(Conf("conf.txt"));
+    std::string broken = good;
+    broken.replace(broken.find("\nTessaro\n"), 9, "\ntessaro\n");
+    ASSERT_TRUE(platform::WriteFileAtomically(Conf("conf.txt"), broken));
+
+    ConfigurationOutcome outcome = Start();
+    EXPECT_TRUE(outcome.restoredLastGood);
+    EXPECT_EQ(settings.WindowLeft, 321);
+    EXPECT_EQ(Read(Conf("conf.txt")), good);
+}
+
+TEST_F(StartupTest, BothFilesBrokenGivesTheDefaults) {
+    Start();
+    fs::create_directories(folders.ConfFolder);
+    platform::WriteFileAtomically(Conf("conf.txt"), "garbage\n");
+    platform::WriteFileAtomically(Conf("conf-lastgood.txt"), "garbage too\n");
+    ConfigurationOutcome outcome = Start();
+    EXPECT_FALSE(outcome.restoredLastGood);
+    EXPECT_TRUE(outcome.wroteDefaults);
+    EXPECT_TRUE(ConfAccepted(settings));
+    EXPECT_NE(Read(Conf("conf.txt")), "garbage\n");
+}
+
+TEST_F(StartupTest, DefaultsThatCannotBeWrittenLeaveTheErrorFile) {
+    fs::create_directories(Conf("conf.txt")); // a folder where the file should be
+    ConfigurationOutcome outcome = Start();
+    EXPECT_TRUE(outcome.builtInDefaultsOnly);
+    EXPECT_EQ(outcome.confStatus, "2b");
+    EXPECT_EQ(Read(Conf("tessaro-error.txt")), "2b\n");
+    EXPECT_FALSE(ConfAccepted(settings));
+}
+
+TEST_F(StartupTest, ResetMarkerSkipsTheRestoreAndIsGoneAfterStartUp) {
+    Start();
+    Start(); // conf-lastgood.txt now exists
+    settings.WindowTop = 77;
+    ASSERT_TRUE(SaveConf(context));
+
+    // A valid file: the marker is written, the file accepted, the marker deleted.
+    Start("-tessaroreset");
+    EXPECT_EQ(settings.WindowTop, 77);
+    EXPECT_FALSE(fs::exists(Conf("tessaro-reset.txt")));
+
+    // A reset deleted the files and left the marker: no restore, the defaults are written.
+    fs::remove(Conf("conf.txt"));
+    platform::WriteFileAtomically(Conf("tessaro-reset.txt"), " \n");
+    ConfigurationOutcome outcome = Start();
+    EXPECT_FALSE(outcome.restoredLastGood);
+    EXPECT_TRUE(outcome.wroteDefaults);
+    EXPECT_NE(settings.WindowTop, 77);
+    EXPECT_FALSE(fs::exists(Conf("tessaro-reset.txt")));
+}
+
+TEST_F(StartupTest, FileCutAfterTheCheckValueIsAcceptedButNotKeptAsLastGood) {
+    Start();
+    Start();
+    std::string whole = Read(Conf("conf.txt"));
+    std::string lastGood = Read(Conf("conf-lastgood.txt"));
+    size_t check = whole.find("\nTessaro\n");
+    ASSERT_NE(check, std::string::npos);
+    platform::WriteFileAtomically(Conf("conf.txt"), whole.substr(0, check + 9));
+    ConfigurationOutcome outcome = Start();
+    EXPECT_TRUE(outcome.acceptedAsRead);
+    EXPECT_EQ(Read(Conf("conf-lastgood.txt")), lastGood);
+}
+
+TEST_F(StartupTest, PortableMarkerKeepsTheConfigurationBesideTheProgram) {
+    program.Write("res/portable", "");
+    fs::create_directories(program / "res/conf");
+    Start();
+    EXPECT_EQ(folders.ConfFolder, program.path() + "res/conf/");
+    EXPECT_TRUE(fs::exists(program / "res/conf/conf.txt"));
+    EXPECT_FALSE(fs::exists(home / "config/tessaro"));
+}
+
+TEST_F(StartupTest, SavingTheSessionTakesBoundsAndRemovesTheWorkFolder) {
+    Start();
+    fs::create_directories(folders.WorkFolder + "job");
+    settings.ArchiveBrowserStyle = 21;
+    SessionHooks sessionHooks;
+
+    MainWindowState window{true, WindowShowState::Normal, 10, 20, 800, 500};
+    EXPECT_TRUE(SaveSessionState(context, window, sessionHooks));
+    EXPECT_EQ(settings.WindowMaximized, 0);
+    EXPECT_EQ(settings.WindowWidth, 800);
+    EXPECT_EQ(settings.ArchiveBrowserStyle, 20); // the browse view was shown
+    EXPECT_FALSE(fs::exists(folders.WorkFolder));
+
+    window.state = WindowShowState::Maximized;
+    window.width = 1920;
+    SaveSessionState(context, window, sessionHooks);
+    EXPECT_EQ(settings.WindowMaximized, 1);
+    EXPECT_EQ(settings.WindowWidth, 800);
+
+    settings.ImmersiveMode = 1;
+    window.state = WindowShowState::Normal;
+    SaveSessionState(context, window, sessionHooks);
+    EXPECT_EQ(settings.WindowMaximized, 1);
+
+    std::string saved = Read(Conf("conf.txt"));
+    Start();
+    EXPECT_EQ(settings.WindowWidth, 800);
+    EXPECT_EQ(Read(Conf("conf.txt")), saved);
+}
+
+TEST(StopAllMarker, OnePathForWriterAndReaders) {
+    TempFolder temp;
+    ProgramFolders folders;
+    folders.TempFolder = temp.path();
+    EXPECT_EQ(StopAllMarkerPath(folders), temp.path() + ".qstopalltmp");
+    EXPECT_FALSE(StopAllMarkerExists(folders));
+    temp.Write(".qstopalltmp", "");
+    EXPECT_TRUE(StopAllMarkerExists(folders));
+    DeleteStopAllMarker(folders);
+    EXPECT_FALSE(StopAllMarkerExists(folders));
+    folders.StopAllMarkerFolder = temp.path() + "custom/";
+    EXPECT_EQ(StopAllMarkerPath(folders), temp.path() + "custom/.qstopalltmp");
+}
+
+TEST(ShutdownCommand, OfferedOnlyWhenTheSystemHasIt) {
+    std::string command = ShutdownCommand();
+    EXPECT_TRUE(command.empty() || command == "systemctl poweroff");
+}
