@@ -115,7 +115,7 @@ std::optional<std::vector<ItemInfo>> ListFolder(const std::string& folder,
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         ItemInfo info;
         // An item removed while the folder is read is simply not listed.
-        if (!FillItem(dirFd, name, options.checkWritable, info)) continue;
+        if (!options.namesOnly && !FillItem(dirFd, name, options.checkWritable, info)) continue;
         info.name = name;
         items.push_back(std::move(info));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FolderListing.h"
+#include "util/SizeFormatting.h" // attribute bits
 
 #include <cstdint>
 #include <string>

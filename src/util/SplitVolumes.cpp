@@ -13,30 +13,32 @@ namespace {
 using platform::ItemInfo;
 using platform::ItemKind;
 
-// The plain files of one folder (links to them included) by lower-cased name.
+// The names of one folder by lower-cased name, read once; only the names asked for are looked at
+// closer, so a set in a folder of many thousand files costs one listing.
 class FolderFiles {
 public:
-    explicit FolderFiles(const std::string& folder) {
-        auto items = platform::ListFolder(folder.empty() ? "./" : folder);
+    explicit FolderFiles(const std::string& folder) : folder_(folder.empty() ? "./" : folder) {
+        auto items = platform::ListFolder(folder_, {.namesOnly = true});
         if (!items) return;
-        for (const ItemInfo& item : *items) {
-            std::optional<uint64_t> size;
-            if (item.kind == ItemKind::File)
-                size = item.size;
-            else if (item.kind == ItemKind::Link && item.targetKind == ItemKind::File)
-                size = item.targetSize;
-            if (size) sizes_.emplace(AsciiLowerCase(item.name), *size);
-        }
+        for (ItemInfo& item : *items)
+            names_.emplace(AsciiLowerCase(item.name), std::move(item.name));
     }
+    // The size of a plain file (or of the plain file a link points to) by that name.
     std::optional<uint64_t> SizeOf(const std::string& name) const {
-        auto found = sizes_.find(AsciiLowerCase(name));
-        if (found == sizes_.end()) return std::nullopt;
-        return found->second;
+        auto found = names_.find(AsciiLowerCase(name));
+        if (found == names_.end()) return std::nullopt;
+        auto item = platform::DescribeItem(folder_ + found->second);
+        if (!item) return std::nullopt;
+        if (item->kind == ItemKind::File) return item->size;
+        if (item->kind == ItemKind::Link && item->targetKind == ItemKind::File)
+            return item->targetSize;
+        return std::nullopt;
     }
     bool Has(const std::string& name) const { return SizeOf(name).has_value(); }
 
 private:
-    std::unordered_map<std::string, uint64_t> sizes_;
+    std::string folder_;
+    std::unordered_map<std::string, std::string> names_;
 };
 
 std::string Padded(int64_t number, size_t digits) {

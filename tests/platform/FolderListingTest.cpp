@@ -75,6 +75,10 @@ TEST(FolderListing, LimitMissingFolderAndWritability) {
         folder.Write(name, "x");
     EXPECT_EQ(platform::ListFolder(folder.path(), {.checkWritable = false, .limit = 2})->size(),
               2u);
+    auto names = platform::ListFolder(folder.path(), {.namesOnly = true});
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(names->size(), 3u);
+    EXPECT_NE(Find(*names, "c"), nullptr);
     EXPECT_FALSE(platform::ListFolder(folder / "missing/").has_value());
     EXPECT_FALSE(platform::ListFolder(folder / "a").has_value());
     EXPECT_FALSE(platform::ListFolder("").has_value());
