@@ -148,6 +148,11 @@ ConfigurationOutcome LoadConfiguration(ConfigurationContext& context,
     LoadSelectedThemeAtStartUp(context.theme, ThemeFoldersOf(context.folders),
                                context.systemColors);
     context.hooks.ApplyThemeColors();
+    SettingsValidationInputs inputs;
+    inputs.screens = context.hooks.Screens();
+    inputs.homeFolder = platform::HomeFolder();
+    inputs.start = context.startValues;
+    ValidateSettings(context.settings, inputs, context.hooks);
     context.hooks.SetOptionsControls();
     context.hooks.ShowConfFolder(context.folders.ConfFolder);
     return outcome;

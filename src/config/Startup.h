@@ -6,6 +6,7 @@
 #include "config/ProgramFolders.h"
 #include "config/Settings.h"
 #include "config/SettingsDefaults.h"
+#include "config/SettingsValidation.h"
 #include "util/ProcessLaunch.h"
 
 #include <string>
@@ -21,6 +22,8 @@ public:
     virtual void ApplyThemeColors() {}
     // The configuration folder shown on the settings page.
     virtual void ShowConfFolder(const std::string& /*folder*/) {}
+    // The screens a window may stand on, primary first; none: window positions are not checked.
+    virtual std::vector<ScreenRect> Screens() { return {}; }
 };
 
 // Everything the configuration sequence reads and writes.

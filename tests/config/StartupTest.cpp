@@ -197,3 +197,13 @@ TEST(ShutdownCommand, OfferedOnlyWhenTheSystemHasIt) {
     std::string command = ShutdownCommand();
     EXPECT_TRUE(command.empty() || command == "systemctl poweroff");
 }
+
+TEST_F(StartupTest, SettingsAreValidatedAfterTheRead) {
+    Start();
+    settings.RarRecoveryPercent = 0;
+    settings.SevenZipMethod = "lzma2";
+    ASSERT_TRUE(SaveConf(context));
+    Start();
+    EXPECT_EQ(settings.RarRecoveryPercent, 3);
+    EXPECT_EQ(settings.SevenZipMethod, "LZMA2");
+}
