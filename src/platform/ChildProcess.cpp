@@ -241,6 +241,19 @@ size_t ChildProcess::ReadAvailable(std::string& out) { return ReadReady(outputFd
 
 size_t ChildProcess::ReadAvailableErrors(std::string& out) { return ReadReady(errorFd_, out); }
 
+bool ChildProcess::WaitForOutput(int timeoutMs) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    for (int fd : {outputFd_, errorFd_})
+        if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+    if (count == 0) return false;
+    int ready;
+    do {
+        ready = ::poll(fds, count, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
 int ChildProcess::WaitForExit(std::string* outputText, std::string* errors) {
     if (pid_ <= 0) return exitCode_;
     std::string discardOutput, discardErrors;

@@ -52,6 +52,13 @@ public:
     size_t ReadAvailable(std::string& out);
     size_t ReadAvailableErrors(std::string& out);
 
+    // Waits until output or errors can be read, or a pipe was closed by the program, at most
+    // timeoutMs milliseconds (-1: no limit). False on timeout and when no pipe is open any more.
+    // For readers that handle the output while the program still writes it.
+    bool WaitForOutput(int timeoutMs);
+    // True while standard output (the merged pipe with CaptureMerged) may still bring bytes.
+    bool OutputOpen() const { return outputFd_ >= 0; }
+
     // Waits for the end, appending the rest of the output to output (and errors to errors) when
     // given. Returns the exit code. Standard input stays as it is: close it first when the
     // program reads it to its end.

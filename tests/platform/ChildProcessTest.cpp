@@ -99,6 +99,23 @@ TEST(ChildProcess, PollingReadsWithoutWaiting) {
     EXPECT_EQ(output, "first\nsecond\n");
 }
 
+TEST(ChildProcess, WaitForOutputWakesOnDataAndOnTheEnd) {
+    ChildProcess process;
+    process.executable = "/bin/sh";
+    process.parameters = {"-c", "sleep 0.2; echo line; exec >&- 2>&-; sleep 0.2"};
+    ASSERT_TRUE(process.Start());
+    EXPECT_FALSE(process.WaitForOutput(20)); // nothing yet: a timeout
+    std::string output;
+    while (process.OutputOpen()) {
+        ASSERT_TRUE(process.WaitForOutput(5000));
+        process.ReadAvailable(output);
+        process.ReadAvailableErrors(output);
+    }
+    EXPECT_EQ(output, "line\n");
+    EXPECT_EQ(process.WaitForExit(), 0);
+    EXPECT_FALSE(process.WaitForOutput(0)); // both pipes closed
+}
+
 TEST(FindExecutable, SearchesPathAndChecksTheFile) {
     EXPECT_EQ(platform::FindExecutable("sh").empty(), false);
     EXPECT_EQ(platform::FindExecutable("/etc/passwd"), "");

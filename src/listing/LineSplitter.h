@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace listing {
+
+// Cuts a byte stream into lines as it arrives: LF and CR LF end a line, and a last line without
+// an end counts once Finish is called. Lines are handed over without their ends.
+class LineSplitter {
+public:
+    template <class OnLine> void Feed(std::string_view bytes, OnLine&& onLine) {
+        while (!bytes.empty()) {
+            const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+            if (!found) {
+                partial_.append(bytes);
+                return;
+            }
+            size_t length = static_cast<size_t>(static_cast<const char*>(found) - bytes.data());
+            if (partial_.empty()) {
+                onLine(WithoutCr(bytes.substr(0, length)));
+            } else {
+                partial_.append(bytes.substr(0, length));
+                onLine(WithoutCr(partial_));
+                partial_.clear();
+            }
+            bytes.remove_prefix(length + 1);
+        }
+    }
+
+    template <class OnLine> void Finish(OnLine&& onLine) {
+        if (!partial_.empty()) onLine(WithoutCr(partial_));
+        partial_.clear();
+    }
+
+private:
+    static std::string_view WithoutCr(std::string_view line) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    }
+    std::string partial_;
+};
+
+} // namespace listing

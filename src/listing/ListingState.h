@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace listing {
+
+struct ListingTexts;
+
+// The program-wide values that describe the last listing and the open archive.
+struct ListingState {
+    std::string listingStyle; // "slt", "l", "rar5" or empty
+    int32_t headerLineCount = 0;
+    std::string modeLabel; // "Browsing", "Flat view", "Found", or a working text
+    std::string summaryText;
+    std::string currentLevel; // the folder the browse view shows, ending in "/"; empty at the root
+    int32_t preScanEntryCount = 0;
+    bool emptyListing = false;
+    bool encrypted = false;
+    std::string ArchiveTypeWord; // "7Z", "ZIP"
+    std::string archiveInformationText;
+    std::string ArchiveTypeAndMethod;
+    std::string ListingWarnings; // "WARNINGS:", CR LF, and the line after it
+    std::string ListingErrors;   // "ERRORS:", CR LF, and the line after it
+    std::string ListingWarningMessage;
+    // The errors label ("[archive may contain errors]") and the warning button of the window.
+    bool errorsLabelVisible = false;
+    std::string errorsLabelCaption;
+    bool warningButtonVisible = false;
+
+    // Sort-key prefixes: before the name key of column 13, and before the column-17 key.
+    std::string FolderNameKeyPrefix = "1";
+    std::string FileNameKeyPrefix = "2";
+    std::string FolderColumnKeyPrefix = "a ";
+    std::string FileColumnKeyPrefix = "b ";
+
+    uint64_t ArchiveVolumeCount = 0;
+    int32_t listingProgressPercent = 0;
+
+    // The folder index.
+    std::string ArchiveRootFolder;
+    std::string LastArchiveRootFolder;
+    bool FolderSizesReady = false;
+    bool OmittedFoldersFound = false;
+    bool FolderIndexChanged = false;
+
+    // Temporary folders of the open archive.
+    std::string previewFolderName;
+    std::string previewFolder;
+    std::string secondTempFolder;
+};
+
+// Sets the archive information text once the encrypted flag is set.
+void MarkListingEncrypted(ListingState& state, const ListingTexts& texts);
+// Shows the errors label and the warning button and composes the warning message.
+void ShowListingErrors(ListingState& state, const ListingTexts& texts);
+void ClearListingErrors(ListingState& state);
+// Folders before files ("1"/"2", "a "/"b ") or mixed with them ("1"/"1", "a "/"a ").
+void SetDirsBeforeFiles(ListingState& state, bool foldersFirst);
+
+} // namespace listing

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "listing/FolderIndex.h"
+#include "listing/LineSplitter.h"
+#include "listing/ListingRows.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace listing {
+
+// The ruler of the 7z plain listing, above and below the item lines.
+inline constexpr std::string_view kSevenZipRuler =
+    "------------------- ----- ------------ ------------  ------------------------";
+// The line before the first record of the 7z technical listing.
+inline constexpr std::string_view kSevenZipRecordSeparator = "----------";
+
+// The key of a "key = value" line (the text before the first " = "), or "new_record".
+std::string_view SplitKeyEquals(std::string_view line);
+
+// Finds the separator of a technical listing: 1 and the header line count (its index + 2), or -1.
+int FindSltHeaderEnd(const std::vector<std::string>& lines, ListingState& state);
+
+// The "WARNINGS:" and "ERRORS:" blocks of an archive header: the title line and the line after
+// it reach the listing state, and the window is told to show them.
+class HeaderNotices {
+public:
+    void Line(std::string_view line, ListingState& state, const ListingOptions& options);
+    // A title on the last line shows the errors all the same.
+    void Finish(ListingState& state, const ListingOptions& options);
+
+private:
+    std::string* pending_ = nullptr;
+    std::string_view title_;
+};
+
+// The 7z plain listing ("l"), read line by line while the tool writes it: the archive header
+// with its type, method, warnings and errors, then one row per item line between the rulers.
+// Finish builds the folder index (mode silent), the summary and the order.
+class SevenZipListParser {
+public:
+    SevenZipListParser(ListingTables& tables, ListingState& state, const ListingOptions& options,
+                       ListingMode mode);
+    void Feed(std::string_view bytes) {
+        splitter_.Feed(bytes, [this](std::string_view line) { FeedLine(line); });
+    }
+    void FeedLine(std::string_view line);
+    // 1 when the ruler was found with lines after it, else -1 (the header finder's result).
+    int Finish();
+
+private:
+    enum class Phase {
+        Banner,
+        Header,
+        Items,
+        After
+    };
+    void HeaderLine(std::string_view line);
+    void ItemLine(std::string_view line);
+    void EndHeader();
+
+    ListingTables& tables_;
+    ListingState& state_;
+    const ListingOptions& options_;
+    ListingMode mode_;
+    LineSplitter splitter_;
+    Phase phase_ = Phase::Banner;
+    size_t lineIndex_ = 0;
+    size_t rulerIndex_ = 0;
+    bool rulerFound_ = false;
+    std::string typeText_;
+    std::string methodText_;
+    HeaderNotices notices_;
+    ItemFields item_;
+    ListingTotals totals_;
+};
+
+// The 7z technical listing ("-slt"): one record of "key = value" lines per item.
+class SevenZipTechListParser {
+public:
+    SevenZipTechListParser(ListingTables& tables, ListingState& state,
+                           const ListingOptions& options, ListingMode mode);
+    void Feed(std::string_view bytes) {
+        splitter_.Feed(bytes, [this](std::string_view line) { FeedLine(line); });
+    }
+    void FeedLine(std::string_view line);
+    // 1 when the separator was found before the last line, else -1.
+    int Finish();
+
+private:
+    void HeaderLine(std::string_view line);
+    void RecordLine(std::string_view line);
+    void EndRecord();
+    void CopyFolderTotals();
+
+    ListingTables& tables_;
+    ListingState& state_;
+    const ListingOptions& options_;
+    ListingMode mode_;
+    LineSplitter splitter_;
+    bool inRecords_ = false;
+    bool afterHeaderMark_ = false;
+    size_t lineIndex_ = 0;
+    size_t separatorIndex_ = 0;
+    HeaderNotices notices_;
+    ItemFields item_;
+    ListingTotals totals_;
+    // Folder paths already given a row: a folder listed twice takes one row.
+    std::unordered_map<std::string_view, size_t> folderRows_;
+};
+
+// Whole outputs, as the runner hands them over once the tool has ended.
+int ParseSevenZipList(std::string_view output, ListingMode mode, ListingTables& tables,
+                      ListingState& state, const ListingOptions& options);
+int ParseSevenZipTechList(std::string_view output, ListingMode mode, ListingTables& tables,
+                          ListingState& state, const ListingOptions& options);
+
+} // namespace listing

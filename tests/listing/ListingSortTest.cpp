@@ -1,0 +1,157 @@
+#include "listing/ListingSort.h"
+
+#include "listing/ListingRows.h"
+#include "listing/SortKeys.h"
+
+#include <gtest/gtest.h>
+
+using namespace listing;
+
+namespace {
+
+struct Item {
+    std::string path;
+    bool folder = false;
+    std::string size = "1";
+    std::string hash = "";
+};
+
+// A model filled as a parser fills it, with the prefixes and the smart-sort setting given.
+void Fill(ListingGrid& grid, const std::vector<Item>& items, const ListingState& state,
+          bool smart) {
+    grid.Clear();
+    ListingOptions options;
+    options.smartNameSorting = smart;
+    ListingTotals totals;
+    for (const Item& entry : items) {
+        ItemFields item;
+        item.path = entry.path;
+        item.hasPath = true;
+        item.folder = entry.folder;
+        item.size = entry.size;
+        item.hash = entry.hash;
+        WriteItemRow(grid, grid.AppendRow(), item, RowStyle{}, state, options, totals);
+    }
+}
+
+std::vector<std::string> Names(const ListingGrid& grid) {
+    std::vector<std::string> names;
+    for (size_t row = 1; row < grid.RowCount(); ++row)
+        names.push_back(grid.Cell(row, column::kName));
+    return names;
+}
+
+using Names_t = std::vector<std::string>;
+
+} // namespace
+
+TEST(MakeNameSortKey, NaturalKeysOfBaseAndExtension) {
+    struct Case {
+        std::string name, key;
+    } cases[] = {
+        {"file10.txt", "file99 1010'.txt"},
+        {"file9.txt", "file9 99'.txt"},
+        {"a007", "a9 7007'"},
+        {"x00", "x 00'"},
+        {"noNumber", "noNumber'"},
+        {"archive.tar.gz", "archive.tar'.gz"},
+        {"report.document", "report.document'.document"}, // a long extension stays in the base
+        {"song 1.mp3", "song 9 11'.mp9 33"},
+        {"disk.7z", "disk'.9 77z"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeNameSortKey(c.name, true), c.key) << c.name;
+    EXPECT_EQ(MakeNameSortKey("file10.txt", false), "file10.txt");
+    EXPECT_LT(MakeNameSortKey("file2.txt", true), MakeNameSortKey("file10.txt", true));
+}
+
+TEST(ResortList, NamesWithAndWithoutSmartSorting) {
+    ListingState state;
+    ListingGrid grid;
+    std::vector<Item> items = {{"d/file10"}, {"d/File1"}, {"d/zdir", true}, {"d/file2"}};
+    struct Case {
+        bool smart, descending;
+        Names_t order;
+    } cases[] = {
+        {true, false, {"zdir", "File1", "file2", "file10"}},
+        {false, false, {"zdir", "File1", "file10", "file2"}},
+        // Descending reverses everything: files come before folders.
+        {true, true, {"file10", "file2", "File1", "zdir"}},
+        {false, true, {"file2", "file10", "File1", "zdir"}},
+    };
+    for (const Case& c : cases) {
+        Fill(grid, items, state, c.smart);
+        grid.descending = c.descending;
+        ResortList(grid, column::kNameKey, state);
+        EXPECT_EQ(Names(grid), c.order) << "smart " << c.smart << " descending " << c.descending;
+    }
+    // The sort key column shows what was sorted by.
+    Fill(grid, items, state, true);
+    grid.descending = false;
+    ResortList(grid, column::kNameKey, state);
+    EXPECT_EQ(grid.Cell(1, column::kSortKey), "a 1zdir'");
+    EXPECT_EQ(grid.Cell(4, column::kSortKey), "b 2file99 1010'");
+}
+
+TEST(ResortList, FoldersMixedWithFiles) {
+    ListingState state;
+    SetDirsBeforeFiles(state, false);
+    EXPECT_EQ(state.FileNameKeyPrefix, "1");
+    EXPECT_EQ(state.FileColumnKeyPrefix, "a ");
+    ListingGrid grid;
+    Fill(grid, {{"c"}, {"b", true}, {"a"}}, state, true);
+    ResortList(grid, column::kNameKey, state);
+    EXPECT_EQ(Names(grid), (Names_t{"a", "b", "c"}));
+    SetDirsBeforeFiles(state, true);
+    Fill(grid, {{"c"}, {"b", true}, {"a"}}, state, true);
+    ResortList(grid, column::kNameKey, state);
+    EXPECT_EQ(Names(grid), (Names_t{"b", "a", "c"}));
+}
+
+TEST(ResortList, TypeSizeAndHashColumns) {
+    ListingState state;
+    ListingGrid grid;
+    Fill(grid,
+         {{"x/b.txt", false, "10", "BB"},
+          {"x/a.zip", false, "9", "AA"},
+          {"x/c", true, "0", ""},
+          {"x/a.txt", false, "100", "CC"},
+          {"x/e.7z", false, "", "AA"}},
+         state, true);
+    ResortList(grid, column::kType, state);
+    // Folders grouped first; equal types ordered by name.
+    EXPECT_EQ(Names(grid), (Names_t{"c", "e.7z", "a.txt", "b.txt", "a.zip"}));
+    ResortList(grid, column::kSizeKey, state);
+    EXPECT_EQ(Names(grid), (Names_t{"c", "e.7z", "a.zip", "b.txt", "a.txt"}));
+    ResortList(grid, column::kHash, state);
+    EXPECT_EQ(Names(grid), (Names_t{"c", "a.zip", "e.7z", "b.txt", "a.txt"}));
+    EXPECT_EQ(grid.Cell(2, column::kSortKey), "b AA" + std::string(30, ' ') + "2a'.zip");
+}
+
+TEST(SortListByColumn, BusyWindowAndHeaderOnlyModelStayUnchanged) {
+    ListingState state;
+    ListingGrid grid;
+    Fill(grid, {{"b"}, {"a"}}, state, true);
+    SortListByColumn(grid, column::kNameKey, state, true);
+    EXPECT_EQ(Names(grid), (Names_t{"b", "a"}));
+    EXPECT_EQ(grid.Cell(1, column::kSortKey), "");
+    SortListByColumn(grid, column::kNameKey, state, false);
+    EXPECT_EQ(Names(grid), (Names_t{"a", "b"}));
+    ListingGrid empty;
+    SortListByColumn(empty, column::kNameKey, state, false);
+    EXPECT_EQ(empty.RowCount(), 1u);
+}
+
+TEST(ResortList, EqualNamesInAnyCaseStayTogether) {
+    ListingState state;
+    ListingGrid grid;
+    Fill(grid, {{"file10"}, {"b"}, {"File10"}, {"a"}}, state, true);
+    ResortList(grid, column::kNameKey, state);
+    Names_t names = Names(grid);
+    EXPECT_EQ(names[0], "a");
+    EXPECT_EQ(names[1], "b");
+    // File10 and file10 compare equal: either order is right.
+    EXPECT_TRUE((names[2] == "file10" && names[3] == "File10") ||
+                (names[2] == "File10" && names[3] == "file10"));
+}
