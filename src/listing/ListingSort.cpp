@@ -3,35 +3,126 @@
 #include "listing/SortKeys.h"
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
+#include <cstdint>
 
 namespace listing {
 
 namespace {
 
-char FoldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+unsigned char FoldCase(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
-void AppendFolded(std::string& out, std::string_view text) {
-    size_t start = out.size();
-    out.append(text);
-    for (size_t i = start; i < out.size(); ++i)
-        out[i] = FoldCase(out[i]);
-}
-
-// The first eight bytes of a key as one number, so that most comparisons are one integer test.
-uint64_t HeadOf(const char* key, size_t length) {
-    uint64_t head = 0;
-    for (size_t i = 0; i < 8; ++i)
-        head = (head << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
-    return head;
-}
-
-struct SortItem {
-    uint64_t head;
-    uint32_t row; // index from 0
+// A sort key in two parts, the folder or file prefix and the column's value, compared as if
+// joined and in lower case, so that no joined copy of a million keys is made.
+struct SortKey {
+    std::string_view prefix;
+    std::string_view value;
+    size_t Size() const { return prefix.size() + value.size(); }
+    unsigned char At(size_t i) const {
+        return FoldCase(
+            static_cast<unsigned char>(i < prefix.size() ? prefix[i] : value[i - prefix.size()]));
+    }
 };
+
+// The keys of all rows: the name key and the path are read where the model stores them, other
+// columns' values are made once into one buffer.
+class SortKeys {
+public:
+    SortKeys(const ListingGrid& grid, int column, const ListingState& state)
+        : grid_(grid), column_(column), state_(state) {
+        if (column_ == column::kNameKey || column_ == column::kPath) return;
+        size_t count = grid.RowCount() - 1;
+        ends_.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            made_ += ColumnSortValue(grid, column, i + 1);
+            ends_[i] = made_.size();
+        }
+    }
+
+    SortKey Key(size_t index) const {
+        size_t row = index + 1;
+        SortKey key;
+        key.prefix =
+            grid_.IsFolderRow(row) ? state_.FolderColumnKeyPrefix : state_.FileColumnKeyPrefix;
+        if (column_ == column::kNameKey) {
+            key.value = grid_.NameKey(row);
+        } else if (column_ == column::kPath) {
+            key.value = grid_.Path(row);
+        } else {
+            size_t start = index ? ends_[index - 1] : 0;
+            key.value = std::string_view(made_).substr(start, ends_[index] - start);
+        }
+        return key;
+    }
+
+private:
+    const ListingGrid& grid_;
+    int column_;
+    const ListingState& state_;
+    std::string made_;
+    std::vector<size_t> ends_;
+};
+
+// Sixteen key bytes from `from` on as two numbers, and the key's size: most comparisons are
+// integer tests that do not touch the key.
+struct SortItem {
+    uint64_t high;
+    uint64_t low;
+    uint32_t index;
+    uint32_t size;
+};
+
+SortItem MakeItem(const SortKey& key, size_t from, uint32_t index) {
+    unsigned char bytes[16] = {};
+    size_t size = key.Size();
+    for (size_t i = 0; i < 16 && from + i < size; ++i)
+        bytes[i] = key.At(from + i);
+    uint64_t part[2] = {0, 0};
+    for (size_t i = 0; i < 16; ++i)
+        part[i / 8] = (part[i / 8] << 8) | bytes[i];
+    return {part[0], part[1], index, size > UINT32_MAX ? UINT32_MAX : uint32_t(size)};
+}
+
+bool HeadLess(const SortItem& a, const SortItem& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.size < b.size;
+}
+
+bool SameHead(const SortItem& a, const SortItem& b) {
+    return a.high == b.high && a.low == b.low;
+}
+
+// Orders a run of items whose heads are equal by the rest of their keys. The rests are copied
+// side by side first, so that a run of a thousand equal names costs no scattered reads.
+void SortRunByRest(SortItem* run, size_t length, const SortKeys& keys, size_t from,
+                   std::string& buffer, std::vector<std::pair<size_t, SortItem>>& rests) {
+    buffer.clear();
+    rests.clear();
+    for (size_t i = 0; i < length; ++i) {
+        SortKey key = keys.Key(run[i].index);
+        rests.emplace_back(buffer.size(), run[i]);
+        for (size_t at = from; at < key.Size(); ++at)
+            buffer += char(key.At(at));
+    }
+    size_t end = buffer.size();
+    auto rest = [&](size_t i) {
+        size_t start = rests[i].first;
+        size_t stop = i + 1 < rests.size() ? rests[i + 1].first : end;
+        return std::string_view(buffer).substr(start, stop - start);
+    };
+    std::vector<uint32_t> order(length);
+    for (size_t i = 0; i < length; ++i)
+        order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return rest(a) < rest(b); });
+    std::vector<SortItem> sorted(length);
+    for (size_t i = 0; i < length; ++i)
+        sorted[i] = rests[order[i]].second;
+    std::copy(sorted.begin(), sorted.end(), run);
+}
 
 } // namespace
 
@@ -39,47 +130,48 @@ void ResortList(ListingGrid& grid, int column, const ListingState& state) {
     grid.SetSortKeyState(column, state.FolderColumnKeyPrefix, state.FileColumnKeyPrefix);
     size_t count = grid.RowCount() - 1;
     if (count < 2) return;
+    SortKeys keys(grid, column, state);
 
-    // Every key once, folded to lower case, in one buffer; comparisons then only compare bytes.
-    std::string keys;
-    std::vector<size_t> starts(count + 1);
-    keys.reserve(count * 24);
-    for (size_t i = 0; i < count; ++i) {
-        size_t row = i + 1;
-        starts[i] = keys.size();
-        AppendFolded(keys, grid.IsFolderRow(row) ? state.FolderColumnKeyPrefix
-                                                 : state.FileColumnKeyPrefix);
-        if (column == column::kNameKey)
-            AppendFolded(keys, grid.NameKey(row));
-        else if (column == column::kPath)
-            AppendFolded(keys, grid.Path(row));
-        else
-            AppendFolded(keys, ColumnSortValue(grid, column, row));
+    // Bytes that every key shares say nothing about the order: the heads start after them.
+    SortKey first = keys.Key(0);
+    size_t common = first.Size();
+    for (size_t i = 1; i < count && common > 0; ++i) {
+        SortKey key = keys.Key(i);
+        size_t limit = std::min(common, key.Size());
+        size_t same = 0;
+        while (same < limit && key.At(same) == first.At(same))
+            ++same;
+        common = same;
     }
-    starts[count] = keys.size();
 
     std::vector<SortItem> items(count);
     for (size_t i = 0; i < count; ++i)
-        items[i] = {HeadOf(keys.data() + starts[i], starts[i + 1] - starts[i]), uint32_t(i)};
-    auto less = [&](const SortItem& a, const SortItem& b) {
-        if (a.head != b.head) return a.head < b.head;
-        size_t aLength = starts[a.row + 1] - starts[a.row];
-        size_t bLength = starts[b.row + 1] - starts[b.row];
-        if (aLength <= 8 || bLength <= 8) return aLength < bLength;
-        size_t common = std::min(aLength, bLength) - 8;
-        int order =
-            std::memcmp(keys.data() + starts[a.row] + 8, keys.data() + starts[b.row] + 8, common);
-        return order != 0 ? order < 0 : aLength < bLength;
-    };
-    if (grid.descending)
-        std::sort(items.begin(), items.end(),
-                  [&](const SortItem& a, const SortItem& b) { return less(b, a); });
-    else
-        std::sort(items.begin(), items.end(), less);
+        items[i] = MakeItem(keys.Key(i), common, uint32_t(i));
+    // First by the heads alone (integer comparisons), then each run of equal heads whose keys go
+    // on beyond the head by the rest of the keys.
+    std::sort(items.begin(), items.end(), HeadLess);
+    size_t headEnd = common + 16;
+    std::string buffer;
+    std::vector<std::pair<size_t, SortItem>> rests;
+    for (size_t start = 0; start < count;) {
+        size_t stop = start + 1;
+        bool longer = items[start].size > headEnd;
+        while (stop < count && SameHead(items[stop], items[start])) {
+            longer = longer || items[stop].size > headEnd;
+            ++stop;
+        }
+        if (stop - start > 1 && longer)
+            SortRunByRest(&items[start], stop - start, keys, headEnd, buffer, rests);
+        start = stop;
+    }
+    // Descending order reverses the whole order: file rows then come before folder rows.
+    if (grid.descending) std::reverse(items.begin(), items.end());
 
     std::vector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i)
-        order[i] = items[i].row;
+        order[i] = items[i].index;
+    items.clear();
+    items.shrink_to_fit();
     grid.ApplyOrder(order);
 }
 

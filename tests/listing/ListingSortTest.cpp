@@ -3,6 +3,8 @@
 #include "listing/ListingRows.h"
 #include "listing/SortKeys.h"
 
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 
 using namespace listing;
@@ -154,4 +156,49 @@ TEST(ResortList, EqualNamesInAnyCaseStayTogether) {
     // File10 and file10 compare equal: either order is right.
     EXPECT_TRUE((names[2] == "file10" && names[3] == "File10") ||
                 (names[2] == "File10" && names[3] == "file10"));
+}
+
+TEST(ResortList, LongKeysAndRepeatedNamesMatchPlainKeyOrder) {
+    // Keys that agree beyond their first sixteen bytes, in many copies, as in a flat listing of
+    // folders that hold the same names.
+    ListingState state;
+    std::vector<Item> items;
+    const char* names[] = {"Shared Long Prefix Report 10.txt",
+                           "shared long prefix report 9.txt",
+                           "Shared Long Prefix Report 2.txt",
+                           "shared long prefix report.txt",
+                           "Shared Long Prefix Report 2.txtx",
+                           "short.txt",
+                           "Shared Long Prefix",
+                           "Shared Long Prefix Zebra"};
+    for (int folder = 0; folder < 40; ++folder)
+        for (const char* name : names)
+            items.push_back(
+                {"f" + std::to_string(folder) + "/" + name, folder % 7 == 0 && name[0] == 'S'});
+    for (bool descending : {false, true}) {
+        ListingGrid grid;
+        Fill(grid, items, state, true);
+        // The expected order: plain byte order of the lower-case column-17 keys.
+        std::vector<std::string> expected;
+        for (size_t row = 1; row < grid.RowCount(); ++row) {
+            std::string key =
+                (grid.IsFolderRow(row) ? state.FolderColumnKeyPrefix : state.FileColumnKeyPrefix) +
+                grid.Cell(row, column::kNameKey);
+            for (char& c : key)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            expected.push_back(key);
+        }
+        std::sort(expected.begin(), expected.end());
+        if (descending) std::reverse(expected.begin(), expected.end());
+        grid.descending = descending;
+        ResortList(grid, column::kNameKey, state);
+        std::vector<std::string> actual;
+        for (size_t row = 1; row < grid.RowCount(); ++row) {
+            std::string key = grid.Cell(row, column::kSortKey);
+            for (char& c : key)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            actual.push_back(key);
+        }
+        EXPECT_EQ(actual, expected) << "descending " << descending;
+    }
 }
