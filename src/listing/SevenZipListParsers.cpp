@@ -83,6 +83,51 @@ void HeaderNotices::Finish(ListingState& state, const ListingOptions& options) {
 
 // ---- plain listing ----
 
+void SevenZipArchiveHeader::Line(std::string_view line, ListingState& state,
+                                 const ListingOptions& options) {
+    notices_.Line(line, state, options);
+    std::string_view key = SplitKeyEquals(line);
+    if (key == kNewRecord) return;
+    std::string_view value = line.substr(key.size() + 3);
+    if (key == "Type") {
+        type_ = value;
+    } else if (key == "Method") {
+        if (method_.empty()) method_ = value;
+        if (Contains(line, "AES")) MarkEncrypted(state, options);
+    }
+}
+
+void SevenZipArchiveHeader::End(ListingState& state) const {
+    if (type_.empty())
+        state.ArchiveTypeAndMethod = method_;
+    else
+        state.ArchiveTypeAndMethod = method_.empty() ? type_ : type_ + ", " + method_;
+}
+
+int ParseSevenZipHeader(const std::vector<std::string>& lines, ListingState& state,
+                        const ListingOptions& options) {
+    auto find = [&](std::string_view wanted) {
+        size_t i = 0;
+        while (i < lines.size() && lines[i] != wanted)
+            ++i;
+        return i;
+    };
+    size_t first = std::min(find("--") + 1, lines.size());
+    size_t headerLines = find(kSevenZipRuler) + 1;
+    if (headerLines > lines.size()) headerLines = lines.size();
+    state.headerLineCount = ClampedCount(headerLines);
+    int result = headerLines < lines.size() ? 1 : -1;
+    state.ArchiveTypeAndMethod.clear();
+    if (first < headerLines && result == 1) {
+        SevenZipArchiveHeader header;
+        for (size_t k = first; k < headerLines; ++k)
+            header.Line(lines[k], state, options);
+        header.End(state);
+        header.Finish(state, options);
+    }
+    return result;
+}
+
 SevenZipListParser::SevenZipListParser(ListingTables& tables, ListingState& state,
                                        const ListingOptions& options, ListingMode mode)
     : tables_(tables), state_(state), options_(options), mode_(mode) {
@@ -107,11 +152,11 @@ void SevenZipListParser::FeedLine(std::string_view line) {
         }
         break;
     case Phase::Header:
-        HeaderLine(line);
+        header_.Line(line, state_, options_);
         if (line == kSevenZipRuler) {
             rulerFound_ = true;
             rulerIndex_ = lineIndex_;
-            EndHeader();
+            header_.End(state_);
             phase_ = Phase::Items;
         }
         break;
@@ -125,27 +170,6 @@ void SevenZipListParser::FeedLine(std::string_view line) {
         break;
     }
     ++lineIndex_;
-}
-
-void SevenZipListParser::HeaderLine(std::string_view line) {
-    notices_.Line(line, state_, options_);
-    std::string_view key = SplitKeyEquals(line);
-    if (key == kNewRecord) return;
-    std::string_view value = line.substr(key.size() + 3);
-    if (key == "Type") {
-        typeText_ = value;
-    } else if (key == "Method") {
-        if (methodText_.empty()) methodText_ = value;
-        if (Contains(line, "AES")) MarkEncrypted(state_, options_);
-    }
-}
-
-void SevenZipListParser::EndHeader() {
-    if (!typeText_.empty())
-        state_.ArchiveTypeAndMethod =
-            methodText_.empty() ? typeText_ : typeText_ + ", " + methodText_;
-    else
-        state_.ArchiveTypeAndMethod = methodText_;
 }
 
 void SevenZipListParser::ItemLine(std::string_view line) {
@@ -170,7 +194,7 @@ void SevenZipListParser::ItemLine(std::string_view line) {
 
 int SevenZipListParser::Finish() {
     splitter_.Finish([this](std::string_view line) { FeedLine(line); });
-    notices_.Finish(state_, options_);
+    header_.Finish(state_, options_);
     size_t lines = lineIndex_;
     state_.headerLineCount = ClampedCount(rulerFound_ ? rulerIndex_ + 1 : lines);
     int result = rulerFound_ && rulerIndex_ + 1 < lines ? 1 : -1;

@@ -36,6 +36,28 @@ private:
     std::string_view title_;
 };
 
+// The archive header of the 7z plain listing, between "--" and the ruler: its type and first
+// method ("7z, LZMA2:24"), an encryption method, and its warnings and errors.
+class SevenZipArchiveHeader {
+public:
+    void Line(std::string_view line, ListingState& state, const ListingOptions& options);
+    // Sets the type and method text once the ruler is reached.
+    void End(ListingState& state) const;
+    void Finish(ListingState& state, const ListingOptions& options) {
+        notices_.Finish(state, options);
+    }
+
+private:
+    HeaderNotices notices_;
+    std::string type_;
+    std::string method_;
+};
+
+// The header finder of the plain listing on a whole output: 1 and the header line count (the
+// ruler's index + 1) and the header's fields, or -1 when there is no ruler with lines after it.
+int ParseSevenZipHeader(const std::vector<std::string>& lines, ListingState& state,
+                        const ListingOptions& options);
+
 // The 7z plain listing ("l"), read line by line while the tool writes it: the archive header
 // with its type, method, warnings and errors, then one row per item line between the rulers.
 // Finish builds the folder index (mode silent), the summary and the order.
@@ -57,9 +79,7 @@ private:
         Items,
         After
     };
-    void HeaderLine(std::string_view line);
     void ItemLine(std::string_view line);
-    void EndHeader();
 
     ListingTables& tables_;
     ListingState& state_;
@@ -70,9 +90,7 @@ private:
     size_t lineIndex_ = 0;
     size_t rulerIndex_ = 0;
     bool rulerFound_ = false;
-    std::string typeText_;
-    std::string methodText_;
-    HeaderNotices notices_;
+    SevenZipArchiveHeader header_;
     ItemFields item_;
     ListingTotals totals_;
 };
