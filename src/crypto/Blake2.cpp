@@ -53,11 +53,11 @@ struct Large {
 template <typename V>
 inline void Mix(typename V::Word* v, int a, int b, int c, int d, typename V::Word x,
                 typename V::Word y) {
-    v[a] = v[a] + v[b] + x;
+    v[a] = (v[a] + x) + v[b]; // the message word joins while b is still being computed
     v[d] = V::Rotr(v[d] ^ v[a], V::kR1);
     v[c] = v[c] + v[d];
     v[b] = V::Rotr(v[b] ^ v[c], V::kR2);
-    v[a] = v[a] + v[b] + y;
+    v[a] = (v[a] + y) + v[b];
     v[d] = V::Rotr(v[d] ^ v[a], V::kR3);
     v[c] = v[c] + v[d];
     v[b] = V::Rotr(v[b] ^ v[c], V::kR4);

@@ -13,15 +13,18 @@ CpuFeatures Detect() {
     f.sse41 = (c & bit_SSE4_1) != 0;
     f.pclmul = (c & bit_PCLMUL) != 0;
     f.aesni = (c & bit_AES) != 0;
-    bool osSavesYmm = false;
+    bool osSavesYmm = false, osSavesZmm = false;
     if ((c & bit_OSXSAVE) && (c & bit_AVX)) {
         uint32_t lo = 0, hi = 0;
         __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-        osSavesYmm = (lo & 6) == 6;
+        osSavesYmm = (lo & 0x06) == 0x06;
+        osSavesZmm = (lo & 0xE6) == 0xE6;
     }
     if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
         f.avx2 = osSavesYmm && (b & bit_AVX2) != 0;
+        f.bmi1 = (b & bit_BMI) != 0;
         f.bmi2 = (b & bit_BMI2) != 0;
+        f.avx512vl = osSavesZmm && (b & bit_AVX512F) && (b & bit_AVX512VL);
         f.sha = (b & bit_SHA) != 0;
     }
     return f;

@@ -6,7 +6,9 @@ struct CpuFeatures {
     bool ssse3 = false;
     bool sse41 = false;
     bool pclmul = false;
-    bool avx2 = false; // with the operating system saving the wide registers
+    bool avx2 = false;     // with the operating system saving the wide registers
+    bool avx512vl = false; // AVX-512 F and VL, with the system saving the mask and wide state
+    bool bmi1 = false;
     bool bmi2 = false;
     bool sha = false; // SHA-1 and SHA-256 instructions
     bool aesni = false;

@@ -16,5 +16,7 @@ void Sha1BlocksShaNi(TBlockHashContext& c, const uint8_t* blocks, size_t count);
 void Sha256BlocksPortable(TBlockHashContext& c, const uint8_t* blocks, size_t count);
 void Sha256BlocksShaNi(TBlockHashContext& c, const uint8_t* blocks, size_t count);
 void Sha512BlocksPortable(TBlockHashContext& c, const uint8_t* blocks, size_t count);
+void Sha512BlocksAvx2(TBlockHashContext& c, const uint8_t* blocks, size_t count);
+void Sha512BlocksAvx512(TBlockHashContext& c, const uint8_t* blocks, size_t count);
 
 } // namespace crypto_detail

@@ -40,7 +40,7 @@ void Md5Blocks(TBlockHashContext& c, const uint8_t* blocks, size_t count) {
                 f = vd ^ (vb & (vc ^ vd));
                 word = i;
             } else if (i < 32) {
-                f = vc ^ (vd & (vb ^ vc));
+                f = (vb & vd) + (vc & ~vd); // disjoint bits: + is |, and b enters late
                 word = (1 + 5 * i) & 15;
             } else if (i < 48) {
                 f = vb ^ vc ^ vd;

@@ -1,6 +1,7 @@
 #include "crypto/Sha512.h"
 
 #include "crypto/BlockHashEngine.h"
+#include "crypto/CpuFeatures.h"
 #include "crypto/HashKernels.h"
 #include "crypto/HashRegistry.h"
 
@@ -75,7 +76,13 @@ void Sha512BlocksPortable(TBlockHashContext& c, const uint8_t* blocks, size_t co
 namespace {
 
 TCompressBlocks Sha512Kernel() {
-    return Sha512BlocksPortable;
+    static const TCompressBlocks kernel = [] {
+        const CpuFeatures& cpu = GetCpuFeatures();
+        if (cpu.avx512vl && cpu.bmi1 && cpu.bmi2) return Sha512BlocksAvx512;
+        if (cpu.avx2 && cpu.bmi1 && cpu.bmi2) return Sha512BlocksAvx2;
+        return Sha512BlocksPortable;
+    }();
+    return kernel;
 }
 
 constexpr uint32_t kSha512Oid[] = {2, 16, 840, 1, 101, 3, 4, 2, 3};

@@ -160,29 +160,40 @@ TEST(BlockHashes, TypedFinishGivesDigestLengthBytes) {
     EXPECT_EQ(Hex(d1.data(), d1.size()), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
-// The processor's SHA instructions and the portable code agree on many blocks.
-TEST(BlockHashes, ShaInstructionKernelsMatchPortableCode) {
-    if (!GetCpuFeatures().sha || !GetCpuFeatures().sse41)
-        GTEST_SKIP() << "no SHA instructions on this processor";
-    const std::string data = RandomBytes(64 * 37, 3);
+// Every processor-specific kernel that this machine can run agrees with the portable code, for
+// one block at a time and for many blocks in one call.
+TEST(BlockHashes, FastKernelsMatchPortableCode) {
+    using namespace crypto_detail;
+    const CpuFeatures& cpu = GetCpuFeatures();
+    const std::string data = RandomBytes(128 * 37, 3);
     const auto* blocks = reinterpret_cast<const uint8_t*>(data.data());
-    struct Pair {
+    struct Case {
+        const char* name;
+        bool available;
         void (*start)(THashContext&);
-        crypto_detail::TCompressBlocksForTest portable, fast;
+        size_t blockLength;
+        TCompressBlocksForTest portable, fast;
     };
-    for (auto [start, portable, fast] :
-         {Pair{Sha1Start, crypto_detail::Sha1BlocksPortable, crypto_detail::Sha1BlocksShaNi},
-          Pair{Sha256Start, crypto_detail::Sha256BlocksPortable,
-               crypto_detail::Sha256BlocksShaNi}}) {
+    const Case cases[] = {
+        {"SHA-1 SHA-NI", cpu.sha && cpu.sse41, Sha1Start, 64, Sha1BlocksPortable, Sha1BlocksShaNi},
+        {"SHA-256 SHA-NI", cpu.sha && cpu.sse41, Sha256Start, 64, Sha256BlocksPortable,
+         Sha256BlocksShaNi},
+        {"SHA-512 AVX2", cpu.avx2 && cpu.bmi1 && cpu.bmi2, Sha512Start, 128, Sha512BlocksPortable,
+         Sha512BlocksAvx2},
+        {"SHA-512 AVX-512", cpu.avx512vl && cpu.bmi1 && cpu.bmi2, Sha512Start, 128,
+         Sha512BlocksPortable, Sha512BlocksAvx512},
+    };
+    for (const Case& c : cases) {
+        if (!c.available) continue;
         THashContext a, b;
-        start(a);
-        start(b);
-        portable(a.block, blocks, 37);
+        c.start(a);
+        c.start(b);
+        c.portable(a.block, blocks, 37);
         for (int i = 0; i < 37; ++i)
-            fast(b.block, blocks + 64 * i, 1);
-        EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64));
-        fast(b.block, blocks, 37);
-        portable(a.block, blocks, 37);
-        EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64));
+            c.fast(b.block, blocks + c.blockLength * i, 1);
+        EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64)) << c.name;
+        c.fast(b.block, blocks, 37);
+        c.portable(a.block, blocks, 37);
+        EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64)) << c.name;
     }
 }
