@@ -1,7 +1,109 @@
 #include "app/UnitKivch.h"
 
-TFormKivch::TFormKivch(QWidget* parent) : QMainWindow(parent) {
+#include "app/ArchivePage.h"
+#include "app/BrowserPage.h"
+#include "app/ExtractPage.h"
+#include "app/InputFieldChecks.h"
+#include "app/MainMenu.h"
+#include "app/MainPages.h"
+#include "app/OptionsPages.h"
+#include "app/WidgetNames.h"
+#include "app/WindowLook.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& programFolder,
+                       QWidget* parent)
+    : QMainWindow(parent), hooks(*this) {
     setObjectName("Formkivch");
     setWindowTitle("Tessaro");
-    resize(960, 640);
+    resize(1024, 600);
+    state.arguments = std::move(arguments);
+    state.folders.ProgramFolder = programFolder;
+
+    menus = std::make_unique<MainMenu>(this);
+    PanelBack = Named(new QWidget(this), "PanelBack");
+    auto* pages = new QVBoxLayout(PanelBack);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+    PanelIntro = Named(new QLabel("Tessaro", PanelBack), "PanelIntro");
+    static_cast<QLabel*>(PanelIntro)->setAlignment(Qt::AlignCenter);
+    browser = std::make_unique<BrowserPage>(PanelBack);
+    archive = std::make_unique<ArchivePage>(PanelBack);
+    extract = std::make_unique<ExtractPage>(PanelBack);
+    options = std::make_unique<OptionsPages>(PanelBack);
+    for (QWidget* page : {PanelIntro, browser->PanelOpen, archive->PanelArchive,
+                          extract->PanelExtract, options->PanelOptions}) {
+        pages->addWidget(page, 1);
+        page->hide();
+    }
+    PanelIntro->show();
+    setCentralWidget(PanelBack);
+
+    ButtonRefSize = Named(new QPushButton(this), "ButtonRefSize");
+    ButtonRefSize->setFixedHeight(std::max(1, logicalDpiY() * 25 / 96));
+    ButtonRefSize->hide();
+    ConnectControls();
+}
+
+TFormKivch::~TFormKivch() = default;
+
+ConfigurationContext TFormKivch::Configuration() {
+    return ConfigurationContext{
+        state.folders, state.settings,     state.theme,       state.processOptions,
+        hooks,         state.systemColors, state.startValues, state.flags.InteractiveSession};
+}
+
+void TFormKivch::ConnectControls() {
+    connect(menus->Item("mDefaults"), &QAction::triggered, this,
+            [this] { SetMainPage(*this, "defaults"); });
+    connect(menus->Item("mgobrowser"), &QAction::triggered, this,
+            [this] { SetMainPage(*this, "open"); });
+    connect(menus->Item("pmBrowser"), &QAction::triggered, this,
+            [this] { SetMainPage(*this, "open"); });
+    connect(menus->Item("mcancel"), &QAction::triggered, this, [this] { CancelTaskPage(*this); });
+    connect(menus->Item("mQuit"), &QAction::triggered, this, [this] { close(); });
+    connect(archive->ButtonArchiveCancel, &QPushButton::clicked, this,
+            [this] { CancelTaskPage(*this); });
+    connect(extract->ButtonExtCancel, &QPushButton::clicked, this,
+            [this] { ClearExtractPageAndReopen(*this); });
+    // Leaving the settings returns to the page they were opened from; restoring the snapshot on
+    // Cancel comes with the settings pages' closing.
+    connect(options->ButtonOptOK, &QPushButton::clicked, this,
+            [this] { SetMainPage(*this, state.pages.CurrentPage); });
+    connect(options->ButtonOptCancel, &QPushButton::clicked, this,
+            [this] { SetMainPage(*this, state.pages.CurrentPage); });
+    connect(archive->EditAddName, &QLineEdit::textChanged, this,
+            [this] { CheckArchiveNameField(*this); });
+    connect(extract->EditOutExtract, &QLineEdit::textChanged, this,
+            [this] { CheckOutputFolderField(*this); });
+    connect(archive->cbLevel, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { ApplyLevelChoice(*this); });
+    connect(options->SpinEditOpacity, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this](int value) { SpinEditOpacityChange(*this, value); });
+}
+
+void TFormKivch::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The first show runs its sequence once, outside the show in progress; later shows do nothing.
+    if (!state.flags.FirstShowDone)
+        QMetaObject::invokeMethod(
+            this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+void TFormKivch::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TFormKivch::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
 }

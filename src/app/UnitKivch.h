@@ -1,11 +1,64 @@
 #pragma once
 
-#include <QMainWindow>
+#include "app/AppState.h"
+#include "app/MainWindowHooks.h"
+#include "app/ProgramWindows.h"
 
-// The main window: the file and archive browser, the archive and extract pages and the settings.
+#include <QMainWindow>
+#include <memory>
+
+class ArchivePage;
+class BrowserPage;
+class ExtractPage;
+class MainMenu;
+class OptionsPages;
+class QLabel;
+class QPushButton;
+
+// The main window: the file and archive browser, the archive and extract pages and the settings
+// pages, one at a time inside PanelBack. It owns the program-wide state and the other windows.
 class TFormKivch : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TFormKivch(QWidget* parent = nullptr);
+    // arguments: the command line with the program first; programFolder: where the program lies.
+    TFormKivch(std::vector<std::string> arguments, const std::string& programFolder,
+               QWidget* parent = nullptr);
+    ~TFormKivch() override;
+
+    AppState state;
+    MainWindowHooks hooks;
+    SecondaryWindows windows;
+
+    std::unique_ptr<MainMenu> menus;
+    QWidget* PanelBack = nullptr;
+    QWidget* PanelIntro = nullptr;
+    std::unique_ptr<BrowserPage> browser;
+    std::unique_ptr<ArchivePage> archive;
+    std::unique_ptr<ExtractPage> extract;
+    std::unique_ptr<OptionsPages> options;
+    // Hidden; its height follows the screen's DPI (25 pixels at 96 DPI) for the scaling.
+    QPushButton* ButtonRefSize = nullptr;
+    // The hover descriptions of browser items; made by the first show.
+    QLabel* ItemHintWindow = nullptr;
+
+    // The life cycle (see MainWindowLifeCycle.cpp). FormCreate returns false when the process is
+    // to end at once with state.exitCode.
+    bool FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void RestoreSideViews();
+
+    // The settings the configuration code works on, with this window's hooks.
+    ConfigurationContext Configuration();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ConnectControls();
+    bool sideViewsRestored_ = false;
 };

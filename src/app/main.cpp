@@ -1,15 +1,12 @@
-#include "app/UnitKivch.h"
+#include "app/ProgramStart.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Tessaro");
-    TFormKivch mainWindow;
-    mainWindow.show();
-    // For start-up checks: close again once the window is up.
-    if (qEnvironmentVariableIsSet("TESSARO_QUIT_AFTER_SHOW"))
-        QTimer::singleShot(0, &application, &QApplication::quit);
-    return application.exec();
+    StartOptions options;
+    options.arguments.assign(argv, argv + argc);
+    options.programFolder = RunningProgramFolder();
+    options.afterFirstShow = TestActionsFromEnvironment();
+    return RunProgram(options);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "i18n/LanguageTexts.h" // kDefaultLanguageName, the language file used when none is chosen
+
 #include <array>
 #include <cstdint>
 #include <string>
-
-// The language file used when none is chosen.
-inline constexpr const char* kDefaultLanguageName = "default.txt";
 
 // Every persistent setting of the program: the values of conf.txt from its "[language]" line on
 // (the theme path and the theme block before it are ThemeSettings). Members are named as the

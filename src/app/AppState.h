@@ -1,0 +1,95 @@
+#pragma once
+
+#include "appearance/InterfaceLook.h"
+#include "appearance/Scaling.h"
+#include "appearance/ThemeColors.h"
+#include "appearance/ThemePalette.h"
+#include "appearance/ThemeSettings.h"
+#include "config/ProgramFolders.h"
+#include "config/Settings.h"
+#include "config/SettingsDefaults.h"
+#include "i18n/LanguageTexts.h"
+#include "util/ProcessLaunch.h"
+#include "util/SystemEnvironment.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Flags through which the rest of the program learns how far the start has come.
+struct StartupFlags {
+    bool FirstShowDone = false;     // the first show's sequence has run (it runs once)
+    bool MainWindowActive = false;  // from the first show until the main window closes
+    bool SaveStateOnClose = true;   // closing saves bounds, conf.txt and the user files
+    bool MainWindowReady = false;   // the command-line dispatch has begun
+    bool InteractiveSession = true; // false while a page serves a job from the command line
+    bool RememberFormatChoice = false;
+};
+
+// Which page the main window shows and what it restores when it leaves one.
+struct PageState {
+    std::string CurrentPage;           // "open", "archive" or "extract"; empty at start
+    std::string SavedWindowCaption;    // restored by the browser page; empty: "Tessaro"
+    std::string CaptionBeforeSettings; // the caption when the settings were entered
+    bool ScriptPageShown = false;      // the console or schedule sub-page is shown
+    bool AddListParked = false;        // the archive list waits in the row buffer
+    bool BrowserMouseDown = false;
+    bool ArchiveTaskRunning = false;
+    bool CancellingTaskPage = false;
+    // The archive page keeps its options once after an update of the open archive was prepared.
+    bool KeepAddOptionsOnce = false;
+};
+
+// What the archive page's job keeps between runs of this session.
+struct ArchiveJobState {
+    bool UpdateOpenArchive = false;
+    bool SeparateItems = false;
+    int CurrentItem = -1;
+    bool TarBeforeCompress = false;
+    int ChosenFormatIndex = -1; // the format chosen earlier in this run; -1 none
+    // Totals of the archive page's input list.
+    uint64_t Folders = 0;
+    uint64_t Files = 0;
+    uint64_t Bytes = 0;
+};
+
+// Every program-wide value, owned by the main window and handed by reference to the routines
+// that need it.
+struct AppState {
+    // The command line: element 0 is the program, argument n is element n.
+    std::vector<std::string> arguments;
+    std::string programPath;
+
+    SystemDescription system;
+    ProgramFolders folders;
+    Settings settings;
+    SettingsStartValues startValues;
+    ThemeSettings theme;
+    ThemePalette palette;
+    SystemColors systemColors;
+    ProcessOptions processOptions;
+    LanguageState language;
+
+    StartupFlags flags;
+    PageState pages;
+    ArchiveJobState archiveJob;
+
+    ScaledSizes sizes;
+    TabColors tabColors;
+    bool opacityChanged = false; // raised by the opacity control, cleared when applied
+
+    // Kept by the listing and the browser's style presets; read when the window is resized.
+    int ProgressPercent = 0;
+    int ListBarStyle = 0;
+
+    std::string BackendKey = "FILEBROWSER";
+    bool RarAvailable = false;
+
+    // What the process returns when it ends: 0, or the code of a failed start.
+    int exitCode = 0;
+    // Names of the neighbour services still stood in for, in call order (see StandIns.h).
+    std::vector<std::string> standInCalls;
+
+    // Argument n (1 is the first after the program); empty beyond the list.
+    std::string Argument(size_t n) const { return n < arguments.size() ? arguments[n] : ""; }
+};

@@ -1,0 +1,148 @@
+#include "app/BrowserPage.h"
+
+#include "app/WidgetNames.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* BarButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
+                       const char* tip) {
+    auto* button = Named(new QToolButton(parent), name);
+    button->setIcon(QApplication::style()->standardIcon(icon));
+    button->setAutoRaise(true);
+    button->setToolTip(QString::fromUtf8(tip));
+    button->setFixedWidth(32);
+    return button;
+}
+
+} // namespace
+
+BrowserPage::BrowserPage(QWidget* parent) {
+    PanelOpen = Named(new QWidget(parent), "PanelOpen");
+    auto* page = new QVBoxLayout(PanelOpen);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    BuildAddressBar();
+    BuildBody();
+    BuildStatusBar();
+    page->addWidget(PanelListBar);
+    page->addWidget(PanelProgress);
+    page->addWidget(SplitterSide, 1);
+    page->addWidget(PanelBottom);
+}
+
+void BrowserPage::BuildAddressBar() {
+    PanelListBar = Named(new QWidget(PanelOpen), "PanelListBar");
+    PanelListBar->setFixedHeight(40);
+    auto* bar = new QHBoxLayout(PanelListBar);
+    bar->setContentsMargins(6, 4, 6, 4);
+    bar->setSpacing(2);
+    ctrlback = BarButton(PanelListBar, "ctrlback", QStyle::SP_ArrowBack, "Back");
+    ctrlfwd = BarButton(PanelListBar, "ctrlfwd", QStyle::SP_ArrowForward, "Forward");
+    ctrlup = BarButton(PanelListBar, "ctrlup", QStyle::SP_ArrowUp, "Up");
+    ctrlwarning = BarButton(PanelListBar, "ctrlwarning", QStyle::SP_MessageBoxWarning, "");
+    ctrlwarning->hide();
+    PanelListRoot = BarButton(PanelListBar, "PanelListRoot", QStyle::SP_ComputerIcon, "Root");
+    PanelListRoot->setFixedWidth(30);
+
+    ShapeListBar = Named(new QFrame(PanelListBar), "ShapeListBar");
+    ShapeListBar->setFrameShape(QFrame::StyledPanel);
+    ShapeListBar->setFixedHeight(32);
+    auto* field = new QHBoxLayout(ShapeListBar);
+    field->setContentsMargins(2, 2, 2, 2);
+    EditOpenIn = Named(new QLineEdit(ShapeListBar), "EditOpenIn");
+    EditOpenIn->setFrame(false);
+    field->addWidget(EditOpenIn);
+
+    PanelListSearch =
+        BarButton(PanelListBar, "PanelListSearch", QStyle::SP_FileDialogContentsView, "Search");
+    PanelListSearch->setFixedWidth(30);
+    EditUn7zaFilterInteractive = Named(new QLineEdit(PanelListBar), "EditUn7zaFilterInteractive");
+    EditUn7zaFilterInteractive->setPlaceholderText("Search...");
+    EditUn7zaFilterInteractive->setMaximumWidth(220);
+    BtnStyle = BarButton(PanelListBar, "BtnStyle", QStyle::SP_TitleBarMenuButton, "Menu");
+    BtnStyle->setFixedWidth(48);
+
+    for (QWidget* w : {static_cast<QWidget*>(ctrlback), static_cast<QWidget*>(ctrlfwd),
+                       static_cast<QWidget*>(ctrlup), static_cast<QWidget*>(ctrlwarning),
+                       static_cast<QWidget*>(PanelListRoot)})
+        bar->addWidget(w);
+    bar->addWidget(ShapeListBar, 1);
+    bar->addWidget(PanelListSearch);
+    bar->addWidget(EditUn7zaFilterInteractive);
+    bar->addWidget(BtnStyle);
+}
+
+void BrowserPage::BuildBody() {
+    SplitterSide = Named(new QSplitter(Qt::Horizontal, PanelOpen), "SplitterSide");
+    SplitterSide->setChildrenCollapsible(false);
+
+    // The side panel shows the places; the navigation fills and follows them.
+    TreeViewNav = Named(new QTreeWidget(SplitterSide), "TreeViewNav");
+    TreeViewNav->setHeaderHidden(true);
+    TreeViewNav->setRootIsDecorated(false);
+    QStyle* style = QApplication::style();
+    const struct {
+        const char* caption;
+        QStyle::StandardPixmap icon;
+    } places[] = {{"Computer's root", QStyle::SP_ComputerIcon},
+                  {"Home", QStyle::SP_DirHomeIcon},
+                  {"Desktop", QStyle::SP_DesktopIcon},
+                  {"Documents", QStyle::SP_DirIcon},
+                  {"Downloads", QStyle::SP_DirIcon},
+                  {"Music", QStyle::SP_DirIcon},
+                  {"Pictures", QStyle::SP_DirIcon},
+                  {"Videos", QStyle::SP_DirIcon}};
+    for (const auto& place : places) {
+        auto* item = new QTreeWidgetItem(TreeViewNav, {QString::fromUtf8(place.caption)});
+        item->setIcon(0, style->standardIcon(place.icon));
+    }
+
+    ListViewBrowser = Named(new QTreeWidget(SplitterSide), "ListViewBrowser");
+    ListViewBrowser->setRootIsDecorated(false);
+    ListViewBrowser->setUniformRowHeights(true);
+    ListViewBrowser->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListViewBrowser->setHeaderLabels({"Name", "Type", "Size", "Packed", "Date", "Attributes"});
+    ListViewBrowser->header()->resizeSection(0, 240);
+    ListViewBrowser->setSortingEnabled(false);
+
+    SplitterSide->addWidget(TreeViewNav);
+    SplitterSide->addWidget(ListViewBrowser);
+    SplitterSide->setStretchFactor(0, 0);
+    SplitterSide->setStretchFactor(1, 1);
+    SplitterSide->setSizes({180, 780});
+
+    PanelProgress = Named(new QFrame(PanelOpen), "PanelProgress");
+    PanelProgress->setAutoFillBackground(true);
+    PanelProgress->setBackgroundRole(QPalette::Highlight);
+    PanelProgress->setFixedHeight(8);
+    PanelProgress->hide();
+}
+
+void BrowserPage::BuildStatusBar() {
+    PanelBottom = Named(new QWidget(PanelOpen), "PanelBottom");
+    PanelBottom->setFixedHeight(36);
+    auto* bar = new QHBoxLayout(PanelBottom);
+    bar->setContentsMargins(10, 0, 10, 0);
+    bar->setSpacing(16);
+    LabelStatusdisplayed = Named(new QLabel(PanelBottom), "LabelStatusdisplayed");
+    LabelStatus = Named(new QLabel(PanelBottom), "LabelStatus");
+    LabelStatus->hide();
+    LabelStatusClip = Named(new QLabel(PanelBottom), "LabelStatusClip");
+    LabelStatusClip->hide();
+    bar->addWidget(LabelStatusdisplayed);
+    bar->addWidget(LabelStatus);
+    bar->addStretch(1);
+    bar->addWidget(LabelStatusClip);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+// The file and archive browser page: the address bar, the navigation side panel, the browser list
+// and the status bar. Its content comes from the browser view and navigation.
+class BrowserPage {
+public:
+    explicit BrowserPage(QWidget* parent);
+
+    QWidget* PanelOpen = nullptr;
+
+    // Address bar.
+    QWidget* PanelListBar = nullptr;
+    QToolButton* ctrlback = nullptr;
+    QToolButton* ctrlfwd = nullptr;
+    QToolButton* ctrlup = nullptr;
+    QToolButton* ctrlwarning = nullptr;
+    QToolButton* PanelListRoot = nullptr;
+    QFrame* ShapeListBar = nullptr;
+    QLineEdit* EditOpenIn = nullptr; // the current folder or archive
+    QToolButton* PanelListSearch = nullptr;
+    QLineEdit* EditUn7zaFilterInteractive = nullptr; // the search and filter field
+    QToolButton* BtnStyle = nullptr;
+
+    // Navigation side panel and the list.
+    QSplitter* SplitterSide = nullptr;
+    QTreeWidget* TreeViewNav = nullptr;
+    QTreeWidget* ListViewBrowser = nullptr;
+    QFrame* PanelProgress = nullptr;
+
+    // Status bar.
+    QWidget* PanelBottom = nullptr;
+    QLabel* LabelStatusdisplayed = nullptr;
+    QLabel* LabelStatus = nullptr;
+    QLabel* LabelStatusClip = nullptr;
+
+private:
+    void BuildAddressBar();
+    void BuildBody();
+    void BuildStatusBar();
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/TitleTabs.h"
+
+#include <array>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+// The extract page: the archives to extract and the output folder, on four sub-pages (options,
+// advanced, console, schedule) under a row of title tabs.
+class ExtractPage {
+public:
+    explicit ExtractPage(QWidget* parent);
+
+    QWidget* PanelExtract = nullptr;
+    // PanelTitleExtract, LabelTitleExtract1..4, ShapeTitleExtractb1..4, Shapelinkextract1..4
+    TitleTabRow titleTabs;
+
+    QWidget* OptionsExtract = nullptr;
+    QWidget* OptionsExtractAdv = nullptr;
+    QWidget* ConsoleExtract = nullptr;
+    QWidget* ScheduleExtract = nullptr;
+    std::array<QWidget*, 4> SubPages() const {
+        return {OptionsExtract, OptionsExtractAdv, ConsoleExtract, ScheduleExtract};
+    }
+
+    QTableWidget* StringGridExtract = nullptr;
+    QLineEdit* EditOutExtract = nullptr; // the output folder
+    QToolButton* ButtonOutExtract = nullptr;
+    QCheckBox* CheckBoxSameExt = nullptr;
+    QLabel* LabelStatusExDetails = nullptr;
+
+    QPlainTextEdit* mConsoleCreateExt = nullptr;
+    QCheckBox* cbuntarpipe = nullptr;
+
+    QFrame* PanelProgressExtract = nullptr;
+    QWidget* PanelActExt = nullptr;
+    QPushButton* ButtonExtOk = nullptr;
+    QPushButton* ButtonExtCancel = nullptr;
+
+private:
+    void BuildOptions(QWidget* holder);
+};

@@ -1,0 +1,379 @@
+#include "app/MainPages.h"
+
+#include "app/ArchivePage.h"
+#include "app/BrowserPage.h"
+#include "app/ExtractPage.h"
+#include "app/InputFieldChecks.h"
+#include "app/MainMenu.h"
+#include "app/MainPageRules.h"
+#include "app/MainWindowLifeCycle.h"
+#include "app/OptionsPages.h"
+#include "app/StandIns.h"
+#include "app/UnitKivch.h"
+#include "appearance/SystemColors.h"
+#include "appearance/ThemeColorPlan.h"
+#include "options/UnitPW.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+const std::string& Text(const TFormKivch& form, int number) {
+    return form.state.language.Text(number);
+}
+
+bool LinkTabs(const TFormKivch& form) {
+    return TitleTabsAreLinks(form.state.theme.current.digit(ThemeDigit::TabStyle));
+}
+
+// Focus a start button only where the window can take it; a window not ready simply keeps its
+// focus.
+void FocusIfPossible(TFormKivch& form, QWidget* button) {
+    if (form.isVisible() && button->isEnabled()) button->setFocus();
+}
+
+// The empty progress bar of a task page, in the window colour.
+void ResetProgressPanel(TFormKivch& form, QFrame* panel) {
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window,
+                     ToQColor(FormColorOf(form.state.theme.current), form.state.systemColors));
+    panel->setPalette(palette);
+    panel->setFixedSize(0, 0);
+}
+
+// Wide enough for the tabs of a title row and some air on each side.
+void FitTabAlignPanel(const TitleTabRow& row, int airFactor) {
+    int width = airFactor * row.labels.front()->font().pointSize();
+    for (QLabel* label : row.labels)
+        width += label->sizeHint().width();
+    row.alignPanel->setFixedWidth(width);
+}
+
+// The items that only the archive page offers.
+const char* const kArchiveOnlyItems[] = {"mgotype",      "MenuItem110",       "mgotypegz",
+                                         "mgotype7zsfx", "mgotypetar",        "mgotypezip",
+                                         "mgotypexz",    "mgotypebz2",        "mgotype7z",
+                                         "MenuItem121",  "msavecompsettings", "mloadcompsettings"};
+
+void ResetBrowserPanels(TFormKivch& form) {
+    if (form.ItemHintWindow != nullptr) {
+        form.ItemHintWindow->clear();
+        form.ItemHintWindow->setToolTip(QString());
+        form.ItemHintWindow->hide();
+    }
+    form.archive->PanelArchive->hide();
+    form.browser->PanelOpen->hide();
+    form.extract->PanelExtract->hide();
+    form.options->PanelOptions->hide();
+    for (const char* item : {"mEdit", "mBrowse", "mOrganize", "mLayout"}) {
+        form.menus->SetItemVisible(item, false);
+        form.menus->SetItemEnabled(item, false);
+    }
+    form.state.pages.AddListParked = false;
+    form.state.pages.BrowserMouseDown = false;
+    form.menus->SetItemEnabled("marcopt", true);
+    form.menus->SetItemEnabled("mextopt", true);
+}
+
+void ShowMenuItems(TFormKivch& form, std::initializer_list<const char*> items) {
+    for (const char* item : items) {
+        form.menus->SetItemVisible(item, true);
+        form.menus->SetItemEnabled(item, true);
+    }
+}
+
+void EnterArchivePage(TFormKivch& form) {
+    AppState& state = form.state;
+    ArchivePage& page = *form.archive;
+    state.pages.CurrentPage = "archive";
+    ClearListingSignatures(state);
+    NoteCaptionEnteringArchive(state.pages);
+    page.mConsoleCreate->clear();
+    form.menus->SetItemEnabled("marcopt", false);
+    UpdateRecentPathMenus(state);
+
+    const bool convert = page.CheckBoxConvert->isChecked();
+    page.LabelTitleAdd1->setText(Q(PaddedTitleCaption(Text(form, convert ? 651 : 818))));
+    page.CheckBoxConvertPW->setVisible(convert);
+    page.CheckBoxConvertVerbose->setVisible(convert);
+
+    page.PanelArchive->show();
+    SelectAddTitleTab(state, LinkTabs(form) ? "Shapelinkadd1" : "ShapeTitleAddb1");
+
+    if (state.settings.ShowMenuBar) ShowMenuItems(form, {"mLayout"});
+    form.menus->SetItemVisible("mtogglenew", false);
+    for (const char* item : kArchiveOnlyItems)
+        form.menus->SetItemVisible(item, true);
+    form.menus->SetItemVisible("mgotypeRAR", state.settings.RarAsCustom == 1);
+    if (QAction* item = form.menus->Item("mextractarchive")) item->setText(Q(Text(form, 818)));
+
+    const int format = ArchiveFormatIndexForPage(state.archiveJob.ChosenFormatIndex,
+                                                 state.settings.DefaultArchiveFormat,
+                                                 state.settings.LastArchiveFormat);
+    if (format >= 0 && format < page.cbType->count()) {
+        page.cbType->setCurrentIndex(format);
+        SetArchiveFormatUI(state, page.cbType->itemText(format).toStdString());
+    }
+
+    const std::string status =
+        ArchiveListStatusText(state.language, state.archiveJob.Folders, state.archiveJob.Files,
+                              state.archiveJob.Bytes, state.settings.SizeUnitMode);
+    SetAddListStatusText(state, status);
+    page.LabelStatusArDetails->setText(Q(status));
+    page.LabelStatusAddUpdate->clear();
+
+    ShowArchiveSubPage(form, 1);
+    page.ButtonOutAdd->setEnabled(true);
+    page.EditAddName->setEnabled(true);
+    page.ButtonEditNameAdd->setEnabled(true);
+    page.EditAddSame->hide();
+    SetUpdateModeLayout(state, true);
+    page.SpeedButtonAdd->setEnabled(true);
+    form.menus->SetItemEnabled("pmBrowser", true);
+    form.menus->SetItemEnabled("mgobrowser", true);
+
+    state.archiveJob.UpdateOpenArchive = false;
+    state.archiveJob.SeparateItems = false;
+    state.archiveJob.CurrentItem = -1;
+    if (!state.pages.KeepAddOptionsOnce) ReadAddOptions(state);
+
+    FocusIfPossible(form, page.ButtonArchiveOK);
+    ResetProgressPanel(form, page.PanelProgressAdd);
+    form.menus->SetItemVisible("MenuItemEnumerate", true);
+    SetExtractLayoutState(state, "1");
+    form.menus->SetItemVisible("mdefaultarchive", true);
+    form.menus->SetItemVisible("mdefaultextract", false);
+    FitTabAlignPanel(page.titleTabs, 5);
+}
+
+void EnterBrowserPage(TFormKivch& form) {
+    AppState& state = form.state;
+    state.pages.CurrentPage = "open";
+    state.pages.ArchiveTaskRunning = false;
+    form.setWindowTitle(Q(CaptionEnteringBrowser(state.pages)));
+    SetModeLabel(state, Text(form, 844));
+    form.browser->PanelOpen->show();
+    if (state.settings.ShowMenuBar) ShowMenuItems(form, {"mEdit", "mBrowse", "mOrganize"});
+    CancelClickToRename(state);
+}
+
+std::string DesktopFolder(const AppState& state) {
+    return state.settings.DesktopPath.empty() ? state.startValues.desktopFolder
+                                              : state.settings.DesktopPath;
+}
+
+void EnterExtractPage(TFormKivch& form) {
+    AppState& state = form.state;
+    ExtractPage& page = *form.extract;
+    state.pages.CurrentPage = "extract";
+    ClearListingSignatures(state);
+    form.menus->SetItemEnabled("mextopt", false);
+    form.menus->SetItemEnabled("pmBrowser", true);
+    UpdateRecentPathMenus(state);
+
+    NoteCaptionEnteringExtract(state.pages, form.windowTitle().toStdString());
+    ReadExtractOptions(state);
+    form.setWindowTitle(Q(GetExtractNamingCaption(state)));
+    page.mConsoleCreateExt->clear();
+
+    SelectExtractTitleTab(state, LinkTabs(form) ? "Shapelinkextract1" : "ShapeTitleExtractb1");
+    page.PanelExtract->show();
+
+    if (state.settings.ShowMenuBar) ShowMenuItems(form, {"mLayout"});
+    form.menus->SetItemVisible("mtogglenew", true);
+    for (const char* item : kArchiveOnlyItems)
+        form.menus->SetItemVisible(item, false);
+    form.menus->SetItemVisible("mgotypeRAR", false);
+    if (QAction* item = form.menus->Item("mextractarchive")) item->setText(Q(Text(form, 936)));
+
+    const QAction* useDefault = form.menus->Item("mdefaultextract");
+    page.EditOutExtract->setText(Q(ExtractOutputFolderForPage(
+        useDefault != nullptr && useDefault->isChecked(), state.settings.DefaultExtractOutput,
+        page.EditOutExtract->text().toStdString(), DesktopFolder(state))));
+
+    FocusIfPossible(form, page.ButtonExtOk);
+    ResetProgressPanel(form, page.PanelProgressExtract);
+    form.menus->SetItemVisible("MenuItemEnumerate", false);
+    form.menus->SetItemVisible("mdefaultarchive", false);
+    form.menus->SetItemVisible("mdefaultextract", true);
+    FitTabAlignPanel(page.titleTabs, 5);
+    CheckOutputFolderHistory(form);
+    CheckOutputFolderField(form);
+}
+
+void EnterSettingsPages(TFormKivch& form) {
+    AppState& state = form.state;
+    OptionsPages& pages = *form.options;
+    form.setWindowTitle(Q(CaptionEnteringSettings(state.pages, form.windowTitle().toStdString())));
+    pages.PanelOptions->show();
+    const int left = ScaleByPercent(state.settings.OptionsSplitterPosition, state.sizes.UiSizeBase);
+    const QList<int> sizes = pages.SplitterOptions->sizes();
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    pages.SplitterOptions->setSizes({left, std::max(total - left, 1)});
+    FitTabAlignPanel(pages.appsTitleTabs, 3);
+    pages.ComboBoxLanguage->setCurrentText(Q(state.settings.LanguageName));
+    pages.EditOptSearch->setText(Q(Text(form, 1173) + "..."));
+    pages.CheckBoxrelative->setEnabled(state.settings.WorkingDirectoryMode != 5);
+    UpdateAboutPage(state);
+    pages.LabelResetHistory->setEnabled(state.settings.KeepRecentHistory == 1);
+    ReadGeneralOptions(state);
+}
+
+// Steps 2 to 4 of a return from a task page: the browser at the current location.
+void ReturnToBrowser(TFormKivch& form) {
+    AppState& state = form.state;
+    const std::string location = form.browser->EditOpenIn->text().toStdString();
+    SetMainPage(form, "open");
+    if (ReopensAsArchive(location) || LocationOpenedAsArchive(state))
+        RelistCurrentArchive(form);
+    else
+        OpenArchiveOrFolder(state, location);
+    if (state.BackendKey == "FILEBROWSER" && state.settings.KeepSessionPassword == 0) {
+        for (const char* field : {"EditPWpass", "EditPWconfirm", "EditPWkeyfile"})
+            if (auto* edit = form.windows.FormPW->findChild<QLineEdit*>(field)) edit->clear();
+        UpdatePasswordIndicators(state);
+    }
+}
+
+} // namespace
+
+void SetMainPage(TFormKivch& form, const std::string& word) {
+    AppState& state = form.state;
+    if (!form.options->PanelOptions->isHidden()) {
+        ConfigurationContext configuration = form.Configuration();
+        SaveConf(configuration);
+        ApplyTextsPW(state);
+        ApplyTextsKF(state);
+        ApplyTextsAdvf(state);
+    }
+    ResetBrowserPanels(form);
+    switch (MainPageOfWord(word)) {
+    case MainPage::Archive:
+        EnterArchivePage(form);
+        break;
+    case MainPage::Open:
+        EnterBrowserPage(form);
+        break;
+    case MainPage::Extract:
+        EnterExtractPage(form);
+        break;
+    case MainPage::Defaults:
+        EnterSettingsPages(form);
+        break;
+    case MainPage::None:
+        break;
+    }
+}
+
+void ShowArchiveSubPage(TFormKivch& form, int page) {
+    AppState& state = form.state;
+    ArchivePage& archive = *form.archive;
+    state.pages.ScriptPageShown = false;
+    for (QWidget* sub : archive.SubPages())
+        sub->hide();
+    archive.cbtarpipe->setEnabled(false);
+    if (page >= 1 && page <= 4) archive.SubPages()[page - 1]->show();
+    if (page != 3) {
+        if (state.pages.AddListParked) RestoreAddListFromBuffer(state);
+        state.pages.AddListParked = false;
+    }
+    if (page == 3 || page == 4) {
+        state.pages.ScriptPageShown = true;
+        archive.SpeedButtonAdd->setEnabled(false);
+        archive.ButtonArchiveOK->setEnabled(false);
+        if (page == 3) {
+            archive.cbtarpipe->setEnabled(true);
+            BuildArchiveScript(state);
+        } else {
+            SetScheduleName(state, false);
+        }
+        return;
+    }
+    archive.SpeedButtonAdd->setEnabled(true);
+    archive.ButtonArchiveOK->setEnabled(true);
+    if (state.pages.CurrentPage == "archive") FocusIfPossible(form, archive.ButtonArchiveOK);
+}
+
+void ShowExtractSubPage(TFormKivch& form, int page) {
+    AppState& state = form.state;
+    ExtractPage& extract = *form.extract;
+    state.pages.ScriptPageShown = false;
+    for (QWidget* sub : extract.SubPages())
+        sub->hide();
+    extract.cbuntarpipe->setEnabled(false);
+    if (page >= 1 && page <= 4) extract.SubPages()[page - 1]->show();
+    if (page == 3 || page == 4) {
+        state.pages.ScriptPageShown = true;
+        extract.ButtonExtOk->setEnabled(false);
+        if (page == 3) {
+            extract.cbuntarpipe->setEnabled(true);
+            BuildExtractScript(state);
+        } else {
+            SetScheduleName(state, true);
+        }
+        return;
+    }
+    extract.ButtonExtOk->setEnabled(true);
+    if (state.pages.CurrentPage == "extract") FocusIfPossible(form, extract.ButtonExtOk);
+}
+
+void RelistCurrentArchive(TFormKivch& form) {
+    AppState& state = form.state;
+    const std::string level = DeepestArchiveFolderLevel(state);
+    form.browser->ListViewBrowser->setUpdatesEnabled(false);
+    OpenArchiveOrFolder(state, form.browser->EditOpenIn->text().toStdString());
+    form.browser->ListViewBrowser->setUpdatesEnabled(true);
+    if (FlatViewActive(state)) return;
+    std::string filter = level + "*";
+    const std::string folder = CurrentArchiveFolder(state);
+    if (filter == "*" && !folder.empty()) filter = folder + "*";
+    form.browser->EditUn7zaFilterInteractive->setText(Q(filter));
+    ApplyInteractiveFilter(state, filter);
+}
+
+void ClearAddPageAndReopen(TFormKivch& form) {
+    AppState& state = form.state;
+    ArchivePage& page = *form.archive;
+    ClearAddList(state);
+    state.archiveJob.TarBeforeCompress = false;
+    page.EditAddFilepath->clear();
+    page.EditAddFilename->clear();
+    page.EditAddName->setText(
+        page.EditAddFilepath->text() +
+        Q(ComposeArchiveName(state, page.EditAddFilename->text().toStdString())));
+    ReturnToBrowser(form);
+}
+
+void ClearExtractPageAndReopen(TFormKivch& form) {
+    ClearExtractList(form.state);
+    form.extract->CheckBoxSameExt->setChecked(false);
+    CheckBoxSameExtClick(form.state);
+    ReturnToBrowser(form);
+}
+
+void CancelTaskPage(TFormKivch& form) {
+    AppState& state = form.state;
+    state.pages.CancellingTaskPage = true;
+    ApplyAddOptionsToGui(state);
+    if (state.flags.InteractiveSession)
+        ClearAddPageAndReopen(form);
+    else
+        SaveAndClose(form);
+    state.pages.CancellingTaskPage = false;
+}

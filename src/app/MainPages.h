@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+class TFormKivch;
+
+// The main window's one page switch, the sub-pages of the archive and extract pages, and the
+// ways back from a task page to the browser.
+
+// "archive", "extract", "open" or "defaults" (the settings); any other word hides every page.
+// Leaving the settings pages saves the configuration.
+void SetMainPage(TFormKivch& form, const std::string& word);
+// 1 options, 2 advanced, 3 console, 4 schedule; any other number hides all four.
+void ShowArchiveSubPage(TFormKivch& form, int page);
+void ShowExtractSubPage(TFormKivch& form, int page);
+// Lists the open archive again at the folder that was shown.
+void RelistCurrentArchive(TFormKivch& form);
+// Empties a task page and returns to the browser at the current location.
+void ClearAddPageAndReopen(TFormKivch& form);
+void ClearExtractPageAndReopen(TFormKivch& form);
+// The cancel of a task page: back to the browser, or, for a job from the command line, save and
+// close the program.
+void CancelTaskPage(TFormKivch& form);

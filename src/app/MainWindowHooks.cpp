@@ -1,0 +1,80 @@
+#include "app/MainWindowHooks.h"
+
+#include "app/StandIns.h"
+#include "app/UnitKivch.h"
+#include "app/WindowLook.h"
+#include "appearance/ThemeColorPlan.h"
+#include "i18n/LanguageFile.h"
+
+void MainWindowHooks::LoadLanguage(const std::string& languageName) {
+    AppState& state = form_.state;
+    LanguageLoadContext context;
+    context.shareFolder = state.folders.ShareFolder;
+    context.osBuildText = state.system.osBuildText;
+    context.applyTextsMain = [&state](const LanguageState&) { ::ApplyTextsMain(state); };
+    ::LoadLanguage(state.language, context, languageName);
+}
+
+void MainWindowHooks::ApplyToolbarStyle() {
+    ::ApplyToolbarStyle(form_.state);
+}
+
+void MainWindowHooks::SetOptionsControls() {
+    ::SetOptionsControls(form_.state);
+}
+
+void MainWindowHooks::ApplyBrowserColumns() {
+    ::ApplyBrowserColumns(form_.state);
+}
+
+void MainWindowHooks::ApplyThemeColors() {
+    AppState& state = form_.state;
+    ThemeColorPlan plan = ComputeThemeColors(state.theme.current, state.systemColors, 0, false);
+    state.palette = plan.palette;
+    state.palette.paletteFormColor = FormColorOf(state.theme.current);
+    ::RecolourWindows(state);
+    ApplyGridAltColor(form_);
+    ApplyTabColors(form_);
+}
+
+void MainWindowHooks::ShowConfFolder(const std::string& folder) {
+    ::ShowConfFolder(form_.state, folder);
+}
+
+std::optional<MainWindowPlacement> MainWindowHooks::MainWindowPlacementNow() {
+    if (!form_.isVisible()) return std::nullopt;
+    MainWindowPlacement placement;
+    placement.normalState =
+        !(form_.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    const QRect bounds =
+        form_.normalGeometry().isValid() ? form_.normalGeometry() : form_.geometry();
+    placement.left = bounds.left();
+    placement.top = bounds.top();
+    placement.width = bounds.width();
+    placement.height = bounds.height();
+    return placement;
+}
+
+void MainWindowHooks::HideMainWindow() {
+    form_.hide();
+}
+
+void MainWindowHooks::AddRecentFolder() {
+    ::AddRecentFolder(form_.state);
+}
+
+bool MainWindowHooks::FlatViewActive() {
+    return ::FlatViewActive(form_.state);
+}
+
+bool MainWindowHooks::SaveBookmarks() {
+    return ::SaveBookmarks(form_.state);
+}
+
+bool MainWindowHooks::SaveTabs() {
+    return ::SaveTabs(form_.state);
+}
+
+void MainWindowHooks::DeleteOpenArchiveTempFolders() {
+    ::DeleteOpenArchiveTempFolders(form_.state);
+}

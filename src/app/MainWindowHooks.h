@@ -1,0 +1,33 @@
+#pragma once
+
+#include "config/SessionState.h"
+#include "config/Startup.h"
+
+class TFormKivch;
+
+// What the configuration load and the saving of the state call in the main window and in the
+// subsystems around it.
+class MainWindowHooks : public StartupHooks, public SessionHooks {
+public:
+    explicit MainWindowHooks(TFormKivch& form) : form_(form) {}
+
+    // Reading the configuration.
+    void LoadLanguage(const std::string& languageName) override;
+    void ApplyToolbarStyle() override;
+    void SetOptionsControls() override;
+    void ApplyBrowserColumns() override;
+    void ApplyThemeColors() override;
+    void ShowConfFolder(const std::string& folder) override;
+    std::optional<MainWindowPlacement> MainWindowPlacementNow() override;
+
+    // Saving the state.
+    void HideMainWindow() override;
+    void AddRecentFolder() override;
+    bool FlatViewActive() override;
+    bool SaveBookmarks() override;
+    bool SaveTabs() override;
+    void DeleteOpenArchiveTempFolders() override;
+
+private:
+    TFormKivch& form_;
+};

@@ -1,0 +1,231 @@
+#include "app/MainWindowLifeCycle.h"
+
+#include "app/BrowserPage.h"
+#include "app/FirstStageSwitches.h"
+#include "app/MainMenu.h"
+#include "app/MainPages.h"
+#include "app/StandIns.h"
+#include "app/StartupRules.h"
+#include "app/UnitKivch.h"
+#include "app/WindowLook.h"
+#include "appearance/SystemColors.h"
+#include "config/SessionState.h"
+#include "options/UnitKF.h"
+#include "platform/UserRights.h"
+#include "util/SystemEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QWidget>
+
+namespace {
+
+// The folders and the run-time defaults of a new run.
+void InitGlobals(TFormKivch& form) {
+    AppState& state = form.state;
+    InitProgramFolders(state.folders, state.folders.ProgramFolder);
+    state.flags = StartupFlags{};
+    state.systemColors = SystemColorsFromPalette(QApplication::palette());
+    GetDesktopFolder(state.startValues.desktopFolder);
+}
+
+void ApplyMenuItemsByFamily(TFormKivch& form) {
+    const NamedMenuStates states = MenuItemsByFamily(form.state.system.osKind);
+    for (const auto& [name, visible] : states.visible) {
+        const QString item = QString::fromStdString(name);
+        if (QAction* action = form.menus->Item(item))
+            action->setVisible(visible);
+        else if (auto* widget = form.findChild<QWidget*>(item))
+            widget->setVisible(visible);
+    }
+}
+
+void ShowAdministratorMenu(TFormKivch& form) {
+    const bool admin = platform::IsUserAnAdmin();
+    form.menus->mroot->setTitle(admin ? "<ADMIN>" : "");
+    form.menus->mroot->menuAction()->setVisible(admin);
+}
+
+MainWindowState WindowStateOf(const TFormKivch& form) {
+    MainWindowState window;
+    window.visible = form.isVisible();
+    if (form.windowState() & Qt::WindowMinimized)
+        window.state = WindowShowState::Minimized;
+    else if (form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        window.state = WindowShowState::Maximized;
+    const QRect bounds = form.geometry();
+    window.left = bounds.left();
+    window.top = bounds.top();
+    window.width = bounds.width();
+    window.height = bounds.height();
+    return window;
+}
+
+} // namespace
+
+bool TFormKivch::FormCreate() {
+    GetWindowsFamilyAndVersion(state.system.commandInterpreter, state.system.osKind,
+                               state.system.osVersion);
+    DescribeSystem(state.system.desktopKind, state.system.osBuildText,
+                   state.system.systemQuoteChar);
+    InitGlobals(*this);
+    InitTempFolders(state.folders);
+    if (auto collector = FindFirstStageSwitch(state.Argument(1))) {
+        RunFirstStageCollector(state, *collector);
+        state.exitCode = 0;
+        return false;
+    }
+    return true;
+}
+
+void TFormKivch::FormShow() {
+    if (state.flags.FirstShowDone) return;
+    state.flags.FirstShowDone = true;
+    setVisible(false);
+    EnableDragImages(state);
+    state.flags.MainWindowActive = true;
+
+    ConfigurationContext configuration = Configuration();
+    LoadConfiguration(configuration, state.Argument(1));
+    LoadPresetNames(state);
+    LoadBookmarks(state);
+    LoadTabs(state);
+    DeleteStopAllMarker(state.folders);
+    SetAppsTitleCaptions(state);
+    LoadCustomEditors(state);
+    SetCustomWorkFolder(state);
+    // The sizes follow the theme just read.
+    ApplyScaling(*this);
+
+    ScaleWindowsByZoom(*this);
+
+    ApplyMainWindowLayout(state);
+    if (state.settings.ImmersiveMode == 1) EnterImmersiveMode(state);
+
+    ApplyTextsSecondaryWindows(state);
+    if (auto* suggest = windows.FormKF->findChild<QCheckBox*>("CheckBoxSuggestPW"))
+        suggest->setChecked(state.settings.PasswordLettersDigitsOnly == 1);
+    PassSettingsToTaskRunner(state);
+
+    SetFunctionsMenuCaptions(state);
+
+    ItemHintWindow = new QLabel(this, Qt::ToolTip);
+    ItemHintWindow->setObjectName("ItemHintWindow");
+    ItemHintWindow->hide();
+
+    ApplyMenuItemsByFamily(*this);
+    ApplyOpacity(*this);
+    if (state.system.osKind == kModernFamily) {
+        ShowScheduleButtons(state);
+        schedaddscheduleChange(state);
+        SchedAddscheduleExtChange(state);
+    }
+
+    RefreshDrives(state);
+    UpdateBookmarkMenus(state);
+    UpdateRecentArchiveIcons(state);
+    UpdateRecentFolderIcons(state);
+
+    if (!LoadDragDropHelper(state)) {
+        // The program cannot run without it; the failure shows in the exit code.
+        state.exitCode = kStartupFailureExitCode;
+        state.flags.SaveStateOnClose = false;
+        state.flags.MainWindowActive = false;
+        return;
+    }
+    // The codec plug-ins of older systems have no counterpart here.
+
+    ProcessCommandLine(*this);
+    if (state.flags.MainWindowActive) setVisible(true);
+    RestoreSideViews();
+    if (state.settings.ShowThumbnails == 1) RefreshListing(state);
+    DrawNavShellTree(state);
+    ShowAdministratorMenu(*this);
+}
+
+void TFormKivch::RestoreSideViews() {
+    if (sideViewsRestored_) return;
+    sideViewsRestored_ = true;
+    const Settings& settings = state.settings;
+    if (isVisible()) FocusCurrentBrowserItem(state);
+    if (settings.BrowserViewStyle >= 0 && settings.BrowserViewStyle <= 2)
+        SetBrowserViewStyle(state, settings.BrowserViewStyle);
+    SetColumnMenuChecks(state);
+    ToggleRowSelect(state);
+    ShowSmartSortCheck(state);
+    UpdateMainMenuForPage(state);
+
+    SetSidebarMode(state, settings.NavigationBarMode);
+    SetAddressBarOption(state, settings.AddressBarMode);
+    SetTabsOption(state, settings.TabBarMode);
+    SetBrowserFilterOption(state, settings.BrowserAdvancedFilters);
+    ::ApplyToolbarStyle(state);
+    SetToolbarPreset(state, -1);
+    SetIconSize(state, settings.BrowserIconSize);
+    ApplyPanelLayout(state);
+
+    const std::string bottom = BottomPanelName(settings.StatusBarView);
+    if (!bottom.empty()) ShowSidePanel(state, bottom);
+
+    const int side = ScaleByPercent(settings.SidebarSize, state.sizes.UiSizeBase);
+    QSplitter* splitter = browser->SplitterSide;
+    int total = 0;
+    for (int size : splitter->sizes())
+        total += size;
+    splitter->setSizes({side, std::max(total - side, 1)});
+    SetSearchSplitterPosition(state, settings.SearchBarPosition);
+
+    SetThumbnails(state, settings.ShowThumbnails);
+    SetChecksumAlgorithm(state, settings.BrowserHashAlgorithm);
+    SetSimpleSearch(state, settings.SimpleSearch);
+    SetRecursiveSearch(state, settings.SearchRecursive);
+    SetRenameFilesOnly(state, settings.RenameFilesOnly);
+    SetStylePreset(state, settings.LastBrowserPreset);
+    SetColumnCaptions(state);
+
+    if (!PanelIntro->isHidden()) PanelIntro->hide();
+    update();
+}
+
+void TFormKivch::FormClose() {
+    if (state.flags.SaveStateOnClose) {
+        ConfigurationContext configuration = Configuration();
+        SaveSessionState(configuration, WindowStateOf(*this), hooks);
+    }
+    state.flags.MainWindowActive = false;
+}
+
+void TFormKivch::FormResize() {
+    if (width() != 0 && browser->PanelProgress->isVisible())
+        browser->PanelProgress->setFixedWidth(width() * state.ProgressPercent / 100);
+    if (state.ListBarStyle == 1) LayoutBreadcrumb(state);
+}
+
+void ProcessCommandLine(TFormKivch& form) {
+    AppState& state = form.state;
+    state.flags.MainWindowReady = true;
+    state.flags.InteractiveSession = true;
+    state.flags.RememberFormatChoice = false;
+    ClearMinimizedMarker(state.folders);
+    if (state.settings.PrivacyMode == 1 || state.settings.PrivacyMode == 2)
+        AskPasswordAndRelist(state);
+    // Until the dispatch of the switches is built, every start opens the browser.
+    if (state.arguments.size() > 1) DispatchCommandLineSwitch(state, state.Argument(1));
+    SetMainPage(form, "open");
+    OpenStartupPath(state);
+}
+
+void SaveAndClose(TFormKivch& form) {
+    form.state.flags.SaveStateOnClose = true;
+    form.close();
+}
+
+void CloseMainForm(TFormKivch& form) {
+    form.state.flags.SaveStateOnClose = false;
+    form.close();
+}

@@ -1,0 +1,197 @@
+#include "app/OptionsPages.h"
+
+#include "app/WidgetNames.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+const char* const kPageCaptions[8] = {"General",      "Advanced",     "Archive manager",
+                                      "File manager", "Applications", "Theme",
+                                      "Help",         "About"};
+
+// Runs an action when the watched label is clicked.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent), action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) action_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+QByteArray NumberedName(const char* prefix, int n) {
+    return QByteArray(prefix) + QByteArray::number(n);
+}
+
+QTableWidget* AppsGrid(QWidget* parent, const char* name, int columns) {
+    auto* grid = Named(new QTableWidget(0, columns, parent), name);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->verticalHeader()->hide();
+    return grid;
+}
+
+} // namespace
+
+OptionsPages::OptionsPages(QWidget* parent) {
+    PanelOptions = Named(new QWidget(parent), "PanelOptions");
+    auto* page = new QVBoxLayout(PanelOptions);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    NotebookOpt = Named(new QWidget(PanelOptions), "NotebookOpt");
+    auto* notebook = new QVBoxLayout(NotebookOpt);
+    notebook->setContentsMargins(0, 0, 0, 0);
+    SplitterOptions = Named(new QSplitter(Qt::Horizontal, NotebookOpt), "SplitterOptions");
+    SplitterOptions->setHandleWidth(1);
+    SplitterOptions->addWidget(BuildTitleColumn());
+
+    auto* right = new QWidget(SplitterOptions);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(8, 8, 8, 0);
+    EditOptSearch = Named(new QLineEdit(right), "EditOptSearch");
+    EditOptSearch->setMaximumWidth(260);
+    rightColumn->addWidget(EditOptSearch, 0, Qt::AlignRight);
+    BuildPages(right);
+    for (QScrollArea* p : PageOpt)
+        rightColumn->addWidget(p, 1);
+    SplitterOptions->addWidget(right);
+    SplitterOptions->setStretchFactor(1, 1);
+    notebook->addWidget(SplitterOptions, 1);
+    page->addWidget(NotebookOpt, 1);
+    BuildActionBar();
+    page->addWidget(PanelActOptions);
+    ShowPage(1);
+}
+
+QWidget* OptionsPages::BuildTitleColumn() {
+    PanelTitleOptions = Named(new QWidget(SplitterOptions), "PanelTitleOptions");
+    auto* column = new QVBoxLayout(PanelTitleOptions);
+    column->setContentsMargins(4, 8, 4, 8);
+    column->setSpacing(2);
+    for (int i = 0; i < 8; ++i) {
+        auto* tab = new QWidget(PanelTitleOptions);
+        auto* row = new QHBoxLayout(tab);
+        row->setContentsMargins(0, 0, 0, 0);
+        ShapeOptions[i] = new QFrame(tab);
+        ShapeOptions[i]->setObjectName(NumberedName("ShapeOptions", i + 1));
+        ShapeOptions[i]->setFixedWidth(4);
+        ShapeOptions[i]->setAutoFillBackground(true);
+        ShapeOptions[i]->setBackgroundRole(QPalette::Highlight);
+        LabelTitleOptions[i] = new QLabel(kPageCaptions[i], tab);
+        LabelTitleOptions[i]->setObjectName(NumberedName("LabelTitleOptions", i + 1));
+        LabelTitleOptions[i]->setMinimumHeight(28);
+        LabelTitleOptions[i]->setCursor(Qt::PointingHandCursor);
+        LabelTitleOptions[i]->installEventFilter(
+            new ClickFilter(LabelTitleOptions[i], [this, i] { ShowPage(i + 1); }));
+        row->addWidget(ShapeOptions[i]);
+        row->addWidget(LabelTitleOptions[i], 1);
+        column->addWidget(tab);
+    }
+    column->addStretch(1);
+    return PanelTitleOptions;
+}
+
+void OptionsPages::BuildPages(QWidget* holder) {
+    for (int i = 0; i < 8; ++i) {
+        PageOpt[i] = new QScrollArea(holder);
+        PageOpt[i]->setObjectName(NumberedName("PageOpt", i + 1));
+        PageOpt[i]->setWidgetResizable(true);
+        PageOpt[i]->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        BevelTitleOptions[i] = new QFrame(content);
+        BevelTitleOptions[i]->setObjectName(NumberedName("BevelTitleOptions", i + 1));
+        BevelTitleOptions[i]->setFixedHeight(48);
+        auto* title = new QHBoxLayout(BevelTitleOptions[i]);
+        auto* caption = new QLabel(kPageCaptions[i], BevelTitleOptions[i]);
+        QFont bigger = caption->font();
+        bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
+        caption->setFont(bigger);
+        title->addWidget(caption);
+        column->addWidget(BevelTitleOptions[i]);
+        if (i == 0) BuildGeneralPage(content);
+        if (i == 4) BuildApplicationsPage(content);
+        if (i == 5) BuildThemePage(content);
+        column->addStretch(1);
+        PageOpt[i]->setWidget(content);
+    }
+}
+
+void OptionsPages::BuildGeneralPage(QWidget* content) {
+    auto* form = new QFormLayout;
+    ComboBoxLanguage = Named(new QComboBox(content), "ComboBoxLanguage");
+    ComboBoxLanguage->setEditable(true);
+    form->addRow("Language", ComboBoxLanguage);
+    CheckBoxrelative = Named(new QCheckBox("Relative paths", content), "CheckBoxrelative");
+    form->addRow("", CheckBoxrelative);
+    LabelResetHistory = Named(new QLabel("Reset history", content), "LabelResetHistory");
+    form->addRow("", LabelResetHistory);
+    static_cast<QVBoxLayout*>(content->layout())->addLayout(form);
+}
+
+void OptionsPages::BuildApplicationsPage(QWidget* content) {
+    appsTitleTabs = BuildTitleTabRow(content, "PanelTitleApps", "LabelTitleApps", "ShapeTitleAppsb",
+                                     "Shapelinkapps", {"Basic", "Advanced"});
+    content->layout()->addWidget(appsTitleTabs.panel);
+    auto* apps1 = Named(new QWidget(content), "PanelApps1");
+    auto* apps2 = Named(new QWidget(content), "PanelApps2");
+    StringGridCustEdit = AppsGrid(apps1, "StringGridCustEdit", 2);
+    StringGridCustEditAdv = AppsGrid(apps2, "StringGridCustEditAdv", 4);
+    (new QVBoxLayout(apps1))->addWidget(StringGridCustEdit);
+    (new QVBoxLayout(apps2))->addWidget(StringGridCustEditAdv);
+    apps2->hide();
+    content->layout()->addWidget(apps1);
+    content->layout()->addWidget(apps2);
+}
+
+void OptionsPages::BuildThemePage(QWidget* content) {
+    auto* form = new QFormLayout;
+    SpinEditOpacity = Named(new QSpinBox(content), "SpinEditOpacity");
+    SpinEditOpacity->setRange(1, 100);
+    SpinEditOpacity->setValue(100);
+    SpinEditOpacity->setSuffix(" %");
+    form->addRow("Opacity", SpinEditOpacity);
+    static_cast<QVBoxLayout*>(content->layout())->addLayout(form);
+}
+
+void OptionsPages::BuildActionBar() {
+    PanelActOptions = Named(new QWidget(PanelOptions), "PanelActOptions");
+    PanelActOptions->setFixedHeight(48);
+    auto* bar = new QHBoxLayout(PanelActOptions);
+    bar->setContentsMargins(8, 6, 8, 6);
+    ButtonOptReset = Named(new QPushButton("Reset", PanelActOptions), "ButtonOptReset");
+    ButtonOptOK = Named(new QPushButton("OK", PanelActOptions), "ButtonOptOK");
+    ButtonOptCancel = Named(new QPushButton("Cancel", PanelActOptions), "ButtonOptCancel");
+    bar->addWidget(ButtonOptReset);
+    bar->addStretch(1);
+    bar->addWidget(ButtonOptOK);
+    bar->addWidget(ButtonOptCancel);
+}
+
+void OptionsPages::ShowPage(int n) {
+    for (int i = 0; i < 8; ++i) {
+        PageOpt[i]->setVisible(i + 1 == n);
+        ShapeOptions[i]->setVisible(i + 1 == n);
+    }
+}

@@ -1,0 +1,63 @@
+#include "app/ProgramWindows.h"
+
+#include "app/UnitKivch.h"
+#include "options/UnitKF.h"
+#include "options/UnitPM.h"
+#include "options/UnitPW.h"
+#include "tasks/UnitGwrap.h"
+#include "tools/UnitImgCrop.h"
+#include "tools/UnitImgRes.h"
+#include "tools/UnitImgViewer.h"
+#include "util/UnitAdvf.h"
+#include "util/UnitComment.h"
+#include "util/UnitDlg.h"
+#include "util/UnitDrop.h"
+#include "util/UnitInput.h"
+#include "util/UnitPaths.h"
+#include "util/UnitSelect.h"
+#include "util/UnitWeb.h"
+
+namespace {
+
+// A dialog of the main window: its own window, with no task-bar entry of its own.
+template <class T> T* OwnedWindow(TFormKivch& owner) {
+    return new T(&owner);
+}
+
+} // namespace
+
+void CreateSecondaryWindows(TFormKivch& owner, SecondaryWindows& w) {
+    w.FormDrop = OwnedWindow<TFormDrop>(owner);
+    w.FormInput = OwnedWindow<TFormInput>(owner);
+    w.FormPW = OwnedWindow<TFormPW>(owner);
+    w.FormPM = OwnedWindow<TFormPM>(owner);
+    w.FormKF = OwnedWindow<TFormKF>(owner);
+    w.FormAdvf = OwnedWindow<TFormAdvf>(owner);
+    w.FormWeb = OwnedWindow<TFormWeb>(owner);
+    w.FormImgRes = OwnedWindow<TFormImgRes>(owner);
+    w.FormImgCrop = OwnedWindow<TFormImgCrop>(owner);
+    w.FormPaths = OwnedWindow<TFormPaths>(owner);
+    w.FormSelect = OwnedWindow<TFormSelect>(owner);
+    w.FormDlg = OwnedWindow<TFormDlg>(owner);
+    w.FormGwrap = OwnedWindow<TFormGwrap>(owner);
+    w.FormComment = OwnedWindow<TFormComment>(owner);
+    w.FormImgViewer = OwnedWindow<TFormImgViewer>(owner);
+}
+
+std::vector<QWidget*> WindowsInScalingOrder(TFormKivch& main) {
+    const SecondaryWindows& w = main.windows;
+    return {&main,         w.FormGwrap,  w.FormAdvf,      w.FormComment, w.FormDlg, w.FormDrop,
+            w.FormImgCrop, w.FormImgRes, w.FormImgViewer, w.FormInput,   w.FormKF,  w.FormPaths,
+            w.FormPM,      w.FormPW,     w.FormSelect,    w.FormWeb};
+}
+
+std::vector<QWidget*> WindowsFollowingOpacity(TFormKivch& main) {
+    const SecondaryWindows& w = main.windows;
+    return {w.FormGwrap,  w.FormAdvf,      w.FormComment, w.FormDlg, w.FormImgCrop,
+            w.FormImgRes, w.FormImgViewer, w.FormInput,   w.FormKF,  w.FormPaths,
+            w.FormPM,     w.FormPW,        w.FormSelect,  w.FormWeb};
+}
+
+std::vector<QWidget*> WindowsWithScaledControls(TFormKivch& main) {
+    return {&main, main.windows.FormPM, main.windows.FormGwrap};
+}

@@ -1,0 +1,523 @@
+#include "app/StandIns.h"
+
+#include <algorithm>
+
+const std::vector<StandInEntry>& StandInRegistry() {
+    static const std::vector<StandInEntry> registry = {
+        {"CollectAdd2Multi", "multi-selection protocol"},
+        {"CollectAdd2MultiConvert", "multi-selection protocol"},
+        {"CollectAdd2MultiSeparate", "multi-selection protocol"},
+        {"CollectAdd2Multi7z", "multi-selection protocol"},
+        {"CollectAdd2MultiGeneric", "multi-selection protocol"},
+        {"CollectAdd2MultiZip", "multi-selection protocol"},
+        {"CollectAdd2MultiSplit", "multi-selection protocol"},
+        {"CollectAdd2MultiSfx", "multi-selection protocol"},
+        {"CollectExt2MultiTest", "multi-selection protocol"},
+        {"CollectExt2Multi", "multi-selection protocol"},
+        {"CollectExt2MultiTo", "multi-selection protocol"},
+        {"EnableDragImages", "drag and drop"},
+        {"LoadPresetNames", "compression presets"},
+        {"LoadBookmarks", "bookmarks"},
+        {"LoadTabs", "browser tabs"},
+        {"SetAppsTitleCaptions", "tool bar, side panel and window layout"},
+        {"LoadCustomEditors", "custom applications"},
+        {"SetCustomWorkFolder", "custom work folder"},
+        {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
+        {"EnterImmersiveMode", "browser commands"},
+        {"ApplyTextsSecondaryWindows", "texts of the secondary windows"},
+        {"PassSettingsToTaskRunner", "texts of the secondary windows"},
+        {"SetFunctionsMenuCaptions", "functions menu"},
+        {"ShowScheduleButtons", "scheduled tasks"},
+        {"schedaddscheduleChange", "scheduled tasks"},
+        {"SchedAddscheduleExtChange", "scheduled tasks"},
+        {"RefreshDrives", "browser view: drives"},
+        {"UpdateBookmarkMenus", "bookmarks"},
+        {"UpdateRecentArchiveIcons", "recent archives and folders"},
+        {"UpdateRecentFolderIcons", "recent archives and folders"},
+        {"LoadDragDropHelper", "verification of shipped programs"},
+        {"AskPasswordAndRelist", "archive listing: passwords"},
+        {"OpenStartupPath", "interactive command-line starts"},
+        {"DispatchCommandLineSwitch", "command-line dispatch"},
+        {"LayoutBreadcrumb", "browser navigation: address bar"},
+        {"RefreshListing", "browser commands"},
+        {"DrawNavShellTree", "browser navigation: side tree"},
+        {"ApplyTextsMain", "texts of the main window"},
+        {"FocusCurrentBrowserItem", "browser view"},
+        {"SetBrowserViewStyle", "browser view"},
+        {"SetColumnMenuChecks", "browser view: columns"},
+        {"ToggleRowSelect", "browser commands"},
+        {"ShowSmartSortCheck", "browser commands"},
+        {"UpdateMainMenuForPage", "tool bar, side panel and window layout"},
+        {"SetSidebarMode", "browser navigation: side panel"},
+        {"SetAddressBarOption", "browser commands"},
+        {"SetTabsOption", "browser tabs"},
+        {"SetBrowserFilterOption", "task options"},
+        {"ApplyToolbarStyle", "tool bar, side panel and window layout"},
+        {"SetToolbarPreset", "browser commands"},
+        {"SetIconSize", "browser view"},
+        {"ApplyPanelLayout", "tool bar, side panel and window layout"},
+        {"ShowSidePanel", "tool bar, side panel and window layout"},
+        {"SetSearchSplitterPosition", "browser commands: search"},
+        {"SetThumbnails", "browser view: thumbnails"},
+        {"SetChecksumAlgorithm", "browser commands"},
+        {"SetSimpleSearch", "browser commands: search"},
+        {"SetRecursiveSearch", "browser commands: search"},
+        {"SetRenameFilesOnly", "browser commands: rename"},
+        {"SetStylePreset", "browser commands"},
+        {"SetColumnCaptions", "browser view: columns"},
+        {"SetOptionsControls", "settings controls"},
+        {"ApplyBrowserColumns", "browser view: columns"},
+        {"ShowConfFolder", "settings pages"},
+        {"RecolourWindows", "theme colours on the windows"},
+        {"AddRecentFolder", "recent archives and folders"},
+        {"SaveBookmarks", "bookmarks"},
+        {"SaveTabs", "browser tabs"},
+        {"DeleteOpenArchiveTempFolders", "archive listing"},
+        {"ApplyTextsPW", "texts of the secondary windows"},
+        {"ApplyTextsKF", "texts of the secondary windows"},
+        {"ApplyTextsAdvf", "texts of the secondary windows"},
+        {"ClearListingSignatures", "browser view"},
+        {"UpdateRecentPathMenus", "recent archives and folders"},
+        {"SelectAddTitleTab", "tool bar look and title tabs"},
+        {"SelectExtractTitleTab", "tool bar look and title tabs"},
+        {"SetArchiveFormatUI", "task options: format panels"},
+        {"SetAddListStatusText", "task options: job lists"},
+        {"SetUpdateModeLayout", "archive creation"},
+        {"ReadAddOptions", "task options"},
+        {"SetExtractLayoutState", "extraction"},
+        {"SetModeLabel", "browser navigation"},
+        {"CancelClickToRename", "browser commands: rename"},
+        {"ReadExtractOptions", "task options"},
+        {"GetExtractNamingCaption", "task options"},
+        {"UpdateAboutPage", "About and help pages"},
+        {"ReadGeneralOptions", "task options"},
+        {"RestoreAddListFromBuffer", "task options: job lists"},
+        {"BuildArchiveScript", "task scripts"},
+        {"BuildExtractScript", "task scripts"},
+        {"SetScheduleName", "scheduled tasks"},
+        {"ClearAddList", "task options: job lists"},
+        {"ClearExtractList", "task options: job lists"},
+        {"ComposeArchiveName", "task options"},
+        {"OpenArchiveOrFolder", "archive listing"},
+        {"ApplyInteractiveFilter", "browser commands: search"},
+        {"LocationOpenedAsArchive", "archive listing"},
+        {"FlatViewActive", "archive listing: views"},
+        {"DeepestArchiveFolderLevel", "browser view: address bar"},
+        {"CurrentArchiveFolder", "archive listing"},
+        {"CheckBoxSameExtClick", "task options"},
+        {"UpdatePasswordIndicators", "tool bar look and title tabs"},
+        {"ApplyAddOptionsToGui", "task options"},
+        {"RefreshExtractPanel", "task options"},
+        {"ReadComboBoxARCLevel", "task options"},
+        {"StoreLevelForFormat", "archive creation"},
+        {"UpdateTaskSummaryCaption", "task options"},
+    };
+    return registry;
+}
+
+bool IsStandIn(const std::string& name) {
+    const auto& registry = StandInRegistry();
+    return std::any_of(registry.begin(), registry.end(),
+                       [&](const StandInEntry& entry) { return entry.name == name; });
+}
+
+void RecordStandIn(AppState& state, const std::string& name) {
+    state.standInCalls.push_back(name);
+}
+
+void RunFirstStageCollector(AppState& state, const FirstStageCollector& collector) {
+    RecordStandIn(state, collector.collector);
+}
+
+void EnableDragImages(AppState& state) {
+    RecordStandIn(state, "EnableDragImages");
+}
+
+void LoadPresetNames(AppState& state) {
+    RecordStandIn(state, "LoadPresetNames");
+}
+
+void LoadBookmarks(AppState& state) {
+    RecordStandIn(state, "LoadBookmarks");
+}
+
+void LoadTabs(AppState& state) {
+    RecordStandIn(state, "LoadTabs");
+}
+
+void SetAppsTitleCaptions(AppState& state) {
+    RecordStandIn(state, "SetAppsTitleCaptions");
+}
+
+void LoadCustomEditors(AppState& state) {
+    RecordStandIn(state, "LoadCustomEditors");
+}
+
+void SetCustomWorkFolder(AppState& state) {
+    RecordStandIn(state, "SetCustomWorkFolder");
+}
+
+void ApplyMainWindowLayout(AppState& state) {
+    RecordStandIn(state, "ApplyMainWindowLayout");
+}
+
+void EnterImmersiveMode(AppState& state) {
+    RecordStandIn(state, "EnterImmersiveMode");
+}
+
+void ApplyTextsSecondaryWindows(AppState& state) {
+    RecordStandIn(state, "ApplyTextsSecondaryWindows");
+}
+
+void PassSettingsToTaskRunner(AppState& state) {
+    RecordStandIn(state, "PassSettingsToTaskRunner");
+}
+
+void SetFunctionsMenuCaptions(AppState& state) {
+    RecordStandIn(state, "SetFunctionsMenuCaptions");
+}
+
+void ShowScheduleButtons(AppState& state) {
+    RecordStandIn(state, "ShowScheduleButtons");
+}
+
+void schedaddscheduleChange(AppState& state) {
+    RecordStandIn(state, "schedaddscheduleChange");
+}
+
+void SchedAddscheduleExtChange(AppState& state) {
+    RecordStandIn(state, "SchedAddscheduleExtChange");
+}
+
+void RefreshDrives(AppState& state) {
+    RecordStandIn(state, "RefreshDrives");
+}
+
+void UpdateBookmarkMenus(AppState& state) {
+    RecordStandIn(state, "UpdateBookmarkMenus");
+}
+
+void UpdateRecentArchiveIcons(AppState& state) {
+    RecordStandIn(state, "UpdateRecentArchiveIcons");
+}
+
+void UpdateRecentFolderIcons(AppState& state) {
+    RecordStandIn(state, "UpdateRecentFolderIcons");
+}
+
+bool LoadDragDropHelper(AppState& state) {
+    RecordStandIn(state, "LoadDragDropHelper");
+    return true;
+}
+
+void OpenStartupPath(AppState& state) {
+    RecordStandIn(state, "OpenStartupPath");
+}
+
+void DispatchCommandLineSwitch(AppState& state, const std::string& /*switchWord*/) {
+    RecordStandIn(state, "DispatchCommandLineSwitch");
+}
+
+void RefreshListing(AppState& state) {
+    RecordStandIn(state, "RefreshListing");
+}
+
+void DrawNavShellTree(AppState& state) {
+    RecordStandIn(state, "DrawNavShellTree");
+}
+
+void ApplyTextsMain(AppState& state) {
+    RecordStandIn(state, "ApplyTextsMain");
+}
+
+void FocusCurrentBrowserItem(AppState& state) {
+    RecordStandIn(state, "FocusCurrentBrowserItem");
+}
+
+void SetBrowserViewStyle(AppState& state, int /*style*/) {
+    RecordStandIn(state, "SetBrowserViewStyle");
+}
+
+void SetColumnMenuChecks(AppState& state) {
+    RecordStandIn(state, "SetColumnMenuChecks");
+}
+
+void ToggleRowSelect(AppState& state) {
+    RecordStandIn(state, "ToggleRowSelect");
+}
+
+void ShowSmartSortCheck(AppState& state) {
+    RecordStandIn(state, "ShowSmartSortCheck");
+}
+
+void UpdateMainMenuForPage(AppState& state) {
+    RecordStandIn(state, "UpdateMainMenuForPage");
+}
+
+void SetSidebarMode(AppState& state, int /*mode*/) {
+    RecordStandIn(state, "SetSidebarMode");
+}
+
+void SetAddressBarOption(AppState& state, int /*option*/) {
+    RecordStandIn(state, "SetAddressBarOption");
+}
+
+void SetTabsOption(AppState& state, int /*option*/) {
+    RecordStandIn(state, "SetTabsOption");
+}
+
+void SetBrowserFilterOption(AppState& state, int /*option*/) {
+    RecordStandIn(state, "SetBrowserFilterOption");
+}
+
+void ApplyToolbarStyle(AppState& state) {
+    RecordStandIn(state, "ApplyToolbarStyle");
+}
+
+void SetToolbarPreset(AppState& state, int /*preset*/) {
+    RecordStandIn(state, "SetToolbarPreset");
+}
+
+void SetIconSize(AppState& state, int /*size*/) {
+    RecordStandIn(state, "SetIconSize");
+}
+
+void ApplyPanelLayout(AppState& state) {
+    RecordStandIn(state, "ApplyPanelLayout");
+}
+
+void ShowSidePanel(AppState& state, const std::string& /*name*/) {
+    RecordStandIn(state, "ShowSidePanel");
+}
+
+void SetSearchSplitterPosition(AppState& state, int /*position*/) {
+    RecordStandIn(state, "SetSearchSplitterPosition");
+}
+
+void SetThumbnails(AppState& state, int /*on*/) {
+    RecordStandIn(state, "SetThumbnails");
+}
+
+void SetChecksumAlgorithm(AppState& state, int /*algorithm*/) {
+    RecordStandIn(state, "SetChecksumAlgorithm");
+}
+
+void SetSimpleSearch(AppState& state, int /*on*/) {
+    RecordStandIn(state, "SetSimpleSearch");
+}
+
+void SetRecursiveSearch(AppState& state, int /*on*/) {
+    RecordStandIn(state, "SetRecursiveSearch");
+}
+
+void SetRenameFilesOnly(AppState& state, int /*on*/) {
+    RecordStandIn(state, "SetRenameFilesOnly");
+}
+
+void SetStylePreset(AppState& state, int /*preset*/) {
+    RecordStandIn(state, "SetStylePreset");
+}
+
+void SetColumnCaptions(AppState& state) {
+    RecordStandIn(state, "SetColumnCaptions");
+}
+
+void SetOptionsControls(AppState& state) {
+    RecordStandIn(state, "SetOptionsControls");
+}
+
+void ApplyBrowserColumns(AppState& state) {
+    RecordStandIn(state, "ApplyBrowserColumns");
+}
+
+void ShowConfFolder(AppState& state, const std::string& /*folder*/) {
+    RecordStandIn(state, "ShowConfFolder");
+}
+
+void RecolourWindows(AppState& state) {
+    RecordStandIn(state, "RecolourWindows");
+}
+
+void AddRecentFolder(AppState& state) {
+    RecordStandIn(state, "AddRecentFolder");
+}
+
+bool SaveBookmarks(AppState& state) {
+    RecordStandIn(state, "SaveBookmarks");
+    return true;
+}
+
+bool SaveTabs(AppState& state) {
+    RecordStandIn(state, "SaveTabs");
+    return true;
+}
+
+void DeleteOpenArchiveTempFolders(AppState& state) {
+    RecordStandIn(state, "DeleteOpenArchiveTempFolders");
+}
+
+void ApplyTextsPW(AppState& state) {
+    RecordStandIn(state, "ApplyTextsPW");
+}
+
+void ApplyTextsKF(AppState& state) {
+    RecordStandIn(state, "ApplyTextsKF");
+}
+
+void ApplyTextsAdvf(AppState& state) {
+    RecordStandIn(state, "ApplyTextsAdvf");
+}
+
+void ClearListingSignatures(AppState& state) {
+    RecordStandIn(state, "ClearListingSignatures");
+}
+
+void UpdateRecentPathMenus(AppState& state) {
+    RecordStandIn(state, "UpdateRecentPathMenus");
+}
+
+void SelectAddTitleTab(AppState& state, const std::string& /*shape*/) {
+    RecordStandIn(state, "SelectAddTitleTab");
+}
+
+void SelectExtractTitleTab(AppState& state, const std::string& /*shape*/) {
+    RecordStandIn(state, "SelectExtractTitleTab");
+}
+
+void SetArchiveFormatUI(AppState& state, const std::string& /*format*/) {
+    RecordStandIn(state, "SetArchiveFormatUI");
+}
+
+void SetAddListStatusText(AppState& state, const std::string& /*text*/) {
+    RecordStandIn(state, "SetAddListStatusText");
+}
+
+void SetUpdateModeLayout(AppState& state, bool /*newArchive*/) {
+    RecordStandIn(state, "SetUpdateModeLayout");
+}
+
+void ReadAddOptions(AppState& state) {
+    RecordStandIn(state, "ReadAddOptions");
+}
+
+void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {
+    RecordStandIn(state, "SetExtractLayoutState");
+}
+
+void SetModeLabel(AppState& state, const std::string& /*label*/) {
+    RecordStandIn(state, "SetModeLabel");
+}
+
+void CancelClickToRename(AppState& state) {
+    RecordStandIn(state, "CancelClickToRename");
+}
+
+void ReadExtractOptions(AppState& state) {
+    RecordStandIn(state, "ReadExtractOptions");
+}
+
+std::string GetExtractNamingCaption(AppState& state) {
+    RecordStandIn(state, "GetExtractNamingCaption");
+    return "Extract";
+}
+
+void UpdateAboutPage(AppState& state) {
+    RecordStandIn(state, "UpdateAboutPage");
+}
+
+void ReadGeneralOptions(AppState& state) {
+    RecordStandIn(state, "ReadGeneralOptions");
+}
+
+void RestoreAddListFromBuffer(AppState& state) {
+    RecordStandIn(state, "RestoreAddListFromBuffer");
+}
+
+void BuildArchiveScript(AppState& state) {
+    RecordStandIn(state, "BuildArchiveScript");
+}
+
+void BuildExtractScript(AppState& state) {
+    RecordStandIn(state, "BuildExtractScript");
+}
+
+void SetScheduleName(AppState& state, bool /*extraction*/) {
+    RecordStandIn(state, "SetScheduleName");
+}
+
+void ClearAddList(AppState& state) {
+    RecordStandIn(state, "ClearAddList");
+}
+
+void ClearExtractList(AppState& state) {
+    RecordStandIn(state, "ClearExtractList");
+}
+
+std::string ComposeArchiveName(AppState& state, const std::string& name) {
+    RecordStandIn(state, "ComposeArchiveName");
+    return name;
+}
+
+void OpenArchiveOrFolder(AppState& state, const std::string& /*path*/) {
+    RecordStandIn(state, "OpenArchiveOrFolder");
+}
+
+void ApplyInteractiveFilter(AppState& state, const std::string& /*filter*/) {
+    RecordStandIn(state, "ApplyInteractiveFilter");
+}
+
+bool LocationOpenedAsArchive(AppState& state) {
+    RecordStandIn(state, "LocationOpenedAsArchive");
+    return false;
+}
+
+bool FlatViewActive(AppState& state) {
+    RecordStandIn(state, "FlatViewActive");
+    return false;
+}
+
+std::string DeepestArchiveFolderLevel(AppState& state) {
+    RecordStandIn(state, "DeepestArchiveFolderLevel");
+    return "";
+}
+
+std::string CurrentArchiveFolder(AppState& state) {
+    RecordStandIn(state, "CurrentArchiveFolder");
+    return "";
+}
+
+void CheckBoxSameExtClick(AppState& state) {
+    RecordStandIn(state, "CheckBoxSameExtClick");
+}
+
+void UpdatePasswordIndicators(AppState& state) {
+    RecordStandIn(state, "UpdatePasswordIndicators");
+}
+
+void ApplyAddOptionsToGui(AppState& state) {
+    RecordStandIn(state, "ApplyAddOptionsToGui");
+}
+
+void RefreshExtractPanel(AppState& state) {
+    RecordStandIn(state, "RefreshExtractPanel");
+}
+
+void ReadComboBoxARCLevel(AppState& state) {
+    RecordStandIn(state, "ReadComboBoxARCLevel");
+}
+
+void StoreLevelForFormat(AppState& state) {
+    RecordStandIn(state, "StoreLevelForFormat");
+}
+
+void UpdateTaskSummaryCaption(AppState& state, const std::string& /*format*/) {
+    RecordStandIn(state, "UpdateTaskSummaryCaption");
+}
+
+void AskPasswordAndRelist(AppState& state) {
+    RecordStandIn(state, "AskPasswordAndRelist");
+}
+
+void LayoutBreadcrumb(AppState& state) {
+    RecordStandIn(state, "LayoutBreadcrumb");
+}

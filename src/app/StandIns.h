@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/FirstStageSwitches.h"
+
+#include <string>
+#include <vector>
+
+// Stand-ins for the neighbour services that later work builds: each has the name and the call of
+// the real routine, does nothing but note its call in AppState::standInCalls, and returns the
+// value that changes nothing. The registry names each one and the work that replaces it; when
+// that work lands, the routine moves to its feature folder and leaves the registry.
+
+struct StandInEntry {
+    std::string name;
+    std::string replacedBy;
+};
+const std::vector<StandInEntry>& StandInRegistry();
+bool IsStandIn(const std::string& name);
+void RecordStandIn(AppState& state, const std::string& name);
+
+// The first-stage collector of a multi-selection (replaced by the multi-selection protocol).
+void RunFirstStageCollector(AppState& state, const FirstStageCollector& collector);
+void EnableDragImages(AppState& state);
+void LoadPresetNames(AppState& state);
+void LoadBookmarks(AppState& state);
+void LoadTabs(AppState& state);
+void SetAppsTitleCaptions(AppState& state);
+void LoadCustomEditors(AppState& state);
+void SetCustomWorkFolder(AppState& state);
+void ApplyMainWindowLayout(AppState& state);
+void EnterImmersiveMode(AppState& state);
+void ApplyTextsSecondaryWindows(AppState& state);
+void PassSettingsToTaskRunner(AppState& state);
+void SetFunctionsMenuCaptions(AppState& state);
+void ShowScheduleButtons(AppState& state);
+void schedaddscheduleChange(AppState& state);
+void SchedAddscheduleExtChange(AppState& state);
+void RefreshDrives(AppState& state);
+void UpdateBookmarkMenus(AppState& state);
+void UpdateRecentArchiveIcons(AppState& state);
+void UpdateRecentFolderIcons(AppState& state);
+bool LoadDragDropHelper(AppState& state);
+void AskPasswordAndRelist(AppState& state);
+void OpenStartupPath(AppState& state);
+void DispatchCommandLineSwitch(AppState& state, const std::string& switchWord);
+void LayoutBreadcrumb(AppState& state);
+void RefreshListing(AppState& state);
+void DrawNavShellTree(AppState& state);
+void ApplyTextsMain(AppState& state);
+void FocusCurrentBrowserItem(AppState& state);
+void SetBrowserViewStyle(AppState& state, int style);
+void SetColumnMenuChecks(AppState& state);
+void ToggleRowSelect(AppState& state);
+void ShowSmartSortCheck(AppState& state);
+void UpdateMainMenuForPage(AppState& state);
+void SetSidebarMode(AppState& state, int mode);
+void SetAddressBarOption(AppState& state, int option);
+void SetTabsOption(AppState& state, int option);
+void SetBrowserFilterOption(AppState& state, int option);
+void ApplyToolbarStyle(AppState& state);
+void SetToolbarPreset(AppState& state, int preset);
+void SetIconSize(AppState& state, int size);
+void ApplyPanelLayout(AppState& state);
+void ShowSidePanel(AppState& state, const std::string& name);
+void SetSearchSplitterPosition(AppState& state, int position);
+void SetThumbnails(AppState& state, int on);
+void SetChecksumAlgorithm(AppState& state, int algorithm);
+void SetSimpleSearch(AppState& state, int on);
+void SetRecursiveSearch(AppState& state, int on);
+void SetRenameFilesOnly(AppState& state, int on);
+void SetStylePreset(AppState& state, int preset);
+void SetColumnCaptions(AppState& state);
+void SetOptionsControls(AppState& state);
+void ApplyBrowserColumns(AppState& state);
+void ShowConfFolder(AppState& state, const std::string& folder);
+void RecolourWindows(AppState& state);
+void AddRecentFolder(AppState& state);
+bool SaveBookmarks(AppState& state);
+bool SaveTabs(AppState& state);
+void DeleteOpenArchiveTempFolders(AppState& state);
+void ApplyTextsPW(AppState& state);
+void ApplyTextsKF(AppState& state);
+void ApplyTextsAdvf(AppState& state);
+void ClearListingSignatures(AppState& state);
+void UpdateRecentPathMenus(AppState& state);
+void SelectAddTitleTab(AppState& state, const std::string& shape);
+void SelectExtractTitleTab(AppState& state, const std::string& shape);
+void SetArchiveFormatUI(AppState& state, const std::string& format);
+void SetAddListStatusText(AppState& state, const std::string& text);
+void SetUpdateModeLayout(AppState& state, bool newArchive);
+void ReadAddOptions(AppState& state);
+void SetExtractLayoutState(AppState& state, const std::string& layoutState);
+void SetModeLabel(AppState& state, const std::string& label);
+void CancelClickToRename(AppState& state);
+void ReadExtractOptions(AppState& state);
+std::string GetExtractNamingCaption(AppState& state);
+void UpdateAboutPage(AppState& state);
+void ReadGeneralOptions(AppState& state);
+void RestoreAddListFromBuffer(AppState& state);
+void BuildArchiveScript(AppState& state);
+void BuildExtractScript(AppState& state);
+void SetScheduleName(AppState& state, bool extraction);
+void ClearAddList(AppState& state);
+void ClearExtractList(AppState& state);
+std::string ComposeArchiveName(AppState& state, const std::string& name);
+void OpenArchiveOrFolder(AppState& state, const std::string& path);
+void ApplyInteractiveFilter(AppState& state, const std::string& filter);
+bool LocationOpenedAsArchive(AppState& state);
+bool FlatViewActive(AppState& state);
+std::string DeepestArchiveFolderLevel(AppState& state);
+std::string CurrentArchiveFolder(AppState& state);
+void CheckBoxSameExtClick(AppState& state);
+void UpdatePasswordIndicators(AppState& state);
+void ApplyAddOptionsToGui(AppState& state);
+void RefreshExtractPanel(AppState& state);
+void ReadComboBoxARCLevel(AppState& state);
+void StoreLevelForFormat(AppState& state);
+void UpdateTaskSummaryCaption(AppState& state, const std::string& format);

@@ -1,0 +1,5 @@
+#include "options/UnitKF.h"
+
+TFormKF::TFormKF(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormKF");
+}

@@ -1,0 +1,5 @@
+#include "options/UnitPM.h"
+
+TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormPM");
+}

@@ -1,0 +1,5 @@
+#include "options/UnitPW.h"
+
+TFormPW::TFormPW(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormPW");
+}

@@ -1,0 +1,5 @@
+#include "tasks/UnitGwrap.h"
+
+TFormGwrap::TFormGwrap(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormGwrap");
+}

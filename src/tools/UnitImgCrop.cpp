@@ -1,0 +1,5 @@
+#include "tools/UnitImgCrop.h"
+
+TFormImgCrop::TFormImgCrop(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormImgCrop");
+}

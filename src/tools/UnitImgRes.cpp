@@ -1,0 +1,5 @@
+#include "tools/UnitImgRes.h"
+
+TFormImgRes::TFormImgRes(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormImgRes");
+}

@@ -1,0 +1,5 @@
+#include "tools/UnitImgViewer.h"
+
+TFormImgViewer::TFormImgViewer(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormImgViewer");
+}

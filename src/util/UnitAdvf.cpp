@@ -1,0 +1,5 @@
+#include "util/UnitAdvf.h"
+
+TFormAdvf::TFormAdvf(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormAdvf");
+}

@@ -1,0 +1,5 @@
+#include "util/UnitComment.h"
+
+TFormComment::TFormComment(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormComment");
+}

@@ -1,0 +1,5 @@
+#include "util/UnitDrop.h"
+
+TFormDrop::TFormDrop(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormDrop");
+}

@@ -1,0 +1,5 @@
+#include "util/UnitInput.h"
+
+TFormInput::TFormInput(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormInput");
+}

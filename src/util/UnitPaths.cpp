@@ -1,0 +1,5 @@
+#include "util/UnitPaths.h"
+
+TFormPaths::TFormPaths(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormPaths");
+}

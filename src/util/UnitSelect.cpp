@@ -1,0 +1,5 @@
+#include "util/UnitSelect.h"
+
+TFormSelect::TFormSelect(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormSelect");
+}

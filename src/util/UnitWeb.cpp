@@ -1,0 +1,5 @@
+#include "util/UnitWeb.h"
+
+TFormWeb::TFormWeb(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormWeb");
+}

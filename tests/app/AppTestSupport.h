@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/ProgramStart.h"
+#include "app/UnitKivch.h"
+#include "support/QtApp.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace app_test {
+
+// A user of their own for one test: home, configuration home and runtime folder in a fresh
+// temporary folder, the previous environment restored at the end.
+class ScratchUser {
+public:
+    ScratchUser() {
+        Set("HOME", root_.path() + "home");
+        Set("XDG_CONFIG_HOME", root_.path() + "config");
+        Set("XDG_RUNTIME_DIR", root_.path() + "run");
+        std::filesystem::create_directories(root_.path() + "home");
+        std::filesystem::create_directories(root_.path() + "run");
+        ::chmod((root_.path() + "run").c_str(), 0700);
+    }
+    ~ScratchUser() {
+        for (auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    ScratchUser(const ScratchUser&) = delete;
+    ScratchUser& operator=(const ScratchUser&) = delete;
+
+    const testing_support::TempFolder& root() const { return root_; }
+    std::string ConfFolder() const { return root_.path() + "config/tessaro/"; }
+    std::string ConfFile() const { return ConfFolder() + "conf.txt"; }
+    // The program's private temporary folder and its work folder.
+    std::string TempFolder() const { return root_.path() + "run/tessaro/"; }
+    std::string WorkFolder() const { return TempFolder() + "tessaro-tmp/.tqtmp/"; }
+
+private:
+    void Set(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    testing_support::TempFolder root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The build folder holds the program's res folder, as an installed program does.
+inline std::string BuildProgramFolder() {
+    return std::string(TESSARO_BUILD_DIR) + "/";
+}
+
+// The program started in this process up to, but not including, its first show.
+inline ProgramSession CreatedProgram(std::vector<std::string> arguments = {"tessaro"}) {
+    testing_support::EnsureQApplication();
+    StartOptions options;
+    options.arguments = std::move(arguments);
+    options.programFolder = BuildProgramFolder();
+    return StartProgram(options);
+}
+
+// The program started and shown, as after its first show.
+inline std::unique_ptr<TFormKivch> ShownProgram(std::vector<std::string> arguments = {"tessaro"}) {
+    ProgramSession session = CreatedProgram(std::move(arguments));
+    if (session.ended) return nullptr;
+    session.mainWindow->FormShow();
+    QApplication::processEvents();
+    return std::move(session.mainWindow);
+}
+
+} // namespace app_test

@@ -1,0 +1,266 @@
+#include "AppTestSupport.h"
+#include "app/ArchivePage.h"
+#include "app/BrowserPage.h"
+#include "app/MainMenu.h"
+#include "app/OptionsPages.h"
+#include "app/StandIns.h"
+#include "app/StartupRules.h"
+#include "config/ConfFile.h"
+#include "options/UnitKF.h"
+#include "options/UnitPM.h"
+#include "options/UnitPW.h"
+#include "tasks/UnitGwrap.h"
+#include "util/PathTextHelpers.h"
+#include "util/UnitDrop.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTimer>
+#include <algorithm>
+#include <set>
+#include <unistd.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace app_test;
+
+namespace {
+
+const std::vector<std::string> kCreationOrder = {
+    "TFormKivch", "TFormDrop",  "TFormInput",   "TFormPW",       "TFormPM",    "TFormKF",
+    "TFormAdvf",  "TFormWeb",   "TFormImgRes",  "TFormImgCrop",  "TFormPaths", "TFormSelect",
+    "TFormDlg",   "TFormGwrap", "TFormComment", "TFormImgViewer"};
+
+std::vector<std::string> CreatedWindowClasses(TFormKivch& main) {
+    std::vector<std::string> classes = {main.metaObject()->className()};
+    for (QObject* child : main.children()) {
+        if (qobject_cast<QDialog*>(child) != nullptr)
+            classes.push_back(child->metaObject()->className());
+    }
+    return classes;
+}
+
+// Writes conf.txt again with changed theme values.
+template <class Change> void RewriteConf(const std::string& path, Change change) {
+    Settings settings;
+    ThemeSettings theme;
+    ConfHooks hooks;
+    ProcessOptions processOptions;
+    ConfReadContext context{hooks, processOptions};
+    ASSERT_EQ(ReadConfFile(path, settings, theme, context, false).status, ConfReadStatus::Complete);
+    change(settings, theme);
+    ASSERT_TRUE(SaveConfFile(path, settings, theme, hooks));
+}
+
+// A first run writes the defaults; the test then changes them for the next run.
+template <class Change> void PrepareConf(const ScratchUser& user, Change change) {
+    {
+        auto first = ShownProgram();
+        ASSERT_NE(first, nullptr);
+        first->close();
+    }
+    RewriteConf(user.ConfFile(), change);
+}
+
+} // namespace
+
+TEST(MainWindowStart, CreatesTheSixteenWindowsOnceInOrderOwnedByTheMainWindow) {
+    ScratchUser user;
+    ProgramSession session = CreatedProgram();
+    ASSERT_FALSE(session.ended);
+    TFormKivch& main = *session.mainWindow;
+    EXPECT_EQ(main.objectName(), "Formkivch");
+    EXPECT_EQ(CreatedWindowClasses(main), kCreationOrder);
+
+    // One task-bar entry: every other window has the main window as its owner.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->parentWidget() == nullptr && window->isWindow()) {
+            EXPECT_EQ(window, &main) << window->metaObject()->className();
+        }
+    }
+    for (QWidget* window : WindowsInScalingOrder(main)) {
+        ASSERT_NE(window, nullptr);
+        if (window != &main) {
+            EXPECT_EQ(window->parentWidget(), &main);
+        }
+    }
+    EXPECT_FALSE(main.isVisible()) << "nothing is shown before the first show";
+}
+
+TEST(MainWindowStart, FirstStageSwitchEndsBeforeAnyOtherWindowAndIsCaseSensitive) {
+    ScratchUser user;
+    ProgramSession ended = CreatedProgram({"tessaro", "-add2multi", "/tmp/item"});
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(CreatedWindowClasses(*ended.mainWindow), std::vector<std::string>{"TFormKivch"});
+    EXPECT_EQ(ended.mainWindow->state.standInCalls, std::vector<std::string>{"CollectAdd2Multi"});
+
+    ProgramSession normal = CreatedProgram({"tessaro", "-ADD2MULTI", "/tmp/item"});
+    EXPECT_FALSE(normal.ended);
+    EXPECT_EQ(CreatedWindowClasses(*normal.mainWindow).size(), 16u);
+}
+
+TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns) {
+    ScratchUser user;
+    auto main = ShownProgram();
+    ASSERT_NE(main, nullptr);
+    const AppState& state = main->state;
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(state.flags.MainWindowActive);
+    EXPECT_TRUE(state.flags.MainWindowReady);
+    EXPECT_EQ(state.pages.CurrentPage, "open");
+    EXPECT_FALSE(main->browser->PanelOpen->isHidden());
+    EXPECT_TRUE(main->PanelIntro->isHidden());
+    EXPECT_TRUE(std::filesystem::exists(user.ConfFile()));
+    EXPECT_EQ(main->windowTitle(), "Tessaro");
+
+    // The user data are loaded in their order, the command line comes after the library check.
+    auto position = [&](const std::string& name) {
+        auto found = std::find(state.standInCalls.begin(), state.standInCalls.end(), name);
+        EXPECT_NE(found, state.standInCalls.end()) << name;
+        return found - state.standInCalls.begin();
+    };
+    EXPECT_LT(position("LoadPresetNames"), position("LoadBookmarks"));
+    EXPECT_LT(position("LoadBookmarks"), position("LoadTabs"));
+    EXPECT_LT(position("LoadTabs"), position("LoadCustomEditors"));
+    EXPECT_LT(position("ApplyTextsSecondaryWindows"), position("RefreshDrives"));
+    EXPECT_LT(position("LoadDragDropHelper"), position("OpenStartupPath"));
+    EXPECT_LT(position("OpenStartupPath"), position("DrawNavShellTree"));
+
+    // Everything not built yet goes through a registered stand-in; print what is left.
+    std::set<std::string> called(state.standInCalls.begin(), state.standInCalls.end());
+    for (const std::string& name : called)
+        EXPECT_TRUE(IsStandIn(name)) << name;
+    std::set<std::string> names;
+    for (const StandInEntry& entry : StandInRegistry()) {
+        EXPECT_TRUE(names.insert(entry.name).second) << "listed twice: " << entry.name;
+        EXPECT_FALSE(entry.replacedBy.empty()) << entry.name;
+        std::printf("stand-in %-28s until: %s\n", entry.name.c_str(), entry.replacedBy.c_str());
+    }
+
+    // Later shows repeat nothing.
+    const size_t calls = state.standInCalls.size();
+    main->hide();
+    main->show();
+    main->FormShow();
+    QApplication::processEvents();
+    EXPECT_EQ(state.standInCalls.size(), calls);
+}
+
+TEST(MainWindowStart, ClosingSavesConfAndRemovesTheWorkFolder) {
+    ScratchUser user;
+    auto main = ShownProgram();
+    ASSERT_NE(main, nullptr);
+    std::filesystem::remove(user.ConfFile());
+    std::filesystem::create_directories(user.WorkFolder() + "preview");
+    user.root().Write("run/tessaro/tessaro-tmp/.tqtmp/preview/file.txt", "x");
+    main->close();
+    EXPECT_TRUE(std::filesystem::exists(user.ConfFile()));
+    EXPECT_FALSE(std::filesystem::exists(user.WorkFolder()));
+    EXPECT_FALSE(main->state.flags.MainWindowActive);
+}
+
+TEST(MainWindowStart, ClosingWithoutSaveLeavesConfAlone) {
+    ScratchUser user;
+    auto main = ShownProgram();
+    ASSERT_NE(main, nullptr);
+    std::filesystem::remove(user.ConfFile());
+    main->state.flags.SaveStateOnClose = false;
+    main->close();
+    EXPECT_FALSE(std::filesystem::exists(user.ConfFile()));
+}
+
+TEST(MainWindowStart, RunProgramEndsWithZeroAfterANormalCloseAndNonZeroAfterAFailedStart) {
+    ScratchUser user;
+    testing_support::EnsureQApplication();
+    StartOptions options;
+    options.arguments = {"tessaro"};
+    options.programFolder = BuildProgramFolder();
+    options.afterFirstShow = [](TFormKivch& form) {
+        QTimer::singleShot(0, &form, [&form] { form.close(); });
+    };
+    EXPECT_EQ(RunProgram(options), 0);
+    EXPECT_TRUE(std::filesystem::exists(user.ConfFile()));
+
+    options.afterFirstShow = [](TFormKivch&) { throw std::runtime_error("no windows"); };
+    EXPECT_EQ(RunProgram(options), kStartupFailureExitCode);
+    EXPECT_NE(kStartupFailureExitCode, 0);
+
+    options.arguments = {"tessaro", "-ext2multitest", "archive.7z"};
+    options.afterFirstShow = [](TFormKivch&) { FAIL() << "a first-stage instance shows nothing"; };
+    EXPECT_EQ(RunProgram(options), 0);
+}
+
+TEST(MainWindowStart, ZoomScalesEveryWindowOnce) {
+    ScratchUser user;
+    PrepareConf(user, [](Settings&, ThemeSettings& theme) { theme.current.zoom = 125; });
+    testing_support::EnsureQApplication();
+    const double base = QApplication::font().pointSizeF();
+    auto main = ShownProgram();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->state.theme.current.zoom, 125);
+    for (QWidget* window : WindowsInScalingOrder(*main)) {
+        EXPECT_DOUBLE_EQ(window->font().pointSizeF(), base * 1.25)
+            << window->objectName().toStdString();
+    }
+    EXPECT_EQ(main->browser->PanelListBar->height(), 50);
+    EXPECT_EQ(main->browser->PanelListBar->minimumHeight(), 50);
+    EXPECT_EQ(main->archive->PanelActAdd->minimumHeight(), 60);
+
+    main->hide();
+    main->show();
+    main->FormShow();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(main->font().pointSizeF(), base * 1.25);
+    EXPECT_EQ(main->browser->PanelListBar->minimumHeight(), 50);
+}
+
+TEST(MainWindowStart, ZoomOf100ScalesNothing) {
+    ScratchUser user;
+    testing_support::EnsureQApplication();
+    auto main = ShownProgram();
+    ASSERT_NE(main, nullptr);
+    EXPECT_DOUBLE_EQ(main->font().pointSizeF(), QApplication::font().pointSizeF());
+    EXPECT_EQ(main->browser->PanelListBar->minimumHeight(), 40);
+}
+
+namespace {
+
+void ExpectOpacity(TFormKivch& main, double expected) {
+    EXPECT_NEAR(main.windowOpacity(), expected, 0.002) << "main window";
+    for (QWidget* window : WindowsFollowingOpacity(main)) {
+        EXPECT_NEAR(window->windowOpacity(), expected, 0.002) << window->objectName().toStdString();
+    }
+    EXPECT_NEAR(main.windows.FormDrop->windowOpacity(), 1.0, 0.002)
+        << "the drop window keeps its own";
+}
+
+} // namespace
+
+TEST(MainWindowStart, OpacityFromConfAndFromTheControlReachesTheListedWindows) {
+    ScratchUser user;
+    PrepareConf(user, [](Settings&, ThemeSettings& theme) { theme.current.opacity = 80; });
+    auto main = ShownProgram();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(WindowsFollowingOpacity(*main).size(), 14u);
+    ExpectOpacity(*main, 235 / 255.0);
+    EXPECT_EQ(main->options->SpinEditOpacity->value(), 80);
+
+    main->options->SpinEditOpacity->setValue(100);
+    ExpectOpacity(*main, 1.0);
+    main->options->SpinEditOpacity->setValue(1);
+    ExpectOpacity(*main, 156 / 255.0);
+}
+
+TEST(MainWindowStart, AdministratorMenuFollowsTheUsersRights) {
+    ScratchUser user;
+    auto main = ShownProgram();
+    ASSERT_NE(main, nullptr);
+    const bool admin = ::geteuid() == 0;
+    EXPECT_EQ(main->menus->mroot->menuAction()->isVisible(), admin);
+    EXPECT_EQ(main->menus->mroot->title(), admin ? "<ADMIN>" : "");
+    EXPECT_TRUE(main->menus->Item("mAdmin")->isVisible()) << "the modern family shows it";
+}
