@@ -1,0 +1,374 @@
+// Every digest and checksum against another implementation on the same files: the coreutils
+// tools, openssl, and Python's hashlib and zlib, run as programs on files made here.
+#include "crypto/Blake2.h"
+#include "crypto/Checksums.h"
+#include "crypto/Ed2k.h"
+#include "crypto/HexBase64.h"
+#include "crypto/Keccak.h"
+#include "crypto/Md4.h"
+#include "crypto/Md5.h"
+#include "crypto/Ripemd160.h"
+#include "crypto/Sha1.h"
+#include "crypto/Sha256.h"
+#include "crypto/Sha512.h"
+#include "crypto/Whirlpool.h"
+#include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
+#include "support/TempFolder.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kFileBlock = 32767;
+
+std::string Hex(const uint8_t* bytes, size_t count) {
+    std::string out;
+    BytesToHex(out, bytes, static_cast<int32_t>(count));
+    return out;
+}
+
+std::string RandomBytes(size_t count, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(count, '\0');
+    for (auto& ch : s)
+        ch = static_cast<char>(gen());
+    return s;
+}
+
+// The first hex word of the reference tool's output with the expected number of digits.
+std::string ToolDigest(const std::vector<std::string>& command, size_t hexDigits) {
+    platform::ProcessOutcome run = platform::RunAndCapture(command);
+    EXPECT_EQ(run.exitCode, 0) << command[0] << ": " << run.output;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::string word = line.substr(0, line.find_first_of(" \t"));
+        if (word.size() == hexDigits &&
+            std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isxdigit(c); }))
+            return word;
+    }
+    ADD_FAILURE() << "no digest in the output of " << command[0] << ": " << run.output;
+    return {};
+}
+
+// Reads a file as the file tools do: blocks of 32,767 bytes, plain files only.
+void ReadInBlocks(const std::string& path, const std::function<void(const uint8_t*, size_t)>& use) {
+    platform::ScopedFd fd = platform::OpenRegularFileForReading(path);
+    ASSERT_TRUE(fd.valid()) << path;
+    std::vector<uint8_t> block(kFileBlock);
+    for (;;) {
+        size_t filled = 0;
+        while (filled < kFileBlock) {
+            ssize_t got = ::read(fd.get(), block.data() + filled, kFileBlock - filled);
+            ASSERT_GE(got, 0);
+            if (got == 0) break;
+            filled += static_cast<size_t>(got);
+        }
+        use(block.data(), filled);
+        if (filled < kFileBlock) break;
+    }
+}
+
+// One algorithm: its digest of a whole buffer in one feed, and of a file read in blocks.
+struct Algorithm {
+    std::string name;
+    size_t length; // bytes of the digest
+    std::function<std::string(const std::string&)> wholeBuffer;
+    std::function<std::string(const std::string&)> fileInBlocks;
+    std::function<std::vector<std::string>(const std::string&)> reference; // command for a path
+};
+
+template <size_t N>
+Algorithm BlockHash(std::string name, void (*start)(THashContext&),
+                    void (*feed)(THashContext&, const void*, uint16_t),
+                    void (*feedLong)(THashContext&, const void*, int32_t),
+                    void (*finish)(THashContext&, std::array<uint8_t, N>&),
+                    std::function<std::vector<std::string>(const std::string&)> reference) {
+    Algorithm a;
+    a.name = name;
+    a.length = N;
+    a.wholeBuffer = [=](const std::string& data) {
+        THashContext c;
+        std::array<uint8_t, N> d;
+        start(c);
+        feedLong(c, data.data(), static_cast<int32_t>(data.size()));
+        finish(c, d);
+        return Hex(d.data(), N);
+    };
+    a.fileInBlocks = [=](const std::string& path) {
+        THashContext c;
+        std::array<uint8_t, N> d;
+        start(c);
+        ReadInBlocks(path, [&](const uint8_t* p, size_t n) { feed(c, p, uint16_t(n)); });
+        finish(c, d);
+        return Hex(d.data(), N);
+    };
+    a.reference = std::move(reference);
+    return a;
+}
+
+std::function<std::vector<std::string>(const std::string&)> Tool(std::vector<std::string> words) {
+    return [=](const std::string& path) {
+        auto command = words;
+        command.push_back(path);
+        return command;
+    };
+}
+
+// Python's hashlib or zlib, printing the digest of the file named by the last argument.
+std::function<std::vector<std::string>(const std::string&)> Python(const std::string& expression) {
+    return [=](const std::string& path) {
+        return std::vector<std::string>{
+            "python3", "-c",
+            "import hashlib, sys, zlib\nd = open(sys.argv[1], 'rb').read()\nprint(" + expression +
+                ")",
+            path};
+    };
+}
+
+const std::vector<std::string> kLegacy = {"openssl",   "dgst",    "-provider", "legacy",
+                                          "-provider", "default", "-r"};
+
+std::vector<Algorithm> AllAlgorithms() {
+    std::vector<Algorithm> all;
+    all.push_back(BlockHash<16>("MD4", Md4Start, Md4Feed, Md4FeedLong, Md4Finish, [](auto& p) {
+        auto c = kLegacy;
+        c.insert(c.end(), {"-md4", p});
+        return c;
+    }));
+    all.push_back(
+        BlockHash<16>("MD5", Md5Start, Md5Feed, Md5FeedLong, Md5Finish, Tool({"md5sum"})));
+    all.push_back(BlockHash<20>("RIPEMD-160", Ripemd160Start, Ripemd160Feed, Ripemd160FeedLong,
+                                Ripemd160Finish, Tool({"openssl", "dgst", "-r", "-ripemd160"})));
+    all.push_back(
+        BlockHash<20>("SHA-1", Sha1Start, Sha1Feed, Sha1FeedLong, Sha1Finish, Tool({"sha1sum"})));
+    all.push_back(BlockHash<32>("SHA-256", Sha256Start, Sha256Feed, Sha256FeedLong, Sha256Finish,
+                                Tool({"sha256sum"})));
+    all.push_back(BlockHash<64>("SHA-512", Sha512Start, Sha512Feed, Sha512FeedLong, Sha512Finish,
+                                Tool({"sha512sum"})));
+    all.push_back(BlockHash<64>("Whirlpool", WhirlpoolStart, WhirlpoolFeed, WhirlpoolFeedLong,
+                                WhirlpoolFinish, [](auto& p) {
+                                    auto c = kLegacy;
+                                    c.insert(c.end(), {"-whirlpool", p});
+                                    return c;
+                                }));
+    for (auto [name, variant, bytes, expression] :
+         {std::tuple{"SHA3-256", kKeccakSha3_256, 32, "hashlib.sha3_256(d).hexdigest()"},
+          std::tuple{"SHA3-512", kKeccakSha3_512, 64, "hashlib.sha3_512(d).hexdigest()"},
+          std::tuple{"SHAKE128", kKeccakShake128, 200, "hashlib.shake_128(d).hexdigest(200)"},
+          std::tuple{"SHAKE256", kKeccakShake256, 64, "hashlib.shake_256(d).hexdigest(64)"}}) {
+        auto finish = [variant, bytes](THashContext& c) {
+            uint8_t out[200] = {};
+            EXPECT_EQ(KeccakFinishBits(c, 0, 0, out, 8 * bytes), 0);
+            return Hex(out, static_cast<size_t>(bytes));
+        };
+        Algorithm a;
+        a.name = name;
+        a.length = static_cast<size_t>(bytes);
+        a.wholeBuffer = [=](const std::string& data) {
+            THashContext c;
+            KeccakStart(c, variant);
+            KeccakFeed(c, data.data(), static_cast<int32_t>(data.size()));
+            return finish(c);
+        };
+        a.fileInBlocks = [=](const std::string& path) {
+            THashContext c;
+            KeccakStart(c, variant);
+            ReadInBlocks(path, [&](const uint8_t* p, size_t n) { KeccakFeed(c, p, int32_t(n)); });
+            return finish(c);
+        };
+        a.reference = Python(expression);
+        all.push_back(a);
+    }
+    auto blake2 = [](std::string name, size_t length, auto start, auto feed, auto finish,
+                     auto reference) {
+        Algorithm a;
+        a.name = name;
+        a.length = length;
+        auto digest = [=](const std::function<void(THashContext&)>& feedAll) {
+            THashContext c;
+            std::array<uint8_t, 64> d{};
+            start(c, nullptr, 0, static_cast<uint16_t>(length));
+            feedAll(c);
+            finish(c, d);
+            return Hex(d.data(), length);
+        };
+        a.wholeBuffer = [=](const std::string& data) {
+            return digest(
+                [&](THashContext& c) { feed(c, data.data(), static_cast<int32_t>(data.size())); });
+        };
+        a.fileInBlocks = [=](const std::string& path) {
+            return digest([&](THashContext& c) {
+                ReadInBlocks(path, [&](const uint8_t* p, size_t n) { feed(c, p, int32_t(n)); });
+            });
+        };
+        a.reference = reference;
+        return a;
+    };
+    all.push_back(blake2(
+        "BLAKE2s", 32, Blake2sStart, Blake2sFeed,
+        [](THashContext& c, std::array<uint8_t, 64>& d) {
+            TBlake2sDigest s;
+            Blake2sFinish(c, s);
+            std::copy(s.begin(), s.end(), d.begin());
+        },
+        Python("hashlib.blake2s(d).hexdigest()")));
+    all.push_back(blake2("BLAKE2b", 64, Blake2bStart, Blake2bFeed, Blake2bFinish, Tool({"b2sum"})));
+    // The checksums: one call is at most 65,535 bytes, so "whole" feeds the largest pieces.
+    auto checksum = [](std::string name, auto start, auto feed, auto finish, auto expression) {
+        Algorithm a;
+        a.name = name;
+        a.length = 4;
+        auto text = [=](const std::function<void(uint32_t&)>& feedAll) {
+            uint32_t r;
+            start(r);
+            feedAll(r);
+            finish(r);
+            char hex[9];
+            std::snprintf(hex, sizeof hex, "%08x", r);
+            return std::string(hex);
+        };
+        a.wholeBuffer = [=](const std::string& data) {
+            return text([&](uint32_t& r) {
+                for (size_t at = 0; at < data.size(); at += 65535)
+                    feed(r, data.data() + at, uint16_t(std::min<size_t>(65535, data.size() - at)));
+            });
+        };
+        a.fileInBlocks = [=](const std::string& path) {
+            return text([&](uint32_t& r) {
+                ReadInBlocks(path, [&](const uint8_t* p, size_t n) { feed(r, p, uint16_t(n)); });
+            });
+        };
+        a.reference = Python(expression);
+        return a;
+    };
+    all.push_back(checksum("CRC-32", Crc32Start, Crc32Feed, Crc32Finish,
+                           "'%08x' % (zlib.crc32(d) & 0xffffffff)"));
+    all.push_back(checksum("Adler-32", Adler32Start, Adler32Feed, Adler32Finish,
+                           "'%08x' % (zlib.adler32(d) & 0xffffffff)"));
+    return all;
+}
+
+class DigestOracle : public ::testing::Test {
+protected:
+    testing_support::TempFolder folder_;
+};
+
+} // namespace
+
+TEST_F(DigestOracle, EmptyAbcAndOneMebibyteMatchTheReferenceTools) {
+    const std::pair<std::string, std::string> files[] = {
+        {"empty", ""},
+        {"abc", "abc"},
+        {"random", RandomBytes(1 << 20, 2024)},
+    };
+    for (const auto& [name, content] : files) {
+        const std::string path = folder_.Write(name, content);
+        for (const Algorithm& a : AllAlgorithms()) {
+            const std::string expected = ToolDigest(a.reference(path), 2 * a.length);
+            EXPECT_EQ(a.wholeBuffer(content), expected) << a.name << " of " << name;
+            EXPECT_EQ(a.fileInBlocks(path), expected) << a.name << " of " << name << " in blocks";
+        }
+    }
+}
+
+TEST_F(DigestOracle, EveryLengthAroundTheBlockEndsMatchHashlib) {
+    // One Python run hashes every prefix of 0 to 300 bytes; each padding case is met.
+    const std::string data = RandomBytes(300, 77);
+    const std::string path = folder_.Write("prefixes", data);
+    platform::ProcessOutcome run = platform::RunAndCapture(
+        {"python3", "-c",
+         "import hashlib, sys\nd = open(sys.argv[1], 'rb').read()\n"
+         "for n in range(len(d) + 1):\n"
+         "    p = d[:n]\n"
+         "    print(' '.join(hashlib.new(a, p).hexdigest() for a in "
+         "('md5', 'sha1', 'sha256', 'sha512', 'sha3_256', 'sha3_512', 'blake2b', 'blake2s')))\n",
+         path});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto all = AllAlgorithms();
+    auto find = [&](const std::string& name) {
+        return *std::find_if(all.begin(), all.end(), [&](auto& a) { return a.name == name; });
+    };
+    const Algorithm used[] = {find("MD5"),      find("SHA-1"),    find("SHA-256"), find("SHA-512"),
+                              find("SHA3-256"), find("SHA3-512"), find("BLAKE2b"), find("BLAKE2s")};
+    std::istringstream lines(run.output);
+    for (size_t n = 0; n <= data.size(); ++n) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        std::istringstream words(line);
+        for (const Algorithm& a : used) {
+            std::string expected;
+            words >> expected;
+            EXPECT_EQ(a.wholeBuffer(data.substr(0, n)), expected) << a.name << " of " << n;
+        }
+    }
+}
+
+// Past 512 MiB the message bit count no longer fits 32 bits: the carry into the upper words.
+TEST_F(DigestOracle, BitCountCarryOfSha512AndWhirlpoolOnASparseFile) {
+    const std::string path = folder_ / "sparse";
+    {
+        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const off_t size = (off_t{512} << 20) + 4099;
+        ASSERT_EQ(::pwrite(fd, "tail", 4, size - 4), 4);
+        ::close(fd);
+    }
+    for (const Algorithm& a : AllAlgorithms()) {
+        if (a.name != "SHA-512" && a.name != "Whirlpool") continue;
+        EXPECT_EQ(a.fileInBlocks(path), ToolDigest(a.reference(path), 2 * a.length)) << a.name;
+    }
+}
+
+// The eDonkey rule on files, checked with openssl's MD4 of each chunk and of the digest list.
+TEST_F(DigestOracle, EdonkeyOfFilesAroundTheChunkSize) {
+    const std::string data = RandomBytes(2 * kEd2kChunkSize, 5);
+    auto opensslMd4 = [&](const std::string& bytes, const std::string& name) {
+        const std::string path = folder_.Write(name, bytes);
+        auto command = kLegacy;
+        command.insert(command.end(), {"-md4", path});
+        return ToolDigest(command, 32);
+    };
+    auto unhex = [](const std::string& hex) {
+        std::string bytes;
+        for (size_t i = 0; i < hex.size(); i += 2)
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return bytes;
+    };
+    const std::string chunk1 = opensslMd4(data.substr(0, kEd2kChunkSize), "chunk1");
+    const std::string chunk2 = opensslMd4(data.substr(kEd2kChunkSize), "chunk2");
+    const std::string oneByte = opensslMd4(data.substr(kEd2kChunkSize, 1), "byte");
+    const std::string empty = opensslMd4("", "nothing");
+
+    struct Case {
+        size_t size;
+        bool differ;
+        std::string first, second;
+    };
+    const Case cases[] = {
+        {kEd2kChunkSize, true, chunk1, opensslMd4(unhex(chunk1 + empty), "list1")},
+        {kEd2kChunkSize + 1, false, opensslMd4(unhex(chunk1 + oneByte), "list2"),
+         opensslMd4(unhex(chunk1 + oneByte), "list2")},
+        {2 * kEd2kChunkSize, true, opensslMd4(unhex(chunk1 + chunk2), "list3"),
+         opensslMd4(unhex(chunk1 + chunk2 + empty), "list4")},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            folder_.Write("file" + std::to_string(c.size), data.substr(0, c.size));
+        TEd2kContext context;
+        Ed2kStart(context);
+        ReadInBlocks(path, [&](const uint8_t* p, size_t n) { Ed2kFeed(context, p, uint16_t(n)); });
+        TEd2kResult result;
+        Ed2kFinish(context, result);
+        EXPECT_EQ(result.differ, c.differ) << c.size;
+        EXPECT_EQ(Hex(result.first.data(), 16), c.first) << c.size;
+        EXPECT_EQ(Hex(result.second.data(), 16), c.second) << c.size;
+    }
+}
