@@ -5,6 +5,7 @@
 #include "app/OptionsPages.h"
 #include "app/StandIns.h"
 #include "app/StartupRules.h"
+#include "appearance/SystemColors.h"
 #include "config/ConfFile.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
@@ -20,10 +21,10 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
-#include <set>
-#include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
 
 using namespace app_test;
 
@@ -263,4 +264,31 @@ TEST(MainWindowStart, AdministratorMenuFollowsTheUsersRights) {
     EXPECT_EQ(main->menus->mroot->menuAction()->isVisible(), admin);
     EXPECT_EQ(main->menus->mroot->title(), admin ? "<ADMIN>" : "");
     EXPECT_TRUE(main->menus->Item("mAdmin")->isVisible()) << "the modern family shows it";
+}
+
+TEST(MainWindowStart, LinkTabStyleShowsUnderlinesAndHandsTheStyleOn) {
+    ScratchUser user;
+    PrepareConf(user, [](Settings&, ThemeSettings& theme) {
+        theme.current.digit(ThemeDigit::TabStyle) = 1;
+        theme.current.digit(ThemeDigit::TabHighlightStyle) = 4;
+    });
+    auto main = ShownProgram();
+    ASSERT_NE(main, nullptr);
+    for (const char* link : {"Shapelinkadd1", "Shapelinkextract4", "Shapelinkapps2"}) {
+        auto* widget = main->findChild<QWidget*>(link);
+        ASSERT_NE(widget, nullptr) << link;
+        EXPECT_FALSE(widget->isHidden()) << link;
+        EXPECT_EQ(widget->minimumHeight(), main->state.sizes.LinkLineSize + 2) << link;
+    }
+    for (const char* marker : {"ShapeTitleAddb1", "ShapeTitleExtractb2", "ShapeTitleAppsb1"}) {
+        auto* widget = main->findChild<QWidget*>(marker);
+        ASSERT_NE(widget, nullptr) << marker;
+        EXPECT_TRUE(widget->isHidden()) << marker;
+    }
+    EXPECT_EQ(main->windows.FormPM->tabLook.tabStyle, 1);
+    EXPECT_EQ(main->windows.FormGwrap->tabLook.tabHighlightStyle, 4);
+    EXPECT_EQ(main->windows.FormGwrap->tabLook.colors.titleBar, main->state.palette.accentShade5);
+    auto* titleBar = main->findChild<QWidget*>("PanelTitleAdd");
+    EXPECT_EQ(titleBar->palette().color(QPalette::Window),
+              ToQColor(main->state.palette.accentShade5, main->state.systemColors));
 }
