@@ -71,7 +71,7 @@ void BrowserPage::BuildAddressBar() {
     EditUn7zaFilterInteractive = Named(new QLineEdit(PanelListBar), "EditUn7zaFilterInteractive");
     EditUn7zaFilterInteractive->setPlaceholderText("Search...");
     EditUn7zaFilterInteractive->setMaximumWidth(220);
-    BtnStyle = BarButton(PanelListBar, "BtnStyle", QStyle::SP_TitleBarMenuButton, "Menu");
+    BtnStyle = BarButton(PanelListBar, "BtnStyle", QStyle::SP_FileDialogDetailedView, "Menu");
     BtnStyle->setFixedWidth(48);
 
     for (QWidget* w : {static_cast<QWidget*>(ctrlback), static_cast<QWidget*>(ctrlfwd),

@@ -6,6 +6,9 @@
 #include "appearance/ThemeColorPlan.h"
 #include "i18n/LanguageFile.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 void MainWindowHooks::LoadLanguage(const std::string& languageName) {
     AppState& state = form_.state;
     LanguageLoadContext context;
@@ -39,6 +42,21 @@ void MainWindowHooks::ApplyThemeColors() {
 
 void MainWindowHooks::ShowConfFolder(const std::string& folder) {
     ::ShowConfFolder(form_.state, folder);
+}
+
+std::vector<ScreenRect> MainWindowHooks::Screens() {
+    std::vector<ScreenRect> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr) {
+        all.removeAll(primary);
+        all.prepend(primary);
+    }
+    for (QScreen* screen : all) {
+        const QRect area = screen->geometry();
+        screens.push_back({area.left(), area.top(), area.width(), area.height()});
+    }
+    return screens;
 }
 
 std::optional<MainWindowPlacement> MainWindowHooks::MainWindowPlacementNow() {

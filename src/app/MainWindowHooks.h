@@ -18,6 +18,7 @@ public:
     void ApplyBrowserColumns() override;
     void ApplyThemeColors() override;
     void ShowConfFolder(const std::string& folder) override;
+    std::vector<ScreenRect> Screens() override;
     std::optional<MainWindowPlacement> MainWindowPlacementNow() override;
 
     // Saving the state.

@@ -201,6 +201,7 @@ void TFormKivch::FormClose() {
 }
 
 void TFormKivch::FormResize() {
+    if (!browser) return; // a resize while the window is still being built
     if (width() != 0 && browser->PanelProgress->isVisible())
         browser->PanelProgress->setFixedWidth(width() * state.ProgressPercent / 100);
     if (state.ListBarStyle == 1) LayoutBreadcrumb(state);
