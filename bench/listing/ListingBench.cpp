@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
     fs::path cache = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/tessaro-bench-listing");
     fs::path archive;
     if (!EnsureArchive(cache, archive)) return 1;
-    const int runs = 3;
+    const int runs = 5;
 
-    std::vector<double> alone, parsed, finishing;
+    std::vector<double> alone, parsed, finishing, ratios;
     size_t outputBytes = 0;
     size_t entries = 0, nameBytes = 0, modelBytes = 0, heapBytes = 0;
     std::string summary;
@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
             parser.Finish();
             finishing.push_back(SecondsSince(finishStart));
             parsed.push_back(SecondsSince(start));
+            ratios.push_back(parsed.back() / alone.back());
             heapBytes = HeapInUse() - heapBefore;
 
             const listing::ListingGrid& list = tables.StringGridList;
@@ -137,9 +138,28 @@ int main(int argc, char** argv) {
             summary = state.summaryText;
         }
     }
+    // The pre-scan of the same archive: reduced rows of the plain listing and the folder index.
+    double preScan = 0;
+    {
+        listing::ListingTables tables;
+        listing::ListingState state;
+        listing::ListingOptions options;
+        options.speedOptimization = 0; // no search limits
+        auto start = Clock::now();
+        listing::SevenZipListParser parser(tables, state, options, listing::ListingMode::Silent);
+        listing::StreamToolOutput({"7zz", "l", archive.string()},
+                                  [&](std::string_view bytes) { parser.Feed(bytes); });
+        parser.Finish();
+        preScan = SecondsSince(start);
+        std::printf(
+            "pre-scan (7zz l, folder index, speed setting 0): %.2f s, %zu folders indexed\n",
+            preScan, tables.StringGridAddressAllFolders.RowCount() - 1);
+    }
+
     std::sort(alone.begin(), alone.end());
     std::sort(parsed.begin(), parsed.end());
     std::sort(finishing.begin(), finishing.end());
+    std::sort(ratios.begin(), ratios.end());
     double aloneMedian = alone[runs / 2], parsedMedian = parsed[runs / 2];
 
     std::printf("archive: %s, %zu entries, listing output %.1f MB\n", archive.c_str(), entries,
@@ -152,7 +172,9 @@ int main(int argc, char** argv) {
                 parsed.front());
     std::printf("%-44s %10.2f %10.2f\n", "  of which after the tool ended (index, sort)",
                 finishing[runs / 2], finishing.front());
-    std::printf("ratio (median): %.3fx   target: at most 1.10x\n", parsedMedian / aloneMedian);
+    std::printf("ratio of the medians: %.3fx, median of %d paired runs: %.3fx   target: at most "
+                "1.10x\n",
+                parsedMedian / aloneMedian, runs, ratios[runs / 2]);
     std::printf("model memory: %.1f MB (%zu bytes of names)\n", modelBytes / 1e6, nameBytes);
     std::printf("model memory per entry beyond the names: %.1f bytes (heap growth: %.1f)   "
                 "target: at most 200\n",

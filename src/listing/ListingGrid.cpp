@@ -7,6 +7,8 @@
 
 namespace listing {
 
+static_assert(sizeof(ListingRow) == 80, "a listing row stays small: a million of them are 80 MB");
+
 namespace {
 
 int SizeShiftOf(int column) {

@@ -95,34 +95,16 @@ bool SameHead(const SortItem& a, const SortItem& b) {
     return a.high == b.high && a.low == b.low;
 }
 
-// Orders a run of items whose heads are equal by the rest of their keys. The rests are copied
-// side by side first, so that a run of a thousand equal names costs no scattered reads.
-void SortRunByRest(SortItem* run, size_t length, const SortKeys& keys, size_t from,
-                   std::string& buffer, std::vector<std::pair<size_t, SortItem>>& rests) {
-    buffer.clear();
-    rests.clear();
-    for (size_t i = 0; i < length; ++i) {
-        SortKey key = keys.Key(run[i].index);
-        rests.emplace_back(buffer.size(), run[i]);
-        for (size_t at = from; at < key.Size(); ++at)
-            buffer += char(key.At(at));
+// What follows the heads: the rest of every key, folded, side by side in row order, written in
+// the same pass as the heads. Runs of equal heads are ordered from here without going back to
+// the scattered rows.
+struct KeyRests {
+    std::string bytes;
+    std::vector<size_t> starts; // by row index, one more than the rows
+    std::string_view Of(uint32_t index) const {
+        return std::string_view(bytes).substr(starts[index], starts[index + 1] - starts[index]);
     }
-    size_t end = buffer.size();
-    auto rest = [&](size_t i) {
-        size_t start = rests[i].first;
-        size_t stop = i + 1 < rests.size() ? rests[i + 1].first : end;
-        return std::string_view(buffer).substr(start, stop - start);
-    };
-    std::vector<uint32_t> order(length);
-    for (size_t i = 0; i < length; ++i)
-        order[i] = uint32_t(i);
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return rest(a) < rest(b); });
-    std::vector<SortItem> sorted(length);
-    for (size_t i = 0; i < length; ++i)
-        sorted[i] = rests[order[i]].second;
-    std::copy(sorted.begin(), sorted.end(), run);
-}
+};
 
 } // namespace
 
@@ -145,14 +127,21 @@ void ResortList(ListingGrid& grid, int column, const ListingState& state) {
     }
 
     std::vector<SortItem> items(count);
-    for (size_t i = 0; i < count; ++i)
-        items[i] = MakeItem(keys.Key(i), common, uint32_t(i));
+    size_t headEnd = common + 16;
+    KeyRests rests;
+    rests.starts.resize(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        SortKey key = keys.Key(i);
+        items[i] = MakeItem(key, common, uint32_t(i));
+        rests.starts[i] = rests.bytes.size();
+        for (size_t at = headEnd; at < key.Size(); ++at)
+            rests.bytes += char(key.At(at));
+    }
+    rests.starts[count] = rests.bytes.size();
+
     // First by the heads alone (integer comparisons), then each run of equal heads whose keys go
     // on beyond the head by the rest of the keys.
     std::sort(items.begin(), items.end(), HeadLess);
-    size_t headEnd = common + 16;
-    std::string buffer;
-    std::vector<std::pair<size_t, SortItem>> rests;
     for (size_t start = 0; start < count;) {
         size_t stop = start + 1;
         bool longer = items[start].size > headEnd;
@@ -161,7 +150,10 @@ void ResortList(ListingGrid& grid, int column, const ListingState& state) {
             ++stop;
         }
         if (stop - start > 1 && longer)
-            SortRunByRest(&items[start], stop - start, keys, headEnd, buffer, rests);
+            std::sort(items.begin() + long(start), items.begin() + long(stop),
+                      [&](const SortItem& a, const SortItem& b) {
+                          return rests.Of(a.index) < rests.Of(b.index);
+                      });
         start = stop;
     }
     // Descending order reverses the whole order: file rows then come before folder rows.
