@@ -13,4 +13,9 @@ namespace platform {
 bool ReadFileInBlocks(const std::string& path, size_t blockSize,
                       const std::function<void(const uint8_t* data, size_t size)>& consume);
 
+// The same with whole blocks (only the last may be shorter); reading stops, with true, as soon
+// as consume returns false.
+bool ReadFileInBlocksWhile(const std::string& path, size_t blockSize,
+                           const std::function<bool(const uint8_t* data, size_t size)>& consume);
+
 } // namespace platform
