@@ -106,38 +106,90 @@ struct KeyRests {
     }
 };
 
+// Adds a key: its head from `from` on and its rest after the head.
+void AppendKey(std::vector<SortItem>& items, KeyRests& rests, const SortKey& key, size_t from) {
+    items.push_back(MakeItem(key, from, uint32_t(items.size())));
+    rests.starts.push_back(rests.bytes.size());
+    for (size_t at = from + 16; at < key.Size(); ++at)
+        rests.bytes += char(key.At(at));
+}
+
+// The key of a row for the name key or the path column, read where the model stores it.
+SortKey StoredKey(const ListingGrid& grid, int column, size_t row, std::string_view folderPrefix,
+                  std::string_view filePrefix) {
+    SortKey key;
+    key.prefix = grid.IsFolderRow(row) ? folderPrefix : filePrefix;
+    key.value = column == column::kNameKey ? grid.NameKey(row) : grid.Path(row);
+    return key;
+}
+
 } // namespace
 
-void ResortList(ListingGrid& grid, int column, const ListingState& state) {
+struct SortPreparation::Data {
+    int column;
+    std::string folderPrefix;
+    std::string filePrefix;
+    std::vector<SortItem> items;
+    KeyRests rests;
+};
+
+SortPreparation::SortPreparation(int column, const ListingState& state) {
+    if (column != column::kNameKey && column != column::kPath) return;
+    data_ = std::make_unique<Data>();
+    data_->column = column;
+    data_->folderPrefix = state.FolderColumnKeyPrefix;
+    data_->filePrefix = state.FileColumnKeyPrefix;
+}
+
+SortPreparation::~SortPreparation() = default;
+
+void SortPreparation::AddRow(const ListingGrid& grid, size_t row) {
+    if (!data_) return;
+    if (row != data_->items.size() + 1) {
+        data_.reset(); // rows out of order: the sort makes its keys itself
+        return;
+    }
+    AppendKey(data_->items, data_->rests,
+              StoredKey(grid, data_->column, row, data_->folderPrefix, data_->filePrefix), 0);
+}
+
+void ResortList(ListingGrid& grid, int column, const ListingState& state,
+                SortPreparation* prepared) {
     grid.SetSortKeyState(column, state.FolderColumnKeyPrefix, state.FileColumnKeyPrefix);
     size_t count = grid.RowCount() - 1;
     if (count < 2) return;
-    SortKeys keys(grid, column, state);
 
-    // Bytes that every key shares say nothing about the order: the heads start after them.
-    SortKey first = keys.Key(0);
-    size_t common = first.Size();
-    for (size_t i = 1; i < count && common > 0; ++i) {
-        SortKey key = keys.Key(i);
-        size_t limit = std::min(common, key.Size());
-        size_t same = 0;
-        while (same < limit && key.At(same) == first.At(same))
-            ++same;
-        common = same;
-    }
-
-    std::vector<SortItem> items(count);
-    size_t headEnd = common + 16;
+    std::vector<SortItem> items;
     KeyRests rests;
-    rests.starts.resize(count + 1);
-    for (size_t i = 0; i < count; ++i) {
-        SortKey key = keys.Key(i);
-        items[i] = MakeItem(key, common, uint32_t(i));
-        rests.starts[i] = rests.bytes.size();
-        for (size_t at = headEnd; at < key.Size(); ++at)
-            rests.bytes += char(key.At(at));
+    size_t headEnd = 16;
+    SortPreparation::Data* ready = prepared ? prepared->data_.get() : nullptr;
+    if (ready && ready->column == column && ready->items.size() == count &&
+        ready->folderPrefix == state.FolderColumnKeyPrefix &&
+        ready->filePrefix == state.FileColumnKeyPrefix) {
+        // Gathered while the rows came in.
+        items = std::move(ready->items);
+        rests = std::move(ready->rests);
+    } else {
+        SortKeys keys(grid, column, state);
+        // Bytes that every key shares say nothing about the order: the heads start after them.
+        SortKey first = keys.Key(0);
+        size_t common = first.Size();
+        for (size_t i = 1; i < count && common > 0; ++i) {
+            SortKey key = keys.Key(i);
+            size_t limit = std::min(common, key.Size());
+            size_t same = 0;
+            while (same < limit && key.At(same) == first.At(same))
+                ++same;
+            common = same;
+        }
+        headEnd = common + 16;
+        items.reserve(count);
+        rests.starts.reserve(count + 1);
+        for (size_t i = 0; i < count; ++i)
+            AppendKey(items, rests, keys.Key(i), common);
     }
-    rests.starts[count] = rests.bytes.size();
+    if (prepared) prepared->data_.reset();
+    rests.starts.push_back(rests.bytes.size());
 
     // First by the heads alone (integer comparisons), then each run of equal heads whose keys go
     // on beyond the head by the rest of the keys.
@@ -162,8 +214,8 @@ void ResortList(ListingGrid& grid, int column, const ListingState& state) {
     std::vector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i)
         order[i] = items[i].index;
-    items.clear();
-    items.shrink_to_fit();
+    items = {};
+    rests = {};
     grid.ApplyOrder(order);
 }
 

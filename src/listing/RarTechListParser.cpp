@@ -49,6 +49,7 @@ RarTechListParser::RarTechListParser(ListingTables& tables, ListingState& state,
     tables_.SetFolderText(options_.texts.folder);
     state_.modeLabel = options_.texts.searching;
     state_.summaryText = options_.texts.pleaseWait;
+    if (mode_ != ListingMode::Silent) sortPreparation_.emplace(options_.sortColumn, state_);
 }
 
 void RarTechListParser::FeedLine(std::string_view line) {
@@ -103,6 +104,7 @@ void RarTechListParser::EndRecord() {
         ListingGrid& list = tables_.StringGridList;
         size_t row = list.AppendRow();
         WriteItemRow(list, row, item_, RowStyle{true, false}, state_, options_, totals_);
+        if (sortPreparation_) sortPreparation_->AddRow(list, row);
         ++(item_.folder ? totals_.dirs : totals_.files);
     }
     item_.Reset();
@@ -121,7 +123,8 @@ int RarTechListParser::Finish() {
     state_.modeLabel = options_.texts.sorting;
     KeepOneItemRow(list);
     if (options_.processEvents) options_.processEvents();
-    if (mode_ != ListingMode::Silent) ResortList(list, options_.sortColumn, state_);
+    if (mode_ != ListingMode::Silent)
+        ResortList(list, options_.sortColumn, state_, &*sortPreparation_);
     return result;
 }
 

@@ -3,7 +3,9 @@
 #include "listing/FolderIndex.h"
 #include "listing/LineSplitter.h"
 #include "listing/ListingRows.h"
+#include "listing/ListingSort.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,7 @@ private:
     bool directoryType_ = false;
     bool folderAttributes_ = false;
     ListingTotals totals_;
+    std::optional<SortPreparation> sortPreparation_; // for the sort after the listing
 };
 
 int ParseRarTechList(std::string_view output, ListingMode mode, ListingTables& tables,

@@ -135,7 +135,10 @@ SevenZipListParser::SevenZipListParser(ListingTables& tables, ListingState& stat
     tables_.SetFolderText(options_.texts.folder);
     state_.ArchiveTypeAndMethod.clear();
     state_.preScanEntryCount = 0;
-    if (mode_ == ListingMode::Silent) ProgressStep(state_, options_, 25, " 1/3");
+    if (mode_ == ListingMode::Silent)
+        ProgressStep(state_, options_, 25, " 1/3");
+    else
+        sortPreparation_.emplace(options_.sortColumn, state_);
 }
 
 void SevenZipListParser::FeedLine(std::string_view line) {
@@ -189,6 +192,7 @@ void SevenZipListParser::ItemLine(std::string_view line) {
     size_t row = list.AppendRow();
     WriteItemRow(list, row, item_, RowStyle{true, mode_ == ListingMode::Silent}, state_, options_,
                  totals_);
+    if (sortPreparation_) sortPreparation_->AddRow(list, row);
     ++(item_.folder ? totals_.dirs : totals_.files);
 }
 
@@ -205,7 +209,7 @@ int SevenZipListParser::Finish() {
         BuildFolderIndex(tables_, state_, options_, totals_.dirs);
         ProgressStep(state_, options_, 65, " 3/3");
     } else if (list.RowCount() > 1) {
-        ResortList(list, options_.sortColumn, state_);
+        ResortList(list, options_.sortColumn, state_, &*sortPreparation_);
     }
     state_.summaryText =
         state_.ArchiveTypeAndMethod.empty() ? std::string() : state_.ArchiveTypeAndMethod + " | ";
@@ -236,6 +240,7 @@ SevenZipTechListParser::SevenZipTechListParser(ListingTables& tables, ListingSta
     state_.emptyListing = false;
     state_.modeLabel = options_.texts.searching;
     state_.summaryText = options_.texts.pleaseWait;
+    if (mode_ != ListingMode::Silent) sortPreparation_.emplace(options_.sortColumn, state_);
 }
 
 void SevenZipTechListParser::FeedLine(std::string_view line) {
@@ -346,6 +351,7 @@ void SevenZipTechListParser::EndRecord() {
     ListingGrid& list = tables_.StringGridList;
     size_t row = list.AppendRow();
     WriteItemRow(list, row, item_, RowStyle{false, false}, state_, options_, totals_);
+    if (sortPreparation_) sortPreparation_->AddRow(list, row);
     if (item_.folder) {
         folderRows_.emplace(list.Path(row), row);
         ++totals_.dirs;
@@ -401,7 +407,8 @@ int SevenZipTechListParser::Finish() {
     state_.modeLabel = options_.texts.sorting;
     KeepOneItemRow(list);
     if (options_.processEvents) options_.processEvents();
-    if (mode_ != ListingMode::Silent) ResortList(list, options_.sortColumn, state_);
+    if (mode_ != ListingMode::Silent)
+        ResortList(list, options_.sortColumn, state_, &*sortPreparation_);
     if (state_.ArchiveVolumeCount > 1)
         state_.summaryText = std::to_string(state_.ArchiveVolumeCount) + " " +
                              options_.texts.volumes + " | " + state_.summaryText;

@@ -3,7 +3,9 @@
 #include "listing/FolderIndex.h"
 #include "listing/LineSplitter.h"
 #include "listing/ListingRows.h"
+#include "listing/ListingSort.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,6 +95,7 @@ private:
     SevenZipArchiveHeader header_;
     ItemFields item_;
     ListingTotals totals_;
+    std::optional<SortPreparation> sortPreparation_; // for the sort after the listing
 };
 
 // The 7z technical listing ("-slt"): one record of "key = value" lines per item.
@@ -125,6 +128,7 @@ private:
     HeaderNotices notices_;
     ItemFields item_;
     ListingTotals totals_;
+    std::optional<SortPreparation> sortPreparation_; // for the sort after the listing
     // Folder paths already given a row: a folder listed twice takes one row.
     std::unordered_map<std::string_view, size_t> folderRows_;
 };

@@ -45,6 +45,13 @@ std::vector<std::string> Names(const ListingGrid& grid) {
 
 using Names_t = std::vector<std::string>;
 
+std::vector<std::string> ColumnCellsOf(const ListingGrid& grid, int column) {
+    std::vector<std::string> cells;
+    for (size_t row = 1; row < grid.RowCount(); ++row)
+        cells.push_back(grid.Cell(row, column));
+    return cells;
+}
+
 } // namespace
 
 TEST(MakeNameSortKey, NaturalKeysOfBaseAndExtension) {
@@ -191,7 +198,16 @@ TEST(ResortList, LongKeysAndRepeatedNamesMatchPlainKeyOrder) {
         std::sort(expected.begin(), expected.end());
         if (descending) std::reverse(expected.begin(), expected.end());
         grid.descending = descending;
+        // Sorted with the keys made at the end, and with keys gathered as the rows came in.
+        ListingGrid prepared;
+        Fill(prepared, items, state, true);
+        prepared.descending = descending;
+        SortPreparation preparation(column::kNameKey, state);
+        for (size_t row = 1; row < prepared.RowCount(); ++row)
+            preparation.AddRow(prepared, row);
+        ResortList(prepared, column::kNameKey, state, &preparation);
         ResortList(grid, column::kNameKey, state);
+        EXPECT_EQ(ColumnCellsOf(prepared, column::kSortKey), ColumnCellsOf(grid, column::kSortKey));
         std::vector<std::string> actual;
         for (size_t row = 1; row < grid.RowCount(); ++row) {
             std::string key = grid.Cell(row, column::kSortKey);
