@@ -53,6 +53,14 @@ struct ArchiveJobState {
     uint64_t Bytes = 0;
 };
 
+// The two extraction options a second-stage multi-extraction run changed for itself, with the
+// values they had before, so that closing puts the user's choice back.
+struct CommandLineExtractOptions {
+    bool CommandLineExtractOverride = false;
+    bool SavedExtractToNewFolder = false;
+    uint8_t SavedRemoveLoneTopFolder = 0;
+};
+
 // Every program-wide value, owned by the main window and handed by reference to the routines
 // that need it.
 struct AppState {
@@ -73,6 +81,7 @@ struct AppState {
     StartupFlags flags;
     PageState pages;
     ArchiveJobState archiveJob;
+    CommandLineExtractOptions commandLineExtract;
 
     ScaledSizes sizes;
     TabColors tabColors;

@@ -4,6 +4,7 @@
 #include "app/FirstStageSwitches.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
+#include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/StartupRules.h"
 #include "app/UnitKivch.h"
@@ -49,21 +50,6 @@ void ShowAdministratorMenu(TFormKivch& form) {
     const bool admin = platform::IsUserAnAdmin();
     form.menus->mroot->setTitle(admin ? "<ADMIN>" : "");
     form.menus->mroot->menuAction()->setVisible(admin);
-}
-
-MainWindowState WindowStateOf(const TFormKivch& form) {
-    MainWindowState window;
-    window.visible = form.isVisible();
-    if (form.windowState() & Qt::WindowMinimized)
-        window.state = WindowShowState::Minimized;
-    else if (form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        window.state = WindowShowState::Maximized;
-    const QRect bounds = form.geometry();
-    window.left = bounds.left();
-    window.top = bounds.top();
-    window.width = bounds.width();
-    window.height = bounds.height();
-    return window;
 }
 
 } // namespace
@@ -221,7 +207,23 @@ void ProcessCommandLine(TFormKivch& form) {
     OpenStartupPath(state);
 }
 
+MainWindowState WindowStateOf(const TFormKivch& form) {
+    MainWindowState window;
+    window.visible = form.isVisible();
+    if (form.windowState() & Qt::WindowMinimized)
+        window.state = WindowShowState::Minimized;
+    else if (form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        window.state = WindowShowState::Maximized;
+    const QRect bounds = form.geometry();
+    window.left = bounds.left();
+    window.top = bounds.top();
+    window.width = bounds.width();
+    window.height = bounds.height();
+    return window;
+}
+
 void SaveAndClose(TFormKivch& form) {
+    RestoreCommandLineExtractOptions(form.state);
     form.state.flags.SaveStateOnClose = true;
     form.close();
 }

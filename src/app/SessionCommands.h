@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+struct AppState;
+class TFormKivch;
+
+// The ways the program ends or starts again, built from the same few steps: save the state
+// (through the close handler), start a new instance, close without saving.
+
+// Starts the program again by its own path and closes this instance without saving, so conf.txt
+// stays as it is on disk.
+void RestartProgram(TFormKivch& form);
+// Saves the state, then restarts.
+void SaveAndRestart(TFormKivch& form);
+// Puts back the two extraction options a command-line run changed for itself.
+void RestoreCommandLineExtractOptions(AppState& state);
+// Runs the system's shut-down command (when it has one), then saves and closes.
+void ShutdownComputer(TFormKivch& form, const std::string& command);
+// The end of an archive or extraction job with "Halt system when task is completed" ticked.
+void ShutdownAfterTask(TFormKivch& form, bool haltChecked);
