@@ -14,6 +14,7 @@
 #include "crypto/Whirlpool.h"
 #include "platform/ChildProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,9 @@
 namespace {
 
 constexpr size_t kBlock = 32767;
-constexpr size_t kBufferSize = 8u << 20;
+// Like openssl speed, which hashes one 16 KiB buffer again and again, ours hashes a buffer that
+// stays in the processor's cache, in the blocks of the file readers.
+constexpr size_t kBufferSize = 256u << 10;
 
 using Pass = std::function<void(const uint8_t*, size_t)>;
 
@@ -69,7 +72,7 @@ double OpensslSpeed(const std::string& name, bool legacy) {
 double ZlibSpeed(const std::string& function) {
     const std::string script =
         "import os, time, zlib\n"
-        "d = os.urandom(8 << 20); f = zlib." +
+        "d = os.urandom(256 << 10); f = zlib." +
         function +
         "\nbest = 0\n"
         "for r in range(3):\n"
@@ -109,7 +112,7 @@ public:
     }
 
 private:
-    static constexpr int kCopies = 64;
+    static constexpr int kCopies = int((512u << 20) / kBufferSize);
     std::string path_;
     double bytes_ = 0;
 };
@@ -248,18 +251,25 @@ int main() {
     std::printf("Processor: %s (one core)\n", ProcessorName().c_str());
     std::printf("%-20s %10s   %-22s %10s %7s %s\n", "algorithm", "ours MB/s", "reference",
                 "ref MB/s", "ratio", "target");
-    // Ours and the reference take turns three times, and the best of each counts, so that a
-    // busy moment of the machine does not decide the ratio.
+    // Ours and the reference take turns five times; the medians count, and the ratio is the
+    // median of the five paired ratios, so that a busy moment of the machine decides nothing.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
     double blake2bOwn = 0;
     for (const Row& row : rows) {
-        double own = 0, reference = 0;
-        for (int round = 0; round < 3; ++round) {
-            if (row.pass) own = std::max(own, OwnSpeed(row.pass, data));
-            if (row.reference) reference = std::max(reference, row.reference());
+        std::vector<double> owns, references, ratios;
+        for (int round = 0; round < 5; ++round) {
+            double own = row.pass ? OwnSpeed(row.pass, data) : blake2bOwn;
+            double reference = row.reference ? row.reference() : 0;
+            owns.push_back(own);
+            references.push_back(reference);
+            if (reference > 0) ratios.push_back(own / reference);
         }
-        if (!row.pass) own = blake2bOwn;
+        const double own = median(owns), reference = median(references);
         if (std::string(row.name) == "BLAKE2b-512") blake2bOwn = own;
-        std::string ratio = reference > 0 ? std::to_string(own / reference).substr(0, 5) : "-";
+        std::string ratio = ratios.empty() ? "-" : std::to_string(median(ratios)).substr(0, 5);
         std::string target = row.target > 0 ? ">= " + std::to_string(row.target).substr(0, 3) : "";
         if (std::string(row.name) == "CRC-32") target = ">= 2500 MB/s";
         std::printf("%-20s %10.1f   %-22s %10.1f %7s %s\n", row.name, own, row.referenceName,

@@ -51,46 +51,53 @@ struct Large {
 };
 
 template <typename V>
-inline void Mix(typename V::Word* v, int a, int b, int c, int d, typename V::Word x,
-                typename V::Word y) {
-    v[a] = (v[a] + x) + v[b]; // the message word joins while b is still being computed
-    v[d] = V::Rotr(v[d] ^ v[a], V::kR1);
-    v[c] = v[c] + v[d];
-    v[b] = V::Rotr(v[b] ^ v[c], V::kR2);
-    v[a] = (v[a] + y) + v[b];
-    v[d] = V::Rotr(v[d] ^ v[a], V::kR3);
-    v[c] = v[c] + v[d];
-    v[b] = V::Rotr(v[b] ^ v[c], V::kR4);
+__attribute__((always_inline)) inline void Mix(typename V::Word& a, typename V::Word& b,
+                                               typename V::Word& c, typename V::Word& d,
+                                               typename V::Word x, typename V::Word y) {
+    a = a + b + x;
+    d = V::Rotr(d ^ a, V::kR1);
+    c = c + d;
+    b = V::Rotr(b ^ c, V::kR2);
+    a = a + b + y;
+    d = V::Rotr(d ^ a, V::kR3);
+    c = c + d;
+    b = V::Rotr(b ^ c, V::kR4);
 }
 
+// The working vector lives in sixteen named variables: the compiler keeps more of them in
+// registers than it does with an array.
 template <typename V>
 void Compress(typename V::Word* h, const uint8_t* block, typename V::Word counterLow,
               typename V::Word counterHigh, bool last) {
     using Word = typename V::Word;
-    Word m[16], v[16];
+    Word m[16];
     for (int i = 0; i < 16; ++i)
         m[i] = V::Load(block + sizeof(Word) * i);
-    for (int i = 0; i < 8; ++i) {
-        v[i] = h[i];
-        v[i + 8] = V::Iv()[i];
-    }
-    v[12] ^= counterLow;
-    v[13] ^= counterHigh;
-    if (last) v[14] = ~v[14];
+    const Word* iv = V::Iv();
+    Word v0 = h[0], v1 = h[1], v2 = h[2], v3 = h[3], v4 = h[4], v5 = h[5], v6 = h[6], v7 = h[7];
+    Word v8 = iv[0], v9 = iv[1], v10 = iv[2], v11 = iv[3];
+    Word v12 = iv[4] ^ counterLow, v13 = iv[5] ^ counterHigh;
+    Word v14 = last ? ~iv[6] : iv[6], v15 = iv[7];
 #pragma GCC unroll 12
     for (int r = 0; r < V::kRounds; ++r) {
         const uint8_t* s = kSigma[r];
-        Mix<V>(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
-        Mix<V>(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
-        Mix<V>(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
-        Mix<V>(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
-        Mix<V>(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
-        Mix<V>(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
-        Mix<V>(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
-        Mix<V>(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
+        Mix<V>(v0, v4, v8, v12, m[s[0]], m[s[1]]);
+        Mix<V>(v1, v5, v9, v13, m[s[2]], m[s[3]]);
+        Mix<V>(v2, v6, v10, v14, m[s[4]], m[s[5]]);
+        Mix<V>(v3, v7, v11, v15, m[s[6]], m[s[7]]);
+        Mix<V>(v0, v5, v10, v15, m[s[8]], m[s[9]]);
+        Mix<V>(v1, v6, v11, v12, m[s[10]], m[s[11]]);
+        Mix<V>(v2, v7, v8, v13, m[s[12]], m[s[13]]);
+        Mix<V>(v3, v4, v9, v14, m[s[14]], m[s[15]]);
     }
-    for (int i = 0; i < 8; ++i)
-        h[i] ^= v[i] ^ v[i + 8];
+    h[0] ^= v0 ^ v8;
+    h[1] ^= v1 ^ v9;
+    h[2] ^= v2 ^ v10;
+    h[3] ^= v3 ^ v11;
+    h[4] ^= v4 ^ v12;
+    h[5] ^= v5 ^ v13;
+    h[6] ^= v6 ^ v14;
+    h[7] ^= v7 ^ v15;
 }
 
 // The counter of BLAKE2s is two 32-bit words with carry; that of BLAKE2b a 64-bit low word.
