@@ -9,8 +9,6 @@
 // the library; tests call them directly to compare each fast kernel with the portable one.
 namespace crypto_detail {
 
-using TCompressBlocksForTest = void (*)(TBlockHashContext& c, const uint8_t* blocks, size_t count);
-
 void Sha1BlocksPortable(TBlockHashContext& c, const uint8_t* blocks, size_t count);
 void Sha1BlocksShaNi(TBlockHashContext& c, const uint8_t* blocks, size_t count);
 void Sha256BlocksPortable(TBlockHashContext& c, const uint8_t* blocks, size_t count);

@@ -1,3 +1,4 @@
+#include "crypto/BlockHashEngine.h"
 #include "crypto/CpuFeatures.h"
 #include "crypto/HashKernels.h"
 #include "crypto/HashRegistry.h"
@@ -172,7 +173,7 @@ TEST(BlockHashes, FastKernelsMatchPortableCode) {
         bool available;
         void (*start)(THashContext&);
         size_t blockLength;
-        TCompressBlocksForTest portable, fast;
+        TCompressBlocks portable, fast;
     };
     const Case cases[] = {
         {"SHA-1 SHA-NI", cpu.sha && cpu.sse41, Sha1Start, 64, Sha1BlocksPortable, Sha1BlocksShaNi},
