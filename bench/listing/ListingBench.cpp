@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     fs::path cache = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/tessaro-bench-listing");
     fs::path archive;
     if (!EnsureArchive(cache, archive)) return 1;
-    const int runs = 5;
+    const int runs = 7;
 
     std::vector<double> alone, parsed, finishing, ratios;
     size_t outputBytes = 0;
@@ -172,9 +172,11 @@ int main(int argc, char** argv) {
                 parsed.front());
     std::printf("%-44s %10.2f %10.2f\n", "  of which after the tool ended (index, sort)",
                 finishing[runs / 2], finishing.front());
-    std::printf("ratio of the medians: %.3fx, median of %d paired runs: %.3fx   target: at most "
-                "1.10x\n",
-                parsedMedian / aloneMedian, runs, ratios[runs / 2]);
+    // 7zz alone varies by a tenth or more from run to run on a busy machine: the best runs
+    // show the cost of the parser most clearly.
+    std::printf("ratio: best runs %.3fx, medians %.3fx, median of %d paired runs %.3fx   target: "
+                "at most 1.10x\n",
+                parsed.front() / alone.front(), parsedMedian / aloneMedian, runs, ratios[runs / 2]);
     std::printf("model memory: %.1f MB (%zu bytes of names)\n", modelBytes / 1e6, nameBytes);
     std::printf("model memory per entry beyond the names: %.1f bytes (heap growth: %.1f)   "
                 "target: at most 200\n",
