@@ -85,23 +85,27 @@ double ZlibSpeed(const std::string& function) {
     return run.exitCode == 0 ? std::atof(run.output.c_str()) : 0;
 }
 
-// b2sum over a 512 MiB file in the page cache.
+// b2sum over a 512 MiB file in the page cache. The file has no name from the start: b2sum reads
+// it through this process's descriptor, so nothing is left behind however the run ends.
 class B2sumReference {
 public:
     explicit B2sumReference(const std::vector<uint8_t>& data) {
-        char path[] = "/tmp/bench-hashes-XXXXXX";
-        int fd = ::mkstemp(path);
-        if (fd < 0) return;
-        path_ = path;
+        char name[] = "/tmp/bench-hashes-XXXXXX";
+        fd_ = ::mkstemp(name);
+        if (fd_ < 0) return;
+        ::unlink(name);
         for (int i = 0; i < kCopies; ++i)
-            if (::write(fd, data.data(), data.size()) != ssize_t(data.size())) break;
-        ::close(fd);
+            if (::write(fd_, data.data(), data.size()) != ssize_t(data.size())) return;
+        path_ = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd_);
         bytes_ = double(data.size()) * kCopies;
         platform::RunAndCapture({"b2sum", path_}); // warm the page cache
     }
     ~B2sumReference() {
-        if (!path_.empty()) ::unlink(path_.c_str());
+        if (fd_ >= 0) ::close(fd_);
     }
+    B2sumReference(const B2sumReference&) = delete;
+    B2sumReference& operator=(const B2sumReference&) = delete;
+
     double Speed() const {
         if (path_.empty()) return 0;
         const auto start = std::chrono::steady_clock::now();
@@ -113,6 +117,7 @@ public:
 
 private:
     static constexpr int kCopies = int((512u << 20) / kBufferSize);
+    int fd_ = -1;
     std::string path_;
     double bytes_ = 0;
 };
