@@ -30,6 +30,8 @@ bool StatFollowing(const std::string& path, struct stat& info) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
+} // namespace
+
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, data, size);
@@ -42,8 +44,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     }
     return true;
 }
-
-} // namespace
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -154,7 +154,8 @@ std::string LexicalFullPath(const std::string& path) {
         start = end + 1;
     }
     std::string result;
-    for (const std::string& part : parts) result += kSeparator + part;
+    for (const std::string& part : parts)
+        result += kSeparator + part;
     if (result.empty()) result = std::string(1, kSeparator);
     bool endsInFolder = full.back() == kSeparator ||
                         (full.size() >= 2 && full.compare(full.size() - 2, 2, "/.") == 0) ||

@@ -47,6 +47,9 @@ std::optional<std::string> ReadRegularFile(const std::string& path,
 // Up to count bytes from the start of a plain file (fewer when the file is shorter).
 std::optional<std::string> ReadFileHead(const std::string& path, size_t count);
 
+// Writes all of data to an open file, going on after interrupted writes. False on an error.
+bool WriteAll(int fd, const char* data, size_t size);
+
 // Writes content to a temporary file in the same folder, flushes it and renames it over path, so
 // the old file stays whole when anything fails. False on any failure.
 bool WriteFileAtomically(const std::string& path, const std::string& content);

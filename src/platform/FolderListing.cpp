@@ -48,19 +48,6 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Copies a regular file to a new name on another file system, keeping its mode and time, then
 // removes the source. A partial copy is removed again.
 bool CopyFileThenRemove(const std::string& source, const std::string& target) {

@@ -56,7 +56,7 @@ TEST(Aes, KnownAnswersOfTheStandard) {
 
 TEST(Twofish, KnownAnswersOfTheSpecification) {
     const KnownAnswer tests[] = {
-        // Zero keys and the first steps of the chained table of the specification.
+        // Zero keys and the first steps of the published chained table.
         {"00000000000000000000000000000000", "00000000000000000000000000000000",
          "9f589f5cf6122c32b6bfec2f2ae8c35a"},
         {"00000000000000000000000000000000", "9f589f5cf6122c32b6bfec2f2ae8c35a",

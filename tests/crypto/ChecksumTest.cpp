@@ -1,22 +1,17 @@
 #include "crypto/ChecksumKernels.h"
 #include "crypto/Checksums.h"
 #include "crypto/CpuFeatures.h"
+#include "support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
 
+using testing_support::RandomBytes;
+
 namespace {
 
 const std::string kCheck = "123456789";
-
-std::string RandomBytes(size_t count, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(count, '\0');
-    for (auto& ch : s)
-        ch = static_cast<char>(gen());
-    return s;
-}
 
 template <typename Register, typename Feed>
 void FeedInPieces(Register& r, const std::string& data, size_t piece, Feed feed) {

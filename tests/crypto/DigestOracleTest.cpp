@@ -14,6 +14,7 @@
 #include "crypto/Whirlpool.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "support/RandomBytes.h"
 #include "support/TempFolder.h"
 
 #include <cctype>
@@ -25,6 +26,8 @@
 #include <sstream>
 #include <unistd.h>
 
+using testing_support::RandomBytes;
+
 namespace {
 
 constexpr size_t kFileBlock = 32767;
@@ -33,14 +36,6 @@ std::string Hex(const uint8_t* bytes, size_t count) {
     std::string out;
     BytesToHex(out, bytes, static_cast<int32_t>(count));
     return out;
-}
-
-std::string RandomBytes(size_t count, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(count, '\0');
-    for (auto& ch : s)
-        ch = static_cast<char>(gen());
-    return s;
 }
 
 // The first hex word of the reference tool's output with the expected number of digits.

@@ -1,22 +1,17 @@
 #include "crypto/Ed2k.h"
 
 #include "crypto/Md4.h"
+#include "support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
 
+using testing_support::RandomBytes;
+
 namespace {
 
 using Digest = std::array<uint8_t, 16>;
-
-std::string RandomBytes(size_t count, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(count, '\0');
-    for (auto& ch : s)
-        ch = static_cast<char>(gen());
-    return s;
-}
 
 Digest Md4Of(const std::string& data) {
     THashContext context;

@@ -10,6 +10,7 @@
 #include "crypto/Sha256.h"
 #include "crypto/Sha512.h"
 #include "crypto/Whirlpool.h"
+#include "support/RandomBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,20 +19,14 @@
 #include <string>
 #include <vector>
 
+using testing_support::RandomBytes;
+
 namespace {
 
 std::string Hex(const uint8_t* bytes, size_t count) {
     std::string out;
     BytesToHex(out, bytes, static_cast<int32_t>(count));
     return out;
-}
-
-std::string RandomBytes(size_t count, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(count, '\0');
-    for (auto& ch : s)
-        ch = static_cast<char>(gen());
-    return s;
 }
 
 // A block hash seen through its descriptor entries.

@@ -1,6 +1,7 @@
 #include "util/FileDigests.h"
 
 #include "platform/ChildProcess.h"
+#include "support/RandomBytes.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -10,15 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+using testing_support::RandomBytes;
 
-std::string RandomBytes(size_t count, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(count, '\0');
-    for (auto& ch : s)
-        ch = static_cast<char>(gen());
-    return s;
-}
+namespace {
 
 std::string Sha256sumUpper(const std::string& path) {
     platform::ProcessOutcome run = platform::RunAndCapture({"sha256sum", path});
