@@ -120,18 +120,22 @@ void ScaleWindowBy(QWidget* window, int multiplier, int divider) {
     if (window == nullptr || divider == 0 || multiplier == divider) return;
     // Controls with a font size of their own keep it when the window's font changes: scale them
     // separately, the others follow the window.
+    // Only the window's own controls: the windows it owns (dialogs, menus) and their controls are
+    // scaled by their own call, so nothing is scaled twice.
+    std::vector<QWidget*> children;
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (child->window() == window) children.push_back(child);
     std::vector<QWidget*> ownSizedFonts;
-    const auto children = window->findChildren<QWidget*>();
     for (QWidget* child : children)
         if (child->testAttribute(Qt::WA_SetFont) &&
             (child->font().resolveMask() & (QFont::SizeResolved)))
             ownSizedFonts.push_back(child);
     ScaleFont(window, multiplier, divider);
     for (QWidget* child : ownSizedFonts)
-        if (!child->isWindow()) ScaleFont(child, multiplier, divider);
+        ScaleFont(child, multiplier, divider);
     ScaleControlSizes(window, multiplier, divider);
     for (QWidget* child : children)
-        if (!child->isWindow()) ScaleControlSizes(child, multiplier, divider);
+        ScaleControlSizes(child, multiplier, divider);
     window->resize(Scaled(window->width(), multiplier, divider),
                    Scaled(window->height(), multiplier, divider));
 }

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QFrame>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTimer>
@@ -200,13 +201,25 @@ TEST(MainWindowStart, ZoomScalesEveryWindowOnce) {
     PrepareConf(user, [](Settings&, ThemeSettings& theme) { theme.current.zoom = 125; });
     testing_support::EnsureQApplication();
     const double base = QApplication::font().pointSizeF();
-    auto main = ShownProgram();
-    ASSERT_NE(main, nullptr);
+    ProgramSession session = CreatedProgram();
+    ASSERT_FALSE(session.ended);
+    // A control of a secondary window with a size and a font of its own: the main window owns
+    // that window, but the control is scaled with its own window only.
+    auto* bar = new QFrame(session.mainWindow->windows.FormGwrap);
+    bar->setFixedHeight(40);
+    QFont font = bar->font();
+    font.setPointSizeF(10);
+    bar->setFont(font);
+    session.mainWindow->FormShow();
+    QApplication::processEvents();
+    std::unique_ptr<TFormKivch> main = std::move(session.mainWindow);
     ASSERT_EQ(main->state.theme.current.zoom, 125);
     for (QWidget* window : WindowsInScalingOrder(*main)) {
         EXPECT_DOUBLE_EQ(window->font().pointSizeF(), base * 1.25)
             << window->objectName().toStdString();
     }
+    EXPECT_EQ(bar->minimumHeight(), 50);
+    EXPECT_DOUBLE_EQ(bar->font().pointSizeF(), 12.5);
     EXPECT_EQ(main->browser->PanelListBar->height(), 50);
     EXPECT_EQ(main->browser->PanelListBar->minimumHeight(), 50);
     EXPECT_EQ(main->archive->PanelActAdd->minimumHeight(), 60);
