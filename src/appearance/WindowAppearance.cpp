@@ -118,13 +118,13 @@ void ApplyProgramLook(bool light) {
 
 void ScaleWindowBy(QWidget* window, int multiplier, int divider) {
     if (window == nullptr || divider == 0 || multiplier == divider) return;
-    // Controls with a font size of their own keep it when the window's font changes: scale them
-    // separately, the others follow the window.
     // Only the window's own controls: the windows it owns (dialogs, menus) and their controls are
     // scaled by their own call, so nothing is scaled twice.
     std::vector<QWidget*> children;
     for (QWidget* child : window->findChildren<QWidget*>())
         if (child->window() == window) children.push_back(child);
+    // Controls with a font size of their own keep it when the window's font changes: scale them
+    // separately, the others follow the window.
     std::vector<QWidget*> ownSizedFonts;
     for (QWidget* child : children)
         if (child->testAttribute(Qt::WA_SetFont) &&
