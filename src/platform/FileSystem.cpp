@@ -164,7 +164,20 @@ std::string LexicalFullPath(const std::string& path) {
     return result;
 }
 
-std::string ResolvedFullPath(const std::string& path) {
+namespace {
+
+// Links followed in one resolution, as the system allows.
+constexpr int kMaxLinkHops = 40;
+
+// Where a link points, read from the link itself; empty when it is no link.
+std::string LinkTarget(const std::string& link) {
+    std::vector<char> buffer(PATH_MAX);
+    ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return {};
+    return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+std::string ResolveFullPath(const std::string& path, int hops) {
     std::string full = LexicalFullPath(path);
     bool trailing = full.size() > 1 && full.back() == kSeparator;
     std::string prefix = trailing ? full.substr(0, full.size() - 1) : full;
@@ -179,11 +192,24 @@ std::string ResolvedFullPath(const std::string& path) {
         }
         size_t cut = prefix.rfind(kSeparator);
         if (cut == std::string::npos) break;
+        // A link that points nowhere still decides where a file written through it lands.
+        std::string target = hops < kMaxLinkHops ? LinkTarget(prefix) : std::string();
+        if (!target.empty()) {
+            if (target.front() != kSeparator) {
+                std::string parent = ResolveFullPath(prefix.substr(0, cut + 1), hops + 1);
+                target = WithTrailingSeparator(parent) + target;
+            }
+            return ResolveFullPath(target + rest + (trailing ? "/" : ""), hops + 1);
+        }
         rest = prefix.substr(cut) + rest;
         prefix.erase(cut);
     }
     return full;
 }
+
+} // namespace
+
+std::string ResolvedFullPath(const std::string& path) { return ResolveFullPath(path, 0); }
 
 bool IsWritableByUser(const std::string& path) {
     return !path.empty() && ::access(path.c_str(), W_OK) == 0;

@@ -59,7 +59,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content);
 std::string LexicalFullPath(const std::string& path);
 
 // LexicalFullPath with the links of its longest existing prefix resolved; the part that does not
-// exist yet is kept as text.
+// exist yet is kept as text. A link that points nowhere is followed to the place it names.
 std::string ResolvedFullPath(const std::string& path);
 
 // True when the user may write to the item (the access check of the system).

@@ -29,11 +29,47 @@ int LaunchProcess(platform::ChildProcess& proc, const std::string& cmd, ProcessO
     return 0;
 }
 
+namespace {
+
+// The executable and its parameters joined by blanks, with every password masked. The masking
+// reads a copy written as the command builders write a line: a parameter holding a blank, and the
+// key after zpaq's "-key", in quotes, so such a password is found whole. The quotes added for the
+// copy are dropped again.
+std::string PreparedLogText(const platform::ChildProcess& proc) {
+    std::string quoted = proc.executable;
+    std::vector<size_t> addedQuotes;
+    std::string previous;
+    for (const std::string& parameter : proc.parameters) {
+        quoted += ' ';
+        bool quote = parameter.empty() || parameter.find_first_of(" \t") != std::string::npos ||
+                     previous == "-key";
+        if (quote) addedQuotes.push_back(quoted.size());
+        quoted += quote ? '"' + parameter : parameter;
+        if (quote) {
+            addedQuotes.push_back(quoted.size());
+            quoted += '"';
+        }
+        previous = parameter;
+    }
+    std::string masked = MaskPasswordArgs(quoted);
+    std::string text;
+    text.reserve(masked.size());
+    size_t next = 0;
+    for (size_t i = 0; i < masked.size(); ++i) {
+        if (next < addedQuotes.size() && addedQuotes[next] == i) {
+            ++next;
+            continue;
+        }
+        text += masked[i];
+    }
+    return text;
+}
+
+} // namespace
+
 int LaunchPreparedProcess(platform::ChildProcess& proc, ProcessOptions& options) {
     if (!proc.Start()) return -1;
-    std::string text = proc.executable;
-    for (const std::string& parameter : proc.parameters) text += " " + parameter;
-    AppendToLog(options, text);
+    if (options.logFlag == 1) options.commandLog.push_back(PreparedLogText(proc));
     return 0;
 }
 

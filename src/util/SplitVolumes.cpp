@@ -79,13 +79,13 @@ int ListArchiveVolumes(const std::string& path, int64_t& count, uint64_t& totalS
     if (!given || given->kind == ItemKind::Folder ||
         (given->kind == ItemKind::Link && given->targetKind == ItemKind::Folder))
         return -1;
-    count = 1;
     if (given->kind == ItemKind::Link) {
-        if (given->targetKind == ItemKind::Other) return -1; // points nowhere
+        if (given->targetKind == ItemKind::Other) return -1; // points nowhere: a missing file
         totalSize = given->targetSize;
     } else {
         totalSize = given->size;
     }
+    count = 1;
 
     std::string folder = PathBeforeDelimiter(path);
     std::string name = NameAfterDelimiter(path);

@@ -56,6 +56,14 @@ TEST(FullPaths, LexicalAndResolved) {
     fs::create_directory_symlink("/usr", folder / "link");
     EXPECT_EQ(platform::ResolvedFullPath(folder / "inside/new/file"), real + "inside/new/file");
     EXPECT_EQ(platform::ResolvedFullPath(folder / "link/not-there"), "/usr/not-there");
+
+    // Links that point nowhere (yet): a write through them lands at their target.
+    fs::create_symlink("/nonexistent-tessaro-target/file", folder / "dangling");
+    EXPECT_EQ(platform::ResolvedFullPath(folder / "dangling"), "/nonexistent-tessaro-target/file");
+    fs::create_symlink("../outside-new", folder / "inside/up-dangling");
+    EXPECT_EQ(platform::ResolvedFullPath(folder / "inside/up-dangling/x"), real + "outside-new/x");
+    fs::create_symlink("loop", folder / "loop");
+    EXPECT_EQ(platform::ResolvedFullPath(folder / "loop"), real + "loop");
 }
 
 TEST(PathArgument, NeverLooksLikeAnOption) {

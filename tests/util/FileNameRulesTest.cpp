@@ -125,4 +125,9 @@ TEST(IsOutsideBaseFolder, LexicalAndThroughLinks) {
     EXPECT_EQ(IsOutsideBaseFolder(base.path(), "../file.txt"), -1);
     EXPECT_EQ(IsOutsideBaseFolder(base.path(), "sub/../../x"), -1);
     EXPECT_EQ(IsOutsideBaseFolder(base.path(), "escape/passwd"), -1);
+    // A link whose target does not exist yet: creating the item would write outside.
+    std::filesystem::create_symlink("/nonexistent-tessaro-target", base / "dangling");
+    EXPECT_EQ(IsOutsideBaseFolder(base.path(), "dangling"), -1);
+    std::filesystem::create_symlink("new-file", base / "sub/dangling-inside");
+    EXPECT_EQ(IsOutsideBaseFolder(base.path(), "sub/dangling-inside"), 0);
 }

@@ -3,6 +3,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(PathHelpers, ExistenceAndSplitting) {
     testing_support::TempFolder folder;
@@ -87,6 +88,10 @@ TEST(TextFiles, ByteOrderMarkAndLineEnds) {
     EXPECT_EQ(ReadTextFile(tiny), "ab");
     EXPECT_EQ(SplitTextLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_FALSE(ReadTextFile(folder / "missing").has_value());
+    // A named pipe without a writer is refused at once instead of blocking the reader.
+    std::string pipe = folder / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadTextFile(pipe).has_value());
 }
 
 TEST(ForceDeleteFile, RemovesReadOnlyFiles) {

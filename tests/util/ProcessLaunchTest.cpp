@@ -2,6 +2,7 @@
 
 #include "support/TempFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
@@ -83,6 +84,38 @@ TEST(LaunchPreparedProcess, LogsExecutableAndParametersJoinedByBlanks) {
     process.WaitForExit(&output);
     EXPECT_EQ(output, "one two three\n");
     EXPECT_EQ(options.commandLog, std::vector<std::string>{"/bin/echo one two three"});
+}
+
+TEST(LaunchPreparedProcess, LogShowsNoPasswordInTheClear) {
+    testing_support::TempFolder folder;
+    // Stand-ins that the recognisers take for 7z, zpaq and the Kiv engine.
+    for (const char* tool : {"bin/7z/7z", "bin/zpaq/zpaq", "kiv"}) {
+        std::filesystem::create_directories(std::filesystem::path(folder / tool).parent_path());
+        std::filesystem::create_symlink("/bin/true", folder / tool);
+    }
+    struct Case {
+        const char* tool;
+        std::vector<std::string> parameters;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"bin/7z/7z", {"a", "-pmy secret", "out.7z"}, " a -p********* out.7z"},
+        {"bin/7z/7z", {"a", "-psecret", "out 1.7z"}, " a -p****** out 1.7z"},
+        {"bin/zpaq/zpaq", {"a", "o.zpaq", "in", "-key", "k3y"}, " a o.zpaq in -key ***"},
+        {"kiv",
+         {"X", "BATCH", "my pw", "NOKEYFILE", "FROMCL", "/in"},
+         " X BATCH ***** NOKEYFILE FROMCL /in"},
+    };
+    for (const Case& c : cases) {
+        ProcessOptions options;
+        options.logFlag = 1;
+        platform::ChildProcess process;
+        process.executable = folder / c.tool;
+        process.parameters = c.parameters;
+        ASSERT_EQ(LaunchPreparedProcess(process, options), 0) << c.tool;
+        process.WaitForExit();
+        EXPECT_EQ(options.commandLog, std::vector<std::string>{process.executable + c.logged});
+    }
 }
 
 TEST(MakeRandomToken, SixFileNameSafeCharacters) {

@@ -139,6 +139,12 @@ TEST(ListArchiveVolumes, FoldersAndMissingPaths) {
         EXPECT_EQ(set.count, 0) << path;
         EXPECT_EQ(set.total, 0u) << path;
     }
+    // A link that points nowhere is a missing file.
+    fs::create_symlink(folder / "gone.001", folder / "dangling.001");
+    VolumeSet dangling = List(folder / "dangling.001");
+    EXPECT_EQ(std::make_tuple(dangling.status, dangling.count, dangling.total),
+              std::make_tuple(-1, int64_t{0}, uint64_t{0}));
+
     // A folder with a volume's name is no volume.
     folder.Write("y.001", "abc");
     fs::create_directory(folder / "y.002");
