@@ -76,6 +76,8 @@ void XorInto(uint8_t* target, const THashDigest& digest) {
 bool HashTimerEntropy(THashDigest& digest) {
     THashContext context;
     Sha512Start(context);
+    // The tick count is fed as the seed of a general generator would be; no shared generator is
+    // reseeded from it, since random tokens take their bytes from the system's secure generator.
     FeedInteger<uint32_t>(Sha512FeedLong, context, platform::TickCountMilliseconds());
     uint64_t counter = 0;
     ReadTimestampCounter(counter);

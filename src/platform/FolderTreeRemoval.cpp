@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +16,33 @@ namespace platform {
 namespace {
 
 constexpr mode_t kOwnerAll = S_IRWXU;
+
+// Which mount a folder belongs to. The device number alone misses a bind mount of a
+// folder of the same file system, so the mount id is used where the kernel gives it.
+struct MountKey {
+    dev_t device = 0;
+    uint64_t mountId = 0;
+    bool hasMountId = false;
+
+    bool SameMount(const MountKey& other) const {
+        if (device != other.device) return false;
+        return !hasMountId || !other.hasMountId || mountId == other.mountId;
+    }
+};
+
+// The mount of name in the folder dirfd (of dirfd itself for the empty name), without
+// following a link.
+MountKey MountKeyAt(int dirfd, const char* name, dev_t device) {
+    MountKey key;
+    key.device = device;
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
+    struct statx info {};
+    if (::statx(dirfd, name, flags, STATX_MNT_ID, &info) == 0 && (info.stx_mask & STATX_MNT_ID)) {
+        key.mountId = info.stx_mnt_id;
+        key.hasMountId = true;
+    }
+    return key;
+}
 
 // Opens the sub-folder name of the folder at parent, without following a link, and checks that
 // it is still the folder that was looked at (device and inode). A folder the owner may not read
@@ -37,7 +65,7 @@ ScopedFd OpenSubfolder(int parent, const char* name, const struct stat& seen) {
 }
 
 // Empties the open folder; false at the first item that cannot be removed.
-bool RemoveContents(int folder, dev_t device) {
+bool RemoveContents(int folder, const MountKey& mount) {
     struct stat own {};
     if (::fstat(folder, &own) == 0 && (own.st_mode & kOwnerAll) != kOwnerAll)
         ::fchmod(folder, (own.st_mode & 07777) | kOwnerAll);
@@ -64,10 +92,15 @@ bool RemoveContents(int folder, dev_t device) {
             return false;
         }
         if (S_ISDIR(item.st_mode)) {
-            // A mount point is not entered: removing it fails and ends the work.
-            if (item.st_dev == device) {
+            // A mount point (also a bind mount) is not entered: removing it fails and ends
+            // the work. It is checked before it is opened (opening may change permissions)
+            // and again through the open handle.
+            if (MountKeyAt(folder, name.c_str(), item.st_dev).SameMount(mount)) {
                 ScopedFd sub = OpenSubfolder(folder, name.c_str(), item);
-                if (!sub.valid() || !RemoveContents(sub.get(), device)) return false;
+                if (!sub.valid()) return false;
+                if (MountKeyAt(sub.get(), "", item.st_dev).SameMount(mount) &&
+                    !RemoveContents(sub.get(), mount))
+                    return false;
             }
             if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) return false;
         } else if (::unlinkat(folder, name.c_str(), 0) != 0) {
@@ -89,7 +122,7 @@ bool RemoveFolderTree(const std::string& folder) {
     if (::lstat(path.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return false;
     ScopedFd root = OpenSubfolder(AT_FDCWD, path.c_str(), top);
     if (!root.valid()) return false;
-    bool emptied = RemoveContents(root.get(), top.st_dev);
+    bool emptied = RemoveContents(root.get(), MountKeyAt(root.get(), "", top.st_dev));
     root = ScopedFd();
     if (!emptied) return false;
     // rmdir refuses a link that took the folder's place meanwhile.

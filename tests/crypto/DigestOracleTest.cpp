@@ -306,6 +306,60 @@ TEST_F(DigestOracle, EveryLengthAroundTheBlockEndsMatchHashlib) {
     }
 }
 
+// A message that ends in 1 to 7 bits, against Perl's Digest::SHA, which hashes bit strings: the
+// end-of-message bit, the bit count and the spill into another block at every padding edge.
+TEST_F(DigestOracle, FinishBitsOfPartialLastBytesMatchesPerl) {
+    const std::string data = RandomBytes(130, 31);
+    struct Case {
+        size_t bytes;
+        int bits;
+    };
+    std::vector<Case> cases;
+    std::vector<std::string> arguments = {"perl", "-MDigest::SHA", "-e",
+                                          "for my $m (@ARGV) { print join(' ', map { "
+                                          "Digest::SHA->new($_)->add_bits($m)->hexdigest } "
+                                          "(1, 256, 512)), \"\\n\" }"};
+    for (size_t bytes : {0u, 1u, 54u, 55u, 56u, 63u, 64u, 110u, 111u, 112u, 119u, 127u, 128u})
+        for (int bits = 1; bits <= 7; ++bits) {
+            cases.push_back({bytes, bits});
+            std::string text;
+            for (size_t i = 0; i <= bytes; ++i)
+                for (int b = 7; b >= (i < bytes ? 0 : 8 - bits); --b)
+                    text += ((static_cast<uint8_t>(data[i]) >> b) & 1) ? '1' : '0';
+            arguments.push_back(text);
+        }
+    platform::ProcessOutcome run = platform::RunAndCapture(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    struct Hash {
+        void (*start)(THashContext&);
+        void (*feed)(THashContext&, const void*, int32_t);
+        void (*finishBits)(THashContext&, THashDigest&, uint8_t, int32_t);
+        size_t length;
+    };
+    const Hash hashes[] = {{Sha1Start, Sha1FeedLong, Sha1FinishBits, 20},
+                           {Sha256Start, Sha256FeedLong, Sha256FinishBits, 32},
+                           {Sha512Start, Sha512FeedLong, Sha512FinishBits, 64}};
+    std::istringstream lines(run.output);
+    for (const Case& c : cases) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        std::istringstream words(line);
+        for (const Hash& h : hashes) {
+            THashContext context;
+            THashDigest digest{};
+            h.start(context);
+            h.feed(context, data.data(), static_cast<int32_t>(c.bytes));
+            // The bits below the message bits are not part of it.
+            const uint8_t last = static_cast<uint8_t>(data[c.bytes]);
+            h.finishBits(context, digest, static_cast<uint8_t>(last | (0xFF >> c.bits)), c.bits);
+            std::string expected;
+            words >> expected;
+            EXPECT_EQ(Hex(digest.data(), h.length), expected)
+                << h.length << "-byte digest of " << c.bytes << " bytes and " << c.bits << " bits";
+        }
+    }
+}
+
 // Past 512 MiB the message bit count no longer fits 32 bits: the carry into the upper words.
 TEST_F(DigestOracle, BitCountCarryOfSha512AndWhirlpoolOnASparseFile) {
     const std::string path = folder_ / "sparse";

@@ -87,6 +87,21 @@ TEST_F(FolderDeletion, NeverEntersAMountPoint) {
     EXPECT_TRUE(insideKept);
 }
 
+// A bind mount of an outside folder of the same file system has the same device number as the
+// tree: it must not be entered either.
+TEST_F(FolderDeletion, NeverEntersABindMountOfAnOutsideFolder) {
+    temp_.Write("outside/keep.txt", "keep");
+    temp_.Write("work/before.txt", "x");
+    fs::create_directories(temp_ / "work/bound");
+    if (!Succeeds({"mount", "--bind", temp_ / "outside", temp_ / "work/bound"}))
+        GTEST_SKIP() << "mounting needs privileges this run does not have";
+    int result = DeleteFolderTree(temp_ / "work");
+    bool outsideKept = fs::exists(temp_ / "outside/keep.txt");
+    Succeeds({"umount", temp_ / "work/bound"});
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(outsideKept);
+}
+
 // A file that cannot be deleted (the immutable attribute stands in for a file another program
 // holds) makes both tries fail.
 TEST_F(FolderDeletion, RetryReportsAFolderThatStays) {
