@@ -9,8 +9,9 @@ namespace {
 bool ParseBlockInteger(const std::string& text, int32_t& value) {
     const char* begin = text.data();
     const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin; // from_chars takes "-" only
-    if (begin == end || *begin == '+') return false;
+    // from_chars takes "-" only; after a "+" only digits may follow ("+-5" is no number).
+    if (begin != end && *begin == '+') ++begin;
+    if (begin == end || (begin != text.data() && (*begin < '0' || *begin > '9'))) return false;
     int32_t parsed = 0;
     auto [ptr, error] = std::from_chars(begin, end, parsed);
     if (error != std::errc() || ptr != end) return false;

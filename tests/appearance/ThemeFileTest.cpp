@@ -124,7 +124,8 @@ TEST_F(ThemeFileTest, BadLinesFailTheLoadAndTheBuiltInThemeIsUsed) {
     };
     const Case cases[] = {
         {10, "00001x2000"}, // a letter among the style digits
-        {4, "256"},         {4, "ninety"}, {11, ""}, {12, "12.5"}, {13, "warm"},
+        {4, "256"},         {4, "ninety"}, {11, ""},     {12, "12.5"},
+        {13, "warm"},       {13, "+-2"},   {11, " 125"},
     };
     for (const Case& c : cases) {
         auto lines = OceanLines();

@@ -49,9 +49,17 @@ TEST(DefaultEnglishTexts, ExactTextsWithQuotesBlanksAndBackslashes) {
         {1, "Destination seem containing redirection(s) outside the intended path. Proceed "
             "anyway? \"No\" will save extracted data to a fresh new folder."},
         {2, "Force checking metacharacters in commands"},
+        {154, "\",\" international standard, \";\" common in Latin locales"},
         {309, "Content will be extracted outside the temporary work path, in "},
+        {389, "Hint: 1 add before first char, 2 second, etc... \"z\" for end of file name"},
         {686, "Password is not set "},
+        {757, "\"Password\" and \"Confirm\" fields doesn't match, please correct them"},
         {770, " [folder]"},
+        {771, "<none>"},
+        {927, "Exclude file(s), one per line; use * and ? wildcards; \" and ' delimiters are "
+              "not needed"},
+        {996, "Include file(s), one per line; use * and ? wildcards; \" and ' delimiters are "
+              "not needed"},
         {1127, "\\ / : * ? ' \" < > | characters are not allowed in file names"},
         {1142, "Read:"},
         {1162, "Sample: "},
