@@ -103,7 +103,8 @@ void RarTechListParser::EndRecord() {
         item_.folder = directoryType_ || folderAttributes_;
         ListingGrid& list = tables_.StringGridList;
         size_t row = list.AppendRow();
-        WriteItemRow(list, row, item_, RowStyle{true, false}, state_, options_, totals_);
+        // ":" is an ordinary name character here: the name starts after the last separator.
+        WriteItemRow(list, row, item_, RowStyle{false, false}, state_, options_, totals_);
         if (sortPreparation_) sortPreparation_->AddRow(list, row);
         ++(item_.folder ? totals_.dirs : totals_.files);
     }

@@ -149,30 +149,58 @@ void SevenZipListParser::FeedLine(std::string_view line) {
         if (line == "--") {
             phase_ = Phase::Header;
         } else if (line == kSevenZipRuler) {
-            rulerFound_ = true;
-            rulerIndex_ = lineIndex_;
-            phase_ = Phase::Items;
+            Ruler();
         }
         break;
     case Phase::Header:
         header_.Line(line, state_, options_);
         if (line == kSevenZipRuler) {
-            rulerFound_ = true;
-            rulerIndex_ = lineIndex_;
             header_.End(state_);
-            phase_ = Phase::Items;
+            Ruler();
         }
         break;
     case Phase::Items:
         if (line == kSevenZipRuler)
-            phase_ = Phase::After; // the totals line and anything after it are no items
+            Ruler();
         else
             ItemLine(line);
         break;
-    case Phase::After:
-        break;
     }
     ++lineIndex_;
+}
+
+void SevenZipListParser::Ruler() {
+    size_t rows = tables_.StringGridList.RowCount();
+    if (rulers_++ == 0) {
+        rulerFound_ = true;
+        phase_ = Phase::Items;
+    } else {
+        closedFirstRow_ = spanFirstRow_;
+        closedEndRow_ = rows;
+        closedOpeningIndex_ = openingRulerIndex_;
+    }
+    spanFirstRow_ = rows;
+    openingRulerIndex_ = lineIndex_;
+    rulerIndex_ = rulers_ == 1 ? lineIndex_ : closedOpeningIndex_;
+}
+
+void SevenZipListParser::KeepLastSpan() {
+    ListingGrid& list = tables_.StringGridList;
+    // Usually the last span holds every row, and the lines after the closing ruler (the totals)
+    // none.
+    if (rulers_ < 2 || (closedFirstRow_ == 1 && closedEndRow_ == list.RowCount())) return;
+    size_t kept = closedEndRow_ - closedFirstRow_;
+    if (closedFirstRow_ > 1)
+        for (size_t i = 0; i < kept; ++i)
+            list.CopyRowFrom(list, closedFirstRow_ + i, 1 + i);
+    list.SetRowCount(kept + 1);
+    totals_ = ListingTotals();
+    for (size_t row = 1; row < list.RowCount(); ++row) {
+        ++(list.IsFolderRow(row) ? totals_.dirs : totals_.files);
+        ListingTotals::AddSize(totals_.size, list.Cell(row, column::kSize));
+        ListingTotals::AddSize(totals_.packed, list.Cell(row, column::kPacked));
+    }
+    sortPreparation_.reset(); // gathered for rows that moved: the sort makes its keys itself
 }
 
 void SevenZipListParser::ItemLine(std::string_view line) {
@@ -190,7 +218,8 @@ void SevenZipListParser::ItemLine(std::string_view line) {
     item_.modified = Columns(line, 1, 19);
     ListingGrid& list = tables_.StringGridList;
     size_t row = list.AppendRow();
-    WriteItemRow(list, row, item_, RowStyle{true, mode_ == ListingMode::Silent}, state_, options_,
+    // ":" is an ordinary name character here: the name starts after the last folder separator.
+    WriteItemRow(list, row, item_, RowStyle{false, mode_ == ListingMode::Silent}, state_, options_,
                  totals_);
     if (sortPreparation_) sortPreparation_->AddRow(list, row);
     ++(item_.folder ? totals_.dirs : totals_.files);
@@ -199,6 +228,7 @@ void SevenZipListParser::ItemLine(std::string_view line) {
 int SevenZipListParser::Finish() {
     splitter_.Finish([this](std::string_view line) { FeedLine(line); });
     header_.Finish(state_, options_);
+    KeepLastSpan();
     size_t lines = lineIndex_;
     state_.headerLineCount = ClampedCount(rulerFound_ ? rulerIndex_ + 1 : lines);
     int result = rulerFound_ && rulerIndex_ + 1 < lines ? 1 : -1;
@@ -209,7 +239,8 @@ int SevenZipListParser::Finish() {
         BuildFolderIndex(tables_, state_, options_, totals_.dirs);
         ProgressStep(state_, options_, 65, " 3/3");
     } else if (list.RowCount() > 1) {
-        ResortList(list, options_.sortColumn, state_, &*sortPreparation_);
+        ResortList(list, options_.sortColumn, state_,
+                   sortPreparation_ ? &*sortPreparation_ : nullptr);
     }
     state_.summaryText =
         state_.ArchiveTypeAndMethod.empty() ? std::string() : state_.ArchiveTypeAndMethod + " | ";
@@ -247,9 +278,7 @@ void SevenZipTechListParser::FeedLine(std::string_view line) {
     if (inRecords_) {
         RecordLine(line);
     } else if (line == kSevenZipRecordSeparator) {
-        inRecords_ = true;
-        separatorIndex_ = lineIndex_;
-        RecordLine(line); // ends the (empty) record before the first
+        StartRecords();
     } else {
         HeaderLine(line);
     }
@@ -263,10 +292,30 @@ void SevenZipTechListParser::HeaderLine(std::string_view line) {
     if (afterHeaderMark_) notices_.Line(line, state_, options_);
 }
 
+void SevenZipTechListParser::StartRecords() {
+    if (inRecords_) {
+        // A second separator: what came before it was the text of an archive comment.
+        ListingGrid& list = tables_.StringGridList;
+        list.Clear();
+        totals_ = ListingTotals();
+        folderRows_.clear();
+        if (sortPreparation_) sortPreparation_.emplace(options_.sortColumn, state_);
+        state_.encrypted = encryptedAtSeparator_;
+        state_.archiveInformationText = informationAtSeparator_;
+    } else {
+        inRecords_ = true;
+        encryptedAtSeparator_ = state_.encrypted;
+        informationAtSeparator_ = state_.archiveInformationText;
+    }
+    separatorIndex_ = lineIndex_;
+    item_.Reset();
+}
+
 void SevenZipTechListParser::RecordLine(std::string_view line) {
     size_t equals = line.find(" = ");
     if (equals == std::string_view::npos) {
         EndRecord();
+        if (line == kSevenZipRecordSeparator) StartRecords();
         if (options_.processEvents && lineIndex_ % 16384 == 0) options_.processEvents();
         return;
     }

@@ -78,10 +78,11 @@ private:
     enum class Phase {
         Banner,
         Header,
-        Items,
-        After
+        Items
     };
     void ItemLine(std::string_view line);
+    void Ruler();
+    void KeepLastSpan();
 
     ListingTables& tables_;
     ListingState& state_;
@@ -92,6 +93,15 @@ private:
     size_t lineIndex_ = 0;
     size_t rulerIndex_ = 0;
     bool rulerFound_ = false;
+    // An archive comment is printed inside the header and may hold rulers and item lines of its
+    // own: the items are those between the last two rulers. Rows since each ruler are kept
+    // until the next one shows which span that was.
+    size_t rulers_ = 0;
+    size_t spanFirstRow_ = 1; // the first row after the last ruler
+    size_t openingRulerIndex_ = 0;
+    size_t closedFirstRow_ = 1; // the rows between the last two rulers
+    size_t closedEndRow_ = 1;
+    size_t closedOpeningIndex_ = 0;
     SevenZipArchiveHeader header_;
     ItemFields item_;
     ListingTotals totals_;
@@ -114,6 +124,7 @@ private:
     void HeaderLine(std::string_view line);
     void RecordLine(std::string_view line);
     void EndRecord();
+    void StartRecords();
     void CopyFolderTotals();
 
     ListingTables& tables_;
@@ -125,6 +136,10 @@ private:
     bool afterHeaderMark_ = false;
     size_t lineIndex_ = 0;
     size_t separatorIndex_ = 0;
+    // The encrypted mark as it stood when the records began: an archive comment may hold a
+    // separator and records of its own, which the real separator after them throws away.
+    bool encryptedAtSeparator_ = false;
+    std::string informationAtSeparator_;
     HeaderNotices notices_;
     ItemFields item_;
     ListingTotals totals_;

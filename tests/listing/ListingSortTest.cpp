@@ -67,6 +67,7 @@ TEST(MakeNameSortKey, NaturalKeysOfBaseAndExtension) {
         {"report.document", "report.document'.document"}, // a long extension stays in the base
         {"song 1.mp3", "song 9 11'.mp9 33"},
         {"disk.7z", "disk'.9 77z"},
+        {"log-12:30.txt", "log-99 1212:30'.txt"}, // a ":" is part of the name
         {"", ""},
     };
     for (const Case& c : cases)

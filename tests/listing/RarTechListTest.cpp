@@ -45,7 +45,7 @@ TEST(RarTechList, RowsOfTheTechnicalListing) {
                    "docs/secret.txt", "notes:v2.txt", "Windows Folder\\Sub\\report.final.docx"}));
         EXPECT_EQ(ColumnCells(list, column::kName),
                   (Cells{"docs", "img", "Sub", "after-broken.bin", "a.txt", "secret.txt *",
-                         "v2.txt", "report.final.docx"}));
+                         "notes:v2.txt", "report.final.docx"}));
         // Unix folders ("drwxr-xr-x") and Windows folders ("...D...") are folder rows.
         EXPECT_EQ(ColumnCells(list, column::kType),
                   (Cells{" [folder]", " [folder]", " [folder]", ".bin", ".txt", ".txt", ".txt",

@@ -1,7 +1,10 @@
 #include "ListingTestSupport.h"
 #include "listing/SevenZipListParsers.h"
+#include "util/PathTextHelpers.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace listing;
@@ -143,6 +146,28 @@ TEST_F(SevenZipListing, PlainPreScanFillsTheArchivePaths) {
     EXPECT_EQ(state.preScanEntryCount, 4);
 }
 
+TEST(SevenZipListingNames, ColonIsPartOfTheName) {
+    testing_support::TempFolder folder;
+    folder.Write("logs/run-12:30.txt", "x\n");
+    SevenZip(folder, {"a", "c.7z", "logs"});
+    for (bool technical : {false, true}) {
+        ListingTables tables;
+        ListingState state;
+        ListingOptions options;
+        std::string archive = folder / "c.7z";
+        if (technical)
+            ParseSevenZipTechList(ToolOutput({"7zz", "l", "-slt", archive}), ListingMode::Flat,
+                                  tables, state, options);
+        else
+            ParseSevenZipList(ToolOutput({"7zz", "l", archive}), ListingMode::Flat, tables, state,
+                              options);
+        const ListingGrid& list = tables.StringGridList;
+        EXPECT_EQ(ColumnCells(list, column::kName), (Cells{"logs", "run-12:30.txt"}));
+        EXPECT_EQ(ColumnCells(list, column::kType), (Cells{" [folder]", ".txt"}));
+        EXPECT_EQ(list.Cell(2, column::kNameKey), "2run-99 1212:30'.txt");
+    }
+}
+
 TEST(SevenZipListingIndex, DeepFileWithoutFolderEntries) {
     testing_support::TempFolder folder;
     folder.Write("a/b/c/x.txt", "hi\n");
@@ -258,4 +283,75 @@ TEST(SevenZipListingEncryption, EncryptedItemsAreMarked) {
     EXPECT_TRUE(plain.encrypted); // from "Method = ... 7zAES"
     EXPECT_EQ(plain.archiveInformationText, "7Z, encrypted");
     EXPECT_TRUE(plain.ArchiveTypeAndMethod.starts_with("7z, LZMA2:12 7zAES"));
+}
+
+TEST(SevenZipListingComment, ArchiveCommentCannotForgeItems) {
+    // A zip comment is printed inside the header as it is: one that holds rulers, item lines or
+    // a record separator must not put its own items in place of the archive's.
+    const std::string ruler(kSevenZipRuler);
+    const std::string fakeItem =
+        "2024-01-01 00:00:00 ....A            1            1  harmless.txt";
+    const std::string fakeRecords = "----------\nPath = fake.txt\nSize = 1\nEncrypted = +\n";
+    const std::string comments[] = {
+        "}\n\n" + ruler + "\n" + fakeItem + "\n" + ruler + "\n" + fakeRecords, // a whole table
+        ruler + "\n" + fakeItem + "\n" + fakeRecords + "\n",                   // one ruler only
+    };
+    const Cells paths{"docs", "docs/img", "docs/img/a.txt", "docs/b.txt"};
+    for (const std::string& comment : comments) {
+        testing_support::TempFolder folder;
+        listing_test::WriteSampleTree(folder);
+        SevenZip(folder, {"a", "-tzip", "c.zip", "docs"});
+        std::string zip = folder / "c.zip";
+        std::string bytes;
+        {
+            std::ifstream in(zip, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_GT(bytes.size(), 22u);
+        // The end record without a comment closes the file; its last two bytes are the length.
+        bytes[bytes.size() - 2] = char(comment.size() & 0xFF);
+        bytes[bytes.size() - 1] = char(comment.size() >> 8);
+        {
+            std::ofstream out(zip, std::ios::binary | std::ios::trunc);
+            out << bytes << comment;
+        }
+        std::string plain = ToolOutput({"7zz", "l", zip});
+        ASSERT_NE(plain.find(fakeItem), std::string::npos); // the tool shows the comment as is
+
+        for (ListingMode mode : {ListingMode::Flat, ListingMode::Silent}) {
+            ListingTables tables;
+            ListingState state;
+            ListingOptions options;
+            EXPECT_EQ(ParseSevenZipList(plain, mode, tables, state, options), 1);
+            Cells listed = ColumnCells(tables.StringGridList, column::kPath);
+            if (mode == ListingMode::Silent) { // the tool's order
+                std::sort(listed.begin(), listed.end());
+                EXPECT_EQ(listed, (Cells{"docs", "docs/b.txt", "docs/img", "docs/img/a.txt"}));
+            } else {
+                EXPECT_EQ(listed, paths);
+                EXPECT_EQ(ColumnCells(tables.StringGridList, column::kName),
+                          (Cells{"docs", "img", "a.txt", "b.txt"}));
+            }
+            EXPECT_EQ(state.summaryText, "zip | 2 dir(s), 2 file(s), 14 B > 14 B (100%)");
+            EXPECT_EQ(state.preScanEntryCount, 4);
+            // The header ends at the ruler above the archive's own items.
+            std::vector<std::string> lines = SplitTextLines(plain);
+            ASSERT_LT(size_t(state.headerLineCount), lines.size());
+            EXPECT_EQ(lines[size_t(state.headerLineCount)].substr(53), "docs");
+        }
+
+        ListingTables tables;
+        ListingState state;
+        ListingOptions options;
+        std::string technical = ToolOutput({"7zz", "l", "-slt", zip});
+        EXPECT_EQ(ParseSevenZipTechList(technical, ListingMode::Flat, tables, state, options), 1);
+        EXPECT_EQ(ColumnCells(tables.StringGridList, column::kPath), paths);
+        EXPECT_EQ(ColumnCells(tables.StringGridList, column::kHash),
+                  (Cells{"", "", "363A3020", "90F6EABF"}));
+        EXPECT_FALSE(state.encrypted);
+        EXPECT_EQ(state.summaryText, "2 dir(s), 2 file(s), 14 B > 14 B (100%)");
+        std::vector<std::string> lines = SplitTextLines(technical);
+        EXPECT_EQ(lines[size_t(state.headerLineCount) - 2], kSevenZipRecordSeparator);
+        EXPECT_EQ(lines[size_t(state.headerLineCount) - 1], "Path = docs");
+    }
 }

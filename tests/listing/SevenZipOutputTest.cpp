@@ -79,15 +79,16 @@ TEST(SevenZipPlainOutput, ItemLinesWindowsPathsAndMasking) {
         "\nWarnings: 1\n");
     ParseSevenZipList(text, ListingMode::Flat, tables, state, options);
     const ListingGrid& list = tables.StringGridList;
-    // Lines without attributes and the lines after the closing ruler take no row.
-    EXPECT_EQ(
-        ColumnCells(list, column::kPath),
-        (Cells{"Dir\\Sub", "d??t.txt", "nodate.xz", "Dir\\Sub\\report.tar.gz", "C:stream:x.bin"}));
+    // Lines without attributes and the lines after the closing ruler take no row; a ":" is part
+    // of the name.
+    EXPECT_EQ(ColumnCells(list, column::kPath), (Cells{"Dir\\Sub", "C:stream:x.bin", "d??t.txt",
+                                                       "nodate.xz", "Dir\\Sub\\report.tar.gz"}));
     EXPECT_EQ(ColumnCells(list, column::kName),
-              (Cells{"Sub", "d??t.txt", "nodate.xz", "report.tar.gz", "x.bin"}));
-    EXPECT_EQ(ColumnCells(list, column::kType), (Cells{" [folder]", ".txt", ".xz", ".gz", ".bin"}));
-    EXPECT_EQ(list.Cell(3, column::kModified), std::string(19, ' '));
-    EXPECT_EQ(list.Cell(4, column::kPacked), "");
+              (Cells{"Sub", "C:stream:x.bin", "d??t.txt", "nodate.xz", "report.tar.gz"}));
+    EXPECT_EQ(ColumnCells(list, column::kType), (Cells{" [folder]", ".bin", ".txt", ".xz", ".gz"}));
+    EXPECT_EQ(list.Cell(2, column::kNameKey), "2C:stream:x'.bin");
+    EXPECT_EQ(list.Cell(4, column::kModified), std::string(19, ' '));
+    EXPECT_EQ(list.Cell(5, column::kPacked), "");
     // 74 x 100 / 30 is above 199: no ratio.
     EXPECT_EQ(state.summaryText, "7z | 1 dir(s), 4 file(s), 30 B > 74 B");
 }
