@@ -5,8 +5,15 @@
 #include "config/SessionState.h"
 #include "util/CommandLineSafety.h"
 
+#include <QCoreApplication>
+
+std::string ProgramPathForRestart(const AppState& state) {
+    if (!state.programPath.empty()) return state.programPath;
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
 void RestartProgram(TFormKivch& form) {
-    StartNewInstance(form.state.programPath);
+    StartNewInstance(ProgramPathForRestart(form.state));
     CloseMainForm(form);
 }
 
@@ -24,15 +31,16 @@ void RestoreCommandLineExtractOptions(AppState& state) {
 }
 
 void ShutdownComputer(TFormKivch& form, const std::string& command) {
+    // The system's power-off gives no grace time, so the state is saved before it is asked for.
+    SaveAndClose(form);
     AppState& state = form.state;
     if (!command.empty() &&
         IsUnsafeCommandLine(command, state.processOptions.metacharacterMode) == 0) {
-        // Not waited for: the state is saved and the program closes while the system goes down.
+        // Not waited for: the program ends while the system goes down.
         platform::ChildProcess process;
         process.output = platform::OutputMode::Discard;
         LaunchProcess(process, command, state.processOptions);
     }
-    SaveAndClose(form);
 }
 
 void ShutdownAfterTask(TFormKivch& form, bool haltChecked) {

@@ -40,7 +40,10 @@ ConfReadResult ReadConf(ConfigurationContext& context) {
                         readContext, light);
 }
 
+// When no configuration folder could be set up, the fallback folder is created for this file
+// alone, so that the reason can still be found.
 void WriteConfErrorFile(const ConfigurationContext& context, const std::string& status) {
+    if (!platform::IsFolder(context.folders.ConfFolder)) CreateFolder(context.folders.ConfFolder);
     platform::WriteFileAtomically(ConfPath(context, kErrorFileName), status + "\n");
 }
 

@@ -4,6 +4,7 @@
 #include "config/ConfFile.h"
 #include "platform/FileSystem.h"
 
+#include <QCoreApplication>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -57,6 +58,17 @@ TEST(SessionCommands, RestartLeavesConfTxtAsItIsOnDisk) {
     EXPECT_EQ(ConfText(user), before);
 }
 
+TEST(SessionCommands, RestartUsesTheProgramsOwnPath) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    form->state.programPath.clear();
+    EXPECT_EQ(ProgramPathForRestart(form->state),
+              QCoreApplication::applicationFilePath().toStdString());
+    form->state.programPath = "/opt/tessaro/tessaro";
+    EXPECT_EQ(ProgramPathForRestart(form->state), "/opt/tessaro/tessaro");
+}
+
 TEST(SessionCommands, SaveAndRestartSavesFirst) {
     ScratchUser user;
     auto form = ShownProgram();
@@ -78,9 +90,16 @@ TEST(SessionCommands, ClosingPutsBackTheExtractOptionsOfACommandLineRun) {
     state.settings.RemoveLoneTopFolder = 1;
     ShutdownAfterTask(*form, false); // not ticked: nothing happens
     EXPECT_EQ(state.settings.ExtractToNewFolder, 0);
-    std::string command = FakeProgram(user, "poweroff");
+    // The stand-in for the power-off keeps the conf.txt it finds when it runs.
+    std::string seen = user.root().path() + "conf-at-poweroff.txt";
+    std::string command = user.root().path() + "poweroff";
+    user.root().Write("poweroff", "#!/bin/sh\ncp '" + user.ConfFile() + "' '" + seen +
+                                      "'\ntouch '" + command + ".ran'\n");
+    ::chmod(command.c_str(), 0755);
     ShutdownComputer(*form, "\"" + command + "\"");
     EXPECT_TRUE(RanWithinSeconds(command, 5));
+    // The state was saved before the system was asked to go down.
+    EXPECT_EQ(platform::ReadRegularFile(seen).value_or("<missing>"), ConfText(user));
     EXPECT_EQ(state.settings.ExtractToNewFolder, 1);
     EXPECT_EQ(state.settings.RemoveLoneTopFolder, 0);
 

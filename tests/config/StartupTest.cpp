@@ -106,6 +106,18 @@ TEST_F(StartupTest, DefaultsThatCannotBeWrittenLeaveTheErrorFile) {
     EXPECT_FALSE(ConfAccepted(settings));
 }
 
+TEST_F(StartupTest, FolderThatCannotBeSetUpLeavesTheErrorFileBesideTheProgram) {
+    home.Write("blocker", "a file where the configuration home should be");
+    setenv("XDG_CONFIG_HOME", (home / "blocker/config").c_str(), 1);
+    ConfigurationOutcome outcome = Start();
+    EXPECT_TRUE(outcome.builtInDefaultsOnly);
+    EXPECT_EQ(outcome.confStatus, "1");
+    EXPECT_EQ(folders.ConfFolder, program.path() + "res/conf/");
+    EXPECT_EQ(Read(program.path() + "res/conf/tessaro-error.txt"), "1\n");
+    EXPECT_FALSE(fs::exists(program / "res/conf/conf.txt"));
+    EXPECT_EQ(settings.KivLevel, Settings{}.KivLevel);
+}
+
 TEST_F(StartupTest, ResetMarkerSkipsTheRestoreAndIsGoneAfterStartUp) {
     Start();
     Start(); // conf-lastgood.txt now exists

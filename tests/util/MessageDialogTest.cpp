@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -46,34 +47,99 @@ TEST_F(MessageDialogTest, EscapeGivesCancelAndButtonsGiveTheirResults) {
     EXPECT_EQ(dialog.ShowErrorMessage("closed by its close box"), mrCancel);
 }
 
-TEST_F(MessageDialogTest, EachEntryPointShowsItsTitleAndButtons) {
+TEST_F(MessageDialogTest, EachEntryPointShowsItsTitlePictureAndButtons) {
+    // The three pictures as the style draws them at the picture's size.
+    auto standard = [this](QStyle::StandardPixmap which) {
+        return dialog.style()->standardIcon(which).pixmap(dialog.ImageDlg->size()).toImage();
+    };
+    const QImage info = standard(QStyle::SP_MessageBoxInformation);
+    const QImage warning = standard(QStyle::SP_MessageBoxWarning);
+    const QImage error = standard(QStyle::SP_MessageBoxCritical);
+    ASSERT_FALSE(info.isNull());
+    ASSERT_NE(info, warning);
+    ASSERT_NE(warning, error);
+
     struct Case {
+        const char* name;
         std::function<int(TFormDlg&)> ask;
         QString title;
+        const QImage& picture;
         QStringList buttons;
     };
     const Case cases[] = {
-        {[](TFormDlg& d) { return d.ShowErrorMessage("m"); }, "Error", {"bok=OK"}},
-        {[](TFormDlg& d) { return d.ShowWarningMessage("m"); }, "Warning", {"bok=OK"}},
-        {[](TFormDlg& d) { return d.AskInfoYesNo("m"); }, "Info", {"byes=Yes", "bno=No"}},
-        {[](TFormDlg& d) { return d.AskWarningYesNoCancel("m"); },
+        {"ShowErrorMessage",
+         [](TFormDlg& d) { return d.ShowErrorMessage("m"); },
+         "Error",
+         error,
+         {"bok=OK"}},
+        {"ShowWarningMessage",
+         [](TFormDlg& d) { return d.ShowWarningMessage("m"); },
          "Warning",
+         warning,
+         {"bok=OK"}},
+        {"ShowInfoMessage",
+         [](TFormDlg& d) { return d.ShowInfoMessage("m"); },
+         "Info",
+         info,
+         {"bok=OK"}},
+        {"AskWarningYesNo",
+         [](TFormDlg& d) { return d.AskWarningYesNo("m"); },
+         "Warning",
+         warning,
+         {"byes=Yes", "bno=No"}},
+        {"AskWarningYesNoCopy",
+         [](TFormDlg& d) { return d.AskWarningYesNoCopy("m"); },
+         "Warning",
+         warning,
+         {"byes=Yes", "bno=No"}},
+        {"AskInfoYesNo",
+         [](TFormDlg& d) { return d.AskInfoYesNo("m"); },
+         "Info",
+         info,
+         {"byes=Yes", "bno=No"}},
+        {"AskWarningYesNoCancel",
+         [](TFormDlg& d) { return d.AskWarningYesNoCancel("m"); },
+         "Warning",
+         warning,
          {"byes=Yes", "bno=No", "bcancel=Cancel"}},
-        {[](TFormDlg& d) { return d.AskWarningOkAbort("m"); },
+        {"AskInfoYesNoCancel",
+         [](TFormDlg& d) { return d.AskInfoYesNoCancel("m"); },
+         "Info",
+         info,
+         {"byes=Yes", "bno=No", "bcancel=Cancel"}},
+        {"AskWarningOkAbort",
+         [](TFormDlg& d) { return d.AskWarningOkAbort("m"); },
          "Warning",
+         warning,
          {"bok=OK", "babort=Abort"}},
+        {"AskUpdateEditedFiles",
+         [](TFormDlg& d) { return d.AskUpdateEditedFiles("m"); },
+         "Info",
+         info,
+         {"bok=Yes / Clear", "byesall=No / Clear", "byes=Yes", "bno=No"}},
+        {"custom title",
+         [](TFormDlg& d) {
+             return d.ShowMessageDialog("m", "Custom", true, false, false, false, false, false);
+         },
+         "Custom",
+         error,
+         {"bok=OK"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QString title;
+        QImage picture;
         QStringList shown;
         WhenModalOpens([&](QWidget* w) {
             title = w->windowTitle();
+            picture = dialog.ImageDlg->pixmap().toImage();
             shown = VisibleButtons(dialog);
             PressEscape(w);
         });
         c.ask(dialog);
         EXPECT_EQ(title, c.title);
-        EXPECT_EQ(shown, c.buttons) << c.title.toStdString();
+        EXPECT_EQ(picture, c.picture);
+        EXPECT_EQ(shown, c.buttons);
     }
 }
 
