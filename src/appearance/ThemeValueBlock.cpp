@@ -1,25 +1,8 @@
 #include "appearance/ThemeValueBlock.h"
 
+#include "util/PathTextHelpers.h"
+
 #include <algorithm>
-#include <charconv>
-
-namespace {
-
-// A whole line as an optionally signed decimal number, as the positional files store numbers.
-bool ParseBlockInteger(const std::string& text, int32_t& value) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    // from_chars takes "-" only; after a "+" only digits may follow ("+-5" is no number).
-    if (begin != end && *begin == '+') ++begin;
-    if (begin == end || (begin != text.data() && (*begin < '0' || *begin > '9'))) return false;
-    int32_t parsed = 0;
-    auto [ptr, error] = std::from_chars(begin, end, parsed);
-    if (error != std::errc() || ptr != end) return false;
-    value = parsed;
-    return true;
-}
-
-} // namespace
 
 bool ParseThemeDigits(const std::string& text, std::array<int, kThemeDigitCount>& digits) {
     if (text.size() < kThemeDigitCount) {
@@ -52,7 +35,7 @@ bool ParseThemeValueBlock(const std::vector<std::string>& lines, ThemeValues& va
     };
     values.themeFolder = ThemePathText(line(0));
     int32_t opacity = 0;
-    if (!ParseBlockInteger(line(1), opacity) || opacity < 0 || opacity > 255) return false;
+    if (!ParseDecimalInt(line(1), opacity) || opacity < 0 || opacity > 255) return false;
     values.opacity = static_cast<uint8_t>(opacity);
     values.color1 = line(2);
     values.color2 = line(3);
@@ -60,8 +43,8 @@ bool ParseThemeValueBlock(const std::vector<std::string>& lines, ThemeValues& va
     values.color4 = line(5);
     values.color5 = line(6);
     if (!ParseThemeDigits(line(7), values.styleDigits)) return false;
-    return ParseBlockInteger(line(8), values.zoom) && ParseBlockInteger(line(9), values.spacing) &&
-           ParseBlockInteger(line(10), values.temperature);
+    return ParseDecimalInt(line(8), values.zoom) && ParseDecimalInt(line(9), values.spacing) &&
+           ParseDecimalInt(line(10), values.temperature);
 }
 
 std::vector<std::string> FormatThemeValueBlock(const ThemeValues& values) {

@@ -1,19 +1,5 @@
 #include "config/ConfLines.h"
 
-#include <charconv>
-
-bool ParseDecimalInt(const std::string& text, int32_t& value) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin; // from_chars takes "-" only
-    if (begin == end || *begin == '+' || *begin == ' ') return false;
-    int32_t parsed = 0;
-    auto [ptr, error] = std::from_chars(begin, end, parsed);
-    if (error != std::errc() || ptr != end) return false;
-    value = parsed;
-    return true;
-}
-
 bool ConfLineReader::NextLine(std::string& line) {
     if (failed_) return false;
     line = position_ < lines_.size() ? lines_[position_] : std::string();
@@ -21,7 +7,9 @@ bool ConfLineReader::NextLine(std::string& line) {
     return true;
 }
 
-bool ConfLineReader::ReadText(std::string& value) { return NextLine(value); }
+bool ConfLineReader::ReadText(std::string& value) {
+    return NextLine(value);
+}
 
 bool ConfLineReader::ReadInt(int32_t& value) {
     std::string line;
@@ -65,4 +53,6 @@ void ConfLineWriter::ValueText(const std::string& value) {
     Text(value.find_first_of("\r\n") == std::string::npos ? value : std::string());
 }
 
-void ConfLineWriter::Int(int64_t value) { Text(std::to_string(value)); }
+void ConfLineWriter::Int(int64_t value) {
+    Text(std::to_string(value));
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/PathTextHelpers.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,9 +40,6 @@ private:
     size_t position_ = 0;
     bool failed_ = false;
 };
-
-// Parses an optionally signed decimal whole number that fills the whole text.
-bool ParseDecimalInt(const std::string& text, int32_t& value);
 
 // Builds a positional line file; each value is one line ended by LF.
 class ConfLineWriter {

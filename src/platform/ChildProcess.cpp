@@ -2,6 +2,7 @@
 
 #include "platform/CommandWords.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,7 +45,8 @@ ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& extra) 
         if (name == "LC_MESSAGES") continue;
         if (name == "LC_CTYPE" && !characterType.empty()) continue;
         bool replaced = false;
-        for (const auto& [extraName, value] : extra) replaced = replaced || extraName == name;
+        for (const auto& [extraName, value] : extra)
+            replaced = replaced || extraName == name;
         if (!replaced) entries.push_back(text);
     }
     if (!characterType.empty()) {
@@ -51,14 +54,16 @@ ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& extra) 
         entries.push_back("LC_CTYPE=" + characterType);
     }
     entries.push_back("LC_MESSAGES=C");
-    for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
+    for (const auto& [name, value] : extra)
+        entries.push_back(name + "=" + value);
     return entries;
 }
 
 std::vector<char*> PointerList(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     pointers.reserve(texts.size() + 1);
-    for (std::string& text : texts) pointers.push_back(text.data());
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
 }
@@ -79,8 +84,10 @@ size_t ReadReady(int& fd, std::string& out) {
             total += static_cast<size_t>(got);
             continue;
         }
-        if (got == 0) CloseFd(fd); // the program closed its end
-        else if (errno == EINTR) continue;
+        if (got == 0)
+            CloseFd(fd); // the program closed its end
+        else if (errno == EINTR)
+            continue;
         break;
     }
     return total;
@@ -162,8 +169,10 @@ bool ChildProcess::Start() {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (inputPipe) posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (inputPipe)
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     switch (output) {
     case OutputMode::Inherit:
         break;
@@ -200,8 +209,8 @@ bool ChildProcess::Start() {
     std::vector<char*> argv = PointerList(argumentCopy);
     std::vector<char*> envp = PointerList(environmentCopy);
     pid_t pid = -1;
-    int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
-                              envp.data());
+    int error =
+        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
 
@@ -230,16 +239,22 @@ bool ChildProcess::CollectExit(bool wait) {
         done = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
     } while (done < 0 && errno == EINTR);
     if (done == 0) return false;
-    exitCode_ = terminated_ ? kExitStoppedByUser : (done < 0 ? kExitCannotStart
-                                                             : DecodeWaitStatus(status));
+    exitCode_ =
+        terminated_ ? kExitStoppedByUser : (done < 0 ? kExitCannotStart : DecodeWaitStatus(status));
     return true;
 }
 
-bool ChildProcess::Running() { return pid_ > 0 && !CollectExit(false); }
+bool ChildProcess::Running() {
+    return pid_ > 0 && !CollectExit(false);
+}
 
-size_t ChildProcess::ReadAvailable(std::string& out) { return ReadReady(outputFd_, out); }
+size_t ChildProcess::ReadAvailable(std::string& out) {
+    return ReadReady(outputFd_, out);
+}
 
-size_t ChildProcess::ReadAvailableErrors(std::string& out) { return ReadReady(errorFd_, out); }
+size_t ChildProcess::ReadAvailableErrors(std::string& out) {
+    return ReadReady(errorFd_, out);
+}
 
 bool ChildProcess::WaitForOutput(int timeoutMs) {
     pollfd fds[2];
@@ -276,28 +291,29 @@ int ChildProcess::WaitForExit(std::string* outputText, std::string* errors) {
 
 bool ChildProcess::WriteInput(const std::string& text) {
     if (inputFd_ < 0) return false;
-    // A child that ends without reading its input must not end this program.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &previous);
-    const char* data = text.data();
-    size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t written = ::write(inputFd_, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
+    // A child that ends without reading its input must not end this program. SIGPIPE is blocked
+    // for this thread only (other threads keep their handling), and one raised by the write is
+    // taken off the pending set before the mask is restored.
+    sigset_t pipeSignal, previousMask;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t pendingBefore;
+    sigpending(&pendingBefore);
+    bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+    bool ok = WriteAll(inputFd_, text.data(), text.size());
+    if (!ok && errno == EPIPE && !wasPending) {
+        const timespec noWait{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
         }
-        data += written;
-        left -= static_cast<size_t>(written);
     }
-    ::sigaction(SIGPIPE, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     return ok;
 }
 
-void ChildProcess::CloseInput() { CloseFd(inputFd_); }
+void ChildProcess::CloseInput() {
+    CloseFd(inputFd_);
+}
 
 void ChildProcess::Terminate() {
     if (!Running()) return;

@@ -37,9 +37,13 @@ bool IsWebAddress(const std::string& text) {
     return false;
 }
 
-bool IsDevicePath(const std::string& path) { return path.rfind("\\\\.\\", 0) == 0; }
+bool IsDevicePath(const std::string& path) {
+    return path.rfind("\\\\.\\", 0) == 0;
+}
 
-bool IsUncPath(const std::string& path) { return path.rfind("\\\\", 0) == 0; }
+bool IsUncPath(const std::string& path) {
+    return path.rfind("\\\\", 0) == 0;
+}
 
 std::string MakeNaturalSortKey(const std::string& text) {
     size_t first = text.find_first_of("0123456789");
@@ -64,10 +68,24 @@ bool IsPlainAscii(const std::string& text) {
     return true;
 }
 
+bool ParseDecimalInt(const std::string& text, int32_t& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    // from_chars takes "-" only; after a "+" only digits may follow.
+    if (begin != end && *begin == '+') ++begin;
+    if (begin == end || (begin != text.data() && (*begin < '0' || *begin > '9'))) return false;
+    int32_t parsed = 0;
+    auto [ptr, error] = std::from_chars(begin, end, parsed);
+    if (error != std::errc() || ptr != end) return false;
+    value = parsed;
+    return true;
+}
+
 std::string EncodeCharCodes(const std::string& text) {
     std::string encoded;
     encoded.reserve(text.size() * 4);
-    for (unsigned char c : text) encoded += std::to_string(c) + "_";
+    for (unsigned char c : text)
+        encoded += std::to_string(c) + "_";
     return encoded;
 }
 
@@ -101,7 +119,9 @@ void StripTrailingQuote(std::string& name) {
     if (name.empty()) name = "noname";
 }
 
-std::string WithUtf8Bom(const std::string& content) { return kUtf8Bom + content; }
+std::string WithUtf8Bom(const std::string& content) {
+    return kUtf8Bom + content;
+}
 
 std::string SkipUtf8Bom(const std::string& content) {
     return content.rfind(kUtf8Bom, 0) == 0 ? content.substr(3) : content;

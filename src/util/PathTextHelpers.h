@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ std::string MakeNaturalSortKey(const std::string& text);
 // local file system, for "/" and on any failure.
 std::string GetUncPath(const std::string& path);
 bool IsPlainAscii(const std::string& text);
+// A whole text as an optionally signed decimal whole number ("-12", "+7"), as the positional
+// files store numbers; anything else (blanks, "+-5", the empty text, overflow) is no number.
+bool ParseDecimalInt(const std::string& text, int32_t& value);
 // "Ab" <-> "65_98_": a text handed to another instance on its command line.
 std::string EncodeCharCodes(const std::string& text);
 // Empty result and ok false when a piece is not a decimal number.

@@ -3,6 +3,7 @@
 #include "support/TempFolder.h"
 
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -42,8 +43,8 @@ TEST(ChildProcess, MissingProgramCannotStart) {
 }
 
 TEST(ChildProcess, ExitCodeOutputAndInput) {
-    auto outcome = RunAndCapture({"/bin/sh", "-c", "read line; echo \"got $line\"; echo err >&2; exit 7"},
-                                 "secret&|\n");
+    auto outcome = RunAndCapture(
+        {"/bin/sh", "-c", "read line; echo \"got $line\"; echo err >&2; exit 7"}, "secret&|\n");
     EXPECT_EQ(outcome.exitCode, 7);
     EXPECT_EQ(outcome.output, "got secret&|\nerr\n");
 }
@@ -64,7 +65,8 @@ TEST(ChildProcess, SeparateErrorStreamAndWorkingFolder) {
 
 TEST(ChildProcess, MessagesInEnglishCharacterTypeKept) {
     setenv("LC_ALL", "C.UTF-8", 1);
-    auto outcome = RunAndCapture({"/bin/sh", "-c", "echo \"$LC_MESSAGES|$LC_CTYPE|${LC_ALL-unset}\""});
+    auto outcome =
+        RunAndCapture({"/bin/sh", "-c", "echo \"$LC_MESSAGES|$LC_CTYPE|${LC_ALL-unset}\""});
     unsetenv("LC_ALL");
     EXPECT_EQ(outcome.output, "C|C.UTF-8|unset\n");
 }
@@ -120,4 +122,20 @@ TEST(FindExecutable, SearchesPathAndChecksTheFile) {
     EXPECT_EQ(platform::FindExecutable("sh").empty(), false);
     EXPECT_EQ(platform::FindExecutable("/etc/passwd"), "");
     EXPECT_EQ(platform::FindExecutable(""), "");
+}
+
+TEST(ChildProcess, InputToAProgramThatEndedFailsWithoutEndingUs) {
+    ChildProcess process;
+    process.executable = "/bin/true";
+    process.inputPipe = true;
+    ASSERT_TRUE(process.Start());
+    while (process.Running()) {
+    }
+    EXPECT_FALSE(process.WriteInput(std::string(1 << 20, 'x')));
+    process.CloseInput();
+    EXPECT_EQ(process.WaitForExit(), 0);
+    // The signal the failed write raised was consumed, not left pending for later.
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }

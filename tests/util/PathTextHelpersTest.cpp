@@ -46,7 +46,8 @@ TEST(MakeNaturalSortKey, FirstNumberInNumericOrder) {
         {"file00.txt", "file 00.txt"},
         {"plain", "plain"},
     };
-    for (const auto& [in, key] : cases) EXPECT_EQ(MakeNaturalSortKey(in), key) << in;
+    for (const auto& [in, key] : cases)
+        EXPECT_EQ(MakeNaturalSortKey(in), key) << in;
     EXPECT_LT(MakeNaturalSortKey("file9.txt"), MakeNaturalSortKey("file10.txt"));
 }
 
@@ -83,8 +84,10 @@ TEST(TextFiles, ByteOrderMarkAndLineEnds) {
     std::string withMark = folder.Write("bom.txt", WithUtf8Bom("first\r\nsecond\n"));
     std::string without = folder.Write("plain.txt", "first\nsecond");
     std::string tiny = folder.Write("tiny.txt", "ab");
-    EXPECT_EQ(SplitTextLines(*ReadTextFile(withMark)), (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(SplitTextLines(*ReadTextFile(without)), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(SplitTextLines(*ReadTextFile(withMark)),
+              (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(SplitTextLines(*ReadTextFile(without)),
+              (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(ReadTextFile(tiny), "ab");
     EXPECT_EQ(SplitTextLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_FALSE(ReadTextFile(folder / "missing").has_value());
@@ -101,4 +104,29 @@ TEST(ForceDeleteFile, RemovesReadOnlyFiles) {
     EXPECT_TRUE(ForceDeleteFile(file));
     EXPECT_FALSE(PathExists(file));
     EXPECT_FALSE(ForceDeleteFile(file));
+}
+
+TEST(ParseDecimalInt, WholeSignedDecimalNumbersOnly) {
+    const std::pair<std::string, std::optional<int32_t>> cases[] = {
+        {"0", 0},
+        {"-12", -12},
+        {"+7", 7},
+        {"2147483647", 2147483647},
+        {"", std::nullopt},
+        {"+-5", std::nullopt},
+        {"--1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"0x10", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"+", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        int32_t value = 99;
+        bool ok = ParseDecimalInt(text, value);
+        EXPECT_EQ(ok, expected.has_value()) << "'" << text << "'";
+        if (expected) {
+            EXPECT_EQ(value, *expected) << text;
+        }
+    }
 }
