@@ -4,6 +4,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/SecureRandom.h"
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,15 @@ inline std::string ToHex(const void* data, size_t count) {
 
 inline std::string ToHex(const Bytes& bytes) {
     return ToHex(bytes.data(), bytes.size());
+}
+
+// The hexadecimal digits of a tool's output, lower case: what openssl prints after its labels.
+inline std::string HexDigitsOf(const std::string& output) {
+    std::string hex;
+    for (char c : output)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return hex;
 }
 
 inline Bytes RandomBytes(size_t count) {

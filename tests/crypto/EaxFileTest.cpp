@@ -69,10 +69,7 @@ std::string OpenSslKeyMaterialHex(const std::string& password, const uint8_t sal
                                  "-kdfopt", "hexpass:" + ToHex(password.data(), password.size()),
                                  "-provider", "legacy", "-provider", "default", "PBKDF2"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-    std::string hex;
-    for (char c : outcome.output)
-        if (std::isxdigit(static_cast<unsigned char>(c))) hex += static_cast<char>(std::tolower(c));
-    return hex;
+    return HexDigitsOf(outcome.output);
 }
 
 } // namespace

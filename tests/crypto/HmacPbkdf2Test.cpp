@@ -46,10 +46,7 @@ std::string OpenSslHmacHex(const std::string& digest, const Bytes& key, const By
         platform::RunAndCapture({"openssl", "mac", "-digest", digest, "-macopt",
                                  "hexkey:" + ToHex(key), "-in", path, "HMAC"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-    std::string hex;
-    for (char c : outcome.output)
-        if (std::isxdigit(static_cast<unsigned char>(c))) hex += static_cast<char>(std::tolower(c));
-    return hex;
+    return HexDigitsOf(outcome.output);
 }
 
 } // namespace
@@ -214,11 +211,7 @@ TEST(Pbkdf2, WhirlpoolMatchesOpenSslKdf) {
         command.push_back("PBKDF2");
         platform::ProcessOutcome outcome = platform::RunAndCapture(command);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
-        std::string expected;
-        for (char c : outcome.output)
-            if (std::isxdigit(static_cast<unsigned char>(c)))
-                expected += static_cast<char>(std::tolower(c));
-        EXPECT_EQ(ToHex(ours), expected) << passwordLength;
+        EXPECT_EQ(ToHex(ours), HexDigitsOf(outcome.output)) << passwordLength;
     }
 }
 
