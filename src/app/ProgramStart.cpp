@@ -1,6 +1,7 @@
 #include "app/ProgramStart.h"
 
 #include "app/StartupRules.h"
+#include "app/TestStepsDriver.h"
 #include "app/UnitKivch.h"
 #include "appearance/WindowAppearance.h"
 #include "platform/Environment.h"
@@ -31,9 +32,9 @@ ProgramSession StartProgram(const StartOptions& options) {
     return session;
 }
 
-std::function<void(TFormKivch&)> TestActionsFromEnvironment() {
-    const std::string screenshot = platform::GetEnvironmentValue("TESSARO_TEST_SCREENSHOT");
-    const bool close = !platform::GetEnvironmentValue("TESSARO_TEST_CLOSE_AFTER_SHOW").empty();
+std::function<void(TFormKivch&)> TestActionsAfterShow(const platform::TestVariables& test) {
+    const std::string screenshot = test.screenshot;
+    const bool close = test.closeAfterShow;
     if (screenshot.empty() && !close) return {};
     return [screenshot, close](TFormKivch& form) {
         QTimer::singleShot(200, &form, [&form, screenshot, close] {
@@ -47,6 +48,8 @@ std::function<void(TFormKivch&)> TestActionsFromEnvironment() {
 namespace {
 
 int RunStartedProgram(const StartOptions& options) {
+    // Before the main window exists, so a step can answer what its creation asks.
+    if (!options.testSteps.empty()) StartTestSteps(options.testSteps);
     ProgramSession session = StartProgram(options);
     if (session.ended) return session.exitCode;
     TFormKivch& form = *session.mainWindow;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TestEnvironment.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +16,8 @@ struct StartOptions {
     std::string programFolder;          // the folder of the program file, ending with "/"
     // Runs once the first show is over, before the event loop (checks of a started program).
     std::function<void(TFormKivch&)> afterFirstShow;
+    // Test steps to run from the event loop, from before the first show; empty: none.
+    std::string testSteps;
 };
 
 struct ProgramSession {
@@ -33,8 +37,7 @@ ProgramSession StartProgram(const StartOptions& options);
 // the process's exit code; a failed start never gives 0.
 int RunProgram(const StartOptions& options);
 
-// For checks of the started program, from the environment: "TESSARO_TEST_SCREENSHOT" names a PNG
-// file that receives a picture of the main window, "TESSARO_TEST_CLOSE_AFTER_SHOW" (not empty)
-// closes the program the normal way. Both act shortly after the first show. Nothing when neither
-// is set.
-std::function<void(TFormKivch&)> TestActionsFromEnvironment();
+// For checks of the started program, from the test variables: a screenshot file receives a
+// picture of the main window, closeAfterShow closes the program the normal way. Both act shortly
+// after the first show. Nothing when neither is set. The steps are StartOptions::testSteps.
+std::function<void(TFormKivch&)> TestActionsAfterShow(const platform::TestVariables& test);

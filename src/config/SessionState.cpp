@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "platform/TestEnvironment.h"
 #include "util/PathTextHelpers.h"
 
 #include <filesystem>
@@ -61,6 +62,8 @@ bool StartNewInstance(const std::string& programPath) {
     platform::ChildProcess process;
     process.executable = programPath;
     process.output = platform::OutputMode::Inherit;
+    // A run under test starts one that ends by itself, with none of the test's own steps.
+    process.extraEnvironment = platform::NewInstanceTestEnvironment();
     return process.Start();
 }
 

@@ -1,5 +1,7 @@
 #include "util/UnitDlg.h"
 
+#include "util/ScriptedRun.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +85,7 @@ int TFormDlg::Show(const MessageDialogRequest& request) {
     adjustSize();
     if (QWidget* owner = parentWidget(); owner && owner->isVisible())
         move(owner->geometry().center() - rect().center());
+    scripted_run::ReportMessageDialog(request.title, request.message);
     return exec();
 }
 

@@ -1,0 +1,117 @@
+#include "app/TestStepsDriver.h"
+
+#include "app/TestStepsActions.h"
+#include "app/TestStepsControls.h"
+#include "app/TestStepsDump.h"
+#include "util/ScriptedRun.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using State = StepPlan::State;
+
+StepPlan Ready(std::function<void()> act) {
+    return {State::Ready, std::move(act), {}};
+}
+
+StepPlan Invalid(std::string reason) {
+    return {State::Invalid, {}, std::move(reason)};
+}
+
+void EndProgramNow(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+QWidget* ActiveTestWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return TestMainWindow();
+}
+
+} // namespace
+
+TestStepsDriver::TestStepsDriver(std::vector<TestStep> steps, std::function<void(int)> onFailure)
+    : steps_(std::move(steps)), onFailure_(std::move(onFailure)) {
+    if (!onFailure_) onFailure_ = EndProgramNow;
+}
+
+void TestStepsDriver::Start() {
+    QTimer::singleShot(0, this, [this] { RunNext(); });
+}
+
+void TestStepsDriver::Fail(const TestStep& step, const std::string& reason) {
+    std::fprintf(stderr, "test step failed: %s\n", step.text.c_str());
+    if (!reason.empty()) std::fprintf(stderr, "  (%s)\n", reason.c_str());
+    std::fflush(stderr);
+    next_ = steps_.size();
+    onFailure_(kFailureExitCode);
+}
+
+void TestStepsDriver::RunNext() {
+    if (Finished()) return;
+    const TestStep step = steps_[next_];
+    int delayMs = 0;
+    StepPlan plan;
+    if (step.word == "click") {
+        auto path = ParseControlPath(step.argument);
+        plan = path ? PlanClick(*path) : Invalid("not a control name");
+    } else if (step.word == "set") {
+        auto assignment = ParseAssignment(step.argument);
+        plan = assignment ? PlanSet(*assignment) : Invalid("not NAME=VALUE");
+    } else if (step.word == "key") {
+        plan = PlanKey(step.argument);
+    } else if (step.word == "file") {
+        plan = Ready([path = step.argument] { scripted_run::QueueFileAnswer(path); });
+    } else if (step.word == "wait") {
+        auto ms = ParseWholeNumber(step.argument);
+        plan = ms && *ms >= 0 && *ms <= 0x7fffffff ? Ready([] {}) : Invalid("not milliseconds");
+        if (ms) delayMs = static_cast<int>(*ms);
+    } else if (step.word == "dump") {
+        plan = step.argument.empty() ? Invalid("no file") : Ready([this, step] {
+            if (!AppendTestDump(step.argument)) Fail(step, "the file cannot be written");
+        });
+    } else if (step.word == "screenshot") {
+        plan = step.argument.empty() ? Invalid("no file") : Ready([this, step] {
+            QWidget* window = ActiveTestWindow();
+            if (!window ||
+                !window->grab().toImage().save(QString::fromStdString(step.argument), "PNG"))
+                Fail(step, "no picture written");
+        });
+    } else if (step.word == "close") {
+        QWidget* main = TestMainWindow();
+        plan = main ? Ready([main] { main->close(); }) : StepPlan{State::NotYet, {}, "no window"};
+    } else {
+        plan = Invalid("unknown step");
+    }
+
+    if (plan.state == State::Invalid) return Fail(step, plan.reason);
+    if (plan.state == State::NotYet) {
+        if (!waiting_.isValid()) waiting_.start();
+        if (waiting_.elapsed() >= kPatienceMs) return Fail(step, plan.reason);
+        QTimer::singleShot(kRetryMs, this, [this] { RunNext(); });
+        return;
+    }
+    waiting_.invalidate();
+    ++next_;
+    // The next step is queued before this one acts: an act that opens a modal window returns only
+    // when it closes, and the next steps are what answers it.
+    QTimer::singleShot(delayMs, this, [this] { RunNext(); });
+    plan.act();
+}
+
+void StartTestSteps(const std::string& stepsText) {
+    std::vector<TestStep> steps = ParseTestSteps(stepsText);
+    if (steps.empty()) return;
+    scripted_run::Activate();
+    auto* driver = new TestStepsDriver(std::move(steps));
+    driver->setParent(QApplication::instance());
+    driver->Start();
+}
