@@ -78,7 +78,7 @@ std::optional<ControlPath> ParseControlPath(const std::string& text) {
         name = name.substr(slash + 1);
         if (path.window.empty()) return std::nullopt;
     }
-    if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+    if (name.empty() || name.find_first_of("/[]") != std::string::npos) return std::nullopt;
     path.name = name;
     return path;
 }

@@ -1,0 +1,170 @@
+// The built program driven by TESSARO_TEST_STEPS from outside, as every later check uses it.
+#include "AppTestSupport.h"
+#include "platform/ChildProcess.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BuiltProgram() {
+    return BuildProgramFolder() + "tessaro";
+}
+
+platform::ProcessOutcome RunWithSteps(const std::string& steps,
+                                      std::vector<std::string> arguments = {}) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("TESSARO_TEST_STEPS", steps.c_str(), 1);
+    arguments.insert(arguments.begin(), BuiltProgram());
+    auto outcome = platform::RunAndCapture(arguments);
+    ::unsetenv("TESSARO_TEST_STEPS");
+    return outcome;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator) parts.push_back("");
+    return parts;
+}
+
+std::vector<std::string> Lines(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto lines = Split(text.str(), '\n');
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+// The fields of the first dump line for name, none when there is none.
+std::vector<std::string> DumpLine(const std::vector<std::string>& lines, const std::string& name) {
+    for (const std::string& line : lines)
+        if (line.rfind(name + "\t", 0) == 0) return Split(line, '\t');
+    return {};
+}
+
+} // namespace
+
+TEST(TestStepsProgram, DumpAndCloseEndByThemselvesWithTheScreenWindowsControlsAndItems) {
+    ScratchUser user;
+    const std::string dump = user.root().path() + "d.txt";
+    auto outcome = RunWithSteps("dump " + dump + "; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const auto lines = Lines(dump);
+    ASSERT_GT(lines.size(), 20u);
+
+    const auto screen = Split(lines[0], '\t');
+    ASSERT_EQ(screen.size(), 3u) << lines[0];
+    EXPECT_EQ(screen[0], "screen");
+    EXPECT_GT(std::stoi(screen[1]), 0);
+    EXPECT_GT(std::stoi(screen[2]), 0);
+
+    const auto window = DumpLine(lines, "Formkivch");
+    ASSERT_EQ(window.size(), 11u);
+    EXPECT_EQ(window[1], "1") << "the main window is shown";
+    EXPECT_EQ(window[8], "Tessaro");
+    EXPECT_EQ(lines[1].rfind("Formkivch\t", 0), 0u) << "the main window comes first";
+
+    const auto browser = DumpLine(lines, "ListViewBrowser");
+    ASSERT_EQ(browser.size(), 11u) << "bare name, 11 fields";
+    EXPECT_EQ(browser[1], "1") << "visible";
+    EXPECT_EQ(browser[2], "1") << "enabled";
+    EXPECT_GT(std::stoi(browser[6]), 0) << "width";
+
+    // A combo box's entries follow its line; the chosen one is marked.
+    const auto typeChoice = DumpLine(lines, "cbType[0]");
+    ASSERT_GE(typeChoice.size(), 2u);
+    EXPECT_EQ(typeChoice.back(), "selected");
+    // Other windows' controls carry their window's name; hidden windows are listed too.
+    const auto yes = DumpLine(lines, "FormDlg/byes");
+    ASSERT_EQ(yes.size(), 11u);
+    EXPECT_EQ(yes[1], "0");
+    const auto dialog = DumpLine(lines, "FormDlg");
+    ASSERT_EQ(dialog.size(), 11u);
+    EXPECT_EQ(dialog[10], "1") << "a window not shown is hidden";
+    // Menus list their items, a separator as "-".
+    EXPECT_FALSE(DumpLine(lines, "mFeatures[0]").empty());
+}
+
+TEST(TestStepsProgram, MissingControlFailsWithExitCodeThreeWithinSixSeconds) {
+    ScratchUser user;
+    const auto started = std::chrono::steady_clock::now();
+    auto outcome = RunWithSteps("click NoSuchControl; close");
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(outcome.exitCode, 3) << outcome.output;
+    EXPECT_NE(outcome.output.find("test step failed: click NoSuchControl\n"), std::string::npos)
+        << outcome.output;
+    // 5 s of looking plus the start; a loaded machine starts the program more slowly.
+    EXPECT_LT(seconds.count(), 7.5);
+    EXPECT_GE(seconds.count(), 4.9) << "looked for during 5 s";
+}
+
+TEST(TestStepsProgram, StepsThatCanNeverWorkFailAtOnce) {
+    ScratchUser user;
+    for (const std::string step :
+         {"press Nothing", "set SpinEditOpacity=abc", "set SpinEditOpacity=500",
+          "set CheckBoxrelative=yes", "key NotAKey", "wait soon", "click ListViewBrowser[x"}) {
+        const auto started = std::chrono::steady_clock::now();
+        auto outcome = RunWithSteps(step + "; close");
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+        EXPECT_EQ(outcome.exitCode, 3) << step << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find("test step failed: " + step + "\n"), std::string::npos)
+            << outcome.output;
+        EXPECT_LT(seconds.count(), 4.0) << step;
+    }
+}
+
+TEST(TestStepsProgram, SetGoesThroughTheHandlersAndTheDumpShowsTheNewStates) {
+    ScratchUser user;
+    const std::string dump = user.root().path() + "d.txt";
+    auto outcome = RunWithSteps(
+        "set CheckBoxrelative=1; set ComboBoxLanguage=de.txt; set SpinEditOpacity=57; dump " +
+        dump + "; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const auto lines = Lines(dump);
+    EXPECT_EQ(DumpLine(lines, "CheckBoxrelative").at(3), "1") << "checked";
+    EXPECT_EQ(DumpLine(lines, "ComboBoxLanguage").at(8), "de.txt");
+    EXPECT_EQ(DumpLine(lines, "SpinEditOpacity").at(8), "57");
+    // The opacity handler ran: the close saved the new value with the theme values.
+    const auto conf = Lines(user.ConfFile());
+    ASSERT_GE(conf.size(), 3u);
+    EXPECT_EQ(conf[2], "57");
+}
+
+TEST(TestStepsProgram, ClickRunsTheActionAndDumpsAppendWithEscapedTexts) {
+    ScratchUser user;
+    const std::string dump = user.root().path() + "d.txt";
+    // The settings pages are entered through the menu; the search box gets a text with a tab,
+    // a backslash and an escaped semicolon.
+    auto outcome =
+        RunWithSteps("dump " + dump + "; click mDefaults; set EditOptSearch=a\tb\\c\\;d;" +
+                     "dump " + dump + "; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const auto lines = Lines(dump);
+    int screens = 0;
+    for (const auto& line : lines)
+        screens += line.rfind("screen\t", 0) == 0;
+    EXPECT_EQ(screens, 2) << "two dumps appended";
+    // The first dump has the settings hidden, the last has them shown.
+    std::vector<std::string> options;
+    for (const auto& line : lines)
+        if (line.rfind("PanelOptions\t", 0) == 0) options.push_back(line);
+    ASSERT_EQ(options.size(), 2u);
+    EXPECT_EQ(Split(options[0], '\t')[1], "0");
+    EXPECT_EQ(Split(options[1], '\t')[1], "1");
+    std::string search;
+    for (const auto& line : lines)
+        if (line.rfind("EditOptSearch\t", 0) == 0) search = line;
+    EXPECT_EQ(Split(search, '\t').at(8), "a\\tb\\\\c;d");
+}
