@@ -84,8 +84,10 @@ QTabWidget* TabWidgetOfPage(QWidget* page) {
     return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
 }
 
+// The buttons of a radio or check group: its own, else those on a panel inside it.
 QList<QAbstractButton*> GroupButtons(QGroupBox* group) {
-    return group->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    auto buttons = group->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    return buttons.isEmpty() ? group->findChildren<QAbstractButton*>() : buttons;
 }
 
 void SelectRow(QAbstractItemView* view, const QModelIndex& index) {

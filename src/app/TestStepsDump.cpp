@@ -134,8 +134,9 @@ std::vector<ItemLine> ItemsOf(QObject* control) {
     } else if (auto* menuBar = qobject_cast<QMenuBar*>(control)) {
         AddActions(menuBar->actions(), lines);
     } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
-        for (auto* button :
-             group->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        auto buttons = group->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+        if (buttons.isEmpty()) buttons = group->findChildren<QAbstractButton*>();
+        for (auto* button : buttons)
             lines.push_back({{button->text()}, button->isChecked()});
     }
     return lines;

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,6 +165,15 @@ public:
             layout->addWidget(w);
     }
 
+    // The controls send signals while they go (an edit losing focus finishes its editing):
+    // nothing is recorded once the window goes.
+    ~FixtureWindow() override {
+        for (QObject* child : findChildren<QObject*>()) {
+            child->disconnect(this);
+            child->removeEventFilter(this);
+        }
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonRelease) Log("title " + watched->objectName());
@@ -282,6 +292,16 @@ TEST(TestStepsQuestions, MessageDialogReportsItselfAndAStepAnswersIt) {
     EXPECT_EQ(failure, 0);
     EXPECT_TRUE(driver.Finished());
     EXPECT_NE(errors.find("dialog: Warning: Delete\\tthe\\nfiles?\n"), std::string::npos) << errors;
+
+    // Keys go to the open question, and a screenshot shows it.
+    const std::string picture = user.root().path() + "question.png";
+    TestStepsDriver keys(ParseTestSteps("screenshot " + picture + "; key Escape"),
+                         [&failure](int code) { failure = code; });
+    keys.Start();
+    EXPECT_EQ(main->windows.FormDlg->AskInfoYesNo("Go on?"), mrCancel);
+    EXPECT_EQ(failure, 0);
+    const QImage shot(QString::fromStdString(picture));
+    EXPECT_EQ(shot.size(), main->windows.FormDlg->size());
 }
 
 TEST(TestStepsQuestions, NothingIsReportedWithoutSteps) {

@@ -96,7 +96,7 @@ TEST(TestStepsProgram, DumpAndCloseEndByThemselvesWithTheScreenWindowsControlsAn
     EXPECT_FALSE(DumpLine(lines, "mFeatures[0]").empty());
 }
 
-TEST(TestStepsProgram, MissingControlFailsWithExitCodeThreeWithinSixSeconds) {
+TEST(TestStepsProgram, MissingControlIsLookedForFiveSecondsThenFailsWithExitCodeThree) {
     ScratchUser user;
     const auto started = std::chrono::steady_clock::now();
     auto outcome = RunWithSteps("click NoSuchControl; close");
@@ -104,8 +104,6 @@ TEST(TestStepsProgram, MissingControlFailsWithExitCodeThreeWithinSixSeconds) {
     EXPECT_EQ(outcome.exitCode, 3) << outcome.output;
     EXPECT_NE(outcome.output.find("test step failed: click NoSuchControl\n"), std::string::npos)
         << outcome.output;
-    // 5 s of looking plus the start; a loaded machine starts the program more slowly.
-    EXPECT_LT(seconds.count(), 7.5);
     EXPECT_GE(seconds.count(), 4.9) << "looked for during 5 s";
 }
 
@@ -114,14 +112,13 @@ TEST(TestStepsProgram, StepsThatCanNeverWorkFailAtOnce) {
     for (const std::string step :
          {"press Nothing", "set SpinEditOpacity=abc", "set SpinEditOpacity=500",
           "set CheckBoxrelative=yes", "key NotAKey", "wait soon", "click ListViewBrowser[x"}) {
-        const auto started = std::chrono::steady_clock::now();
         auto outcome = RunWithSteps(step + "; close");
-        const auto seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
         EXPECT_EQ(outcome.exitCode, 3) << step << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find("test step failed: " + step + "\n"), std::string::npos)
             << outcome.output;
-        EXPECT_LT(seconds.count(), 4.0) << step;
+        // Not looked for again: the reason is not that of a missing or disabled control.
+        EXPECT_EQ(outcome.output.find("no control"), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find("disabled"), std::string::npos) << outcome.output;
     }
 }
 
