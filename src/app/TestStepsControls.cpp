@@ -39,7 +39,7 @@ QObject* FindIn(QWidget* window, const std::string& name) {
     if (!window) return nullptr;
     const QString wanted = QString::fromStdString(name);
     QObject* found = nullptr;
-    Walk(window, [&](QObject* control) {
+    ForEachNamedControl(window, [&](QObject* control) {
         if (!found && control->objectName() == wanted) found = control;
     });
     return found;
@@ -69,6 +69,22 @@ std::vector<QWidget*> TestWindows() {
 
 void ForEachNamedControl(QWidget* window, const std::function<void(QObject*)>& visit) {
     Walk(window, visit);
+    if (window != TestMainWindow()) return;
+    // Menus without an owner window (a tray icon's) and tray icons owned by the application are
+    // the main window's.
+    std::vector<QWidget*> loose;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(widget) && !widget->parentWidget() &&
+            !widget->objectName().isEmpty() && !IsQtInternalName(widget->objectName()))
+            loose.push_back(widget);
+    std::sort(loose.begin(), loose.end(),
+              [](QWidget* a, QWidget* b) { return a->objectName() < b->objectName(); });
+    for (QWidget* menu : loose) {
+        visit(menu);
+        Walk(menu, visit);
+    }
+    for (QObject* child : QApplication::instance()->children())
+        if (qobject_cast<QSystemTrayIcon*>(child) && !child->objectName().isEmpty()) visit(child);
 }
 
 std::string DumpName(QWidget* window, QObject* control) {

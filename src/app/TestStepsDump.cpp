@@ -160,7 +160,9 @@ void AppendLine(std::string& out, const std::string& name, QWidget* window, QObj
     if (auto* widget = qobject_cast<QWidget*>(control)) {
         visible = widget->isVisible();
         enabled = widget->isEnabled();
-        hidden = widget->isHidden();
+        // A control not yet shown with its window is not hidden itself.
+        hidden = widget->isHidden() &&
+                 (widget->isWindow() || widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
     } else if (auto* action = qobject_cast<QAction*>(control)) {
         visible = action->isVisible();
         enabled = action->isEnabled();

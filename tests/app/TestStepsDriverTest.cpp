@@ -24,9 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -238,6 +241,53 @@ TEST_F(TestStepsDriverTest, StepsReachEachKindOfControlThroughItsUserSignals) {
     EXPECT_NE(dump.find("\nFormFixture/SpinCount\t1\t1\t0\t"), std::string::npos);
     EXPECT_NE(dump.find("\nFormFixture/ActionRun\t1\t1\t0\t0\t0\t0\t0\tRun\t"), std::string::npos);
     EXPECT_EQ(dump.find("qt_"), std::string::npos) << "Qt's own parts are left out";
+}
+
+TEST(TestStepsDump, HiddenIsSetForWindowsNotShownAndControlsHiddenThemselves) {
+    testing_support::EnsureQApplication();
+    QDialog never;
+    never.setObjectName("FormNever");
+    auto* shown = new QLineEdit(&never);
+    shown->setObjectName("EditPlain");
+    auto* hidden = new QLineEdit(&never);
+    hidden->setObjectName("EditHidden");
+    hidden->hide();
+    const std::string dump = ComposeTestDump();
+    // visible and hidden are the 2nd and the 11th fields.
+    EXPECT_NE(dump.find("\nFormNever\t0\t"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\nFormNever/EditPlain\t0\t1\t0\t0\t0\t100\t30\t\t\t0\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\nFormNever/EditHidden\t0\t1\t0\t0\t0\t100\t30\t\t\t1\n"),
+              std::string::npos)
+        << dump;
+    const size_t window = dump.find("\nFormNever\t");
+    ASSERT_NE(window, std::string::npos);
+    EXPECT_EQ(dump.substr(dump.find('\n', window + 1) - 2, 2), "\t1") << "the window itself";
+}
+
+TEST(TestStepsDump, TrayIconAndItsLooseMenuBelongToTheMainWindow) {
+    testing_support::EnsureQApplication();
+    QMainWindow main;
+    main.setObjectName("Formkivch");
+    QMenu menu;
+    menu.setObjectName("PopupTray");
+    QAction* quit = menu.addAction("Quit");
+    quit->setObjectName("pmTrayQuit");
+    bool quitChosen = false;
+    QObject::connect(quit, &QAction::triggered, [&quitChosen] { quitChosen = true; });
+    auto tray = std::make_unique<QSystemTrayIcon>(QApplication::instance());
+    tray->setObjectName("TrayIconMain");
+    tray->setToolTip("Tessaro");
+    tray->setContextMenu(&menu);
+
+    const std::string dump = ComposeTestDump();
+    EXPECT_NE(dump.find("\nPopupTray\t0\t1\t"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\nPopupTray[0]\tQuit\n"), std::string::npos);
+    EXPECT_NE(dump.find("\npmTrayQuit\t"), std::string::npos);
+    EXPECT_NE(dump.find("\nTrayIconMain\t0\t1\t0\t0\t0\t0\t0\t\tTessaro\t1\n"), std::string::npos);
+    EXPECT_EQ(RunSteps("click pmTrayQuit"), 0);
+    EXPECT_TRUE(quitChosen);
 }
 
 TEST_F(TestStepsDriverTest, CheckedStateByClickOnlyWhenItDiffers) {
