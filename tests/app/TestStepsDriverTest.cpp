@@ -290,6 +290,15 @@ TEST(TestStepsDump, TrayIconAndItsLooseMenuBelongToTheMainWindow) {
     EXPECT_TRUE(quitChosen);
 }
 
+TEST_F(TestStepsDriverTest, KeysWithoutAShortcutGoToTheFocusedControl) {
+    window.activateWindow();
+    window.edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(RunSteps("key Shift+H; key i; key Return"), 0);
+    EXPECT_EQ(window.edit->text(), "Hi");
+    EXPECT_EQ(window.events, QStringList({"edit Hi"})) << "Return finishes the editing";
+}
+
 TEST_F(TestStepsDriverTest, CheckedStateByClickOnlyWhenItDiffers) {
     auto* box = new QCheckBox("Keep", &window);
     box->setObjectName("CheckBoxKeep");
