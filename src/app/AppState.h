@@ -9,6 +9,7 @@
 #include "config/Settings.h"
 #include "config/SettingsDefaults.h"
 #include "i18n/LanguageTexts.h"
+#include "tasks/TaskValues.h"
 #include "util/ProcessLaunch.h"
 #include "util/SystemEnvironment.h"
 
@@ -82,6 +83,8 @@ struct AppState {
     PageState pages;
     ArchiveJobState archiveJob;
     CommandLineExtractOptions commandLineExtract;
+    // The task window's request, result and settings.
+    TaskWindowValues tasks;
 
     ScaledSizes sizes;
     TabColors tabColors;

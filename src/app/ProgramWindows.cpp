@@ -40,6 +40,7 @@ void CreateSecondaryWindows(TFormKivch& owner, SecondaryWindows& w) {
     w.FormSelect = OwnedWindow<TFormSelect>(owner);
     w.FormDlg = OwnedWindow<TFormDlg>(owner);
     w.FormGwrap = OwnedWindow<TFormGwrap>(owner);
+    w.FormGwrap->AttachValues(owner.state.tasks);
     w.FormComment = OwnedWindow<TFormComment>(owner);
     w.FormImgViewer = OwnedWindow<TFormImgViewer>(owner);
 }

@@ -1,11 +1,32 @@
 #pragma once
 
 #include "appearance/InterfaceLook.h"
+#include "appearance/SystemColors.h"
+#include "tasks/LauncherTexts.h"
+#include "tasks/TaskDescription.h"
+#include "tasks/TaskProgress.h"
+#include "tasks/TaskValues.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <array>
 
-// The task window: runs a tool, shows its output and progress.
-// One instance for the whole run, owned by the main window; its controls come with its feature.
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+// The task window: runs a tool, shows its output and progress in four tabs (Status, Report,
+// Console, Options), with a status sentence and the buttons of a running or finished task.
+// One instance for the whole run, owned by the main window.
 class TFormGwrap : public QDialog {
     Q_OBJECT
 
@@ -14,4 +35,164 @@ public:
 
     // The main window's tab style and colours, handed over when they change.
     TabLook tabLook;
+    // How system colour names resolve, for the colour texts of the settings.
+    SystemColors systemColors;
+
+    // The request, result and settings the window works with; its own until the program's are
+    // attached.
+    void AttachValues(TaskWindowValues& values) { values_ = &values; }
+    TaskWindowValues& Values() { return *values_; }
+    TaskRequest& Request() { return values_->request; }
+    TaskResult& Result() { return values_->result; }
+    const TaskWindowSettings& WindowSettings() const { return values_->settings; }
+
+    // --- texts
+    LauncherTexts texts = DefaultLauncherTexts();
+    // Reads the window's own text group once (first show) and puts the captions on the controls.
+    void LoadTaskWindowTexts();
+    void ApplyLauncherTexts();
+    // Captions, visibility, bounds and sizes from the handed-in settings.
+    void ApplyTaskWindowSettings();
+
+    // --- tabs and pages
+    void SelectTab(int tab); // 1 Status, 2 Report, 3 Console, 4 Options
+    void DrawTabHover(int tab);
+    void DrawTabNormal(int tab);
+    void ResetTabs();
+    void ShowTaskPage(int page);
+    int TabStripWidth() const;
+    int CurrentTab = 1;
+
+    // --- status sentence and buttons
+    void DescribeTask();
+    void ArrangeStatusSentence();
+    void ShowRunningButtons();
+    void ShowFinishedButtons();
+    std::string TaskSummaryText; // the archive options' summary, used once
+    std::string TitleText;
+    bool OutputIsFile = false;
+
+    // --- progress
+    int Mode = 0;          // of the current run, 1000 removed
+    bool Paused = false;   // the pause flag
+    int QueueBarStart = 0; // job-wide bar width before the current item
+    ProgressState progress;
+    QElapsedTimer startTime;
+    // Resets the values a run starts from and starts its clock.
+    void StartProgress();
+    // The newest percentage of a chunk of 7-Zip's progress output.
+    void ParseProgressPercent(const std::string& chunk);
+    // One tick of the estimate from the output file (the progress timer's step).
+    void EstimateOutputProgress();
+    void UpdateTaskStateLine();
+
+    // --- controls, named as the window's design names them
+    QWidget* PanelTitle = nullptr;
+    QWidget* PanelTitlePLTabAlign = nullptr;
+    std::array<QLabel*, 4> LabelTitle{};
+    std::array<QFrame*, 4> ShapeTitleb{};
+    std::array<QFrame*, 4> Shapelink{};
+    QStackedWidget* NotebookTask = nullptr;
+    QWidget* PageStatus1 = nullptr;
+    QWidget* PageReport2 = nullptr;
+    QWidget* PageConsole3 = nullptr;
+    QWidget* PageOpt4 = nullptr;
+
+    QLabel* ImageTask = nullptr;
+    QWidget* PanelTask = nullptr;
+    QLabel* LabelPerc = nullptr;
+    QLabel* LabelAction = nullptr;
+    QLabel* l1 = nullptr;
+    QLabel* l2 = nullptr;
+    QLabel* lspac1 = nullptr;
+    QLabel* l3 = nullptr;
+    QLabel* l4 = nullptr;
+    QLabel* lspac2 = nullptr;
+    QLabel* l5 = nullptr;
+    QLabel* lspac3 = nullptr;
+    QLabel* l6 = nullptr;
+    QLabel* l7 = nullptr;
+    QLabel* LabelInfo1 = nullptr;
+    QLabel* LabelInfo2 = nullptr;
+    QLabel* LabelInfo3 = nullptr;
+    std::array<QLabel*, 4> LabelBench{};
+    QWidget* PanelBars = nullptr;
+    QFrame* ShapeProgress = nullptr;
+    QFrame* ShapeGlobalProgress = nullptr;
+    QWidget* PanelActivity = nullptr;
+    std::array<QFrame*, 12> ShapeActivity{}; // ShapeProgress1 .. ShapeProgress12
+
+    QTableView* StringGridReport = nullptr;
+    QPlainTextEdit* MemoConsole = nullptr;
+    QCheckBox* CheckBoxHalt = nullptr;
+    QLabel* LabelDeleteInput = nullptr;
+
+    QWidget* PanelAlignBottom = nullptr;
+    QLabel* LabelWarning = nullptr;
+    QLabel* LabelSpacer = nullptr;
+    QLabel* LabelKeep = nullptr;
+    QLabel* LabelSaveReport = nullptr;
+    QLabel* LabelSavePJ = nullptr;
+    QToolButton* ButtonOptions = nullptr;
+    QPushButton* ButtonStopAll = nullptr;
+    QPushButton* ButtonStop = nullptr;
+    QPushButton* ButtonPause = nullptr;
+    QPushButton* ButtonOK = nullptr;
+
+    QMenu* PopupMenuTask = nullptr;
+    QAction* pmei = nullptr;
+    QAction* pmet = nullptr;
+    QAction* pmeo = nullptr;
+    QAction* pmexplore = nullptr;
+    QAction* pmsearch = nullptr;
+    QAction* pmwintm = nullptr;
+    QAction* pmmactm = nullptr;
+    QAction* pmgnometm = nullptr;
+    QAction* pmkdetm = nullptr;
+    QAction* pmtop = nullptr;
+    QAction* pmCompact = nullptr;
+    QAction* pmbackground = nullptr;
+    QMenu* PopupMenuTray = nullptr;
+    QAction* pm2restore = nullptr;
+    QAction* pm2pause = nullptr;
+    QAction* pm2cancel = nullptr;
+    QAction* pm2cancelall = nullptr;
+    QAction* pm2ei = nullptr;
+    QAction* pm2et = nullptr;
+    QAction* pm2eo = nullptr;
+    QAction* pm2explore = nullptr;
+    QAction* pm2search = nullptr;
+    QMenu* PopupMenuDelete = nullptr;
+    QAction* MenuItemRecycle = nullptr;
+    QAction* MenuItemQuickdelete = nullptr;
+    QAction* MenuItemZerodelete = nullptr;
+    QAction* MenuItemSecuredelete = nullptr;
+
+    QTimer* TimerProgress = nullptr;
+    QSystemTrayIcon* TrayIconTask = nullptr;
+    QString SaveDialogTaskTitle = "Save as"; // the save dialog's title; default extension ".txt"
+
+    bool FirstShowDone = false;
+
+signals:
+    // A click on a link label or a tab label, by the label's name.
+    void LabelClicked(const QString& name);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildTitle();
+    void BuildStatusPage();
+    void BuildOtherPages();
+    void BuildBottomRow();
+    void BuildMenus();
+    QFrame* TabMark(int tab) const;
+    QColor ResolvedText(const std::string& colorText, const QColor& fallback) const;
+    void ApplyDescription(const TaskDescription& description);
+
+    TaskWindowValues ownValues_;
+    TaskWindowValues* values_ = &ownValues_;
 };

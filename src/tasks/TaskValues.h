@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The three groups of values through which the launcher and the task window meet: the request the
+// launcher fills before every run, the result it reads back, and the settings handed in once by
+// the step that applies the language texts. Plain values, copied in; an empty text means "not
+// set".
+
+// What the launcher asks of the next task-window run.
+struct TaskRequest {
+    std::string QueuePosition;       // "row/count" for an item of a job of several items, else ""
+    std::string ModeText = "0";      // the task mode; 1000 added for a one-shot command-line task
+    std::string InputSizeText = "0"; // total byte size of the job's input (signed 64-bit)
+    std::string ItemSizeText = "0";  // byte size of the current item
+    std::string InputPath = "na";    // the task's input archive; "na" for none
+    std::string OutputPath;          // where the task writes; "na" for the benchmark
+    std::string TempPath;            // intermediate folder of a two-step extraction
+    std::string CommandLine;
+    std::string ActionCaption;
+    std::string Operation;  // copy of OperationWord: "archive", "extract", "list", "test", ...
+    std::string Backend;    // copy of BackendKey: "7Z", "UN7Z", "UNZSTD", ...
+    std::string StdinText;  // what the tool reads on its standard input (a password); "" none
+    bool StdinOnce = false; // StdinText is written once instead of twice
+    int Priority = 2;       // 0 real time, 1 high, 2 normal, 3 idle
+    int OpenOutputWhenDone = 0;
+    int ReportingLevel = 2; // 0..4, see TaskKeepsWindowOpen
+    int WipeLevel = 0;      // secure-deletion level for "Delete input"
+    bool IsFirstItem = false;
+    bool IsLastItem = false;
+    int QueueBarWidth = 0; // pixels; full width of the job-wide bar, 0 without one
+    bool TwoStepExtraction = false;
+    bool RunInBackground = false;
+    bool FromDropInstance = false;
+};
+
+// What the window leaves behind for the launcher.
+struct TaskResult {
+    int32_t ExitCode = 0; // 255 after a stop by the user
+    int Mode = 0;         // the mode of the last run, 1000 removed
+    int WindowLeft = 92;
+    int WindowTop = 92;
+    int WindowWidth = 640;
+    int WindowHeight = 320;
+    bool KeepFilesRequested = false;
+    std::string CommentResult; // the archive comment found by a quiet listing
+};
+
+// The texts of the main table that the task window shows; the localisation step copies them.
+struct TaskWindowTexts {
+    std::string ReduceToTray = "Reduce to tray";
+    std::string CompressionRatio = "Compression Ratio";
+    std::string Compression = "Compression";
+    std::string RecoverArchive = "Recover archive";
+    std::string CreateRecoveryRecords = "Create recovery records";
+    std::string DragAndDrop = "Drag and Drop";
+    std::string KeepFiles = "Keep files";
+    std::string KeepFilesHint = "Keep output files if extraction ends in error or is cancelled";
+    std::string Delete = "Delete";
+    std::string Moving = "(Moving)";
+    std::string DeleteConfirm; // the question asked before the task's input is deleted
+    // Captions of the delete menu items and of the process viewer.
+    std::string MoveToTrash = "Move to Trash";
+    std::string QuickDelete = "Quick delete";
+    std::string ZeroDelete = "Zero delete";
+    std::string SecureDelete = "Secure delete";
+    std::string TaskManager = "Task Manager";
+    std::string Compact = "Compact";
+};
+
+// Values handed to the task window once, before it is used, and valid for every later run.
+struct TaskWindowSettings {
+    // Folders, each ending with "/".
+    std::string ProgramFolder;
+    std::string BinFolder;
+    std::string ShareFolder;
+    std::string ConfFolder;
+    std::string LanguageName = "default.txt"; // the window reads its own text group from it
+    int OpenOutputWhenDone = 0;
+
+    // Theme values the window's colours are made from.
+    std::string ThemeIconFolder;
+    std::string AccentColor = "$00008AFF";
+    std::string FormColor = "clWindow";
+    std::string TextAccentColor = "$00008AFF";
+    std::string ThemeColor4 = "clAppWorkspace";
+    std::string ThemeColor5 = "clWindowText";
+    int ThemeTemperature = 0;
+    int ThemeContrast = 4;
+    std::string ThemeStyleDigits = "0000102040"; // the ten style digits as text
+
+    int ByteUnit = 0;  // 0 multiples of 1024, 1 multiples of 1000, 2 exact byte counts
+    int ShowRatio = 0; // 1 shows the compression as a ratio, else the percentage saved
+
+    // Window bounds from the launcher bound settings.
+    int WindowLeft = 92;
+    int WindowTop = 92;
+    int WindowWidth = 640;
+    int WindowHeight = 320;
+
+    // Scaled sizes, in pixels.
+    int BaseSize = 100; // 100 at 100 % zoom
+    int TitlePanelHeight = 45;
+    int TabShapeHeight = 40;
+    int BottomPanelHeight = 40;
+    int ReportRowHeight = 20;
+    int ProgressBarHeight = 8;
+    int JobBarHeight = 4;
+
+    TaskWindowTexts Texts;
+
+    bool CompactMode = false; // the task image is hidden
+    // Menu visibility: only "Move to Trash" and the system monitor among the process viewers.
+    bool MoveToTrashVisible = true;
+    bool TaskManagerVisible = true;
+};
+
+// Every value of the task window unit that lives for the whole run.
+struct TaskWindowValues {
+    TaskRequest request;
+    TaskResult result;
+    TaskWindowSettings settings;
+};
