@@ -129,12 +129,13 @@ std::string_view ParentPart(std::string_view path) {
     return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
 }
 
-// A row for a folder that no item names: its path, "0" sizes and the attribute "D".
-void WriteOmittedFolderRow(ListingGrid& grid, size_t row, std::string_view folderPath,
+// A row for a folder that no item names: its path, "0" sizes and the attribute "D". The path is
+// the start of an item's path, so it takes no bytes of its own.
+void WriteOmittedFolderRow(ListingGrid& grid, size_t row, TextRef itemPath, size_t folderLength,
                            const ListingState& state, const ListingOptions& options) {
     TextStore& store = grid.Store();
     ListingRow& record = grid.Row(row);
-    record.path = store.Store(folderPath);
+    record.path = store.Prefix(itemPath, folderLength);
     record.flags = ListingRow::kFolder;
     grid.SetSizeNumber(row, column::kSize, 0);
     grid.SetSizeNumber(row, column::kPacked, 0);
@@ -151,55 +152,55 @@ struct ContentTotals {
     uint64_t packed = 0;
 };
 
-// Totals every folder of the index: what lies below it at any depth.
-void TotalFolderContents(ListingTables& tables, FolderTree& tree, const ListingOptions& options) {
+// Totals every folder of the index: what lies below it at any depth. Each item counts once in
+// its own folder; the sums then climb from the deepest folders up (a folder is always made after
+// its parent), so the work grows with the items and the folders, not with their depth.
+void TotalFolderContents(ListingTables& tables, FolderTree& tree,
+                         const std::vector<uint32_t>& folderNodes,
+                         const std::vector<uint32_t>& omittedNodes, const ListingOptions& options) {
     ListingGrid& list = tables.StringGridList;
     ListingGrid& allFolders = tables.StringGridAddressAllFolders;
     ListingGrid& content = tables.StringGridAddressAllFoldersContent;
     content.Clear(list.SharedStore());
-    std::vector<FolderTree::Step> steps;
-    std::vector<uint32_t> contentNodes;
-    for (size_t row = 1; row < allFolders.RowCount(); ++row) {
+    for (size_t row = 1; row < allFolders.RowCount(); ++row)
         content.CopyRowFrom(allFolders, row, content.AppendRow());
-        tree.Walk(allFolders.Path(row), true, steps);
-        contentNodes.push_back(steps.empty() ? FolderTree::kNone : steps.back().node);
-    }
 
-    std::vector<ContentTotals> totals;
-    auto addToAncestors = [&](std::string_view path, std::string_view& previousParent,
-                              uint32_t& parentNode, auto&& add) {
+    std::vector<FolderTree::Step> steps;
+    std::vector<ContentTotals> totals(tree.Size());
+    auto inFolder = [&](uint32_t node) -> ContentTotals& {
+        if (totals.size() < tree.Size()) totals.resize(tree.Size());
+        return totals[node];
+    };
+    std::string_view previousParent;
+    uint32_t parentNode = FolderTree::kNone;
+    for (size_t row = 1; row < list.RowCount(); ++row) {
+        std::string_view path = list.Path(row);
         std::string_view parent = ParentPart(path);
         if (parent != previousParent || parentNode == FolderTree::kNone) {
             tree.Walk(path, false, steps);
             parentNode = steps.empty() ? FolderTree::kTop : steps.back().node;
             previousParent = parent;
         }
-        if (totals.size() < tree.Size()) totals.resize(tree.Size());
-        for (uint32_t node = parentNode; node != FolderTree::kTop; node = tree.Parent(node))
-            add(totals[node]);
-    };
-
-    std::string_view previousParent;
-    uint32_t parentNode = FolderTree::kNone;
-    for (size_t row = 1; row < list.RowCount(); ++row) {
-        bool folder = list.IsFolderRow(row);
-        uint64_t size = SizeValue(list, row, column::kSize);
-        uint64_t packed = SizeValue(list, row, column::kPacked);
-        addToAncestors(list.Path(row), previousParent, parentNode, [&](ContentTotals& t) {
-            ++(folder ? t.dirs : t.files);
-            ListingTotals::AddValue(t.size, size);
-            ListingTotals::AddValue(t.packed, packed);
-        });
+        ContentTotals& t = inFolder(parentNode);
+        ++(list.IsFolderRow(row) ? t.dirs : t.files);
+        ListingTotals::AddValue(t.size, SizeValue(list, row, column::kSize));
+        ListingTotals::AddValue(t.packed, SizeValue(list, row, column::kPacked));
     }
-    const ListingGrid& omitted = tables.StringGridAddressOmittedFolders;
-    previousParent = {};
-    parentNode = FolderTree::kNone;
-    for (size_t row = 1; row < omitted.RowCount(); ++row)
-        addToAncestors(omitted.Path(row), previousParent, parentNode,
-                       [](ContentTotals& t) { ++t.dirs; });
+    for (uint32_t node : omittedNodes)
+        if (node != FolderTree::kNone) ++inFolder(tree.Parent(node)).dirs;
+
+    totals.resize(tree.Size());
+    for (size_t node = totals.size(); node-- > 1;) {
+        ContentTotals& parent = totals[tree.Parent(uint32_t(node))];
+        const ContentTotals& own = totals[node];
+        parent.dirs += own.dirs;
+        parent.files += own.files;
+        ListingTotals::AddValue(parent.size, own.size);
+        ListingTotals::AddValue(parent.packed, own.packed);
+    }
 
     for (size_t row = 1; row < content.RowCount(); ++row) {
-        uint32_t node = contentNodes[row - 1];
+        uint32_t node = row - 1 < folderNodes.size() ? folderNodes[row - 1] : FolderTree::kNone;
         ContentTotals t = node < totals.size() ? totals[node] : ContentTotals();
         content.SetSizeNumber(row, column::kSize, t.size);
         content.SetSizeNumber(row, column::kPacked, t.packed);
@@ -239,6 +240,9 @@ void BuildFolderIndex(ListingTables& tables, ListingState& state, const ListingO
     state.FolderIndexChanged = true;
 
     FolderTree tree;
+    // The folder of each row of allFolders and of omitted, for the content totals.
+    std::vector<uint32_t> folderNodes;
+    std::vector<uint32_t> omittedNodes;
     std::vector<uint8_t> known;
     std::vector<FolderTree::Step> steps;
     auto markKnown = [&](uint32_t node) {
@@ -252,13 +256,17 @@ void BuildFolderIndex(ListingTables& tables, ListingState& state, const ListingO
         size_t copy = allFolders.AppendRow();
         allFolders.CopyRowFrom(list, row, copy);
         tree.Walk(list.Path(row), true, steps);
+        folderNodes.push_back(steps.empty() ? FolderTree::kNone : steps.back().node);
         if (!steps.empty()) markKnown(steps.back().node);
     }
 
-    auto addOmitted = [&](std::string_view path, uint32_t node) {
+    auto addOmitted = [&](size_t itemRow, size_t folderLength, uint32_t node) {
         size_t row = allFolders.AppendRow();
-        WriteOmittedFolderRow(allFolders, row, path, state, options);
+        WriteOmittedFolderRow(allFolders, row, list.Row(itemRow).path, folderLength, state,
+                              options);
         omitted.CopyRowFrom(allFolders, row, omitted.AppendRow());
+        folderNodes.push_back(node);
+        omittedNodes.push_back(node);
         markKnown(node);
         ++dirs;
     };
@@ -286,7 +294,7 @@ void BuildFolderIndex(ListingTables& tables, ListingState& state, const ListingO
                 if (isKnown(node)) break; // this folder and so its parents are known
                 state.OmittedFoldersFound = true;
                 if (options.speedOptimization != 0 && dirs > limits.folders) break;
-                addOmitted(path.substr(0, steps[i].end), node);
+                addOmitted(row, steps[i].end, node);
             }
         }
     } else if (list.RowCount() > 1) {
@@ -296,7 +304,7 @@ void BuildFolderIndex(ListingTables& tables, ListingState& state, const ListingO
         for (size_t i = steps.size(); i-- > 0;) {
             if (tree.IsRootSeparator(steps[i].node)) break;
             state.OmittedFoldersFound = true;
-            addOmitted(path.substr(0, steps[i].end), steps[i].node);
+            addOmitted(1, steps[i].end, steps[i].node);
         }
     }
     FindArchiveRootFolder(tables, state);
@@ -304,7 +312,7 @@ void BuildFolderIndex(ListingTables& tables, ListingState& state, const ListingO
     unsigned __int128 cells = static_cast<unsigned __int128>(list.RowCount()) * dirs;
     state.FolderSizesReady = cells < limits.cells;
     if (state.FolderSizesReady)
-        TotalFolderContents(tables, tree, options);
+        TotalFolderContents(tables, tree, folderNodes, omittedNodes, options);
     else
         tables.StringGridAddressAllFoldersContent.Clear(list.SharedStore());
 }

@@ -162,6 +162,8 @@ std::string ListingGrid::Cell(size_t row, int column) const {
     }
     case column::kSortKey:
         if (sortColumn_ < 0) return {};
+        if (sortColumn_ == column::kSortKey) // no column behind the key: the prefix alone
+            return record.Has(ListingRow::kFolder) ? folderPrefix_ : filePrefix_;
         return (record.Has(ListingRow::kFolder) ? folderPrefix_ : filePrefix_) +
                ColumnSortValue(*this, sortColumn_, row);
     default:

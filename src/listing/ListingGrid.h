@@ -123,6 +123,8 @@ public:
 
     // What the sort key column (17) shows: the prefixes and the column of the last sort.
     void SetSortKeyState(int sortColumn, std::string folderPrefix, std::string filePrefix);
+    // The column whose key column 17 shows; -1 before the first sort.
+    int SortKeyColumn() const { return sortColumn_; }
 
     // The order of the last sort; callers set it before sorting.
     bool descending = false;

@@ -35,6 +35,7 @@ public:
         if (column_ == column::kNameKey || column_ == column::kPath) return;
         size_t count = grid.RowCount() - 1;
         ends_.resize(count);
+        if (column_ < 0 || column_ == column::kSortKey) return; // the prefixes alone
         for (size_t i = 0; i < count; ++i) {
             made_ += ColumnSortValue(grid, column, i + 1);
             ends_[i] = made_.size();
@@ -155,6 +156,10 @@ void SortPreparation::AddRow(const ListingGrid& grid, size_t row) {
 
 void ResortList(ListingGrid& grid, int column, const ListingState& state,
                 SortPreparation* prepared) {
+    // Sorting by the key column itself orders by the key it holds: that of the column sorted
+    // last (or the folder and file prefixes alone when there was none).
+    if (column == column::kSortKey)
+        column = grid.SortKeyColumn() < 0 ? column : grid.SortKeyColumn();
     grid.SetSortKeyState(column, state.FolderColumnKeyPrefix, state.FileColumnKeyPrefix);
     size_t count = grid.RowCount() - 1;
     if (count < 2) return;

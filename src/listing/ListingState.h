@@ -20,8 +20,8 @@ struct ListingState {
     std::string ArchiveTypeWord; // "7Z", "ZIP"
     std::string archiveInformationText;
     std::string ArchiveTypeAndMethod;
-    std::string ListingWarnings; // "WARNINGS:", CR LF, and the line after it
-    std::string ListingErrors;   // "ERRORS:", CR LF, and the line after it
+    std::string ListingWarnings; // "WARNINGS:", LF, and the line after it
+    std::string ListingErrors;   // "ERRORS:", LF, and the line after it
     std::string ListingWarningMessage;
     // The errors label ("[archive may contain errors]") and the warning button of the window.
     bool errorsLabelVisible = false;

@@ -85,8 +85,13 @@ void HeaderNotices::Finish(ListingState& state, const ListingOptions& options) {
 
 void SevenZipArchiveHeader::Line(std::string_view line, ListingState& state,
                                  const ListingOptions& options) {
-    notices_.Line(line, state, options);
+    if (commentSeen_) return;
     std::string_view key = SplitKeyEquals(line);
+    if (key == "Comment") {
+        commentSeen_ = true;
+        return;
+    }
+    notices_.Line(line, state, options);
     if (key == kNewRecord) return;
     std::string_view value = line.substr(key.size() + 3);
     if (key == "Type") {
@@ -289,7 +294,14 @@ void SevenZipTechListParser::HeaderLine(std::string_view line) {
     // The archive's properties follow "--"; their warnings and errors are shown as in the plain
     // listing.
     if (line == "--") afterHeaderMark_ = true;
-    if (afterHeaderMark_) notices_.Line(line, state_, options_);
+    if (!afterHeaderMark_ || commentSeen_) return;
+    if (SplitKeyEquals(line) == "Comment") {
+        // The comment is printed raw and may hold lines that look like the archive's own
+        // fields; 7z prints the type, warnings and errors before it, so nothing after it counts.
+        commentSeen_ = true;
+        return;
+    }
+    notices_.Line(line, state_, options_);
 }
 
 void SevenZipTechListParser::StartRecords() {

@@ -51,6 +51,9 @@ public:
 
 private:
     HeaderNotices notices_;
+    // The archive comment, printed raw, comes after the archive's own fields: what follows it
+    // is not read as fields.
+    bool commentSeen_ = false;
     std::string type_;
     std::string method_;
 };
@@ -134,6 +137,7 @@ private:
     LineSplitter splitter_;
     bool inRecords_ = false;
     bool afterHeaderMark_ = false;
+    bool commentSeen_ = false; // what follows the archive comment is not read as fields
     size_t lineIndex_ = 0;
     size_t separatorIndex_ = 0;
     // The encrypted mark as it stood when the records began: an archive comment may hold a

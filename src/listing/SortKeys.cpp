@@ -58,6 +58,10 @@ std::string ColumnSortValue(const ListingGrid& grid, int column, size_t row) {
     case column::kHash:
         width = 32;
         break;
+    case column::kSortKey:
+        // The key column is made from another column; as a sort column of its own it is read
+        // by ResortList, never from here, which would read itself.
+        return {};
     default:
         return grid.Cell(row, column);
     }

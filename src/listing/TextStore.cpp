@@ -39,6 +39,18 @@ std::string_view TextStore::View(TextRef ref) const {
     return {block.data.get() + offset, length};
 }
 
+TextRef TextStore::Prefix(TextRef ref, size_t length) {
+    std::string_view whole = View(ref);
+    if (length >= whole.size()) return ref;
+    if (length == 0) return TextRef();
+    if (length >= kLongText) return Store(whole.substr(0, length));
+    // A long text's block holds it from offset 0, so its prefix is an ordinary reference.
+    uint64_t lengthMask = (uint64_t(1) << kLengthBits) - 1;
+    TextRef prefix;
+    prefix.bits_ = (ref.bits_ & ~lengthMask) | uint64_t(length);
+    return prefix;
+}
+
 uint32_t TextStore::Pool(std::string_view text) {
     if (text.empty()) return 0;
     auto found = poolIndex_.find(text);

@@ -34,6 +34,9 @@ public:
 
     TextRef Store(std::string_view text);
     std::string_view View(TextRef ref) const;
+    // The first `length` bytes of a stored text, without a copy where the reference can say so
+    // (a folder's path is the start of the path of an item inside it).
+    TextRef Prefix(TextRef ref, size_t length);
 
     // The number of a text kept once (0 is the empty text) and its text.
     uint32_t Pool(std::string_view text);

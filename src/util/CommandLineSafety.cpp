@@ -79,9 +79,12 @@ bool FindKivBatchPassword(const std::string& cmd, PasswordSpan& span) {
     }
     size_t fromCl = cmd.find("FROMCL", restStart);
     size_t noKeyfile = cmd.find("NOKEYFILE", restStart);
-    if (fromCl != std::string::npos) span.cutEnd = std::min(fromCl + 7, cmd.size());
-    else if (noKeyfile != std::string::npos) span.cutEnd = noKeyfile + 9;
-    else span.cutEnd = span.secretEnd;
+    if (fromCl != std::string::npos)
+        span.cutEnd = std::min(fromCl + 7, cmd.size());
+    else if (noKeyfile != std::string::npos)
+        span.cutEnd = noKeyfile + 9;
+    else
+        span.cutEnd = span.secretEnd;
     return true;
 }
 
@@ -104,13 +107,20 @@ std::vector<PasswordSpan> FindPasswordSpans(const std::string& cmd) {
 
 } // namespace
 
-bool Is7zCommandLine(const std::string& cmd) { return IsToolLine(cmd, "7z"); }
-bool IsArcCommandLine(const std::string& cmd) { return IsToolLine(cmd, "arc"); }
-bool IsZpaqCommandLine(const std::string& cmd) { return IsToolLine(cmd, "zpaq"); }
+bool Is7zCommandLine(const std::string& cmd) {
+    return IsToolLine(cmd, "7z");
+}
+bool IsArcCommandLine(const std::string& cmd) {
+    return IsToolLine(cmd, "arc");
+}
+bool IsZpaqCommandLine(const std::string& cmd) {
+    return IsToolLine(cmd, "zpaq");
+}
 
 bool IsRarCommandLine(const std::string& cmd) {
+    // unrar takes its password on the line too ("-p" and the password in one quoted word).
     return Contains(cmd, "/rar") || Contains(cmd, "\\rar") || BeginsWith(cmd, "rar") ||
-           BeginsWith(ProgramFileName(cmd), "rar");
+           BeginsWith(ProgramFileName(cmd), "rar") || BeginsWith(ProgramFileName(cmd), "unrar");
 }
 
 bool IsKivCommandLine(const std::string& cmd) {
@@ -127,8 +137,8 @@ std::string MaskPasswordArgs(const std::string& cmd) {
     std::string masked = cmd;
     for (const PasswordSpan& span : FindPasswordSpans(cmd)) {
         for (size_t i = span.secretStart; i < span.secretEnd && i < masked.size(); ++i) {
-            bool enclosingQuote = masked[i] == kQuote &&
-                                  (i == span.secretStart || i + 1 == span.secretEnd);
+            bool enclosingQuote =
+                masked[i] == kQuote && (i == span.secretStart || i + 1 == span.secretEnd);
             if (!enclosingQuote) masked[i] = '*';
         }
     }

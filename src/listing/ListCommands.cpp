@@ -1,0 +1,163 @@
+#include "listing/ListCommands.h"
+
+#include "util/ArchiveTypes.h"
+#include "util/FileDigests.h"
+#include "util/FileNameRules.h"
+#include "util/SmallHelpers.h"
+
+namespace listing {
+
+namespace {
+
+std::string ConsoleCharsetSwitch(uint8_t value) {
+    switch (value) {
+    case 0:
+        return " -sccUTF-8";
+    case 1:
+        return " -sccWIN";
+    case 2:
+        return " -sccDOS";
+    default:
+        return {};
+    }
+}
+
+std::string ZipNameSwitch(const Settings& settings) {
+    switch (settings.ZipNameCharset) {
+    case 1:
+        return "-mcu=on";
+    case 2:
+        return "-mcl=on";
+    case 3:
+        return settings.ZipCustomCodePage.empty() ? std::string()
+                                                  : "-mcp=" + settings.ZipCustomCodePage;
+    default:
+        return {};
+    }
+}
+
+std::string ArchiveArgument(const std::string& archive) {
+    return QuoteForCommandLine(CopyCommandText(GuardFileName(archive, 0)));
+}
+
+} // namespace
+
+int ComposeListPassword(ArchiveLister& lister, std::string& password) {
+    password = lister.input.password;
+    if (lister.input.keyfile.empty()) return 0;
+    if (HashFileBase64(password, lister.input.keyfile, lister.settings.KeyfileSizeLimit == 1) !=
+        0) {
+        if (lister.hooks.showError)
+            lister.hooks.showError(lister.input.keyfile + " " + lister.texts.keyfileUnreadable);
+        return -1;
+    }
+    return 0;
+}
+
+int BuildSevenZipListCommand(ArchiveLister& lister, std::string& commandLine) {
+    const Settings& settings = lister.settings;
+    std::string archive = ArchiveArgument(lister.input.archive);
+    std::string executable = ResolveSevenZip(lister.tools).command;
+    std::string password;
+    if (ComposeListPassword(lister, password) != 0) return -1;
+    ArchiverStdinText& pending = lister.run.stdinText;
+    pending.text.clear();
+    pending.sendOnce = false;
+    if (password.find('"') != std::string::npos) {
+        if (lister.hooks.warnQuoteInPassword) lister.hooks.warnQuoteInPassword(password);
+        return -1;
+    }
+    // The password never goes on the command line: 7z reads it from its input when it needs it.
+    pending.text = password.empty() ? std::string(kNoPasswordPlaceholder) : password;
+
+    commandLine = executable + " l" + ConsoleCharsetSwitch(settings.SevenZipConsoleCharset);
+    std::string ext = LowerCaseExtension(lister.input.archive);
+    if (ext == ".zip" || ext == ".zipx") {
+        std::string zipSwitch = ZipNameSwitch(settings);
+        if (!zipSwitch.empty()) commandLine += " " + zipSwitch;
+    }
+    if (lister.run.backendKey == backend::kSevenZip) {
+        lister.run.state.listingStyle =
+            ChooseListingStyle(lister.input.archive, lister.input.prescanRunning);
+        if (lister.run.state.listingStyle == "slt") commandLine += " -slt";
+    }
+    commandLine += " -bb0 -bse0 -bsp0";
+    if (settings.SevenZipUtcTimes == 1 && settings.SevenZipSyntaxLevel == 0)
+        commandLine += " -slmu";
+    commandLine += " " + archive;
+    if (lister.input.advanced.active && settings.BrowserAdvancedFilters == 1)
+        AppendSevenZipFilters(commandLine, lister.input.advanced);
+    else
+        AppendSevenZipSimpleFilters(commandLine, lister.input.includeFilter,
+                                    lister.input.excludeFilter);
+    lister.wholeArchive = lister.input.includeFilter == "*";
+    return 0;
+}
+
+int BuildRarListCommand(ArchiveLister& lister, std::string& commandLine) {
+    std::string archive = ArchiveArgument(lister.input.archive);
+    std::string executable = ResolveUnrar(lister.tools).command;
+    std::string password;
+    if (ComposeListPassword(lister, password) != 0) return -1;
+    std::string passwordArgument = "-p-"; // unrar then never asks
+    if (!password.empty()) {
+        // unrar cannot read a password from its input: it goes on the line, masked wherever the
+        // line is shown or logged.
+        if (QuoteOrFail("-p", password) != 0) {
+            if (lister.hooks.warnQuoteInPassword) lister.hooks.warnQuoteInPassword(password);
+            return -1;
+        }
+        passwordArgument = password;
+    }
+    commandLine = executable + " lt";
+    lister.run.state.listingStyle = "rar5";
+    commandLine += " " + passwordArgument + " " + archive;
+    if (lister.input.advanced.active)
+        AppendRarFilters(commandLine, lister.input.advanced);
+    else
+        AppendRarSimpleFilters(commandLine, lister.input.includeFilter, lister.input.excludeFilter);
+    lister.wholeArchive = lister.input.includeFilter == "*";
+    return 0;
+}
+
+int ListWithSevenZip(ArchiveLister& lister, const std::string& mode) {
+    std::string commandLine;
+    if (BuildSevenZipListCommand(lister, commandLine) != 0) return -1;
+    lister.run.includeFilter = lister.input.includeFilter;
+    return RunListing(lister.run, commandLine, mode);
+}
+
+int ListWithRar(ArchiveLister& lister, const std::string& mode) {
+    std::string commandLine;
+    if (BuildRarListCommand(lister, commandLine) != 0) return -1;
+    lister.run.includeFilter = lister.input.includeFilter;
+    return RunListing(lister.run, commandLine, mode);
+}
+
+int ListWithSevenZipOrRar(ArchiveLister& lister, const std::string& mode) {
+    int32_t compliance = lister.settings.FreeSoftwareMode;
+    if (compliance == 2 && IsRarExtension(lister.input.archive) &&
+        !lister.backendState.complianceRefusalShown) {
+        lister.backendState.complianceRefusalShown = true;
+        if (lister.hooks.refuseAndRestart)
+            lister.hooks.refuseAndRestart(
+                ComplianceRefusalText("RAR", compliance, lister.texts.backendTexts));
+    }
+    int code;
+    if (compliance == 1) {
+        code = ListWithSevenZip(lister, mode);
+    } else {
+        UnrarChoice choice;
+        choice.sevenZipListsRar5 = lister.settings.SevenZipUnrar5;
+        choice.compliance = compliance;
+        choice.pluginExists = ToolExists(ResolveUnrar(lister.tools));
+        choice.showInfo = lister.hooks.showInfo;
+        bool rar = IsRar5WithPlugin(lister.input.archive, choice, lister.backendState,
+                                    lister.texts.backendTexts) == 1;
+        code = rar ? ListWithRar(lister, mode) : ListWithSevenZip(lister, mode);
+    }
+    if (lister.hooks.updateAddressBar) lister.hooks.updateAddressBar();
+    return code;
+}
+
+} // namespace listing

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "config/Settings.h"
+#include "listing/BackendChoice.h"
+#include "listing/FilterSwitches.h"
+#include "listing/ListingRunner.h"
+#include "util/ToolResolver.h"
+
+#include <functional>
+#include <string>
+
+// The 7z and unrar list commands of an open archive, and the choice between them.
+namespace listing {
+
+// What the list commands read of the window: the open archive, the password window and the
+// browser's filters; and the window parts they call.
+struct ListCommandInput {
+    std::string archive;       // EditOpenIn
+    std::string password;      // EditPWpass
+    std::string keyfile;       // EditPWkeyfile
+    std::string includeFilter; // EditUn7zaFilter
+    std::string excludeFilter; // EditUn7zaFilterExclude
+    AdvancedFilters advanced;
+    bool prescanRunning = false;
+};
+
+struct ListCommandHooks {
+    std::function<void(const std::string&)> showError;
+    std::function<void(const std::string&)> showInfo;
+    // The warning about a double quote in a password (its text names the password).
+    std::function<void(const std::string& password)> warnQuoteInPassword;
+    // The compliance refusal with the restart of the program.
+    std::function<void(const std::string& message)> refuseAndRestart;
+    std::function<void()> updateAddressBar;
+};
+
+struct ListCommandTexts {
+    std::string keyfileUnreadable =
+        "Keyfile cannot be found or read. Please chose a different Keyfile."; // 1027
+    BackendChoiceTexts backendTexts;
+};
+
+// Everything a list command needs besides the runner.
+struct ArchiveLister {
+    ArchiveLister(ListingRunner& run, const Settings& settings, BackendChoiceState& backendState)
+        : run(run), settings(settings), backendState(backendState) {}
+
+    ListingRunner& run;
+    const Settings& settings;
+    ToolLocations tools;
+    BackendChoiceState& backendState;
+    ListCommandInput input;
+    ListCommandHooks hooks;
+    ListCommandTexts texts;
+    bool wholeArchive = false; // the include filter was "*" when the command was built
+};
+
+// Builds the 7z list command (and sets the listing style and the pending password input).
+// 0 built; -1 when the keyfile cannot be read or the password holds a double quote (reported).
+int BuildSevenZipListCommand(ArchiveLister& lister, std::string& commandLine);
+// The unrar list command, its password as "-p" with the password in one quoted word, or "-p-".
+int BuildRarListCommand(ArchiveLister& lister, std::string& commandLine);
+
+// Build and run; the runner's exit code, or -1 when nothing was run.
+int ListWithSevenZip(ArchiveLister& lister, const std::string& mode);
+int ListWithRar(ArchiveLister& lister, const std::string& mode);
+// 7z, or the unrar plug-in for a RAR5 archive when the settings ask for it; RAR refused under
+// compliance setting 2.
+int ListWithSevenZipOrRar(ArchiveLister& lister, const std::string& mode);
+
+// The password as the tools get it: the keyfile's digest in front of the typed password. 0, or
+// -1 when the keyfile cannot be read (reported).
+int ComposeListPassword(ArchiveLister& lister, std::string& password);
+
+} // namespace listing
