@@ -4,7 +4,11 @@
 //
 // The archive is made once and kept in a cache folder (the first argument, else
 // /tmp/tessaro-bench-listing); making it takes a few minutes.
+//
+// Other figures: "--runner" (the listing runner, see RunnerBench.cpp) and "--deep" (one item
+// under 60,000 nested folders).
 
+#include "RunnerBench.h"
 #include "listing/FolderIndex.h"
 #include "listing/SevenZipListParsers.h"
 #include "listing/ToolOutputStream.h"
@@ -98,6 +102,8 @@ Figures ToolAlone(const std::string& archive) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--runner") return RunnerBenchMain(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--deep") return DeepPathBenchMain(argc, argv);
     fs::path cache = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/tessaro-bench-listing");
     fs::path archive;
     if (!EnsureArchive(cache, archive)) return 1;

@@ -161,3 +161,78 @@ int ListWithSevenZipOrRar(ArchiveLister& lister, const std::string& mode) {
 }
 
 } // namespace listing
+
+namespace listing {
+
+namespace {
+
+void Call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+void ShowView(const OpeningHooks& hooks, const OpeningState& opening) {
+    Call(opening.flatFlag == 0 ? hooks.switchToBrowseView : hooks.showFlatListing);
+}
+
+} // namespace
+
+void PrescanArchive(ArchiveLister& lister, const OpeningHooks& hooks, OpeningState& opening) {
+    lister.input.includeFilter = "*";
+    lister.input.excludeFilter.clear();
+    lister.input.prescanRunning = true;
+    lister.run.state.listingProgressPercent = 10;
+    if (hooks.showProgress) hooks.showProgress(10);
+    if (hooks.setCaption) hooks.setCaption("Open " + lister.input.archive + "...");
+    if (lister.run.hooks.processEvents) lister.run.hooks.processEvents();
+    ListWithSevenZipOrRar(lister, "silent");
+    lister.input.prescanRunning = false;
+    opening.statusInformationText = lister.run.state.summaryText;
+    lister.run.state.listingProgressPercent = 75;
+    if (hooks.showProgress) hooks.showProgress(75);
+    if (lister.run.hooks.processEvents) lister.run.hooks.processEvents();
+}
+
+void ApplyArchiveBrowserStyle(ArchiveLister& lister, const OpeningHooks& hooks,
+                              OpeningState& opening) {
+    switch (lister.settings.ArchiveBrowserStyle) {
+    case 0:
+        opening.flatFlag = 0;
+        break;
+    case 1:
+        opening.flatFlag = 1;
+        break;
+    default:
+        break; // the view used last
+    }
+    lister.run.state.modeLabel =
+        opening.flatFlag == 0 ? lister.run.texts.browsing : lister.run.texts.flatView;
+    if (!lister.input.advanced.active) Call(hooks.hideAdvancedFilterEdit);
+}
+
+void OpenSevenZipArchive(ArchiveLister& lister, const OpeningHooks& hooks, OpeningState& opening) {
+    lister.run.state.listingStyle = ChooseListingStyle(lister.input.archive, false);
+    uint8_t speed = lister.settings.BrowserSpeedLevel;
+    if (speed <= 3) {
+        PrescanArchive(lister, hooks, opening);
+        ApplyArchiveBrowserStyle(lister, hooks, opening);
+        ShowView(hooks, opening);
+        Call(hooks.rebuildNavTree);
+    } else {
+        ApplyArchiveBrowserStyle(lister, hooks, opening);
+        ShowView(hooks, opening);
+        if (speed == 4 && opening.flatFlag == 0 &&
+            lister.run.state.summaryText ==
+                lister.run.texts.noMatch + lister.run.texts.possibleSolutions) {
+            // The browse listing found nothing: the index of a pre-scan may show implied folders.
+            PrescanArchive(lister, hooks, opening);
+            ApplyArchiveBrowserStyle(lister, hooks, opening);
+            ShowView(hooks, opening);
+            Call(hooks.rebuildNavTree);
+        }
+    }
+    Call(hooks.checkEncryptionOnOpen);
+    Call(hooks.hideProgress);
+    Call(hooks.loadArchiveComment);
+}
+
+} // namespace listing

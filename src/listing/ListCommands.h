@@ -73,3 +73,36 @@ int ListWithSevenZipOrRar(ArchiveLister& lister, const std::string& mode);
 int ComposeListPassword(ArchiveLister& lister, std::string& password);
 
 } // namespace listing
+
+namespace listing {
+
+// The window's parts of the first view of a 7z or unrar archive: the views themselves, the tree,
+// the encryption check and the comment are built elsewhere and reached through these.
+struct OpeningHooks {
+    std::function<void(int percent)> showProgress; // the progress panel (green) at percent
+    std::function<void()> hideProgress;
+    std::function<void(const std::string&)> setCaption;
+    std::function<void()> hideAdvancedFilterEdit;
+    std::function<void()> switchToBrowseView;
+    std::function<void()> showFlatListing;
+    std::function<void()> rebuildNavTree;
+    std::function<void()> checkEncryptionOnOpen;
+    std::function<void()> loadArchiveComment;
+};
+
+// What the first view reads and keeps: the flat flag survives from one archive to the next.
+struct OpeningState {
+    int32_t flatFlag = 0;
+    std::string statusInformationText;
+};
+
+// The quiet complete plain listing that builds the folder index before the first view.
+void PrescanArchive(ArchiveLister& lister, const OpeningHooks& hooks, OpeningState& opening);
+// Mode label and flat flag from "[archive browser style]": 0 browse, 1 flat, else the last view.
+void ApplyArchiveBrowserStyle(ArchiveLister& lister, const OpeningHooks& hooks,
+                              OpeningState& opening);
+// The first view of an archive: a pre-scan (speed settings 0 to 3, or at 4 when the first
+// browse listing finds nothing), then the browse or the flat view.
+void OpenSevenZipArchive(ArchiveLister& lister, const OpeningHooks& hooks, OpeningState& opening);
+
+} // namespace listing

@@ -324,3 +324,56 @@ TEST_F(SevenZipLister, UnrarCommandText) {
     EXPECT_EQ(ListWithRar(lister, "browse"), 127);
     EXPECT_TRUE(f.stdinText.text.empty());
 }
+
+TEST_F(SevenZipLister, FirstViewBySpeedSetting) {
+    std::vector<std::string> calls;
+    OpeningHooks hooks;
+    hooks.switchToBrowseView = [&] { calls.push_back("browse"); };
+    hooks.showFlatListing = [&] { calls.push_back("flat"); };
+    hooks.rebuildNavTree = [&] { calls.push_back("tree"); };
+    hooks.checkEncryptionOnOpen = [&] { calls.push_back("encryption"); };
+    hooks.loadArchiveComment = [&] { calls.push_back("comment"); };
+    hooks.showProgress = [&](int percent) { calls.push_back(std::to_string(percent)); };
+    f.processOptions.logFlag = 1;
+    OpeningState opening;
+
+    // Speed 3: the pre-scan in plain style over the whole archive, then the browse view.
+    OpenSevenZipArchive(lister, hooks, opening);
+    EXPECT_EQ(calls, (Cells{"10", "75", "browse", "tree", "encryption", "comment"}));
+    ASSERT_EQ(f.processOptions.commandLog.size(), 1u);
+    const std::string& prescan = f.processOptions.commandLog[0];
+    EXPECT_EQ(prescan.find("-slt"), std::string::npos);
+    EXPECT_NE(prescan.find("\"-ir!*\""), std::string::npos);
+    EXPECT_EQ(prescan.find("-x!"), std::string::npos);
+    EXPECT_EQ(ColumnCells(f.tables.StringGridAddressAllFolders, column::kPath),
+              (Cells{"docs", "docs/img"}));
+    EXPECT_EQ(opening.statusInformationText, f.state.summaryText);
+    EXPECT_EQ(f.state.preScanEntryCount, 4);
+
+    // Speed 5 and the flat style: one view, no pre-scan and no tree.
+    calls.clear();
+    settings.BrowserSpeedLevel = 5;
+    settings.ArchiveBrowserStyle = 1;
+    OpenSevenZipArchive(lister, hooks, opening);
+    EXPECT_EQ(calls, (Cells{"flat", "encryption", "comment"}));
+    EXPECT_EQ(f.state.modeLabel, "Flat view");
+    EXPECT_EQ(f.processOptions.commandLog.size(), 1u);
+
+    // Speed 4: a pre-scan only when the first browse view found nothing. Style 21 keeps the
+    // last view: flat here, so the browse view's rule does not apply.
+    settings.BrowserSpeedLevel = 4;
+    settings.ArchiveBrowserStyle = 21;
+    calls.clear();
+    OpenSevenZipArchive(lister, hooks, opening);
+    EXPECT_EQ(calls, (Cells{"flat", "encryption", "comment"}));
+    opening.flatFlag = 0;
+    hooks.switchToBrowseView = [&] {
+        calls.push_back("browse");
+        f.state.summaryText = "no match, possible solutions: try flat view (F6), provide "
+                              "password (F9), get a fresh copy of the archive";
+    };
+    calls.clear();
+    OpenSevenZipArchive(lister, hooks, opening);
+    EXPECT_EQ(calls, (Cells{"browse", "10", "75", "browse", "tree", "encryption", "comment"}));
+    EXPECT_EQ(f.processOptions.commandLog.size(), 2u);
+}

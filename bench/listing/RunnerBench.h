@@ -1,0 +1,6 @@
+#pragma once
+
+// bench_listing --runner [--folders F --files N] [CACHE]
+int RunnerBenchMain(int argc, char** argv);
+// bench_listing --deep [CACHE]
+int DeepPathBenchMain(int argc, char** argv);
