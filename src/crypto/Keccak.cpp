@@ -32,59 +32,79 @@ constexpr std::array<uint64_t, 24> MakeRoundConstants() {
     return rc;
 }
 
-// Rotation of each lane and where rho-pi moves it.
-struct RhoPi {
-    std::array<int, 25> rotation{};
-    std::array<int, 25> target{};
-};
-
-constexpr RhoPi MakeRhoPi() {
-    RhoPi r{};
-    int x = 1, y = 0;
-    for (int t = 0; t < 24; ++t) {
-        r.rotation[x + 5 * y] = ((t + 1) * (t + 2) / 2) % 64;
-        int nx = y, ny = (2 * x + 3 * y) % 5;
-        x = nx;
-        y = ny;
-    }
-    for (int lx = 0; lx < 5; ++lx)
-        for (int ly = 0; ly < 5; ++ly)
-            r.target[lx + 5 * ly] = ly + 5 * ((2 * lx + 3 * ly) % 5);
-    return r;
-}
-
 constexpr auto kRoundConstants = MakeRoundConstants();
-constexpr auto kRhoPi = MakeRhoPi();
 
-inline uint64_t Rotate(uint64_t v, int n) {
-    return n == 0 ? v : Rotl64(v, n);
-}
+// One round from the lanes X.. into the lanes Y.., each lane a local variable so that the whole
+// state stays in registers. Lanes are named by row (b, g, k, m, s) and column (a, e, i, o, u);
+// each group of five is rho-pi's gather for one output row, with its rho rotations.
+#define KECCAK_ROUND(X, Y, rc)                                                                     \
+    do {                                                                                           \
+        uint64_t Ca = X##ba ^ X##ga ^ X##ka ^ X##ma ^ X##sa;                                       \
+        uint64_t Ce = X##be ^ X##ge ^ X##ke ^ X##me ^ X##se;                                       \
+        uint64_t Ci = X##bi ^ X##gi ^ X##ki ^ X##mi ^ X##si;                                       \
+        uint64_t Co = X##bo ^ X##go ^ X##ko ^ X##mo ^ X##so;                                       \
+        uint64_t Cu = X##bu ^ X##gu ^ X##ku ^ X##mu ^ X##su;                                       \
+        const uint64_t Da = Cu ^ Rotl64(Ce, 1), De = Ca ^ Rotl64(Ci, 1);                           \
+        const uint64_t Di = Ce ^ Rotl64(Co, 1), Do = Ci ^ Rotl64(Cu, 1);                           \
+        const uint64_t Du = Co ^ Rotl64(Ca, 1);                                                    \
+        uint64_t Ba = X##ba ^ Da, Be = Rotl64(X##ge ^ De, 44), Bi = Rotl64(X##ki ^ Di, 43);        \
+        uint64_t Bo = Rotl64(X##mo ^ Do, 21), Bu = Rotl64(X##su ^ Du, 14);                         \
+        Y##ba = Ba ^ (~Be & Bi) ^ (rc);                                                            \
+        Y##be = Be ^ (~Bi & Bo);                                                                   \
+        Y##bi = Bi ^ (~Bo & Bu);                                                                   \
+        Y##bo = Bo ^ (~Bu & Ba);                                                                   \
+        Y##bu = Bu ^ (~Ba & Be);                                                                   \
+        Ba = Rotl64(X##bo ^ Do, 28), Be = Rotl64(X##gu ^ Du, 20), Bi = Rotl64(X##ka ^ Da, 3);      \
+        Bo = Rotl64(X##me ^ De, 45), Bu = Rotl64(X##si ^ Di, 61);                                  \
+        Y##ga = Ba ^ (~Be & Bi);                                                                   \
+        Y##ge = Be ^ (~Bi & Bo);                                                                   \
+        Y##gi = Bi ^ (~Bo & Bu);                                                                   \
+        Y##go = Bo ^ (~Bu & Ba);                                                                   \
+        Y##gu = Bu ^ (~Ba & Be);                                                                   \
+        Ba = Rotl64(X##be ^ De, 1), Be = Rotl64(X##gi ^ Di, 6), Bi = Rotl64(X##ko ^ Do, 25);       \
+        Bo = Rotl64(X##mu ^ Du, 8), Bu = Rotl64(X##sa ^ Da, 18);                                   \
+        Y##ka = Ba ^ (~Be & Bi);                                                                   \
+        Y##ke = Be ^ (~Bi & Bo);                                                                   \
+        Y##ki = Bi ^ (~Bo & Bu);                                                                   \
+        Y##ko = Bo ^ (~Bu & Ba);                                                                   \
+        Y##ku = Bu ^ (~Ba & Be);                                                                   \
+        Ba = Rotl64(X##bu ^ Du, 27), Be = Rotl64(X##ga ^ Da, 36), Bi = Rotl64(X##ke ^ De, 10);     \
+        Bo = Rotl64(X##mi ^ Di, 15), Bu = Rotl64(X##so ^ Do, 56);                                  \
+        Y##ma = Ba ^ (~Be & Bi);                                                                   \
+        Y##me = Be ^ (~Bi & Bo);                                                                   \
+        Y##mi = Bi ^ (~Bo & Bu);                                                                   \
+        Y##mo = Bo ^ (~Bu & Ba);                                                                   \
+        Y##mu = Bu ^ (~Ba & Be);                                                                   \
+        Ba = Rotl64(X##bi ^ Di, 62), Be = Rotl64(X##go ^ Do, 55), Bi = Rotl64(X##ku ^ Du, 39);     \
+        Bo = Rotl64(X##ma ^ Da, 41), Bu = Rotl64(X##se ^ De, 2);                                   \
+        Y##sa = Ba ^ (~Be & Bi);                                                                   \
+        Y##se = Be ^ (~Bi & Bo);                                                                   \
+        Y##si = Bi ^ (~Bo & Bu);                                                                   \
+        Y##so = Bo ^ (~Bu & Ba);                                                                   \
+        Y##su = Bu ^ (~Ba & Be);                                                                   \
+    } while (0)
 
 void KeccakF1600(uint64_t* s) {
-    for (int round = 0; round < 24; ++round) {
-        uint64_t c[5], b[25];
-#pragma GCC unroll 5
-        for (int x = 0; x < 5; ++x)
-            c[x] = s[x] ^ s[x + 5] ^ s[x + 10] ^ s[x + 15] ^ s[x + 20];
-#pragma GCC unroll 5
-        for (int x = 0; x < 5; ++x) {
-            uint64_t d = c[(x + 4) % 5] ^ Rotl64(c[(x + 1) % 5], 1);
-#pragma GCC unroll 5
-            for (int y = 0; y < 25; y += 5)
-                s[x + y] ^= d;
-        }
-#pragma GCC unroll 25
-        for (int i = 0; i < 25; ++i)
-            b[kRhoPi.target[i]] = Rotate(s[i], kRhoPi.rotation[i]);
-#pragma GCC unroll 5
-        for (int y = 0; y < 25; y += 5) {
-#pragma GCC unroll 5
-            for (int x = 0; x < 5; ++x)
-                s[y + x] = b[y + x] ^ (~b[y + (x + 1) % 5] & b[y + (x + 2) % 5]);
-        }
-        s[0] ^= kRoundConstants[round];
+    uint64_t Aba = s[0], Abe = s[1], Abi = s[2], Abo = s[3], Abu = s[4];
+    uint64_t Aga = s[5], Age = s[6], Agi = s[7], Ago = s[8], Agu = s[9];
+    uint64_t Aka = s[10], Ake = s[11], Aki = s[12], Ako = s[13], Aku = s[14];
+    uint64_t Ama = s[15], Ame = s[16], Ami = s[17], Amo = s[18], Amu = s[19];
+    uint64_t Asa = s[20], Ase = s[21], Asi = s[22], Aso = s[23], Asu = s[24];
+    uint64_t Eba, Ebe, Ebi, Ebo, Ebu, Ega, Ege, Egi, Ego, Egu, Eka, Eke, Eki, Eko, Eku;
+    uint64_t Ema, Eme, Emi, Emo, Emu, Esa, Ese, Esi, Eso, Esu;
+    // Two rounds a turn, so the lanes swap roles without copies.
+    for (int round = 0; round < 24; round += 2) {
+        KECCAK_ROUND(A, E, kRoundConstants[round]);
+        KECCAK_ROUND(E, A, kRoundConstants[round + 1]);
     }
+    s[0] = Aba, s[1] = Abe, s[2] = Abi, s[3] = Abo, s[4] = Abu;
+    s[5] = Aga, s[6] = Age, s[7] = Agi, s[8] = Ago, s[9] = Agu;
+    s[10] = Aka, s[11] = Ake, s[12] = Aki, s[13] = Ako, s[14] = Aku;
+    s[15] = Ama, s[16] = Ame, s[17] = Ami, s[18] = Amo, s[19] = Amu;
+    s[20] = Asa, s[21] = Ase, s[22] = Asi, s[23] = Aso, s[24] = Asu;
 }
+
+#undef KECCAK_ROUND
 
 void AbsorbBlock(TKeccakContext& k, const uint8_t* block) {
     size_t lanes = k.rateBits / 64;
@@ -157,8 +177,7 @@ int32_t KeccakStart(THashContext& context, int32_t variant) {
 int32_t KeccakFeed(THashContext& context, const void* data, int32_t length) {
     TKeccakContext& k = context.keccak;
     if (k.error) return k.error;
-    if (k.rateBits == 0 || k.squeezing || k.queueBits % 8 != 0 || length < 0 || length > 268435455)
-        return Fail(k);
+    if (k.rateBits == 0 || k.squeezing || k.queueBits % 8 != 0 || length < 0) return Fail(k);
     if (length == 0 || !data) return kKeccakSuccess;
     auto* in = static_cast<const uint8_t*>(data);
     size_t left = static_cast<size_t>(length);
@@ -228,6 +247,10 @@ namespace {
 constexpr uint32_t kSha3_256Oid[] = {2, 16, 840, 1, 101, 3, 4, 2, 8};
 constexpr uint32_t kSha3_512Oid[] = {2, 16, 840, 1, 101, 3, 4, 2, 10};
 
+void KeepNoWrongDigest(int32_t code, THashDigest& digest) {
+    if (code != kKeccakSuccess) digest.fill(0);
+}
+
 } // namespace
 
 int32_t Sha3_256Start(THashContext& context) {
@@ -258,12 +281,15 @@ int32_t Sha3_256Finish(THashContext& context, TSha3_256Digest& digest) {
     return code;
 }
 
-// The registry's entries have no result code; no generic caller looks at it.
+// The registry's entries have no result code: a failed sponge (a feed after the finish) gives
+// an all-zero digest rather than stale bytes that could pass for a result.
 constinit const THashDescriptor kSha3_256Descriptor = MakeHashDescriptor(
     kHashIdSha3_256, "SHA3-256", 136, 32, [](THashContext& c) { Sha3_256Start(c); },
     [](THashContext& c, const void* d, int32_t n) { Sha3_256FeedLong(c, d, n); },
-    [](THashContext& c, THashDigest& d) { Sha3_256FinishDigest(c, d); },
-    [](THashContext& c, THashDigest& d, uint8_t b, int32_t n) { Sha3_256FinishBits(c, d, b, n); },
+    [](THashContext& c, THashDigest& d) { KeepNoWrongDigest(Sha3_256FinishDigest(c, d), d); },
+    [](THashContext& c, THashDigest& d, uint8_t b, int32_t n) {
+        KeepNoWrongDigest(Sha3_256FinishBits(c, d, b, n), d);
+    },
     kSha3_256Oid);
 
 int32_t Sha3_512Start(THashContext& context) {
@@ -294,10 +320,13 @@ int32_t Sha3_512Finish(THashContext& context, TSha3_512Digest& digest) {
     return code;
 }
 
-// The registry's entries have no result code; no generic caller looks at it.
+// The registry's entries have no result code: a failed sponge (a feed after the finish) gives
+// an all-zero digest rather than stale bytes that could pass for a result.
 constinit const THashDescriptor kSha3_512Descriptor = MakeHashDescriptor(
     kHashIdSha3_512, "SHA3-512", 72, 64, [](THashContext& c) { Sha3_512Start(c); },
     [](THashContext& c, const void* d, int32_t n) { Sha3_512FeedLong(c, d, n); },
-    [](THashContext& c, THashDigest& d) { Sha3_512FinishDigest(c, d); },
-    [](THashContext& c, THashDigest& d, uint8_t b, int32_t n) { Sha3_512FinishBits(c, d, b, n); },
+    [](THashContext& c, THashDigest& d) { KeepNoWrongDigest(Sha3_512FinishDigest(c, d), d); },
+    [](THashContext& c, THashDigest& d, uint8_t b, int32_t n) {
+        KeepNoWrongDigest(Sha3_512FinishBits(c, d, b, n), d);
+    },
     kSha3_512Oid);

@@ -21,7 +21,7 @@ enum KeccakVariant : int32_t {
 };
 
 int32_t KeccakStart(THashContext& context, int32_t variant);
-// Absorbs length bytes (at most 268,435,455 a call).
+// Absorbs length bytes (any length up to the largest int32_t).
 int32_t KeccakFeed(THashContext& context, const void* data, int32_t length);
 // Squeezes the variant's fixed output length into digest.
 int32_t KeccakFinish(THashContext& context, void* digest);

@@ -7,34 +7,50 @@ using namespace crypto_detail;
 
 namespace {
 
-constexpr int kMd4Shifts[3][4] = {{3, 7, 11, 19}, {3, 5, 9, 13}, {3, 9, 11, 15}};
-constexpr int kMd4Round2Words[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
-constexpr int kMd4Round3Words[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+// The three rounds written out, so every word index and rotation is a constant and the four
+// chaining words stay in registers. The majority of round 2 is (b & c) + (d & (b ^ c)): the two
+// terms share no bit, so the sum equals the "or" and the additions can be regrouped.
+#define MD4_R1(a, b, c, d, k, r) a = Rotl32(a + x[k] + (d ^ (b & (c ^ d))), r)
+#define MD4_R2(a, b, c, d, k, r) a = Rotl32(a + x[k] + 0x5A827999 + (b & c) + (d & (b ^ c)), r)
+#define MD4_R3(a, b, c, d, k, r) a = Rotl32(a + x[k] + 0x6ED9EBA1 + (b ^ c ^ d), r)
 
-void Md4Blocks(TBlockHashContext& c, const uint8_t* blocks, size_t count) {
-    uint32_t* h = c.state.w32;
+void Md4Blocks(TBlockHashContext& context, const uint8_t* blocks, size_t count) {
+    uint32_t* h = context.state.w32;
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
     for (; count > 0; --count, blocks += 64) {
         uint32_t x[16];
         for (int i = 0; i < 16; ++i)
             x[i] = LoadLittle32(blocks + 4 * i);
-        uint32_t s[4] = {h[0], h[1], h[2], h[3]};
-#pragma GCC unroll 48
-        for (int i = 0; i < 48; ++i) {
-            uint32_t& va = s[(48 - i) & 3];
-            uint32_t vb = s[(49 - i) & 3], vc = s[(50 - i) & 3], vd = s[(51 - i) & 3];
-            uint32_t f;
-            if (i < 16)
-                f = (vd ^ (vb & (vc ^ vd))) + x[i];
-            else if (i < 32)
-                f = ((vb & vc) | (vd & (vb | vc))) + x[kMd4Round2Words[i - 16]] + 0x5A827999;
-            else
-                f = (vb ^ vc ^ vd) + x[kMd4Round3Words[i - 32]] + 0x6ED9EBA1;
-            va = Rotl32(va + f, kMd4Shifts[i / 16][i & 3]);
+        const uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
+#pragma GCC unroll 4
+        for (int k = 0; k < 16; k += 4) {
+            MD4_R1(a, b, c, d, k, 3);
+            MD4_R1(d, a, b, c, k + 1, 7);
+            MD4_R1(c, d, a, b, k + 2, 11);
+            MD4_R1(b, c, d, a, k + 3, 19);
         }
-        for (int i = 0; i < 4; ++i)
-            h[i] += s[i];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            MD4_R2(a, b, c, d, k, 3);
+            MD4_R2(d, a, b, c, k + 4, 5);
+            MD4_R2(c, d, a, b, k + 8, 9);
+            MD4_R2(b, c, d, a, k + 12, 13);
+        }
+#pragma GCC unroll 4
+        for (int k : {0, 2, 1, 3}) {
+            MD4_R3(a, b, c, d, k, 3);
+            MD4_R3(d, a, b, c, k + 8, 9);
+            MD4_R3(c, d, a, b, k + 4, 11);
+            MD4_R3(b, c, d, a, k + 12, 15);
+        }
+        a += a0, b += b0, c += c0, d += d0;
     }
+    h[0] = a, h[1] = b, h[2] = c, h[3] = d;
 }
+
+#undef MD4_R1
+#undef MD4_R2
+#undef MD4_R3
 
 TCompressBlocks Md4Kernel() {
     return Md4Blocks;

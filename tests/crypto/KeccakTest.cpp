@@ -2,6 +2,7 @@
 
 #include "crypto/HashRegistry.h"
 #include "crypto/HexBase64.h"
+#include "crypto/Hmac.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -128,4 +129,36 @@ TEST(Keccak, RegisteredDescriptorsCarryTheRate) {
     HashWholeBuffer(d256, digest, "abc", 3);
     EXPECT_EQ(Hex(digest.data(), 32),
               "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532");
+}
+
+// One feed longer than 2^28 bytes, alone and under HMAC (digests from Python's hashlib and hmac).
+TEST(Keccak, OneFeedOfQuarterGibibyteThroughTheRegistry) {
+    std::string buffer(268435456, '\0');
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<char>(((i & 255) * 131 + 7) & 255);
+    const THashDescriptor* sha3 = GetHashDescriptor(kHashIdSha3_256);
+    ASSERT_NE(sha3, nullptr);
+    THashDigest digest{};
+    HashWholeBuffer(sha3, digest, buffer.data(), static_cast<int32_t>(buffer.size()));
+    EXPECT_EQ(Hex(digest.data(), 32),
+              "40af6ade882ccb397cb8dd89997a3923900b1071fd48b129a64c43b4c408c5ba");
+
+    THmacContext hmac;
+    HmacStart(hmac, sha3, "key", 3);
+    HmacFeed(hmac, buffer.data(), static_cast<int32_t>(buffer.size()));
+    THashDigest mac{};
+    HmacFinish(hmac, mac);
+    EXPECT_EQ(Hex(mac.data(), 32),
+              "84e87d0085dfdd75b667b68eed1fdf7d21064753e2483af2e237023d7abb84c9");
+}
+
+TEST(Keccak, AFailedSpongeGivesNoStaleDigestThroughItsDescriptor) {
+    const THashDescriptor* sha3 = GetHashDescriptor(kHashIdSha3_512);
+    THashContext context;
+    sha3->start(context);
+    sha3->feed(context, "abc", -1); // a bad length sticks in the context
+    THashDigest digest;
+    digest.fill(0xAA);
+    sha3->finish(context, digest);
+    EXPECT_EQ(digest, THashDigest{});
 }
