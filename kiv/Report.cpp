@@ -1,0 +1,60 @@
+#include "Report.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/OpenWithApplication.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kiv {
+
+std::string ReportOpener() {
+    std::string opener = platform::GetEnvironmentValue("TESSARO_OPENER");
+    if (!opener.empty()) return platform::FindExecutable(opener);
+    return platform::FindExecutable(platform::kDefaultOpener);
+}
+
+std::string ReportFolder() {
+    std::string temp = platform::PrivateTempFolder();
+    if (temp.empty()) return {};
+    std::string folder = temp + "kiv-reports/";
+    return platform::EnsurePrivateFolder(folder) ? folder : std::string();
+}
+
+std::string ShowReport(const std::string& word, const std::string& text, Streams& streams) {
+    streams.out << text;
+    streams.out.flush();
+    const std::string opener = ReportOpener();
+    if (opener.empty()) return {};
+    const std::string folder = ReportFolder();
+    if (folder.empty()) {
+        streams.err << "kiv: no private folder for the report\n";
+        return {};
+    }
+    std::string path = folder + LowerAscii(word) + "-" + RandomHexName(12) + ".txt";
+    platform::ScopedFd file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid() || !platform::WriteAll(file.get(), text.data(), text.size())) {
+        streams.err << "kiv: cannot write the report " << path << "\n";
+        ::unlink(path.c_str());
+        return {};
+    }
+    file = platform::ScopedFd();
+    if (!platform::OpenWithApplication(path, opener))
+        streams.err << "kiv: cannot start " << opener << "\n";
+    return path;
+}
+
+bool OpenAddress(const std::string& address, Streams& streams) {
+    const std::string opener = ReportOpener();
+    if (opener.empty() || !platform::OpenWithApplication(address, opener)) {
+        streams.err << "kiv: no program to open " << address << "\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace kiv

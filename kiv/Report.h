@@ -1,0 +1,24 @@
+#pragma once
+
+#include "KivCommon.h"
+
+#include <string>
+
+// A report of the engine: printed to standard output, and, when an opener program is at hand,
+// also written to a private file that is handed to it (the engine's own window on this system).
+namespace kiv {
+
+// The opener: $TESSARO_OPENER when set, else xdg-open from PATH; empty when there is none.
+std::string ReportOpener();
+
+// The private folder of report files (created 0700); empty when it cannot be made.
+std::string ReportFolder();
+
+// Prints text to out; with an opener, also writes it (mode 0600) to a new file in ReportFolder()
+// named after word and hands that file to the opener without waiting. The file's path, or empty.
+std::string ShowReport(const std::string& word, const std::string& text, Streams& streams);
+
+// Hands a web address to the opener without waiting; false when there is no opener.
+bool OpenAddress(const std::string& address, Streams& streams);
+
+} // namespace kiv
