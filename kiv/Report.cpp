@@ -3,9 +3,11 @@
 #include "platform/ChildProcess.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderListing.h"
 #include "platform/OpenWithApplication.h"
 #include "platform/PrivateTempFolder.h"
 
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +18,23 @@ std::string ReportOpener() {
     if (!opener.empty()) return platform::FindExecutable(opener);
     return platform::FindExecutable(platform::kDefaultOpener);
 }
+
+namespace {
+
+// The opener reads a report some time after the engine has ended, so reports stay for a day;
+// older ones go when the next report is written.
+constexpr int64_t kReportLifeSeconds = 24 * 60 * 60;
+
+void RemoveOldReports(const std::string& folder) {
+    auto items = platform::ListFolder(folder);
+    if (!items) return;
+    const int64_t oldest = static_cast<int64_t>(std::time(nullptr)) - kReportLifeSeconds;
+    for (const platform::ItemInfo& item : *items)
+        if (item.kind == platform::ItemKind::File && item.modifiedSeconds < oldest)
+            ::unlink((folder + item.name).c_str());
+}
+
+} // namespace
 
 std::string ReportFolder() {
     std::string temp = platform::PrivateTempFolder();
@@ -34,6 +53,7 @@ std::string ShowReport(const std::string& word, const std::string& text, Streams
         streams.err << "kiv: no private folder for the report\n";
         return {};
     }
+    RemoveOldReports(folder);
     std::string path = folder + LowerAscii(word) + "-" + RandomHexName(12) + ".txt";
     platform::ScopedFd file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));

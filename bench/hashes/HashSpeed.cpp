@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -41,15 +42,23 @@ template <typename Feed> void InBlocks(const uint8_t* data, size_t size, Feed fe
         feed(data + at, std::min(kBlock, size - at));
 }
 
-// Speed in MB/s of one timed round of at least 0.4 s.
+// The processor time this thread has used, in seconds.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Speed in MB/s of one timed round of at least 0.4 s of processor time. openssl speed divides by
+// the processor time it used too, so other programs running on the machine tilt neither side.
 double OwnSpeed(const Pass& pass, const std::vector<uint8_t>& data) {
     size_t bytes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     double seconds = 0;
     do {
         pass(data.data(), data.size());
         bytes += data.size();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds = ThreadSeconds() - start;
     } while (seconds < 0.4);
     return double(bytes) / seconds / 1e6;
 }
@@ -169,7 +178,7 @@ int main() {
     };
     const Row rows[] = {
         {"MD4", BlockHashPass(Md4Start, Md4Feed, Md4FinishDigest), openssl("md4", true),
-         "openssl md4", 0},
+         "openssl md4", 1.0},
         {"MD5", BlockHashPass(Md5Start, Md5Feed, Md5FinishDigest), openssl("md5"), "openssl md5",
          0.9},
         {"RIPEMD-160", BlockHashPass(Ripemd160Start, Ripemd160Feed, Ripemd160FinishDigest),
@@ -183,7 +192,7 @@ int main() {
         {"Whirlpool", BlockHashPass(WhirlpoolStart, WhirlpoolFeed, WhirlpoolFinishDigest),
          openssl("whirlpool", true), "openssl whirlpool", 0},
         {"SHA3-256", BlockHashPass(Sha3_256Start, Sha3_256Feed, Sha3_256FinishDigest),
-         openssl("sha3-256"), "openssl sha3-256", 0},
+         openssl("sha3-256"), "openssl sha3-256", 1.0},
         {"SHA3-512", BlockHashPass(Sha3_512Start, Sha3_512Feed, Sha3_512FinishDigest),
          openssl("sha3-512"), "openssl sha3-512", 0},
         {"BLAKE2s-256",

@@ -1,6 +1,7 @@
 #include "crypto/Keccak.h"
 
 #include "crypto/BlockHashEngine.h"
+#include "crypto/CpuFeatures.h"
 #include "crypto/HashRegistry.h"
 
 #include <array>
@@ -84,7 +85,9 @@ constexpr auto kRoundConstants = MakeRoundConstants();
         Y##su = Bu ^ (~Ba & Be);                                                                   \
     } while (0)
 
-void KeccakF1600(uint64_t* s) {
+// The permutation, compiled twice: for the x86-64 baseline, and with BMI1/BMI2 (ANDN for chi,
+// RORX for the rotations) where the processor has them.
+[[gnu::always_inline]] inline void PermuteLanes(uint64_t* s) {
     uint64_t Aba = s[0], Abe = s[1], Abi = s[2], Abo = s[3], Abu = s[4];
     uint64_t Aga = s[5], Age = s[6], Agi = s[7], Ago = s[8], Agu = s[9];
     uint64_t Aka = s[10], Ake = s[11], Aki = s[12], Ako = s[13], Aku = s[14];
@@ -102,6 +105,22 @@ void KeccakF1600(uint64_t* s) {
     s[10] = Aka, s[11] = Ake, s[12] = Aki, s[13] = Ako, s[14] = Aku;
     s[15] = Ama, s[16] = Ame, s[17] = Ami, s[18] = Amo, s[19] = Amu;
     s[20] = Asa, s[21] = Ase, s[22] = Asi, s[23] = Aso, s[24] = Asu;
+}
+
+void KeccakF1600Portable(uint64_t* s) {
+    PermuteLanes(s);
+}
+
+__attribute__((target("bmi,bmi2"))) void KeccakF1600Bmi(uint64_t* s) {
+    PermuteLanes(s);
+}
+
+using PermuteProc = void (*)(uint64_t*);
+
+void KeccakF1600(uint64_t* s) {
+    static const PermuteProc permute =
+        GetCpuFeatures().bmi1 && GetCpuFeatures().bmi2 ? KeccakF1600Bmi : KeccakF1600Portable;
+    permute(s);
 }
 
 #undef KECCAK_ROUND

@@ -1,11 +1,14 @@
 #include "Compare.h"
 #include "KivTestSupport.h"
 #include "Previews.h"
+#include "Report.h"
 #include "SystemReports.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -155,4 +158,27 @@ TEST(KivProgram, HandsAReportToTheOpenerAndExitsWithItsCodes) {
 
     EXPECT_EQ(RunProgram({"FROB"}).code, 7);
     EXPECT_EQ(RunProgram({"COMPARE", a, a}, {{"TESSARO_OPENER", "true"}}).code, 0);
+}
+
+TEST(KivReports, ReportFilesArePrivateAndOldOnesGo) {
+    testing_support::TempFolder scratch;
+    std::string a = scratch.Write("a", "x");
+    const std::string folder = kiv::ReportFolder();
+    ASSERT_FALSE(folder.empty());
+    std::string old = folder + "old-report.txt";
+    { std::ofstream(old) << "old"; }
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+
+    ASSERT_EQ(Kiv({"TEXTPREVIEW", a}).code, 0);
+    EXPECT_FALSE(fs::exists(old));
+    size_t reports = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("textpreview-", 0) != 0) continue;
+        ++reports;
+        struct stat info {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_GE(reports, 1u);
 }
