@@ -32,8 +32,28 @@ struct Mount {
     }
 };
 
+// Opens the sub-folder name without following a link; for a walk that removes, a folder the
+// owner may not read is given owner permissions first, through a handle that cannot be a link.
+platform::ScopedFd OpenSubfolder(int folder, const std::string& name, const struct stat& seen,
+                                 bool makeWritable) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    platform::ScopedFd sub(::openat(folder, name.c_str(), flags));
+    if (!sub.valid() && makeWritable && (errno == EACCES || errno == EPERM)) {
+        platform::ScopedFd pathOnly(
+            ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!pathOnly.valid()) return {};
+        std::string viaProc = "/proc/self/fd/" + std::to_string(pathOnly.get());
+        ::chmod(viaProc.c_str(), (seen.st_mode & 07777) | S_IRWXU);
+        sub = platform::ScopedFd(::openat(folder, name.c_str(), flags));
+    }
+    return sub;
+}
+
 void WalkOpenFolder(int folder, const std::string& path, const Mount& mount,
                     const TreeWalkHandlers& handlers) {
+    struct stat own {};
+    if (handlers.makeWritable && ::fstat(folder, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(folder, (own.st_mode & 07777) | S_IRWXU);
     int listFd = ::dup(folder);
     DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!listing) {
@@ -62,8 +82,7 @@ void WalkOpenFolder(int folder, const std::string& path, const Mount& mount,
         }
         bool entered = false;
         if (mount.Holds(info.st_dev, MountIdAt(folder, name.c_str()))) {
-            platform::ScopedFd sub(
-                ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            platform::ScopedFd sub = OpenSubfolder(folder, name, info, handlers.makeWritable);
             struct stat now {};
             if (sub.valid() && ::fstat(sub.get(), &now) == 0 && now.st_dev == info.st_dev &&
                 now.st_ino == info.st_ino && mount.Holds(now.st_dev, MountIdAt(sub.get(), ""))) {
@@ -81,9 +100,13 @@ void WalkOpenFolder(int folder, const std::string& path, const Mount& mount,
 
 bool WalkTree(const std::string& folder, const TreeWalkHandlers& handlers) {
     std::string path = TrimSeparators(folder);
-    platform::ScopedFd root(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat seen {};
+    if (::lstat(path.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode)) return false;
+    platform::ScopedFd root = OpenSubfolder(AT_FDCWD, path, seen, handlers.makeWritable);
     struct stat info {};
-    if (!root.valid() || ::fstat(root.get(), &info) != 0) return false;
+    if (!root.valid() || ::fstat(root.get(), &info) != 0 || info.st_ino != seen.st_ino ||
+        info.st_dev != seen.st_dev)
+        return false;
     Mount mount{info.st_dev, MountIdAt(root.get(), "")};
     WalkOpenFolder(root.get(), path == "/" ? path : path + "/", mount, handlers);
     return true;

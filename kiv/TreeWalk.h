@@ -20,6 +20,9 @@ struct TreeWalkHandlers {
         folderDone;
     // A folder that cannot be listed or entered, with the errno.
     std::function<void(const std::string& path, int error)> failed;
+    // For a walk that removes: folders get owner read, write and search permission before they
+    // are listed, so read-only folders can be emptied.
+    bool makeWritable = false;
 };
 
 // Walks the contents of folder (a real folder, not a link to one), depth first; false when the

@@ -198,6 +198,7 @@ void Wiper::RemoveFolderAt(int parent, const std::string& name, const std::strin
         if (::unlinkat(folder, itemName.c_str(), AT_REMOVEDIR) != 0) Fail(itemPath, errno);
     };
     handlers.failed = [this](const std::string& itemPath, int error) { Fail(itemPath, error); };
+    handlers.makeWritable = true;
     if (!WalkTree(path, handlers)) {
         Fail(path, errno);
         return;

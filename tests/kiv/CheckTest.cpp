@@ -3,8 +3,11 @@
 #include "KivTestSupport.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using kiv_test::Kiv;
@@ -179,4 +182,22 @@ TEST(KivCheck, ListAndPreviewDescribeFiles) {
     EXPECT_EQ(preview.code, 0);
     EXPECT_NE(preview.out.find("size: 8 bytes"), std::string::npos) << preview.out;
     EXPECT_NE(preview.out.find("SHA256: "), std::string::npos);
+}
+
+TEST(KivCheck, LookUpsHandOnlyTheDigestToTheOpener) {
+    testing_support::TempFolder scratch;
+    std::string x = scratch.Write("secret name.txt", "abc");
+    std::string received = scratch / "received.txt";
+    std::string opener =
+        scratch.Write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + received + "'\n");
+    ::chmod(opener.c_str(), 0755);
+    const char* abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    ::setenv("TESSARO_OPENER", opener.c_str(), 1);
+    auto result = Kiv({"CHECK", "HEX", "SHA256V", "ON", x});
+    ::setenv("TESSARO_OPENER", "true", 1);
+    EXPECT_EQ(result.code, 0) << result.err;
+    for (int i = 0; i < 100 && !fs::exists(received); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Slurp(received), std::string("https://www.virustotal.com/gui/file/") + abc + "\n");
 }

@@ -124,3 +124,14 @@ TEST(KivSanitize, RefusesWhatIsNoFolderOrNoLevel) {
     EXPECT_FALSE(fs::exists(scratch / "missing"));
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
 }
+
+TEST(KivWipe, ReadOnlyFoldersAreEmptiedToo) {
+    testing_support::TempFolder scratch;
+    scratch.Write("t/locked/inner.txt", "x");
+    scratch.Write("t/closed/inner.txt", "y");
+    ::chmod((scratch / "t/locked").c_str(), 0500);
+    ::chmod((scratch / "t/closed").c_str(), 0000);
+    auto result = Kiv({"WIPE", "ZERO", scratch / "t"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_FALSE(fs::exists(scratch / "t"));
+}
