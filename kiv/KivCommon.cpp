@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/SecureRandom.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <sys/stat.h>
@@ -127,7 +128,11 @@ bool CollectRegularFiles(const std::string& path, std::vector<std::string>& file
     handlers.failed = [&](const std::string& p, int) {
         if (skipped) skipped->push_back(p);
     };
-    return WalkTree(path, handlers);
+    const size_t first = files.size();
+    bool walked = WalkTree(path, handlers);
+    // Reports and check files list a folder's files in name order, not the system's.
+    std::sort(files.begin() + static_cast<std::ptrdiff_t>(first), files.end());
+    return walked;
 }
 
 std::string RandomHexName(size_t digits) {
