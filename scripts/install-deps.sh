@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   7zip brotli zstd zpaq cabextract lzip xz-utils
   xvfb xauth openssl python3 python3-pycryptodome
+  desktop-file-utils
 )
 
 missing=()

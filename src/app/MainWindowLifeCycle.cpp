@@ -10,6 +10,7 @@
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
 #include "appearance/SystemColors.h"
+#include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
 #include "options/UnitKF.h"
 #include "platform/UserRights.h"
@@ -84,7 +85,7 @@ void TFormKivch::FormShow() {
     DeleteStopAllMarker(state.folders);
     SetAppsTitleCaptions(state);
     LoadCustomEditors(state);
-    SetCustomWorkFolder(state);
+    SetCustomWorkFolder(state.folders, state.settings, state.processOptions);
     // The sizes follow the theme just read.
     ApplyScaling(*this);
 

@@ -2,8 +2,10 @@
 
 #include "app/MainWindowLifeCycle.h"
 #include "app/UnitKivch.h"
+#include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
 #include "util/CommandLineSafety.h"
+#include "util/UnitDlg.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +22,14 @@ void RestartProgram(TFormKivch& form) {
 void SaveAndRestart(TFormKivch& form) {
     ConfigurationContext configuration = form.Configuration();
     SaveSessionState(configuration, WindowStateOf(form), form.hooks);
+    RestartProgram(form);
+}
+
+void RunSystemIntegration(TFormKivch& form) {
+    AppState& state = form.state;
+    if (form.isVisible()) QCoreApplication::processEvents();
+    RunConfigureTool(state.folders, state.system.desktopKind, state.processOptions,
+                     *form.windows.FormDlg, state.language.Text(684), true);
     RestartProgram(form);
 }
 

@@ -15,6 +15,8 @@ std::string ProgramPathForRestart(const AppState& state);
 void RestartProgram(TFormKivch& form);
 // Saves the state, then restarts.
 void SaveAndRestart(TFormKivch& form);
+// Runs the system-integration program and waits for it, then restarts without saving.
+void RunSystemIntegration(TFormKivch& form);
 // Puts back the two extraction options a command-line run changed for itself.
 void RestoreCommandLineExtractOptions(AppState& state);
 // Saves and closes, then runs the system's shut-down command (when it has one).

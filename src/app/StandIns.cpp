@@ -21,7 +21,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"LoadTabs", "browser tabs"},
         {"SetAppsTitleCaptions", "tool bar, side panel and window layout"},
         {"LoadCustomEditors", "custom applications"},
-        {"SetCustomWorkFolder", "custom work folder"},
         {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
         {"EnterImmersiveMode", "browser commands"},
         {"ApplyTextsSecondaryWindows", "texts of the secondary windows"},
@@ -151,10 +150,6 @@ void SetAppsTitleCaptions(AppState& state) {
 
 void LoadCustomEditors(AppState& state) {
     RecordStandIn(state, "LoadCustomEditors");
-}
-
-void SetCustomWorkFolder(AppState& state) {
-    RecordStandIn(state, "SetCustomWorkFolder");
 }
 
 void ApplyMainWindowLayout(AppState& state) {

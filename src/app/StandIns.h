@@ -27,7 +27,6 @@ void LoadBookmarks(AppState& state);
 void LoadTabs(AppState& state);
 void SetAppsTitleCaptions(AppState& state);
 void LoadCustomEditors(AppState& state);
-void SetCustomWorkFolder(AppState& state);
 void ApplyMainWindowLayout(AppState& state);
 void EnterImmersiveMode(AppState& state);
 void ApplyTextsSecondaryWindows(AppState& state);

@@ -7,6 +7,7 @@
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
 #include "app/OptionsPages.h"
+#include "app/SessionCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
 
@@ -70,6 +71,8 @@ void TFormKivch::ConnectControls() {
             [this] { SetMainPage(*this, "open"); });
     connect(menus->Item("mcancel"), &QAction::triggered, this, [this] { CancelTaskPage(*this); });
     connect(menus->Item("mQuit"), &QAction::triggered, this, [this] { close(); });
+    connect(menus->Item("mSystemIntegration"), &QAction::triggered, this,
+            [this] { RunSystemIntegration(*this); });
     connect(archive->ButtonArchiveCancel, &QPushButton::clicked, this,
             [this] { CancelTaskPage(*this); });
     connect(extract->ButtonExtCancel, &QPushButton::clicked, this,

@@ -177,39 +177,64 @@ std::string LinkTarget(const std::string& link) {
     return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
-std::string ResolveFullPath(const std::string& path, int hops) {
-    std::string full = LexicalFullPath(path);
-    bool trailing = full.size() > 1 && full.back() == kSeparator;
-    std::string prefix = trailing ? full.substr(0, full.size() - 1) : full;
-    std::string rest;
-    // Shorten the path one component at a time until what is left exists.
-    while (!prefix.empty()) {
-        char resolved[PATH_MAX];
-        if (::realpath(prefix.c_str(), resolved)) {
-            std::string result = resolved;
-            if (!rest.empty()) result = (result == "/" ? "" : result) + rest;
-            return trailing ? WithTrailingSeparator(result) : result;
+// Walks the path from the root, one component at a time: while what is walked exists, links are
+// replaced by their targets; from the first missing component on, the rest is kept as text.
+// Every component is looked at once (plus the components of followed links), so the cost grows
+// with the length of the path, never with its square.
+std::string ResolveFullPath(const std::string& path) {
+    const std::string full = LexicalFullPath(path);
+    const bool trailing = full.size() > 1 && full.back() == kSeparator;
+    // Components still to walk, the next one last.
+    std::vector<std::string> pending;
+    auto pushComponents = [&pending](const std::string& text) {
+        size_t end = text.size();
+        while (end > 0) {
+            size_t start = text.rfind(kSeparator, end - 1);
+            size_t first = start == std::string::npos ? 0 : start + 1;
+            if (end > first) pending.push_back(text.substr(first, end - first));
+            if (start == std::string::npos) break;
+            end = start;
         }
-        size_t cut = prefix.rfind(kSeparator);
-        if (cut == std::string::npos) break;
-        // A link that points nowhere still decides where a file written through it lands.
-        std::string target = hops < kMaxLinkHops ? LinkTarget(prefix) : std::string();
-        if (!target.empty()) {
-            if (target.front() != kSeparator) {
-                std::string parent = ResolveFullPath(prefix.substr(0, cut + 1), hops + 1);
-                target = WithTrailingSeparator(parent) + target;
+    };
+    pushComponents(full);
+
+    std::string resolved; // without a trailing separator; empty for the root
+    bool existing = true;
+    int hops = 0;
+    while (!pending.empty()) {
+        std::string part = std::move(pending.back());
+        pending.pop_back();
+        if (part == ".") continue;
+        if (part == "..") {
+            size_t cut = resolved.rfind(kSeparator);
+            resolved.erase(cut == std::string::npos ? 0 : cut);
+            continue;
+        }
+        std::string candidate = resolved + kSeparator + part;
+        struct stat info {};
+        if (existing && ::lstat(candidate.c_str(), &info) != 0) existing = false;
+        if (existing && S_ISLNK(info.st_mode)) {
+            // A link that points nowhere still decides where a file written through it lands.
+            std::string target = hops < kMaxLinkHops ? LinkTarget(candidate) : std::string();
+            if (!target.empty()) {
+                ++hops;
+                if (target.front() == kSeparator) resolved.clear();
+                pushComponents(target);
+                continue;
             }
-            return ResolveFullPath(target + rest + (trailing ? "/" : ""), hops + 1);
+            existing = false; // a loop: the rest stays text
         }
-        rest = prefix.substr(cut) + rest;
-        prefix.erase(cut);
+        resolved = std::move(candidate);
     }
-    return full;
+    if (resolved.empty()) resolved = std::string(1, kSeparator);
+    return trailing ? WithTrailingSeparator(resolved) : resolved;
 }
 
 } // namespace
 
-std::string ResolvedFullPath(const std::string& path) { return ResolveFullPath(path, 0); }
+std::string ResolvedFullPath(const std::string& path) {
+    return ResolveFullPath(path);
+}
 
 bool IsWritableByUser(const std::string& path) {
     return !path.empty() && ::access(path.c_str(), W_OK) == 0;

@@ -13,8 +13,10 @@ using platform::kSeparator;
 bool DirExistsLoose(const std::string& path) {
     if (path.empty()) return false;
     if (platform::IsFolder(path)) return true;
-    if (path.back() == kSeparator) return DirExistsLoose(path.substr(0, path.size() - 1));
-    return false;
+    // Trailing separators are trimmed once: conf.txt may hold any number of them.
+    size_t end = path.find_last_not_of(kSeparator);
+    if (end == std::string::npos || end + 1 == path.size()) return false;
+    return platform::IsFolder(path.substr(0, end + 1));
 }
 
 bool PathExists(const std::string& path) {

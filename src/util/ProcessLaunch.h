@@ -7,9 +7,10 @@
 
 // The three option words of process start, copied from the settings, and the command log.
 struct ProcessOptions {
-    int startMode = 0;         // 0 whole command line, 1 executable and parameters
-    int logFlag = 0;           // 1: every started command goes to commandLog
-    int metacharacterMode = 0; // 1: the safety check refuses shell operators
+    int startMode = 0;              // 0 whole command line, 1 executable and parameters
+    int logFlag = 0;                // 1: every started command goes to commandLog
+    int metacharacterMode = 0;      // 1: the safety check refuses shell operators
+    int commandLengthLimit = 32768; // the longest command line a task may run, in characters
     // Every started command, in start order, passwords masked; lives for the whole run.
     std::vector<std::string> commandLog;
 };

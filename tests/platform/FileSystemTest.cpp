@@ -1,6 +1,6 @@
 #include "platform/FileSystem.h"
-#include "platform/OpenWithApplication.h"
 
+#include "platform/OpenWithApplication.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -64,6 +64,16 @@ TEST(FullPaths, LexicalAndResolved) {
     EXPECT_EQ(platform::ResolvedFullPath(folder / "inside/up-dangling/x"), real + "outside-new/x");
     fs::create_symlink("loop", folder / "loop");
     EXPECT_EQ(platform::ResolvedFullPath(folder / "loop"), real + "loop");
+    fs::create_symlink("inside/../link", folder / "relative");
+    EXPECT_EQ(platform::ResolvedFullPath(folder / "relative/bin/"), "/usr/bin/");
+
+    // A very long path (a theme line of a megabyte) resolves to its text past what exists.
+    std::string tail;
+    for (int i = 0; i < 100000; ++i)
+        tail += "/abcdefghi";
+    EXPECT_EQ(platform::ResolvedFullPath(folder / "link" + tail), "/usr" + tail);
+    EXPECT_EQ(platform::ResolvedFullPath(folder.path() + "inside//./" + tail.substr(1)),
+              real + "inside" + tail);
 }
 
 TEST(PathArgument, NeverLooksLikeAnOption) {
@@ -75,11 +85,12 @@ TEST(PathArgument, NeverLooksLikeAnOption) {
 TEST(OpenWithApplication, HandsThePathAsOneArgument) {
     testing_support::TempFolder folder;
     std::string log = folder / "opened.txt";
-    std::string opener = folder.Write(
-        "fake-opener", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + log + "'\n");
+    std::string opener =
+        folder.Write("fake-opener", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + log + "'\n");
     ::chmod(opener.c_str(), 0755);
     ASSERT_TRUE(platform::OpenWithApplication("-my file;rm x", opener));
-    for (int i = 0; i < 200 && !fs::exists(log); ++i) ::usleep(10000);
+    for (int i = 0; i < 200 && !fs::exists(log); ++i)
+        ::usleep(10000);
     ::usleep(20000);
     EXPECT_EQ(platform::ReadRegularFile(log), "1|./-my file;rm x");
     EXPECT_FALSE(platform::OpenWithApplication("x", folder / "no-such-opener"));

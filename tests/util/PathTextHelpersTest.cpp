@@ -130,3 +130,13 @@ TEST(ParseDecimalInt, WholeSignedDecimalNumbersOnly) {
         }
     }
 }
+
+TEST(PathTests, DirExistsLooseWithManyTrailingSeparators) {
+    // conf.txt is outside input: a path may end with any number of separators.
+    testing_support::TempFolder folder;
+    const std::string slashes(100000, '/');
+    EXPECT_TRUE(DirExistsLoose(folder.path() + slashes));
+    EXPECT_FALSE(DirExistsLoose("/no-such-folder" + slashes));
+    EXPECT_FALSE(DirExistsLoose(folder.Write("f.txt", "x") + slashes));
+    EXPECT_TRUE(DirExistsLoose(slashes));
+}

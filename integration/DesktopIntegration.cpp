@@ -1,0 +1,425 @@
+#include "integration/DesktopIntegration.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace integration {
+
+namespace {
+
+const char* const kDesktopFile = "applications/tessaro.desktop";
+const char* const kServiceMenuExtract = "kio/servicemenus/tessaro-extract.desktop";
+const char* const kServiceMenuAdd = "kio/servicemenus/tessaro-add.desktop";
+const char* const kNautilusFolder = "nautilus/scripts/Tessaro";
+const char* const kNemoScript = "nemo/actions/tessaro-run.sh";
+
+// One file-manager action: a switch of the program and its captions.
+struct Action {
+    const char* key;      // identifier inside the files
+    const char* name;     // caption in the menus
+    const char* argument; // the program's switch
+    bool archivesOnly;    // offered for archives only
+};
+
+const Action kActions[] = {
+    {"ExtractHere", "Extract here", "-ext2here_", true},
+    {"ExtractSmart", "Extract here (smart)", "-ext2smart_", true},
+    {"ExtractNewFolder", "Extract to new folder", "-ext2newfolder_", true},
+    {"Test", "Test archive", "-ext2test", true},
+    {"AddToArchive", "Add to archive", "-add2archive", false},
+};
+
+std::string MimeTypeList() {
+    std::string list;
+    for (const std::string& type : ArchiveMimeTypes())
+        list += type + ";";
+    return list;
+}
+
+std::string NemoActionFile(const Action& action) {
+    return "nemo/actions/tessaro-" + std::string(action.argument + 1) + ".nemo_action";
+}
+
+std::string NautilusScriptFile(const Action& action) {
+    return std::string(kNautilusFolder) + "/" + action.name;
+}
+
+std::string DesktopFile(const std::string& programPath) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Tessaro\n"
+           "GenericName=File and archive manager\n"
+           "Comment=Browse, create, extract and test archives\n"
+           "TryExec=" +
+           DesktopStringValue(programPath) +
+           "\n"
+           "Exec=" +
+           DesktopExecArgument(programPath) +
+           " %f\n"
+           "Icon=package-x-generic\n"
+           "Terminal=false\n"
+           "Categories=Utility;Archiving;Compression;\n"
+           "MimeType=" +
+           MimeTypeList() + "\n";
+}
+
+std::string ServiceMenu(const std::string& programPath, bool archives) {
+    std::string actions;
+    std::string sections;
+    for (const Action& action : kActions) {
+        if (action.archivesOnly != archives) continue;
+        actions += std::string(action.key) + ";";
+        sections += "\n[Desktop Action " + std::string(action.key) + "]\nName=" + action.name +
+                    "\nIcon=package-x-generic\nExec=" + DesktopExecArgument(programPath) + " " +
+                    action.argument + " %F\n";
+    }
+    return "[Desktop Entry]\n"
+           "Type=Service\n"
+           "MimeType=" +
+           (archives ? MimeTypeList() : std::string("all/all;")) +
+           "\n"
+           "Actions=" +
+           actions +
+           "\n"
+           "X-KDE-Submenu=Tessaro\n" +
+           sections;
+}
+
+std::string NautilusScript(const std::string& programPath, const Action& action) {
+    return "#!/bin/sh\nexec " + ShellSingleQuoted(programPath) + " " + action.argument +
+           " \"$@\"\n";
+}
+
+std::string NemoScript(const std::string& programPath) {
+    return "#!/bin/sh\nexec " + ShellSingleQuoted(programPath) + " \"$@\"\n";
+}
+
+std::string NemoAction(const Action& action) {
+    std::string file = "[Nemo Action]\nName=" + std::string(action.name) +
+                       " (Tessaro)\nComment=" + action.name + "\nExec=<tessaro-run.sh> " +
+                       action.argument + " %F\nIcon-Name=package-x-generic\nSelection=notnone\n";
+    file += action.archivesOnly ? "Mimetypes=" + MimeTypeList() + "\n" : "Extensions=any;\n";
+    return file;
+}
+
+// A folder below the data folder, opened without following a link; created when missing.
+int OpenFolderBelow(int parent, const std::string& name, bool create) {
+    if (create && ::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Opens the folder that holds relativePath (its last component is the file), walking from
+// dataFolder; -1 when a folder is missing (and create is false), is a link or cannot be made.
+int OpenParentFolder(const std::string& dataFolder, const std::string& relativePath, bool create,
+                     std::string& fileName) {
+    int folder = ::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t start = 0;
+    while (folder >= 0) {
+        size_t cut = relativePath.find('/', start);
+        if (cut == std::string::npos) {
+            fileName = relativePath.substr(start);
+            return folder;
+        }
+        int next = OpenFolderBelow(folder, relativePath.substr(start, cut - start), create);
+        ::close(folder);
+        folder = next;
+        start = cut + 1;
+    }
+    return -1;
+}
+
+bool WriteAllBytes(int fd, const std::string& content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+// A temporary file beside the target, written, then renamed over it (a link there is replaced,
+// never followed).
+bool WriteFileBelow(const std::string& dataFolder, const IntegrationFile& file) {
+    std::string name;
+    int folder = OpenParentFolder(dataFolder, file.relativePath, true, name);
+    if (folder < 0) return false;
+    bool ok = false;
+    for (int attempt = 0; attempt < 16 && !ok; ++attempt) {
+        unsigned int token = 0;
+        if (::getrandom(&token, sizeof token, 0) != sizeof token) break;
+        const std::string temp = "." + name + "." + std::to_string(token) + ".tmp";
+        int fd = ::openat(folder, temp.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        bool written =
+            WriteAllBytes(fd, file.content) && ::fchmod(fd, file.mode) == 0 && ::fsync(fd) == 0;
+        written = ::close(fd) == 0 && written;
+        if (written) written = ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
+        if (!written) ::unlinkat(folder, temp.c_str(), 0);
+        ok = written;
+        break;
+    }
+    ::close(folder);
+    return ok;
+}
+
+// 1 removed, 0 not there, -1 refused (not a regular file) or failed.
+int RemoveFileBelow(const std::string& dataFolder, const std::string& relativePath) {
+    std::string name;
+    int folder = OpenParentFolder(dataFolder, relativePath, false, name);
+    if (folder < 0) return 0;
+    struct stat info {};
+    int result = 0;
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        result = S_ISREG(info.st_mode) && ::unlinkat(folder, name.c_str(), 0) == 0 ? 1 : -1;
+    ::close(folder);
+    return result;
+}
+
+void RemoveEmptyFolderBelow(const std::string& dataFolder, const std::string& relativePath) {
+    std::string name;
+    int folder = OpenParentFolder(dataFolder, relativePath, false, name);
+    if (folder < 0) return;
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR); // fails when something else is inside
+    ::close(folder);
+}
+
+// Creates the data folder itself with its parents (private, as the base directory rules ask).
+bool MakeFolders(const std::string& folder) {
+    for (size_t cut = folder.find('/', 1); cut != std::string::npos;
+         cut = folder.find('/', cut + 1)) {
+        std::string part = folder.substr(0, cut);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void RefreshDesktopDatabase(const std::string& dataFolder) {
+    const std::string applications = dataFolder + "applications";
+    struct stat info {};
+    if (::lstat(applications.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    const char* argv[] = {"update-desktop-database", "-q", applications.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+bool HasControlCharacter(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+// The program "tessaro" in the folder named by "/DIR=", or empty when the folder is not absolute
+// or holds no executable "tessaro".
+std::string ProgramInFolder(const std::string& folder) {
+    if (folder.empty() || folder.front() != '/' || HasControlCharacter(folder)) return {};
+    std::string program = folder;
+    if (program.back() != '/') program += '/';
+    program += "tessaro";
+    struct stat info {};
+    if (::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::access(program.c_str(), X_OK) != 0)
+        return {};
+    return program;
+}
+
+} // namespace
+
+const std::vector<std::string>& ArchiveMimeTypes() {
+    static const std::vector<std::string> types = {
+        "application/x-7z-compressed",
+        "application/zip",
+        "application/vnd.rar",
+        "application/x-rar",
+        "application/x-tar",
+        "application/gzip",
+        "application/x-bzip",
+        "application/x-bzip2",
+        "application/x-xz",
+        "application/zstd",
+        "application/x-lzip",
+        "application/x-lzma",
+        "application/x-lz4",
+        "application/x-compress",
+        "application/x-compressed-tar",
+        "application/x-bzip-compressed-tar",
+        "application/x-xz-compressed-tar",
+        "application/x-zstd-compressed-tar",
+        "application/x-lzip-compressed-tar",
+        "application/x-lzma-compressed-tar",
+        "application/x-lz4-compressed-tar",
+        "application/x-tarz",
+        "application/vnd.ms-cab-compressed",
+        "application/x-cd-image",
+        "application/x-arj",
+        "application/x-lzh-compressed",
+        "application/x-ace",
+        "application/x-arc",
+        "application/x-cpio",
+        "application/x-rpm",
+        "application/vnd.debian.binary-package",
+        "application/x-xar",
+        "application/x-archive",
+        "application/x-ms-wim",
+        "application/x-apple-diskimage",
+        "application/java-archive",
+        "application/vnd.android.package-archive",
+    };
+    return types;
+}
+
+std::string DesktopStringValue(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string DesktopExecArgument(const std::string& argument) {
+    std::string quoted = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    return DesktopStringValue(quoted);
+}
+
+std::string ShellSingleQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+std::vector<IntegrationFile> IntegrationFiles(const std::string& programPath) {
+    std::vector<IntegrationFile> files;
+    files.push_back({kDesktopFile, DesktopFile(programPath), 0644});
+    // Plasma 6 runs only service menus that are executable.
+    files.push_back({kServiceMenuExtract, ServiceMenu(programPath, true), 0755});
+    files.push_back({kServiceMenuAdd, ServiceMenu(programPath, false), 0755});
+    for (const Action& action : kActions)
+        files.push_back({NautilusScriptFile(action), NautilusScript(programPath, action), 0755});
+    files.push_back({kNemoScript, NemoScript(programPath), 0755});
+    for (const Action& action : kActions)
+        files.push_back({NemoActionFile(action), NemoAction(action), 0644});
+    return files;
+}
+
+std::vector<std::string> IntegrationPaths() {
+    std::vector<std::string> paths;
+    for (const IntegrationFile& file : IntegrationFiles("/"))
+        paths.push_back(file.relativePath);
+    return paths;
+}
+
+std::string UserDataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') {
+        std::string folder = data;
+        return folder.back() == '/' ? folder : folder + "/";
+    }
+    std::string home;
+    if (const char* value = std::getenv("HOME"); value && value[0] == '/') home = value;
+    if (home.empty())
+        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+            home = entry->pw_dir;
+    if (home.empty()) return {};
+    if (home.back() != '/') home += '/';
+    return home + ".local/share/";
+}
+
+int InstallFiles(const std::string& dataFolder, const std::vector<IntegrationFile>& files,
+                 std::ostream& out, std::ostream& err) {
+    if (dataFolder.empty() || !MakeFolders(dataFolder)) {
+        err << "configure-tessaro: cannot make the data folder " << dataFolder << "\n";
+        return kWriteFailed;
+    }
+    int result = kDone;
+    for (const IntegrationFile& file : files) {
+        const std::string path = dataFolder + file.relativePath;
+        if (WriteFileBelow(dataFolder, file)) {
+            out << "written: " << path << "\n";
+        } else {
+            err << "configure-tessaro: cannot write " << path << "\n";
+            result = kWriteFailed;
+        }
+    }
+    RefreshDesktopDatabase(dataFolder);
+    return result;
+}
+
+int RemoveFiles(const std::string& dataFolder, std::ostream& out, std::ostream& err) {
+    if (dataFolder.empty()) return kWriteFailed;
+    int result = kDone;
+    for (const std::string& relative : IntegrationPaths()) {
+        const std::string path = dataFolder + relative;
+        int removed = RemoveFileBelow(dataFolder, relative);
+        if (removed > 0) out << "removed: " << path << "\n";
+        if (removed < 0) {
+            err << "configure-tessaro: cannot remove " << path << "\n";
+            result = kWriteFailed;
+        }
+    }
+    RemoveEmptyFolderBelow(dataFolder, kNautilusFolder);
+    RefreshDesktopDatabase(dataFolder);
+    return result;
+}
+
+int RunConfigureTessaro(const std::vector<std::string>& arguments, std::ostream& out,
+                        std::ostream& err) {
+    const std::string usage = "usage: configure-tessaro /DIR=<folder holding tessaro> | /REMOVE\n";
+    if (arguments.size() != 1) {
+        err << usage;
+        return kBadArguments;
+    }
+    const std::string& argument = arguments.front();
+    if (argument == "/REMOVE") return RemoveFiles(UserDataFolder(), out, err);
+    const std::string prefix = "/DIR=";
+    if (argument.compare(0, prefix.size(), prefix) != 0) {
+        err << usage;
+        return kBadArguments;
+    }
+    const std::string program = ProgramInFolder(argument.substr(prefix.size()));
+    if (program.empty()) {
+        err << "configure-tessaro: no executable \"tessaro\" in that absolute folder\n" << usage;
+        return kBadArguments;
+    }
+    return InstallFiles(UserDataFolder(), IntegrationFiles(program), out, err);
+}
+
+} // namespace integration

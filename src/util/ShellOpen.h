@@ -1,0 +1,52 @@
+#pragma once
+
+#include "util/MessageDialog.h"
+
+#include <string>
+#include <vector>
+
+// Opening items with the user's applications and showing them in the desktop's file manager.
+
+// What the opening routines need from the program.
+struct ShellOpenContext {
+    std::string opener = "xdg-open"; // the opener setting
+    int metacharacterMode = 0;       // copy of the safety setting
+    std::string refusedText;         // text 684, for a path the safety check refuses
+};
+
+// The result of a started opener; values below 33 are failures the caller reports.
+inline constexpr int kShellOpenStarted = 42;
+inline constexpr int kShellOpenNotStarted = 2;
+
+// Hands path (made absolute) to the opener, then to "gio open" when the opener cannot be
+// started; never waits. -1 for the empty path and for a path the safety check refuses (shown as
+// a warning); kShellOpenStarted when an opener started; kShellOpenNotStarted when none did.
+int ShellOpen(const std::string& path, const ShellOpenContext& context, MessageDialogs& dialogs);
+
+// Shows path in the file manager: a file selected in its folder, else the folder part of the
+// path; without a file manager on the session bus the folder goes to the opener. A path the
+// safety check refuses starts nothing.
+void ExploreSelect(const std::string& path, const ShellOpenContext& context);
+
+// Labels of the properties message.
+struct PropertiesLabels {
+    std::string name = "Name";
+    std::string type = "Type";
+    std::string size = "Size";
+    std::string modified = "Modified";
+    std::string attributes = "Attributes";
+    std::string file = "File";
+    std::string folder = "Folder";
+    std::string link = "Link";
+    std::string other = "Other";
+};
+
+// The properties of the items as text: per item its name, kind, size (a folder's total, links
+// not followed), modified time, permissions and owner; items apart by a blank line.
+std::string DescribeItemProperties(const std::vector<std::string>& paths,
+                                   const PropertiesLabels& labels);
+
+// The file manager's properties window for the items; without one, an info message with
+// DescribeItemProperties. Nothing for an empty list.
+void ShowShellProperties(const std::vector<std::string>& paths, const PropertiesLabels& labels,
+                         MessageDialogs& dialogs);
