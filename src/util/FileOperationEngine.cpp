@@ -1,5 +1,6 @@
 #include "util/FileOperationEngine.h"
 
+#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"

@@ -1,6 +1,7 @@
 #include "util/ShellOperations.h"
 
 #include "platform/FileSystem.h"
+#include "util/MessageDialog.h"
 #include "util/PathTextHelpers.h"
 
 #include <chrono>
