@@ -15,7 +15,8 @@ bool DirExistsLoose(const std::string& path) {
     if (platform::IsFolder(path)) return true;
     // Trailing separators are trimmed once: conf.txt may hold any number of them.
     size_t end = path.find_last_not_of(kSeparator);
-    if (end == std::string::npos || end + 1 == path.size()) return false;
+    if (end == std::string::npos) return platform::IsFolder(std::string(1, kSeparator));
+    if (end + 1 == path.size()) return false;
     return platform::IsFolder(path.substr(0, end + 1));
 }
 

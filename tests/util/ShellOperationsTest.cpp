@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 #include "util/MessageDialog.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
