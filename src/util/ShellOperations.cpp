@@ -1,6 +1,7 @@
 #include "util/ShellOperations.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Trash.h"
 #include "util/MessageDialog.h"
 #include "util/PathTextHelpers.h"
 
@@ -26,7 +27,9 @@ FileOperationRequest MakeRequest(const std::vector<std::string>& paths, const st
     request.op = op;
     request.kind = kind;
     request.existsText = hooks.existsText;
-    request.moveToTrash = hooks.moveToTrash;
+    request.moveToTrash = hooks.moveToTrash ? hooks.moveToTrash : [](const std::string& item) {
+        return platform::MoveToTrash(item).status == platform::TrashStatus::Moved;
+    };
     return request;
 }
 

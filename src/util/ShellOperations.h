@@ -28,7 +28,7 @@ struct ShellOperationHooks {
     std::function<void()> processEvents;
     // Polled between waits: true stops the operation (the progress window's Cancel).
     std::function<bool()> cancelRequested;
-    // Moves an item to the trash; false when it cannot go there.
+    // Moves an item to the trash; false when it cannot go there. Empty: the freedesktop trash.
     std::function<bool(const std::string&)> moveToTrash;
     std::string existsText = "exists; overwrite it? (no to skip)"; // text 932
 };

@@ -210,3 +210,26 @@ TEST(ShellOperations, TrashThatFailsDeletesNothing) {
     EXPECT_EQ(trashed, std::vector<std::string>(3, file));
     EXPECT_EQ(Content(file), "x");
 }
+
+TEST(ShellOperations, DeleteToTheTrashOfAScratchHome) {
+    TempFolder folder;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    const std::string a = folder.Write("docs/a.txt", "a");
+    const std::string b = folder.Write("docs/b dir/b.txt", "b");
+    ScriptedHooks scripted;
+    EXPECT_EQ(
+        ShellFileOperation({a, folder / "docs/b dir"}, 1, "", kShellDelete, 0, scripted.hooks), 0);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(folder / "docs/b dir"));
+    EXPECT_EQ(Content(folder / "data/Trash/files/a.txt"), "a");
+    EXPECT_EQ(Content(folder / "data/Trash/files/b dir/b.txt"), "b");
+    EXPECT_NE(Content(folder / "data/Trash/info/a.txt.trashinfo").find("Path=" + a),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "data/Trash/info/b dir.trashinfo"));
+    if (saved)
+        ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
