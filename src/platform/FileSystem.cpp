@@ -210,9 +210,15 @@ std::string ResolveFullPath(const std::string& path) {
             resolved.erase(cut == std::string::npos ? 0 : cut);
             continue;
         }
+        if (!existing) {
+            // Past what exists the rest is text: appended in place, never copied again.
+            resolved += kSeparator;
+            resolved += part;
+            continue;
+        }
         std::string candidate = resolved + kSeparator + part;
         struct stat info {};
-        if (existing && ::lstat(candidate.c_str(), &info) != 0) existing = false;
+        if (::lstat(candidate.c_str(), &info) != 0) existing = false;
         if (existing && S_ISLNK(info.st_mode)) {
             // A link that points nowhere still decides where a file written through it lands.
             std::string target = hops < kMaxLinkHops ? LinkTarget(candidate) : std::string();
