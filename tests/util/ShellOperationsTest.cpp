@@ -6,8 +6,10 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
@@ -232,4 +234,31 @@ TEST(ShellOperations, DeleteToTheTrashOfAScratchHome) {
         ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(ShellOperations, MoveToAnotherFileSystemCopiesThenRemoves) {
+    TempFolder folder;
+    struct stat tmpInfo {
+    }, shmInfo{};
+    if (::stat(folder.path().c_str(), &tmpInfo) != 0 || ::stat("/dev/shm", &shmInfo) != 0 ||
+        tmpInfo.st_dev == shmInfo.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second file system to move to";
+    std::string pattern = "/dev/shm/tessaro-test-XXXXXX";
+    const std::string other = ::mkdtemp(pattern.data());
+    folder.Write("tree/inner/file.txt", "moved");
+    fs::create_symlink("inner/file.txt", folder / "tree/link");
+    const std::string kept = folder.Write("kept.txt", "new");
+    std::ofstream(other + "/kept.txt") << "old";
+
+    ScriptedHooks scripted;
+    scripted.answers = {mrNo};
+    EXPECT_EQ(ShellFileOperation({folder / "tree", kept}, 1, other, kShellMove, 0, scripted.hooks),
+              0);
+    EXPECT_EQ(Content(other + "/tree/inner/file.txt"), "moved");
+    EXPECT_EQ(fs::read_symlink(other + "/tree/link"), "inner/file.txt");
+    EXPECT_FALSE(fs::exists(folder / "tree"));
+    // Skipped: both stay as they were.
+    EXPECT_EQ(Content(kept), "new");
+    EXPECT_EQ(Content(other + "/kept.txt"), "old");
+    fs::remove_all(other);
 }
