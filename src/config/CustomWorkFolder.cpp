@@ -52,3 +52,7 @@ int RunConfigureTool(const ProgramFolders& folders, unsigned char desktopKind,
     if (LaunchProcess(process, cmd, options) != 0) return -1;
     return wait ? process.WaitForExit() : 0;
 }
+
+void WarnQuoteInPassword(MessageDialogs& dialogs, const std::string& quoteWarningText) {
+    dialogs.ShowWarningMessage(GetQuoteChar() + " " + quoteWarningText);
+}

@@ -7,7 +7,8 @@
 
 #include <string>
 
-// The work area in a folder the user chose, and the start of the system-integration program.
+// The work area in a folder the user chose, the start of the system-integration program, and the
+// warning about quotes in passwords.
 
 // The name of the system-integration program in BinFolder.
 inline constexpr const char* kConfigureToolName = "configure-tessaro";
@@ -30,3 +31,7 @@ std::string ConfigureToolCommand(const ProgramFolders& folders, unsigned char de
 int RunConfigureTool(const ProgramFolders& folders, unsigned char desktopKind,
                      ProcessOptions& options, MessageDialogs& dialogs,
                      const std::string& refusedText, bool wait);
+
+// Tells the user that a password holding the quote character cannot go on a command line
+// (the quote character, a blank and text 748). The password itself is never shown.
+void WarnQuoteInPassword(MessageDialogs& dialogs, const std::string& quoteWarningText);

@@ -131,3 +131,10 @@ TEST(ConfigureTool, StartsWithTheQuotedProgramFolder) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].rfind("Warning: refused: ", 0), 0u) << dialogs.messages[0];
 }
+
+TEST(QuoteWarning, NamesTheQuoteCharacterAndNeverThePassword) {
+    RecordingDialogs dialogs;
+    WarnQuoteInPassword(dialogs, "quote character is not recommended");
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>{"Warning: \" quote character is not recommended"});
+}
