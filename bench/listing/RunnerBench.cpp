@@ -8,6 +8,7 @@
 #include "RunnerBench.h"
 
 #include "listing/ListingRunner.h"
+#include "listing/SevenZipListParsers.h"
 #include "listing/ToolOutputStream.h"
 #include "platform/CommandWords.h"
 #include "util/FileNameRules.h"
@@ -156,19 +157,53 @@ size_t PeakResidentKb() {
     return 0;
 }
 
+// The longest gap between the ticks of a 1 ms timer in an idle event loop, for comparison: on
+// a busy machine the scheduler alone delays a waiting thread.
+double IdleLoopStall(int milliseconds) {
+    QElapsedTimer sinceTick;
+    double stall = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    tick.start();
+    sinceTick.start();
+    auto start = Clock::now();
+    while (MillisecondsSince(start) < milliseconds) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return stall;
+}
+
 int RunnerFigures(const fs::path& cache, int folders, int files) {
     fs::path archive;
     if (!EnsureArchive(cache, folders, files, {}, archive)) return 1;
     std::string command = FlatCommand(archive.string());
     std::vector<std::string> words = platform::SplitCommandWords(command, true);
     const int runs = 5;
-    std::vector<double> ratios;
-    double longestStall = 0;
+    std::vector<double> ratios, parserRatios;
+    double longestStall = 0, idleStall = 0, runMs = 0;
     size_t entries = 0;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
         listing::StreamToolOutput(words, [](std::string_view) {});
         double alone = MillisecondsSince(start);
+
+        // The parser fed on this thread without the runner, for comparison.
+        {
+            listing::ListingTables tables;
+            listing::ListingState state;
+            listing::ListingOptions options;
+            start = Clock::now();
+            listing::SevenZipTechListParser parser(tables, state, options,
+                                                   listing::ListingMode::Flat);
+            listing::StreamToolOutput(words, [&](std::string_view bytes) { parser.Feed(bytes); });
+            parser.Finish();
+            parserRatios.push_back(MillisecondsSince(start) / alone);
+        }
 
         Runner runner;
         QElapsedTimer sinceTick;
@@ -192,8 +227,11 @@ int RunnerFigures(const fs::path& cache, int folders, int files) {
         entries = runner.tables.StringGridList.RowCount() - 1;
         ratios.push_back(through / alone);
         longestStall = std::max(longestStall, stall);
+        runMs = through;
+        idleStall = std::max(idleStall, IdleLoopStall(int(std::min(through, 3000.0))));
     }
     std::sort(ratios.begin(), ratios.end());
+    std::sort(parserRatios.begin(), parserRatios.end());
 
     // A stop pressed mid-listing.
     double cancelMs = -1;
@@ -253,7 +291,11 @@ int RunnerFigures(const fs::path& cache, int folders, int files) {
     std::printf("runner-ratio: %.3f   (median of %d paired runs; best %.3f; target at most "
                 "1.15)\n",
                 ratios[runs / 2], runs, ratios.front());
-    std::printf("gui-stall-ms: %.1f   (target at most 50)\n", longestStall);
+    std::printf("parser-ratio: %.3f   (the parser alone, fed on one thread, same pairs)\n",
+                parserRatios[runs / 2]);
+    std::printf("gui-stall-ms: %.1f   (target at most 50; an idle event loop waiting as long "
+                "stalled up to %.1f ms meanwhile; one run took %.0f ms)\n",
+                longestStall, idleStall, runMs);
     if (cancelMs < 0)
         std::printf("cancel-ms: n/a   (the listing ended before the stop at 200 ms)\n");
     else

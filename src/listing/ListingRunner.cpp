@@ -21,6 +21,9 @@ namespace {
 
 constexpr size_t kErrorTailLimit = 65536;
 constexpr int kPollMs = 10;
+// A listing tool has nothing to put in order when it is stopped: the whole group is killed soon
+// after TERM, so a stop takes well under half a second.
+constexpr int kStopGraceMs = 100;
 
 bool IsRunOnlyMode(const std::string& mode) {
     return mode == "extandrun" || mode == "delete" || mode == "add" || mode == "preview";
@@ -104,12 +107,12 @@ void CollectOutput(platform::ChildProcess& child, OutputSink* sink, uint64_t cap
     std::string errors;
     for (;;) {
         if (stop.load()) {
-            child.Terminate();
+            child.Terminate(kStopGraceMs);
             result.stopped = true;
             break;
         }
         if (cap != 0 && result.outputBytes > cap) {
-            child.Terminate();
+            child.Terminate(kStopGraceMs);
             result.capExceeded = true;
             break;
         }
@@ -279,13 +282,15 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
             while (child.Running() && !stop.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
             if (stop.load()) {
-                child.Terminate();
+                child.Terminate(kStopGraceMs);
                 result.stopped = true;
             }
             result.exitStatus = child.WaitForExit();
         }
         exitCode = adjustedExit(result.exitStatus);
-        parse = !runOnly && (exitCode == 0 || run.settings.browseNonCanonical == 1);
+        // A stopped run shows nothing: its rows are not worth the sort.
+        parse =
+            !runOnly && !result.stopped && (exitCode == 0 || run.settings.browseNonCanonical == 1);
         if (parse) sink->Finish();
         if (sink) result.lines = sink->Lines();
     });
@@ -391,7 +396,7 @@ int RunAndCapture(ListingRunner& run, const std::string& commandLine) {
         } else {
             while (child.Running() && !stop.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-            if (stop.load()) child.Terminate();
+            if (stop.load()) child.Terminate(kStopGraceMs);
             result.exitStatus = child.WaitForExit();
         }
     });

@@ -315,12 +315,12 @@ void ChildProcess::CloseInput() {
     CloseFd(inputFd_);
 }
 
-void ChildProcess::Terminate() {
+void ChildProcess::Terminate(int graceMs) {
     if (!Running()) return;
     terminated_ = true;
     ::kill(-pid_, SIGTERM);
     using namespace std::chrono;
-    auto deadline = steady_clock::now() + milliseconds(400);
+    auto deadline = steady_clock::now() + milliseconds(graceMs);
     while (steady_clock::now() < deadline) {
         if (CollectExit(false)) break;
         std::this_thread::sleep_for(milliseconds(5));

@@ -9,10 +9,10 @@ namespace platform {
 
 // Where the child's standard output and standard error go.
 enum class OutputMode {
-    Inherit,            // the program's own streams
-    Discard,            // /dev/null
-    CaptureMerged,      // one pipe for both, read with ReadAvailable
-    CaptureSeparately,  // output with ReadAvailable, errors with ReadAvailableErrors
+    Inherit,           // the program's own streams
+    Discard,           // /dev/null
+    CaptureMerged,     // one pipe for both, read with ReadAvailable
+    CaptureSeparately, // output with ReadAvailable, errors with ReadAvailableErrors
 };
 
 // Exit code of a program that cannot be started, and of one stopped by the user.
@@ -70,7 +70,7 @@ public:
 
     // Ends the program and its process group (TERM, then KILL after a grace time); the exit
     // code becomes 255.
-    void Terminate();
+    void Terminate(int graceMs = 400);
 
     bool Started() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
