@@ -5,10 +5,13 @@
 #include "appearance/ThemeColors.h"
 #include "appearance/ThemePalette.h"
 #include "appearance/ThemeSettings.h"
+#include "browser/BrowserViewState.h"
 #include "config/ProgramFolders.h"
 #include "config/Settings.h"
 #include "config/SettingsDefaults.h"
 #include "i18n/LanguageTexts.h"
+#include "listing/FolderIndex.h"
+#include "listing/ListingState.h"
 #include "tasks/TaskValues.h"
 #include "util/ProcessLaunch.h"
 #include "util/SystemEnvironment.h"
@@ -93,6 +96,11 @@ struct AppState {
     // Kept by the listing and the browser's style presets; read when the window is resized.
     int ProgressPercent = 0;
     int ListBarStyle = 0;
+
+    // The listing model with the folder index, the listing state and the browser view's state.
+    listing::ListingTables listing;
+    listing::ListingState listingState;
+    browser::BrowserViewState browserView;
 
     std::string BackendKey = "FILEBROWSER";
     bool RarAvailable = false;

@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +69,8 @@ void BrowserPage::BuildAddressBar() {
     PanelListSearch =
         BarButton(PanelListBar, "PanelListSearch", QStyle::SP_FileDialogContentsView, "Search");
     PanelListSearch->setFixedWidth(30);
+    ImageListSearch =
+        BarButton(PanelListBar, "ImageListSearch", QStyle::SP_FileDialogContentsView, "Search");
     EditUn7zaFilterInteractive = Named(new QLineEdit(PanelListBar), "EditUn7zaFilterInteractive");
     EditUn7zaFilterInteractive->setPlaceholderText("Search...");
     EditUn7zaFilterInteractive->setMaximumWidth(220);
@@ -80,6 +83,7 @@ void BrowserPage::BuildAddressBar() {
         bar->addWidget(w);
     bar->addWidget(ShapeListBar, 1);
     bar->addWidget(PanelListSearch);
+    bar->addWidget(ImageListSearch);
     bar->addWidget(EditUn7zaFilterInteractive);
     bar->addWidget(BtnStyle);
 }
@@ -109,12 +113,13 @@ void BrowserPage::BuildBody() {
         item->setIcon(0, style->standardIcon(place.icon));
     }
 
-    ListViewBrowser = Named(new QTreeWidget(SplitterSide), "ListViewBrowser");
+    ListViewBrowser = Named(new QTreeView(SplitterSide), "ListViewBrowser");
     ListViewBrowser->setRootIsDecorated(false);
     ListViewBrowser->setUniformRowHeights(true);
+    ListViewBrowser->setItemsExpandable(false);
+    ListViewBrowser->setAllColumnsShowFocus(true);
+    ListViewBrowser->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListViewBrowser->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListViewBrowser->setHeaderLabels({"Name", "Type", "Size", "Packed", "Date", "Attributes"});
-    ListViewBrowser->header()->resizeSection(0, 240);
     ListViewBrowser->setSortingEnabled(false);
 
     SplitterSide->addWidget(TreeViewNav);

@@ -5,6 +5,7 @@ class QLabel;
 class QLineEdit;
 class QSplitter;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -26,13 +27,14 @@ public:
     QFrame* ShapeListBar = nullptr;
     QLineEdit* EditOpenIn = nullptr; // the current folder or archive
     QToolButton* PanelListSearch = nullptr;
+    QToolButton* ImageListSearch = nullptr;          // search glyph; the stop button while busy
     QLineEdit* EditUn7zaFilterInteractive = nullptr; // the search and filter field
     QToolButton* BtnStyle = nullptr;
 
     // Navigation side panel and the list.
     QSplitter* SplitterSide = nullptr;
     QTreeWidget* TreeViewNav = nullptr;
-    QTreeWidget* ListViewBrowser = nullptr;
+    QTreeView* ListViewBrowser = nullptr; // a view over the listing model
     QFrame* PanelProgress = nullptr;
 
     // Status bar.

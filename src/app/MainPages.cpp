@@ -12,6 +12,7 @@
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
+#include "browser/BrowserView.h"
 #include "options/UnitPW.h"
 
 #include <QAction>
@@ -100,7 +101,7 @@ void EnterArchivePage(TFormKivch& form) {
     AppState& state = form.state;
     ArchivePage& page = *form.archive;
     state.pages.CurrentPage = "archive";
-    ClearListingSignatures(state);
+    form.browserView->ClearListingSignatures();
     NoteCaptionEnteringArchive(state.pages);
     page.mConsoleCreate->clear();
     form.menus->SetItemEnabled("marcopt", false);
@@ -180,7 +181,7 @@ void EnterExtractPage(TFormKivch& form) {
     AppState& state = form.state;
     ExtractPage& page = *form.extract;
     state.pages.CurrentPage = "extract";
-    ClearListingSignatures(state);
+    form.browserView->ClearListingSignatures();
     form.menus->SetItemEnabled("mextopt", false);
     form.menus->SetItemEnabled("pmBrowser", true);
     UpdateRecentPathMenus(state);

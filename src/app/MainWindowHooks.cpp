@@ -4,6 +4,7 @@
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
 #include "appearance/ThemeColorPlan.h"
+#include "browser/BrowserView.h"
 #include "i18n/LanguageFile.h"
 
 #include <QGuiApplication>
@@ -27,7 +28,7 @@ void MainWindowHooks::SetOptionsControls() {
 }
 
 void MainWindowHooks::ApplyBrowserColumns() {
-    ::ApplyBrowserColumns(form_.state);
+    form_.browserView->ApplyBrowserColumns();
 }
 
 void MainWindowHooks::ApplyThemeColors() {

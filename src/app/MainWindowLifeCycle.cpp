@@ -10,6 +10,7 @@
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
 #include "appearance/SystemColors.h"
+#include "browser/BrowserView.h"
 #include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
 #include "options/UnitKF.h"
@@ -139,10 +140,10 @@ void TFormKivch::RestoreSideViews() {
     if (sideViewsRestored_) return;
     sideViewsRestored_ = true;
     const Settings& settings = state.settings;
-    if (isVisible()) FocusCurrentBrowserItem(state);
+    if (isVisible()) browserView->FocusCurrentBrowserItem();
     if (settings.BrowserViewStyle >= 0 && settings.BrowserViewStyle <= 2)
         SetBrowserViewStyle(state, settings.BrowserViewStyle);
-    SetColumnMenuChecks(state);
+    browserView->SetColumnMenuChecks();
     ToggleRowSelect(state);
     ShowSmartSortCheck(state);
     UpdateMainMenuForPage(state);
@@ -173,7 +174,7 @@ void TFormKivch::RestoreSideViews() {
     SetRecursiveSearch(state, settings.SearchRecursive);
     SetRenameFilesOnly(state, settings.RenameFilesOnly);
     SetStylePreset(state, settings.LastBrowserPreset);
-    SetColumnCaptions(state);
+    browserView->SetColumnCaptions();
 
     if (!PanelIntro->isHidden()) PanelIntro->hide();
     update();
@@ -205,7 +206,7 @@ void ProcessCommandLine(TFormKivch& form) {
     // Until the dispatch of the switches is built, every start opens the browser.
     if (state.arguments.size() > 1) DispatchCommandLineSwitch(state, state.Argument(1));
     SetMainPage(form, "open");
-    OpenStartupPath(state);
+    form.browserView->OpenStartupPath();
 }
 
 MainWindowState WindowStateOf(const TFormKivch& form) {

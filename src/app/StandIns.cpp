@@ -30,20 +30,20 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"schedaddscheduleChange", "scheduled tasks"},
         {"SchedAddscheduleExtChange", "scheduled tasks"},
         {"RefreshDrives", "browser view: drives"},
+        {"ShowComputerRoot", "browser view: computer view"},
+        {"OpenItem", "browser list input"},
+        {"GoUp", "browser commands"},
         {"UpdateBookmarkMenus", "bookmarks"},
         {"UpdateRecentArchiveIcons", "recent archives and folders"},
         {"UpdateRecentFolderIcons", "recent archives and folders"},
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"AskPasswordAndRelist", "archive listing: passwords"},
-        {"OpenStartupPath", "interactive command-line starts"},
         {"DispatchCommandLineSwitch", "command-line dispatch"},
         {"LayoutBreadcrumb", "browser navigation: address bar"},
         {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"ApplyTextsMain", "texts of the main window"},
-        {"FocusCurrentBrowserItem", "browser view"},
         {"SetBrowserViewStyle", "browser view"},
-        {"SetColumnMenuChecks", "browser view: columns"},
         {"ToggleRowSelect", "browser commands"},
         {"ShowSmartSortCheck", "browser commands"},
         {"UpdateMainMenuForPage", "tool bar, side panel and window layout"},
@@ -63,9 +63,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetRecursiveSearch", "browser commands: search"},
         {"SetRenameFilesOnly", "browser commands: rename"},
         {"SetStylePreset", "browser commands"},
-        {"SetColumnCaptions", "browser view: columns"},
         {"SetOptionsControls", "settings controls"},
-        {"ApplyBrowserColumns", "browser view: columns"},
         {"ShowConfFolder", "settings pages"},
         {"RecolourWindows", "theme colours on the windows"},
         {"AddRecentFolder", "recent archives and folders"},
@@ -75,7 +73,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ApplyTextsPW", "texts of the secondary windows"},
         {"ApplyTextsKF", "texts of the secondary windows"},
         {"ApplyTextsAdvf", "texts of the secondary windows"},
-        {"ClearListingSignatures", "browser view"},
         {"UpdateRecentPathMenus", "recent archives and folders"},
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
@@ -205,10 +202,6 @@ bool LoadDragDropHelper(AppState& state) {
     return true;
 }
 
-void OpenStartupPath(AppState& state) {
-    RecordStandIn(state, "OpenStartupPath");
-}
-
 void DispatchCommandLineSwitch(AppState& state, const std::string& /*switchWord*/) {
     RecordStandIn(state, "DispatchCommandLineSwitch");
 }
@@ -225,16 +218,8 @@ void ApplyTextsMain(AppState& state) {
     RecordStandIn(state, "ApplyTextsMain");
 }
 
-void FocusCurrentBrowserItem(AppState& state) {
-    RecordStandIn(state, "FocusCurrentBrowserItem");
-}
-
 void SetBrowserViewStyle(AppState& state, int /*style*/) {
     RecordStandIn(state, "SetBrowserViewStyle");
-}
-
-void SetColumnMenuChecks(AppState& state) {
-    RecordStandIn(state, "SetColumnMenuChecks");
 }
 
 void ToggleRowSelect(AppState& state) {
@@ -313,16 +298,8 @@ void SetStylePreset(AppState& state, int /*preset*/) {
     RecordStandIn(state, "SetStylePreset");
 }
 
-void SetColumnCaptions(AppState& state) {
-    RecordStandIn(state, "SetColumnCaptions");
-}
-
 void SetOptionsControls(AppState& state) {
     RecordStandIn(state, "SetOptionsControls");
-}
-
-void ApplyBrowserColumns(AppState& state) {
-    RecordStandIn(state, "ApplyBrowserColumns");
 }
 
 void ShowConfFolder(AppState& state, const std::string& /*folder*/) {
@@ -361,10 +338,6 @@ void ApplyTextsKF(AppState& state) {
 
 void ApplyTextsAdvf(AppState& state) {
     RecordStandIn(state, "ApplyTextsAdvf");
-}
-
-void ClearListingSignatures(AppState& state) {
-    RecordStandIn(state, "ClearListingSignatures");
 }
 
 void UpdateRecentPathMenus(AppState& state) {

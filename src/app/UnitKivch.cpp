@@ -10,6 +10,7 @@
 #include "app/SessionCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
+#include "browser/BrowserView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,6 +38,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     PanelIntro = Named(new QLabel("Tessaro", PanelBack), "PanelIntro");
     static_cast<QLabel*>(PanelIntro)->setAlignment(Qt::AlignCenter);
     browser = std::make_unique<BrowserPage>(PanelBack);
+    browserView = new BrowserView(state, *browser, this);
     archive = std::make_unique<ArchivePage>(PanelBack);
     extract = std::make_unique<ExtractPage>(PanelBack);
     options = std::make_unique<OptionsPages>(PanelBack);
@@ -54,7 +56,11 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectControls();
 }
 
-TFormKivch::~TFormKivch() = default;
+TFormKivch::~TFormKivch() {
+    // The list's model reads the listing in `state`, which goes before the widgets do.
+    delete browserView;
+    browserView = nullptr;
+}
 
 ConfigurationContext TFormKivch::Configuration() {
     return ConfigurationContext{

@@ -9,6 +9,7 @@
 
 class ArchivePage;
 class BrowserPage;
+class BrowserView;
 class ExtractPage;
 class MainMenu;
 class OptionsPages;
@@ -34,6 +35,7 @@ public:
     QWidget* PanelBack = nullptr;
     QWidget* PanelIntro = nullptr;
     std::unique_ptr<BrowserPage> browser;
+    BrowserView* browserView = nullptr; // the browser list and its listings; owned by the window
     std::unique_ptr<ArchivePage> archive;
     std::unique_ptr<ExtractPage> extract;
     std::unique_ptr<OptionsPages> options;

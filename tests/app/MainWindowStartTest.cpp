@@ -117,7 +117,8 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
     EXPECT_FALSE(main->browser->PanelOpen->isHidden());
     EXPECT_TRUE(main->PanelIntro->isHidden());
     EXPECT_TRUE(std::filesystem::exists(user.ConfFile()));
-    EXPECT_EQ(main->windowTitle(), "Tessaro");
+    // The start place of a new user is the computer view.
+    EXPECT_EQ(main->windowTitle(), "Computer's root");
 
     // The user data are loaded in their order, the command line comes after the library check.
     auto position = [&](const std::string& name) {
@@ -129,8 +130,8 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
     EXPECT_LT(position("LoadBookmarks"), position("LoadTabs"));
     EXPECT_LT(position("LoadTabs"), position("LoadCustomEditors"));
     EXPECT_LT(position("ApplyTextsSecondaryWindows"), position("RefreshDrives"));
-    EXPECT_LT(position("LoadDragDropHelper"), position("OpenStartupPath"));
-    EXPECT_LT(position("OpenStartupPath"), position("DrawNavShellTree"));
+    EXPECT_LT(position("LoadDragDropHelper"), position("ShowComputerRoot"));
+    EXPECT_LT(position("ShowComputerRoot"), position("DrawNavShellTree"));
 
     // Everything not built yet goes through a registered stand-in; print what is left.
     std::set<std::string> called(state.standInCalls.begin(), state.standInCalls.end());

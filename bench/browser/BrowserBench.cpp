@@ -1,0 +1,228 @@
+// The browser list under load, through the window's model and view (offscreen):
+//   bench_browser folder [N]      N empty files in one folder (default 100000): five paired runs of
+//                                 `find DIR -maxdepth 1 -printf ...` and of listing into the model
+//                                 and showing it.
+//   bench_browser archive [CACHE] the 1,001,000 entries of bench_listing's archive (same cache,
+//                                 made when missing by bench_listing) shown, scrolled page by page
+//                                 to the end and sorted by name, size and modified both ways.
+// A 1 ms timer on the GUI thread measures stalls: the longest gap between its ticks, less 1 ms.
+// Each run ends with one line "RESULT <run> key=value ...".
+
+#include "app/AppState.h"
+#include "app/BrowserPage.h"
+#include "browser/BrowserListModel.h"
+#include "browser/BrowserView.h"
+#include "listing/SevenZipListParsers.h"
+#include "listing/ToolOutputStream.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <malloc.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+size_t HeapInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The longest late tick of a 1 ms timer while it runs.
+class StallMeter {
+public:
+    StallMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (last_ >= 0) worst_ = std::max(worst_, now - last_);
+            last_ = now;
+        });
+    }
+    void Start() {
+        worst_ = 0;
+        last_ = -1;
+        clock_.start();
+        timer_.start();
+    }
+    double StopMs() {
+        timer_.stop();
+        const double late = double(worst_) / 1e6 - 1.0;
+        return late < 0 ? 0 : late;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    qint64 worst_ = 0;
+};
+
+struct Window {
+    QMainWindow main;
+    AppState state;
+    std::unique_ptr<BrowserPage> page;
+    BrowserView* view = nullptr;
+    Window() {
+        main.resize(1024, 700);
+        page = std::make_unique<BrowserPage>(&main);
+        main.setCentralWidget(page->PanelOpen);
+        page->PanelOpen->show();
+        view = new BrowserView(state, *page, &main);
+        main.show();
+        QApplication::processEvents();
+    }
+    ~Window() { delete view; }
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int FolderRun(int files) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("tessaro-bench-browser-" + std::to_string(files));
+    const fs::path done = dir.string() + ".done";
+    if (!fs::exists(done)) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (int i = 0; i < files; ++i) {
+            const int fd = ::open((dir / ("file" + std::to_string(i) + ".txt")).c_str(),
+                                  O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) return 1;
+            ::close(fd);
+        }
+        std::fclose(std::fopen(done.c_str(), "w"));
+    }
+    Window window;
+    StallMeter stalls;
+    const std::string find =
+        "find '" + dir.string() + "' -maxdepth 1 -printf '%f %s %T@\\n' >/dev/null";
+    std::vector<double> findSeconds, browserSeconds, ratios;
+    double worstStall = 0;
+    for (int run = 0; run < 5; ++run) {
+        auto start = Clock::now();
+        if (std::system(find.c_str()) != 0) return 1;
+        findSeconds.push_back(SecondsSince(start));
+        stalls.Start();
+        start = Clock::now();
+        window.view->BrowsePath(dir.string());
+        QApplication::processEvents();
+        browserSeconds.push_back(SecondsSince(start));
+        worstStall = std::max(worstStall, stalls.StopMs());
+        ratios.push_back(browserSeconds.back() / findSeconds.back());
+        std::printf("run %d: find %.3f s, browser %.3f s, %d rows shown\n", run + 1,
+                    findSeconds.back(), browserSeconds.back(), window.view->Model().rowCount());
+    }
+    std::printf("RESULT folder files=%d find_s=%.3f browser_s=%.3f ratio=%.2f stall_ms=%.1f\n",
+                files, Median(findSeconds), Median(browserSeconds), Median(ratios), worstStall);
+    return 0;
+}
+
+int ArchiveRun(const fs::path& cache) {
+    const fs::path archive = cache / "million.7z";
+    if (!fs::exists(archive)) {
+        std::printf("no archive at %s: run bench_listing %s first to make it\n", archive.c_str(),
+                    cache.c_str());
+        return 1;
+    }
+    Window window;
+    AppState& state = window.state;
+    {
+        listing::ListingOptions options;
+        listing::SevenZipTechListParser parser(state.listing, state.listingState, options,
+                                               listing::ListingMode::Flat);
+        listing::StreamToolOutput({"7zz", "l", "-slt", archive.string()},
+                                  [&](std::string_view bytes) { parser.Feed(bytes); });
+        parser.Finish();
+    }
+    const size_t entries = state.listing.StringGridList.RowCount() - 1;
+    state.BackendKey = "UN7Z";
+    state.listingState.modeLabel = "Flat view";
+    window.page->EditOpenIn->setText(QString::fromStdString(archive.string()));
+
+    StallMeter stalls;
+    const size_t heapBefore = HeapInUse();
+    stalls.Start();
+    auto start = Clock::now();
+    window.view->ShowListing();
+    QApplication::processEvents();
+    const double showSeconds = SecondsSince(start);
+    double worstStall = stalls.StopMs();
+
+    // Page by page to the end.
+    QTreeView* list = window.page->ListViewBrowser;
+    QScrollBar* bar = list->verticalScrollBar();
+    stalls.Start();
+    start = Clock::now();
+    int pages = 0;
+    for (int value = 0; value < bar->maximum(); value += std::max(1, bar->pageStep())) {
+        bar->setValue(value);
+        list->viewport()->repaint();
+        QApplication::processEvents();
+        ++pages;
+    }
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const double scrollSeconds = SecondsSince(start);
+    worstStall = std::max(worstStall, stalls.StopMs());
+    const size_t heapAfter = HeapInUse();
+    const double bytesPerRow = double(heapAfter - heapBefore) / double(entries);
+
+    // Sorts: each column twice, ascending then descending.
+    std::string sortTimes;
+    for (const auto& [name, listColumn] :
+         {std::pair<const char*, int>{"name", 0}, {"size", 2}, {"modified", 4}}) {
+        for (const char* direction : {"asc", "desc"}) {
+            stalls.Start();
+            start = Clock::now();
+            window.view->ListViewBrowserColumnClick(listColumn);
+            QApplication::processEvents();
+            const double seconds = SecondsSince(start);
+            worstStall = std::max(worstStall, stalls.StopMs());
+            char text[64];
+            std::snprintf(text, sizeof text, " sort_%s_%s_s=%.2f", name, direction, seconds);
+            sortTimes += text;
+        }
+    }
+    std::printf("shown in %.2f s, %d pages scrolled in %.1f s\n", showSeconds, pages,
+                scrollSeconds);
+    std::printf("RESULT archive entries=%zu stall_ms=%.1f bytes_per_row=%.1f%s\n", entries,
+                worstStall, bytesPerRow, sortTimes.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const std::string run = argc > 1 ? argv[1] : "folder";
+    if (run == "folder") return FolderRun(argc > 2 ? std::atoi(argv[2]) : 100000);
+    if (run == "archive")
+        return ArchiveRun(argc > 2 ? fs::path(argv[2]) : fs::path("/tmp/tessaro-bench-listing"));
+    std::printf("usage: bench_browser folder [N] | archive [CACHE]\n");
+    return 2;
+}

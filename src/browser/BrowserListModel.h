@@ -1,0 +1,50 @@
+#pragma once
+
+#include "browser/BrowserColumns.h"
+#include "listing/ListingGrid.h"
+
+#include <QAbstractTableModel>
+#include <QFileIconProvider>
+#include <QHash>
+#include <QIcon>
+
+// The browser list's model: reads the listing model cell by cell (list column k shows model
+// column k + 1, the size columns through the byte-size formatter), so no row is ever copied.
+// Rows are those of the last ShowListing; while a worker rewrites the grid the model is frozen
+// and answers from what it last gave the view.
+class BrowserListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit BrowserListModel(const listing::ListingGrid& grid, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Shows the grid's current rows (the empty row of an empty folder is no item).
+    void Reset(int sizeUnitMode);
+    // Removes every item (before a new listing is filled).
+    void Clear();
+    // While frozen the grid is not read.
+    void SetFrozen(bool frozen);
+    bool Frozen() const { return frozen_; }
+    void SetCaptions(const std::array<std::string, browser::kListColumnCount>& captions);
+    // The cells of a row as the list shows them, tab-separated.
+    QString RowText(int row) const;
+
+private:
+    QString CellText(int row, int column) const;
+    QIcon IconFor(int row) const;
+
+    const listing::ListingGrid& grid_;
+    int rows_ = 0;
+    int sizeUnitMode_ = 0;
+    bool frozen_ = false;
+    std::array<QString, browser::kListColumnCount> captions_;
+    QFileIconProvider icons_;
+    QIcon folderIcon_, archiveIcon_, fileIcon_;
+    // What the view was last given, answered while frozen; bounded to about a screenful or two.
+    mutable QHash<quint64, QString> shown_;
+};

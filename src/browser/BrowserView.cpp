@@ -1,0 +1,641 @@
+#include "browser/BrowserView.h"
+
+#include "app/AppState.h"
+#include "app/BrowserPage.h"
+#include "app/StandIns.h"
+#include "browser/BrowseRules.h"
+#include "browser/BrowserCaption.h"
+#include "browser/BrowserListModel.h"
+#include "browser/FolderRows.h"
+#include "browser/VolumeTexts.h"
+#include "listing/ListingSort.h"
+#include "platform/FolderListing.h"
+#include "platform/MachineReadings.h"
+#include "util/FileSignatures.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <thread>
+#include <unistd.h>
+
+namespace column = listing::column;
+using browser::BrowserTexts;
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool FolderExists(const std::string& path) {
+    const auto item = platform::DescribeItem(path);
+    if (!item) return false;
+    if (item->kind == platform::ItemKind::Folder) return true;
+    return item->kind == platform::ItemKind::Link && item->targetKind == platform::ItemKind::Folder;
+}
+
+} // namespace
+
+BrowserView::BrowserView(AppState& state, BrowserPage& page, QWidget* mainWindow)
+    : QObject(mainWindow), state_(state), page_(page), window_(mainWindow),
+      address_(state.listing.StringGridList.SharedStore()) {
+    model_ = new BrowserListModel(state_.listing.StringGridList, this);
+    TimerBusy = new QTimer(this);
+    TimerBusy->setObjectName("TimerBusy");
+    TimerBusy->setInterval(500);
+    connect(TimerBusy, &QTimer::timeout, this, [this] { BusyTimerTick(); });
+    ConnectList();
+    SetColumnCaptions();
+}
+
+BrowserView::~BrowserView() {
+    page_.ListViewBrowser->setModel(nullptr);
+}
+
+listing::ListingGrid& BrowserView::Grid() {
+    return state_.listing.StringGridList;
+}
+
+BrowserTexts BrowserView::Texts() const {
+    BrowserTexts texts = browser::BrowserTextsFrom(state_.language);
+    return texts;
+}
+
+std::string BrowserView::Location() const {
+    return page_.EditOpenIn->text().toStdString();
+}
+
+bool BrowserView::IsComputerView() const {
+    return Location() == Texts().computerRoot;
+}
+
+void BrowserView::SetLocationText(const std::string& text) {
+    page_.EditOpenIn->setText(Q(text));
+}
+
+std::string BrowserView::IncludeFilter() const {
+    if (auto* edit = window_->findChild<QLineEdit*>("EditUn7zaFilter"))
+        return edit->text().toStdString();
+    return includeFilter_;
+}
+
+void BrowserView::SetIncludeFilter(const std::string& filter) {
+    includeFilter_ = filter;
+    if (auto* edit = window_->findChild<QLineEdit*>("EditUn7zaFilter")) edit->setText(Q(filter));
+}
+
+void BrowserView::ConnectList() {
+    QTreeView* list = page_.ListViewBrowser;
+    list->setModel(model_);
+    QHeaderView* header = list->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int section) { ListViewBrowserColumnClick(section); });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                ListSelectionChanged(selected, deselected);
+            });
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!applyingMarks_ && current.isValid()) currentRow_ = size_t(current.row()) + 1;
+            });
+    connect(list, &QAbstractItemView::activated, this, [this] { OpenCurrentFolderItem(); });
+    connect(page_.ctrlup, &QToolButton::clicked, this, [this] { GoUpFolder(); });
+    if (page_.ImageListSearch)
+        connect(page_.ImageListSearch, &QToolButton::clicked, this, [this] {
+            if (state_.browserView.InBusyState) state_.browserView.CancelScan = true;
+        });
+}
+
+// --- listing a folder
+
+void BrowserView::ClearListingGrids() {
+    model_->Clear();
+    state_.listing.StringGridList.Clear();
+    state_.listing.StringGridList.SetRowCount(2);
+    address_.Clear(state_.listing.StringGridList.SharedStore());
+    currentRow_ = 0;
+}
+
+void BrowserView::OpenStartupPath() {
+    BrowsePath(state_.settings.InitialBrowserFolder);
+}
+
+void BrowserView::BrowsePath(const std::string& requested, bool flat, bool keepTree) {
+    (void)keepTree; // the side tree follows the location once it is built
+    browser::BrowserViewState& view = state_.browserView;
+    const BrowserTexts texts = Texts();
+    std::string path = requested;
+    for (;;) {
+        view.FreeSpaceText.clear();
+        if (auto* comment = window_->findChild<QLabel*>("LabelComment")) {
+            comment->clear();
+            comment->setToolTip(QString());
+        }
+        if (path == texts.computerRoot || path == "Computer's root/") {
+            ShowComputerRoot();
+            return;
+        }
+        if (view.ListingInProgress) return;
+        view.ListingInProgress = true;
+        SaveColumnWidths();
+        ClearListingGrids();
+        currentRow_ = 0;
+        view.FocusItemIndex = -1;
+        ::ApplyToolbarStyle(state_);
+        // Preview folders of the archive shown before go with it.
+        listing::ListingState& listingState = state_.listingState;
+        for (std::string* folder : {&listingState.previewFolder, &listingState.secondTempFolder}) {
+            if (!folder->empty()) browser::DeletePreviewFolder(*folder, state_.folders.WorkFolder);
+            folder->clear();
+        }
+        listingState.previewFolderName.clear();
+        state_.listing.StringGridArchive.Clear(state_.listing.StringGridList.SharedStore());
+
+        path = browser::WithTrailingSeparator(path);
+        view.LastListedPath = path;
+        if (!path.empty() && FolderExists(path)) {
+            ListFolder(path, flat);
+            return;
+        }
+        // A folder that is gone leads to its nearest existing parent; the walk ends in the
+        // computer view.
+        view.ListingInProgress = false;
+        const auto parent = browser::ParentForMissingFolder(path);
+        if (!parent) {
+            ShowComputerRoot();
+            return;
+        }
+        path = *parent;
+    }
+}
+
+bool BrowserView::ListFolder(const std::string& path, bool flat) {
+    browser::BrowserViewState& view = state_.browserView;
+    listing::ListingState& listingState = state_.listingState;
+    const Settings& settings = state_.settings;
+    const BrowserTexts texts = Texts();
+
+    listingState.ArchiveTypeWord.clear();
+    view.LocationSpaceText.clear();
+    state_.BackendKey = "FILEBROWSER";
+    SetLocationText(path);
+    if (auto* label = window_->findChild<QWidget*>("LabelExtHere")) label->hide();
+    BeginBusy();
+    listing::ClearListingErrors(listingState);
+
+    listingState.modeLabel = texts.searching;
+    listingState.summaryText = texts.pleaseWait;
+    if (IncludeFilter().empty()) SetIncludeFilter("*");
+    listing::SetDirsBeforeFiles(listingState, settings.DirsBeforeFiles != 0);
+
+    browser::FolderScanRequest request;
+    request.folder = path;
+    request.mask = browser::ScanMask(IncludeFilter(), settings.SimpleSearch == 1);
+    request.flat = flat;
+    request.includeHidden = settings.ShowHiddenItems;
+    request.smartSorting = settings.SmartNameSort;
+    request.folderKeyPrefix = listingState.FolderNameKeyPrefix;
+    request.fileKeyPrefix = listingState.FileNameKeyPrefix;
+    request.cancel = &view.CancelScan;
+    view.CancelScan = false;
+
+    listing::ListingGrid& grid = Grid();
+    grid.SetFolderText(texts.folder);
+    grid.descending = !settings.BrowserSortAscending;
+    browser::FolderScanTotals totals;
+    browser::VolumeFigures volume;
+    const int sortColumn = settings.BrowserSortColumn;
+    RunOffGuiThread([&] {
+        totals = browser::FillFolderRows(grid, request);
+        volume = browser::ReadVolumeFigures(path);
+        listing::ResortList(grid, sortColumn, listingState);
+    });
+
+    listingState.summaryText = browser::FolderSummary(totals.dirs, totals.files, totals.size,
+                                                      settings.SizeUnitMode, texts);
+    view.VolumeFileSystem = volume.fileSystem;
+    const browser::VolumeTexts volumeTexts =
+        browser::ComposeVolumeTexts(volume, path, settings.SizeUnitMode, texts);
+    view.VolumeSummaryText = volumeTexts.volumeSummary;
+
+    std::string previous = view.PreviousFolder;
+    const size_t marked = browser::MarkPreviousFolderRow(grid, previous);
+    if (marked != 0) {
+        currentRow_ = marked;
+        view.FocusItemIndex = int32_t(marked - 1);
+        if (auto* label = window_->findChild<QWidget*>("LabelExtHere"))
+            label->setVisible(HasMarkedFiles());
+    }
+    view.PreviousFolder = Location();
+
+    listingState.modeLabel = flat ? texts.flatView : texts.browsing;
+    if (flat) {
+        page_.LabelStatus->setText(Q(listingState.modeLabel + " " + listingState.summaryText +
+                                     " [" + view.VolumeSummaryText + "]"));
+    }
+    view.LocationSpaceText = volumeTexts.locationSpace;
+    view.FreeSpaceText = volumeTexts.freeSpace;
+
+    ShowListing();
+    RevealFocusItem();
+    EndBusy();
+    state_.settings.InitialBrowserFolder = path;
+    view.ListingInProgress = false;
+    return !totals.cancelled;
+}
+
+void BrowserView::RunOffGuiThread(const std::function<void()>& work) {
+    QEventLoop loop;
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}
+
+void BrowserView::ShowComputerRoot() {
+    browser::BrowserViewState& view = state_.browserView;
+    if (view.ListingInProgress) return;
+    view.ListingInProgress = true;
+    RecordStandIn(state_, "ShowComputerRoot");
+    const BrowserTexts texts = Texts();
+    if (auto* label = window_->findChild<QWidget*>("LabelExtHere")) label->hide();
+    SaveColumnWidths();
+    ClearListingGrids();
+    listing::ClearListingErrors(state_.listingState);
+    state_.listingState.modeLabel = texts.browsing;
+    state_.listingState.summaryText.clear();
+    view.VolumeSummaryText.clear();
+    view.VolumeFileSystem.clear();
+    view.FreeSpaceText.clear();
+    view.LocationSpaceText.clear();
+    state_.BackendKey = "FILEBROWSER";
+    SetLocationText(texts.computerRoot);
+    ShowListing();
+    window_->setWindowTitle(Q(texts.computerRoot));
+    state_.settings.InitialBrowserFolder = texts.computerRoot;
+    view.LastListedPath.clear();
+    view.ListingInProgress = false;
+}
+
+// --- showing the model
+
+void BrowserView::ShowListing() {
+    browser::BrowserViewState& view = state_.browserView;
+    if (view.ShowingListing) return;
+    view.ShowingListing = true;
+    if (!view.ListingDisplayEnabled) {
+        view.ShowingListing = false;
+        return;
+    }
+    SaveColumnWidths();
+    const Settings& settings = state_.settings;
+    if (state_.BackendKey == "FILEBROWSER") {
+        view.PreviousListingIdentity = view.ListingIdentity;
+        view.ListingIdentity = browser::MakeListingIdentity(
+            Location(), IncludeFilter(), state_.listingState.modeLabel,
+            state_.listingState.summaryText, settings.BrowserViewStyle, 0, 0);
+    } else {
+        view.ListingIdentity.clear();
+    }
+    ++view.ListingGeneration;
+
+    listing::ListingGrid& grid = Grid();
+    const size_t rows = grid.RowCount();
+    UpdateCaptionAndBars();
+    view.OwnerDataMode = rows >= 2 && browser::UsesOwnerDataMode(rows, settings.VirtualModeOn,
+                                                                 settings.VirtualModeThreshold);
+    page_.ListViewBrowser->setProperty("ownerData", view.OwnerDataMode);
+    model_->Reset(settings.SizeUnitMode);
+    ApplyMarksToList();
+    ApplyBrowserColumns();
+
+    // The hidden copy that the address bar's drop-downs read, below the owner-data threshold.
+    address_.Clear(grid.SharedStore());
+    if (!view.OwnerDataMode && rows >= 2) {
+        address_.SetRowCount(rows);
+        for (size_t row = 1; row < rows; ++row)
+            address_.CopyRowFrom(grid, row, row);
+    }
+
+    if (window_->isVisible()) page_.ListViewBrowser->setFocus();
+    if (model_->rowCount() > 0 && window_->isVisible()) FocusCurrentBrowserItem();
+    UpdateSelectionStatus();
+    page_.PanelProgress->hide();
+    view.ShowingListing = false;
+}
+
+void BrowserView::ApplyMarksToList() {
+    QItemSelectionModel* selection = page_.ListViewBrowser->selectionModel();
+    const listing::ListingGrid& grid = Grid();
+    const int rows = model_->rowCount();
+    QItemSelection marks;
+    const int lastColumn = browser::kListColumnCount - 1;
+    int runStart = -1;
+    for (int row = 0; row <= rows; ++row) {
+        bool marked = false;
+        if (row < rows) {
+            const listing::ListingRow& record = grid.Row(size_t(row) + 1);
+            marked = ((record.flags >> listing::ListingRow::kSelectionShift) & 3u) == 2;
+        }
+        if (marked && runStart < 0) runStart = row;
+        if (!marked && runStart >= 0) {
+            marks.select(model_->index(runStart, 0), model_->index(row - 1, lastColumn));
+            runStart = -1;
+        }
+    }
+    applyingMarks_ = true;
+    selection->select(marks, QItemSelectionModel::ClearAndSelect);
+    if (currentRow_ >= 1 && int(currentRow_) <= rows)
+        selection->setCurrentIndex(model_->index(int(currentRow_) - 1, 0),
+                                   QItemSelectionModel::NoUpdate);
+    applyingMarks_ = false;
+}
+
+void BrowserView::ListSelectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected) {
+    if (applyingMarks_ || state_.browserView.ListingInProgress || model_->Frozen()) return;
+    listing::ListingGrid& grid = Grid();
+    // Only the rows of each changed range are written.
+    auto write = [&grid](const QItemSelection& ranges, const char* mark) {
+        for (const QItemSelectionRange& range : ranges)
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                grid.SetCell(size_t(row) + 1, column::kSelection, mark);
+    };
+    write(deselected, "0");
+    write(selected, "1");
+    UpdateSelectionStatus();
+}
+
+void BrowserView::RefreshClipboardMarks() {
+    browser::BrowserViewState& view = state_.browserView;
+    if (view.ShowingListing) return;
+    view.ShowingListing = true;
+    SaveColumnWidths();
+    ApplyMarksToList();
+    ApplyBrowserColumns();
+    if (window_->isVisible()) page_.ListViewBrowser->setFocus();
+    UpdateSelectionStatus();
+    view.ShowingListing = false;
+}
+
+void BrowserView::RevealFocusItem() {
+    browser::BrowserViewState& view = state_.browserView;
+    if (view.FocusItemIndex < 0) return;
+    if (view.FocusItemIndex < model_->rowCount())
+        page_.ListViewBrowser->scrollTo(model_->index(view.FocusItemIndex, 0),
+                                        QAbstractItemView::EnsureVisible);
+    view.FocusItemIndex = -1;
+}
+
+void BrowserView::FocusCurrentBrowserItem() {
+    if (currentRow_ >= 1 && int(currentRow_) <= model_->rowCount())
+        page_.ListViewBrowser->selectionModel()->setCurrentIndex(
+            model_->index(int(currentRow_) - 1, 0), QItemSelectionModel::NoUpdate);
+}
+
+void BrowserView::ClearListingSignatures() {
+    state_.browserView.ListingIdentity.clear();
+    state_.browserView.PreviousListingIdentity.clear();
+}
+
+bool BrowserView::HasMarkedFiles() const {
+    const listing::ListingGrid& grid = state_.listing.StringGridList;
+    if (grid.RowCount() < 2 || grid.NamePart(1).empty()) return false;
+    if (state_.BackendKey != "FILEBROWSER") return true;
+    for (size_t row = 1; row < grid.RowCount(); ++row) {
+        const listing::ListingRow& record = grid.Row(row);
+        if (((record.flags >> listing::ListingRow::kSelectionShift) & 3u) != 2) continue;
+        if (record.Has(listing::ListingRow::kFolder)) continue;
+        // Extractable: what can be opened as an archive.
+        if (!grid.Cell(row, column::kPacked).empty()) return true;
+    }
+    return false;
+}
+
+// --- busy state
+
+void BrowserView::BeginBusy() {
+    browser::BrowserViewState& view = state_.browserView;
+    if (view.InBusyState) return;
+    TimerBusy->start();
+    QTreeView* list = page_.ListViewBrowser;
+    savedContextMenuPolicy_ = int(list->contextMenuPolicy());
+    list->setContextMenuPolicy(Qt::NoContextMenu);
+    if (QToolButton* search = page_.ImageListSearch) {
+        search->setIcon(QApplication::style()->standardIcon(QStyle::SP_BrowserStop));
+        search->setToolTip(Q(Texts().stop));
+    }
+    view.BusyState = 1;
+    view.BusyTicks = 1;
+    for (const char* name : {"Panelnav", "PanelListBar", "Panelside"})
+        if (auto* panel = window_->findChild<QWidget*>(name)) panel->setEnabled(false);
+    view.InBusyState = true;
+}
+
+void BrowserView::EndBusy() {
+    browser::BrowserViewState& view = state_.browserView;
+    view.InBusyState = false;
+    for (const char* name : {"ProgressBar2", "Panel10"})
+        if (auto* widget = window_->findChild<QWidget*>(name)) widget->hide();
+    QTreeView* list = page_.ListViewBrowser;
+    if (savedContextMenuPolicy_ >= 0 && list->contextMenuPolicy() == Qt::NoContextMenu)
+        list->setContextMenuPolicy(Qt::ContextMenuPolicy(savedContextMenuPolicy_));
+    list->viewport()->unsetCursor();
+    if (QToolButton* search = page_.ImageListSearch) {
+        search->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        search->setToolTip(Q(Texts().search));
+    }
+    for (const char* name : {"Panelnav", "PanelListBar", "Panelside"})
+        if (auto* panel = window_->findChild<QWidget*>(name)) panel->setEnabled(true);
+    view.BusyState = 0;
+}
+
+void BrowserView::BusyTimerTick() {
+    if (!state_.browserView.InBusyState) return;
+    page_.ListViewBrowser->viewport()->setCursor(Qt::WaitCursor);
+}
+
+// --- sorting
+
+void BrowserView::ListViewBrowserColumnClick(int listColumn) {
+    browser::BrowserViewState& view = state_.browserView;
+    if (view.BusyState != 0 || view.ListingInProgress) return;
+    if (listColumn < 0 || listColumn >= browser::kListColumnCount) return;
+    SaveColumnWidths();
+    view.SortMarkColumn = listColumn + 1;
+    const int key = browser::SortKeyColumnFor(listColumn);
+    listing::ListingGrid& grid = Grid();
+    grid.descending = key == state_.settings.BrowserSortColumn ? !grid.descending : false;
+    const listing::ListingState& listingState = state_.listingState;
+    if (view.OwnerDataMode) {
+        // A large listing sorts on a worker; the list keeps what it shows until the new order
+        // is swapped in.
+        BeginBusy();
+        model_->SetFrozen(true);
+        RunOffGuiThread([&] { listing::SortListByColumn(grid, key, listingState, false); });
+        EndBusy();
+    } else {
+        listing::SortListByColumn(grid, key, listingState, false);
+    }
+    state_.settings.BrowserSortColumn = key;
+    state_.settings.BrowserSortAscending = !grid.descending;
+    // Marks and the current row follow their rows.
+    currentRow_ = 0;
+    ShowListing();
+}
+
+// --- caption, status, columns
+
+void BrowserView::UpdateCaptionAndBars() {
+    const BrowserTexts texts = Texts();
+    browser::CaptionInputs in;
+    in.location = Location();
+    in.modeLabel = state_.listingState.modeLabel;
+    in.archiveEncrypted = state_.listingState.encrypted;
+    in.backendKey = state_.BackendKey;
+    if (in.backendKey != "FILEBROWSER") in.archiveTypeTag = DetectTypeBySignature(in.location);
+    window_->setWindowTitle(Q(browser::LocationCaption(in, texts)));
+    if (state_.browserView.PendingModeLabel == texts.found)
+        state_.listingState.modeLabel = texts.found;
+    if (in.location == texts.computerRoot) {
+        const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+        const browser::MachineTexts machine = browser::ComposeMachineTexts(
+            platform::ReadMemoryStatus(), processors, state_.settings.SizeUnitMode, texts);
+        state_.browserView.CpuText = machine.cpu;
+        state_.browserView.RamText = machine.ram;
+        state_.browserView.MemoryText = machine.memory;
+    }
+}
+
+void BrowserView::UpdateSelectionStatus() {
+    if (state_.browserView.ListingInProgress && model_->rowCount() == 0) return;
+    const std::string text =
+        browser::SelectionSummary(Grid(), IsComputerView(), state_.settings.SizeUnitMode, Texts());
+    page_.LabelStatus->setText(Q(text));
+    page_.LabelStatus->setVisible(!text.empty());
+}
+
+void BrowserView::SetColumnCaptions() {
+    browser::ColumnInputs in;
+    in.mode = browser::BrowserModeOf(state_.BackendKey, IsComputerView());
+    in.viewStyle = state_.settings.BrowserViewStyle;
+    in.scalePercent = state_.sizes.UiSizeBase > 0 ? state_.sizes.UiSizeBase : 100;
+    in.sortColumn = state_.settings.BrowserSortColumn;
+    in.descending = Grid().descending;
+    in.checksumAlgorithm = state_.settings.BrowserHashAlgorithm;
+    in.modeLabel = state_.listingState.modeLabel;
+    in.summaryText = state_.listingState.summaryText;
+    const browser::ColumnLayout layout = browser::ComputeColumnLayout(state_.settings, in, Texts());
+    model_->SetCaptions(layout.captions);
+    state_.browserView.SortColumnCaption = layout.sortColumnCaption;
+    page_.LabelStatusdisplayed->setText(Q(layout.displayedLabel));
+    for (const char* name : {"po_checksum", "pmcheck"})
+        if (auto* item = window_->findChild<QAction*>(name))
+            item->setText(Q(layout.checksumMenuCaption));
+    if (auto* item = window_->findChild<QAction*>("pmccrc")) item->setText(Q(layout.algorithmName));
+}
+
+void BrowserView::ApplyBrowserColumns() {
+    browser::ColumnInputs in;
+    in.mode = browser::BrowserModeOf(state_.BackendKey, IsComputerView());
+    in.viewStyle = state_.settings.BrowserViewStyle;
+    in.scalePercent = state_.sizes.UiSizeBase > 0 ? state_.sizes.UiSizeBase : 100;
+    in.sortColumn = state_.settings.BrowserSortColumn;
+    in.descending = Grid().descending;
+    in.checksumAlgorithm = state_.settings.BrowserHashAlgorithm;
+    in.modeLabel = state_.listingState.modeLabel;
+    in.summaryText = state_.listingState.summaryText;
+    const browser::ColumnLayout layout = browser::ComputeColumnLayout(state_.settings, in, Texts());
+    SetColumnCaptions();
+    state_.browserView.ComputerColumnsShown = layout.computerColumnsShown;
+    if (layout.applyWidths) {
+        QHeaderView* header = page_.ListViewBrowser->header();
+        for (int k = 0; k < browser::kListColumnCount; ++k) {
+            const int width = layout.widths[size_t(k)];
+            header->setSectionHidden(k, width <= 0);
+            if (width > 0) header->resizeSection(k, width);
+        }
+    }
+    for (const char* name : {"mccreated", "mcaccessed", "mcmethod", "mccomment", "pmccreated",
+                             "pmcaccessed", "pmcmethod", "pmccomment"})
+        if (auto* item = window_->findChild<QAction*>(name))
+            item->setEnabled(layout.extendedMenusEnabled);
+}
+
+std::array<int, browser::kListColumnCount> BrowserView::ColumnWidthsNow() const {
+    std::array<int, browser::kListColumnCount> widths{};
+    const QHeaderView* header = page_.ListViewBrowser->header();
+    for (int k = 0; k < browser::kListColumnCount && k < header->count(); ++k)
+        widths[size_t(k)] = header->isSectionHidden(k) ? 0 : header->sectionSize(k);
+    return widths;
+}
+
+void BrowserView::SaveColumnWidths() {
+    browser::StoreColumnWidths(state_.settings, ColumnWidthsNow(), IsComputerView(),
+                               state_.browserView.ComputerColumnsShown, state_.flags.FirstShowDone);
+}
+
+void BrowserView::SetColumnMenuChecks() {
+    const Settings& settings = state_.settings;
+    const struct {
+        const char* names[2];
+        bool checked;
+    } items[] = {
+        {{"mctype", "pmctype"}, settings.ShowColumn[1]},
+        {{"mcsize", "pmcsize"}, settings.ShowColumn[2]},
+        {{"mcpacked", "pmcpacked"}, settings.ShowColumn[3]},
+        {{"mcdate", "pmcdate"}, settings.ShowColumn[4]},
+        {{"mccreated", "pmccreated"}, settings.ShowColumn[5]},
+        {{"mcaccessed", "pmcaccessed"}, settings.ShowColumn[6]},
+        {{"mcmethod", "pmcmethod"}, settings.ShowColumn[7]},
+        {{"mccomment", "pmccomment"}, settings.ShowColumn[8]},
+        {{"mcatt", "pmcatt"}, settings.ShowColumn[9]},
+        {{"mccrc", "pmccrc"}, settings.ShowColumn[10]},
+        {{"mcfree", "pmcfree"}, settings.ShowDriveColumn[3]},
+        {{"mcfs", "pmcfs"}, settings.ShowDriveColumn[4]},
+        {{"mcname", "pmcname"}, true},
+    };
+    for (const auto& item : items)
+        for (const char* name : item.names)
+            if (auto* action = window_->findChild<QAction*>(name)) {
+                action->setCheckable(true);
+                action->setChecked(item.checked);
+            }
+}
+
+// --- simple moves until the list's input and the navigation are built
+
+void BrowserView::OpenCurrentFolderItem() {
+    RecordStandIn(state_, "OpenItem");
+    const QModelIndex current = page_.ListViewBrowser->currentIndex();
+    if (!current.isValid() || state_.BackendKey != "FILEBROWSER") return;
+    const size_t row = size_t(current.row()) + 1;
+    if (!Grid().IsFolderRow(row)) return;
+    BrowsePath(std::string(Grid().Path(row)));
+}
+
+void BrowserView::GoUpFolder() {
+    RecordStandIn(state_, "GoUp");
+    if (state_.BackendKey != "FILEBROWSER" || IsComputerView()) return;
+    const auto parent = browser::ParentForMissingFolder(Location());
+    if (parent)
+        BrowsePath(*parent);
+    else
+        ShowComputerRoot();
+}

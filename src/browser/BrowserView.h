@@ -1,0 +1,90 @@
+#pragma once
+
+#include "browser/BrowserColumns.h"
+#include "browser/BrowserTexts.h"
+#include "listing/ListingGrid.h"
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+struct AppState;
+class BrowserPage;
+class BrowserListModel;
+class QItemSelection;
+class QTimer;
+class QWidget;
+
+// The file browser view of the main window: lists folders into the listing model and shows that
+// model in ListViewBrowser, with the caption, the status texts, the columns and the busy state.
+// Long work (the folder scan, the sort of a large listing) runs on a worker thread while the
+// window keeps handling its events; the listing guards keep those events from starting another.
+class BrowserView : public QObject {
+    Q_OBJECT
+
+public:
+    BrowserView(AppState& state, BrowserPage& page, QWidget* mainWindow);
+    ~BrowserView() override;
+
+    // Lists a folder of the file system (with or without its trailing "/"), the computer view
+    // for its name, or the nearest existing parent of a folder that is gone.
+    void BrowsePath(const std::string& path, bool flat = false, bool keepTree = false);
+    // The start place: the setting "[Initial dir for file/archive browser]".
+    void OpenStartupPath();
+    void ShowComputerRoot();
+    // Shows the listing model in the list: after every listing and every sort.
+    void ShowListing();
+    void ClearListingGrids();
+
+    void BeginBusy();
+    void EndBusy();
+
+    // A click on the header of list column k: sorts by that column, again: the other way.
+    void ListViewBrowserColumnClick(int column);
+    void UpdateCaptionAndBars();
+    void UpdateSelectionStatus();
+    void SetColumnCaptions();
+    void ApplyBrowserColumns();
+    void SaveColumnWidths();
+    void SetColumnMenuChecks();
+    void RefreshClipboardMarks();
+    void RevealFocusItem();
+    void FocusCurrentBrowserItem();
+    void ClearListingSignatures();
+    bool HasMarkedFiles() const;
+    // Opens the list's current item when it is a folder; goes to the parent folder.
+    void OpenCurrentFolderItem();
+    void GoUpFolder();
+
+    listing::ListingGrid& Grid();
+    BrowserListModel& Model() { return *model_; }
+    const listing::ListingGrid& AddressGrid() const { return address_; }
+    browser::BrowserTexts Texts() const;
+    bool IsComputerView() const;
+    std::string Location() const;
+
+private:
+    void ConnectList();
+    void ListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void ApplyMarksToList();
+    // Runs work on a worker thread while the window handles its events; returns when it is done.
+    void RunOffGuiThread(const std::function<void()>& work);
+    bool ListFolder(const std::string& path, bool flat);
+    void SetLocationText(const std::string& text);
+    std::string IncludeFilter() const;
+    void SetIncludeFilter(const std::string& filter);
+    std::array<int, browser::kListColumnCount> ColumnWidthsNow() const;
+    void BusyTimerTick();
+
+    AppState& state_;
+    BrowserPage& page_;
+    QWidget* window_;
+    BrowserListModel* model_ = nullptr;
+    QTimer* TimerBusy = nullptr;
+    // The hidden copy of the listing that the address bar's drop-downs read (plain mode only).
+    listing::ListingGrid address_;
+    std::string includeFilter_ = "*";
+    bool applyingMarks_ = false;
+    size_t currentRow_ = 0;
+    int savedContextMenuPolicy_ = -1;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace browser {
+
+// The program-wide values of the browser view: where the last folder listing was, the texts the
+// status line and caption read, and the guards that keep a listing from starting inside another.
+struct BrowserViewState {
+    // Locations.
+    std::string LastListedPath;   // the listed folder with its trailing "/"; empty for none
+    std::string PreviousFolder;   // the location text of the previous folder listing
+    std::string PendingModeLabel; // "Found" while a search result is being listed
+
+    // Texts of the last listing, shown by the status line.
+    std::string VolumeFileSystem;
+    std::string VolumeSummaryText;
+    std::string LocationSpaceText;
+    std::string FreeSpaceText;
+    // Machine figures, measured in the computer view.
+    std::string CpuText;
+    std::string RamText;
+    std::string MemoryText;
+
+    // Identity of the folder shown, to tell an unchanged folder shown again.
+    std::string ListingIdentity;
+    std::string PreviousListingIdentity;
+    uint32_t ListingGeneration = 0;
+
+    // Guards against a listing or a fill started from events handled during another.
+    bool ListingInProgress = false;
+    bool ShowingListing = false;
+    bool ListingDisplayEnabled = true;
+    // Busy state: BusyState 1 while busy, 0 idle (2: the long-busy animation).
+    bool InBusyState = false;
+    int32_t BusyState = 0;
+    int32_t BusyTicks = 0;
+
+    // The list item to scroll into view once the list is filled; -1 none.
+    int32_t FocusItemIndex = -1;
+    // The list is in owner-data mode (the large-list mode other commands switch on).
+    bool OwnerDataMode = false;
+
+    // Columns.
+    int32_t SortMarkColumn = 0; // the model column clicked last
+    std::string SortColumnCaption;
+    bool ComputerColumnsShown = false;
+
+    // Raised to stop a folder scan between items.
+    std::atomic<bool> CancelScan{false};
+};
+
+} // namespace browser

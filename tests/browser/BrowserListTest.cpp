@@ -1,0 +1,174 @@
+#include "app/AppTestSupport.h"
+#include "app/BrowserPage.h"
+#include "browser/BrowserListModel.h"
+#include "browser/BrowserView.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeView>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace column = listing::column;
+
+namespace {
+
+// The started program, shown offscreen, in a scratch user's folders.
+struct ShownBrowser {
+    app_test::ScratchUser user;
+    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
+    BrowserView& view() { return *form->browserView; }
+    BrowserPage& page() { return *form->browser; }
+    QTreeView& list() { return *page().ListViewBrowser; }
+    QString header(int section) {
+        return list().model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    QString cell(int row, int listColumn) {
+        return list().model()->index(row, listColumn).data().toString();
+    }
+    int rows() { return list().model()->rowCount(); }
+    int RowNamed(const QString& name) {
+        for (int row = 0; row < rows(); ++row)
+            if (cell(row, 0) == name) return row;
+        return -1;
+    }
+};
+
+void MakeFx(const testing_support::TempFolder& fx) {
+    for (const char* folder : {"a", "b", "docs"})
+        std::filesystem::create_directory(fx / folder);
+    for (const char* name : {"a.tar.gz", "setup.exe", "notes.txt", ".hidden", "zero.bin"})
+        fx.Write(name, "");
+    fx.Write("nine.bin", std::string(9, 'x'));
+    fx.Write("ten.bin", std::string(10, 'x'));
+    fx.Write("big.dat", std::string(512, 'x'));
+}
+
+} // namespace
+
+TEST(BrowserList, FolderListingShowsFoldersFirstWithTypesFlagsAndStatus) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    MakeFx(fx);
+    b.form->state.settings.ShowHiddenItems = true;
+    b.view().BrowsePath(fx.path().substr(0, fx.path().size() - 1));
+
+    EXPECT_EQ(b.page().EditOpenIn->text().toStdString(), fx.path());
+    ASSERT_EQ(b.rows(), 11);
+    EXPECT_EQ(b.cell(0, 1), " [folder]");
+    EXPECT_EQ(b.cell(2, 1), " [folder]");
+    const int archive = b.RowNamed("a.tar.gz");
+    ASSERT_GE(archive, 3);
+    EXPECT_EQ(b.cell(archive, 1), ".gz");
+    EXPECT_EQ(b.cell(archive, 3), "+");
+    EXPECT_EQ(b.cell(b.RowNamed("setup.exe"), 3), ".");
+    EXPECT_EQ(b.cell(b.RowNamed("big.dat"), 2), "512 B");
+    EXPECT_EQ(b.header(3), "Info");
+    EXPECT_EQ(b.page().LabelStatusdisplayed->text(), "3 dir(s), 8 file(s), 531 B");
+    const std::string folderName = std::filesystem::path(fx.path()).parent_path().filename();
+    EXPECT_EQ(b.form->windowTitle().toStdString(), folderName + " ");
+    EXPECT_EQ(b.form->state.settings.InitialBrowserFolder, fx.path());
+
+    b.form->state.settings.ShowHiddenItems = false;
+    b.view().BrowsePath(fx.path());
+    EXPECT_EQ(b.page().LabelStatusdisplayed->text(), "3 dir(s), 7 file(s), 531 B");
+}
+
+TEST(BrowserList, HeaderClicksSortBySizeBothWaysThenByNameAndNotWhileBusy) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    MakeFx(fx);
+    b.view().BrowsePath(fx.path());
+    QHeaderView* header = b.list().header();
+
+    emit header->sectionClicked(2);
+    EXPECT_EQ(b.header(2), "Size <");
+    EXPECT_EQ(b.header(0), "Name");
+    EXPECT_EQ(b.cell(b.rows() - 1, 0), "big.dat");
+    emit header->sectionClicked(2);
+    EXPECT_EQ(b.header(2), "Size >");
+    EXPECT_LT(b.RowNamed("big.dat"), b.RowNamed("ten.bin"));
+    EXPECT_LT(b.RowNamed("ten.bin"), b.RowNamed("nine.bin"));
+    emit header->sectionClicked(0);
+    EXPECT_EQ(b.header(0), "Name <");
+    EXPECT_EQ(b.header(2), "Size");
+    EXPECT_EQ(b.cell(0, 0), "a");
+
+    b.view().BeginBusy();
+    emit header->sectionClicked(2);
+    EXPECT_EQ(b.header(0), "Name <");
+    b.view().BeginBusy(); // a nested call changes nothing
+    b.view().EndBusy();   // one end leaves the busy state
+    EXPECT_EQ(b.form->state.browserView.BusyState, 0);
+    EXPECT_FALSE(b.form->state.browserView.InBusyState);
+    EXPECT_EQ(b.list().contextMenuPolicy(), Qt::DefaultContextMenu);
+    emit header->sectionClicked(2);
+    EXPECT_EQ(b.header(2), "Size <");
+}
+
+TEST(BrowserList, OwnerDataModeFromTheThresholdOn) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    for (int files : {8190, 8191}) {
+        testing_support::TempFolder fx;
+        for (int i = 0; i < files; ++i)
+            fx.Write("f" + std::to_string(i), "");
+        b.view().BrowsePath(fx.path());
+        EXPECT_EQ(b.rows(), files);
+        EXPECT_EQ(b.form->state.browserView.OwnerDataMode, files + 1 >= 8192) << files;
+        // The address bar's copy exists only below the threshold.
+        EXPECT_EQ(b.view().AddressGrid().RowCount(), files + 1 >= 8192 ? 1u : size_t(files) + 1);
+    }
+}
+
+TEST(BrowserList, GoingUpMarksAndRevealsTheFolderLeftNeverASibling) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    std::filesystem::create_directories(fx / "a/b");
+    std::filesystem::create_directories(fx / "a/bc");
+    std::filesystem::create_directories(fx / "a/ba");
+    b.view().BrowsePath(fx / "a/b");
+    b.view().GoUpFolder();
+    EXPECT_EQ(b.page().EditOpenIn->text().toStdString(), fx / "a/");
+    const QModelIndexList selected = b.list().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString(), "b");
+    EXPECT_EQ(b.list().currentIndex().row(), selected.front().row());
+    EXPECT_EQ(b.page().LabelStatus->text(), "Selected 1 dir(s), 0 file(s), 0 B");
+
+    // Marking with the list writes the model, and the status follows.
+    b.list().selectAll();
+    EXPECT_EQ(b.page().LabelStatus->text(), "Selected 3 dir(s), 0 file(s), 0 B");
+    b.list().selectionModel()->select(b.list().model()->index(0, 0),
+                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(b.page().LabelStatus->text(), "Selected 2 dir(s), 0 file(s), 0 B");
+    EXPECT_EQ(b.form->state.listing.StringGridList.Cell(1, column::kSelection), "0");
+    EXPECT_EQ(b.form->state.listing.StringGridList.Cell(2, column::kSelection), "1");
+    b.list().clearSelection();
+    EXPECT_EQ(b.page().LabelStatus->text(), "");
+    EXPECT_TRUE(b.page().LabelStatus->isHidden());
+}
+
+TEST(BrowserList, MissingFoldersWalkUpAndAnEmptyPathEndsInTheComputerView) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    std::filesystem::create_directories(fx / "a/b");
+    b.view().BrowsePath(fx / "a/b");
+    std::filesystem::remove_all(fx / "a");
+    b.view().BrowsePath(fx / "a/b");
+    EXPECT_EQ(b.page().EditOpenIn->text().toStdString(), fx.path());
+    EXPECT_EQ(b.rows(), 0); // the empty folder shows no item
+
+    b.view().BrowsePath("");
+    EXPECT_EQ(b.page().EditOpenIn->text(), "Computer's root");
+    EXPECT_EQ(b.form->windowTitle(), "Computer's root");
+    b.view().BrowsePath("relative/missing");
+    EXPECT_EQ(b.page().EditOpenIn->text(), "Computer's root");
+    EXPECT_FALSE(b.form->state.browserView.ListingInProgress);
+}
