@@ -72,7 +72,7 @@ TEST(TestStepsProgram, DumpAndCloseEndByThemselvesWithTheScreenWindowsControlsAn
     const auto window = DumpLine(lines, "Formkivch");
     ASSERT_EQ(window.size(), 11u);
     EXPECT_EQ(window[1], "1") << "the main window is shown";
-    EXPECT_EQ(window[8], "Tessaro");
+    EXPECT_EQ(window[8], "Computer's root") << "a new user starts in the computer view";
     EXPECT_EQ(lines[1].rfind("Formkivch\t", 0), 0u) << "the main window comes first";
 
     const auto browser = DumpLine(lines, "ListViewBrowser");
