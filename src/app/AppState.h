@@ -12,6 +12,7 @@
 #include "i18n/LanguageTexts.h"
 #include "listing/FolderIndex.h"
 #include "listing/ListingState.h"
+#include "options/JobListOps.h"
 #include "tasks/TaskValues.h"
 #include "util/ProcessLaunch.h"
 #include "util/SystemEnvironment.h"
@@ -85,6 +86,7 @@ struct AppState {
     StartupFlags flags;
     PageState pages;
     ArchiveJobState archiveJob;
+    JobListState jobLists; // the archive and extract pages' input lists
     CommandLineExtractOptions commandLineExtract;
     // The task window's request, result and settings.
     TaskWindowValues tasks;

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,10 +70,7 @@ void ArchivePage::BuildOptions(QWidget* holder) {
     OptionsAdd = Named(new QWidget(holder), "OptionsAdd");
     auto* column = new QVBoxLayout(OptionsAdd);
     column->setContentsMargins(0, 0, 0, 0);
-    StringGridAdd = Named(new QTableWidget(0, 3, OptionsAdd), "StringGridAdd");
-    StringGridAdd->setHorizontalHeaderLabels({"Name", "Size", "Path"});
-    StringGridAdd->horizontalHeader()->setStretchLastSection(true);
-    StringGridAdd->verticalHeader()->hide();
+    StringGridAdd = Named(new QTableView(OptionsAdd), "StringGridAdd");
     column->addWidget(StringGridAdd, 1);
     LabelStatusArDetails = Named(new QLabel(OptionsAdd), "LabelStatusArDetails");
     LabelStatusAddUpdate = Named(new QLabel(OptionsAdd), "LabelStatusAddUpdate");

@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 class QWidget;
 
@@ -35,7 +35,7 @@ public:
     }
 
     // Options.
-    QTableWidget* StringGridAdd = nullptr;
+    QTableView* StringGridAdd = nullptr;
     QLineEdit* EditAddName = nullptr; // the archive to create
     QToolButton* ButtonOutAdd = nullptr;
     QToolButton* ButtonEditNameAdd = nullptr;

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,10 +73,7 @@ void ExtractPage::BuildOptions(QWidget* holder) {
     OptionsExtract = Named(new QWidget(holder), "OptionsExtract");
     auto* column = new QVBoxLayout(OptionsExtract);
     column->setContentsMargins(0, 0, 0, 0);
-    StringGridExtract = Named(new QTableWidget(0, 3, OptionsExtract), "StringGridExtract");
-    StringGridExtract->setHorizontalHeaderLabels({"Name", "Size", "Path"});
-    StringGridExtract->horizontalHeader()->setStretchLastSection(true);
-    StringGridExtract->verticalHeader()->hide();
+    StringGridExtract = Named(new QTableView(OptionsExtract), "StringGridExtract");
     column->addWidget(StringGridExtract, 1);
     LabelStatusExDetails = Named(new QLabel(OptionsExtract), "LabelStatusExDetails");
     column->addWidget(LabelStatusExDetails);

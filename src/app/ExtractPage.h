@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 class QWidget;
 
@@ -32,7 +32,7 @@ public:
         return {OptionsExtract, OptionsExtractAdv, ConsoleExtract, ScheduleExtract};
     }
 
-    QTableWidget* StringGridExtract = nullptr;
+    QTableView* StringGridExtract = nullptr;
     QLineEdit* EditOutExtract = nullptr; // the output folder
     QToolButton* ButtonOutExtract = nullptr;
     QCheckBox* CheckBoxSameExt = nullptr;

@@ -1,6 +1,7 @@
 #include "app/InputFieldChecks.h"
 
 #include "app/ArchivePage.h"
+#include "app/JobListPages.h"
 #include "app/ExtractPage.h"
 #include "app/InputFieldRules.h"
 #include "app/MainMenu.h"
@@ -63,7 +64,7 @@ void CheckOutputFolderField(TFormKivch& form) {
         SetFieldColor(field, FieldColor(form, look.warning));
         if (look.hint) field->setToolTip(QString::fromStdString(*look.hint));
     }
-    RefreshExtractPanel(form.state);
+    RefreshExtractPanel(form);
 }
 
 void CheckOutputFolderHistory(TFormKivch& form) {

@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/InputFieldChecks.h"
+#include "app/JobListPages.h"
 #include "app/MainMenu.h"
 #include "app/MainPageRules.h"
 #include "app/MainWindowLifeCycle.h"
@@ -130,12 +131,8 @@ void EnterArchivePage(TFormKivch& form) {
         SetArchiveFormatUI(state, page.cbType->itemText(format).toStdString());
     }
 
-    const std::string status =
-        ArchiveListStatusText(state.language, state.archiveJob.Folders, state.archiveJob.Files,
-                              state.archiveJob.Bytes, state.settings.SizeUnitMode);
-    SetAddListStatusText(state, status);
-    page.LabelStatusArDetails->setText(Q(status));
-    page.LabelStatusAddUpdate->clear();
+    state.jobLists.UpdatingOpenArchive = false;
+    UpdateAddListStatus(form, false);
 
     ShowArchiveSubPage(form, 1);
     page.ButtonOutAdd->setEnabled(true);
@@ -291,7 +288,7 @@ void ShowArchiveSubPage(TFormKivch& form, int page) {
     archive.cbtarpipe->setEnabled(false);
     if (page >= 1 && page <= 4) archive.SubPages()[page - 1]->show();
     if (page != 3) {
-        if (state.pages.AddListParked) RestoreAddListFromBuffer(state);
+        if (state.pages.AddListParked) RestoreAddListFromBuffer(form);
         state.pages.AddListParked = false;
     }
     if (page == 3 || page == 4) {
@@ -351,7 +348,7 @@ void RelistCurrentArchive(TFormKivch& form) {
 void ClearAddPageAndReopen(TFormKivch& form) {
     AppState& state = form.state;
     ArchivePage& page = *form.archive;
-    ClearAddList(state);
+    ClearAddList(form);
     state.archiveJob.TarBeforeCompress = false;
     page.EditAddFilepath->clear();
     page.EditAddFilename->clear();
@@ -362,7 +359,7 @@ void ClearAddPageAndReopen(TFormKivch& form) {
 }
 
 void ClearExtractPageAndReopen(TFormKivch& form) {
-    ClearExtractList(form.state);
+    ClearExtractList(form);
     form.extract->CheckBoxSameExt->setChecked(false);
     CheckBoxSameExtClick(form.state);
     ReturnToBrowser(form);

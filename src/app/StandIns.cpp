@@ -77,7 +77,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
         {"SetArchiveFormatUI", "task options: format panels"},
-        {"SetAddListStatusText", "task options: job lists"},
         {"SetUpdateModeLayout", "archive creation"},
         {"ReadAddOptions", "task options"},
         {"SetExtractLayoutState", "extraction"},
@@ -87,12 +86,9 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"GetExtractNamingCaption", "task options"},
         {"UpdateAboutPage", "About and help pages"},
         {"ReadGeneralOptions", "task options"},
-        {"RestoreAddListFromBuffer", "task options: job lists"},
         {"BuildArchiveScript", "task scripts"},
         {"BuildExtractScript", "task scripts"},
         {"SetScheduleName", "scheduled tasks"},
-        {"ClearAddList", "task options: job lists"},
-        {"ClearExtractList", "task options: job lists"},
         {"ComposeArchiveName", "task options"},
         {"OpenArchiveOrFolder", "archive listing"},
         {"ApplyInteractiveFilter", "browser commands: search"},
@@ -103,10 +99,15 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"CheckBoxSameExtClick", "task options"},
         {"UpdatePasswordIndicators", "tool bar look and title tabs"},
         {"ApplyAddOptionsToGui", "task options"},
-        {"RefreshExtractPanel", "task options"},
         {"ReadComboBoxARCLevel", "task options"},
         {"StoreLevelForFormat", "archive creation"},
         {"UpdateTaskSummaryCaption", "task options"},
+        {"OpenJobListItem", "browser commands: open with"},
+        {"RunHashToolOnTaskList", "tools: checksums"},
+        {"CompareFiles", "tools: compare"},
+        {"ApplySingleStreamRule", "task options: format choices"},
+        {"SetDefaultArchiveName", "archive creation: naming"},
+        {"UpdateFreeSpaceTexts", "browser view: free space"},
     };
     return registry;
 }
@@ -356,10 +357,6 @@ void SetArchiveFormatUI(AppState& state, const std::string& /*format*/) {
     RecordStandIn(state, "SetArchiveFormatUI");
 }
 
-void SetAddListStatusText(AppState& state, const std::string& /*text*/) {
-    RecordStandIn(state, "SetAddListStatusText");
-}
-
 void SetUpdateModeLayout(AppState& state, bool /*newArchive*/) {
     RecordStandIn(state, "SetUpdateModeLayout");
 }
@@ -397,10 +394,6 @@ void ReadGeneralOptions(AppState& state) {
     RecordStandIn(state, "ReadGeneralOptions");
 }
 
-void RestoreAddListFromBuffer(AppState& state) {
-    RecordStandIn(state, "RestoreAddListFromBuffer");
-}
-
 void BuildArchiveScript(AppState& state) {
     RecordStandIn(state, "BuildArchiveScript");
 }
@@ -411,14 +404,6 @@ void BuildExtractScript(AppState& state) {
 
 void SetScheduleName(AppState& state, bool /*extraction*/) {
     RecordStandIn(state, "SetScheduleName");
-}
-
-void ClearAddList(AppState& state) {
-    RecordStandIn(state, "ClearAddList");
-}
-
-void ClearExtractList(AppState& state) {
-    RecordStandIn(state, "ClearExtractList");
 }
 
 std::string ComposeArchiveName(AppState& state, const std::string& name) {
@@ -464,10 +449,6 @@ void UpdatePasswordIndicators(AppState& state) {
 
 void ApplyAddOptionsToGui(AppState& state) {
     RecordStandIn(state, "ApplyAddOptionsToGui");
-}
-
-void RefreshExtractPanel(AppState& state) {
-    RecordStandIn(state, "RefreshExtractPanel");
 }
 
 void ReadComboBoxARCLevel(AppState& state) {

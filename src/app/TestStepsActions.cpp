@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextEdit>
 
 namespace {
@@ -117,6 +119,10 @@ StepPlan PlanItemClick(QObject* control, int item) {
         });
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+        if (view->property("jobListHeaderRow").toBool()) {
+            if (item == 0) return Invalid("row 0 is the header");
+            --item;
+        }
         if (!view->model() || !inRange(view->model()->rowCount(view->rootIndex())))
             return NotYet("no such row");
         return Ready([view, item] {
@@ -375,6 +381,51 @@ StepPlan PlanClick(const ControlPath& path) {
     }
     return Ready([widget = QPointer<QWidget>(widget)] {
         if (widget) MouseClick(widget);
+    });
+}
+
+StepPlan PlanRowClick(const ControlPath& path, const std::string& how) {
+    QObject* control = nullptr;
+    if (StepPlan found = FindUsable(path, control); found.state != State::Ready) return found;
+    auto* view = qobject_cast<QAbstractItemView*>(control);
+    if (!view || path.item < 0) return Invalid("not a row of a list");
+    if (how != "right" && how != "ctrl") return Invalid("right or ctrl expected");
+    int row = path.item;
+    if (view->property("jobListHeaderRow").toBool()) {
+        if (row == 0) return Invalid("row 0 is the header");
+        --row;
+    }
+    if (!view->model() || row >= view->model()->rowCount(view->rootIndex()))
+        return NotYet("no such row");
+    return Ready([view = QPointer<QAbstractItemView>(view), row, how] {
+        if (!view) return;
+        const QModelIndex index =
+            view->model()->index(row, view->model()->columnCount() > 1 ? 1 : 0);
+        view->scrollTo(index);
+        const QPointF local = view->visualRect(index).center();
+        const QPointF global = view->viewport()->mapToGlobal(local);
+        const Qt::MouseButton button = how == "right" ? Qt::RightButton : Qt::LeftButton;
+        const Qt::KeyboardModifiers modifiers =
+            how == "ctrl" ? Qt::ControlModifier : Qt::NoModifier;
+        QPointer<QWidget> viewport(view->viewport());
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, modifiers);
+        QApplication::sendEvent(viewport, &press);
+        if (!viewport) return;
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton,
+                            modifiers);
+        QApplication::sendEvent(viewport, &release);
+    });
+}
+
+StepPlan PlanHeaderClick(const ControlPath& path, int column) {
+    QObject* control = nullptr;
+    if (StepPlan found = FindUsable(path, control); found.state != State::Ready) return found;
+    auto* table = qobject_cast<QTableView*>(control);
+    if (!table) return Invalid("not a table");
+    if (column < 0 || column >= table->horizontalHeader()->count())
+        return Invalid("no such column");
+    return Ready([table = QPointer<QTableView>(table), column] {
+        if (table) emit table->horizontalHeader()->sectionClicked(column);
     });
 }
 

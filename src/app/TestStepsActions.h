@@ -19,5 +19,9 @@ struct StepPlan {
 };
 
 StepPlan PlanClick(const ControlPath& path);
+// A press and release of the right button, or of the left one with Ctrl held, on a row.
+StepPlan PlanRowClick(const ControlPath& path, const std::string& how);
+// A click on the header of a table's column.
+StepPlan PlanHeaderClick(const ControlPath& path, int column);
 StepPlan PlanSet(const Assignment& assignment);
 StepPlan PlanKey(const std::string& sequence);

@@ -1,8 +1,10 @@
 #include "app/TestStepsDriver.h"
 
+#include "app/MainPages.h"
 #include "app/TestStepsActions.h"
 #include "app/TestStepsControls.h"
 #include "app/TestStepsDump.h"
+#include "app/UnitKivch.h"
 #include "util/ScriptedRun.h"
 
 #include <QApplication>
@@ -61,8 +63,30 @@ void TestStepsDriver::RunNext() {
     int delayMs = 0;
     StepPlan plan;
     if (step.word == "click") {
-        auto path = ParseControlPath(step.argument);
-        plan = path ? PlanClick(*path) : Invalid("not a control name");
+        // "NAME[R] right" and "NAME[R] ctrl" click a row as that button or key would.
+        const size_t blank = step.argument.rfind(' ');
+        const std::string how = blank == std::string::npos ? "" : step.argument.substr(blank + 1);
+        if (how == "right" || how == "ctrl") {
+            auto path = ParseControlPath(step.argument.substr(0, blank));
+            plan = path ? PlanRowClick(*path, how) : Invalid("not a control name");
+        } else {
+            auto path = ParseControlPath(step.argument);
+            plan = path ? PlanClick(*path) : Invalid("not a control name");
+        }
+    } else if (step.word == "header") {
+        const size_t blank = step.argument.rfind(' ');
+        auto path = blank == std::string::npos ? std::nullopt
+                                               : ParseControlPath(step.argument.substr(0, blank));
+        auto column = blank == std::string::npos
+                          ? std::nullopt
+                          : ParseWholeNumber(step.argument.substr(blank + 1));
+        plan = path && column ? PlanHeaderClick(*path, static_cast<int>(*column))
+                              : Invalid("NAME COLUMN expected");
+    } else if (step.word == "page") {
+        auto* form = qobject_cast<TFormKivch*>(TestMainWindow());
+        const std::string word = step.argument;
+        plan = form ? Ready([form, word] { SetMainPage(*form, word); })
+                    : StepPlan{State::NotYet, {}, "no main window"};
     } else if (step.word == "set") {
         auto assignment = ParseAssignment(step.argument);
         plan = assignment ? PlanSet(*assignment) : Invalid("not NAME=VALUE");

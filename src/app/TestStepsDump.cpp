@@ -95,6 +95,13 @@ void AddRows(const QAbstractItemView& view, const QModelIndex& parent, bool nest
         firstColumn = list->modelColumn();
         columns = std::min(columns, firstColumn + 1);
     }
+    // The job lists count their header as row 0, as the data rows' numbers show.
+    if (!parent.isValid() && view.property("jobListHeaderRow").toBool()) {
+        ItemLine header;
+        for (int column = firstColumn; column < columns; ++column)
+            header.cells.push_back(model->headerData(column, Qt::Horizontal).toString());
+        lines.push_back(std::move(header));
+    }
     for (int row = 0; row < model->rowCount(parent); ++row) {
         ItemLine line;
         for (int column = firstColumn; column < columns; ++column)

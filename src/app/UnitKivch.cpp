@@ -1,6 +1,7 @@
 #include "app/UnitKivch.h"
 
 #include "app/ArchivePage.h"
+#include "app/JobListPages.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/InputFieldChecks.h"
@@ -69,6 +70,7 @@ ConfigurationContext TFormKivch::Configuration() {
 }
 
 void TFormKivch::ConnectControls() {
+    SetUpJobLists(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

@@ -181,13 +181,16 @@ TEST_F(MainPagesTest, SubPagesShowOneAtATimeAndTheScriptPagesDisableTheStart) {
 
 TEST_F(MainPagesTest, ParkedArchiveListComesBackOnlyOffTheConsolePage) {
     SetMainPage(*main, "archive");
-    main->state.standInCalls.clear();
+    JobListRow parked;
+    parked.path = "/data/parked.txt";
+    main->state.jobLists.buffer.Append(parked);
     main->state.pages.AddListParked = true;
     ShowArchiveSubPage(*main, 3);
-    EXPECT_FALSE(Called("RestoreAddListFromBuffer"));
+    EXPECT_TRUE(main->state.jobLists.add.Empty());
     EXPECT_TRUE(main->state.pages.AddListParked);
     ShowArchiveSubPage(*main, 1);
-    EXPECT_TRUE(Called("RestoreAddListFromBuffer"));
+    ASSERT_EQ(main->state.jobLists.add.DataRowCount(), 1u);
+    EXPECT_EQ(main->state.jobLists.add.Cell(1, 8), "/data/parked.txt");
     EXPECT_FALSE(main->state.pages.AddListParked);
 }
 
@@ -247,9 +250,12 @@ TEST_F(MainPagesTest, CancellingATaskPageReturnsToTheBrowserOrClosesACommandLine
 TEST_F(MainPagesTest, ReturningFromATaskPageRelistsAnOpenArchiveAtItsFolder) {
     main->browser->EditOpenIn->setText("/data/backup.ZIP");
     SetMainPage(*main, "extract");
+    JobListRow listed;
+    listed.path = "/data/listed.7z";
+    main->state.jobLists.extract.Append(listed);
     main->state.standInCalls.clear();
     ClearExtractPageAndReopen(*main);
-    EXPECT_TRUE(Called("ClearExtractList"));
+    EXPECT_TRUE(main->state.jobLists.extract.Empty());
     EXPECT_TRUE(Called("OpenArchiveOrFolder"));
     EXPECT_TRUE(Called("ApplyInteractiveFilter"));
     EXPECT_EQ(main->browser->EditUn7zaFilterInteractive->text(), "*");

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TFormKivch;
+
+// The job lists of the archive and extract pages on the main window: their views, the controls
+// that add to them, the recounts with their status texts, and the grid's mouse, key and header
+// handlers. Every rule lives in options/JobListOps; these forward and show.
+
+// Builds the list views' models and handlers once the pages exist.
+void SetUpJobLists(TFormKivch& form);
+
+void UpdateAddListStatus(TFormKivch& form, bool resetMarks);
+void RefreshExtractPanel(TFormKivch& form);
+// mode "enum" counts folder content whatever the enumerate setting says.
+void RefreshTaskList(TFormKivch& form, const std::string& mode);
+
+void AddItemToAddList(TFormKivch& form, const std::string& name);
+void AddPathToAddList(TFormKivch& form, const std::string& path);
+// Many paths at once (dialogs, the command line, drops): every row added, then one recount.
+void AddPathsToAddList(TFormKivch& form, const std::vector<std::string>& paths);
+void AddFilesDialogToAddList(TFormKivch& form);
+void AddFolderDialogToAddList(TFormKivch& form);
+
+void AddItemToExtractList(TFormKivch& form, const std::string& name);
+void AddPathToExtractList(TFormKivch& form, const std::string& path);
+void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& paths);
+void AddFilesDialogToExtractList(TFormKivch& form);
+void AddFolderDialogToExtractList(TFormKivch& form);
+
+void ClearAddList(TFormKivch& form);
+void ClearExtractList(TFormKivch& form);
+void RestoreAddListFromBuffer(TFormKivch& form);
+void RemoveMarkedAddItems(TFormKivch& form);
+void RemoveMarkedExtractItems(TFormKivch& form);
+void SortAddGrid(TFormKivch& form, int column);
+void SortExtractGrid(TFormKivch& form, int column);
+void RestoreGridFromMatrix(TFormKivch& form, bool extractList);
+void ResetAddGridColumns(TFormKivch& form);
+void ResetExtractGridColumns(TFormKivch& form);
+void HideAddHint(TFormKivch& form);
+void HideExtractHint(TFormKivch& form);
+// -1 when the list has no row (the extract list warns first), else 0.
+int IsAddListEmpty(TFormKivch& form);
+int IsExtractListEmpty(TFormKivch& form);
+void SetExtractOptionsPanel(TFormKivch& form, int mode);
