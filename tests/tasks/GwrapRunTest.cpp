@@ -122,13 +122,19 @@ TEST_F(GwrapRunTest, TestOfAnArchiveKeepsTheReportOpenUntilClosed) {
     bool waited = false, visible = false;
     std::string caption;
     int tab = 0;
-    QTimer::singleShot(300, [&] {
-        waited = form->WaitingForUser;
+    // Acts once the window waits for the user, however long the test takes.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!form->WaitingForUser) return;
+        poll.stop();
+        waited = true;
         visible = form->isVisible();
         caption = form->windowTitle().toStdString();
         tab = form->CurrentTab;
         form->ButtonOK->click();
     });
+    poll.start();
     form->RunTaskInWindow();
     EXPECT_EQ(form->Result().ExitCode, 0);
     EXPECT_EQ(form->Result().Mode, 1);
@@ -277,7 +283,7 @@ TEST_F(GwrapRunTest, CancelAllLeavesTheMarkerForTheJobAndTheNextRunRemovesIt) {
 }
 
 TEST_F(GwrapRunTest, ClosingDuringARunAsksAndNoKeepsItRunning) {
-    Prepare("extract", "UNZSTD", 0, "/bin/sh -c \"sleep 1; exit 0\"");
+    Prepare("extract", "UNZSTD", 0, "/bin/sh -c \"sleep 2; exit 0\"");
     bool asked = false, stillRunning = false;
     QTimer::singleShot(200, [&] {
         testing_support::WhenModalOpens([&](QWidget* modal) {
