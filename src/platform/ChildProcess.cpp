@@ -319,6 +319,7 @@ void ChildProcess::Terminate(int graceMs) {
     if (!Running()) return;
     terminated_ = true;
     ::kill(-pid_, SIGTERM);
+    ::kill(-pid_, SIGCONT); // a paused group must run to act on the TERM
     using namespace std::chrono;
     auto deadline = steady_clock::now() + milliseconds(graceMs);
     while (steady_clock::now() < deadline) {

@@ -58,6 +58,10 @@ public:
     bool WaitForOutput(int timeoutMs);
     // True while standard output (the merged pipe with CaptureMerged) may still bring bytes.
     bool OutputOpen() const { return outputFd_ >= 0; }
+    // The read ends of the output and error pipes (-1 when not open), for readers that wait on
+    // them in an event loop; reading still goes through ReadAvailable and ReadAvailableErrors.
+    int OutputFd() const { return outputFd_; }
+    int ErrorFd() const { return errorFd_; }
 
     // Waits for the end, appending the rest of the output to output (and errors to errors) when
     // given. Returns the exit code. Standard input stays as it is: close it first when the

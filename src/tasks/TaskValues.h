@@ -59,7 +59,9 @@ struct TaskWindowTexts {
     std::string KeepFilesHint = "Keep output files if extraction ends in error or is cancelled";
     std::string Delete = "Delete";
     std::string Moving = "(Moving)";
-    std::string DeleteConfirm; // the question asked before the task's input is deleted
+    // The question asked before the task's input is deleted.
+    std::string DeleteConfirm = "Do you want to delete selected file(s)? The operation can't be "
+                                "undone and files will be not recoverable from Trash";
     // Captions of the delete menu items and of the process viewer.
     std::string MoveToTrash = "Move to Trash";
     std::string QuickDelete = "Quick delete";
@@ -78,6 +80,10 @@ struct TaskWindowSettings {
     std::string ConfFolder;
     std::string LanguageName = "default.txt"; // the window reads its own text group from it
     int OpenOutputWhenDone = 0;
+    // The stop-all marker's path; empty: in the user's private temporary folder.
+    std::string StopAllMarkerPath;
+    // The program that shows a folder (a setting, so tests can use a fake).
+    std::string Opener = "xdg-open";
 
     // Theme values the window's colours are made from.
     std::string ThemeIconFolder;

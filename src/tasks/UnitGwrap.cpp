@@ -1,5 +1,8 @@
 #include "tasks/UnitGwrap.h"
 
+#include "platform/ProcessControl.h"
+#include "tasks/TaskReportModel.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
@@ -72,6 +75,14 @@ TFormGwrap::TFormGwrap(QWidget* parent) : QDialog(parent) {
     TrayIconTask->setObjectName("TrayIconTask");
     TrayIconTask->setToolTip("Tessaro");
     TrayIconTask->setContextMenu(PopupMenuTray);
+
+    report_ = new TaskReportModel(this);
+    StringGridReport->setModel(report_);
+    // No system search here; the process viewer is the installed system monitor, if any.
+    pmsearch->setVisible(false);
+    pm2search->setVisible(false);
+    pmwintm->setVisible(!platform::FindSystemMonitor().empty());
+    ConnectHandlers();
 
     ApplyLauncherTexts();
     ShowTaskPage(1);
@@ -353,7 +364,7 @@ void TFormGwrap::ApplyTaskWindowSettings() {
     MenuItemSecuredelete->setText(QString::fromStdString(t.SecureDelete));
     MenuItemRecycle->setVisible(settings.MoveToTrashVisible);
     pmwintm->setText(QString::fromStdString(t.TaskManager));
-    pmwintm->setVisible(settings.TaskManagerVisible);
+    pmwintm->setVisible(settings.TaskManagerVisible && !platform::FindSystemMonitor().empty());
     pmCompact->setText(QString::fromStdString(t.Compact));
     pmCompact->setChecked(settings.CompactMode);
     ImageTask->setVisible(!settings.CompactMode);

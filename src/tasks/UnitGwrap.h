@@ -4,12 +4,18 @@
 #include "appearance/SystemColors.h"
 #include "tasks/LauncherTexts.h"
 #include "tasks/TaskDescription.h"
+#include "tasks/TaskOutput.h"
 #include "tasks/TaskProgress.h"
+#include "tasks/TaskReport.h"
 #include "tasks/TaskValues.h"
+#include "util/MessageDialog.h"
+#include "util/ProcessLaunch.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <array>
+#include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -23,6 +29,11 @@ class QSystemTrayIcon;
 class QTableView;
 class QTimer;
 class QToolButton;
+class QEventLoop;
+class TaskReportModel;
+namespace platform {
+class ChildProcess;
+}
 
 // The task window: runs a tool, shows its output and progress in four tabs (Status, Report,
 // Console, Options), with a status sentence and the buttons of a running or finished task.
@@ -32,6 +43,7 @@ class TFormGwrap : public QDialog {
 
 public:
     explicit TFormGwrap(QWidget* parent = nullptr);
+    ~TFormGwrap() override;
 
     // The main window's tab style and colours, handed over when they change.
     TabLook tabLook;
@@ -45,6 +57,47 @@ public:
     TaskRequest& Request() { return values_->request; }
     TaskResult& Result() { return values_->result; }
     const TaskWindowSettings& WindowSettings() const { return values_->settings; }
+    // The program's message dialog and process options; the window has its own until attached.
+    void AttachDialogs(MessageDialogs& dialogs) { dialogs_ = &dialogs; }
+    void AttachProcessOptions(ProcessOptions& options) { processOptions_ = &options; }
+    MessageDialogs& Dialogs();
+    // Told the last task's exit code when the window is destroyed (the program's exit code).
+    std::function<void(int)> ExitCodeSink;
+
+    // --- the run (returns when the run and its inspection are over; the result is in Result())
+    void RunTaskInWindow();
+    bool StopRequested = false;
+    bool Finished = false;
+    bool RunningFlag = false;
+    bool TaskRunning = false;
+    bool WaitingForUser = false;
+    bool HiddenMark = false;
+    bool CommandLineFlag = false;
+    bool CommentQuery = false; // the current information listing reads the archive comment
+    int JobErrorCount = 0;     // failed items of the current job; the job code resets it
+    std::string InputName;     // the task's input; empty for "na"
+    uint64_t InputSize = 0;
+    uint64_t ItemSize = 0;
+
+    // --- handlers
+    void TogglePauseTask();
+    void StopTask();
+    void StopAllTasks();
+    void CloseStep();
+    void ClearStopAllMarker();
+    std::string StopAllMarkerFile() const;
+    void WipeTaskInput(WipeKind kind);
+    void ShowErrorHints();
+    void SaveJobLog();
+    void SaveJobDefinition();
+    void ExploreTaskOutput(const std::string& path = {});
+    void ExploreTaskInput();
+    void ToggleCompact();
+    void ReduceToTray();
+    void RestoreFromTray();
+    TaskReportModel* Report() const { return report_; }
+    // The running tool's process group; 0 when no tool runs.
+    int ProcessGroup() const;
 
     // --- texts
     LauncherTexts texts = DefaultLauncherTexts();
@@ -180,10 +233,42 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void RunTaskLoop();
+    void ConnectHandlers();
+    void OnLabelClicked(const QString& name);
+    void OnProgressTick();
+    void SetBarColor(const QColor& color);
+    void SetRunCaption(const std::string& percentText);
+    void ShowEndOfRun(int32_t exitCode, int64_t elapsedMs);
+    void ExtractCommentFromListing(int32_t code, const std::string& exitText);
+    void CloseTaskWindowWhenDone();
+    void KeepTaskWindowOpen();
+    void RememberTaskWindowBounds();
+    void PrepareActivity();
+    void AnimateTaskActivity();
+    void WaitMs(int ms);
+    std::string MaskedCommandLine() const;
+    void SaveTextFile(const std::string& proposedName, const std::string& content);
+
+    TaskReportModel* report_ = nullptr;
+    OutputTail errorTail_;
+    platform::ChildProcess* process_ = nullptr;
+    QEventLoop* runLoop_ = nullptr;
+    QEventLoop* waitLoop_ = nullptr;
+    std::string runOutputPath_;
+    std::string runCommandLine_;
+    int tickCounter_ = 0;
+    int activityLastPercent_ = 0;
+    std::unique_ptr<MessageDialogs> ownDialogs_;
+    MessageDialogs* dialogs_ = nullptr;
+    ProcessOptions ownProcessOptions_;
+    ProcessOptions* processOptions_ = &ownProcessOptions_;
     void BuildTitle();
     void BuildStatusPage();
     void BuildOtherPages();

@@ -1,0 +1,559 @@
+// The end of a task-window run: result texts, the quiet result of an information listing, the two
+// endings, and the window's handlers (stop, pause, stop all, delete input, explore, save).
+#include "config/ProgramFolders.h"
+#include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
+#include "platform/OpenWithApplication.h"
+#include "platform/PrivateTempFolder.h"
+#include "platform/ProcessControl.h"
+#include "tasks/TaskModes.h"
+#include "tasks/TaskReportModel.h"
+#include "tasks/UnitGwrap.h"
+#include "util/CommandLineSafety.h"
+#include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
+#include "util/SizeFormatting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QColor kFailedColor(224, 32, 32);
+const QColor kRunningColor(16, 176, 32);
+const QColor kPausedColor(240, 176, 0);
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+std::string SizeText(uint64_t bytes, int byteUnit) {
+    return FormatByteSize(std::to_string(bytes), byteUnit);
+}
+
+std::optional<uint64_t> OutputSizeOf(const std::string& path) {
+    if (path.empty() || !platform::IsFile(path)) return std::nullopt;
+    return MeasureOutputSize(path);
+}
+
+} // namespace
+
+TFormGwrap::~TFormGwrap() {
+    if (ExitCodeSink) ExitCodeSink(Result().ExitCode);
+}
+
+void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
+    TaskRequest& request = Request();
+    TaskResult& result = Result();
+    const TaskWindowSettings& settings = WindowSettings();
+    result.ExitCode = exitCode;
+    result.Mode = Mode;
+    const bool job = !request.QueuePosition.empty();
+
+    ShapeProgress->resize(std::max(width() - 3, 0), ShapeProgress->height());
+    if (request.IsLastItem)
+        ShapeGlobalProgress->resize(std::max(width() - 3, 0), ShapeGlobalProgress->height());
+    QApplication::processEvents();
+    // A clock that did not move counts as one millisecond and is shown as it is.
+    const uint64_t divisorMs = static_cast<uint64_t>(std::max<int64_t>(elapsedMs, 1));
+
+    if (request.IsLastItem && job && exitCode != 0) {
+        LabelTitle[0]->setText("      " + Q(texts.Text(LtStatus)) + "      ");
+        PanelTitlePLTabAlign->setFixedWidth(TabStripWidth());
+        SelectTab(1);
+    }
+    const std::string exitText =
+        GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
+    if (exitCode != 0) {
+        ++JobErrorCount;
+        l6->setText(Q(exitText));
+        l6->show();
+    }
+    if (Mode == kModeQuietListing) {
+        ExtractCommentFromListing(exitCode, exitText);
+        return;
+    }
+
+    const uint64_t outputSize = OutputSizeOf(runOutputPath_).value_or(0);
+    LabelInfo3->setText("");
+    if (outputSize == 0) {
+        LabelInfo2->setText("--");
+    } else {
+        LabelInfo2->setText(Q(SizeText(outputSize, settings.ByteUnit)));
+        if (InputSize != 0) {
+            const uint64_t ratio = outputSize * 100 / InputSize;
+            if (ratio >= 1 && ratio <= 100)
+                LabelInfo3->setText(
+                    "| " +
+                    Q(settings.ShowRatio == 1
+                          ? settings.Texts.CompressionRatio + " " + std::to_string(ratio)
+                          : settings.Texts.Compression + " " + std::to_string(100 - ratio)) +
+                    "% ");
+        }
+    }
+    const uint64_t inputSpeed = ItemSize / divisorMs * 1000;
+    const uint64_t outputSpeed = outputSize / divisorMs * 1000;
+    const std::string elapsed = elapsedMs <= 0 ? std::to_string(elapsedMs) + " ms"
+                                               : FormatDuration(std::to_string(elapsedMs));
+    l5->setText(LabelInfo3->text() + "| " + Q(elapsed));
+    ArrangeStatusSentence();
+    if (inputSpeed >= 1)
+        LabelInfo1->setText(LabelInfo1->text() + " @ " +
+                            Q(SizeText(inputSpeed, settings.ByteUnit)) + "/s");
+    if (outputSpeed >= 1)
+        LabelInfo2->setText(LabelInfo2->text() + " @ " +
+                            Q(SizeText(outputSpeed, settings.ByteUnit)) + "/s");
+    if (Mode == kModeOwnConsole) {
+        const QString started = QLocale::system().toString(
+            QDateTime::currentDateTime().addMSecs(-elapsedMs), QLocale::ShortFormat);
+        report_->SetRows({S(started) + " - " + exitText, "",
+                          texts.Text(LtInput) + " " + S(LabelInfo1->text()),
+                          texts.Text(LtOutput) + " " + S(LabelInfo2->text()),
+                          S(l6->text()) + " " + S(l5->text())});
+    }
+    l7->setText(Q(texts.Text(LtInput) + " " + S(LabelInfo1->text()) + " " + texts.Text(LtOutput) +
+                  " " + S(LabelInfo2->text())));
+    if (exitCode != 0) SetBarColor(kFailedColor);
+    for (QFrame* bar : ShapeActivity) {
+        bar->resize(bar->width(), 0);
+        bar->hide();
+    }
+
+    std::string prefix = exitCode == 0     ? texts.Text(LtDone)
+                         : exitCode == 255 ? texts.Text(LtHalted)
+                                           : texts.Text(LtErrorPrefix);
+    std::string caption = prefix + " " + TitleText;
+    if (job) caption = request.QueuePosition + " " + caption;
+    if (exitCode != 0 && exitCode != 255 && Mode != kModeBenchmark) {
+        LabelWarning->show();
+        LabelSpacer->show();
+    }
+    setWindowTitle(Q(caption));
+    TrayIconTask->setToolTip(Q(caption));
+    pm2restore->setText(Q(caption));
+
+    if (Mode == kModeBenchmark) {
+        PanelTask->hide();
+        std::vector<std::string> bench = BenchmarkLines(report_->AllRows());
+        for (size_t i = 0; i < LabelBench.size(); ++i) {
+            LabelBench[i]->setText(Q(bench[i]));
+            LabelBench[i]->show();
+        }
+    } else if ((Mode == kModeTest || Mode == kModeListing) && request.Backend != "UNBROTLI" &&
+               request.Backend != "UNZSTD") {
+        SelectTab(2);
+    }
+
+    ShapeProgress->resize(width(), ShapeProgress->height());
+    if (!ShapeGlobalProgress->isHidden())
+        ShapeGlobalProgress->resize(request.IsLastItem ? width() : request.QueueBarWidth,
+                                    ShapeGlobalProgress->height());
+    Finished = true;
+    QApplication::processEvents();
+    if (CurrentTab == 1) LabelSpacer->hide();
+
+    if (exitCode != 0 && request.TwoStepExtraction && request.Backend == "UN7Z") {
+        LabelKeep->setText(Q(settings.Texts.KeepFiles));
+        LabelKeep->setToolTip(Q(settings.Texts.KeepFilesHint));
+        if (CurrentTab == 1) LabelKeep->show();
+        if (!LabelWarning->isHidden() && CurrentTab == 1) LabelSpacer->show();
+    }
+    if (request.IsLastItem || !job) {
+        if (request.OpenOutputWhenDone == 1 && Mode != kModeTest && Mode != kModeBenchmark &&
+            Mode != kModeListing && request.Operation != "extract" &&
+            request.Operation != "convert")
+            ExploreTaskOutput();
+        LabelDeleteInput->setText(Q(settings.Texts.Delete + " " + NameAfterDelimiter(InputName)));
+        LabelDeleteInput->setVisible(!InputName.empty());
+        PanelTitlePLTabAlign->setFixedWidth(TabStripWidth());
+    }
+
+    if (TaskKeepsWindowOpen(request.ReportingLevel, exitCode, Mode))
+        KeepTaskWindowOpen();
+    else
+        CloseTaskWindowWhenDone();
+}
+
+void TFormGwrap::ExtractCommentFromListing(int32_t code, const std::string& exitText) {
+    hide();
+    TaskResult& result = Result();
+    if (code != 0) {
+        if (CommentQuery)
+            result.CommentResult.clear();
+        else
+            Dialogs().ShowInfoMessage(exitText);
+    } else {
+        QuietListingResult quiet = ReadQuietListing(report_->AllRows(), InputName, CommentQuery,
+                                                    WindowSettings().ByteUnit, texts);
+        result.CommentResult = quiet.comment;
+        if (!CommentQuery) Dialogs().ShowInfoMessage(quiet.message);
+    }
+    TaskRunning = false;
+    close();
+}
+
+void TFormGwrap::RememberTaskWindowBounds() {
+    if (!isVisible() || isMinimized() || isMaximized()) return;
+    TaskResult& result = Result();
+    result.WindowLeft = x();
+    result.WindowTop = y();
+    result.WindowWidth = width();
+    result.WindowHeight = height();
+}
+
+void TFormGwrap::CloseTaskWindowWhenDone() {
+    WaitingForUser = false;
+    QApplication::processEvents();
+    RememberTaskWindowBounds();
+    if (!ShapeGlobalProgress->isHidden() && !Request().IsLastItem) return;
+    if (Request().ReportingLevel != 4) WaitMs(500);
+    RememberTaskWindowBounds();
+    hide();
+    Request().RunInBackground = false;
+    TrayIconTask->hide();
+}
+
+void TFormGwrap::KeepTaskWindowOpen() {
+    TaskRunning = false;
+    ShowFinishedButtons();
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    QApplication::processEvents();
+    Request().RunInBackground = false;
+    TrayIconTask->hide();
+    WaitingForUser = true;
+    QEventLoop wait;
+    waitLoop_ = &wait;
+    QTimer remember;
+    remember.setInterval(100);
+    QObject::connect(&remember, &QTimer::timeout, [&] {
+        RememberTaskWindowBounds();
+        if (!WaitingForUser) wait.quit();
+    });
+    remember.start();
+    if (WaitingForUser) wait.exec();
+    waitLoop_ = nullptr;
+}
+
+void TFormGwrap::closeEvent(QCloseEvent* event) {
+    WaitingForUser = false;
+    if (waitLoop_) waitLoop_->quit();
+    if (TaskRunning) {
+        if (Dialogs().AskWarningYesNoCopy(texts.Text(LtCancelAll)) == mrYes) {
+            StopAllTasks();
+        } else {
+            event->ignore();
+            return;
+        }
+    }
+    RememberTaskWindowBounds();
+    event->accept();
+}
+
+void TFormGwrap::reject() {
+    close();
+}
+
+void TFormGwrap::CloseStep() {
+    TaskRunning = false;
+    HiddenMark = true;
+    close();
+}
+
+void TFormGwrap::StopTask() {
+    StopRequested = true;
+    if (process_ && process_->Running()) {
+        process_->Terminate();
+        SetBarColor(kFailedColor);
+        Paused = false;
+        if (runLoop_) runLoop_->quit();
+    }
+}
+
+void TFormGwrap::TogglePauseTask() {
+    Paused = !Paused;
+    if (process_ && process_->Running()) {
+        if (Paused)
+            platform::SuspendProcessGroup(process_->Pid());
+        else
+            platform::ResumeProcessGroup(process_->Pid());
+    }
+    const std::string& caption = texts.Text(Paused ? LtResume : LtPause);
+    ButtonPause->setText("   " + Q(caption) + "   ");
+    pm2pause->setText(Q(caption));
+    LabelTitle[0]->setText("      " + Q(texts.Text(Paused ? LtStatus : LtRunningDots)) + "      ");
+    PanelTitlePLTabAlign->setFixedWidth(TabStripWidth());
+    SetBarColor(Paused ? kPausedColor : kRunningColor);
+    UpdateTaskStateLine();
+}
+
+std::string TFormGwrap::StopAllMarkerFile() const {
+    const std::string& configured = WindowSettings().StopAllMarkerPath;
+    if (!configured.empty()) return configured;
+    ProgramFolders folders;
+    InitTempFolders(folders);
+    return StopAllMarkerPath(folders);
+}
+
+void TFormGwrap::StopAllTasks() {
+    ButtonStopAll->hide();
+    ButtonPause->hide();
+    ButtonStop->hide();
+    ButtonOK->show();
+    platform::WriteFileAtomically(StopAllMarkerFile(), "");
+    StopTask();
+    if (Finished) CloseStep();
+}
+
+void TFormGwrap::ClearStopAllMarker() {
+    ::unlink(StopAllMarkerFile().c_str());
+}
+
+void TFormGwrap::WipeTaskInput(WipeKind kind) {
+    if (InputName.empty()) return;
+    const TaskWindowSettings& settings = WindowSettings();
+    if (kind != WipeKind::Recycle &&
+        Dialogs().AskWarningYesNo(settings.Texts.DeleteConfirm + "\n\n" + InputName) != mrYes)
+        return;
+    std::vector<std::string> command =
+        WipeCommand(settings.ProgramFolder, InputName, kind, Request().WipeLevel);
+    if (command.empty()) return;
+    const std::string commandText = QuoteForCommandLine(command[0]) + " WIPE " + command[2] + " " +
+                                    QuoteForCommandLine(command[3]);
+    if (IsUnsafeCommandLine(commandText, processOptions_->metacharacterMode) != 0) {
+        Dialogs().ShowWarningMessage(texts.Text(LtDangerousCommand) + " " + commandText);
+        return;
+    }
+    platform::ChildProcess wipe;
+    wipe.executable = command[0];
+    wipe.parameters.assign(command.begin() + 1, command.end());
+    wipe.output = platform::OutputMode::Discard;
+    if (LaunchPreparedProcess(wipe, *processOptions_) != 0) return;
+    // Waits for the engine while the window keeps answering.
+    QEventLoop wait;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!wipe.Running()) wait.quit();
+    });
+    poll.start();
+    if (wipe.Running()) wait.exec();
+}
+
+void TFormGwrap::ShowErrorHints() {
+    SelectTab(2);
+    const bool hasFileName = !runOutputPath_.empty() && runOutputPath_.back() != '/';
+    Dialogs().ShowWarningMessage(ErrorHintsText(Mode, hasFileName, StopRequested, texts));
+}
+
+void TFormGwrap::SaveTextFile(const std::string& proposedName, const std::string& content) {
+    FileDialogRequest ask;
+    ask.title = S(SaveDialogTaskTitle);
+    ask.fileName = proposedName;
+    ask.filter = "Text files (*.txt);;All files (*)";
+    if (!runOutputPath_.empty())
+        ask.folder =
+            DirExistsLoose(runOutputPath_) ? runOutputPath_ : PathBeforeDelimiter(runOutputPath_);
+    std::string chosen = AskFileToSave(this, ask);
+    if (chosen.empty()) return;
+    if (NameAfterDelimiter(chosen).find('.') == std::string::npos) chosen += ".txt";
+    // A file that cannot be written leaves no half-written one behind.
+    if (!platform::WriteFileAtomically(chosen, content))
+        Dialogs().ShowErrorMessage(texts.Text(LtErrorPrefix) + " " + chosen);
+}
+
+void TFormGwrap::SaveJobLog() {
+    JobLogCaptions captions;
+    captions.action = S(LabelAction->text());
+    captions.sentence = S(l1->text() + l2->text() + " " + l3->text() + l4->text() + l5->text());
+    captions.input = S(LabelInfo1->text());
+    captions.output = S(LabelInfo2->text());
+    captions.state = S(l6->text());
+    captions.benchmark = Mode == kModeBenchmark;
+    for (QLabel* bench : LabelBench)
+        captions.benchLines.push_back(S(bench->text()));
+    SaveTextFile(ProposedJobLogName(std::time(nullptr)),
+                 ComposeJobLog(report_->AllRows(), captions, texts));
+}
+
+void TFormGwrap::SaveJobDefinition() {
+    SaveTextFile(ProposedJobDefinitionName(std::time(nullptr)),
+                 ComposeJobDefinition(MaskedCommandLine()));
+}
+
+void TFormGwrap::ExploreTaskOutput(const std::string& path) {
+    std::string item = path.empty() ? runOutputPath_ : path;
+    if (Mode == kModeTest || Mode == kModeQuietListing || Mode == kModeListing) item = InputName;
+    if (Mode == kModeFullReport && OutputIsFile && platform::IsFile(item + ".tmp")) item += ".tmp";
+    if (item.empty() || item == "na") return;
+    // The opener shows the item's folder.
+    const std::string folder = platform::IsFolder(item) ? item : PathBeforeDelimiter(item);
+    platform::OpenWithApplication(folder.empty() ? item : folder, WindowSettings().Opener);
+}
+
+void TFormGwrap::ExploreTaskInput() {
+    if (OutputIsFile) {
+        ExploreTaskOutput();
+        return;
+    }
+    if (InputName.empty()) return;
+    platform::OpenWithApplication(PathBeforeDelimiter(InputName), WindowSettings().Opener);
+}
+
+void TFormGwrap::ToggleCompact() {
+    const bool compact = !ImageTask->isHidden();
+    pmCompact->setChecked(compact);
+    if (compact) {
+        ImageTask->hide();
+        resize(minimumSize());
+    } else {
+        ImageTask->show();
+        if (size() == minimumSize()) resize(640, 320);
+    }
+}
+
+void TFormGwrap::ReduceToTray() {
+    Request().RunInBackground = true;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIconTask->show();
+    hide();
+}
+
+void TFormGwrap::RestoreFromTray() {
+    Request().RunInBackground = false;
+    TrayIconTask->hide();
+    show();
+}
+
+void TFormGwrap::PrepareActivity() {
+    const int q = std::max(WindowSettings().JobBarHeight, 1);
+    for (size_t i = 0; i < ShapeActivity.size(); ++i) {
+        const int height = i == 0 ? 2 + static_cast<int>(std::rand() % (3 * q)) : 2;
+        ShapeActivity[i]->setGeometry(ShapeActivity[i]->x(), PanelActivity->height() - height,
+                                      ShapeActivity[i]->width(), height);
+        ShapeActivity[i]->show();
+    }
+    activityLastPercent_ = 0;
+    tickCounter_ = 0;
+}
+
+void TFormGwrap::AnimateTaskActivity() {
+    const int q = std::max(WindowSettings().JobBarHeight, 1);
+    const int bottom = PanelActivity->height();
+    for (size_t i = ShapeActivity.size() - 1; i > 0; --i) {
+        const int height = ShapeActivity[i - 1]->height();
+        ShapeActivity[i]->setGeometry(ShapeActivity[i]->x(), bottom - height,
+                                      ShapeActivity[i]->width(), height);
+    }
+    const int step = progress.ProgressPercent - activityLastPercent_;
+    activityLastPercent_ = progress.ProgressPercent;
+    const int second = ShapeActivity[1]->height();
+    const int target = step == 0   ? (second < 3 ? 4 : 0)
+                       : step == 1 ? 2 * q
+                                   : (second == 4 * q ? 3 * q : 4 * q);
+    int height = (second + target) / 2;
+    if (height % 2 == 1) ++height;
+    ShapeActivity[0]->setGeometry(ShapeActivity[0]->x(), bottom - height, ShapeActivity[0]->width(),
+                                  height);
+}
+
+void TFormGwrap::OnProgressTick() {
+    if (RunningFlag) report_->Refresh();
+    if (StopRequested || Paused || Finished || !RunningFlag) return;
+    if (Mode < kModeOwnConsole) EstimateOutputProgress();
+    UpdateTaskStateLine();
+    tickCounter_ = tickCounter_ >= 9 ? 1 : tickCounter_ + 1;
+    if (tickCounter_ % 4 == 0) AnimateTaskActivity();
+}
+
+void TFormGwrap::OnLabelClicked(const QString& name) {
+    if (name == "LabelWarning")
+        ShowErrorHints();
+    else if (name == "LabelSaveReport")
+        SaveJobLog();
+    else if (name == "LabelSavePJ")
+        SaveJobDefinition();
+    else if (name == "LabelKeep") {
+        if (Request().TwoStepExtraction) Result().KeepFilesRequested = true;
+        CloseStep();
+    } else if (name == "l2")
+        ExploreTaskInput();
+    else if (name == "l4")
+        ExploreTaskOutput();
+    else if (name == "LabelDeleteInput")
+        PopupMenuDelete->popup(
+            LabelDeleteInput->mapToGlobal(QPoint(0, LabelDeleteInput->height())));
+}
+
+void TFormGwrap::ConnectHandlers() {
+    connect(this, &TFormGwrap::LabelClicked, this, &TFormGwrap::OnLabelClicked);
+    connect(TimerProgress, &QTimer::timeout, this, &TFormGwrap::OnProgressTick);
+    connect(ButtonOK, &QPushButton::clicked, this, &TFormGwrap::CloseStep);
+    connect(ButtonStop, &QPushButton::clicked, this, &TFormGwrap::StopTask);
+    connect(ButtonPause, &QPushButton::clicked, this, &TFormGwrap::TogglePauseTask);
+    connect(pm2pause, &QAction::triggered, this, &TFormGwrap::TogglePauseTask);
+    connect(ButtonStopAll, &QPushButton::clicked, this, &TFormGwrap::StopAllTasks);
+    connect(pm2cancelall, &QAction::triggered, this, [this] {
+        Request().RunInBackground = false;
+        TrayIconTask->hide();
+        StopAllTasks();
+    });
+    connect(pm2cancel, &QAction::triggered, this, [this] {
+        Request().RunInBackground = false;
+        TrayIconTask->hide();
+        StopTask();
+    });
+    connect(ButtonOptions, &QToolButton::clicked, this, [this] {
+        PopupMenuTask->popup(ButtonOptions->mapToGlobal(QPoint(0, ButtonOptions->height())));
+    });
+    connect(MenuItemRecycle, &QAction::triggered, this,
+            [this] { WipeTaskInput(WipeKind::Recycle); });
+    connect(MenuItemQuickdelete, &QAction::triggered, this,
+            [this] { WipeTaskInput(WipeKind::Quick); });
+    connect(MenuItemZerodelete, &QAction::triggered, this,
+            [this] { WipeTaskInput(WipeKind::Zero); });
+    connect(MenuItemSecuredelete, &QAction::triggered, this,
+            [this] { WipeTaskInput(WipeKind::Secure); });
+    for (QAction* item : {pmei, pm2ei})
+        connect(item, &QAction::triggered, this, &TFormGwrap::ExploreTaskInput);
+    for (QAction* item : {pmeo, pm2eo})
+        connect(item, &QAction::triggered, this, [this] { ExploreTaskOutput(); });
+    for (QAction* item : {pmet, pm2et})
+        connect(item, &QAction::triggered, this, [this] { ExploreTaskOutput(Request().TempPath); });
+    for (QAction* item : {pmexplore, pm2explore})
+        connect(item, &QAction::triggered, this,
+                [this] { platform::OpenWithApplication("/", WindowSettings().Opener); });
+    connect(pmwintm, &QAction::triggered, this, [] {
+        const std::string monitor = platform::FindSystemMonitor();
+        if (monitor.empty()) return;
+        auto* started = new platform::ChildProcess;
+        started->executable = monitor;
+        started->output = platform::OutputMode::Discard;
+        started->Start();
+        delete started; // left running; its end is collected by the process class
+    });
+    connect(pmCompact, &QAction::triggered, this, &TFormGwrap::ToggleCompact);
+    connect(pmbackground, &QAction::triggered, this, &TFormGwrap::ReduceToTray);
+    connect(pm2restore, &QAction::triggered, this, &TFormGwrap::RestoreFromTray);
+    connect(TrayIconTask, &QSystemTrayIcon::activated, this, &TFormGwrap::RestoreFromTray);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tasks/LauncherTexts.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+// What the task window says and writes at the end of a run: the exit-code text, the job log and
+// task definition files, the quiet result of an information listing, the error hints and the
+// "Delete input" command.
+
+// The text of an exit code; "Task halted by the user" whenever the user stopped the task.
+// commandLine follows the text of code 7 (give it with its passwords masked).
+std::string GetExitCodeText(int32_t code, bool stopRequested, const std::string& commandLine,
+                            const LauncherTexts& texts);
+
+// "yyyymmdd_hh.nn.ss_job_log.txt" and "yyyymmdd_hh.nn.ss_job_definition.txt" for a local time.
+std::string ProposedJobLogName(std::time_t now);
+std::string ProposedJobDefinitionName(std::time_t now);
+
+// What the status page shows when the log is saved.
+struct JobLogCaptions {
+    std::string action;   // LabelAction
+    std::string sentence; // l1, l2, a blank, l3, l4, l5
+    std::string input;    // LabelInfo1
+    std::string output;   // LabelInfo2
+    std::string state;    // l6
+    bool benchmark = false;
+    std::vector<std::string> benchLines; // LabelBench1 .. LabelBench4
+};
+// The job log's content: byte-order mark, report rows, an empty line and the captions; every
+// line ends with LF. Rows are shown text (DisplayText), so the file is valid UTF-8.
+std::string ComposeJobLog(const std::vector<std::string>& reportRows, const JobLogCaptions& c,
+                          const LauncherTexts& texts);
+// The task definition: byte-order mark and the command line (passwords masked) with LF.
+std::string ComposeJobDefinition(const std::string& commandLine);
+
+// The error hints shown by "Hints about the error".
+std::string ErrorHintsText(int mode, bool outputHasFileName, bool stopRequested,
+                           const LauncherTexts& texts);
+
+// The quiet result of an information listing (7-Zip's "l" output as report rows).
+struct QuietListingResult {
+    std::string comment; // lines of a comment of several lines separated by CR
+    std::string message; // the information message (empty for a comment query)
+    bool readable = true;
+};
+QuietListingResult ReadQuietListing(const std::vector<std::string>& reportRows,
+                                    const std::string& inputPath, bool commentQuery, int byteUnit,
+                                    const LauncherTexts& texts);
+
+// "Delete input": the engine's command words for a kind ("RECYCLE", "QUICK", "ZERO", or the
+// secure level of wipeLevel 0..4). Empty when the input must not be deleted (empty, a folder
+// path ending with "/", or a name the file-name rules reject).
+enum class WipeKind {
+    Recycle,
+    Quick,
+    Zero,
+    Secure
+};
+std::string WipeWord(WipeKind kind, int wipeLevel);
+std::vector<std::string> WipeCommand(const std::string& programFolder, const std::string& input,
+                                     WipeKind kind, int wipeLevel);
+
+// The four benchmark lines from 7-Zip's benchmark report: the CPU line, the compiler line, the
+// total line and the rating.
+std::vector<std::string> BenchmarkLines(const std::vector<std::string>& reportRows);
