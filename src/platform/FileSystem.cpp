@@ -118,7 +118,7 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
     return head;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& content, int mode) {
+bool WriteFileAtomically(const std::string& path, const std::string& content) {
     if (path.empty()) return false;
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -128,9 +128,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, in
     std::string tempPath(name.data());
     // Keep the permissions an existing file had; a new one gets the usual rw for the user.
     struct stat old {};
-    if (mode < 0) mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd.get(), static_cast<mode_t>(mode)) == 0 &&
-              WriteAll(fd.get(), content.data(), content.size()) && ::fsync(fd.get()) == 0;
+    mode_t mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), content.data(), content.size()) &&
+              ::fsync(fd.get()) == 0;
     ok = (::close(fd.release()) == 0) && ok;
     if (ok) ok = ::rename(tempPath.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tempPath.c_str());

@@ -51,9 +51,8 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count);
 bool WriteAll(int fd, const char* data, size_t size);
 
 // Writes content to a temporary file in the same folder, flushes it and renames it over path, so
-// the old file stays whole when anything fails. False on any failure. The new file keeps the mode
-// of the old one unless mode (e.g. 0600 for a file of secrets) is given.
-bool WriteFileAtomically(const std::string& path, const std::string& content, int mode = -1);
+// the old file stays whole when anything fails. False on any failure.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
 
 // The full path of a path: relative paths are taken from the current folder, "." and ".." are
 // resolved on the text, repeated separators collapse. Links are not looked at.
