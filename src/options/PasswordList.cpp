@@ -6,6 +6,7 @@
 #include "util/FileDigests.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
