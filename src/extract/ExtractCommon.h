@@ -1,0 +1,73 @@
+#pragma once
+
+#include "extract/ExtractRequest.h"
+
+#include <string>
+
+// Steps shared by the extraction builders.
+namespace extract {
+
+inline constexpr int kTextExtracting = 673;
+inline constexpr int kTextInvalidName = 683;
+inline constexpr int kTextQuoteInPassword = 748;
+inline constexpr int kTextExistsOverwrite = 932;
+inline constexpr int kTextKeyfileUnreadable = 1027;
+inline constexpr int kTextNoCustomExecutable = 1131;
+
+// The job identifier: local date and time as "yyyymmdd_hh.nn.ss.ms_" followed by the key.
+std::string MakeJobId(const std::string& backendKey);
+// The same without the "_" before the key (the Kiv engine's jobs).
+std::string MakeJobIdJoined(const std::string& backendKey);
+
+std::string Text(const ExtractInputs& in, int number);
+void Warn(const ExtractInputs& in, const std::string& message);
+void ShowError(const ExtractInputs& in, const std::string& message);
+bool AskYes(const ExtractInputs& in, const std::string& question);
+
+// The guarded path in double quotes.
+std::string QuotedPath(const std::string& path);
+// A switch glued to a guarded path, the whole in double quotes ("-oPATH").
+std::string QuotedSwitchPath(const std::string& switchText, const std::string& path);
+std::string WithoutTrailingSeparator(const std::string& folder);
+std::string WithTrailingSeparator(const std::string& folder);
+// The lower-cased extension with its dot, "" when the name has none.
+std::string LowerExtension(const std::string& path);
+
+// The writability check of the output folder (the caller's hook); false when refused.
+bool EnsureWritable(const ExtractInputs& in, std::string& folder);
+// The per-archive folder: folder + the archive's name without its short extension, when the
+// caller allows a new folder and the extract page asks for one.
+void MakeExtractionTarget(const ExtractInputs& in, std::string& folder, bool createOut);
+
+// The password of the password window with the keyfile's digest in front. False (after the
+// error box) when the keyfile cannot be read.
+bool ReadPassword(const ExtractInputs& in, std::string& password);
+
+// The focused listing row, or nullptr.
+const ListingEntry* FocusedEntry(const ExtractInputs& in);
+// The paths a "selected" scope names: the marked rows of the listing on the browser page, the
+// extraction list's rows elsewhere.
+std::vector<std::string> SelectedNames(const ExtractInputs& in);
+// -1 after the invalid-name warning when name is not acceptable.
+int CheckItemName(const ExtractInputs& in, const std::string& name);
+
+// Ignoring archived paths: "x" becomes "e" when the scope's items hold no folder.
+std::string ApplyIgnorePaths(const ExtractInputs& in, const std::string& word,
+                             const std::string& mode, const std::string& scope);
+
+} // namespace extract
+
+namespace extract {
+
+// The output folder of the single-stream and PAQ-family builders: the preview folder, or the
+// output folder once the writability check accepts it, made the per-archive target. False when
+// there is nothing to run.
+bool PrepareStreamTarget(const ExtractInputs& in, const std::string& mode, bool createOut,
+                         ExtractResult& out, std::string& folder);
+// A bundled tool's command text: its quoted path, or the bare name when every tool runs from PATH.
+std::string ToolCommand(const ExtractInputs& in, const std::string& folder,
+                        const std::string& name);
+// The raw extension with its dot, "" when none.
+std::string RawExtension(const std::string& path);
+
+} // namespace extract

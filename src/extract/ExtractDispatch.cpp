@@ -1,0 +1,67 @@
+#include "extract/ExtractDispatch.h"
+
+#include "extract/ExtractCommon.h"
+#include "extract/OtherExtract.h"
+#include "extract/SevenZipExtract.h"
+#include "listing/BackendChoice.h"
+
+namespace extract {
+
+int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
+                        const std::string& scope, bool createOut, ExtractResult& out) {
+    ExtractInputs in = request;
+    if (in.backendKey == listing::backend::kFileBrowser) {
+        listing::BackendChoiceState state;
+        listing::GetBackendForPath(in.archive, in.backendKey, state);
+    }
+    bool cabinetShortcut = false;
+    if (in.integratedExtrac32 && in.compliance == 0 && LowerExtension(in.archive) == ".cab") {
+        in.backendKey = listing::backend::kCustom;
+        in.customExecutable = kCabinetShortcutName;
+        in.customSyntax = 0;
+        cabinetShortcut = true;
+    }
+    out.backendKey = in.backendKey;
+    out.consoleInterface = in.consoleInterface;
+
+    const std::string& key = in.backendKey;
+    int result = -1;
+    bool restoreConsole = false;
+    if (key == listing::backend::kCustom) {
+        if (!in.extractUnsupportedWithProgram || cabinetShortcut) {
+            result = BuildCustomExtractCommand(in, createOut, out);
+        } else {
+            result = Build7zExtractCommand(in, mode, scope, createOut, out);
+            restoreConsole = true;
+        }
+    } else if (key == listing::backend::kSevenZip) {
+        result = Build7zExtractCommand(in, mode, scope, createOut, out);
+        restoreConsole = true;
+    } else if (key == listing::backend::kArc) {
+        result = BuildArcExtractCommand(in, mode, scope, createOut, out);
+        restoreConsole = true;
+    } else if (key == listing::backend::kPaq) {
+        result = BuildPaqExtractCommand(in, mode, createOut, out);
+    } else if (key == listing::backend::kLpaq) {
+        result = BuildLpaqExtractCommand(in, mode, createOut, out);
+    } else if (key == listing::backend::kZpaq) {
+        result = BuildZpaqExtractCommand(in, mode, scope, createOut, out);
+    } else if (key == listing::backend::kQuad) {
+        result = BuildQuadExtractCommand(in, mode, createOut, out);
+    } else if (key == listing::backend::kBrotli) {
+        result = BuildBrotliExtractCommand(in, mode, scope, createOut, out);
+    } else if (key == listing::backend::kZstd) {
+        result = BuildZstdExtractCommand(in, mode, scope, createOut, out);
+    } else if (key == listing::backend::kAce) {
+        result = BuildAceExtractCommand(in, mode, scope, createOut, out);
+    } else if (key == "RFJ" || key == listing::backend::kKiv) {
+        result = BuildKivExtractCommand(in, "", out);
+    }
+    if (result != 0) {
+        out.Cmd.clear();
+        if (restoreConsole) out.consoleInterface = in.consoleInterface;
+    }
+    return result;
+}
+
+} // namespace extract

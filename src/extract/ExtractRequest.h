@@ -1,0 +1,146 @@
+#pragma once
+
+#include "listing/FilterSwitches.h"
+#include "util/ToolResolver.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What an extraction command builder reads and what it hands back. The caller fills the inputs
+// from the option pages, the password window, the listing and the extraction list; a builder
+// never reads a window. Every extract, list, test, info, preview, extract-and-run, drag-out and
+// delete-inside-an-archive run of an archiver starts from one of these builds.
+namespace extract {
+
+// A row of the browser's listing as the builders see it.
+struct ListingEntry {
+    std::string archivePath; // the entry path inside the archive, "/" separated, as written
+    bool isFolder = false;
+    bool marked = false;
+};
+
+// The windows' parts of a build: messages and questions. Every hook may be empty: an empty
+// question hook answers No, an empty writability hook accepts the folder.
+struct ExtractHooks {
+    std::function<void(const std::string&)> showWarning;
+    std::function<void(const std::string&)> showError;
+    std::function<bool(const std::string&)> askYesNo; // true only for Yes
+    // May replace the folder by another one the user picks; false when the user gives up.
+    std::function<bool(std::string& folder)> ensureWritableOutput;
+    // The language text of a number; empty: the built-in English text.
+    std::function<std::string(int)> text;
+};
+
+struct ExtractInputs {
+    // The archive: the current extraction-list row (full path) or the open archive.
+    std::string archive;
+    bool forExtractionList = false; // the extract page's status caption is "Extracting:"
+    std::string openArchive;        // the browser's open archive (EditOpenIn)
+    std::string backendKey = "UN7Z";
+
+    // Output: the folder the extract page gives, and the work folders of the option pages.
+    std::string outputFolder;
+    std::string workTempFolder;    // empty: the output folder itself
+    std::string previewFolderName; // the open archive's preview folder name
+    std::string workDirSwitch;     // 7z's work-folder switch for deletions, "" none
+    bool newFolderPerArchive = false;
+    bool forceNewFolder = false; // drag-out and extract-to menus
+    bool twoStepActive = false;
+    bool consolePageShown = false;
+    bool scriptPageShown = false;
+    bool extractAllForRun = false;
+
+    // Settings.
+    ToolLocations tools;
+    int32_t overwritePolicy = 1;  // 0 skip, 1 rename new, 2 rename old, 3 overwrite, 4 ask
+    int32_t consoleInterface = 2; // 0 console, 1 GUI and console, 2 the task window
+    int32_t processMode = 0;
+    int32_t listingEncoding = 0;
+    int32_t zipEncoding = 0;
+    std::string zipCodePage;
+    bool wimSecurity = false;
+    bool wimStreams = false;
+    bool zoneIdentifier = false;
+    bool archiveTimeFromNewest = false;
+    bool nonVerbose = true;
+    std::string syntaxTag = "last";
+    bool utcTimes = false;
+    bool excludeEmptyFolders = false;
+    bool tarPipe = false;
+    bool untarPipeEnabled = false;
+    bool forceConsolePassword = false;
+    bool limitKeyfileSize = true;
+    int32_t workingDirectory = 0; // 5: no work folder, so no preview
+    bool ignorePathsDisplayed = false;
+    bool ignorePathsSelected = false;
+    bool ignorePathsForRun = false;
+    bool editNonCanonical = false;
+    int32_t compliance = 0;
+    bool integratedExtrac32 = true;
+    bool extractUnsupportedWithProgram = false;
+    bool nativeDragDrop = true;
+    bool rar5WithPlugin = false; // the unrar plug-in reads this RAR5 archive
+
+    // The extract page.
+    int32_t extractAction = 0; // 0 extract, 1 without path, 2 list, 3 list with details, 4 test
+    int32_t pathMode = 0;      // 0 relative, 1 full, 2 absolute
+    int32_t arcAction = 0;
+    int32_t arcOverwrite = 1;
+    int32_t aceAction = 0;
+    std::string customExecutable;
+    std::string customParameters;
+    int32_t customSyntax = 0;
+    bool zpaqAbsolutePaths = false;     // "Restore to absolute paths"
+    bool zpaqAllRevisions = false;      // "Extract separately all revisions"
+    bool overwriteSingleStream = false; // "Overwrite existing files" of zpaq, brotli and zstd
+    bool zstdKeepOnErrors = false;
+    bool kivRestoreAttributes = false;
+    bool kivBatchTestReport = false; // the reporting setting batch testing sets
+    std::string extractionListName;  // name column of the current extraction-list row
+
+    // The password window.
+    std::string password;
+    std::string keyfile;
+
+    // Filters and selection.
+    listing::AdvancedFilters advancedFilters;
+    std::string browserFilter;
+    bool browserFilterRecursive = false;
+    bool flatView = false;
+    bool browserPageShown = true;
+    std::vector<ListingEntry> listing;
+    int focusedRow = -1;                     // index into listing
+    std::vector<std::string> extractionList; // full paths of the extraction list's rows
+
+    ExtractHooks hooks;
+};
+
+struct ExtractResult {
+    std::string Cmd;
+    std::string JobId;
+    std::string OutDir;
+    std::string OperationWord;
+    std::string ToolLabel;
+    std::string ArchiverStdinText;
+    int32_t PasswordTypedInConsole = 0;
+    std::string Rar5Marker;
+    std::string ExtractedItemName;
+    std::string ExtractAllItemPath;
+    std::string ExtractAllFolder;
+    std::string PreviewFolder;
+    std::string PreviewArchive;
+    bool PreviewActive = false;
+    // The folder the child runs in; empty: the program's own.
+    std::string WorkingFolder;
+    // The console interface for this run (the "ask" overwrite policy switches it).
+    int32_t consoleInterface = 2;
+    // The backend key the dispatcher used.
+    std::string backendKey;
+};
+
+// True for "/x", "\x" and "X:..." (archives made on Windows carry such names).
+bool IsAbsolutePath(const std::string& path);
+
+} // namespace extract

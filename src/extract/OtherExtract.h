@@ -1,0 +1,36 @@
+#pragma once
+
+#include "extract/ExtractRequest.h"
+
+#include <string>
+
+// The builders of the backends other than 7z: each follows the same contract (0 built, -1
+// nothing to run, any message already shown).
+namespace extract {
+
+// The custom extractor's name that stands for the cabinet shortcut.
+inline constexpr const char* kCabinetShortcutName = "Extrac32";
+
+// A user-named extractor with its parameters in the chosen order; the cabinet shortcut runs
+// cabextract.
+int BuildCustomExtractCommand(const ExtractInputs& in, bool createOut, ExtractResult& out);
+int BuildArcExtractCommand(const ExtractInputs& in, const std::string& mode,
+                           const std::string& scope, bool createOut, ExtractResult& out);
+// unace writes into its current folder: the result's WorkingFolder names it.
+int BuildAceExtractCommand(const ExtractInputs& in, const std::string& mode,
+                           const std::string& scope, bool createOut, ExtractResult& out);
+int BuildQuadExtractCommand(const ExtractInputs& in, const std::string& mode, bool createOut,
+                            ExtractResult& out);
+int BuildPaqExtractCommand(const ExtractInputs& in, const std::string& mode, bool createOut,
+                           ExtractResult& out);
+int BuildLpaqExtractCommand(const ExtractInputs& in, const std::string& mode, bool createOut,
+                            ExtractResult& out);
+int BuildZpaqExtractCommand(const ExtractInputs& in, const std::string& mode,
+                            const std::string& scope, bool createOut, ExtractResult& out);
+int BuildBrotliExtractCommand(const ExtractInputs& in, const std::string& mode,
+                              const std::string& scope, bool createOut, ExtractResult& out);
+int BuildZstdExtractCommand(const ExtractInputs& in, const std::string& mode,
+                            const std::string& scope, bool createOut, ExtractResult& out);
+int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, ExtractResult& out);
+
+} // namespace extract

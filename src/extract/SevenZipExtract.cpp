@@ -1,0 +1,323 @@
+#include "extract/SevenZipExtract.h"
+
+#include "extract/ExtractCommon.h"
+#include "listing/BackendChoice.h"
+#include "listing/ListingRunner.h"
+#include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
+#include "util/ProcessLaunch.h"
+
+#include <filesystem>
+
+namespace extract {
+
+namespace {
+
+bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (word == w) return true;
+    return false;
+}
+
+std::string UpperExtension(const std::string& path) {
+    std::string ext = LowerExtension(path);
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string ZipCodePageSwitch(const ExtractInputs& in, const std::string& archive) {
+    std::string ext = UpperExtension(archive);
+    if (ext != ".ZIP" && ext != ".ZIPX") return {};
+    switch (in.zipEncoding) {
+    case 1:
+        return "-mcu=on";
+    case 2:
+        return "-mcl=on";
+    case 3:
+        return in.zipCodePage.empty() ? "" : "-mcp=" + in.zipCodePage;
+    default:
+        return {};
+    }
+}
+
+std::string OverwriteSwitch(int policy) {
+    switch (policy) {
+    case 0:
+        return "-aos";
+    case 1:
+        return "-aou";
+    case 2:
+        return "-aot";
+    case 3:
+        return "-aoa";
+    default:
+        return {};
+    }
+}
+
+std::string ListingEncodingSwitch(int encoding) {
+    switch (encoding) {
+    case 1:
+        return "-sccWIN";
+    case 2:
+        return "-sccDOS";
+    default:
+        return "-sccUTF-8";
+    }
+}
+
+bool IsOldSyntax(const std::string& tag) {
+    return IsOneOf(tag, {"23", "21", "17", "16"});
+}
+
+void AddPart(std::string& cmd, const std::string& part) {
+    if (!part.empty()) cmd += " " + part;
+}
+
+// The focused item to run or preview, and the folder part for the "displayed" scope.
+std::string FocusedItemName(const ExtractInputs& in, const std::string& scope, bool fileNameOnly) {
+    const ListingEntry* focused = FocusedEntry(in);
+    if (!focused) return {};
+    std::string name = focused->archivePath;
+    if (fileNameOnly && !focused->isFolder) name = NameAfterDelimiter(name);
+    if (scope == "displayed") name = PathBeforeDelimiter(name);
+    return name;
+}
+
+} // namespace
+
+int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
+                          const std::string& scope, bool createOut, ExtractResult& out) {
+    std::string archive = in.archive;
+    out.consoleInterface = in.consoleInterface;
+    if (in.compliance == 2 && listing::IsRarExtension(archive) == 1) {
+        Warn(in, listing::ComplianceRefusalText("RAR", in.compliance, {}));
+        return -1;
+    }
+    out.Rar5Marker = in.rar5WithPlugin ? "rar5" : "";
+    if (in.rar5WithPlugin) return BuildRarExtractCommand(in, mode, scope, createOut, out);
+
+    std::string zipSwitch = ZipCodePageSwitch(in, archive);
+    if (mode == "delete" && in.editNonCanonical && LowerExtension(archive).empty()) archive += ".";
+    std::string wimSwitches;
+    std::string upperExt = UpperExtension(archive);
+    if (upperExt == ".WIM" || upperExt == ".SWM") {
+        if (in.wimSecurity) wimSwitches += " -sni";
+        wimSwitches += in.wimStreams ? " -sns" : " -sns-";
+    }
+    if (in.zoneIdentifier) wimSwitches += " -snz";
+    if (!wimSwitches.empty()) wimSwitches.erase(0, 1);
+
+    out.OperationWord = "extract";
+    out.ToolLabel = "un7z";
+
+    std::string folder = in.outputFolder;
+    if (mode == "preview" || in.extractAllForRun) {
+        if (in.workingDirectory == 5) return -1;
+        folder = WithTrailingSeparator(in.workTempFolder.empty() ? folder : in.workTempFolder);
+        if (in.extractAllForRun) {
+            folder += ".qstmp" + MakeRandomToken();
+            out.ExtractAllFolder = folder;
+        } else {
+            folder += in.previewFolderName;
+            out.PreviewFolder = folder;
+        }
+    } else if (IsOneOf(mode, {"ext", "extandrun", "draganddrop"}) ||
+               (mode == "neutral" && in.extractAction < 2)) {
+        if (!EnsureWritable(in, folder)) return -1;
+    }
+    folder = WithTrailingSeparator(folder);
+
+    if (!in.extractAllForRun && !IsOneOf(mode, {"info", "list", "test", "delete", "preview"}) &&
+        (mode != "draganddrop" || in.forceNewFolder))
+        MakeExtractionTarget(in, folder, createOut);
+
+    std::error_code ignored;
+    if (mode == "ext" && in.extractAllForRun) {
+        // The entry path as written: 7z on this system keeps ":" and trailing dots or blanks.
+        if (const ListingEntry* focused = FocusedEntry(in))
+            out.ExtractAllItemPath = focused->archivePath;
+        std::filesystem::create_directories(out.ExtractAllFolder, ignored);
+    }
+    if (createOut && in.twoStepActive && !in.consolePageShown)
+        std::filesystem::create_directories(folder, ignored);
+
+    std::string overwrite = OverwriteSwitch(in.overwritePolicy);
+    if (in.overwritePolicy == 4) out.consoleInterface = 0;
+    bool sltPrepared = in.extractAction == 3;
+
+    out.OutDir = in.processMode == 0 ? GuardFileName(folder, 0) : folder;
+
+    std::string password;
+    if (!ReadPassword(in, password)) return -1;
+    out.PasswordTypedInConsole = 0;
+    out.ArchiverStdinText.clear();
+    std::string passwordSwitch;
+    if (!password.empty()) {
+        if (password.find('"') != std::string::npos) {
+            Warn(in, Text(in, kTextQuoteInPassword));
+            out.PasswordTypedInConsole = 1;
+        } else {
+            // 7z reads the password on its standard input in every console mode, so it never
+            // stands on a command line that others can see.
+            out.ArchiverStdinText = password;
+            passwordSwitch = "\"-p" + password + "\"";
+        }
+    } else if (out.consoleInterface == 1 || out.consoleInterface == 2) {
+        passwordSwitch = std::string("-p") + listing::kNoPasswordPlaceholder;
+        out.ArchiverStdinText = listing::kNoPasswordPlaceholder;
+    }
+    auto placeholderRule = [&] {
+        if (!passwordSwitch.empty()) return;
+        passwordSwitch = std::string("-p") + listing::kNoPasswordPlaceholder;
+        out.ArchiverStdinText = listing::kNoPasswordPlaceholder;
+    };
+
+    std::string encodingSwitch = ListingEncodingSwitch(in.listingEncoding);
+
+    std::string word;
+    bool slt = false;
+    if (mode == "neutral") {
+        switch (in.extractAction) {
+        case 0:
+            word = "x";
+            break;
+        case 1:
+            word = "e";
+            break;
+        case 2:
+            word = "l";
+            out.OperationWord = "list";
+            break;
+        case 3:
+            word = "l";
+            out.OperationWord = "list";
+            slt = true;
+            placeholderRule();
+            break;
+        default:
+            word = "t";
+            out.OperationWord = "test";
+            placeholderRule();
+        }
+    } else if (mode == "delete") {
+        word = "d";
+        overwrite.clear();
+    } else if (mode == "list") {
+        word = "l";
+        out.OperationWord = "list";
+        sltPrepared = false;
+    } else if (mode == "info") {
+        word = "l";
+        out.OperationWord = "list";
+        slt = true;
+        placeholderRule();
+    } else if (mode == "test") {
+        word = "t";
+        out.OperationWord = "test";
+        placeholderRule();
+    } else if (IsOneOf(mode, {"ext", "draganddrop", "extandrun", "preview"})) {
+        word = "x";
+    }
+
+    word = ApplyIgnorePaths(in, word, mode, scope);
+
+    if (mode == "extandrun") {
+        word = "x";
+        out.ExtractedItemName = FocusedItemName(in, scope, false);
+        const ListingEntry* focused = FocusedEntry(in);
+        if (in.ignorePathsForRun && focused && !focused->isFolder) {
+            word = "e";
+            out.ExtractedItemName = FocusedItemName(in, scope, true);
+        }
+        std::string target = folder + out.ExtractedItemName;
+        if (!out.ExtractedItemName.empty() && PathExists(target) &&
+            !AskYes(in, target + " " + Text(in, kTextExistsOverwrite)))
+            return -1;
+        overwrite = "-aoa";
+    } else if (mode == "preview") {
+        word = "x";
+        out.ExtractedItemName = FocusedItemName(in, scope, false);
+        overwrite = "-aoa";
+        out.PreviewActive = true;
+        out.PreviewArchive = in.openArchive;
+    }
+    StripParentRefs(out.ExtractAllItemPath);
+    StripParentRefs(out.ExtractedItemName);
+
+    bool extracts = IsOneOf(word, {"x", "e", "d"});
+    std::string outputSwitch;
+    std::string pathSwitch;
+    if (extracts) {
+        outputSwitch = QuotedSwitchPath("-o", WithoutTrailingSeparator(folder));
+        if (in.pathMode == 1) pathSwitch = "-spf2";
+        if (in.pathMode == 2) pathSwitch = "-spf";
+    } else {
+        overwrite.clear();
+    }
+    if ((word == "x" || word == "e") && in.tarPipe && in.untarPipeEnabled && in.forExtractionList) {
+        std::string inner = WithoutShortExtension(archive);
+        if (UpperExtension(inner) == ".TAR") outputSwitch = "-so";
+    }
+
+    std::string cmd = ResolveSevenZip(in.tools).command + " " + word;
+    if (word == "l" && !IsOldSyntax(in.syntaxTag) && in.utcTimes) cmd += " -slmu";
+    // Exact names: "-spd" keeps "*" and "?" in a name from matching other entries.
+    if (mode == "delete") cmd += " -ssc -spd";
+    AddPart(cmd, overwrite);
+    AddPart(cmd, outputSwitch);
+    if (mode == "delete") AddPart(cmd, in.workDirSwitch);
+    cmd += in.nonVerbose && mode != "test" ? " -bb0 -bse0 -bsp2" : " -bb1 -bse1 -bsp2";
+    if (mode == "delete" && in.archiveTimeFromNewest) cmd += " -stl";
+    if (in.forceConsolePassword && !passwordSwitch.empty()) {
+        passwordSwitch.clear();
+        out.PasswordTypedInConsole = 1;
+        out.ArchiverStdinText.clear();
+    }
+    if (!passwordSwitch.empty() && (out.ArchiverStdinText.empty() || in.scriptPageShown))
+        AddPart(cmd, passwordSwitch);
+    AddPart(cmd, encodingSwitch);
+    AddPart(cmd, zipSwitch);
+    AddPart(cmd, pathSwitch);
+    AddPart(cmd, wimSwitches);
+    if (word == "l" && (slt || sltPrepared)) cmd += " -slt";
+    if (in.syntaxTag != "17" && in.syntaxTag != "16" && in.excludeEmptyFolders) cmd += " -xtd";
+    AddPart(cmd, QuotedPath(archive));
+
+    if (scope == "all") {
+        listing::AppendSevenZipFilters(cmd, in.advancedFilters);
+    } else if (scope == "displayed") {
+        if (in.advancedFilters.active) {
+            listing::AppendSevenZipFilters(cmd, in.advancedFilters);
+        } else if (!in.browserFilter.empty()) {
+            if (in.browserFilterRecursive) cmd += " -r";
+            AddPart(cmd, QuotedSwitchPath("-i!", in.browserFilter));
+        }
+    } else if (scope == "selected") {
+        std::vector<std::string> names = SelectedNames(in);
+        size_t added = 0;
+        for (const std::string& name : names) {
+            if (CheckItemName(in, name) != 0) return -1;
+            // Deletion passes every name exactly (see -spd above); extraction reaches names
+            // stored with an absolute path through a wildcard.
+            if (word != "d" && IsAbsolutePath(name))
+                AddPart(cmd, QuoteForCommandLine("*" + name));
+            else
+                AddPart(cmd, QuoteForCommandLine("-i!" + name));
+            ++added;
+        }
+        if (added == 0) return -1;
+    }
+    if ((mode == "extandrun" || mode == "preview") && scope != "single") {
+        const ListingEntry* focused = FocusedEntry(in);
+        if (!focused || CheckItemName(in, focused->archivePath) != 0) return -1;
+        AddPart(cmd, QuoteForCommandLine("-i!" + focused->archivePath));
+    }
+
+    out.Cmd = cmd;
+    out.JobId = MakeJobId(in.backendKey);
+    return out.Cmd.empty() ? -1 : 0;
+}
+
+} // namespace extract

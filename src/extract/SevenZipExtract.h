@@ -1,0 +1,20 @@
+#pragma once
+
+#include "extract/ExtractRequest.h"
+
+#include <string>
+
+namespace extract {
+
+// The 7z-family builder: every format 7z reads. Mode is one of "neutral", "ext", "extandrun",
+// "draganddrop", "preview", "list", "info", "test", "delete"; scope "all", "displayed",
+// "selected" or "single". 0 when a command was built, -1 when there is nothing to run (any
+// message has been shown). RAR5 archives that the unrar plug-in reads go to the RAR builder.
+int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
+                          const std::string& scope, bool createOut, ExtractResult& out);
+
+// The RAR5 builder for the unrar plug-in. It refuses "delete".
+int BuildRarExtractCommand(const ExtractInputs& in, const std::string& mode,
+                           const std::string& scope, bool createOut, ExtractResult& out);
+
+} // namespace extract

@@ -1,0 +1,260 @@
+#include "extract/ExtractCommon.h"
+#include "extract/OtherExtract.h"
+#include "listing/ListingRunner.h"
+#include "util/FileNameRules.h"
+#include "util/FileSignatures.h"
+#include "util/PathTextHelpers.h"
+
+#include <filesystem>
+
+// The single-stream tools (brotli, zstd, quad, bcm, balz, lpaq), the PAQ family, zpaq and the
+// Kiv engine.
+namespace extract {
+
+namespace {
+
+std::string GuardedOut(const ExtractInputs& in, const std::string& path) {
+    return in.processMode == 0 ? GuardFileName(path, 0) : path;
+}
+
+// The output file of a single-stream tool: the archive's name without its short extension.
+std::string OutputFileFor(const ExtractInputs& in, const std::string& folder) {
+    return folder + WithoutShortExtension(NameAfterDelimiter(in.archive));
+}
+
+// An existing output file is replaced only when the user says Yes.
+bool ConfirmReplace(const ExtractInputs& in, const std::string& file, bool createOut) {
+    std::error_code ignored;
+    if (createOut && std::filesystem::is_regular_file(file, ignored)) {
+        if (!AskYes(in, file + " " + Text(in, kTextExistsOverwrite))) return false;
+        std::filesystem::remove(file, ignored);
+    }
+    return true;
+}
+
+void CreateParent(const std::string& file) {
+    std::error_code ignored;
+    std::filesystem::create_directories(PathBeforeDelimiter(file), ignored);
+}
+
+std::string EffectiveMode(const ExtractInputs& in, const std::string& mode) {
+    if (mode != "list" && in.extractAction == 4) return "test";
+    return mode;
+}
+
+int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode, bool createOut,
+                       ExtractResult& out, const char* tool, bool zstd) {
+    std::string mode = EffectiveMode(in, requestedMode);
+    out.OperationWord = mode == "test" ? "test" : "extract";
+    out.ToolLabel = std::string("un") + tool;
+    std::string folder;
+    if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
+    std::string file = OutputFileFor(in, folder);
+    out.OutDir = GuardedOut(in, file);
+    if (createOut) CreateParent(file);
+    std::string cmd = ToolCommand(in, tool, tool);
+    if (mode == "test") {
+        cmd += " -t " + QuotedPath(in.archive);
+    } else {
+        cmd += " -d " + QuotedPath(in.archive) + " -o " + QuotedPath(file);
+        if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
+    }
+    if (zstd) {
+        cmd += " --long=31";
+        if (in.zstdKeepOnErrors) cmd += " --no-check";
+    }
+    out.Cmd = cmd;
+    out.JobId = MakeJobId(in.backendKey);
+    return 0;
+}
+
+} // namespace
+
+int BuildBrotliExtractCommand(const ExtractInputs& in, const std::string& mode,
+                              const std::string& /*scope*/, bool createOut, ExtractResult& out) {
+    return BuildStreamCommand(in, mode, createOut, out, "brotli", false);
+}
+
+int BuildZstdExtractCommand(const ExtractInputs& in, const std::string& mode,
+                            const std::string& /*scope*/, bool createOut, ExtractResult& out) {
+    return BuildStreamCommand(in, mode, createOut, out, "zstd", true);
+}
+
+int BuildQuadExtractCommand(const ExtractInputs& in, const std::string& mode, bool createOut,
+                            ExtractResult& out) {
+    out.OperationWord = "extract";
+    std::string folder;
+    if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
+    std::string file = OutputFileFor(in, folder);
+    std::string ext = RawExtension(in.archive);
+    std::string program, verb;
+    if (ext == ".quad")
+        program = "quad", verb = " -d ";
+    else if (ext == ".bcm")
+        program = "bcm", verb = " -d ";
+    else if (ext == ".balz")
+        program = "balz", verb = " d ";
+    else
+        return -1;
+    out.OutDir = GuardedOut(in, file);
+    if (!ConfirmReplace(in, file, createOut)) return -1;
+    CreateParent(file);
+    out.ToolLabel = "un" + program;
+    out.Cmd =
+        ToolCommand(in, "quad", program) + verb + QuotedPath(in.archive) + " " + QuotedPath(file);
+    out.JobId = MakeJobId(in.backendKey);
+    return 0;
+}
+
+int BuildPaqExtractCommand(const ExtractInputs& in, const std::string& mode, bool createOut,
+                           ExtractResult& out) {
+    out.OperationWord = "extract";
+    out.ToolLabel = "unpaq";
+    out.backendKey = "PAQ";
+    std::string folder;
+    if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
+    std::string target = WithoutTrailingSeparator(folder);
+    out.OutDir = GuardedOut(in, target);
+    std::string program = RawExtension(in.archive);
+    if (program.size() < 2) return -1;
+    program.erase(0, 1);
+    out.Cmd = ToolCommand(in, "paq", program) + " -d " + QuotedPath(in.archive) + " " +
+              QuotedPath(target);
+    out.JobId = MakeJobId("PAQ");
+    return 0;
+}
+
+int BuildLpaqExtractCommand(const ExtractInputs& in, const std::string& mode, bool createOut,
+                            ExtractResult& out) {
+    out.OperationWord = "extract";
+    out.ToolLabel = "unlpaq";
+    std::string folder;
+    if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
+    std::string file = OutputFileFor(in, folder);
+    out.OutDir = GuardedOut(in, file);
+    if (!ConfirmReplace(in, file, createOut)) return -1;
+    CreateParent(file);
+    std::string program = RawExtension(in.archive);
+    if (program.size() < 2) return -1;
+    program.erase(0, 1);
+    out.Cmd =
+        ToolCommand(in, "lpaq", program) + " d " + QuotedPath(in.archive) + " " + QuotedPath(file);
+    out.JobId = MakeJobId(in.backendKey);
+    return 0;
+}
+
+int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& requestedMode,
+                            const std::string& scope, bool createOut, ExtractResult& out) {
+    out.OperationWord = "extract";
+    out.ToolLabel = "unzpaq";
+    std::string mode = EffectiveMode(request, requestedMode);
+    // zpaq output always goes to a folder of its own unless paths are absolute.
+    ExtractInputs in = request;
+    if (!in.zpaqAbsolutePaths) in.newFolderPerArchive = true;
+    if (mode == "draganddrop") in.newFolderPerArchive = request.newFolderPerArchive;
+    std::string folder;
+    if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
+    std::string target = WithoutTrailingSeparator(folder);
+    out.OutDir = GuardedOut(in, target + "/");
+    std::string outputSwitch = QuotedPath(target + "/");
+
+    std::string key;
+    if (!ReadPassword(in, key)) return -1;
+    if (key.find('"') != std::string::npos) {
+        Warn(in, Text(in, kTextQuoteInPassword));
+        return -1;
+    }
+    std::string keySwitch = key.empty() ? "" : "-key \"" + key + "\"";
+    if (DetectTypeBySignature(in.archive) == ".zpaq/ZPAQ")
+        keySwitch.clear();
+    else if (keySwitch.empty())
+        keySwitch = std::string("-key \"") + listing::kNoPasswordPlaceholder + "\"";
+    if (in.forceConsolePassword && mode != "list") {
+        keySwitch = "-key";
+        out.PasswordTypedInConsole = 1;
+    }
+
+    std::string tool = ToolCommand(in, "zpaq", "zpaq");
+    std::string cmd;
+    if (mode == "list") {
+        cmd = tool + " l " + QuotedPath(in.archive);
+        if (!keySwitch.empty()) cmd += " " + keySwitch;
+    } else if (mode == "test") {
+        cmd = tool + " x " + QuotedPath(in.archive) + " -test";
+        if (!keySwitch.empty()) cmd += " " + keySwitch;
+        out.OperationWord = "test";
+    } else {
+        cmd = tool + " x " + QuotedPath(in.archive);
+        if (scope == "single" && mode == "preview") {
+            const ListingEntry* focused = FocusedEntry(in);
+            if (!focused || CheckItemName(in, focused->archivePath) != 0) return -1;
+            cmd += " " + QuotedPath(focused->archivePath);
+            out.ExtractedItemName = NameAfterDelimiter(focused->archivePath);
+        }
+        if (in.zpaqAllRevisions) cmd += " -all";
+        if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
+        if (!keySwitch.empty()) cmd += " " + keySwitch;
+        if (!in.zpaqAbsolutePaths) cmd += " -to " + outputSwitch;
+    }
+    out.Cmd = cmd;
+    out.JobId = MakeJobId(in.backendKey);
+    return 0;
+}
+
+int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, ExtractResult& out) {
+    out.OperationWord = "extract";
+    out.ToolLabel = "unkiv";
+    std::string folder = in.outputFolder;
+    if (!EnsureWritable(in, folder)) return -1;
+    folder = WithTrailingSeparator(folder);
+    std::string name = NameAfterDelimiter(in.openArchive);
+    if (name.empty() || name == "<none>" || name == Text(in, 771)) name = in.extractionListName;
+    auto endsWithNoCase = [](const std::string& text, const std::string& tail) {
+        if (text.size() < tail.size()) return false;
+        for (size_t i = 0; i < tail.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
+                std::tolower(static_cast<unsigned char>(tail[i])))
+                return false;
+        return true;
+    };
+    if (endsWithNoCase(name, ".000001.kiv"))
+        name.resize(name.size() - 11);
+    else if (name.size() >= 4)
+        name.resize(name.size() - 4);
+    std::string target = folder + name;
+    if (endsWithNoCase(target, ".tar")) target.resize(target.size() - 4);
+    out.OutDir = target;
+    std::string engine = ResolveKiv(in.tools).command;
+
+    if (in.backendKey == "RFJ") {
+        out.Cmd = engine + " RFJ " + QuotedPath(in.archive) + " BATCH " + QuotedPath(target);
+    } else if (in.backendKey == "UNKIV") {
+        std::string action = "EXTRACT2DIR";
+        if (mode == "test") action = in.kivBatchTestReport ? "EXTRACT2TESTB" : "EXTRACT2TEST";
+        std::string cmd = engine + " UNKIV " + QuotedPath(in.archive) + " " + QuotedPath(target) +
+                          " RESETDATE " + (in.kivRestoreAttributes ? "SETATTR" : "RESETATTR") +
+                          " " + action;
+        if (in.password.empty() && in.keyfile.empty()) {
+            cmd += " INTERACTIVE";
+        } else {
+            std::string checked;
+            if (!ReadPassword(in, checked)) return -1;
+            if (checked.find('"') != std::string::npos) {
+                Warn(in, Text(in, kTextQuoteInPassword));
+                return -1;
+            }
+            cmd += " BATCH";
+            cmd += in.password.empty() ? std::string(" ") + listing::kNoPasswordPlaceholder
+                                       : " \"" + in.password + "\"";
+            cmd += in.keyfile.empty() ? " NOKEYFILE" : " " + QuotedPath(in.keyfile);
+        }
+        out.Cmd = cmd;
+    } else {
+        ShowError(in, Text(in, 1000));
+        return -1;
+    }
+    out.JobId = MakeJobIdJoined(in.backendKey);
+    return 0;
+}
+
+} // namespace extract

@@ -1,0 +1,435 @@
+#include "extract/ExtractDispatch.h"
+#include "extract/SevenZipExtract.h"
+#include "platform/CommandWords.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using extract::ExtractInputs;
+using extract::ExtractResult;
+using Words = std::vector<std::string>;
+
+// The settings of the documented examples: console interface 2, no password, overwrite policy
+// 1 (rename new files), quiet output, UTF-8 listings.
+ExtractInputs ExampleInputs(const std::string& base) {
+    ExtractInputs in;
+    in.tools.BinFolder = base + "t/res/bin/";
+    in.tools.ProgramFolder = base + "t/";
+    in.outputFolder = base + "out/";
+    in.consoleInterface = 2;
+    in.overwritePolicy = 1;
+    in.nonVerbose = true;
+    in.listingEncoding = 0;
+    in.integratedExtrac32 = true;
+    return in;
+}
+
+Words Split(const std::string& cmd) {
+    return platform::SplitCommandWords(cmd, false);
+}
+
+struct Case {
+    const char* name;
+    std::string key;
+    std::string archive;
+    std::string mode;
+    std::string scope;
+    void (*adjust)(ExtractInputs&);
+    Words expected; // "@" stands for the base folder
+};
+
+void NewFolder(ExtractInputs& in) {
+    in.newFolderPerArchive = true;
+}
+void Nothing(ExtractInputs&) {}
+
+std::vector<Case> Cases() {
+    return {
+        {"7z extract page",
+         "UN7Z",
+         "in/photos.7z",
+         "neutral",
+         "all",
+         NewFolder,
+         {"@t/res/bin/7z/7z", "x", "-aou", "-o@out/photos", "-bb0", "-bse0", "-bsp2", "-sccUTF-8",
+          "@in/photos.7z"}},
+        {"7z test",
+         "UN7Z",
+         "in/photos.7z",
+         "test",
+         "all",
+         Nothing,
+         {"@t/res/bin/7z/7z", "t", "-bb1", "-bse1", "-bsp2", "-sccUTF-8", "@in/photos.7z"}},
+        {"7z info",
+         "UN7Z",
+         "in/photos.7z",
+         "info",
+         "all",
+         Nothing,
+         {"@t/res/bin/7z/7z", "l", "-bb0", "-bse0", "-bsp2", "-sccUTF-8", "-slt", "@in/photos.7z"}},
+        {"7z delete",
+         "UN7Z",
+         "in/photos.7z",
+         "delete",
+         "selected",
+         [](ExtractInputs& in) {
+             in.archiveTimeFromNewest = true;
+             in.listing = {
+                 {"a/b.txt", false, true}, {"keep.txt", false, false}, {"c.txt", false, true}};
+         },
+         {"@t/res/bin/7z/7z", "d", "-ssc", "-spd", "-o@out", "-bb0", "-bse0", "-bsp2", "-stl",
+          "-sccUTF-8", "@in/photos.7z", "-i!a/b.txt", "-i!c.txt"}},
+        {"unrar extract",
+         "UN7Z",
+         "in/docs.rar",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) {
+             in.rar5WithPlugin = true;
+             in.newFolderPerArchive = true;
+         },
+         {"@t/res/bin/unrar/unrar", "x", "-or", "-p-", "@in/docs.rar", "@out/docs/"}},
+        {"unrar list with details",
+         "UN7Z",
+         "in/docs.rar",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) {
+             in.rar5WithPlugin = true;
+             in.extractAction = 3;
+         },
+         {"@t/res/bin/unrar/unrar", "lt", "-p-", "@in/docs.rar"}},
+        {"ARC extract",
+         "UNARC",
+         "in/set.arc",
+         "neutral",
+         "all",
+         NewFolder,
+         {"@t/res/bin/arc/arc", "x", "-o+", "@in/set.arc", "-pnocrypt", "-dp@out/set"}},
+        {"cabinet shortcut",
+         "UN7Z",
+         "in/drv.cab",
+         "neutral",
+         "all",
+         NewFolder,
+         {"@t/res/bin/cabextract/cabextract", "-d", "@out/drv/", "@in/drv.cab"}},
+        {"ACE test",
+         "UNACE",
+         "in/old.ace",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) { in.aceAction = 3; },
+         {"@t/res/bin/unace/unace", "t", "@in/old.ace"}},
+        {"BALZ",
+         "UNQUAD",
+         "in/data.balz",
+         "neutral",
+         "all",
+         Nothing,
+         {"@t/res/bin/quad/balz", "d", "@in/data.balz", "@out/data"}},
+        {"QUAD",
+         "UNQUAD",
+         "in/data.quad",
+         "neutral",
+         "all",
+         Nothing,
+         {"@t/res/bin/quad/quad", "-d", "@in/data.quad", "@out/data"}},
+        {"BCM",
+         "UNQUAD",
+         "in/data.tar.bcm",
+         "neutral",
+         "all",
+         Nothing,
+         {"@t/res/bin/quad/bcm", "-d", "@in/data.tar.bcm", "@out/data.tar"}},
+        {"PAQ",
+         "UNPAQ",
+         "in/data.paq8o",
+         "neutral",
+         "all",
+         Nothing,
+         {"@t/res/bin/paq/paq8o", "-d", "@in/data.paq8o", "@out"}},
+        {"LPAQ",
+         "UNLPAQ",
+         "in/data.lpaq1",
+         "neutral",
+         "all",
+         Nothing,
+         {"@t/res/bin/lpaq/lpaq1", "d", "@in/data.lpaq1", "@out/data"}},
+        {"ZPAQ extract",
+         "UNZPAQ",
+         "in/backup.zpaq",
+         "neutral",
+         "all",
+         Nothing,
+         {"@t/res/bin/zpaq/zpaq", "x", "@in/backup.zpaq", "-key", "nocrypt", "-to",
+          "@out/backup/"}},
+        {"ZPAQ test",
+         "UNZPAQ",
+         "in/backup.zpaq",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) { in.extractAction = 4; },
+         {"@t/res/bin/zpaq/zpaq", "x", "@in/backup.zpaq", "-test", "-key", "nocrypt"}},
+        {"Brotli",
+         "UNBROTLI",
+         "in/notes.txt.br",
+         "neutral",
+         "all",
+         Nothing,
+         {"@t/res/bin/brotli/brotli", "-d", "@in/notes.txt.br", "-o", "@out/notes.txt"}},
+        {"Brotli preview",
+         "UNBROTLI",
+         "in/notes.txt.br",
+         "preview",
+         "single",
+         [](ExtractInputs& in) { in.previewFolderName = "prev"; },
+         {"@t/res/bin/brotli/brotli", "-d", "@in/notes.txt.br", "-o", "@out/prev/notes.txt", "-f"}},
+        {"Zstd extract",
+         "UNZSTD",
+         "in/a.tar.zst",
+         "neutral",
+         "all",
+         Nothing,
+         {"@t/res/bin/zstd/zstd", "-d", "@in/a.tar.zst", "-o", "@out/a.tar", "--long=31"}},
+        {"Zstd test",
+         "UNZSTD",
+         "in/a.tar.zst",
+         "test",
+         "all",
+         [](ExtractInputs& in) { in.zstdKeepOnErrors = true; },
+         {"@t/res/bin/zstd/zstd", "-t", "@in/a.tar.zst", "--long=31", "--no-check"}},
+        {"Kiv",
+         "UNKIV",
+         "in/data.kiv",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) { in.openArchive = in.archive; },
+         {"@t/kiv", "UNKIV", "@in/data.kiv", "@out/data", "RESETDATE", "RESETATTR", "EXTRACT2DIR",
+          "INTERACTIVE"}},
+        {"Kiv split join",
+         "RFJ",
+         "in/set.000001.kiv",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) { in.openArchive = in.archive; },
+         {"@t/kiv", "RFJ", "@in/set.000001.kiv", "BATCH", "@out/set"}},
+    };
+}
+
+TEST(ExtractCommandTable, EveryBackendBuildsItsLine) {
+    testing_support::TempFolder tmp;
+    const std::string base = tmp.path();
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        ExtractInputs in = ExampleInputs(base);
+        in.backendKey = c.key;
+        in.archive = base + c.archive;
+        c.adjust(in);
+        ExtractResult out;
+        ASSERT_EQ(extract::BuildExtractCommand(in, c.mode, c.scope, true, out), 0);
+        Words expected;
+        for (std::string word : c.expected) {
+            size_t at = word.find('@');
+            if (at != std::string::npos) word.replace(at, 1, base);
+            expected.push_back(word);
+        }
+        EXPECT_EQ(Split(out.Cmd), expected) << out.Cmd;
+        EXPECT_NE(out.JobId.find("_"), std::string::npos);
+    }
+}
+
+TEST(ExtractCommandTable, SevenZipExampleKeepsItsExactText) {
+    ExtractInputs in = ExampleInputs("/");
+    in.archive = "/in/photos.7z";
+    in.newFolderPerArchive = true;
+    ExtractResult out;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
+    EXPECT_EQ(out.Cmd, "\"/t/res/bin/7z/7z\" x -aou \"-o/out/photos\" -bb0 -bse0 -bsp2 "
+                       "-sccUTF-8 \"/in/photos.7z\"");
+    EXPECT_EQ(out.ArchiverStdinText, "nocrypt");
+    EXPECT_EQ(out.OperationWord, "extract");
+    EXPECT_EQ(out.ToolLabel, "un7z");
+    EXPECT_EQ(out.OutDir, "/out/photos/");
+    EXPECT_EQ(out.JobId.size(), std::string("20240131_14.05.09.123_UN7Z").size());
+    EXPECT_EQ(out.JobId.substr(out.JobId.size() - 5), "_UN7Z");
+}
+
+TEST(ExtractCommandTable, CustomExtractorInEveryArgumentOrder) {
+    const std::vector<Words> orders = {
+        {"-q", "/in/a.xyz", "/out/a/"}, {"-q", "/out/a/", "/in/a.xyz"},
+        {"/in/a.xyz", "-q", "/out/a/"}, {"/in/a.xyz", "/out/a/", "-q"},
+        {"/out/a/", "-q", "/in/a.xyz"}, {"/out/a/", "/in/a.xyz", "-q"},
+    };
+    for (int syntax = 0; syntax < 6; ++syntax) {
+        SCOPED_TRACE(syntax);
+        ExtractInputs in = ExampleInputs("/");
+        in.backendKey = "UNCUSTOM";
+        in.archive = "/in/a.xyz";
+        in.newFolderPerArchive = true;
+        in.customExecutable = "/usr/bin/myx";
+        in.customParameters = "-q";
+        in.customSyntax = syntax;
+        ExtractResult out;
+        ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
+        Words expected = {"/usr/bin/myx"};
+        expected.insert(expected.end(), orders[syntax].begin(), orders[syntax].end());
+        EXPECT_EQ(Split(out.Cmd), expected);
+    }
+    // Empty parameters still keep their place.
+    ExtractInputs in = ExampleInputs("/");
+    in.backendKey = "UNCUSTOM";
+    in.archive = "/in/a.xyz";
+    in.newFolderPerArchive = true;
+    in.customExecutable = "/usr/bin/myx";
+    in.customSyntax = 4;
+    ExtractResult out;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
+    EXPECT_EQ(out.Cmd, "\"/usr/bin/myx\" \"/out/a/\"  \"/in/a.xyz\"");
+}
+
+TEST(ExtractCommandRefusals, NothingToRunGivesMinusOne) {
+    std::vector<std::string> warnings;
+    ExtractInputs in = ExampleInputs("/");
+    in.hooks.showWarning = [&](const std::string& text) { warnings.push_back(text); };
+
+    // Compliance 2 refuses RAR archives.
+    in.archive = "/in/docs.rar";
+    in.compliance = 2;
+    ExtractResult out;
+    EXPECT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), -1);
+    EXPECT_TRUE(out.Cmd.empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Free Software"), std::string::npos);
+
+    // A selected name holding a wildcard.
+    warnings.clear();
+    in.compliance = 0;
+    in.archive = "/in/photos.7z";
+    in.listing = {{"st*r", false, true}};
+    EXPECT_EQ(extract::BuildExtractCommand(in, "delete", "selected", true, out), -1);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Operation stopped, invalid file name detected: st*r");
+
+    // Nothing marked: no message.
+    warnings.clear();
+    in.listing = {{"a.txt", false, false}};
+    EXPECT_EQ(extract::BuildExtractCommand(in, "delete", "selected", true, out), -1);
+    EXPECT_TRUE(warnings.empty());
+
+    // A key that names no builder.
+    in.backendKey = "NOSUCH";
+    EXPECT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), -1);
+
+    // unrar cannot delete.
+    in.backendKey = "UN7Z";
+    in.rar5WithPlugin = true;
+    in.archive = "/in/docs.rar";
+    in.listing = {{"a.txt", false, true}};
+    EXPECT_EQ(extract::BuildExtractCommand(in, "delete", "selected", true, out), -1);
+}
+
+TEST(ExtractCommandRefusals, AskPolicyDropsSwitchAndRestoresConsoleOnFailure) {
+    ExtractInputs in = ExampleInputs("/");
+    in.archive = "/in/photos.7z";
+    in.overwritePolicy = 4;
+    ExtractResult out;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
+    EXPECT_EQ(out.Cmd.find("-ao"), std::string::npos);
+    EXPECT_EQ(out.consoleInterface, 0);
+
+    in.listing = {{"a?b", false, true}};
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "selected", true, out), -1);
+    EXPECT_EQ(out.consoleInterface, 2);
+}
+
+TEST(ExtractCommandOptions, SwitchesFollowTheSettings) {
+    ExtractInputs in = ExampleInputs("/");
+    ExtractResult out;
+    // ZIP code page 3 without a code page gives no switch.
+    in.archive = "/in/a.zip";
+    in.zipEncoding = 3;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "list", "all", true, out), 0);
+    EXPECT_EQ(out.Cmd.find("-mcp"), std::string::npos);
+    in.zipCodePage = "866";
+    ASSERT_EQ(extract::BuildExtractCommand(in, "list", "all", true, out), 0);
+    EXPECT_NE(out.Cmd.find(" -mcp=866"), std::string::npos);
+
+    // WIM streams off gives -sns-; a 7z archive never gets either.
+    in.archive = "/in/img.WIM";
+    ASSERT_EQ(extract::BuildExtractCommand(in, "list", "all", true, out), 0);
+    EXPECT_NE(out.Cmd.find(" -sns-"), std::string::npos);
+    in.archive = "/in/a.7z";
+    ASSERT_EQ(extract::BuildExtractCommand(in, "list", "all", true, out), 0);
+    EXPECT_EQ(out.Cmd.find("-sns"), std::string::npos);
+
+    // List with details adds -slt and the placeholder; plain list neither (console 0).
+    in.consoleInterface = 0;
+    in.extractAction = 2;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
+    EXPECT_EQ(out.Cmd.find("-slt"), std::string::npos);
+    EXPECT_EQ(out.Cmd.find("-p"), std::string::npos);
+    EXPECT_EQ(out.ArchiverStdinText, "");
+    in.extractAction = 3;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
+    EXPECT_NE(out.Cmd.find(" -slt"), std::string::npos);
+    EXPECT_EQ(out.ArchiverStdinText, "nocrypt"); // on standard input, not on the line
+
+    // Ignoring paths for displayed items: one folder row keeps "x".
+    in.consoleInterface = 2;
+    in.extractAction = 0;
+    in.ignorePathsDisplayed = true;
+    in.listing = {{"a.txt", false, false}};
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "displayed", true, out), 0);
+    EXPECT_EQ(Split(out.Cmd)[1], "e");
+    in.listing.push_back({"dir", true, false});
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "displayed", true, out), 0);
+    EXPECT_EQ(Split(out.Cmd)[1], "x");
+    in.listing.pop_back();
+    in.flatView = true;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "displayed", true, out), 0);
+    EXPECT_EQ(Split(out.Cmd)[1], "x");
+}
+
+TEST(ExtractCommandOptions, PasswordTravelsOnStandardInputOnly) {
+    ExtractInputs in = ExampleInputs("/");
+    in.archive = "/in/a.7z";
+    in.password = "Secret";
+    ExtractResult out;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
+    EXPECT_EQ(out.ArchiverStdinText, "Secret");
+    EXPECT_EQ(out.Cmd.find("Secret"), std::string::npos);
+    // Console 0 too: the password never stands on the line.
+    in.consoleInterface = 0;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
+    EXPECT_EQ(out.Cmd.find("Secret"), std::string::npos);
+    // A written script carries it (the command log masks it).
+    in.scriptPageShown = true;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
+    EXPECT_NE(out.Cmd.find("\"-pSecret\""), std::string::npos);
+}
+
+TEST(ExtractCommandOptions, EntryPathsStayAsWritten) {
+    // ":" and a trailing dot are name characters here: the item to run keeps them.
+    ExtractInputs in = ExampleInputs("/");
+    in.archive = "/in/a.7z";
+    in.listing = {{"dir/a:b.", false, false}};
+    in.focusedRow = 0;
+    in.extractAllForRun = true;
+    in.workTempFolder = "/nonexistent-work/";
+    ExtractResult out;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "ext", "all", true, out), 0);
+    EXPECT_EQ(out.ExtractAllItemPath, "dir/a:b.");
+
+    EXPECT_TRUE(extract::IsAbsolutePath("/x"));
+    EXPECT_TRUE(extract::IsAbsolutePath("\\x"));
+    EXPECT_TRUE(extract::IsAbsolutePath("C:"));
+    EXPECT_FALSE(extract::IsAbsolutePath(""));
+    EXPECT_FALSE(extract::IsAbsolutePath("C"));
+    EXPECT_FALSE(extract::IsAbsolutePath("dir/x"));
+}
+
+} // namespace
