@@ -124,7 +124,7 @@ int BuildRarExtractCommand(const ExtractInputs& in, const std::string& mode,
     }
     if ((mode == "extandrun" || mode == "preview") && scope != "single") {
         const ListingEntry* focused = FocusedEntry(in);
-        if (CheckItemName(in, focused->archivePath) != 0) return -1;
+        if (!focused || CheckItemName(in, focused->archivePath) != 0) return -1;
         cmd += " -- " + QuotedPath(focused->archivePath);
     }
     if (extracts) cmd += " " + QuotedPath(folder);
