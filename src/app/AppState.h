@@ -10,6 +10,7 @@
 #include "config/SettingsDefaults.h"
 #include "i18n/LanguageTexts.h"
 #include "tasks/TaskValues.h"
+#include "listing/ListingState.h"
 #include "util/ProcessLaunch.h"
 #include "util/SystemEnvironment.h"
 
@@ -78,6 +79,7 @@ struct AppState {
     SystemColors systemColors;
     ProcessOptions processOptions;
     LanguageState language;
+    listing::ListingState listing;
 
     StartupFlags flags;
     PageState pages;

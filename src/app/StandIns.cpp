@@ -40,7 +40,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"LayoutBreadcrumb", "browser navigation: address bar"},
         {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
-        {"ApplyTextsMain", "texts of the main window"},
+        {"FillOptionSearchList", "settings pages: option search"},
         {"FocusCurrentBrowserItem", "browser view"},
         {"SetBrowserViewStyle", "browser view"},
         {"SetColumnMenuChecks", "browser view: columns"},
@@ -221,8 +221,8 @@ void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
 }
 
-void ApplyTextsMain(AppState& state) {
-    RecordStandIn(state, "ApplyTextsMain");
+void FillOptionSearchList(AppState& state) {
+    RecordStandIn(state, "FillOptionSearchList");
 }
 
 void FocusCurrentBrowserItem(AppState& state) {
