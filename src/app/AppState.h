@@ -9,8 +9,8 @@
 #include "config/Settings.h"
 #include "config/SettingsDefaults.h"
 #include "i18n/LanguageTexts.h"
-#include "tasks/TaskValues.h"
 #include "listing/ListingState.h"
+#include "tasks/TaskValues.h"
 #include "util/ProcessLaunch.h"
 #include "util/SystemEnvironment.h"
 

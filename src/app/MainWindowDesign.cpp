@@ -186,17 +186,25 @@ QObject* MakeControl(TFormKivch& form, const design::DesignControl& row, QObject
     return made;
 }
 
+// The named objects of the window itself; the windows it owns keep theirs (a context menu is the
+// window's own).
+void CollectNamed(QObject* parent, QHash<QString, QObject*>& byName) {
+    for (QObject* child : parent->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget != nullptr && widget->isWindow() && qobject_cast<QMenu*>(widget) == nullptr)
+            continue;
+        const QString name = child->objectName();
+        if (!name.isEmpty() && !byName.contains(name)) byName.insert(name, child);
+        CollectNamed(child, byName);
+    }
+}
+
 } // namespace
 
 void BuildMainWindowDesign(TFormKivch& form) {
     DesignedControls& controls = form.designed;
     controls.byName.insert(form.objectName(), &form);
-    const QList<QObject*> existing = form.findChildren<QObject*>();
-    for (QObject* object : existing) {
-        const QString name = object->objectName();
-        if (!name.isEmpty() && !controls.byName.contains(name))
-            controls.byName.insert(name, object);
-    }
+    CollectNamed(&form, controls.byName);
 
     DesignAreas areas;
     for (const design::DesignControl& row : design::Controls()) {

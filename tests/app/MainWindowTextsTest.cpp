@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -59,10 +60,18 @@ TEST(MainWindowDesign, EveryNameIsCarriedByExactlyOneObject) {
     ASSERT_FALSE(session.ended);
     TFormKivch& form = *session.mainWindow;
 
+    // The window's own objects; the other windows it owns have names of their own.
     std::map<QString, int> carriers;
     carriers[form.objectName()] = 1;
-    for (QObject* object : form.findChildren<QObject*>())
-        if (!object->objectName().isEmpty()) ++carriers[object->objectName()];
+    std::function<void(QObject*)> count = [&](QObject* parent) {
+        for (QObject* child : parent->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget && widget->isWindow() && !qobject_cast<QMenu*>(widget)) continue;
+            if (!child->objectName().isEmpty()) ++carriers[child->objectName()];
+            count(child);
+        }
+    };
+    count(&form);
     std::vector<std::string> missing, doubled;
     for (const std::string& name : RequiredNames()) {
         const int count = carriers[QString::fromStdString(name)];
