@@ -383,10 +383,9 @@ void SetUpExtractControls(TFormKivch& form) {
         row->setContentsMargins(0, 0, 0, 0);
         auto* title = Named(new QLabel(Q("Zpaq"), panel), "Labeladvextzpaq");
         row->addWidget(title);
-        for (const char* name : {"CheckBoxzpaqabsolute", "CheckBoxzpaqall", "CheckBoxzpaqfull"}) {
-            auto* box = Named(new QCheckBox(panel), name);
-            row->addWidget(box);
-        }
+        // The window design already made these boxes; they only move into the panel.
+        for (const char* name : {"CheckBoxzpaqabsolute", "CheckBoxzpaqall", "CheckBoxzpaqfull"})
+            row->addWidget(FindOrMake<QCheckBox>(form, name, panel));
         row->addStretch(1);
         if (column) column->addWidget(panel);
     }

@@ -1,5 +1,6 @@
 #include "app/MainWindowHooks.h"
 
+#include "app/MainWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
@@ -15,7 +16,7 @@ void MainWindowHooks::LoadLanguage(const std::string& languageName) {
     LanguageLoadContext context;
     context.shareFolder = state.folders.ShareFolder;
     context.osBuildText = state.system.osBuildText;
-    context.applyTextsMain = [&state](const LanguageState&) { ::ApplyTextsMain(state); };
+    context.applyTextsMain = [this](const LanguageState&) { ::ApplyTextsMain(form_); };
     ::LoadLanguage(state.language, context, languageName);
 }
 

@@ -42,7 +42,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"LayoutBreadcrumb", "browser navigation: address bar"},
         {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
-        {"ApplyTextsMain", "texts of the main window"},
+        {"FillOptionSearchList", "settings pages: option search"},
         {"SetBrowserViewStyle", "browser view"},
         {"ToggleRowSelect", "browser commands"},
         {"ShowSmartSortCheck", "browser commands"},
@@ -215,8 +215,8 @@ void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
 }
 
-void ApplyTextsMain(AppState& state) {
-    RecordStandIn(state, "ApplyTextsMain");
+void FillOptionSearchList(AppState& state) {
+    RecordStandIn(state, "FillOptionSearchList");
 }
 
 void SetBrowserViewStyle(AppState& state, int /*style*/) {

@@ -45,7 +45,7 @@ void DispatchCommandLineSwitch(AppState& state, const std::string& switchWord);
 void LayoutBreadcrumb(AppState& state);
 void RefreshListing(AppState& state);
 void DrawNavShellTree(AppState& state);
-void ApplyTextsMain(AppState& state);
+void FillOptionSearchList(AppState& state);
 void SetBrowserViewStyle(AppState& state, int style);
 void ToggleRowSelect(AppState& state);
 void ShowSmartSortCheck(AppState& state);

@@ -65,8 +65,8 @@ QString ControlText(QObject* control) {
     if (auto* action = qobject_cast<QAction*>(control)) return action->text();
     if (auto* view = qobject_cast<QAbstractItemView*>(control))
         return view->currentIndex().data().toString();
-    if (auto* widget = qobject_cast<QWidget*>(control); widget && widget->isWindow())
-        return widget->windowTitle();
+    // A window's title; also the title a file dialog's settings keep for the dialog.
+    if (auto* widget = qobject_cast<QWidget*>(control)) return widget->windowTitle();
     return {};
 }
 

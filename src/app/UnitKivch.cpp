@@ -54,6 +54,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ButtonRefSize = Named(new QPushButton(this), "ButtonRefSize");
     ButtonRefSize->setFixedHeight(std::max(1, logicalDpiY() * 25 / 96));
     ButtonRefSize->hide();
+    BuildMainWindowDesign(*this);
     ConnectControls();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/MainWindowDesign.h"
 #include "app/MainWindowHooks.h"
 #include "app/ProgramWindows.h"
 
@@ -30,6 +31,8 @@ public:
     AppState state;
     MainWindowHooks hooks;
     SecondaryWindows windows;
+    // Every named control by name; the design adds what the pages below do not make.
+    DesignedControls designed;
 
     std::unique_ptr<MainMenu> menus;
     QWidget* PanelBack = nullptr;
