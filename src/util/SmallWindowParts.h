@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QObject>
+#include <QString>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QDialog;
+class QPushButton;
+
+// Parts shared by the program's small windows.
+
+// A label that acts like a link: hand cursor, and clicked() when the mouse is released on it.
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TLinkLabel(const QString& name, QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// What a window's file dialog is opened with; its title comes from the language texts by name.
+class TFileDialogSpec : public QObject {
+    Q_OBJECT
+
+public:
+    TFileDialogSpec(const QString& name, QObject* parent);
+
+    QString title;
+    QString folder;
+    QString defaultSuffix; // without the dot
+};
+
+// A group of check boxes in columns, filled column by column; itemClicked(index) after a user
+// click has toggled an item.
+class TCheckGroup : public QGroupBox {
+    Q_OBJECT
+
+public:
+    TCheckGroup(const QString& name, const QStringList& items, int columns,
+                QWidget* parent = nullptr);
+
+    int Count() const { return static_cast<int>(boxes_.size()); }
+    QString ItemText(int index) const;
+    bool Checked(int index) const;
+    void SetChecked(int index, bool checked);
+    std::vector<bool> Ticks() const;
+    void SetTicks(const std::vector<bool>& ticks);
+    QCheckBox* Item(int index) const { return boxes_.at(static_cast<size_t>(index)); }
+
+signals:
+    void itemClicked(int index);
+
+private:
+    std::vector<QCheckBox*> boxes_;
+};
+
+// A row of buttons at the bottom of a dialog, right-aligned: <name>OK (result 1) and, unless
+// cancel is null, <name>Cancel (result 2).
+QWidget* MakeButtonPanel(QDialog* dialog, const QString& name, QPushButton** ok,
+                         QPushButton** cancel);
+
+// A control of the window design, created with its objectName.
+template <class T> T* NewNamed(QWidget* parent, const char* name) {
+    auto* control = new T(parent);
+    control->setObjectName(name);
+    return control;
+}
+
+// A menu item of a design menu, created with its objectName.
+QAction* NewMenuItem(QMenu* menu, const char* name);
+
+// Puts a window in the middle of the window that owns it (when that one is shown).
+void CenterOnOwner(QWidget* window);
