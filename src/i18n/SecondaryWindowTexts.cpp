@@ -147,8 +147,7 @@ const std::vector<ControlText>& FilterWindowTexts() {
         Hint("LabelAdvInclude", {T(996)}),
         Hint("LabelAdvIncludeAlso", {T(996), L(" - "), T(566)}),
         Hint("LabelAdvExclude", {T(927)}),
-        Hint("ImageInfoAdvf",
-             {T(620), L("\n\n"), T(436), L("\n\n"), T(996), L("\n\n"), T(927)}),
+        Hint("ImageInfoAdvf", {T(620), L("\n\n"), T(436), L("\n\n"), T(996), L("\n\n"), T(927)}),
         Caption("ButtonPanelAdvfOK", {T(680)}),
         Caption("ButtonPanelAdvfCancel", {T(670)}),
     };
@@ -194,12 +193,9 @@ const std::vector<ControlText>& ImageViewerTexts() {
 
 const std::vector<ControlText>& SelectWindowTexts() {
     static const std::vector<ControlText> texts = {
-        {"", TextTarget::Caption, {T(407), L("...")}},
-        Caption("LabelSelectAll", {T(1180)}),
-        Caption("LabelSelectInvert", {T(1012)}),
-        Caption("LabelSelectSort", {T(1203)}),
-        Caption("ButtonPanelSelectOK", {T(680)}),
-        Caption("ButtonPanelSelectCancel", {T(670)}),
+        {"", TextTarget::Caption, {T(407), L("...")}}, Caption("LabelSelectAll", {T(1180)}),
+        Caption("LabelSelectInvert", {T(1012)}),       Caption("LabelSelectSort", {T(1203)}),
+        Caption("ButtonPanelSelectOK", {T(680)}),      Caption("ButtonPanelSelectCancel", {T(670)}),
     };
     return texts;
 }
@@ -243,8 +239,7 @@ std::vector<std::string> SelectModeItems(const LanguageState& language) {
 
 std::vector<std::string> SelectCriterionItems(const LanguageState& language) {
     const auto text = [&](int number) { return language.Text(number); };
-    std::vector<std::string> items = {text(804), text(409), text(409) + " " + text(381),
-                                      text(807)};
+    std::vector<std::string> items = {text(804), text(409), text(409) + " " + text(381), text(807)};
     for (int number : {415, 413, 414, 416, 412, 405, 403, 404, 401, 402, 1057, 921, 924, 922, 1083})
         items.push_back(text(805) + " | " + text(number));
     const std::vector<std::string> sizes = {"0 B",

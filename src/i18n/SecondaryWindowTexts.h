@@ -32,16 +32,16 @@ struct ControlText {
 std::string ComposeText(const LanguageState& language, const TextRecipe& recipe);
 
 // The text lists of the windows, one per window (by its objectName).
-const std::vector<ControlText>& CommentWindowTexts(); // FormComment
-const std::vector<ControlText>& PathsWindowTexts();   // FormPaths
-const std::vector<ControlText>& PasswordWindowTexts(); // FormPW
+const std::vector<ControlText>& CommentWindowTexts();   // FormComment
+const std::vector<ControlText>& PathsWindowTexts();     // FormPaths
+const std::vector<ControlText>& PasswordWindowTexts();  // FormPW
 const std::vector<ControlText>& PasswordManagerTexts(); // FormPM
-const std::vector<ControlText>& KeyfileWindowTexts(); // FormKF
-const std::vector<ControlText>& FilterWindowTexts();  // FormAdvf
-const std::vector<ControlText>& WebWindowTexts();     // FormWeb
-const std::vector<ControlText>& ImageViewerTexts();   // FormImgViewer
-const std::vector<ControlText>& SelectWindowTexts();  // FormSelect
-const std::vector<ControlText>& TaskWindowMenuTexts(); // FormGwrap
+const std::vector<ControlText>& KeyfileWindowTexts();   // FormKF
+const std::vector<ControlText>& FilterWindowTexts();    // FormAdvf
+const std::vector<ControlText>& WebWindowTexts();       // FormWeb
+const std::vector<ControlText>& ImageViewerTexts();     // FormImgViewer
+const std::vector<ControlText>& SelectWindowTexts();    // FormSelect
+const std::vector<ControlText>& TaskWindowMenuTexts();  // FormGwrap
 
 // The buttons of the main window's About and Help pages, in their order, with their captions.
 const std::vector<ControlText>& AboutButtonTexts();

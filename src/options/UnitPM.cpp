@@ -28,8 +28,7 @@ TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
     ctrlpm = NewNamed<QPushButton>(this, "ctrlpm");
     ButtonEditNamePw = NewNamed<QPushButton>(this, "ButtonEditNamePw");
     PopupMenuPM = NewNamed<QMenu>(this, "PopupMenuPM");
-    for (const char* item :
-         {"mnew", "mpw", "mnote", "mremove", "mreset", "mpwreset", "mpwexplore"})
+    for (const char* item : {"mnew", "mpw", "mnote", "mremove", "mreset", "mpwreset", "mpwexplore"})
         NewMenuItem(PopupMenuPM, item);
     PopupMenuExport = NewNamed<QMenu>(this, "PopupMenuExport");
     for (const char* item : {"pmexp", "pmexpenc", "pmexpplain"})
@@ -47,9 +46,9 @@ TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
     titles->addStretch(1);
     titles->addWidget(ctrlpm);
     auto* paths = new QHBoxLayout;
-    for (QWidget* part : std::initializer_list<QWidget*>{
-             ImageInfoPM1, LableListPath1, LableListPath3, LableListPath2, LabelPMadd,
-             LabelPMremove, ButtonEditNamePw})
+    for (QWidget* part : std::initializer_list<QWidget*>{ImageInfoPM1, LableListPath1,
+                                                         LableListPath3, LableListPath2, LabelPMadd,
+                                                         LabelPMremove, ButtonEditNamePw})
         paths->addWidget(part);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(titles);

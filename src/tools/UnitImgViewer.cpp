@@ -8,8 +8,8 @@
 TFormImgViewer::TFormImgViewer(QWidget* parent) : QDialog(parent) {
     setObjectName("FormImgViewer");
     PopupMenuViewer = NewNamed<QMenu>(this, "PopupMenuViewer");
-    for (const char* item : {"mfwd", "mback", "mfirst", "mlast", "mexplorepath", "mproperties",
-                             "mrefresh", "mupdate"})
+    for (const char* item :
+         {"mfwd", "mback", "mfirst", "mlast", "mexplorepath", "mproperties", "mrefresh", "mupdate"})
         NewMenuItem(PopupMenuViewer, item);
     PopupMenuViewer->findChild<QAction*>("mproperties")->setVisible(false);
     mzoom = NewNamed<QMenu>(PopupMenuViewer, "mzoom");

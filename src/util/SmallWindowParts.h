@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QAction;

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -101,9 +102,8 @@ TFormAdvf::TFormAdvf(QWidget* parent) : QDialog(parent) {
 
 void TFormAdvf::EnableAdvancedFilters(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{
-             MemoAdvExclude, MemoAdvInclude, MemoAdvIncludeAlso, LabelAdvExclude,
-             LabelAdvInclude, LabelAdvIncludeAlso, CheckBoxAdvRecurse1, CheckBoxAdvRecurse,
-             CheckBoxAdvRecurseAlso})
+             MemoAdvExclude, MemoAdvInclude, MemoAdvIncludeAlso, LabelAdvExclude, LabelAdvInclude,
+             LabelAdvIncludeAlso, CheckBoxAdvRecurse1, CheckBoxAdvRecurse, CheckBoxAdvRecurseAlso})
         control->setEnabled(enabled);
 }
 

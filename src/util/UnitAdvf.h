@@ -45,6 +45,9 @@ public:
     void ImageInfoAdvfClick();
     void ButtonClearFiltersClick();
 
+public slots:
+    void reject() override { done(2); } // Esc and the close box
+
 protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -1,12 +1,12 @@
 #include "util/UnitComment.h"
 
 #include "util/CommentText.h"
+#include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
 #include "util/SmallWindowParts.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -67,9 +67,7 @@ TFormComment::TFormComment(QWidget* parent) : QDialog(parent) {
 void TFormComment::LoadCommentFile(const std::string& path) {
     std::string chosen = path;
     if (chosen.empty())
-        chosen = QFileDialog::getOpenFileName(this, OpenDialogFC->title,
-                                              QString::fromStdString(CommentFolder))
-                     .toStdString();
+        chosen = AskFileToOpen(this, {OpenDialogFC->title.toStdString(), CommentFolder, {}, {}});
     if (chosen.empty()) return;
     std::string text;
     if (LoadCommentText(chosen, text) != CommentLoad::Loaded) return;
@@ -91,12 +89,14 @@ void TFormComment::LabelLoadfromfileClick() {
 }
 
 void TFormComment::LabelSavetofileClick() {
-    QFileDialog dialog(this, SaveDialogFC->title, QString::fromStdString(CommentFolder));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(SaveDialogFC->defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const std::string path = dialog.selectedFiles().first().toStdString();
-    if (!path.empty()) SaveCommentFile(path);
+    std::string path = AskFileToSave(
+        this, {SaveDialogFC->title.toStdString(), CommentFolder, {}, "Text files (*.txt)"});
+    if (path.empty()) return;
+    // The dialog's default extension: a name without one gets ".txt".
+    const size_t name = path.rfind('/') + 1;
+    if (path.find('.', name) == std::string::npos)
+        path += "." + SaveDialogFC->defaultSuffix.toStdString();
+    SaveCommentFile(path);
 }
 
 void TFormComment::FormDropFiles(const QStringList& fileNames) {

@@ -1,5 +1,6 @@
 #include "util/UnitInput.h"
 
+#include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/InputTextActions.h"
 #include "util/SmallWindowParts.h"
@@ -7,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,9 +111,8 @@ void TFormInput::LabelUpClick() {
 }
 
 void TFormInput::LabelTimestampClick() {
-    SetQueryText(QString::fromStdString(AddTimestamp(QueryText().toStdString(),
-                                                     InputTimestampMode, InputBaseFolder,
-                                                     CurrentLocalDateTime())));
+    SetQueryText(QString::fromStdString(AddTimestamp(QueryText().toStdString(), InputTimestampMode,
+                                                     InputBaseFolder, CurrentLocalDateTime())));
 }
 
 void TFormInput::LabelappdirnClick() {
@@ -136,11 +135,12 @@ void TFormInput::LabelMoveToClick() {
 }
 
 void TFormInput::BitBtnBrowseClick() {
-    const QString chosen =
-        QFileDialog::getOpenFileName(this, OpenDialogInput->title, OpenDialogInput->folder);
-    if (chosen.isEmpty()) return;
+    const std::string chosen = AskFileToOpen(
+        this,
+        {OpenDialogInput->title.toStdString(), OpenDialogInput->folder.toStdString(), {}, {}});
+    if (chosen.empty()) return;
     // A path holding the quote character becomes the rejected-argument sentinel.
-    SetQueryText(QString::fromStdString(QuoteForCommandLine(chosen.toStdString())));
+    SetQueryText(QString::fromStdString(QuoteForCommandLine(chosen)));
 }
 
 void TFormInput::showEvent(QShowEvent* event) {

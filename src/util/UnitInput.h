@@ -22,10 +22,10 @@ public:
     explicit TFormInput(QWidget* parent = nullptr);
 
     // Set by the caller before each show.
-    int32_t InputTimestampMode = 0;  // the time-stamp style setting
-    int32_t InputMoveToChosen = 0;   // becomes 1 when the user chose "Move to..."
-    std::string InputBaseFolder;     // the folder holding the item, ending with "/"
-    std::string InputInitialText;    // what the query box was opened with
+    int32_t InputTimestampMode = 0; // the time-stamp style setting
+    int32_t InputMoveToChosen = 0;  // becomes 1 when the user chose "Move to..."
+    std::string InputBaseFolder;    // the folder holding the item, ending with "/"
+    std::string InputInitialText;   // what the query box was opened with
 
     QComboBox* Editinputquery = nullptr;
     QCheckBox* CheckBoxInputRecoursive = nullptr;
@@ -59,6 +59,9 @@ public:
     void LabelrenameresetClick();
     void LabelMoveToClick();
     void BitBtnBrowseClick();
+
+public slots:
+    void reject() override { done(2); } // Esc and the close box
 
 protected:
     void showEvent(QShowEvent* event) override;

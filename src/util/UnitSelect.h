@@ -26,6 +26,9 @@ public:
     QPushButton* ButtonPanelSelectOK = nullptr;
     QPushButton* ButtonPanelSelectCancel = nullptr;
 
+public slots:
+    void reject() override { done(2); } // Esc and the close box
+
 protected:
     void showEvent(QShowEvent* event) override;
 };

@@ -25,6 +25,9 @@ public:
     void CheckBoxMultiWebClick();
     void CheckGroupWebItemClick(int index);
 
+public slots:
+    void reject() override { done(2); } // Esc and the close box
+
 protected:
     void showEvent(QShowEvent* event) override;
 };

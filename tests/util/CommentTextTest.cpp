@@ -65,7 +65,8 @@ TEST(CommentText, LongFilesLoadUpToTheLimit) {
     for (int i = 0; i < 32768; ++i)
         straddle += "\r\n"; // the CR of the last pair is the 65,536th byte
     straddle += "end";
-    EXPECT_EQ(Loaded(folder.Write("straddle.txt", straddle)), "z" + std::string(32768, '\n') + "end");
+    EXPECT_EQ(Loaded(folder.Write("straddle.txt", straddle)),
+              "z" + std::string(32768, '\n') + "end");
 
     // The cut never splits a character.
     std::string wide(kCommentLimit - 1, 'w');

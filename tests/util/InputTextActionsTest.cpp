@@ -50,7 +50,7 @@ TEST(InputTextActions, FolderNameAppendedOrPrepended) {
         std::string base;
         std::string expected;
     };
-    const std::string longName = std::string(126, 'x') + "\xC3\xA9" + "yyyyyyyyyyyyyyyy";
+    const std::string longName = std::string(127, 'x') + "\xC3\xA9" + "yyyyyyyyyyyyyyyy";
     const Case cases[] = {
         {"track01.mp3", FolderNamePlace::Append, "/music/Live 2019/", "track01 - Live 2019.mp3"},
         {"track01.mp3", FolderNamePlace::Prepend, "/music/Live 2019/", "Live 2019 - track01.mp3"},
@@ -66,19 +66,31 @@ TEST(InputTextActions, FolderNameAppendedOrPrepended) {
         {"a.txt", FolderNamePlace::Append, "/" + std::string(200, 'f') + "/",
          "a - " + std::string(128, 'f') + ".txt"},
         {"a.txt", FolderNamePlace::Prepend, "/" + longName + "/",
-         std::string(126, 'x') + " - a.txt"},
+         std::string(127, 'x') + " - a.txt"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AddFolderName(c.text, c.place, c.base), c.expected) << c.text << " in " << c.base;
 }
 
 TEST(InputTextActions, CaseChangesOnlyAsciiLetters) {
-    EXPECT_EQ(LowerCaseAscii("\xC3\x84" "BC.TXT"), "\xC3\x84" "bc.txt");
-    EXPECT_EQ(UpperCaseAscii("\xC3\xA4" "bc.txt 1"), "\xC3\xA4" "BC.TXT 1");
+    EXPECT_EQ(LowerCaseAscii("\xC3\x84"
+                             "BC.TXT"),
+              "\xC3\x84"
+              "bc.txt");
+    EXPECT_EQ(UpperCaseAscii("\xC3\xA4"
+                             "bc.txt 1"),
+              "\xC3\xA4"
+              "BC.TXT 1");
 }
 
 TEST(InputTextActions, Utf8CutKeepsWholeCharacters) {
     EXPECT_EQ(CutUtf8("ab", 5), "ab");
-    EXPECT_EQ(CutUtf8("a\xE2\x82\xAC" "b", 2), "a");
-    EXPECT_EQ(CutUtf8("a\xE2\x82\xAC" "b", 4), "a\xE2\x82\xAC");
+    EXPECT_EQ(CutUtf8("a\xE2\x82\xAC"
+                      "b",
+                      2),
+              "a");
+    EXPECT_EQ(CutUtf8("a\xE2\x82\xAC"
+                      "b",
+                      4),
+              "a\xE2\x82\xAC");
 }

@@ -1,3 +1,6 @@
+#include "support/DialogDriver.h"
+#include "support/QtApp.h"
+#include "support/TempFolder.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitAdvf.h"
 #include "util/UnitComment.h"
@@ -5,10 +8,6 @@
 #include "util/UnitInput.h"
 #include "util/UnitSelect.h"
 #include "util/UnitWeb.h"
-
-#include "support/DialogDriver.h"
-#include "support/QtApp.h"
-#include "support/TempFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,8 +25,8 @@ namespace {
 // A left click on a link label, as the mouse gives it.
 void ClickLabel(QWidget* label) {
     const QPointF inside(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, label->mapToGlobal(inside),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, label->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, inside, label->mapToGlobal(inside),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(label, &press);
@@ -117,7 +116,8 @@ TEST(SmallWindows, SelectionLinksCloseWithTheirResults) {
     EXPECT_EQ(ResultOfLabel(select, "LabelSelectAll"), 8);
     EXPECT_EQ(ResultOfLabel(select, "LabelSelectInvert"), 7);
     EXPECT_EQ(ResultOfLabel(select, "LabelSelectSort"), 9);
-    WhenModalOpens([](QWidget* modal) { testing_support::ClickButton(modal, "ButtonPanelSelectOK"); });
+    WhenModalOpens(
+        [](QWidget* modal) { testing_support::ClickButton(modal, "ButtonPanelSelectOK"); });
     EXPECT_EQ(select.exec(), 1);
 }
 
