@@ -9,6 +9,7 @@
 #include "app/MainPageRules.h"
 #include "app/MainWindowLifeCycle.h"
 #include "app/OptionsPages.h"
+#include "app/SecondaryWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
@@ -252,13 +253,12 @@ void ReturnToBrowser(TFormKivch& form) {
 } // namespace
 
 void SetMainPage(TFormKivch& form, const std::string& word) {
-    AppState& state = form.state;
     if (!form.options->PanelOptions->isHidden()) {
         ConfigurationContext configuration = form.Configuration();
         SaveConf(configuration);
-        ApplyTextsPW(state);
-        ApplyTextsKF(state);
-        ApplyTextsAdvf(state);
+        ApplyTextsPW(form);
+        ApplyTextsKF(form);
+        ApplyTextsAdvf(form);
     }
     ResetBrowserPanels(form);
     switch (MainPageOfWord(word)) {

@@ -1,6 +1,6 @@
 #include "app/MainWindowDesign.h"
 
-#include "app/ItemGroups.h"
+#include "util/ItemGroups.h"
 #include "app/MainWindowDesignData.h"
 #include "app/UnitKivch.h"
 

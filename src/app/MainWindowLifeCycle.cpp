@@ -4,6 +4,7 @@
 #include "app/FirstStageSwitches.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
+#include "app/SecondaryWindowTexts.h"
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/StartupRules.h"
@@ -95,10 +96,19 @@ void TFormKivch::FormShow() {
     ApplyMainWindowLayout(state);
     if (state.settings.ImmersiveMode == 1) EnterImmersiveMode(state);
 
-    ApplyTextsSecondaryWindows(state);
-    if (auto* suggest = windows.FormKF->findChild<QCheckBox*>("CheckBoxSuggestPW"))
-        suggest->setChecked(state.settings.PasswordLettersDigitsOnly == 1);
-    PassSettingsToTaskRunner(state);
+    ApplyTextsComment(*this);
+    ApplyTextsPaths(*this);
+    ApplyTextsPW(*this);
+    ApplyTextsPM(*this);
+    ApplyTextsKF(*this);
+    windows.FormKF->CheckBoxSuggestPW->setChecked(state.settings.PasswordLettersDigitsOnly == 1);
+    ApplyTextsAdvf(*this);
+    ApplyTextsWeb(*this);
+    ApplyTextsImgViewer(*this);
+    ApplyTextsAboutButtons(*this);
+    ApplyTextsDlg(*this);
+    PassSettingsToTaskRunner(*this);
+    ApplyTextsSelect(*this);
 
     SetFunctionsMenuCaptions(state);
 

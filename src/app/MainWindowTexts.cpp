@@ -1,6 +1,6 @@
 #include "app/MainWindowTexts.h"
 
-#include "app/ItemGroups.h"
+#include "util/ItemGroups.h"
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowDesignData.h"
 #include "app/StandIns.h"

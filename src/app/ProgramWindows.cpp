@@ -43,6 +43,8 @@ void CreateSecondaryWindows(TFormKivch& owner, SecondaryWindows& w) {
     w.FormGwrap->AttachValues(owner.state.tasks);
     w.FormComment = OwnedWindow<TFormComment>(owner);
     w.FormImgViewer = OwnedWindow<TFormImgViewer>(owner);
+    w.FormAdvf->messageDialogs = w.FormDlg;
+    w.FormComment->messageDialogs = w.FormDlg;
 }
 
 std::vector<QWidget*> WindowsInScalingOrder(TFormKivch& main) {

@@ -23,8 +23,8 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"LoadCustomEditors", "custom applications"},
         {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
         {"EnterImmersiveMode", "browser commands"},
-        {"ApplyTextsSecondaryWindows", "texts of the secondary windows"},
-        {"PassSettingsToTaskRunner", "texts of the secondary windows"},
+        {"LoadPasswordList", "password manager"},
+        {"FitButtonToCaption", "tool bar look and title tabs"},
         {"SetFunctionsMenuCaptions", "functions menu"},
         {"ShowScheduleButtons", "scheduled tasks"},
         {"schedaddscheduleChange", "scheduled tasks"},
@@ -70,9 +70,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SaveBookmarks", "bookmarks"},
         {"SaveTabs", "browser tabs"},
         {"DeleteOpenArchiveTempFolders", "archive listing"},
-        {"ApplyTextsPW", "texts of the secondary windows"},
-        {"ApplyTextsKF", "texts of the secondary windows"},
-        {"ApplyTextsAdvf", "texts of the secondary windows"},
         {"UpdateRecentPathMenus", "recent archives and folders"},
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
@@ -158,12 +155,12 @@ void EnterImmersiveMode(AppState& state) {
     RecordStandIn(state, "EnterImmersiveMode");
 }
 
-void ApplyTextsSecondaryWindows(AppState& state) {
-    RecordStandIn(state, "ApplyTextsSecondaryWindows");
+void LoadPasswordList(AppState& state) {
+    RecordStandIn(state, "LoadPasswordList");
 }
 
-void PassSettingsToTaskRunner(AppState& state) {
-    RecordStandIn(state, "PassSettingsToTaskRunner");
+void FitButtonToCaption(AppState& state, const std::string&, int) {
+    RecordStandIn(state, "FitButtonToCaption");
 }
 
 void SetFunctionsMenuCaptions(AppState& state) {
@@ -327,18 +324,6 @@ bool SaveTabs(AppState& state) {
 
 void DeleteOpenArchiveTempFolders(AppState& state) {
     RecordStandIn(state, "DeleteOpenArchiveTempFolders");
-}
-
-void ApplyTextsPW(AppState& state) {
-    RecordStandIn(state, "ApplyTextsPW");
-}
-
-void ApplyTextsKF(AppState& state) {
-    RecordStandIn(state, "ApplyTextsKF");
-}
-
-void ApplyTextsAdvf(AppState& state) {
-    RecordStandIn(state, "ApplyTextsAdvf");
 }
 
 void UpdateRecentPathMenus(AppState& state) {

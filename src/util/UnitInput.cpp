@@ -1,5 +1,149 @@
 #include "util/UnitInput.h"
 
+#include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
+#include "util/InputTextActions.h"
+#include "util/SmallWindowParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* Spacer(const char* name, QWidget* parent) {
+    auto* label = new QLabel("/", parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
 TFormInput::TFormInput(QWidget* parent) : QDialog(parent) {
     setObjectName("FormInput");
+    setMinimumSize(700, 250);
+
+    Editinputquery = new QComboBox(this);
+    Editinputquery->setObjectName("Editinputquery");
+    Editinputquery->setEditable(true);
+    Editinputquery->setInsertPolicy(QComboBox::NoInsert);
+    Editinputquery->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    Editinputquery->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+
+    CheckBoxInputRecoursive = new QCheckBox(this);
+    CheckBoxInputRecoursive->setObjectName("CheckBoxInputRecoursive");
+    CheckBoxInputRecoursive->setChecked(true);
+
+    LabelLow = new TLinkLabel("LabelLow", this);
+    LabelUp = new TLinkLabel("LabelUp", this);
+    LabelTimestamp = new TLinkLabel("LabelTimestamp", this);
+    Labelappdirn = new TLinkLabel("Labelappdirn", this);
+    Labelprepdirn = new TLinkLabel("Labelprepdirn", this);
+    Labelinputspacer1 = Spacer("Labelinputspacer1", this);
+    Labelinputspacer2 = Spacer("Labelinputspacer2", this);
+    Labelinputspacer3 = Spacer("Labelinputspacer3", this);
+    Labelinputspacer4 = Spacer("Labelinputspacer4", this);
+    LabelMoveTo = new TLinkLabel("LabelMoveTo", this);
+    LabelMoveTo->hide();
+    LabelWarning = new QLabel(this);
+    LabelWarning->setObjectName("LabelWarning");
+    LabelWarning->setWordWrap(true);
+
+    ButtonPanelInput =
+        MakeButtonPanel(this, "ButtonPanelInput", &ButtonPanelInputOK, &ButtonPanelInputCancel);
+    Labelrenamereset = new TLinkLabel("Labelrenamereset", ButtonPanelInput);
+    static_cast<QHBoxLayout*>(ButtonPanelInput->layout())->insertWidget(0, Labelrenamereset);
+    BitBtnReset = new QPushButton(this);
+    BitBtnReset->setObjectName("BitBtnReset");
+    BitBtnBrowse = new QPushButton(this);
+    BitBtnBrowse->setObjectName("BitBtnBrowse");
+    OpenDialogInput = new TFileDialogSpec("OpenDialogInput", this);
+
+    auto* actions = new QHBoxLayout;
+    for (QWidget* part : std::initializer_list<QWidget*>{
+             LabelLow, Labelinputspacer1, LabelUp, Labelinputspacer2, LabelTimestamp,
+             Labelinputspacer3, Labelappdirn, Labelinputspacer4, Labelprepdirn})
+        actions->addWidget(part);
+    actions->addStretch(1);
+    actions->addWidget(LabelMoveTo);
+    auto* queryRow = new QHBoxLayout;
+    queryRow->addWidget(Editinputquery, 1);
+    queryRow->addWidget(BitBtnBrowse);
+    queryRow->addWidget(BitBtnReset);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(queryRow);
+    outer->addLayout(actions);
+    outer->addWidget(CheckBoxInputRecoursive);
+    outer->addWidget(LabelWarning);
+    outer->addStretch(1);
+    outer->addWidget(ButtonPanelInput);
+
+    connect(LabelLow, &TLinkLabel::clicked, this, &TFormInput::LabelLowClick);
+    connect(LabelUp, &TLinkLabel::clicked, this, &TFormInput::LabelUpClick);
+    connect(LabelTimestamp, &TLinkLabel::clicked, this, &TFormInput::LabelTimestampClick);
+    connect(Labelappdirn, &TLinkLabel::clicked, this, &TFormInput::LabelappdirnClick);
+    connect(Labelprepdirn, &TLinkLabel::clicked, this, &TFormInput::LabelprepdirnClick);
+    connect(Labelrenamereset, &TLinkLabel::clicked, this, &TFormInput::LabelrenameresetClick);
+    connect(LabelMoveTo, &TLinkLabel::clicked, this, &TFormInput::LabelMoveToClick);
+    connect(BitBtnReset, &QPushButton::clicked, this, [this] { done(3); });
+    connect(BitBtnBrowse, &QPushButton::clicked, this, &TFormInput::BitBtnBrowseClick);
+}
+
+QString TFormInput::QueryText() const {
+    return Editinputquery->currentText();
+}
+
+void TFormInput::SetQueryText(const QString& text) {
+    Editinputquery->setEditText(text);
+}
+
+void TFormInput::LabelLowClick() {
+    SetQueryText(QString::fromStdString(LowerCaseAscii(QueryText().toStdString())));
+}
+
+void TFormInput::LabelUpClick() {
+    SetQueryText(QString::fromStdString(UpperCaseAscii(QueryText().toStdString())));
+}
+
+void TFormInput::LabelTimestampClick() {
+    SetQueryText(QString::fromStdString(AddTimestamp(QueryText().toStdString(), InputTimestampMode,
+                                                     InputBaseFolder, CurrentLocalDateTime())));
+}
+
+void TFormInput::LabelappdirnClick() {
+    SetQueryText(QString::fromStdString(
+        AddFolderName(QueryText().toStdString(), FolderNamePlace::Append, InputBaseFolder)));
+}
+
+void TFormInput::LabelprepdirnClick() {
+    SetQueryText(QString::fromStdString(
+        AddFolderName(QueryText().toStdString(), FolderNamePlace::Prepend, InputBaseFolder)));
+}
+
+void TFormInput::LabelrenameresetClick() {
+    SetQueryText(QString::fromStdString(InputInitialText));
+}
+
+void TFormInput::LabelMoveToClick() {
+    InputMoveToChosen = 1;
+    done(2);
+}
+
+void TFormInput::BitBtnBrowseClick() {
+    const std::string chosen = AskFileToOpen(
+        this,
+        {OpenDialogInput->title.toStdString(), OpenDialogInput->folder.toStdString(), {}, {}});
+    if (chosen.empty()) return;
+    // A path holding the quote character becomes the rejected-argument sentinel.
+    SetQueryText(QString::fromStdString(QuoteForCommandLine(chosen)));
+}
+
+void TFormInput::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CenterOnOwner(this);
 }

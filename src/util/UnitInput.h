@@ -1,12 +1,68 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
+#include <string>
 
-// The small input dialog: one question and one line of text.
-// One instance for the whole run, owned by the main window; its controls come with its feature.
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TFileDialogSpec;
+class TLinkLabel;
+
+// The one-line text prompt: renaming, new names, commands, search texts. Its link labels edit the
+// query text in place; the caller sets the variables and captions, shows it modally and reads the
+// modal result (1 OK, 2 Cancel or "Move to...", 3 Reset), the text, the recursion box and
+// InputMoveToChosen.
 class TFormInput : public QDialog {
     Q_OBJECT
 
 public:
     explicit TFormInput(QWidget* parent = nullptr);
+
+    // Set by the caller before each show.
+    int32_t InputTimestampMode = 0; // the time-stamp style setting
+    int32_t InputMoveToChosen = 0;  // becomes 1 when the user chose "Move to..."
+    std::string InputBaseFolder;    // the folder holding the item, ending with "/"
+    std::string InputInitialText;   // what the query box was opened with
+
+    QComboBox* Editinputquery = nullptr;
+    QCheckBox* CheckBoxInputRecoursive = nullptr;
+    TLinkLabel* LabelLow = nullptr;
+    TLinkLabel* LabelUp = nullptr;
+    TLinkLabel* LabelTimestamp = nullptr;
+    TLinkLabel* Labelappdirn = nullptr;
+    TLinkLabel* Labelprepdirn = nullptr;
+    QLabel* Labelinputspacer1 = nullptr;
+    QLabel* Labelinputspacer2 = nullptr;
+    QLabel* Labelinputspacer3 = nullptr;
+    QLabel* Labelinputspacer4 = nullptr;
+    TLinkLabel* LabelMoveTo = nullptr;
+    QLabel* LabelWarning = nullptr;
+    QWidget* ButtonPanelInput = nullptr;
+    QPushButton* ButtonPanelInputOK = nullptr;
+    QPushButton* ButtonPanelInputCancel = nullptr;
+    TLinkLabel* Labelrenamereset = nullptr;
+    QPushButton* BitBtnReset = nullptr;
+    QPushButton* BitBtnBrowse = nullptr;
+    TFileDialogSpec* OpenDialogInput = nullptr;
+
+    QString QueryText() const;
+    void SetQueryText(const QString& text);
+
+    void LabelLowClick();
+    void LabelUpClick();
+    void LabelTimestampClick();
+    void LabelappdirnClick();
+    void LabelprepdirnClick();
+    void LabelrenameresetClick();
+    void LabelMoveToClick();
+    void BitBtnBrowseClick();
+
+public slots:
+    void reject() override { done(2); } // Esc and the close box
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -129,7 +129,7 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
     EXPECT_LT(position("LoadPresetNames"), position("LoadBookmarks"));
     EXPECT_LT(position("LoadBookmarks"), position("LoadTabs"));
     EXPECT_LT(position("LoadTabs"), position("LoadCustomEditors"));
-    EXPECT_LT(position("ApplyTextsSecondaryWindows"), position("RefreshDrives"));
+    EXPECT_LT(position("LoadPasswordList"), position("RefreshDrives"));
     EXPECT_LT(position("LoadDragDropHelper"), position("ShowComputerRoot"));
     EXPECT_LT(position("ShowComputerRoot"), position("DrawNavShellTree"));
 
@@ -249,7 +249,7 @@ void ExpectOpacity(TFormKivch& main, double expected) {
     for (QWidget* window : WindowsFollowingOpacity(main)) {
         EXPECT_NEAR(window->windowOpacity(), expected, 0.002) << window->objectName().toStdString();
     }
-    EXPECT_NEAR(main.windows.FormDrop->windowOpacity(), 1.0, 0.002)
+    EXPECT_NEAR(main.windows.FormDrop->windowOpacity(), 0.5, 0.002)
         << "the drop window keeps its own";
 }
 

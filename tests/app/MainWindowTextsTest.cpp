@@ -1,7 +1,7 @@
 #include "app/MainWindowTexts.h"
 
 #include "AppTestSupport.h"
-#include "app/ItemGroups.h"
+#include "util/ItemGroups.h"
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowDesignData.h"
 #include "i18n/LanguageFile.h"

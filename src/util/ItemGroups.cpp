@@ -1,4 +1,4 @@
-#include "app/ItemGroups.h"
+#include "util/ItemGroups.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -59,6 +59,18 @@ bool TCheckGroup::Checked(int index) const {
 
 void TCheckGroup::SetChecked(int index, bool checked) {
     if (QAbstractButton* button = Button(index)) button->setChecked(checked);
+}
+
+std::vector<bool> TCheckGroup::Ticks() const {
+    std::vector<bool> ticks;
+    for (int i = 0; i < Count(); ++i)
+        ticks.push_back(Checked(i));
+    return ticks;
+}
+
+void TCheckGroup::SetTicks(const std::vector<bool>& ticks) {
+    for (int i = 0; i < Count(); ++i)
+        SetChecked(i, static_cast<size_t>(i) < ticks.size() && ticks[static_cast<size_t>(i)]);
 }
 
 QAbstractButton* TCheckGroup::MakeButton(const QString& text) {

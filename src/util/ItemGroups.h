@@ -26,9 +26,11 @@ public:
     // How many columns the items fill (1 by default).
     void SetColumns(int columns);
 
+    // The button of an item; null when there is no such item.
+    QAbstractButton* Button(int index) const;
+
 protected:
     virtual QAbstractButton* MakeButton(const QString& text) = 0;
-    QAbstractButton* Button(int index) const;
 
 private:
     void Place(int index);
@@ -45,6 +47,9 @@ public:
     using TItemGroup::TItemGroup;
     bool Checked(int index) const;
     void SetChecked(int index, bool checked);
+    std::vector<bool> Ticks() const;
+    // Ticks item i when ticks[i] is true; items past the end of ticks are cleared.
+    void SetTicks(const std::vector<bool>& ticks);
 
 signals:
     void ItemClicked(int index);

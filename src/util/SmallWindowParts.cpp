@@ -1,0 +1,62 @@
+#include "util/SmallWindowParts.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+TLinkLabel::TLinkLabel(const QString& name, QWidget* parent) : QLabel(parent) {
+    setObjectName(name);
+    setCursor(Qt::PointingHandCursor);
+    setTextFormat(Qt::PlainText);
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+}
+
+void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+TFileDialogSpec::TFileDialogSpec(const QString& name, QObject* parent) : QObject(parent) {
+    setObjectName(name);
+}
+
+QWidget* MakeButtonPanel(QDialog* dialog, const QString& name, QPushButton** ok,
+                         QPushButton** cancel) {
+    auto* panel = new QWidget(dialog);
+    panel->setObjectName(name);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    *ok = new QPushButton("OK", panel);
+    (*ok)->setObjectName(name + "OK");
+    (*ok)->setDefault(true);
+    (*ok)->setMinimumWidth(110);
+    QObject::connect(*ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
+    row->addWidget(*ok);
+    if (cancel) {
+        *cancel = new QPushButton("Cancel", panel);
+        (*cancel)->setObjectName(name + "Cancel");
+        (*cancel)->setMinimumWidth(110);
+        QObject::connect(*cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(2); });
+        row->addWidget(*cancel);
+    }
+    return panel;
+}
+
+QAction* NewMenuItem(QMenu* menu, const char* name) {
+    QAction* item = menu->addAction(QString());
+    item->setObjectName(name);
+    return item;
+}
+
+void CenterOnOwner(QWidget* window) {
+    QWidget* owner = window->parentWidget();
+    if (!owner || !owner->isVisible()) return;
+    const QRect ownerFrame = owner->frameGeometry();
+    window->move(ownerFrame.center() - QPoint(window->width() / 2, window->height() / 2));
+}

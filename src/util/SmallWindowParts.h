@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QDialog;
+class QPushButton;
+
+// Parts shared by the program's small windows.
+
+// A label that acts like a link: hand cursor, and clicked() when the mouse is released on it.
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TLinkLabel(const QString& name, QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// What a window's file dialog is opened with; its title comes from the language texts by name.
+class TFileDialogSpec : public QObject {
+    Q_OBJECT
+
+public:
+    TFileDialogSpec(const QString& name, QObject* parent);
+
+    QString title;
+    QString folder;
+    QString defaultSuffix; // without the dot
+};
+
+// A row of buttons at the bottom of a dialog, right-aligned: <name>OK (result 1) and, unless
+// cancel is null, <name>Cancel (result 2).
+QWidget* MakeButtonPanel(QDialog* dialog, const QString& name, QPushButton** ok,
+                         QPushButton** cancel);
+
+// A control of the window design, created with its objectName.
+template <class T> T* NewNamed(QWidget* parent, const char* name) {
+    auto* control = new T(parent);
+    control->setObjectName(name);
+    return control;
+}
+
+// A menu item of a design menu, created with its objectName.
+QAction* NewMenuItem(QMenu* menu, const char* name);
+
+// Puts a window in the middle of the window that owns it (when that one is shown).
+void CenterOnOwner(QWidget* window);
