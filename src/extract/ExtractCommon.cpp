@@ -149,6 +149,36 @@ bool IsAbsolutePath(const std::string& path) {
     return path.size() >= 2 && path[1] == ':';
 }
 
+int AppendPlainItems(const ExtractInputs& in, const std::string& mode, const std::string& scope,
+                     std::string& cmd, bool includeSwitch) {
+    if (scope == "all" || (scope == "displayed" && in.advancedFilters.active)) {
+        if (includeSwitch)
+            listing::AppendSevenZipFilters(cmd, in.advancedFilters);
+        else
+            listing::AppendRarFilters(cmd, in.advancedFilters);
+    } else if (scope == "displayed") {
+        if (!in.browserFilter.empty()) {
+            if (in.browserFilterRecursive) cmd += " -r";
+            cmd += " -- " + QuotedPath(in.browserFilter);
+        }
+    } else if (scope == "selected") {
+        cmd += " --";
+        size_t added = 0;
+        for (const std::string& name : SelectedNames(in)) {
+            if (CheckItemName(in, name) != 0) return -1;
+            cmd += " " + QuoteForCommandLine(name);
+            ++added;
+        }
+        if (added == 0) return -1;
+    }
+    if ((mode == "extandrun" || mode == "preview") && scope != "single") {
+        const ListingEntry* focused = FocusedEntry(in);
+        if (!focused || CheckItemName(in, focused->archivePath) != 0) return -1;
+        cmd += " -- " + QuoteForCommandLine(focused->archivePath);
+    }
+    return 0;
+}
+
 } // namespace extract
 
 namespace extract {

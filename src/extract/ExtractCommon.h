@@ -50,6 +50,11 @@ const ListingEntry* FocusedEntry(const ExtractInputs& in);
 std::vector<std::string> SelectedNames(const ExtractInputs& in);
 // -1 after the invalid-name warning when name is not acceptable.
 int CheckItemName(const ExtractInputs& in, const std::string& name);
+// The scope's items for tools that take names after " --": the advanced filters (7z form with
+// includeSwitch, else RAR form), the browser filter, or the selected or focused names, each a
+// quoted argument of its own. -1 when a name is refused or nothing is selected.
+int AppendPlainItems(const ExtractInputs& in, const std::string& mode, const std::string& scope,
+                     std::string& cmd, bool includeSwitch);
 
 // Ignoring archived paths: "x" becomes "e" when the scope's items hold no folder.
 std::string ApplyIgnorePaths(const ExtractInputs& in, const std::string& word,

@@ -138,6 +138,8 @@ struct ExtractResult {
     int32_t consoleInterface = 2;
     // The backend key the dispatcher used.
     std::string backendKey;
+    // A list file of selected names the command reads; the caller removes it after the run.
+    std::string ListFile;
 };
 
 // True for "/x", "\x" and "X:..." (archives made on Windows carry such names).

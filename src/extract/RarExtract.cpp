@@ -107,26 +107,7 @@ int BuildRarExtractCommand(const ExtractInputs& in, const std::string& mode,
     if (!overwrite.empty()) cmd += " " + overwrite;
     if (!passwordSwitch.empty()) cmd += " " + passwordSwitch;
     cmd += " " + QuotedPath(in.archive);
-    if (scope == "all" || (scope == "displayed" && in.advancedFilters.active)) {
-        listing::AppendRarFilters(cmd, in.advancedFilters);
-    } else if (scope == "displayed" && !in.browserFilter.empty()) {
-        if (in.browserFilterRecursive) cmd += " -r";
-        cmd += " -- " + QuotedPath(in.browserFilter);
-    } else if (scope == "selected") {
-        cmd += " --";
-        size_t added = 0;
-        for (const std::string& name : SelectedNames(in)) {
-            if (CheckItemName(in, name) != 0) return -1;
-            cmd += " " + QuotedPath(name);
-            ++added;
-        }
-        if (added == 0) return -1;
-    }
-    if ((mode == "extandrun" || mode == "preview") && scope != "single") {
-        const ListingEntry* focused = FocusedEntry(in);
-        if (!focused || CheckItemName(in, focused->archivePath) != 0) return -1;
-        cmd += " -- " + QuotedPath(focused->archivePath);
-    }
+    if (AppendPlainItems(in, mode, scope, cmd, false) != 0) return -1;
     if (extracts) cmd += " " + QuotedPath(folder);
     out.Cmd = cmd;
     out.JobId = MakeJobId(in.backendKey);

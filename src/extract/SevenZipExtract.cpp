@@ -4,12 +4,42 @@
 #include "listing/BackendChoice.h"
 #include "listing/ListingRunner.h"
 #include "util/FileNameRules.h"
+#include "util/ListFile.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
 
 #include <filesystem>
 
 namespace extract {
+
+namespace {
+
+// Each pattern becomes its own argument; a selection too long for one command line goes into a
+// list file instead, which the caller removes after the run (ExtractResult::ListFile).
+int AppendSelectedPatterns(const ExtractInputs& in, std::string& cmd,
+                           const std::vector<std::string>& patterns, ExtractResult& out) {
+    std::string names;
+    for (const std::string& pattern : patterns) {
+        // Names stored with an absolute path already start with the wildcard, not with "-i!".
+        names += " " + QuoteForCommandLine(pattern.front() == '*' ? pattern : "-i!" + pattern);
+    }
+    if (cmd.size() + names.size() <= kCommandLineListFileThreshold) {
+        cmd += names;
+        return 0;
+    }
+    ListFileResult list = WriteListFile(patterns, "7z-names-");
+    if (list.status != ListFileStatus::Written) {
+        ShowError(in, list.status == ListFileStatus::LineBreakInPath
+                          ? "A selected name holds a line break: " + list.badPath
+                          : "The list of selected names could not be written.");
+        return -1;
+    }
+    out.ListFile = list.path;
+    cmd += " -scsUTF-8 " + QuoteForCommandLine("-i@" + list.path);
+    return 0;
+}
+
+} // namespace
 
 namespace {
 
@@ -295,19 +325,15 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
             AddPart(cmd, QuotedSwitchPath("-i!", in.browserFilter));
         }
     } else if (scope == "selected") {
-        std::vector<std::string> names = SelectedNames(in);
-        size_t added = 0;
-        for (const std::string& name : names) {
+        std::vector<std::string> patterns;
+        for (const std::string& name : SelectedNames(in)) {
             if (CheckItemName(in, name) != 0) return -1;
             // Deletion passes every name exactly (see -spd above); extraction reaches names
             // stored with an absolute path through a wildcard.
-            if (word != "d" && IsAbsolutePath(name))
-                AddPart(cmd, QuoteForCommandLine("*" + name));
-            else
-                AddPart(cmd, QuoteForCommandLine("-i!" + name));
-            ++added;
+            patterns.push_back(word != "d" && IsAbsolutePath(name) ? "*" + name : name);
         }
-        if (added == 0) return -1;
+        if (patterns.empty()) return -1;
+        if (AppendSelectedPatterns(in, cmd, patterns, out) != 0) return -1;
     }
     if ((mode == "extandrun" || mode == "preview") && scope != "single") {
         const ListingEntry* focused = FocusedEntry(in);

@@ -2,8 +2,10 @@
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "util/ListFile.h"
 #include "util/ProcessLaunch.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -109,6 +111,36 @@ TEST(ExtractRun, DeletingHiddenEntryDeletesOnlyThatEntry) {
     EXPECT_EQ(listing.find(".hidden"), std::string::npos) << listing;
     EXPECT_NE(listing.find("xhidden"), std::string::npos) << listing;
     EXPECT_NE(listing.find("st*r"), std::string::npos) << listing;
+}
+
+// A selection too long for one command line reaches 7z through a list file, names as written.
+TEST(ExtractRun, ManyMarkedEntriesAreDeletedThroughAListFile) {
+    testing_support::TempFolder tmp;
+    ExtractInputs in = RunInputs(tmp);
+    constexpr int kMarked = 20000;
+    for (int i = 0; i < kMarked; ++i) {
+        const std::string name = "f" + std::to_string(i) + (i % 1000 == 0 ? " -x.txt" : ".txt");
+        tmp.Write("src/" + name, "");
+        in.listing.push_back({name, false, true});
+    }
+    tmp.Write("src/keep.txt", "k");
+    in.listing.push_back({"keep.txt", false, false});
+    ASSERT_EQ(Tool({"7zz", "a", "-mx0", "../many.7z", "."}, tmp / "src"), 0);
+
+    in.archive = tmp / "many.7z";
+    ExtractResult built;
+    ASSERT_EQ(extract::BuildExtractCommand(in, "delete", "selected", true, built), 0);
+    EXPECT_LT(built.Cmd.size(), 1000u) << "the names travel in the list file";
+    ASSERT_FALSE(built.ListFile.empty());
+    const std::string names = ReadAll(built.ListFile);
+    EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), kMarked);
+    ASSERT_EQ(RunBuilt(built).exitCode, 0);
+    RemoveListFile(built.ListFile);
+
+    std::string listing;
+    ASSERT_EQ(Tool({"7zz", "l", "-ba", "-slt", tmp / "many.7z"}, tmp.path(), &listing), 0);
+    EXPECT_EQ(listing.find("Path = f"), std::string::npos);
+    EXPECT_NE(listing.find("Path = keep.txt"), std::string::npos) << listing;
 }
 
 // A cabinet with one folder of stored (uncompressed) files.
