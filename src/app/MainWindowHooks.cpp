@@ -40,6 +40,8 @@ void MainWindowHooks::ApplyThemeColors() {
     ::RecolourWindows(state);
     ApplyGridAltColor(form_);
     ApplyTabColors(form_);
+    // The address bar takes the new colours.
+    if (form_.browserView) form_.browserView->UpdateCaptionAndBars();
 }
 
 void MainWindowHooks::ShowConfFolder(const std::string& folder) {

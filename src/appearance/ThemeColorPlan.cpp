@@ -118,3 +118,12 @@ ThemeColorPlan ComputeThemeColors(ThemeValues& current, const SystemColors& syst
     p.addressBarColorText = style.barColorText;
     return plan;
 }
+
+std::optional<ThemeColor> AddressBarColor(const ThemePalette& palette, int addressFieldStyle) {
+    if (addressFieldStyle < 0 || addressFieldStyle > 3) return std::nullopt;
+    return AddressStyle(palette, addressFieldStyle).brush;
+}
+
+ThemeColor WorkFolderBarColor(const ThemePalette& palette) {
+    return TextColor(palette.addressBarColorText);
+}

@@ -45,3 +45,10 @@ ThemeColor TextAccentColorOf(const ThemeValues& values, const SystemColors& syst
 // addressBarCompact are the browser style's breadcrumb layout (0..2) and compact flag.
 ThemeColorPlan ComputeThemeColors(ThemeValues& current, const SystemColors& system,
                                   int addressBarLayout, bool addressBarCompact);
+
+// The address bar's colour for an address field style 0..3; nothing for another value, which
+// leaves the bar as it was.
+std::optional<ThemeColor> AddressBarColor(const ThemePalette& palette, int addressFieldStyle);
+// The address bar's colour while a temporary work folder is shown, for the style the palette was
+// computed with.
+ThemeColor WorkFolderBarColor(const ThemePalette& palette);

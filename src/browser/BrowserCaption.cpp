@@ -90,4 +90,31 @@ MachineTexts ComposeMachineTexts(const platform::MemoryStatus& memory, long proc
     return out;
 }
 
+std::vector<std::pair<std::string, uint32_t>> AddressBarColoring(uint32_t barColor,
+                                                                 uint32_t listBarColor,
+                                                                 uint32_t idleColor,
+                                                                 int addressBarShape) {
+    std::vector<std::pair<std::string, uint32_t>> colours;
+    const auto add = [&colours](const std::string& name, uint32_t colour) {
+        colours.emplace_back(name, colour);
+    };
+    const auto addNumbered = [&add](const std::string& stem, int first, int last, uint32_t colour) {
+        for (int i = first; i <= last; ++i)
+            add(stem + std::to_string(i), colour);
+    };
+    for (const char* name : {"PanelAddress", "ShapeListBar", "PanelClickAddress", "EditOpenIn",
+                             "EditOpenInInteractive", "PanelListRoot"})
+        add(name, barColor);
+    const uint32_t search = addressBarShape == 1 ? listBarColor : barColor;
+    for (const char* name : {"PanelListSearch", "PanelSearch", "EditUn7zaFilter",
+                             "EditUn7zaFilterInteractive", "PanelListResetSearch"})
+        add(name, search);
+    addNumbered("PanelAddress", 0, 7, barColor);
+    add("PanelAdArchive4", barColor);
+    addNumbered("PanelAdArchive", 0, 3, addressBarShape > 0 ? barColor : idleColor);
+    addNumbered("PanelLCA", 1, 8, barColor);
+    addNumbered("PanelLCAa", 1, 4, barColor);
+    return colours;
+}
+
 } // namespace browser

@@ -4,7 +4,10 @@
 #include "listing/ListingGrid.h"
 #include "platform/MachineReadings.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace browser {
 
@@ -40,5 +43,13 @@ struct MachineTexts {
 // A total of 0 (no swap) gives no percentage.
 MachineTexts ComposeMachineTexts(const platform::MemoryStatus& memory, long processors,
                                  int unitMode, const BrowserTexts& texts);
+
+// The colour each control of the address and search bars takes. The search bar follows the list
+// bar when the address bar shape is 1; the first four archive-level panels keep the idle
+// breadcrumb colour with shape 0.
+std::vector<std::pair<std::string, uint32_t>> AddressBarColoring(uint32_t barColor,
+                                                                 uint32_t listBarColor,
+                                                                 uint32_t idleColor,
+                                                                 int addressBarShape);
 
 } // namespace browser

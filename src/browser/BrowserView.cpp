@@ -3,6 +3,8 @@
 #include "app/AppState.h"
 #include "app/BrowserPage.h"
 #include "app/StandIns.h"
+#include "appearance/SystemColors.h"
+#include "appearance/ThemeColorPlan.h"
 #include "browser/BrowseRules.h"
 #include "browser/BrowserCaption.h"
 #include "browser/BrowserListModel.h"
@@ -513,6 +515,7 @@ void BrowserView::UpdateCaptionAndBars() {
     window_->setWindowTitle(Q(browser::LocationCaption(in, texts)));
     if (state_.browserView.PendingModeLabel == texts.found)
         state_.listingState.modeLabel = texts.found;
+    ColourAddressBar(in.location);
     if (in.location == texts.computerRoot) {
         const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
         const browser::MachineTexts machine = browser::ComposeMachineTexts(
@@ -520,6 +523,33 @@ void BrowserView::UpdateCaptionAndBars() {
         state_.browserView.CpuText = machine.cpu;
         state_.browserView.RamText = machine.ram;
         state_.browserView.MemoryText = machine.memory;
+    }
+}
+
+void BrowserView::ColourAddressBar(const std::string& location) {
+    const ThemePalette& palette = state_.palette;
+    std::optional<ThemeColor> bar;
+    if (IsWorkTempName(location))
+        bar = WorkFolderBarColor(palette);
+    else
+        bar = AddressBarColor(palette, state_.theme.current.digit(ThemeDigit::AddressFieldStyle));
+    if (!bar) return;
+    const QColor barColour = ToQColor(*bar, state_.systemColors);
+    QColor listBarColour = barColour;
+    if (auto* listBar = window_->findChild<QWidget*>("PanelListBar"))
+        listBarColour = listBar->palette().color(QPalette::Window);
+    const auto rgb = [](const QColor& colour) { return static_cast<uint32_t>(colour.rgb()); };
+    for (const auto& [name, colour] :
+         browser::AddressBarColoring(rgb(barColour), rgb(listBarColour),
+                                     rgb(ToQColor(palette.addressRestColor, state_.systemColors)),
+                                     state_.browserView.AddressBarShape)) {
+        auto* widget = window_->findChild<QWidget*>(QString::fromStdString(name));
+        if (!widget) continue;
+        QPalette colours = widget->palette();
+        colours.setColor(QPalette::Window, QColor::fromRgb(colour));
+        colours.setColor(QPalette::Base, QColor::fromRgb(colour));
+        widget->setPalette(colours);
+        widget->setAutoFillBackground(true);
     }
 }
 

@@ -75,6 +75,8 @@ private:
     void SetIncludeFilter(const std::string& filter);
     std::array<int, browser::kListColumnCount> ColumnWidthsNow() const;
     void BusyTimerTick();
+    // Colours the address and search bars for the location and the theme's address field style.
+    void ColourAddressBar(const std::string& location);
 
     AppState& state_;
     BrowserPage& page_;

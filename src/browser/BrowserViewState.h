@@ -9,6 +9,9 @@ namespace browser {
 // The program-wide values of the browser view: where the last folder listing was, the texts the
 // status line and caption read, and the guards that keep a listing from starting inside another.
 struct BrowserViewState {
+    // The address bar's shape of the style presets: 0 arrows, 1 and 2 sized to the levels.
+    int32_t AddressBarShape = 0;
+
     // Locations.
     std::string LastListedPath;   // the listed folder with its trailing "/"; empty for none
     std::string PreviousFolder;   // the location text of the previous folder listing

@@ -1,5 +1,8 @@
 #include "app/AppTestSupport.h"
 #include "app/BrowserPage.h"
+#include "appearance/SystemColors.h"
+#include "appearance/ThemeColorPlan.h"
+#include "browser/BrowserCaption.h"
 #include "browser/BrowserListModel.h"
 #include "browser/BrowserView.h"
 
@@ -8,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -171,4 +175,50 @@ TEST(BrowserList, MissingFoldersWalkUpAndAnEmptyPathEndsInTheComputerView) {
     b.view().BrowsePath("relative/missing");
     EXPECT_EQ(b.page().EditOpenIn->text(), "Computer's root");
     EXPECT_FALSE(b.form->state.browserView.ListingInProgress);
+}
+
+// The address bar takes the colour of the theme's address field style, or the work-folder
+// colour while a temporary work folder is shown; a style past the table leaves it as it was.
+TEST(BrowserList, AddressBarColoursFollowTheStyleAndTheWorkFolder) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    AppState& state = b.form->state;
+    testing_support::TempFolder fx;
+    std::filesystem::create_directory(fx / "tessaro-tmp");
+    const auto base = [&b] { return b.page().EditOpenIn->palette().color(QPalette::Base); };
+    const auto colour = [&state](ThemeColor value) { return ToQColor(value, state.systemColors); };
+
+    state.theme.current.digit(ThemeDigit::AddressFieldStyle) = 2;
+    b.view().BrowsePath(fx.path());
+    EXPECT_EQ(base(), colour(*AddressBarColor(state.palette, 2)));
+    EXPECT_EQ(base(), colour(state.palette.accentShade5));
+
+    b.view().BrowsePath(fx / "tessaro-tmp");
+    EXPECT_EQ(base(), colour(WorkFolderBarColor(state.palette)));
+    EXPECT_NE(base(), colour(state.palette.accentShade5));
+
+    const QColor before = base();
+    state.theme.current.digit(ThemeDigit::AddressFieldStyle) = 7;
+    b.view().BrowsePath(fx.path());
+    EXPECT_EQ(base(), before);
+}
+
+TEST(BrowserList, SearchBarFollowsTheListBarOnlyWithShapeOne) {
+    const uint32_t bar = 1, listBar = 2, idle = 3;
+    struct Case {
+        int shape;
+        const char* name;
+        uint32_t colour;
+    } cases[] = {
+        {0, "EditUn7zaFilter", bar},  {1, "EditUn7zaFilter", listBar}, {2, "EditUn7zaFilter", bar},
+        {0, "PanelAdArchive0", idle}, {1, "PanelAdArchive3", bar},     {0, "PanelAdArchive4", bar},
+        {0, "PanelLCAa4", bar},       {0, "PanelAddress7", bar},
+    };
+    for (const Case& c : cases) {
+        const auto coloring = browser::AddressBarColoring(bar, listBar, idle, c.shape);
+        const auto found = std::find_if(coloring.begin(), coloring.end(),
+                                        [&c](const auto& entry) { return entry.first == c.name; });
+        ASSERT_NE(found, coloring.end()) << c.name;
+        EXPECT_EQ(found->second, c.colour) << c.name << " shape " << c.shape;
+    }
 }
