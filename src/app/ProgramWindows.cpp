@@ -24,6 +24,19 @@ template <class T> T* OwnedWindow(TFormKivch& owner) {
     return new T(&owner);
 }
 
+// The password windows share the message dialog, the text prompt, the settings and the list.
+void ConnectPasswordWindows(TFormKivch& owner, SecondaryWindows& w) {
+    w.FormPW->messageDialogs = w.FormDlg;
+    w.FormPW->settings = &owner.state.settings;
+    w.FormPW->quickPickList = &w.FormPM->grid;
+    w.FormPM->messageDialogs = w.FormDlg;
+    w.FormPM->inputForm = w.FormInput;
+    w.FormPM->passwordForm = w.FormPW;
+    w.FormPM->settings = &owner.state.settings;
+    w.FormKF->messageDialogs = w.FormDlg;
+    w.FormKF->settings = &owner.state.settings;
+}
+
 } // namespace
 
 void CreateSecondaryWindows(TFormKivch& owner, SecondaryWindows& w) {
@@ -45,6 +58,7 @@ void CreateSecondaryWindows(TFormKivch& owner, SecondaryWindows& w) {
     w.FormImgViewer = OwnedWindow<TFormImgViewer>(owner);
     w.FormAdvf->messageDialogs = w.FormDlg;
     w.FormComment->messageDialogs = w.FormDlg;
+    ConnectPasswordWindows(owner, w);
 }
 
 std::vector<QWidget*> WindowsInScalingOrder(TFormKivch& main) {

@@ -132,6 +132,7 @@ void ApplyTextsPW(TFormKivch& form) {
     window.values.RefusedCommandText = language.Text(684);
     window.values.PasswordWord = language.Text(1114);
     window.values.Strength = StrengthWordsOf(language);
+    window.values.CannotOpenText = language.Text(1249);
     UpdatePasswordIndicators(form.state);
 }
 
@@ -144,12 +145,18 @@ void ApplyTextsPM(TFormKivch& form) {
     window.values.ExportFolder = form.state.settings.DesktopPath;
     window.values.ConfFolder = form.state.folders.ConfFolder;
     window.values.ResetQuestion = language.Text(560) + " / " + language.Text(855) + "?";
+    window.values.PasswordWord = language.Text(1114);
+    window.values.NoteWord = language.Text(1079);
+    window.values.MismatchText = language.Text(757);
+    window.values.KeyfileUnreadableText = language.Text(1027);
+    window.values.InfoHint = language.Text(553);
+    window.values.CannotOpenText = language.Text(1249);
     QTableWidget& grid = *window.StringGridPM;
     grid.setHorizontalHeaderItem(1, new QTableWidgetItem(Q(language.Text(1114))));
     grid.setHorizontalHeaderItem(2, new QTableWidgetItem(Q(language.Text(1079))));
     grid.resizeColumnsToContents();
     grid.setColumnWidth(3, 0);
-    LoadPasswordList(form.state);
+    window.LoadPasswordList();
 }
 
 void ApplyTextsKF(TFormKivch& form) {
@@ -159,6 +166,7 @@ void ApplyTextsKF(TFormKivch& form) {
     window.values.SeedFilePath = form.state.folders.RandomSeedPath;
     window.values.NotCreatedText = language.Text(1028);
     window.values.CannotOpenText = language.Text(1249);
+    window.values.InfoHint = language.Text(1058);
 }
 
 void ApplyTextsAdvf(TFormKivch& form) {

@@ -23,7 +23,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"LoadCustomEditors", "custom applications"},
         {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
         {"EnterImmersiveMode", "browser commands"},
-        {"LoadPasswordList", "password manager"},
         {"FitButtonToCaption", "tool bar look and title tabs"},
         {"SetFunctionsMenuCaptions", "functions menu"},
         {"ShowScheduleButtons", "scheduled tasks"},
@@ -153,10 +152,6 @@ void ApplyMainWindowLayout(AppState& state) {
 
 void EnterImmersiveMode(AppState& state) {
     RecordStandIn(state, "EnterImmersiveMode");
-}
-
-void LoadPasswordList(AppState& state) {
-    RecordStandIn(state, "LoadPasswordList");
 }
 
 void FitButtonToCaption(AppState& state, const std::string&, int) {

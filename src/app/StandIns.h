@@ -29,7 +29,6 @@ void SetAppsTitleCaptions(AppState& state);
 void LoadCustomEditors(AppState& state);
 void ApplyMainWindowLayout(AppState& state);
 void EnterImmersiveMode(AppState& state);
-void LoadPasswordList(AppState& state);
 void FitButtonToCaption(AppState& state, const std::string& button, int margin);
 void SetFunctionsMenuCaptions(AppState& state);
 void ShowScheduleButtons(AppState& state);

@@ -12,6 +12,8 @@
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
 #include "browser/BrowserView.h"
+#include "options/UnitKF.h"
+#include "options/UnitPM.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -82,6 +84,10 @@ void TFormKivch::ConnectControls() {
     connect(menus->Item("mQuit"), &QAction::triggered, this, [this] { close(); });
     connect(menus->Item("mSystemIntegration"), &QAction::triggered, this,
             [this] { RunSystemIntegration(*this); });
+    connect(menus->Item("mpm"), &QAction::triggered, this,
+            [this] { windows.FormPM->OpenPasswordManager(1); });
+    connect(menus->Item("mkeyfile"), &QAction::triggered, this,
+            [this] { windows.FormKF->ctrlF9Execute(); });
     connect(archive->ButtonArchiveCancel, &QPushButton::clicked, this,
             [this] { CancelTaskPage(*this); });
     connect(extract->ButtonExtCancel, &QPushButton::clicked, this,

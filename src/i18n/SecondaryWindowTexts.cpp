@@ -105,6 +105,8 @@ const std::vector<ControlText>& PasswordManagerTexts() {
         Caption("LabelTitlePM1", {L(kBlanks6), T(559), L(kBlanks6)}),
         Caption("LabelTitlePM2", {L(kBlanks6), T(558), L(kBlanks6)}),
         Hint("ImageInfoPM1", {T(553)}),
+        Hint("EditName3", {T(1026), L(" "), T(666)}),
+        Caption("OpenDialogKFM", {T(1026)}),
         Caption("ButtonPanelPMOK", {T(680)}),
         Caption("ButtonPanelPMCancel", {T(670)}),
     };

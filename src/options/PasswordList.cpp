@@ -50,6 +50,8 @@ int32_t CryptInPieces(TEaxContext& context, char* data, size_t size, bool encryp
     return kCipherOk;
 }
 
+} // namespace
+
 // A new file beside path (mkstemp makes it 0600), synced and renamed over path; on any failure it
 // is removed and the old file stays whole.
 bool WritePrivateFileAtomically(const std::string& path, const std::string& content) {
@@ -67,7 +69,9 @@ bool WritePrivateFileAtomically(const std::string& path, const std::string& cont
     return ok;
 }
 
-} // namespace
+void WipeText(std::string& text) {
+    Wipe(text);
+}
 
 void WipePasswordEntries(std::vector<TPasswordEntry>& entries) {
     for (TPasswordEntry& entry : entries) {

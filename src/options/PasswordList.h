@@ -18,6 +18,13 @@ struct TPasswordEntry {
     std::string note;
 };
 
+// Overwrites a secret's bytes and empties it.
+void WipeText(std::string& text);
+
+// Writes content to a new 0600 file beside path, synced and renamed over path; on any failure the
+// new file is removed and the old one stays whole.
+bool WritePrivateFileAtomically(const std::string& path, const std::string& content);
+
 // Wipes the passwords and notes before the list lets them go.
 void WipePasswordEntries(std::vector<TPasswordEntry>& entries);
 

@@ -1,45 +1,127 @@
 #pragma once
 
 #include "appearance/InterfaceLook.h"
+#include "options/PasswordTools.h"
 #include "options/PasswordWindowValues.h"
 
 #include <QDialog>
 
+class MessageDialogs;
+class QLineEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QStackedWidget;
 class QTableWidget;
+class TFileDialogSpec;
+class TFormInput;
+class TFormPW;
 class TLinkLabel;
+struct Settings;
 
-// The password manager with its encrypted password list. One instance for the whole run, owned
-// by the main window. The controls are those of the window design; their behaviour comes with the
-// password manager feature.
+// The password manager with its encrypted password list "pm". One instance for the whole run,
+// owned by the main window. The list lives in `grid` (shown in StringGridPM) for the whole run;
+// the file is written only when the window closes with OK.
 class TFormPM : public QDialog {
     Q_OBJECT
 
 public:
     explicit TFormPM(QWidget* parent = nullptr);
+    ~TFormPM() override;
 
     // The main window's tab style and colours, handed over when they change.
     TabLook tabLook;
     PasswordManagerValues values;
+    MessageDialogs* messageDialogs = nullptr;
+    TFormInput* inputForm = nullptr;    // the program's text prompt
+    TFormPW* passwordForm = nullptr;    // whose quick picks follow the list
+    const Settings* settings = nullptr; // show in clear, keyfile size limit, safety
 
-    QTableWidget* StringGridPM = nullptr; // columns: 0 marker, 1 password, 2 note, 3 hidden
-    QLabel* LabelTitlePM1 = nullptr;
-    QLabel* LabelTitlePM2 = nullptr;
-    QLabel* LableListPath1 = nullptr;
-    QLabel* LableListPath2 = nullptr;
-    QLabel* LableListPath3 = nullptr;
+    TPasswordGrid grid;
+    // 1 after a failed or refused load: the master password is asked before the list shows.
+    int PasswordListLocked = 0;
+
+    QTableWidget* StringGridPM = nullptr; // columns: 0 row number, 1 password, 2 note, 3 marker
+    TLinkLabel* LabelTitlePM1 = nullptr;
+    TLinkLabel* LabelTitlePM2 = nullptr;
+    QStackedWidget* PagesPM = nullptr;
+    QWidget* TabSheetPWlist = nullptr;
+    QWidget* TabSheetMasterPW = nullptr;
+    QLabel* LableListPath1 = nullptr;  // "Password"
+    QLabel* LableListPath2 = nullptr;  // "Keyfile": shows or hides the keyfile row
+    QLabel* LableListPath3 = nullptr;  // "Confirm"
+    QLineEdit* EditUn7zaPW = nullptr;  // master password
+    QLineEdit* EditUn7zaPW1 = nullptr; // its confirmation
+    QLineEdit* EditName3 = nullptr;    // master keyfile
+    QPushButton* ButtonEditName3 = nullptr;
+    QWidget* PanelKF = nullptr; // covers the keyfile row while shown
     TLinkLabel* LabelPMadd = nullptr;
     TLinkLabel* LabelPMremove = nullptr;
     QLabel* LablePMHint = nullptr;
-    QLabel* ImageInfoPM1 = nullptr;
+    TLinkLabel* ImageInfoPM1 = nullptr;
     QPushButton* ctrlpm = nullptr;
     QPushButton* ButtonEditNamePw = nullptr;
-    QMenu* PopupMenuPM = nullptr;     // mnew, mpw, mnote, mremove, mreset, mpwreset, mpwexplore
-    QMenu* PopupMenuExport = nullptr; // pmexp, pmexpenc, pmexpplain
-    QMenu* PopupMenuReset = nullptr;  // MenuItemPWreset, MenuItemPRsingle, MenuItemPR
+    QMenu* pmPM = nullptr;         // mnew, mpw, mnote, MenuItemPR, pmexp, mremove, mreset
+    QMenu* PopupMenuPW = nullptr;  // MenuItemPWreset, MenuItemPRsingle
+    QMenu* PopupMenupwm = nullptr; // mpwreset, mpwexplore
+    TFileDialogSpec* OpenDialogKFM = nullptr;
+    TFileDialogSpec* SelectDirectoryPM = nullptr;
     QWidget* ButtonPanelPM = nullptr;
     QPushButton* ButtonPanelPMOK = nullptr;
     QPushButton* ButtonPanelPMCancel = nullptr;
+
+    std::string PasswordListPath() const;
+
+    // Mode 1 opens on the list page, 2 on the master page.
+    void OpenPasswordManager(int mode);
+    // 0 the list is available, 1 cancelled, -1 ask again.
+    int PromptMasterPassword();
+    void RestorePasswordListBackup();
+    // count: rows of the list with the header (entries + 1), or 0 to hide every pick.
+    void SetPasswordQuickPicks(int count);
+    void LoadPasswordList();
+    // 0 written (or the write failed and was reported), -1 call again, 1 cancelled.
+    int SavePasswordList();
+    void AbandonPasswordList();
+    // 0 with the master key; -1 (a message named the reason, none when both fields are empty).
+    int GetMasterPassword(std::string& key);
+
+    void SelectPmTab(int page); // 1 list, 2 master
+    void ShowGrid();
+    void AddEntry();
+    void EditEntry(int column);
+    void mremoveClick();
+    void mresetClick();
+    void SortByColumn(int column);
+    void TypeAhead(char typed);
+    void RateCurrentEntry();
+    void RateMasterPassword();
+    void ExportEncrypted();
+    void ExportPlain();
+    void ResetMasterFields();
+    void ButtonEditName3Click();
+    void ExploreKeyfileFolder();
+    void SetKeyfileRowCovered(bool covered);
+    bool KeyfileRowCovered() const;
+    // The row a mouse press made current: 0 is the header (no entry), 1 the first entry.
+    int LastClickedRow() const { return lastClickedRow_; }
+
+public slots:
+    void reject() override { done(2); } // Esc and the close box
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool AskText(const std::string& title, std::string& text);
+    void SetMasterFieldsLook();
+    void RememberCell(int row, int column);
+
+    TPasswordGrid backup_;
+    std::string backupMaster_;
+    std::string backupKeyfile_;
+    int lastClickedRow_ = 0;
+    int lastClickedColumn_ = 1;
+    int lastSortColumn_ = -1;
+    bool sortDescending_ = false;
 };

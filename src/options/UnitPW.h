@@ -3,17 +3,24 @@
 #include "options/PasswordWindowValues.h"
 
 #include <QDialog>
+#include <array>
 
+class MessageDialogs;
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class TFileDialogSpec;
+class TLinkLabel;
+struct Settings;
+struct TPasswordGrid;
 
 // The password and keyfile dialog of archive and extraction jobs. One instance for the whole run,
-// owned by the main window. The controls are those of the window design; their behaviour comes
-// with the password feature.
+// owned by the main window. Its fields are the current password state: the builders read them.
+// Shown and checked by the password prompt, which gives modal result 1 (OK, Enter in a password
+// field), 2 (Cancel) or 3 (open the password manager).
 class TFormPW : public QDialog {
     Q_OBJECT
 
@@ -21,22 +28,49 @@ public:
     explicit TFormPW(QWidget* parent = nullptr);
 
     PasswordWindowValues values;
+    MessageDialogs* messageDialogs = nullptr;
+    const Settings* settings = nullptr;           // the opener and safety settings
+    const TPasswordGrid* quickPickList = nullptr; // the manager's list, for the quick picks
 
     QLabel* LabelPWpass = nullptr;
     QLineEdit* EditPWpass = nullptr;
     QLabel* LabelPWconfirm = nullptr;
     QLineEdit* EditPWconfirm = nullptr;
-    QLabel* LabelPWkeyfile = nullptr;
+    TLinkLabel* LabelPWkeyfile = nullptr;
     QLineEdit* EditPWkeyfile = nullptr;
     QPushButton* ButtonPWkeyfile = nullptr;
+    QWidget* PanelKF = nullptr; // covers the keyfile row while shown
     QPushButton* ButtonEditNamePw = nullptr;
     QCheckBox* CheckBoxEncFn = nullptr;
     QCheckBox* CheckBoxIntPw = nullptr;
     QCheckBox* CheckBoxShowPWField = nullptr;
     QCheckBox* CheckBoxKeepPW = nullptr;
-    QMenu* PopupMenuPW = nullptr; // mpwmreset, mpwreset, mpwexplore, mpwman, mpwpr
+    QWidget* ShapePW = nullptr;           // the strength bar along the bottom edge
+    QMenu* PopupMenupw = nullptr;         // on the keyfile button: mpwreset, mpwexplore
+    QMenu* PopupMenupwman = nullptr;      // mpwmreset, mpwpr, quick picks, mpwman
+    std::array<QAction*, 8> QuickPicks{}; // mpwman1 .. mpwman8
+    QAction* mpwspacer2 = nullptr;
     TFileDialogSpec* OpenDialogKF = nullptr;
     QWidget* ButtonPanelPW = nullptr;
     QPushButton* ButtonPanelPWOK = nullptr;
     QPushButton* ButtonPanelPWCancel = nullptr;
+
+    // The default caption: the confirmation row shows again only under it.
+    bool HasDefaultCaption() const;
+    void SetKeyfileRowCovered(bool covered);
+    bool KeyfileRowCovered() const;
+
+    void RatePasswordStrength();
+    void CheckBoxShowPWFieldClick();
+    void CheckBoxIntPwClick();
+    void ButtonPWkeyfileClick();
+    void LabelPWkeyfileClick();
+    void mpwresetClick();
+    void mpwmresetClick();
+    void mpwexploreClick();
+    void mpwprClick();
+    void QuickPickClick(int number); // 1 .. 8
+
+public slots:
+    void reject() override { done(2); } // Esc and the close box
 };

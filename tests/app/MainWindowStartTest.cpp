@@ -129,7 +129,6 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
     EXPECT_LT(position("LoadPresetNames"), position("LoadBookmarks"));
     EXPECT_LT(position("LoadBookmarks"), position("LoadTabs"));
     EXPECT_LT(position("LoadTabs"), position("LoadCustomEditors"));
-    EXPECT_LT(position("LoadPasswordList"), position("RefreshDrives"));
     EXPECT_LT(position("LoadDragDropHelper"), position("ShowComputerRoot"));
     EXPECT_LT(position("ShowComputerRoot"), position("DrawNavShellTree"));
 
