@@ -7,22 +7,22 @@
 #include "support/QtApp.h"
 #include "support/TempFolder.h"
 #include "util/FileDigests.h"
-#include "util/SmallWindowParts.h"
 #include "util/ScriptedRun.h"
+#include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
 #include "util/UnitInput.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QProgressBar>
-#include <QStackedWidget>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <deque>
 #include <fstream>
@@ -55,8 +55,9 @@ struct Act {
     std::function<void(QWidget*)> run;
 };
 
-// Answers the next modal windows in order, one act each. A window other than the expected one
-// fails the test and is closed, so a wrong path never hangs.
+// Answers the next modal windows in order, one act each. An act runs to its end (answering the
+// windows it opens itself) before the next one waits. A window other than the expected one fails
+// the test and is closed, so a wrong path never hangs.
 void Answer(std::deque<Act> acts) {
     if (acts.empty()) return;
     WhenModalOpens([acts](QWidget* modal) mutable {
@@ -68,8 +69,8 @@ void Answer(std::deque<Act> acts) {
             static_cast<QDialog*>(modal)->done(2);
             return;
         }
-        Answer(acts);
         act.run(modal);
+        Answer(acts);
     });
 }
 
@@ -93,7 +94,6 @@ std::string DialogMessage(QWidget* dialog) {
 class PasswordWindows : public ::testing::Test {
 protected:
     PasswordWindows() {
-        EnsureQApplication();
         settings.KeyfileSizeLimit = 1;
         Wire(pm, pw);
     }
@@ -133,6 +133,10 @@ protected:
 
     std::string pmPath() const { return temp / "pm"; }
 
+    // Made before the windows are.
+    struct Application {
+        Application() { EnsureQApplication(); }
+    } application;
     testing_support::TempFolder temp;
     Settings settings;
     TFormDlg dlg;
