@@ -21,8 +21,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
-#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -173,7 +173,7 @@ int ArchiveRun(const fs::path& cache) {
     double worstStall = stalls.StopMs();
 
     // Page by page to the end.
-    QTreeView* list = window.page->ListViewBrowser;
+    QTableView* list = window.page->ListViewBrowser;
     QScrollBar* bar = list->verticalScrollBar();
     stalls.Start();
     start = Clock::now();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSplitter>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -113,11 +114,18 @@ void BrowserPage::BuildBody() {
         item->setIcon(0, style->standardIcon(place.icon));
     }
 
-    ListViewBrowser = Named(new QTreeView(SplitterSide), "ListViewBrowser");
-    ListViewBrowser->setRootIsDecorated(false);
-    ListViewBrowser->setUniformRowHeights(true);
-    ListViewBrowser->setItemsExpandable(false);
-    ListViewBrowser->setAllColumnsShowFocus(true);
+    // A table, not a tree: a tree view keeps a record for every row, which a listing of a
+    // million archive entries cannot afford.
+    ListViewBrowser = Named(new QTableView(SplitterSide), "ListViewBrowser");
+    ListViewBrowser->verticalHeader()->hide();
+    ListViewBrowser->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListViewBrowser->verticalHeader()->setDefaultSectionSize(
+        ListViewBrowser->fontMetrics().height() + 6);
+    ListViewBrowser->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ListViewBrowser->horizontalHeader()->setHighlightSections(false);
+    ListViewBrowser->setShowGrid(false);
+    ListViewBrowser->setWordWrap(false);
+    ListViewBrowser->setCornerButtonEnabled(false);
     ListViewBrowser->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListViewBrowser->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListViewBrowser->setSortingEnabled(false);

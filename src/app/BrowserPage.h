@@ -5,7 +5,7 @@ class QLabel;
 class QLineEdit;
 class QSplitter;
 class QToolButton;
-class QTreeView;
+class QTableView;
 class QTreeWidget;
 class QWidget;
 
@@ -34,7 +34,7 @@ public:
     // Navigation side panel and the list.
     QSplitter* SplitterSide = nullptr;
     QTreeWidget* TreeViewNav = nullptr;
-    QTreeView* ListViewBrowser = nullptr; // a view over the listing model
+    QTableView* ListViewBrowser = nullptr; // a view over the listing model
     QFrame* PanelProgress = nullptr;
 
     // Status bar.

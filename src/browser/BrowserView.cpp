@@ -25,9 +25,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStyle>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
 #include <thread>
 #include <unistd.h>
 
@@ -98,9 +98,9 @@ void BrowserView::SetIncludeFilter(const std::string& filter) {
 }
 
 void BrowserView::ConnectList() {
-    QTreeView* list = page_.ListViewBrowser;
+    QTableView* list = page_.ListViewBrowser;
     list->setModel(model_);
-    QHeaderView* header = list->header();
+    QHeaderView* header = list->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
@@ -436,7 +436,7 @@ void BrowserView::BeginBusy() {
     browser::BrowserViewState& view = state_.browserView;
     if (view.InBusyState) return;
     TimerBusy->start();
-    QTreeView* list = page_.ListViewBrowser;
+    QTableView* list = page_.ListViewBrowser;
     savedContextMenuPolicy_ = int(list->contextMenuPolicy());
     list->setContextMenuPolicy(Qt::NoContextMenu);
     if (QToolButton* search = page_.ImageListSearch) {
@@ -455,7 +455,7 @@ void BrowserView::EndBusy() {
     view.InBusyState = false;
     for (const char* name : {"ProgressBar2", "Panel10"})
         if (auto* widget = window_->findChild<QWidget*>(name)) widget->hide();
-    QTreeView* list = page_.ListViewBrowser;
+    QTableView* list = page_.ListViewBrowser;
     if (savedContextMenuPolicy_ >= 0 && list->contextMenuPolicy() == Qt::NoContextMenu)
         list->setContextMenuPolicy(Qt::ContextMenuPolicy(savedContextMenuPolicy_));
     list->viewport()->unsetCursor();
@@ -595,7 +595,7 @@ void BrowserView::ApplyBrowserColumns() {
     SetColumnCaptions();
     state_.browserView.ComputerColumnsShown = layout.computerColumnsShown;
     if (layout.applyWidths) {
-        QHeaderView* header = page_.ListViewBrowser->header();
+        QHeaderView* header = page_.ListViewBrowser->horizontalHeader();
         for (int k = 0; k < browser::kListColumnCount; ++k) {
             const int width = layout.widths[size_t(k)];
             header->setSectionHidden(k, width <= 0);
@@ -610,7 +610,7 @@ void BrowserView::ApplyBrowserColumns() {
 
 std::array<int, browser::kListColumnCount> BrowserView::ColumnWidthsNow() const {
     std::array<int, browser::kListColumnCount> widths{};
-    const QHeaderView* header = page_.ListViewBrowser->header();
+    const QHeaderView* header = page_.ListViewBrowser->horizontalHeader();
     for (int k = 0; k < browser::kListColumnCount && k < header->count(); ++k)
         widths[size_t(k)] = header->isSectionHidden(k) ? 0 : header->sectionSize(k);
     return widths;

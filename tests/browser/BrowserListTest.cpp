@@ -10,7 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeView>
+#include <QTableView>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ struct ShownBrowser {
     std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
     BrowserView& view() { return *form->browserView; }
     BrowserPage& page() { return *form->browser; }
-    QTreeView& list() { return *page().ListViewBrowser; }
+    QTableView& list() { return *page().ListViewBrowser; }
     QString header(int section) {
         return list().model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
     }
@@ -87,7 +87,7 @@ TEST(BrowserList, HeaderClicksSortBySizeBothWaysThenByNameAndNotWhileBusy) {
     testing_support::TempFolder fx;
     MakeFx(fx);
     b.view().BrowsePath(fx.path());
-    QHeaderView* header = b.list().header();
+    QHeaderView* header = b.list().horizontalHeader();
 
     emit header->sectionClicked(2);
     EXPECT_EQ(b.header(2), "Size <");
