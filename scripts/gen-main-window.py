@@ -9,7 +9,7 @@ list holds in the window design:
   KIND NAME [hidden] ["item" "item" ...]
 
   KIND is one of: bar panel label check button toolbutton edit combo checkgroup radiogroup image
-  slider item menu popup tray filedialog (menu: a top-level menu
+  slider spin item menu popup tray filedialog (menu: a top-level menu
   of the menu bar; popup: a context menu). A control that the window's code already made is not made
   again; the design only adds what is missing.
 
@@ -58,6 +58,7 @@ KINDS = {
     "popup": "Popup",
     "tray": "Tray",
     "filedialog": "FileDialog",
+    "spin": "Spin",
 }
 LIST_KINDS = {"combo", "checkgroup", "radiogroup"}
 TEXT_COUNT = 1274

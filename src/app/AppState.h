@@ -13,11 +13,13 @@
 #include "listing/FolderIndex.h"
 #include "listing/ListingState.h"
 #include "options/JobListOps.h"
+#include "options/OptionsModel.h"
 #include "tasks/TaskValues.h"
 #include "util/ProcessLaunch.h"
 #include "util/SystemEnvironment.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@ struct PageState {
     bool BrowserMouseDown = false;
     bool ArchiveTaskRunning = false;
     bool CancellingTaskPage = false;
+    bool ArchiveCancelRunning = false; // the archive page's Cancel is being handled
     // The archive page keeps its options once after an update of the open archive was prepared.
     bool KeepAddOptionsOnce = false;
 };
@@ -87,6 +90,9 @@ struct AppState {
     PageState pages;
     ArchiveJobState archiveJob;
     JobListState jobLists; // the archive and extract pages' input lists
+    OptionsState options;  // the option controls of the archive and extract pages
+    // The work of other features that the option routines call; made on first use when unset.
+    std::shared_ptr<OptionsServices> optionServices;
     CommandLineExtractOptions commandLineExtract;
     // The task window's request, result and settings.
     TaskWindowValues tasks;

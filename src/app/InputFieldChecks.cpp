@@ -6,6 +6,7 @@
 #include "app/InputFieldRules.h"
 #include "app/MainMenu.h"
 #include "app/StandIns.h"
+#include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"

@@ -11,6 +11,7 @@
 #include "app/OptionsPages.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/StandIns.h"
+#include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
@@ -375,4 +376,31 @@ void CancelTaskPage(TFormKivch& form) {
     else
         SaveAndClose(form);
     state.pages.CancellingTaskPage = false;
+}
+
+void ButtonArchiveCancelClick(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.pages.ArchiveCancelRunning) return;
+    state.pages.ArchiveCancelRunning = true;
+    CancelPendingWorkFolder(state);
+    CancelTaskPage(form);
+    state.pages.ArchiveCancelRunning = false;
+}
+
+void LeaveExtractPage(TFormKivch& form) {
+    AppState& state = form.state;
+    ApplyExtractOptionsToGui(state);
+    if (state.flags.InteractiveSession)
+        ClearExtractPageAndReopen(form);
+    else
+        SaveAndClose(form);
+}
+
+void DiscardExtractPage(TFormKivch& form) {
+    AppState& state = form.state;
+    CancelPendingWorkFolder(state);
+    OptionControls& controls = state.options.controls;
+    controls.SetIndex("ComboBoxActionExtract", 0);
+    controls.RunHandler("ComboBoxActionExtract");
+    LeaveExtractPage(form);
 }

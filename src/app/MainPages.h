@@ -21,3 +21,10 @@ void ClearExtractPageAndReopen(TFormKivch& form);
 // The cancel of a task page: back to the browser, or, for a job from the command line, save and
 // close the program.
 void CancelTaskPage(TFormKivch& form);
+// The archive page's Cancel: a click while one is handled does nothing.
+void ButtonArchiveCancelClick(TFormKivch& form);
+// Leaving the extract page: its options as the page was shown, then back to the browser, or,
+// for a job from the command line, save and close. Discarding also drops a pending work folder
+// and sets the action back to "Extract".
+void LeaveExtractPage(TFormKivch& form);
+void DiscardExtractPage(TFormKivch& form);

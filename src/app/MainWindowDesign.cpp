@@ -1,8 +1,8 @@
 #include "app/MainWindowDesign.h"
 
-#include "util/ItemGroups.h"
 #include "app/MainWindowDesignData.h"
 #include "app/UnitKivch.h"
+#include "util/ItemGroups.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
@@ -123,6 +124,8 @@ QWidget* MakeWidget(design::Kind kind, QWidget* parent) {
         return new TRadioGroup(parent);
     case Kind::Slider:
         return new QSlider(Qt::Horizontal, parent);
+    case Kind::Spin:
+        return new QSpinBox(parent);
     default:
         return nullptr;
     }

@@ -27,6 +27,7 @@ enum class Kind : uint8_t {
     Popup,      // a context menu
     Tray,       // the tray icon
     FileDialog, // a file or folder dialog's settings
+    Spin,       // a number field with up and down buttons
 };
 
 struct DesignControl {

@@ -2,6 +2,7 @@
 
 #include "app/MainWindowTexts.h"
 #include "app/StandIns.h"
+#include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
 #include "appearance/ThemeColorPlan.h"
@@ -26,6 +27,7 @@ void MainWindowHooks::ApplyToolbarStyle() {
 
 void MainWindowHooks::SetOptionsControls() {
     ::SetOptionsControls(form_.state);
+    LoadOptionControls(form_.state);
 }
 
 void MainWindowHooks::ApplyBrowserColumns() {

@@ -74,12 +74,9 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
         {"SetArchiveFormatUI", "task options: format panels"},
         {"SetUpdateModeLayout", "archive creation"},
-        {"ReadAddOptions", "task options"},
         {"SetExtractLayoutState", "extraction"},
         {"SetModeLabel", "browser navigation"},
         {"CancelClickToRename", "browser commands: rename"},
-        {"ReadExtractOptions", "task options"},
-        {"GetExtractNamingCaption", "task options"},
         {"UpdateAboutPage", "About and help pages"},
         {"ReadGeneralOptions", "task options"},
         {"BuildArchiveScript", "task scripts"},
@@ -94,8 +91,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"CurrentArchiveFolder", "archive listing"},
         {"CheckBoxSameExtClick", "task options"},
         {"UpdatePasswordIndicators", "tool bar look and title tabs"},
-        {"ApplyAddOptionsToGui", "task options"},
-        {"ReadComboBoxARCLevel", "task options"},
         {"StoreLevelForFormat", "archive creation"},
         {"UpdateTaskSummaryCaption", "task options"},
         {"OpenJobListItem", "browser commands: open with"},
@@ -104,6 +99,24 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ApplySingleStreamRule", "task options: format choices"},
         {"SetDefaultArchiveName", "archive creation: naming"},
         {"UpdateFreeSpaceTexts", "browser view: free space"},
+        {"FillSevenZipOptions", "task options: 7z-family lists"},
+        {"FillLevels", "task options: format choices"},
+        {"UpdateSplitIcon", "task options: format choices"},
+        {"SyncConvertOptions", "task options: format choices"},
+        {"DefaultArchiveName", "archive creation: naming"},
+        {"cbRARClick", "task options: archive page handlers"},
+        {"cbRAR5Click", "task options: archive page handlers"},
+        {"cbAdvfAddClick", "task options: advanced filters"},
+        {"cbAdvfExtClick", "task options: advanced filters"},
+        {"CheckBoxzpaqallClick", "task options: extract page handlers"},
+        {"CheckBoxzpaqabsoluteClick", "task options: extract page handlers"},
+        {"CheckBoxzpaqforceClick", "task options: extract page handlers"},
+        {"CheckBoxzpaqfullClick", "task options: extract page handlers"},
+        {"CheckBoxEnumdClick", "settings pages"},
+        {"SetExtractMenuCaptions", "browser commands: extract menus"},
+        {"ApplyRecentCustomCommands", "browser navigation: recent custom commands"},
+        {"ClearPendingTwoStepExtraction", "extraction"},
+        {"CancelPendingWorkFolder", "extraction: work folders"},
     };
     return registry;
 }
@@ -341,10 +354,6 @@ void SetUpdateModeLayout(AppState& state, bool /*newArchive*/) {
     RecordStandIn(state, "SetUpdateModeLayout");
 }
 
-void ReadAddOptions(AppState& state) {
-    RecordStandIn(state, "ReadAddOptions");
-}
-
 void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {
     RecordStandIn(state, "SetExtractLayoutState");
 }
@@ -355,15 +364,6 @@ void SetModeLabel(AppState& state, const std::string& /*label*/) {
 
 void CancelClickToRename(AppState& state) {
     RecordStandIn(state, "CancelClickToRename");
-}
-
-void ReadExtractOptions(AppState& state) {
-    RecordStandIn(state, "ReadExtractOptions");
-}
-
-std::string GetExtractNamingCaption(AppState& state) {
-    RecordStandIn(state, "GetExtractNamingCaption");
-    return "Extract";
 }
 
 void UpdateAboutPage(AppState& state) {
@@ -427,14 +427,6 @@ void UpdatePasswordIndicators(AppState& state) {
     RecordStandIn(state, "UpdatePasswordIndicators");
 }
 
-void ApplyAddOptionsToGui(AppState& state) {
-    RecordStandIn(state, "ApplyAddOptionsToGui");
-}
-
-void ReadComboBoxARCLevel(AppState& state) {
-    RecordStandIn(state, "ReadComboBoxARCLevel");
-}
-
 void StoreLevelForFormat(AppState& state) {
     RecordStandIn(state, "StoreLevelForFormat");
 }
@@ -449,4 +441,66 @@ void AskPasswordAndRelist(AppState& state) {
 
 void LayoutBreadcrumb(AppState& state) {
     RecordStandIn(state, "LayoutBreadcrumb");
+}
+
+void FillSevenZipOptions(AppState& state, const std::string& /*formatWord*/,
+                         const std::string& /*method*/, const std::string& /*level*/) {
+    RecordStandIn(state, "FillSevenZipOptions");
+}
+
+void FillLevels(AppState& state, const std::string& /*formatText*/) {
+    RecordStandIn(state, "FillLevels");
+}
+
+void UpdateSplitIcon(AppState& state) {
+    RecordStandIn(state, "UpdateSplitIcon");
+}
+
+void SyncConvertOptions(AppState& state) {
+    RecordStandIn(state, "SyncConvertOptions");
+}
+
+std::string DefaultArchiveName(AppState& state, const std::string& /*formatText*/) {
+    RecordStandIn(state, "DefaultArchiveName");
+    return "";
+}
+
+void cbRARClick(AppState& state) {
+    RecordStandIn(state, "cbRARClick");
+}
+
+void cbRAR5Click(AppState& state) {
+    RecordStandIn(state, "cbRAR5Click");
+}
+
+void cbAdvfAddClick(AppState& state) {
+    RecordStandIn(state, "cbAdvfAddClick");
+}
+
+void cbAdvfExtClick(AppState& state) {
+    RecordStandIn(state, "cbAdvfExtClick");
+}
+
+void ZpaqCheckBoxClick(AppState& state, const std::string& name) {
+    RecordStandIn(state, name + "Click");
+}
+
+void CheckBoxEnumdClick(AppState& state) {
+    RecordStandIn(state, "CheckBoxEnumdClick");
+}
+
+void SetExtractMenuCaptions(AppState& state, bool /*newFolder*/) {
+    RecordStandIn(state, "SetExtractMenuCaptions");
+}
+
+void ApplyRecentCustomCommands(AppState& state) {
+    RecordStandIn(state, "ApplyRecentCustomCommands");
+}
+
+void ClearPendingTwoStepExtraction(AppState& state) {
+    RecordStandIn(state, "ClearPendingTwoStepExtraction");
+}
+
+void CancelPendingWorkFolder(AppState& state) {
+    RecordStandIn(state, "CancelPendingWorkFolder");
 }

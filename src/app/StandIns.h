@@ -77,12 +77,9 @@ void SelectAddTitleTab(AppState& state, const std::string& shape);
 void SelectExtractTitleTab(AppState& state, const std::string& shape);
 void SetArchiveFormatUI(AppState& state, const std::string& format);
 void SetUpdateModeLayout(AppState& state, bool newArchive);
-void ReadAddOptions(AppState& state);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void SetModeLabel(AppState& state, const std::string& label);
 void CancelClickToRename(AppState& state);
-void ReadExtractOptions(AppState& state);
-std::string GetExtractNamingCaption(AppState& state);
 void UpdateAboutPage(AppState& state);
 void ReadGeneralOptions(AppState& state);
 void BuildArchiveScript(AppState& state);
@@ -97,7 +94,23 @@ std::string DeepestArchiveFolderLevel(AppState& state);
 std::string CurrentArchiveFolder(AppState& state);
 void CheckBoxSameExtClick(AppState& state);
 void UpdatePasswordIndicators(AppState& state);
-void ApplyAddOptionsToGui(AppState& state);
-void ReadComboBoxARCLevel(AppState& state);
 void StoreLevelForFormat(AppState& state);
 void UpdateTaskSummaryCaption(AppState& state, const std::string& format);
+void FillSevenZipOptions(AppState& state, const std::string& formatWord, const std::string& method,
+                         const std::string& level);
+void FillLevels(AppState& state, const std::string& formatText);
+void UpdateSplitIcon(AppState& state);
+void SyncConvertOptions(AppState& state);
+// The file name part of the default archive name for the format and the current input row.
+std::string DefaultArchiveName(AppState& state, const std::string& formatText);
+void cbRARClick(AppState& state);
+void cbRAR5Click(AppState& state);
+void cbAdvfAddClick(AppState& state);
+void cbAdvfExtClick(AppState& state);
+// The click handlers of the extract page's ZPAQ check boxes, by the box's name.
+void ZpaqCheckBoxClick(AppState& state, const std::string& name);
+void CheckBoxEnumdClick(AppState& state);
+void SetExtractMenuCaptions(AppState& state, bool newFolder);
+void ApplyRecentCustomCommands(AppState& state);
+void ClearPendingTwoStepExtraction(AppState& state);
+void CancelPendingWorkFolder(AppState& state);

@@ -1,12 +1,13 @@
 #include "app/UnitKivch.h"
 
 #include "app/ArchivePage.h"
-#include "app/JobListPages.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/InputFieldChecks.h"
+#include "app/JobListPages.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
+#include "app/OptionWidgets.h"
 #include "app/OptionsPages.h"
 #include "app/SessionCommands.h"
 #include "app/WidgetNames.h"
@@ -57,6 +58,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ButtonRefSize->setFixedHeight(std::max(1, logicalDpiY() * 25 / 96));
     ButtonRefSize->hide();
     BuildMainWindowDesign(*this);
+    BindOptionWidgets(*this);
     ConnectControls();
 }
 
@@ -80,7 +82,12 @@ void TFormKivch::ConnectControls() {
             [this] { SetMainPage(*this, "open"); });
     connect(menus->Item("pmBrowser"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "open"); });
-    connect(menus->Item("mcancel"), &QAction::triggered, this, [this] { CancelTaskPage(*this); });
+    connect(menus->Item("mcancel"), &QAction::triggered, this, [this] {
+        if (state.pages.CurrentPage == "extract")
+            LeaveExtractPage(*this);
+        else
+            CancelTaskPage(*this);
+    });
     connect(menus->Item("mQuit"), &QAction::triggered, this, [this] { close(); });
     connect(menus->Item("mSystemIntegration"), &QAction::triggered, this,
             [this] { RunSystemIntegration(*this); });
@@ -89,9 +96,9 @@ void TFormKivch::ConnectControls() {
     connect(menus->Item("mkeyfile"), &QAction::triggered, this,
             [this] { windows.FormKF->ctrlF9Execute(); });
     connect(archive->ButtonArchiveCancel, &QPushButton::clicked, this,
-            [this] { CancelTaskPage(*this); });
+            [this] { ButtonArchiveCancelClick(*this); });
     connect(extract->ButtonExtCancel, &QPushButton::clicked, this,
-            [this] { ClearExtractPageAndReopen(*this); });
+            [this] { DiscardExtractPage(*this); });
     // Leaving the settings returns to the page they were opened from; restoring the snapshot on
     // Cancel comes with the settings pages' closing.
     connect(options->ButtonOptOK, &QPushButton::clicked, this,

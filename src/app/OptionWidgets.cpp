@@ -1,0 +1,175 @@
+#include "app/OptionWidgets.h"
+
+#include "app/TaskOptions.h"
+#include "app/UnitKivch.h"
+#include "util/ItemGroups.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QStringList ItemsOf(const OptionControl& control) {
+    QStringList items;
+    for (const std::string& item : control.items)
+        items << Q(item);
+    return items;
+}
+
+// Shows the model's state of one control in its widget, without any of the widget's signals.
+class WidgetMirror {
+public:
+    explicit WidgetMirror(TFormKivch& form) : form_(form) {}
+
+    void Show(const std::string& name) {
+        QObject* object = form_.designed.Find(Q(name));
+        if (object == nullptr) return;
+        const OptionControl& control = form_.state.options.controls.Get(name);
+        const QSignalBlocker blocker(object);
+        if (auto* action = qobject_cast<QAction*>(object)) {
+            if (action->isCheckable()) action->setChecked(control.checked);
+            if (!control.text.empty()) action->setText(Q(control.text));
+            return;
+        }
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget == nullptr) return;
+        ShowItems(name, object, control);
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            combo->setCurrentIndex(control.index);
+        } else if (auto* group = qobject_cast<TRadioGroup*>(widget)) {
+            const QSignalBlocker inner(group);
+            group->SetItemIndex(control.index);
+        } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+            check->setChecked(control.checked);
+        } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+            spin->setValue(static_cast<int>(control.value));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (edit->text() != Q(control.text)) edit->setText(Q(control.text));
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (!control.text.empty()) label->setText(Q(control.text));
+        }
+        widget->setEnabled(control.enabled);
+        if (widget->isHidden() != control.hidden) widget->setVisible(!control.hidden);
+    }
+
+private:
+    // Items the code rewrote (or a list the window made empty) take the model's texts; otherwise
+    // the window keeps its own, translated texts.
+    void ShowItems(const std::string& name, QObject* object, const OptionControl& control) {
+        int& shown = shownRevision_[name];
+        const bool rewritten = control.itemsRevision != shown;
+        shown = control.itemsRevision;
+        if (auto* combo = qobject_cast<QComboBox*>(object)) {
+            if (!rewritten && combo->count() == static_cast<int>(control.items.size())) return;
+            if (combo->count() == static_cast<int>(control.items.size())) {
+                for (int i = 0; i < combo->count(); ++i)
+                    combo->setItemText(i, Q(control.items[static_cast<size_t>(i)]));
+            } else {
+                combo->clear();
+                combo->addItems(ItemsOf(control));
+            }
+        } else if (auto* group = qobject_cast<TItemGroup*>(object)) {
+            if (!rewritten && group->Count() == static_cast<int>(control.items.size())) return;
+            if (group->Count() == static_cast<int>(control.items.size())) {
+                for (int i = 0; i < group->Count(); ++i)
+                    group->SetItem(i, Q(control.items[static_cast<size_t>(i)]));
+            } else {
+                group->Clear();
+                for (const QString& item : ItemsOf(control))
+                    group->Add(item);
+            }
+        }
+    }
+
+    TFormKivch& form_;
+    std::unordered_map<std::string, int> shownRevision_;
+};
+
+// Takes the window's own visibility and enabled state where the model leaves the default, so
+// that binding shows nothing the window hid.
+void AdoptWindowState(OptionControls& controls, const std::string& name, QWidget* widget) {
+    const OptionControl& control = controls.Get(name);
+    if (!control.hidden && widget->isHidden()) controls.SetHidden(name, true);
+    if (control.enabled && !widget->isEnabled()) controls.SetEnabled(name, false);
+}
+
+void Connect(TFormKivch& form, const std::string& name, QObject* object) {
+    OptionControls& controls = form.state.options.controls;
+    auto* c = &controls;
+    if (auto* combo = qobject_cast<QComboBox*>(object)) {
+        // Code that selects an item runs the reader itself; a user's choice runs it here.
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), &form,
+                         [c, name](int index) { c->SetIndex(name, index); });
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), &form,
+                         [c, name](int index) { c->UserSetIndex(name, index); });
+    } else if (auto* group = qobject_cast<TRadioGroup*>(object)) {
+        QObject::connect(group, &TRadioGroup::ItemIndexChanged, &form,
+                         [c, name](int index) { c->SetIndex(name, index); });
+    } else if (auto* check = qobject_cast<QCheckBox*>(object)) {
+        QObject::connect(check, &QCheckBox::toggled, &form,
+                         [c, name](bool on) { c->UserSetChecked(name, on); });
+    } else if (auto* spin = qobject_cast<QSpinBox*>(object)) {
+        QObject::connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), &form,
+                         [c, name](int value) { c->UserSetValue(name, value); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+        QObject::connect(edit, &QLineEdit::textChanged, &form, [c, name](const QString& text) {
+            c->UserSetText(name, text.toStdString());
+        });
+    } else if (auto* action = qobject_cast<QAction*>(object)) {
+        QObject::connect(action, &QAction::toggled, &form,
+                         [c, name](bool on) { c->SetChecked(name, on); });
+    }
+}
+
+// The option routines' services where they touch the main window.
+class WindowOptionServices : public AppOptionsServices {
+public:
+    explicit WindowOptionServices(TFormKivch& form) : AppOptionsServices(form.state), form_(form) {}
+    void SetMainWindowCaption(const std::string& caption) override {
+        form_.setWindowTitle(Q(caption));
+    }
+
+private:
+    TFormKivch& form_;
+};
+
+} // namespace
+
+void BindOptionWidgets(TFormKivch& form) {
+    form.state.optionServices = std::make_shared<WindowOptionServices>(form);
+    OptionControls& controls = form.state.options.controls;
+    auto mirror = std::make_shared<WidgetMirror>(form);
+    for (const std::string& name : controls.Names()) {
+        QObject* object = form.designed.Find(Q(name));
+        if (object == nullptr) continue;
+        if (auto* widget = qobject_cast<QWidget*>(object)) {
+            AdoptWindowState(controls, name, widget);
+            if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+                const OptionControl& control = controls.Get(name);
+                spin->setRange(static_cast<int>(control.minimum),
+                               static_cast<int>(control.maximum));
+            }
+        }
+        mirror->Show(name);
+        Connect(form, name, object);
+    }
+    controls.onChanged = [mirror](const std::string& name) { mirror->Show(name); };
+    InstallTaskOptionHandlers(form.state);
+}
+
+void RefreshOptionWidgets(TFormKivch& form) {
+    OptionControls& controls = form.state.options.controls;
+    if (!controls.onChanged) return;
+    for (const std::string& name : controls.Names())
+        controls.onChanged(name);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <string>
+
+// The archive and extract options of the program: the option model of src/options run on the
+// program-wide state, with the routines of other features it calls.
+
+// The routines of other features that the option readers call; a window may override the ones
+// that touch it (the window caption).
+class AppOptionsServices : public OptionsServices {
+public:
+    explicit AppOptionsServices(AppState& state) : state_(state) {}
+
+    void SetArchiveFormatUI(const std::string& formatText) override;
+    void FillSevenZipOptions(const std::string& formatWord, const std::string& method,
+                             const std::string& level) override;
+    void FillLevels(const std::string& formatText) override;
+    void UpdateSplitIcon() override;
+    void SyncConvertOptions() override;
+    std::string DefaultArchiveFileName(const std::string& formatText) override;
+    std::string ComposeArchiveName(const std::string& name) override;
+    void UpdateTaskSummaryCaption(const std::string& formatText) override;
+    void StoreLevelForFormat() override;
+    void RefreshOptionsControls() override;
+    void CheckBoxEnumdClick() override;
+    void cbAdvfAddClick() override;
+    void cbAdvfExtClick() override;
+    void cbRARClick() override;
+    void cbRAR5Click() override;
+    void ZpaqCheckBoxClick(const std::string& name) override;
+    void RecentCustomCommandsRestored() override;
+    void SetExtractMenuCaptions(bool newFolder) override;
+    void ClearPendingTwoStepExtraction() override;
+
+protected:
+    AppState& state_;
+};
+
+// The option routines' view of the program-wide state.
+OptionsContext OptionsOf(AppState& state);
+
+// Gives the option controls their handlers; once, when the main window is made.
+void InstallTaskOptionHandlers(AppState& state);
+// Puts the settings into the option controls (after each configuration load).
+void LoadOptionControls(AppState& state);
+
+// The page snapshots and the readers that other parts of the program call by name.
+void ReadAddOptions(AppState& state);
+void ApplyAddOptionsToGui(AppState& state);
+void ReadExtractOptions(AppState& state);
+void ApplyExtractOptionsToGui(AppState& state);
+std::string GetExtractNamingCaption(AppState& state);
+void ReadComboBoxARCLevel(AppState& state);
