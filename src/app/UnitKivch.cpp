@@ -15,6 +15,7 @@
 #include "browser/BrowserView.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
+#include "util/SmallWindowParts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -95,6 +96,8 @@ void TFormKivch::ConnectControls() {
             [this] { windows.FormPM->OpenPasswordManager(1); });
     connect(menus->Item("mkeyfile"), &QAction::triggered, this,
             [this] { windows.FormKF->ctrlF9Execute(); });
+    if (auto* link = designed.Get<QWidget>("LabelPMpw"))
+        OnLabelClick(link, [this] { windows.FormPM->OpenPasswordManager(2); });
     connect(archive->ButtonArchiveCancel, &QPushButton::clicked, this,
             [this] { ButtonArchiveCancelClick(*this); });
     connect(extract->ButtonExtCancel, &QPushButton::clicked, this,

@@ -54,6 +54,32 @@ QAction* NewMenuItem(QMenu* menu, const char* name) {
     return item;
 }
 
+namespace {
+
+class LabelClickFilter : public QObject {
+public:
+    LabelClickFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent), action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            action_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
+void OnLabelClick(QWidget* label, std::function<void()> action) {
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(new LabelClickFilter(label, std::move(action)));
+}
+
 void CenterOnOwner(QWidget* window) {
     QWidget* owner = window->parentWidget();
     if (!owner || !owner->isVisible()) return;

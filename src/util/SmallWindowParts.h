@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -55,6 +56,10 @@ template <class T> T* NewNamed(QWidget* parent, const char* name) {
 
 // A menu item of a design menu, created with its objectName.
 QAction* NewMenuItem(QMenu* menu, const char* name);
+
+// Runs action when the left mouse button is released over a plain label of a design, which has
+// no click signal of its own.
+void OnLabelClick(QWidget* label, std::function<void()> action);
 
 // Puts a window in the middle of the window that owns it (when that one is shown).
 void CenterOnOwner(QWidget* window);
