@@ -102,3 +102,22 @@ bool MainWindowHooks::SaveTabs() {
 void MainWindowHooks::DeleteOpenArchiveTempFolders() {
     ::DeleteOpenArchiveTempFolders(form_.state);
 }
+
+std::optional<std::array<int32_t, 4>> MainWindowHooks::SevenZipAdvancedIndexes() {
+    const OptionControls& controls = form_.state.options.controls;
+    std::array<int32_t, 4> indexes{};
+    const char* const lists[] = {"ComboBox7zDictionary", "ComboBox7zWord", "ComboBox7zPasses",
+                                 "ComboBox7zSolid"};
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        indexes[i] = controls.Index(lists[i]);
+        // Lists not filled yet keep the stored choices.
+        if (indexes[i] < 0) return std::nullopt;
+    }
+    return indexes;
+}
+
+std::optional<int32_t> MainWindowHooks::ArchiveCreationActionIndex() {
+    // The update layout shows the open archive's action, not the user's.
+    if (form_.state.archiveJob.UpdateOpenArchive) return std::nullopt;
+    return form_.state.options.controls.Index("ComboBox7zFun");
+}

@@ -20,6 +20,8 @@ public:
     void ShowConfFolder(const std::string& folder) override;
     std::vector<ScreenRect> Screens() override;
     std::optional<MainWindowPlacement> MainWindowPlacementNow() override;
+    std::optional<std::array<int32_t, 4>> SevenZipAdvancedIndexes() override;
+    std::optional<int32_t> ArchiveCreationActionIndex() override;
 
     // Saving the state.
     void HideMainWindow() override;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -103,6 +104,37 @@ void AdoptWindowState(OptionControls& controls, const std::string& name, QWidget
     if (control.enabled && !widget->isEnabled()) controls.SetEnabled(name, false);
 }
 
+// Code elsewhere that shows, hides, enables or disables a bound widget directly: the model
+// learns it, so that the readers see what the page shows.
+class WidgetStateWatcher : public QObject {
+public:
+    WidgetStateWatcher(OptionControls& controls, std::string name, QObject* parent)
+        : QObject(parent), controls_(controls), name_(std::move(name)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr) {
+            switch (event->type()) {
+            case QEvent::EnabledChange:
+                controls_.SetEnabled(name_, widget->isEnabled());
+                break;
+            case QEvent::ShowToParent:
+            case QEvent::HideToParent:
+                controls_.SetHidden(name_, widget->isHidden());
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    OptionControls& controls_;
+    std::string name_;
+};
+
 void Connect(TFormKivch& form, const std::string& name, QObject* object) {
     OptionControls& controls = form.state.options.controls;
     auto* c = &controls;
@@ -162,6 +194,8 @@ void BindOptionWidgets(TFormKivch& form) {
         }
         mirror->Show(name);
         Connect(form, name, object);
+        if (object->isWidgetType())
+            object->installEventFilter(new WidgetStateWatcher(controls, name, object));
     }
     controls.onChanged = [mirror](const std::string& name) { mirror->Show(name); };
     InstallTaskOptionHandlers(form.state);

@@ -96,6 +96,7 @@ void AddArchiveOptionControls(OptionControls& c) {
     c.Add("cbType", List(ArchiveFormatItems(), 0));
     c.Add("cbLevel", List({}, -1));
     c.Add("cbAct", List(kActions, 0));
+    c.Add("ComboBoxArchiveActUpdate", List(kActions, 0));
     c.Add("cbSplit", List({"Single volume, do not split", "Custom size", "1.44 MB Floppy Disk",
                            "10 MB attachment", "25 MB attachment", "650 MB CD", "700 MB CD",
                            "4 GB FAT32 file", "4.7 GB DVD", "8.5 GB DVD DL", "25 GB Blu-Ray",

@@ -472,13 +472,13 @@ void InstallOptionHandlers(OptionControls& controls, std::function<OptionsContex
             context.services.ZpaqCheckBoxClick(name);
         });
     // The three action lists show one value.
-    for (const char* name : {"cbAct", "ComboBox7zFun"})
+    for (const char* name : {"cbAct", "ComboBox7zFun", "ComboBoxArchiveActUpdate"})
         controls.SetHandler(name, [make, name = std::string(name)] {
             OptionsContext context = make();
             auto& c = context.controls();
             const int index = c.Index(name);
-            c.SetIndex("cbAct", index);
-            c.SetIndex("ComboBox7zFun", index);
+            for (const char* list : {"cbAct", "ComboBox7zFun", "ComboBoxArchiveActUpdate"})
+                c.SetIndex(list, index);
         });
 }
 
@@ -520,6 +520,7 @@ void LoadOptionControlsFromSettings(OptionsContext& context) {
     index("ComboBox7zSolid", s.SevenZipSolidMode);
     index("ComboBox7zFun", s.ArchiveCreationAction);
     index("cbAct", s.ArchiveCreationAction);
+    index("ComboBoxArchiveActUpdate", s.ArchiveCreationAction);
     index("ComboBox7zThreads", s.SevenZipThreadsOption);
     index("ComboBoxARCLevel", s.ArcLevel);
     index("RadioGroupPaq", s.PaqFamily);

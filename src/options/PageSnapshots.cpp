@@ -253,7 +253,9 @@ void ApplyAddOptionsToGui(OptionsContext& context) {
 
     r.Index("RadioGroup7zSFX");
     r.Index("ComboBox7zFun");
+    // The other two action lists only show the index of ComboBox7zFun.
     c.SetIndex("cbAct", c.Index("ComboBox7zFun"));
+    c.SetIndex("ComboBoxArchiveActUpdate", c.Index("ComboBox7zFun"));
     r.IndexAndRead("ComboBox7zThreads");
     r.IndexAndRead("ComboBox7zMemuse");
     r.Text("Edit7zOpt");

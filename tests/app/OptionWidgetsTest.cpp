@@ -4,6 +4,7 @@
 #include "app/ArchivePage.h"
 #include "app/ExtractPage.h"
 #include "app/MainPages.h"
+#include "app/UnitKivch.h"
 #include "util/ItemGroups.h"
 
 #include <QAbstractButton>
@@ -132,6 +133,29 @@ TEST_F(OptionWidgetsTest, DependentControlsFollowTheirChoice) {
     EXPECT_EQ(workload->itemText(0).toStdString(), "64 MB RAM + Default");
     EXPECT_EQ(workload->itemText(7).toStdString(), "1 GB RAM (p=8) +25M KDF rounds");
     EXPECT_EQ(workload->currentIndex(), 7);
+}
+
+TEST_F(OptionWidgetsTest, TheModelLearnsWhatCodeDoesToAWidgetDirectly) {
+    const OptionControls& model = main->state.options.controls;
+    auto* threads = Get<QComboBox>("ComboBox7zThreads");
+    threads->setCurrentIndex(4); // code selecting an item runs no reader
+    EXPECT_EQ(model.Index("ComboBox7zThreads"), 4);
+    EXPECT_NE(main->state.settings.SevenZipThreadsOption, 4);
+    threads->setEnabled(false);
+    EXPECT_FALSE(model.Enabled("ComboBox7zThreads"));
+    Choose("ComboBox7zThreads", 2); // a disabled list keeps the stored choice
+    EXPECT_NE(main->state.settings.SevenZipThreadsOption, 2);
+    threads->setEnabled(true);
+    Choose("ComboBox7zThreads", 2);
+    EXPECT_EQ(main->state.settings.SevenZipThreadsOption, 2);
+
+    auto* keep = Get<QCheckBox>("CheckBoxMailKeep");
+    keep->show();
+    EXPECT_FALSE(model.Hidden("CheckBoxMailKeep"));
+    keep->hide();
+    EXPECT_TRUE(model.Hidden("CheckBoxMailKeep"));
+    Get<QCheckBox>("CheckBoxDate")->setChecked(true); // code checking a box runs its handler
+    EXPECT_EQ(main->state.settings.TimestampSuffix, 1);
 }
 
 TEST_F(OptionWidgetsTest, ExtractCaptionFollowsTheNamingOptions) {

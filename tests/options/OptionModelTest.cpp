@@ -211,6 +211,16 @@ TEST_F(OptionModelTest, FormatChoiceIsRememberedOnlyInAnInteractiveRunOrFromTheS
     }
 }
 
+TEST_F(OptionModelTest, TheThreeActionListsShowOneAction) {
+    for (const char* list : {"cbAct", "ComboBox7zFun", "ComboBoxArchiveActUpdate"}) {
+        SCOPED_TRACE(list);
+        const int action = c().Index(list) == 3 ? 4 : 3;
+        c().UserSetIndex(list, action);
+        for (const char* other : {"cbAct", "ComboBox7zFun", "ComboBoxArchiveActUpdate"})
+            EXPECT_EQ(c().Index(other), action) << other;
+    }
+}
+
 TEST_F(OptionModelTest, ThreadChoiceIsKeptWhileTheListIsDisabled) {
     c().UserSetIndex("ComboBox7zThreads", 3);
     EXPECT_EQ(settings.SevenZipThreadsOption, 3);
@@ -251,7 +261,9 @@ TEST_F(OptionModelTest, CancelBringsBackThePageAsItWasShown) {
         EXPECT_EQ(now.checked, was.checked);
         EXPECT_EQ(now.value, was.value);
         // Menu captions are written by the restore itself.
-        if (was.kind != OptionKind::Plain) EXPECT_EQ(now.text, was.text);
+        if (was.kind != OptionKind::Plain) {
+            EXPECT_EQ(now.text, was.text);
+        }
         EXPECT_EQ(now.hidden, was.hidden);
         EXPECT_EQ(now.enabled, was.enabled);
         EXPECT_EQ(now.items, was.items);
