@@ -6,7 +6,8 @@
 // /tmp/tessaro-bench-listing); making it takes a few minutes.
 //
 // Other figures: "--runner" (the listing runner, see RunnerBench.cpp) and "--deep" (one item
-// under 60,000 nested folders).
+// under 60,000 nested folders), "--open" and "--open-bench" (opening a path as the browser does,
+// see OpenBench.cpp).
 
 #include "RunnerBench.h"
 #include "listing/FolderIndex.h"
@@ -104,6 +105,8 @@ Figures ToolAlone(const std::string& archive) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--runner") return RunnerBenchMain(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--deep") return DeepPathBenchMain(argc, argv);
+    if (argc > 1 && (std::string(argv[1]) == "--open" || std::string(argv[1]) == "--open-bench"))
+        return OpenBenchMain(argc, argv);
     fs::path cache = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/tessaro-bench-listing");
     fs::path archive;
     if (!EnsureArchive(cache, archive)) return 1;

@@ -4,3 +4,5 @@
 int RunnerBenchMain(int argc, char** argv);
 // bench_listing --deep [CACHE]
 int DeepPathBenchMain(int argc, char** argv);
+// bench_listing --open FILE [--speed S] | --open-bench [CACHE]
+int OpenBenchMain(int argc, char** argv);

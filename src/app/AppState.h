@@ -10,6 +10,7 @@
 #include "config/Settings.h"
 #include "config/SettingsDefaults.h"
 #include "i18n/LanguageTexts.h"
+#include "listing/ArchiveBrowser.h"
 #include "listing/FolderIndex.h"
 #include "listing/ListingState.h"
 #include "options/JobListOps.h"
@@ -109,6 +110,8 @@ struct AppState {
     listing::ListingTables listing;
     listing::ListingState listingState;
     browser::BrowserViewState browserView;
+    // Opening paths into the listing model and the views of an open archive.
+    listing::ArchiveBrowser archiveBrowser{listing, listingState, settings, processOptions};
 
     std::string BackendKey = "FILEBROWSER";
     bool RarAvailable = false;

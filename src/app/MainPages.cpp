@@ -1,5 +1,6 @@
 #include "app/MainPages.h"
 
+#include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"

@@ -1,5 +1,6 @@
 #include "app/MainWindowHooks.h"
 
+#include "app/ArchiveOpening.h"
 #include "app/MainWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"

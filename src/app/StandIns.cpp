@@ -32,6 +32,10 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ShowComputerRoot", "browser view: computer view"},
         {"OpenItem", "browser list input"},
         {"GoUp", "browser commands"},
+        {"AddRecentArchive", "recent archives and folders"},
+        {"AddToSessionHistory", "browser navigation: history"},
+        {"RebuildNavTree", "browser navigation: archive tree"},
+        {"CheckEncryptionOnOpen", "archive listing: passwords"},
         {"UpdateBookmarkMenus", "bookmarks"},
         {"UpdateRecentArchiveIcons", "recent archives and folders"},
         {"UpdateRecentFolderIcons", "recent archives and folders"},
@@ -68,7 +72,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"AddRecentFolder", "recent archives and folders"},
         {"SaveBookmarks", "bookmarks"},
         {"SaveTabs", "browser tabs"},
-        {"DeleteOpenArchiveTempFolders", "archive listing"},
         {"UpdateRecentPathMenus", "recent archives and folders"},
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
@@ -83,12 +86,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"BuildExtractScript", "task scripts"},
         {"SetScheduleName", "scheduled tasks"},
         {"ComposeArchiveName", "task options"},
-        {"OpenArchiveOrFolder", "archive listing"},
         {"ApplyInteractiveFilter", "browser commands: search"},
-        {"LocationOpenedAsArchive", "archive listing"},
-        {"FlatViewActive", "archive listing: views"},
-        {"DeepestArchiveFolderLevel", "browser view: address bar"},
-        {"CurrentArchiveFolder", "archive listing"},
         {"CheckBoxSameExtClick", "task options"},
         {"UpdatePasswordIndicators", "tool bar look and title tabs"},
         {"StoreLevelForFormat", "archive creation"},
@@ -330,10 +328,6 @@ bool SaveTabs(AppState& state) {
     return true;
 }
 
-void DeleteOpenArchiveTempFolders(AppState& state) {
-    RecordStandIn(state, "DeleteOpenArchiveTempFolders");
-}
-
 void UpdateRecentPathMenus(AppState& state) {
     RecordStandIn(state, "UpdateRecentPathMenus");
 }
@@ -391,32 +385,8 @@ std::string ComposeArchiveName(AppState& state, const std::string& name) {
     return name;
 }
 
-void OpenArchiveOrFolder(AppState& state, const std::string& /*path*/) {
-    RecordStandIn(state, "OpenArchiveOrFolder");
-}
-
 void ApplyInteractiveFilter(AppState& state, const std::string& /*filter*/) {
     RecordStandIn(state, "ApplyInteractiveFilter");
-}
-
-bool LocationOpenedAsArchive(AppState& state) {
-    RecordStandIn(state, "LocationOpenedAsArchive");
-    return false;
-}
-
-bool FlatViewActive(AppState& state) {
-    RecordStandIn(state, "FlatViewActive");
-    return false;
-}
-
-std::string DeepestArchiveFolderLevel(AppState& state) {
-    RecordStandIn(state, "DeepestArchiveFolderLevel");
-    return "";
-}
-
-std::string CurrentArchiveFolder(AppState& state) {
-    RecordStandIn(state, "CurrentArchiveFolder");
-    return "";
 }
 
 void CheckBoxSameExtClick(AppState& state) {

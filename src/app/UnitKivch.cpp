@@ -1,5 +1,6 @@
 #include "app/UnitKivch.h"
 
+#include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
@@ -61,6 +62,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     BuildMainWindowDesign(*this);
     BindOptionWidgets(*this);
     ConnectControls();
+    ConnectArchiveBrowser(*this);
 }
 
 TFormKivch::~TFormKivch() {

@@ -1,6 +1,7 @@
 #include "browser/BrowserView.h"
 
 #include "app/AppState.h"
+#include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
 #include "app/StandIns.h"
 #include "appearance/SystemColors.h"
@@ -13,6 +14,7 @@
 #include "listing/ListingSort.h"
 #include "platform/FolderListing.h"
 #include "platform/MachineReadings.h"
+#include "util/ArchiveTypes.h"
 #include "util/FileSignatures.h"
 
 #include <QAbstractItemView>
@@ -652,17 +654,46 @@ void BrowserView::SetColumnMenuChecks() {
 // --- simple moves until the list's input and the navigation are built
 
 void BrowserView::OpenCurrentFolderItem() {
-    RecordStandIn(state_, "OpenItem");
     const QModelIndex current = page_.ListViewBrowser->currentIndex();
-    if (!current.isValid() || state_.BackendKey != "FILEBROWSER") return;
+    if (!current.isValid()) return;
     const size_t row = size_t(current.row()) + 1;
-    if (!Grid().IsFolderRow(row)) return;
-    BrowsePath(std::string(Grid().Path(row)));
+    const std::string path(Grid().Path(row));
+    if (state_.BackendKey == "FILEBROWSER") {
+        if (Grid().IsFolderRow(row)) {
+            BrowsePath(path);
+        } else if (GetArchiveClass(path, false) != 0) {
+            ::OpenArchiveOrFolder(state_, path);
+        } else {
+            RecordStandIn(state_, "OpenItem");
+        }
+        return;
+    }
+    // Inside a 7z-family archive a folder row is the next level of the browse view.
+    if (state_.BackendKey == "UN7Z" && Grid().IsFolderRow(row) && !path.empty())
+        state_.archiveBrowser.BrowseArchiveLevel(path + "/");
+    else
+        RecordStandIn(state_, "OpenItem");
 }
 
 void BrowserView::GoUpFolder() {
     RecordStandIn(state_, "GoUp");
-    if (state_.BackendKey != "FILEBROWSER" || IsComputerView()) return;
+    if (state_.BackendKey != "FILEBROWSER") {
+        // Up from the archive's top level leads to the folder that holds it.
+        std::string level = state_.listingState.currentLevel;
+        if (state_.BackendKey == "UN7Z" && !level.empty() &&
+            !state_.archiveBrowser.FlatViewActive()) {
+            level.pop_back();
+            const size_t slash = level.find_last_of('/');
+            state_.archiveBrowser.BrowseArchiveLevel(
+                slash == std::string::npos ? std::string() : level.substr(0, slash + 1));
+            return;
+        }
+        const std::string archive = Location();
+        const size_t slash = archive.find_last_of('/');
+        if (slash != std::string::npos) BrowsePath(archive.substr(0, slash + 1));
+        return;
+    }
+    if (IsComputerView()) return;
     const auto parent = browser::ParentForMissingFolder(Location());
     if (parent)
         BrowsePath(*parent);

@@ -6,6 +6,7 @@
 #include "app/ExtractPage.h"
 #include "app/MainMenu.h"
 #include "app/OptionsPages.h"
+#include "platform/ChildProcess.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace app_test;
@@ -248,7 +251,14 @@ TEST_F(MainPagesTest, CancellingATaskPageReturnsToTheBrowserOrClosesACommandLine
 }
 
 TEST_F(MainPagesTest, ReturningFromATaskPageRelistsAnOpenArchiveAtItsFolder) {
-    main->browser->EditOpenIn->setText("/data/backup.ZIP");
+    const std::string home = std::string(std::getenv("HOME")) + "/";
+    std::filesystem::create_directories(home + "data/folder");
+    { std::ofstream(home + "data/notes.txt") << "notes\n"; }
+    ASSERT_EQ(
+        platform::RunAndCapture({"7zz", "a", "-tzip", "backup.ZIP", "notes.txt"}, {}, home + "data")
+            .exitCode,
+        0);
+    main->browser->EditOpenIn->setText(QString::fromStdString(home + "data/backup.ZIP"));
     SetMainPage(*main, "extract");
     JobListRow listed;
     listed.path = "/data/listed.7z";
@@ -256,13 +266,15 @@ TEST_F(MainPagesTest, ReturningFromATaskPageRelistsAnOpenArchiveAtItsFolder) {
     main->state.standInCalls.clear();
     ClearExtractPageAndReopen(*main);
     EXPECT_TRUE(main->state.jobLists.extract.Empty());
-    EXPECT_TRUE(Called("OpenArchiveOrFolder"));
+    EXPECT_EQ(main->state.BackendKey, "UN7Z");
+    EXPECT_EQ(main->state.listing.StringGridList.Cell(1, listing::column::kName), "notes.txt");
     EXPECT_TRUE(Called("ApplyInteractiveFilter"));
     EXPECT_EQ(main->browser->EditUn7zaFilterInteractive->text(), "*");
 
-    main->browser->EditOpenIn->setText("/data/folder");
+    main->browser->EditOpenIn->setText(QString::fromStdString(home + "data/folder"));
     main->state.standInCalls.clear();
     ClearAddPageAndReopen(*main);
-    EXPECT_TRUE(Called("OpenArchiveOrFolder"));
+    EXPECT_EQ(main->state.BackendKey, "FILEBROWSER");
+    EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home + "data/folder/");
     EXPECT_FALSE(Called("ApplyInteractiveFilter")) << "a folder opens afresh";
 }

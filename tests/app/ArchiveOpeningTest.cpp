@@ -1,0 +1,92 @@
+#include "app/ArchiveOpening.h"
+
+#include "AppTestSupport.h"
+#include "app/BrowserPage.h"
+#include "browser/BrowserView.h"
+#include "platform/ChildProcess.h"
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QTreeView>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace app_test;
+
+namespace {
+
+class ArchiveOpeningTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = ShownProgram();
+        ASSERT_NE(main, nullptr);
+        home = std::string(std::getenv("HOME")) + "/";
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(home + name).parent_path());
+        std::ofstream(home + name) << text;
+    }
+
+    void RunTool(const std::vector<std::string>& command) {
+        ASSERT_EQ(platform::RunAndCapture(command, {}, home).exitCode, 0) << command[0];
+    }
+
+    // The names the list shows, top to bottom.
+    std::vector<std::string> ListNames() const {
+        QAbstractItemModel* model = main->browser->ListViewBrowser->model();
+        std::vector<std::string> names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.push_back(model->index(row, 0).data().toString().toStdString());
+        return names;
+    }
+
+    void Activate(int row) {
+        QTreeView* list = main->browser->ListViewBrowser;
+        list->setCurrentIndex(list->model()->index(row, 0));
+        main->browserView->OpenCurrentFolderItem();
+    }
+
+    ScratchUser user;
+    std::unique_ptr<TFormKivch> main;
+    std::string home;
+};
+
+} // namespace
+
+TEST_F(ArchiveOpeningTest, ZpaqArchiveFillsTheListAndTheAddressBar) {
+    Write("src/b.txt", "hello\n");
+    Write("src/docs/img/a.txt", "world\n");
+    RunTool({"zpaq", "a", "t.zpaq", "src"});
+    OpenArchiveOrFolder(main->state, home + "t.zpaq");
+    EXPECT_EQ(main->state.BackendKey, "UNZPAQ");
+    EXPECT_TRUE(LocationOpenedAsArchive(main->state));
+    EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home + "t.zpaq");
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"docs", "img", "src", "a.txt", "b.txt"}));
+    EXPECT_EQ(main->state.listingState.summaryText, "3 dir(s), 2 file(s), 12 B");
+}
+
+TEST_F(ArchiveOpeningTest, FoldersOfAZipWithoutFolderEntriesAreBrowsed) {
+    Write("a/b/c.txt", "see\n");
+    RunTool({"7zz", "a", "-tzip", "onlyfile.zip", "a/b/c.txt"});
+    OpenArchiveOrFolder(main->state, home + "onlyfile.zip");
+    ASSERT_EQ(main->state.BackendKey, "UN7Z");
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"a"});
+    EXPECT_EQ(main->designed.Get<QLineEdit>("EditUn7zaFilter")->text().toStdString(), "*");
+
+    Activate(0);
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"b"});
+    EXPECT_EQ(CurrentArchiveFolder(main->state), "a/");
+    EXPECT_EQ(main->designed.Get<QLineEdit>("EditUn7zaFilter")->text().toStdString(), "a/*");
+    Activate(0);
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"c.txt"});
+
+    main->browserView->GoUpFolder();
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"b"});
+    main->browserView->GoUpFolder();
+    main->browserView->GoUpFolder();
+    EXPECT_EQ(main->state.BackendKey, "FILEBROWSER");
+    EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home);
+}
