@@ -8,8 +8,8 @@
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
-#include "util/FileDialogs.h"
 #include "options/UnitPW.h"
+#include "util/FileDialogs.h"
 #include "util/UnitDlg.h"
 
 #include <QAction>
@@ -125,6 +125,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.locationChanged = [window](const std::string& location) {
         window->browser->EditOpenIn->setText(Q(location));
     };
+    h.locationText = [window] { return window->browser->EditOpenIn->text().toStdString(); };
     h.backendChanged = [window](const std::string& key) {
         window->state.BackendKey = key;
         const bool flatOffered = key == "UN7Z" || key == "FILEBROWSER";

@@ -451,6 +451,11 @@ void ArchiveBrowser::AutoOpenInnerTar() {
 
 // --- the views of 7z and unrar archives
 
+bool ArchiveBrowser::LocationOpenedAsArchive() const {
+    if (backendKey == backend::kFileBrowser || backendKey.empty()) return false;
+    return !hooks.locationText || hooks.locationText() == browse.location;
+}
+
 bool ArchiveBrowser::FlatViewActive() const {
     return opening.flatFlag == 1;
 }

@@ -51,8 +51,9 @@ struct ArchiveBrowserHooks {
     std::function<void(std::string& password, std::string& keyfile)> readPassword;
     // The filters of the view changed (EditUn7zaFilter and EditUn7zaFilterExclude).
     std::function<void(const std::string& include, const std::string& exclude)> filtersChanged;
-    // The location text (EditOpenIn) changed.
+    // The location text (EditOpenIn) changed; the text it holds now.
     std::function<void(const std::string&)> locationChanged;
+    std::function<std::string()> locationText;
     // The backend of the open path is known: the window shows the controls of its mode.
     std::function<void(const std::string& backendKey)> backendChanged;
     // The opening is over: free space, status labels, the tree's folder.
@@ -144,7 +145,8 @@ public:
     // Retires the preview and second temporary folders of the open archive.
     void DeleteOpenArchiveTempFolders();
 
-    bool LocationOpenedAsArchive() const { return backendKey != backend::kFileBrowser; }
+    // The location the browser shows is the archive opened last (not a folder typed since).
+    bool LocationOpenedAsArchive() const;
     bool FlatViewActive() const;
     std::string CurrentArchiveFolder() const { return state_.currentLevel; }
     int32_t FlatFlag() const { return opening.flatFlag; }

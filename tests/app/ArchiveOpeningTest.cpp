@@ -74,12 +74,12 @@ TEST_F(ArchiveOpeningTest, FoldersOfAZipWithoutFolderEntriesAreBrowsed) {
     OpenArchiveOrFolder(main->state, home + "onlyfile.zip");
     ASSERT_EQ(main->state.BackendKey, "UN7Z");
     EXPECT_EQ(ListNames(), std::vector<std::string>{"a"});
-    EXPECT_EQ(main->designed.Get<QLineEdit>("EditUn7zaFilter")->text().toStdString(), "*");
+    EXPECT_EQ(main->state.archiveBrowser.browse.includeFilter, "*");
 
     Activate(0);
     EXPECT_EQ(ListNames(), std::vector<std::string>{"b"});
     EXPECT_EQ(CurrentArchiveFolder(main->state), "a/");
-    EXPECT_EQ(main->designed.Get<QLineEdit>("EditUn7zaFilter")->text().toStdString(), "a/*");
+    EXPECT_EQ(main->state.archiveBrowser.browse.includeFilter, "a/*");
     Activate(0);
     EXPECT_EQ(ListNames(), std::vector<std::string>{"c.txt"});
 

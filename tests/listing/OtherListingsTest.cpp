@@ -223,24 +223,30 @@ TEST(ZpaqListing, FixtureFoldersAndEmptyListing) {
 }
 
 TEST(ZpaqListing, ZpaqfranzRulerDotsAndEnd) {
-    // The ruler's "- ----- -----" at position 31 puts the path at 41.
+    // The ruler's "- ----- -----" at position 31 puts the path at 41: the size field ends at 32,
+    // the attributes take 33 to 37.
     std::string ruler = "------------------------------- ----- -----";
-    std::string text = "zpaqfranz v58 archiver\n"
-                       "header text\n" +
-                       ruler +
-                       "\n"
-                       "2021-01-02 03:04:05    1.234.567  A    big.bin\n"
-                       "2021-01-02 03:04:05            0  dir  folder/\n"
-                       "\n"
-                       "2021-01-02 03:04:05            9  A    after.bin\n";
+    auto item = [](const std::string& size, const std::string& attributes,
+                   const std::string& path) {
+        char line[128];
+        std::snprintf(line, sizeof line, "2021-01-02 03:04:05%13s%5s   ", size.c_str(),
+                      attributes.c_str());
+        return std::string(line) + path;
+    };
+    std::string text = "zpaqfranz v58 archiver\nheader text\n" + ruler + "\n" +
+                       item("1.234.567", "    A", "big.bin") + "\n" +
+                       item("0", "  dir", "folder/") + "\n\n" + item("9", "    A", "after.bin") +
+                       "\n";
     size_t n = ruler.find("- ----- -----") + 1 + 10;
     ASSERT_EQ(n, 41u);
+    ASSERT_EQ(item("1", "    A", "x").find('x'), 40u);
     Model m;
     ReaderCounts counts = ReadZpaqListing(Lines(text), m.grid, m.state, m.options, m.texts);
     EXPECT_EQ(counts.items, 2u);
     EXPECT_EQ(ColumnCells(m.grid, column::kPath), (Cells{"folder", "big.bin"}));
     EXPECT_EQ(ColumnCells(m.grid, column::kSize), (Cells{"", "1234567"}));
-    EXPECT_EQ(m.state.summaryText, "1 dir(s), 1 file(s), 1.2 MB");
+    EXPECT_EQ(m.grid.Cell(2, column::kModified), "2021-01-02 03:04:05");
+    EXPECT_EQ(m.state.summaryText, "1 dir(s), 1 file(s), 1.1 MB");
 
     Model noRuler;
     counts = ReadZpaqListing(Lines("zpaqfranz\nno ruler here\n"), noRuler.grid, noRuler.state,
