@@ -6,8 +6,9 @@
 #include "platform/ChildProcess.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QTreeView>
+#include <QTableView>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,7 @@ protected:
     }
 
     void Activate(int row) {
-        QTreeView* list = main->browser->ListViewBrowser;
+        QAbstractItemView* list = main->browser->ListViewBrowser;
         list->setCurrentIndex(list->model()->index(row, 0));
         main->browserView->OpenCurrentFolderItem();
     }
