@@ -124,7 +124,7 @@ void TFormKivch::FormShow() {
         SchedAddscheduleExtChange(state);
     }
 
-    RefreshDrives(state);
+    browserView->RefreshDrives();
     UpdateBookmarkMenus(state);
     UpdateRecentArchiveIcons(state);
     UpdateRecentFolderIcons(state);

@@ -28,8 +28,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ShowScheduleButtons", "scheduled tasks"},
         {"schedaddscheduleChange", "scheduled tasks"},
         {"SchedAddscheduleExtChange", "scheduled tasks"},
-        {"RefreshDrives", "browser view: drives"},
-        {"ShowComputerRoot", "browser view: computer view"},
+        {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
         {"GoUp", "browser commands"},
         {"AddRecentArchive", "recent archives and folders"},
@@ -183,10 +182,6 @@ void schedaddscheduleChange(AppState& state) {
 
 void SchedAddscheduleExtChange(AppState& state) {
     RecordStandIn(state, "SchedAddscheduleExtChange");
-}
-
-void RefreshDrives(AppState& state) {
-    RecordStandIn(state, "RefreshDrives");
 }
 
 void UpdateBookmarkMenus(AppState& state) {

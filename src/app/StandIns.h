@@ -34,7 +34,6 @@ void SetFunctionsMenuCaptions(AppState& state);
 void ShowScheduleButtons(AppState& state);
 void schedaddscheduleChange(AppState& state);
 void SchedAddscheduleExtChange(AppState& state);
-void RefreshDrives(AppState& state);
 void UpdateBookmarkMenus(AppState& state);
 void UpdateRecentArchiveIcons(AppState& state);
 void UpdateRecentFolderIcons(AppState& state);

@@ -32,6 +32,28 @@ struct BrowserTexts {
     std::string stop = "Stop";
     std::string search = "Search";
     std::string displayingArchiveContent = "Displaying archive content";
+    // Drive kinds and the computer view.
+    std::string floppyDisk = "Floppy disk";
+    std::string removableUnit = "Removable unit";
+    std::string localDisk = "Local disk";
+    std::string networkDrive = "Network drive";
+    std::string opticalDrive = "Optical drive";
+    std::string ramDisk = "RAM disk";
+    std::string unknownDriveType = "Unknown drive type";
+    std::string on = "on";
+    std::string units = "units";
+    // Status information and the free-space warning.
+    std::string freeSpaceDestination = "Free space on destination may not be enough";
+    std::string freeSpaceWorkPath = "Free space on temporary work path may not be enough";
+    std::string continueAnyway = "Continue anyway?";
+    std::string archive = "Archive";
+    std::string displayedItems = "Displayed items";
+    std::string clipboard = "Clipboard";
+    std::string cut = "Cut";
+    std::string copy = "Copy";
+    std::string canBeEdited = "This archive type can be edited";
+    std::string canBeEditedForced = "This archive type can be edited (forced)";
+    std::string cannotBeEdited = "This archive type cannot be edited";
     // Column captions.
     std::string name = "Name";
     std::string type = "Type";

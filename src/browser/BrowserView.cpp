@@ -272,31 +272,6 @@ void BrowserView::RunOffGuiThread(const std::function<void()>& work) {
     worker.join();
 }
 
-void BrowserView::ShowComputerRoot() {
-    browser::BrowserViewState& view = state_.browserView;
-    if (view.ListingInProgress) return;
-    view.ListingInProgress = true;
-    RecordStandIn(state_, "ShowComputerRoot");
-    const BrowserTexts texts = Texts();
-    if (auto* label = window_->findChild<QWidget*>("LabelExtHere")) label->hide();
-    SaveColumnWidths();
-    ClearListingGrids();
-    listing::ClearListingErrors(state_.listingState);
-    state_.listingState.modeLabel = texts.browsing;
-    state_.listingState.summaryText.clear();
-    view.VolumeSummaryText.clear();
-    view.VolumeFileSystem.clear();
-    view.FreeSpaceText.clear();
-    view.LocationSpaceText.clear();
-    state_.BackendKey = "FILEBROWSER";
-    SetLocationText(texts.computerRoot);
-    ShowListing();
-    window_->setWindowTitle(Q(texts.computerRoot));
-    state_.settings.InitialBrowserFolder = texts.computerRoot;
-    view.LastListedPath.clear();
-    view.ListingInProgress = false;
-}
-
 // --- showing the model
 
 void BrowserView::ShowListing() {
@@ -581,6 +556,7 @@ void BrowserView::SetColumnCaptions() {
         if (auto* item = window_->findChild<QAction*>(name))
             item->setText(Q(layout.checksumMenuCaption));
     if (auto* item = window_->findChild<QAction*>("pmccrc")) item->setText(Q(layout.algorithmName));
+    UpdateStatusLabels();
 }
 
 void BrowserView::ApplyBrowserColumns() {

@@ -2,6 +2,8 @@
 
 #include "browser/BrowserColumns.h"
 #include "browser/BrowserTexts.h"
+#include "browser/ComputerView.h"
+#include "browser/StatusTexts.h"
 #include "listing/ListingGrid.h"
 
 #include <QObject>
@@ -32,6 +34,22 @@ public:
     // The start place: the setting "[Initial dir for file/archive browser]".
     void OpenStartupPath();
     void ShowComputerRoot();
+
+    // The drive table and the four drive menus (pmjd, pojdn, pajdn, mextto 1..26).
+    void RefreshDrives();
+    // Lists the root of drive entry k (1..26) of the drive table.
+    void JumpToDrive(size_t entry);
+    // The number of user volumes; -1 when entered while it runs.
+    int64_t WatchDrives();
+
+    // Status texts: the hints of the status labels and the clipboard labels; the status
+    // information in a message box; the free-space figures of a destination; the warning before
+    // a job (true: the user did not answer Yes and the job is abandoned).
+    void UpdateStatusLabels();
+    void ShowStatusInfo();
+    void UpdateFreeSpaceTexts(const std::string& path);
+    void UpdateDriveFreeSpace(const std::string& path);
+    bool FreeSpaceWarning();
     // Shows the listing model in the list: after every listing and every sort.
     void ShowListing();
     void ClearListingGrids();
@@ -63,8 +81,13 @@ public:
     bool IsComputerView() const;
     std::string Location() const;
 
+protected:
+    // Clicks on the status labels show the status information; entering them refreshes it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ConnectList();
+    void ConnectStatusControls();
     void ListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void ApplyMarksToList();
     // Runs work on a worker thread while the window handles its events; returns when it is done.
@@ -77,6 +100,10 @@ private:
     void BusyTimerTick();
     // Colours the address and search bars for the location and the theme's address field style.
     void ColourAddressBar(const std::string& location);
+    std::vector<browser::DriveEntry> ReadDrives();
+    void MakeDriveMenus();
+    void DriveMenuChosen(const std::string& family, size_t entry);
+    browser::StatusInfoInputs StatusInputs() const;
 
     AppState& state_;
     BrowserPage& page_;
@@ -89,4 +116,5 @@ private:
     bool applyingMarks_ = false;
     size_t currentRow_ = 0;
     int savedContextMenuPolicy_ = -1;
+    bool driveMenusMade_ = false;
 };

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "browser/ComputerView.h"
+#include "browser/StatusTexts.h"
+
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace browser {
 
@@ -50,6 +55,22 @@ struct BrowserViewState {
     int32_t SortMarkColumn = 0; // the model column clicked last
     std::string SortColumnCaption;
     bool ComputerColumnsShown = false;
+
+    // The drives of the drive menus (at most 26, in mount-table order) and their kinds; the
+    // handlers of the menus take the mount point from here, never from a caption.
+    std::vector<DriveEntry> DriveTable;
+    std::array<int32_t, kDriveMenuCount> DriveKinds{};
+    bool DriveWatchRunning = false;
+
+    // Free-space figures of the destination and of the work path (-1: not measured), the size of
+    // the job about to start (0: unknown) and the status information last composed.
+    std::string WorkPathFreeText;
+    int64_t DestinationFreeBytes = -1;
+    int64_t WorkPathFreeBytes = -1;
+    int64_t RequiredBytes = 0;
+    std::string StatusInfoText;
+    // The internal file clipboard's records (the grid StringGridClipboard), oldest first.
+    std::vector<ClipboardRecord> ClipboardRecords;
 
     // Raised to stop a folder scan between items.
     std::atomic<bool> CancelScan{false};

@@ -4,18 +4,10 @@
 #include "platform/MountTable.h"
 #include "util/SizeFormatting.h"
 
-#include <array>
-#include <string_view>
-
 namespace browser {
 
 bool IsNetworkFileSystem(const std::string& type) {
-    static constexpr std::array<std::string_view, 14> kNetwork = {
-        "nfs",  "nfs4",       "cifs",  "smb3",   "smbfs",      "9p",    "afs",
-        "ceph", "fuse.sshfs", "sshfs", "davfs2", "fuse.davfs", "ncpfs", "fuse.rclone"};
-    for (std::string_view name : kNetwork)
-        if (type == name) return true;
-    return false;
+    return platform::IsNetworkFileSystem(type);
 }
 
 VolumeFigures ReadVolumeFigures(const std::string& path) {

@@ -18,8 +18,10 @@ std::string UnescapeOctal(const std::string& text) {
             bool octal = true;
             for (size_t k = 1; k <= 3; ++k) {
                 char c = text[i + k];
-                if (c < '0' || c > '7') octal = false;
-                else value = value * 8 + (c - '0');
+                if (c < '0' || c > '7')
+                    octal = false;
+                else
+                    value = value * 8 + (c - '0');
             }
             if (octal) {
                 result += static_cast<char>(value);
@@ -32,14 +34,35 @@ std::string UnescapeOctal(const std::string& text) {
     return result;
 }
 
+} // namespace
+
 bool IsNetworkFileSystem(const std::string& type) {
-    for (const char* network : {"cifs", "smb3", "smbfs", "nfs", "nfs4", "fuse.sshfs", "9p",
-                                "afs", "ceph", "fuse.rclone", "davfs"})
+    for (const char* network :
+         {"cifs", "smb3", "smbfs", "nfs", "nfs4", "fuse.sshfs", "sshfs", "9p", "afs", "ceph",
+          "fuse.rclone", "davfs", "davfs2", "fuse.davfs", "ncpfs"})
         if (type == network) return true;
     return false;
 }
 
-} // namespace
+std::optional<MountEntry> ParseMountInfoLine(const std::string& line) {
+    // id parent major:minor root mountpoint options [optional...] - type source superoptions
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint, options, field;
+    if (!(fields >> id >> parent >> device >> root >> mountPoint >> options)) return std::nullopt;
+    bool separator = false;
+    while (fields >> field)
+        if (field == "-") {
+            separator = true;
+            break;
+        }
+    MountEntry entry;
+    if (!separator || !(fields >> entry.fileSystemType)) return std::nullopt;
+    fields >> entry.source;
+    entry.mountPoint = WithTrailingSeparator(UnescapeOctal(mountPoint));
+    entry.source = UnescapeOctal(entry.source);
+    entry.root = UnescapeOctal(root);
+    return entry;
+}
 
 std::vector<MountEntry> ReadMountTable() {
     std::vector<MountEntry> entries;
@@ -48,19 +71,8 @@ std::vector<MountEntry> ReadMountTable() {
     if (!content) return entries;
     std::istringstream lines(*content);
     std::string line;
-    while (std::getline(lines, line)) {
-        // id parent major:minor root mountpoint options [optional...] - type source superoptions
-        std::istringstream fields(line);
-        std::string id, parent, device, root, mountPoint, options, field;
-        fields >> id >> parent >> device >> root >> mountPoint >> options;
-        while (fields >> field && field != "-") {
-        }
-        MountEntry entry;
-        fields >> entry.fileSystemType >> entry.source;
-        entry.mountPoint = WithTrailingSeparator(UnescapeOctal(mountPoint));
-        entry.source = UnescapeOctal(entry.source);
-        entries.push_back(entry);
-    }
+    while (std::getline(lines, line))
+        if (auto entry = ParseMountInfoLine(line)) entries.push_back(std::move(*entry));
     return entries;
 }
 
@@ -68,7 +80,8 @@ std::string NetworkSourceOfMountPoint(const std::string& path) {
     std::string wanted = WithTrailingSeparator(path);
     std::string found;
     for (const MountEntry& entry : ReadMountTable())
-        if (entry.mountPoint == wanted) found = IsNetworkFileSystem(entry.fileSystemType) ? entry.source : "";
+        if (entry.mountPoint == wanted)
+            found = IsNetworkFileSystem(entry.fileSystemType) ? entry.source : "";
     return found;
 }
 

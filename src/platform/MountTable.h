@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,14 @@ struct MountEntry {
     std::string mountPoint; // with a trailing separator
     std::string fileSystemType;
     std::string source; // "//server/share", "server:/export", "/dev/sda1"
+    std::string root;   // the folder of the file system mounted there: "/" unless a bind mount
 };
+
+// True for the file-system types that reach another machine (nfs, cifs, sshfs, 9p, ...).
+bool IsNetworkFileSystem(const std::string& fileSystemType);
+
+// One line of /proc/self/mountinfo; nothing for a line that is not one.
+std::optional<MountEntry> ParseMountInfoLine(const std::string& line);
 
 std::vector<MountEntry> ReadMountTable();
 

@@ -129,8 +129,11 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
     EXPECT_LT(position("LoadPresetNames"), position("LoadBookmarks"));
     EXPECT_LT(position("LoadBookmarks"), position("LoadTabs"));
     EXPECT_LT(position("LoadTabs"), position("LoadCustomEditors"));
-    EXPECT_LT(position("LoadDragDropHelper"), position("ShowComputerRoot"));
-    EXPECT_LT(position("ShowComputerRoot"), position("DrawNavShellTree"));
+    EXPECT_LT(position("LoadDragDropHelper"), position("DrawNavShellTree"));
+    // The drives are read at the first show; the root is always one of them.
+    EXPECT_TRUE(std::any_of(state.browserView.DriveTable.begin(),
+                            state.browserView.DriveTable.end(),
+                            [](const auto& drive) { return drive.mountPoint == "/"; }));
 
     // Everything not built yet goes through a registered stand-in; print what is left.
     std::set<std::string> called(state.standInCalls.begin(), state.standInCalls.end());
