@@ -67,14 +67,11 @@ void CopyDriveMenuItem(const QAction* source, QAction* target) {
 std::vector<browser::DriveEntry> BrowserView::ReadDrives() {
     Settings& settings = state_.settings;
     const browser::BrowserTexts texts = Texts();
-    std::vector<browser::DriveEntry> drives;
-    // The queries wait on a worker, each at most its timeout, while the window stays responsive.
-    RunOffGuiThread([&] {
-        drives =
-            browser::ReadDriveEntries(platform::ReadUserVolumes(),
-                                      {settings.RemoteVolumeInfo, settings.RemoteVolumeInfoActive},
-                                      texts, browser::kVolumeQueryTimeout);
-    });
+    // Each query runs on a thread of its own; the wait here is bounded by the query timeout, so
+    // no nested event loop is needed (the first show reads the drives before the window shows).
+    std::vector<browser::DriveEntry> drives = browser::ReadDriveEntries(
+        platform::ReadUserVolumes(), {settings.RemoteVolumeInfo, settings.RemoteVolumeInfoActive},
+        texts, browser::kVolumeQueryTimeout);
     return drives;
 }
 

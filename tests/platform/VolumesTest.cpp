@@ -56,8 +56,9 @@ TEST(Volumes, MountInfoLinesAreClassifiedAsTheUserSeesThem) {
     for (const Case& c : cases) {
         const MountEntry mount = Parse(c.line);
         EXPECT_EQ(IsUserVolume(mount), c.listed) << c.line;
-        if (c.listed)
+        if (c.listed) {
             EXPECT_EQ(KindOfVolume(mount, SdcIsRemovable(mount.source)), c.kind) << c.line;
+        }
     }
 }
 
