@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -73,6 +74,11 @@ TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
     StringGridPM->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGridPM->setContextMenuPolicy(Qt::CustomContextMenu);
     StringGridPM->installEventFilter(this);
+    // Rows are dragged to a new place; the list moves them itself (see eventFilter).
+    StringGridPM->setDragEnabled(true);
+    StringGridPM->setDragDropMode(QAbstractItemView::InternalMove);
+    StringGridPM->setDropIndicatorShown(true);
+    StringGridPM->viewport()->installEventFilter(this);
     auto* listPage = new QVBoxLayout(TabSheetPWlist);
     listPage->setContentsMargins(0, 0, 0, 0);
     listPage->addWidget(StringGridPM);
@@ -89,7 +95,8 @@ TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
     EditName3 = NewNamed<QLineEdit>(TabSheetMasterPW, "EditName3");
     ButtonEditName3 = NewNamed<QPushButton>(TabSheetMasterPW, "ButtonEditName3");
     ButtonEditName3->setText("...");
-    PanelKF = NewNamed<QWidget>(TabSheetMasterPW, "PanelKF");
+    PanelKF = new TCoverPanel("PanelKF", TabSheetMasterPW);
+    PanelKF->covered = {EditName3, ButtonEditName3};
     ButtonEditNamePw = NewNamed<QPushButton>(TabSheetMasterPW, "ButtonEditNamePw");
     auto* master = new QGridLayout(TabSheetMasterPW);
     master->addWidget(LablePMHint, 0, 0, 1, 3);
@@ -470,7 +477,24 @@ void TFormPM::TypeAhead(char typed) {
     StringGridPM->setCurrentCell(static_cast<int>(row), lastClickedColumn_);
 }
 
+void TFormPM::StringGridPMColRowMoved(int from, int to) {
+    if (from < 0 || to < 0) return;
+    if (!MovePasswordRow(grid, static_cast<size_t>(from), static_cast<size_t>(to))) return;
+    ShowGrid();
+    StringGridPM->setCurrentCell(to, std::max(lastClickedColumn_, 1));
+}
+
 bool TFormPM::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGridPM->viewport() && event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        int to = StringGridPM->rowAt(drop->position().toPoint().y());
+        if (to < 0) to = StringGridPM->rowCount() - 1;
+        StringGridPMColRowMoved(StringGridPM->currentRow(), to);
+        // A copy as far as the view knows: it must not remove the dragged cells itself.
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        return true;
+    }
     if (watched == StringGridPM && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString typed = key->text();
@@ -576,8 +600,6 @@ void TFormPM::ExploreKeyfileFolder() {
 
 void TFormPM::SetKeyfileRowCovered(bool covered) {
     PanelKF->setVisible(covered);
-    EditName3->setVisible(!covered);
-    ButtonEditName3->setVisible(!covered);
 }
 
 bool TFormPM::KeyfileRowCovered() const {

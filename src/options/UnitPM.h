@@ -16,6 +16,7 @@ class QTableWidget;
 class TFileDialogSpec;
 class TFormInput;
 class TFormPW;
+class TCoverPanel;
 class TLinkLabel;
 struct Settings;
 
@@ -54,7 +55,7 @@ public:
     QLineEdit* EditUn7zaPW1 = nullptr; // its confirmation
     QLineEdit* EditName3 = nullptr;    // master keyfile
     QPushButton* ButtonEditName3 = nullptr;
-    QWidget* PanelKF = nullptr; // covers the keyfile row while shown
+    TCoverPanel* PanelKF = nullptr; // covers the keyfile row while shown
     TLinkLabel* LabelPMadd = nullptr;
     TLinkLabel* LabelPMremove = nullptr;
     QLabel* LablePMHint = nullptr;
@@ -93,6 +94,8 @@ public:
     void mremoveClick();
     void mresetClick();
     void SortByColumn(int column);
+    // A row dragged from one place to another (0-based); the row numbers follow.
+    void StringGridPMColRowMoved(int from, int to);
     void TypeAhead(char typed);
     void RateCurrentEntry();
     void RateMasterPassword();

@@ -47,7 +47,8 @@ TFormPW::TFormPW(QWidget* parent) : QDialog(parent) {
     EditPWkeyfile = NewNamed<QLineEdit>(this, "EditPWkeyfile");
     ButtonPWkeyfile = NewNamed<QPushButton>(this, "ButtonPWkeyfile");
     ButtonPWkeyfile->setText("...");
-    PanelKF = NewNamed<QWidget>(this, "PanelKF");
+    PanelKF = new TCoverPanel("PanelKF", this);
+    PanelKF->covered = {EditPWkeyfile, ButtonPWkeyfile};
     ButtonEditNamePw = NewNamed<QPushButton>(this, "ButtonEditNamePw");
     CheckBoxEncFn = NewNamed<QCheckBox>(this, "CheckBoxEncFn");
     CheckBoxIntPw = NewNamed<QCheckBox>(this, "CheckBoxIntPw");
@@ -123,8 +124,6 @@ bool TFormPW::HasDefaultCaption() const {
 
 void TFormPW::SetKeyfileRowCovered(bool covered) {
     PanelKF->setVisible(covered);
-    EditPWkeyfile->setVisible(!covered);
-    ButtonPWkeyfile->setVisible(!covered);
 }
 
 bool TFormPW::KeyfileRowCovered() const {

@@ -13,6 +13,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TFileDialogSpec;
+class TCoverPanel;
 class TLinkLabel;
 struct Settings;
 struct TPasswordGrid;
@@ -39,7 +40,7 @@ public:
     TLinkLabel* LabelPWkeyfile = nullptr;
     QLineEdit* EditPWkeyfile = nullptr;
     QPushButton* ButtonPWkeyfile = nullptr;
-    QWidget* PanelKF = nullptr; // covers the keyfile row while shown
+    TCoverPanel* PanelKF = nullptr; // covers the keyfile row while shown
     QPushButton* ButtonEditNamePw = nullptr;
     QCheckBox* CheckBoxEncFn = nullptr;
     QCheckBox* CheckBoxIntPw = nullptr;

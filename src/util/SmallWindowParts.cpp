@@ -21,6 +21,16 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
 }
 
+TCoverPanel::TCoverPanel(const QString& name, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
+}
+
+void TCoverPanel::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    for (QWidget* control : covered)
+        control->setVisible(!visible);
+}
+
 TFileDialogSpec::TFileDialogSpec(const QString& name, QObject* parent) : QObject(parent) {
     setObjectName(name);
 }

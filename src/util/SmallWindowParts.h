@@ -30,6 +30,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// An empty panel that covers a row of controls: while it is visible the covered controls are
+// hidden, whoever shows or hides it.
+class TCoverPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    TCoverPanel(const QString& name, QWidget* parent);
+
+    std::vector<QWidget*> covered;
+    void setVisible(bool visible) override;
+};
+
 // What a window's file dialog is opened with; its title comes from the language texts by name.
 class TFileDialogSpec : public QObject {
     Q_OBJECT

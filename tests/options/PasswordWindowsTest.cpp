@@ -417,6 +417,48 @@ TEST_F(PasswordWindows, PasswordDialogShowInClearAndForcedTyping) {
     pw.CheckBoxIntPw->click();
     EXPECT_TRUE(pw.EditPWpass->isEnabled());
     EXPECT_TRUE(pw.KeyfileRowCovered());
+
+    // The cover panel hides the keyfile row whoever shows it.
+    pw.PanelKF->hide();
+    EXPECT_FALSE(pw.EditPWkeyfile->isHidden());
+    EXPECT_FALSE(pw.ButtonPWkeyfile->isHidden());
+    pw.PanelKF->show();
+    EXPECT_TRUE(pw.EditPWkeyfile->isHidden());
+    EXPECT_TRUE(pw.ButtonPWkeyfile->isHidden());
+}
+
+TEST_F(PasswordWindows, ManagerListSortsMovesAndTypesAhead) {
+    for (const char* password : {"delta", "alpha", "charlie", "bravo"})
+        AddPasswordRow(pm.grid, password);
+    pm.ShowGrid();
+    auto column = [&](int c) {
+        std::string cells;
+        for (int row = 0; row < pm.StringGridPM->rowCount(); ++row)
+            cells += pm.StringGridPM->item(row, c)->text().toStdString() + " ";
+        return cells;
+    };
+    EXPECT_EQ(column(3), "0 0 0 1 ");
+    pm.SortByColumn(1);
+    EXPECT_EQ(column(1), "alpha bravo charlie delta ");
+    EXPECT_EQ(column(0), "1 2 3 4 ");
+    EXPECT_EQ(column(3), "0 1 0 0 ");
+    pm.SortByColumn(1); // the same column again: reversed
+    EXPECT_EQ(column(1), "delta charlie bravo alpha ");
+    pm.StringGridPMColRowMoved(0, 3);
+    EXPECT_EQ(column(1), "charlie bravo alpha delta ");
+    EXPECT_EQ(column(0), "1 2 3 4 ");
+
+    pm.StringGridPM->setCurrentCell(0, 1);
+    pm.TypeAhead('d');
+    EXPECT_EQ(pm.StringGridPM->currentRow(), 3);
+    pm.TypeAhead('C'); // wraps round to the first row
+    EXPECT_EQ(pm.StringGridPM->currentRow(), 0);
+    pm.TypeAhead('z'); // no match: stays
+    EXPECT_EQ(pm.StringGridPM->currentRow(), 0);
+
+    // Removing with the header last clicked does nothing.
+    pm.mremoveClick();
+    EXPECT_EQ(pm.grid.rows.size(), 4u);
 }
 
 TEST_F(PasswordWindows, KeyfileDialogMakesPrivateFilesAndPasswords) {
