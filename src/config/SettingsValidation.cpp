@@ -230,10 +230,11 @@ constexpr RangeRule kRangeRules[] = {
     {0, 9, 0, "[default zpaq threads, 0 auto, generic multithreading]"},
     {0, 9, 1, "[default max threads option for 7z]"},
     {0, 9, 4, "[default ARC compression level]"},
-    {0, 10, 0, "[file spanning]"},
     {0, 10, 2, "[file spanning]", Values({3})},
     {0, 10, 5, "[RAR5 dictionary size"},
     {0, 10, 10, "[default upx compression level]"},
+    // Every volume choice of the list, up to "128 GB Blu-Ray XL4".
+    {0, 13, 0, "[file spanning]"},
     {0, 13, 4, "[default KIV volume level control algorithm]"},
     {0, 13, 11, "[default KIV object level control algorithm]"},
     {0, 13, 13, "[default integrity check algorithm for file split]"},
