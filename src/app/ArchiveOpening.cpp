@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableView>
 #include <filesystem>
 
 namespace {
@@ -145,6 +146,46 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     };
     h.hideProgress = [window] { window->browser->PanelProgress->hide(); };
     h.setCaption = [window](const std::string& caption) { window->setWindowTitle(Q(caption)); };
+
+    // Flat view of the open 7z-family archive, and back to the level it left.
+    if (auto* flat = form.designed.Get<QAction>("mFlat"))
+        QObject::connect(flat, &QAction::triggered, &form,
+                         [window] { ToggleArchiveFlatView(*window); });
+    for (const char* name : {"mopenasarchive", "po_openunitasarchivelin"})
+        if (auto* action = form.designed.Get<QAction>(name))
+            QObject::connect(action, &QAction::triggered, &form,
+                             [window] { OpenFocusedItemAsArchive(*window); });
+}
+
+void ToggleArchiveFlatView(TFormKivch& form) {
+    AppState& state = form.state;
+    listing::ArchiveBrowser& browser = state.archiveBrowser;
+    if (state.BackendKey != "UN7Z") return;
+    ApplyLanguageTexts(state);
+    browser.backendKey = state.BackendKey;
+    if (browser.FlatViewActive())
+        browser.BrowseArchiveLevel(browser.browse.flatLeftLevel);
+    else {
+        browser.browse.flatLeftLevel = state.listingState.currentLevel;
+        browser.ShowFlatListing();
+    }
+    if (auto* flat = form.designed.Get<QAction>("mFlat"))
+        flat->setChecked(browser.FlatViewActive());
+}
+
+void OpenFocusedItemAsArchive(TFormKivch& form) {
+    AppState& state = form.state;
+    const QModelIndex current = form.browser->ListViewBrowser->currentIndex();
+    const listing::ListingGrid& grid = state.listing.StringGridList;
+    if (!current.isValid() || size_t(current.row()) + 1 >= grid.RowCount()) return;
+    const size_t row = size_t(current.row()) + 1;
+    listing::ArchiveBrowser& browser = state.archiveBrowser;
+    browser.tools.BinFolder = state.folders.BinFolder;
+    browser.tools.ProgramFolder = state.folders.ProgramFolder;
+    browser.workFolder = state.folders.WorkFolder;
+    ApplyLanguageTexts(state);
+    browser.backendKey = state.BackendKey;
+    browser.OpenSelectedAsArchive(std::string(grid.Path(row)), grid.IsFolderRow(row));
 }
 
 void OpenArchiveOrFolder(AppState& state, const std::string& path) {

@@ -21,3 +21,7 @@ std::string CurrentArchiveFolder(AppState& state);
 void DeleteOpenArchiveTempFolders(AppState& state);
 // The open-archive dialog with the archive types' filter; 1 when a file was chosen, else -1.
 int OpenArchiveDialog(TFormKivch& form);
+// The main menu's flat view for the open archive: flat, or back to the level it left.
+void ToggleArchiveFlatView(TFormKivch& form);
+// Opens the focused row with 7z whatever its extension.
+void OpenFocusedItemAsArchive(TFormKivch& form);

@@ -97,6 +97,7 @@ struct ArchiveBrowserState {
     size_t archiveTreeIndex = 0;
     int64_t openingTimeNs = 0; // full resolution: previews changed after it are edited
     std::string lastOperationWord;
+    std::string flatLeftLevel;         // the browse level the flat view was entered from
     std::string viewMode = "Browsing"; // "Browsing", "Flat view" or "Found": how to relist
 };
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QLineEdit>
 #include <QTableView>
 #include <cstdlib>
@@ -90,4 +91,34 @@ TEST_F(ArchiveOpeningTest, FoldersOfAZipWithoutFolderEntriesAreBrowsed) {
     main->browserView->GoUpFolder();
     EXPECT_EQ(main->state.BackendKey, "FILEBROWSER");
     EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home);
+}
+
+TEST_F(ArchiveOpeningTest, FlatViewMenuAndOpenAsArchive) {
+    Write("a/b/c.txt", "see\n");
+    RunTool({"7zz", "a", "-tzip", "onlyfile.zip", "a/b/c.txt"});
+    OpenArchiveOrFolder(main->state, home + "onlyfile.zip");
+    Activate(0);
+    ASSERT_EQ(ListNames(), std::vector<std::string>{"b"});
+    QAction* flat = main->designed.Get<QAction>("mFlat");
+    ASSERT_NE(flat, nullptr);
+    flat->trigger();
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a", "b", "c.txt"}));
+    EXPECT_TRUE(FlatViewActive(main->state));
+    EXPECT_TRUE(flat->isChecked());
+    flat->trigger();
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"b"}) << "back to the level it left";
+    EXPECT_FALSE(FlatViewActive(main->state));
+
+    // A zip under a name of no archive type opens with 7z from the folder view, unasked.
+    std::filesystem::copy_file(home + "onlyfile.zip", home + "data.qqq");
+    main->browserView->BrowsePath(home);
+    std::vector<std::string> names = ListNames();
+    const auto at = std::find(names.begin(), names.end(), "data.qqq");
+    ASSERT_NE(at, names.end());
+    QAbstractItemView* list = main->browser->ListViewBrowser;
+    list->setCurrentIndex(list->model()->index(int(at - names.begin()), 0));
+    main->designed.Get<QAction>("mopenasarchive")->trigger();
+    EXPECT_EQ(main->state.BackendKey, "UN7Z");
+    EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home + "data.qqq");
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"a"});
 }
