@@ -242,6 +242,13 @@ void BrowserView::ConnectStatusControls() {
     for (const char* name : {"MenuItemInfo", "MenuItemInfomenu"})
         if (auto* item = window_->findChild<QAction*>(name))
             connect(item, &QAction::triggered, this, [this] { ShowStatusInfo(); });
+    // The warning button of a listing that met errors shows what the tool reported.
+    if (page_.ctrlwarning)
+        connect(page_.ctrlwarning, &QToolButton::clicked, this, [this] {
+            if (auto* form = qobject_cast<TFormKivch*>(window_))
+                form->windows.FormDlg->ShowWarningMessage(
+                    state_.listingState.ListingWarningMessage);
+        });
 }
 
 bool BrowserView::eventFilter(QObject* watched, QEvent* event) {

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSysInfo>
+#include <QToolButton>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <thread>
@@ -184,4 +186,35 @@ TEST(ComputerViewWindow, StatusLabelsCarryTheClipboardSummaryAndTheInformation) 
     records.clear();
     b.view().UpdateStatusLabels();
     EXPECT_TRUE(b.form->browser->LabelStatusClip->isHidden());
+}
+
+TEST(ComputerViewWindow, InfoItemAndWarningButtonShowTheirMessages) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    b.view().BrowsePath("Computer's root");
+    struct Case {
+        std::function<void()> click;
+        std::string expected;
+    } cases[] = {
+        {[&] { b.Item("MenuItemInfo")->trigger(); }, ""},
+        {[&] { b.form->browser->ctrlwarning->click(); }, "tool said: damaged|header"},
+    };
+    b.state().listingState.ListingWarningMessage = "tool said: damaged|header";
+    for (Case& c : cases) {
+        std::string message;
+        testing_support::WhenModalOpens([&](QWidget* dialog) {
+            if (auto* label = dialog->findChild<QLabel*>("LabelDlg"))
+                message = label->text().toStdString();
+            testing_support::ClickButton(dialog, "bok");
+        });
+        c.click();
+        if (c.expected.empty()) {
+            // The computer view's information: no location line, the machine's lines.
+            EXPECT_EQ(message, b.state().browserView.StatusInfoText);
+            EXPECT_NE(message.find("CPU"), std::string::npos) << message;
+            EXPECT_EQ(message.find("Computer's root"), std::string::npos) << message;
+        } else {
+            EXPECT_EQ(message, c.expected);
+        }
+    }
 }
