@@ -33,6 +33,7 @@ void ConnectPasswordWindows(TFormKivch& owner, SecondaryWindows& w) {
     w.FormPM->inputForm = w.FormInput;
     w.FormPM->passwordForm = w.FormPW;
     w.FormPM->settings = &owner.state.settings;
+    w.FormPM->systemColors = &owner.state.systemColors;
     w.FormKF->messageDialogs = w.FormDlg;
     w.FormKF->settings = &owner.state.settings;
 }

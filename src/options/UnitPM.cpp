@@ -1,5 +1,6 @@
 #include "options/UnitPM.h"
 
+#include "appearance/SystemColors.h"
 #include "config/Settings.h"
 #include "options/PasswordList.h"
 #include "options/UnitPW.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,6 +59,7 @@ void ClearSecretEdit(QLineEdit* edit) {
 
 TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
     setObjectName("FormPM");
+    resize(560, 380);
     LabelTitlePM1 = new TLinkLabel("LabelTitlePM1", this);
     LabelTitlePM2 = new TLinkLabel("LabelTitlePM2", this);
     ctrlpm = NewNamed<QPushButton>(this, "ctrlpm");
@@ -68,6 +71,7 @@ TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
 
     StringGridPM = NewNamed<QTableWidget>(TabSheetPWlist, "StringGridPM");
     StringGridPM->setColumnCount(4);
+    StringGridPM->setHorizontalHeaderLabels({"", "", "", ""});
     StringGridPM->verticalHeader()->hide();
     StringGridPM->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGridPM->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -143,8 +147,23 @@ TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
     ButtonPanelPM = MakeButtonPanel(this, "ButtonPanelPM", &ButtonPanelPMOK, &ButtonPanelPMCancel);
 
     auto* titles = new QHBoxLayout;
-    titles->addWidget(LabelTitlePM1);
-    titles->addWidget(LabelTitlePM2);
+    const std::array<TLinkLabel*, 2> titleLabels = {LabelTitlePM1, LabelTitlePM2};
+    for (size_t i = 0; i < titleLabels.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        // The tab marker lies behind its title; the link underline runs below it.
+        ShapeTitlePMb[i] = NewNamed<QFrame>(this, ("ShapeTitlePMb" + number).c_str());
+        Shapelinkpm[i] = NewNamed<QFrame>(this, ("Shapelinkpm" + number).c_str());
+        Shapelinkpm[i]->setFixedHeight(2);
+        auto* tab = new QVBoxLayout(ShapeTitlePMb[i]);
+        tab->setContentsMargins(4, 2, 4, 2);
+        tab->addWidget(titleLabels[i]);
+        titleLabels[i]->installEventFilter(this);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(0);
+        column->addWidget(ShapeTitlePMb[i]);
+        column->addWidget(Shapelinkpm[i]);
+        titles->addLayout(column);
+    }
     titles->addStretch(1);
     titles->addWidget(ctrlpm);
     auto* bottom = new QHBoxLayout;
@@ -485,6 +504,11 @@ void TFormPM::StringGridPMColRowMoved(int from, int to) {
 }
 
 bool TFormPM::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == LabelTitlePM1 || watched == LabelTitlePM2) &&
+        (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        DrawTitleHover(watched == LabelTitlePM1 ? 1 : 2, event->type() == QEvent::Enter);
+        return false;
+    }
     if (watched == StringGridPM->viewport() && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
         int to = StringGridPM->rowAt(drop->position().toPoint().y());
@@ -563,12 +587,40 @@ void TFormPM::ExportPlain() {
 
 // ---- The master page ----
 
+QFrame* TFormPM::TitleMark(int page) const {
+    const size_t index = page == 1 ? 0 : 1;
+    return TitleTabsAreLinks(tabLook.tabStyle) ? Shapelinkpm[index] : ShapeTitlePMb[index];
+}
+
 void TFormPM::SelectPmTab(int page) {
-    PagesPM->setCurrentWidget(page == 1 ? TabSheetPWlist : TabSheetMasterPW);
-    for (TLinkLabel* title : {LabelTitlePM1, LabelTitlePM2}) {
-        QFont look = title->font();
-        look.setBold((title == LabelTitlePM1) == (page == 1));
-        title->setFont(look);
+    currentPage_ = page == 1 ? 1 : 2;
+    PagesPM->setCurrentWidget(currentPage_ == 1 ? TabSheetPWlist : TabSheetMasterPW);
+    const bool links = TitleTabsAreLinks(tabLook.tabStyle);
+    for (int title = 1; title <= 2; ++title) {
+        Shapelinkpm[static_cast<size_t>(title - 1)]->setVisible(links);
+        DrawTitleHover(title, false);
+    }
+}
+
+void TFormPM::DrawTitleHover(int page, bool hovered) {
+    if (!systemColors) return;
+    const bool links = TitleTabsAreLinks(tabLook.tabStyle);
+    const TabColors& colors = tabLook.colors;
+    QColor fill;
+    if (page == currentPage_)
+        fill = links ? ToQColor(colors.selected, *systemColors) : palette().color(QPalette::Window);
+    else if (hovered)
+        fill = ToQColor(colors.hover, *systemColors);
+    else
+        fill = ToQColor(links ? colors.line : colors.fill, *systemColors);
+    const QString line = ToQColor(colors.line, *systemColors).name();
+    QFrame* mark = TitleMark(page);
+    mark->setStyleSheet(QString("QFrame#%1 { background-color: %2; border: 1px solid %3; }")
+                            .arg(mark->objectName(), fill.name(), line));
+    // With the link style the tab stays plain: only the underline marks the page.
+    if (links) {
+        QFrame* tab = ShapeTitlePMb[static_cast<size_t>(page - 1)];
+        tab->setStyleSheet(QString("QFrame#%1 { border: none; }").arg(tab->objectName()));
     }
 }
 

@@ -5,10 +5,12 @@
 #include "options/PasswordWindowValues.h"
 
 #include <QDialog>
+#include <array>
 
 class MessageDialogs;
 class QLineEdit;
 class QLabel;
+class QFrame;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -19,6 +21,7 @@ class TFormPW;
 class TCoverPanel;
 class TLinkLabel;
 struct Settings;
+struct SystemColors;
 
 // The password manager with its encrypted password list "pm". One instance for the whole run,
 // owned by the main window. The list lives in `grid` (shown in StringGridPM) for the whole run;
@@ -34,9 +37,10 @@ public:
     TabLook tabLook;
     PasswordManagerValues values;
     MessageDialogs* messageDialogs = nullptr;
-    TFormInput* inputForm = nullptr;    // the program's text prompt
-    TFormPW* passwordForm = nullptr;    // whose quick picks follow the list
-    const Settings* settings = nullptr; // show in clear, keyfile size limit, safety
+    TFormInput* inputForm = nullptr;            // the program's text prompt
+    TFormPW* passwordForm = nullptr;            // whose quick picks follow the list
+    const Settings* settings = nullptr;         // show in clear, keyfile size limit, safety
+    const SystemColors* systemColors = nullptr; // resolves the theme's tab colours
 
     TPasswordGrid grid;
     // 1 after a failed or refused load: the master password is asked before the list shows.
@@ -45,6 +49,9 @@ public:
     QTableWidget* StringGridPM = nullptr; // columns: 0 row number, 1 password, 2 note, 3 marker
     TLinkLabel* LabelTitlePM1 = nullptr;
     TLinkLabel* LabelTitlePM2 = nullptr;
+    // Marks of the selected title: underlines for the link styles, tab markers for the others.
+    std::array<QFrame*, 2> Shapelinkpm{};
+    std::array<QFrame*, 2> ShapeTitlePMb{};
     QStackedWidget* PagesPM = nullptr;
     QWidget* TabSheetPWlist = nullptr;
     QWidget* TabSheetMasterPW = nullptr;
@@ -88,6 +95,7 @@ public:
     int GetMasterPassword(std::string& key);
 
     void SelectPmTab(int page); // 1 list, 2 master
+    void DrawTitleHover(int page, bool hovered);
     void ShowGrid();
     void AddEntry();
     void EditEntry(int column);
@@ -123,6 +131,8 @@ private:
     TPasswordGrid backup_;
     std::string backupMaster_;
     std::string backupKeyfile_;
+    QFrame* TitleMark(int page) const;
+    int currentPage_ = 1;
     int lastClickedRow_ = 0;
     int lastClickedColumn_ = 1;
     int lastSortColumn_ = -1;
