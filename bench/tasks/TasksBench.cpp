@@ -194,9 +194,9 @@ int main(int argc, char** argv) {
     std::printf("report-lines: %d of %zu\n", reportLines, aloneLines);
     std::printf("gui-stall-ms: %lld\n", static_cast<long long>(stall));
 
-    // Stop while the random half is being compressed hard.
-    std::vector<std::string> pack = {SevenZip(), "a", "-mx9", root + "/stop.7z",
-                                     root + "/in/*.bin"};
+    // Stop while the input is being compressed hard (the files sit in sub-folders, so the
+    // folder itself is named: a top-level wildcard would match nothing and end at once).
+    std::vector<std::string> pack = {SevenZip(), "a", "-mx9", root + "/stop.7z", root + "/in"};
     fs::remove(root + "/stop.7z");
     pid_t group = 0;
     double cancelMs = -1;
