@@ -1,47 +1,68 @@
 #include "tasks/TaskOutput.h"
 
+namespace {
+
+constexpr size_t kBlockSize = size_t(1) << 20;
+
+} // namespace
+
+void TaskOutput::StartBlockIfFull(size_t incoming) {
+    if (!blocks_.empty() && blocks_.back().size() + incoming <= blocks_.back().capacity()) return;
+    std::string next;
+    next.reserve(kBlockSize);
+    if (!blocks_.empty()) {
+        std::string& last = blocks_.back();
+        // A line longer than a block keeps its block growing instead.
+        if (lineStart_ == 0 && !last.empty()) return;
+        next.append(last, lineStart_);
+        last.resize(lineStart_);
+    }
+    lineStart_ = 0;
+    blocks_.push_back(std::move(next));
+}
+
 void TaskOutput::Append(std::string_view bytes) {
-    bytes_.append(bytes);
-    const char* data = bytes_.data();
-    for (uint64_t i = scanned_; i < bytes_.size(); ++i) {
+    StartBlockIfFull(bytes.size());
+    std::string& block = blocks_.back();
+    const size_t scanned = block.size();
+    block.append(bytes);
+    const uint32_t index = static_cast<uint32_t>(blocks_.size() - 1);
+    const char* data = block.data();
+    for (size_t i = scanned; i < block.size(); ++i) {
         const char c = data[i];
         if (c == '\n') {
-            if (afterCarriageReturn_) {
-                lineStart_ = i + 1; // the LF of a CR LF pair
-            } else {
-                lines_.push_back({lineStart_, i});
-                lineStart_ = i + 1;
-            }
+            if (!afterCarriageReturn_) lines_.push_back({index, uint32_t(lineStart_), uint32_t(i)});
+            lineStart_ = i + 1; // after a CR this is the LF of a CR LF pair
             afterCarriageReturn_ = false;
         } else if (c == '\r') {
-            lines_.push_back({lineStart_, i});
+            lines_.push_back({index, uint32_t(lineStart_), uint32_t(i)});
             lineStart_ = i + 1;
             afterCarriageReturn_ = true;
         } else {
             afterCarriageReturn_ = false;
         }
     }
-    scanned_ = bytes_.size();
 }
 
 void TaskOutput::Finish() {
     if (finished_) return;
     finished_ = true;
-    if (lineStart_ < bytes_.size()) lines_.push_back({lineStart_, bytes_.size()});
+    if (!blocks_.empty() && lineStart_ < blocks_.back().size())
+        lines_.push_back(
+            {uint32_t(blocks_.size() - 1), uint32_t(lineStart_), uint32_t(blocks_.back().size())});
 }
 
 void TaskOutput::Clear() {
-    bytes_.clear();
+    blocks_.clear();
     lines_.clear();
     lineStart_ = 0;
-    scanned_ = 0;
     afterCarriageReturn_ = false;
     finished_ = false;
 }
 
 std::string_view TaskOutput::Line(size_t index) const {
     const Span& span = lines_.at(index);
-    return std::string_view(bytes_).substr(span.start, span.end - span.start);
+    return std::string_view(blocks_[span.block]).substr(span.start, span.end - span.start);
 }
 
 void OutputTail::Append(std::string_view bytes) {

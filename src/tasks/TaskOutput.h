@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
-// A tool's captured output, kept once: the bytes as they arrived and an index of where each line
-// starts and ends. CR LF, LF and CR each end a line, also when a CR LF pair is split between two
-// reads.
+// A tool's captured output, kept once: the bytes as they arrived, in blocks that never move once
+// filled (a long listing grows to hundreds of megabytes, and growing one buffer would copy it all
+// on the window's thread), and an index of where each line starts and ends. A line never spans
+// two blocks. CR LF, LF and CR each end a line, also when a CR LF pair is split between two reads.
 class TaskOutput {
 public:
     void Append(std::string_view bytes);
@@ -17,17 +18,19 @@ public:
 
     size_t LineCount() const { return lines_.size(); }
     std::string_view Line(size_t index) const;
-    const std::string& Bytes() const { return bytes_; }
 
 private:
     struct Span {
-        uint64_t start;
-        uint64_t end;
+        uint32_t block;
+        uint32_t start;
+        uint32_t end;
     };
-    std::string bytes_;
+    // Moves the unfinished line into a new block when the current one is full.
+    void StartBlockIfFull(size_t incoming);
+
+    std::vector<std::string> blocks_;
     std::vector<Span> lines_;
-    uint64_t lineStart_ = 0;
-    uint64_t scanned_ = 0;
+    size_t lineStart_ = 0; // in the last block
     bool afterCarriageReturn_ = false;
     bool finished_ = false;
 };

@@ -17,6 +17,29 @@ TEST(TaskOutput, LineEndsAcrossReads) {
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "", "d"}));
 }
 
+// Megabytes of output in odd-sized reads: every line comes back whole, also the ones cut between
+// two reads where the storage moves on to a new block, and a line longer than a block.
+TEST(TaskOutput, LongOutputKeepsEveryLineAcrossBlocks) {
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; text.size() < (3u << 20); ++i) {
+        expected.push_back("line " + std::to_string(i) + (i % 7 == 0 ? " with more words" : ""));
+        text += expected.back() + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    expected.push_back(std::string((1u << 20) + 5, 'x'));
+    text += expected.back() + "\n";
+    expected.push_back("tail");
+    text += "tail";
+
+    TaskOutput output;
+    for (size_t at = 0; at < text.size(); at += 4093)
+        output.Append(std::string_view(text).substr(at, 4093));
+    output.Finish();
+    ASSERT_EQ(output.LineCount(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(output.Line(i), expected[i]) << "line " << i;
+}
+
 TEST(TaskOutput, TailKeepsTheLastBytesFromALineStart) {
     OutputTail tail(10);
     tail.Append("first line\nsecond\nthird\n");
