@@ -15,6 +15,7 @@
 #include "listing/ListingState.h"
 #include "options/JobListOps.h"
 #include "options/OptionsModel.h"
+#include "tasks/TaskLauncher.h"
 #include "tasks/TaskValues.h"
 #include "util/ProcessLaunch.h"
 #include "util/SystemEnvironment.h"
@@ -97,6 +98,8 @@ struct AppState {
     CommandLineExtractOptions commandLineExtract;
     // The task window's request, result and settings.
     TaskWindowValues tasks;
+    // What the task launcher reads and leaves: the operation word, the pending password, flags.
+    LauncherState launcher;
 
     ScaledSizes sizes;
     TabColors tabColors;

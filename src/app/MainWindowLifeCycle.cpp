@@ -12,6 +12,8 @@
 #include "app/WindowLook.h"
 #include "appearance/SystemColors.h"
 #include "browser/BrowserView.h"
+#include "app/ArchivePasswords.h"
+#include "app/TaskLaunch.h"
 #include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
 #include "options/UnitKF.h"
@@ -139,7 +141,8 @@ void TFormKivch::FormShow() {
     // The codec plug-ins of older systems have no counterpart here.
 
     ProcessCommandLine(*this);
-    if (state.flags.MainWindowActive) setVisible(true);
+    if (!state.flags.MainWindowActive) return; // a one-shot run has ended
+    setVisible(true);
     RestoreSideViews();
     if (state.settings.ShowThumbnails == 1) RefreshListing(state);
     DrawNavShellTree(state);
@@ -211,8 +214,9 @@ void ProcessCommandLine(TFormKivch& form) {
     state.flags.InteractiveSession = true;
     state.flags.RememberFormatChoice = false;
     ClearMinimizedMarker(state.folders);
+    if (RunDropExtractionInstance(form)) return;
     if (state.settings.PrivacyMode == 1 || state.settings.PrivacyMode == 2)
-        AskPasswordAndRelist(state);
+        AskPasswordAndRelist(form);
     // Until the dispatch of the switches is built, every start opens the browser.
     if (state.arguments.size() > 1) DispatchCommandLineSwitch(state, state.Argument(1));
     SetMainPage(form, "open");

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
@@ -226,9 +227,51 @@ void ApplyTextsDlg(TFormKivch& form) {
     form.windows.FormDlg->ImageDlg->setFixedSize(picture, picture);
 }
 
+void FillTaskWindowSettings(AppState& state) {
+    TaskWindowSettings& out = state.tasks.settings;
+    const Settings& settings = state.settings;
+    out.ProgramFolder = state.folders.ProgramFolder;
+    out.BinFolder = state.folders.BinFolder;
+    out.ShareFolder = state.folders.ShareFolder;
+    out.ConfFolder = state.folders.ConfFolder;
+    out.LanguageName = settings.LanguageName;
+    out.OpenOutputWhenDone = settings.OpenOutputWhenDone;
+    out.StopAllMarkerPath = StopAllMarkerPath(state.folders);
+    out.ThemeIconFolder = state.theme.themePath;
+    out.AccentColor = state.theme.current.color1;
+    out.FormColor = state.theme.current.color2;
+    out.TextAccentColor = state.theme.current.color3;
+    out.ThemeColor4 = state.theme.current.color4;
+    out.ThemeColor5 = state.theme.current.color5;
+    out.ThemeTemperature = state.theme.current.temperature;
+    out.ThemeContrast = state.theme.current.digit(ThemeDigit::Contrast);
+    out.ThemeStyleDigits.clear();
+    for (int digit : state.theme.current.styleDigits)
+        out.ThemeStyleDigits += char('0' + std::clamp(digit, 0, 9));
+    out.ByteUnit = settings.SizeUnitMode;
+    out.WindowLeft = settings.LauncherLeft;
+    out.WindowTop = settings.LauncherTop;
+    out.WindowWidth = settings.LauncherWidth;
+    out.WindowHeight = settings.LauncherHeight;
+    const int base = state.sizes.UiSizeBase > 0 ? state.sizes.UiSizeBase : 100;
+    out.BaseSize = base;
+    out.TitlePanelHeight = ScaleByPercent(45, base);
+    out.TabShapeHeight = ScaleByPercent(40, base);
+    out.BottomPanelHeight = ScaleByPercent(40, base);
+    out.ReportRowHeight = ScaleByPercent(20, base);
+    out.ProgressBarHeight = ScaleByPercent(8, base);
+    out.JobBarHeight = ScaleByPercent(4, base);
+    out.CompactMode = settings.TaskWindowCompact;
+}
+
 void PassSettingsToTaskRunner(TFormKivch& form) {
     TFormGwrap& window = *form.windows.FormGwrap;
     const Settings& settings = form.state.settings;
+    FillTaskWindowSettings(form.state);
+    form.state.tasks.request.FromDropInstance = false;
+    window.AttachDialogs(*form.windows.FormDlg);
+    window.AttachProcessOptions(form.state.processOptions);
+    window.ApplyTaskWindowSettings();
     const QHash<QString, QObject*> named = NamedObjects(&window);
     window.setGeometry(settings.LauncherLeft, settings.LauncherTop, settings.LauncherWidth,
                        settings.LauncherHeight);

@@ -1,6 +1,7 @@
 #pragma once
 
 class TFormKivch;
+struct AppState;
 
 // Put the language texts on the windows beside the main window and on the About page's buttons,
 // and hand the other windows' units the texts, folders and settings they use on their own. Each
@@ -17,5 +18,7 @@ void ApplyTextsWeb(TFormKivch& form);
 void ApplyTextsImgViewer(TFormKivch& form);
 void ApplyTextsAboutButtons(TFormKivch& form);
 void ApplyTextsDlg(TFormKivch& form);
+// The task window's settings from the program's settings, folders, theme and sizes.
+void FillTaskWindowSettings(AppState& state);
 void PassSettingsToTaskRunner(TFormKivch& form);
 void ApplyTextsSelect(TFormKivch& form);

@@ -39,7 +39,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"UpdateRecentArchiveIcons", "recent archives and folders"},
         {"UpdateRecentFolderIcons", "recent archives and folders"},
         {"LoadDragDropHelper", "verification of shipped programs"},
-        {"AskPasswordAndRelist", "archive listing: passwords"},
+        {"OpenPasswordManager", "password manager"},
         {"DispatchCommandLineSwitch", "command-line dispatch"},
         {"LayoutBreadcrumb", "browser navigation: address bar"},
         {"RefreshListing", "browser commands"},
@@ -400,8 +400,8 @@ void UpdateTaskSummaryCaption(AppState& state, const std::string& /*format*/) {
     RecordStandIn(state, "UpdateTaskSummaryCaption");
 }
 
-void AskPasswordAndRelist(AppState& state) {
-    RecordStandIn(state, "AskPasswordAndRelist");
+void OpenPasswordManager(AppState& state, int /*tab*/) {
+    RecordStandIn(state, "OpenPasswordManager");
 }
 
 void LayoutBreadcrumb(AppState& state) {

@@ -38,7 +38,7 @@ void UpdateBookmarkMenus(AppState& state);
 void UpdateRecentArchiveIcons(AppState& state);
 void UpdateRecentFolderIcons(AppState& state);
 bool LoadDragDropHelper(AppState& state);
-void AskPasswordAndRelist(AppState& state);
+void OpenPasswordManager(AppState& state, int tab);
 void DispatchCommandLineSwitch(AppState& state, const std::string& switchWord);
 void LayoutBreadcrumb(AppState& state);
 void RefreshListing(AppState& state);

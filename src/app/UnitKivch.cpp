@@ -1,5 +1,6 @@
 #include "app/UnitKivch.h"
 
+#include "app/ArchiveChecks.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
@@ -79,6 +80,7 @@ ConfigurationContext TFormKivch::Configuration() {
 
 void TFormKivch::ConnectControls() {
     SetUpJobLists(*this);
+    ConnectArchiveChecks(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

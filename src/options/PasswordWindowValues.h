@@ -14,6 +14,11 @@ struct PasswordWindowValues {
     std::string PasswordWord = "Password";
     StrengthWords Strength = {"Very weak", "Weak", "Good", "Strong"};
     std::string CannotOpenText = "Unable to open the specified file";
+    // The prompt for an existing archive: the confirmation is hidden while it lasts.
+    bool OpenMode = false;
+    // The keyfile cover was forced visible for a self-extracting format, and what it was before.
+    bool KeyfileOverride = false;
+    bool KeyfilePanelWasVisible = false;
 };
 
 struct PasswordManagerValues {

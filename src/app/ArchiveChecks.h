@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TFormKivch;
+
+// List, information, details and test runs on archives, shown by the task window, and the repair
+// and recovery-record commands. Each builds the backend's command and runs it through RunTask.
+
+// One task on the archive open in the browser; scope "all", "displayed" or "selected".
+void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string& scope);
+// One task per selected file of the file browser. "batchtest" and "batchlist" write each result
+// ("OK", "Error", "Task halted by the user", or empty when nothing ran) into column 11.
+void BatchListOrTest(TFormKivch& form, std::string mode);
+// The test (or another mode) of the open archive, or of the selected files in the file browser.
+void TestArchives(TFormKivch& form, const std::string& mode = "test");
+// The input sizes a run reports: selected rows, displayed rows, or the archive with its volumes.
+int64_t SumSelectedSizes(TFormKivch& form);
+int64_t SumDisplayedSizes(TFormKivch& form);
+int64_t SumArchiveSetSize(TFormKivch& form);
+// "r" repair, "rr" recovery record, "c" comment (RAR only).
+void RepairArchive(TFormKivch& form, const std::string& action);
+// The menu items and buttons of these commands.
+void ConnectArchiveChecks(TFormKivch& form);

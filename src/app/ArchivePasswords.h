@@ -1,0 +1,30 @@
+#pragma once
+
+#include "extract/ExtractRequest.h"
+
+#include <string>
+
+class TFormKivch;
+
+// Encrypted archives are recognised before they are browsed, tested or extracted, and the user
+// is asked for the password once, in the password window, instead of meeting a failing tool.
+
+// The builders' inputs for the archive, from the settings, the listing and the password window.
+extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string& archive);
+
+// -1 not tested, 0 not encrypted (or testing is off), 1 encrypted, 2 encrypted and the prompt
+// was cancelled. context "open": the archive open in the browser (no prompt); "closed": ask.
+int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context);
+// One showing of the password window: 0 accepted, 1 cancelled, -1 show it again.
+int ShowPasswordDialog(TFormKivch& form);
+// The window until it is answered, then a relist of the open archive when nothing was listed.
+int AskPasswordAndRelist(TFormKivch& form);
+void SetPasswordDialogOpenMode(TFormKivch& form);
+void SetPasswordDialogCreateMode(TFormKivch& form);
+bool ShouldSkipPasswordPrompt(TFormKivch& form, const std::string& location);
+// Before an operation on the open archive: 0 go on, -1 cancelled.
+int AskPasswordIfEncrypted(TFormKivch& form);
+// After the first listing of an opened archive: 0 done, -1 skipped or cancelled.
+int CheckEncryptionOnOpen(TFormKivch& form);
+// The prompt for an existing archive, captioned with its name: 0 accepted, 1 cancelled.
+int PromptForArchivePassword(TFormKivch& form, const std::string& archive);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "tasks/TaskLauncher.h"
+
+#include <string>
+
+class TFormKivch;
+
+// The launcher with the main window's parts: its dialogs, the task window, the job pages and the
+// browser. Every built command of the program runs through RunTask.
+LauncherContext MakeLauncherContext(TFormKivch& form);
+int RunTask(TFormKivch& form, const std::string& commandLine, const std::string& jobId,
+            const std::string& outputPath);
+JobLinesResult RunJobLines(TFormKivch& form, const std::string& jobText);
+
+// The drop-extraction instance ("-qdrop", "-qdropp"): runs the command of its arguments as one
+// extraction task. True when the first argument named it (the process then ends with 0).
+bool RunDropExtractionInstance(TFormKivch& form);

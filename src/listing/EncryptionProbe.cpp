@@ -1,0 +1,152 @@
+#include "listing/EncryptionProbe.h"
+
+#include "listing/LineSplitter.h"
+#include "listing/ListingState.h"
+#include "listing/RarTechListParser.h"
+#include "listing/SevenZipListParsers.h"
+#include "platform/ChildProcess.h"
+#include "util/SplitVolumes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace listing {
+
+namespace {
+
+constexpr int kPollMs = 10;
+constexpr int kStopGraceMs = 100;
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string PlainExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return Lower(path.substr(dot));
+}
+
+// The extension after a final ".001" is dropped.
+std::string VolumeExtension(const std::string& path) {
+    std::string name = path;
+    if (name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".001")
+        name.resize(name.size() - 4);
+    return PlainExtension(name);
+}
+
+bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
+    return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
+}
+
+} // namespace
+
+bool IsEncryptionFormat(const std::string& path) {
+    return IsOneOf(VolumeExtension(path),
+                   {".7z", ".rar", ".zip", ".zipx", ".kiv", ".zpaq", ".arc"});
+}
+
+bool IsHeaderEncryptionFormat(const std::string& path) {
+    return IsOneOf(VolumeExtension(path), {".7z", ".rar", ".arc", ".zpaq"});
+}
+
+bool IsEmptyArchiveFile(const std::string& path) {
+    const std::string extension = PlainExtension(path);
+    uint64_t smallest = 0;
+    if (extension == ".7z")
+        smallest = 33;
+    else if (extension == ".rar")
+        smallest = 25;
+    else if (extension == ".zip" || extension == ".zipx")
+        smallest = 23;
+    else
+        return false;
+    uint64_t size = 0;
+    GetArchiveSetSize(path, size);
+    return size < smallest;
+}
+
+ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& stdinPayload,
+                             uint64_t cap, ProcessOptions& processOptions,
+                             const ProbeHooks& hooks) {
+    ProbeOutcome outcome;
+    platform::ChildProcess child;
+    child.output = platform::OutputMode::CaptureSeparately;
+    child.inputPipe = true;
+    if (LaunchProcess(child, commandLine, processOptions) != 0) {
+        outcome.exitCode = child.ExitCode();
+        return outcome;
+    }
+    if (!stdinPayload.empty()) child.WriteInput(stdinPayload);
+    child.CloseInput();
+
+    LineSplitter splitter;
+    const auto take = [&](std::string_view line) { outcome.lines.emplace_back(line); };
+    std::string chunk;
+    std::string errors;
+    uint64_t read = 0;
+    for (;;) {
+        if (hooks.stopRequested && hooks.stopRequested()) {
+            child.Terminate(kStopGraceMs);
+            outcome.stopped = true;
+            break;
+        }
+        if (cap != 0 && read > cap) {
+            child.Terminate(kStopGraceMs);
+            outcome.capped = true;
+            break;
+        }
+        const bool ready = child.WaitForOutput(kPollMs);
+        chunk.clear();
+        read += child.ReadAvailable(chunk);
+        splitter.Feed(chunk, take);
+        errors.clear();
+        child.ReadAvailableErrors(errors); // read only so that the pipe never fills
+        if (hooks.processEvents) hooks.processEvents();
+        if (!child.OutputOpen()) {
+            if (!child.Running()) break;
+            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        }
+    }
+    if (!outcome.stopped && !outcome.capped) {
+        chunk.clear();
+        errors.clear();
+        child.WaitForExit(&chunk, &errors);
+        splitter.Feed(chunk, take);
+    }
+    splitter.Finish(take);
+    outcome.exitCode = child.ExitCode();
+    return outcome;
+}
+
+bool JudgeProbeListing(const std::string& backendKey, const std::string& archive,
+                       const ProbeOutcome& outcome, const std::string& toolLabel) {
+    const std::vector<std::string>& lines = outcome.lines;
+    if (outcome.exitCode != 0 || lines.empty())
+        return IsHeaderEncryptionFormat(archive); // a failing zip or kiv listing is no sign
+    if (backendKey == "UN7Z") {
+        ListingState state;
+        const int found =
+            toolLabel == "unrar5" ? FindRarHeaderEnd(lines, state) : FindSltHeaderEnd(lines, state);
+        if (found != 1) return true;
+        const size_t first = state.headerLineCount >= 2 ? size_t(state.headerLineCount - 2) : 0;
+        for (size_t i = first; i + 1 < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const std::string_view key = SplitKeyEquals(line);
+            if (key == "Encrypted" && !line.empty() && line.back() == '+') return true;
+            if (key == "Method" && line.find("AES") != std::string::npos) return true;
+        }
+        return false;
+    }
+    if (backendKey == "UNARC") {
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].find('*') != std::string::npos) return true;
+    }
+    return false;
+}
+
+} // namespace listing

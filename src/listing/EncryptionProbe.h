@@ -1,0 +1,45 @@
+#pragma once
+
+#include "util/ProcessLaunch.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The quiet listing that tells whether an archive is encrypted before it is browsed, tested or
+// extracted, and the rules that judge its output.
+namespace listing {
+
+// ".7z", ".rar", ".zip", ".zipx", ".kiv", ".zpaq", ".arc" (a final ".001" is not counted).
+bool IsEncryptionFormat(const std::string& path);
+// The formats whose table of contents can be encrypted: ".7z", ".rar", ".arc", ".zpaq".
+bool IsHeaderEncryptionFormat(const std::string& path);
+// True when the whole volume set is smaller than the smallest non-empty archive of its type
+// (".7z" 33 bytes, ".rar" 25, ".zip" and ".zipx" 23); other types are never empty.
+bool IsEmptyArchiveFile(const std::string& path);
+
+struct ProbeHooks {
+    std::function<void()> processEvents;
+    std::function<bool()> stopRequested; // the busy state's stop
+};
+
+struct ProbeOutcome {
+    int exitCode = 127;
+    std::vector<std::string> lines; // standard output, one line a line (LF or CR LF)
+    bool capped = false;            // the output cap ended the tool
+    bool stopped = false;           // the user's stop ended it
+};
+
+// Runs a checked command with its standard output kept in memory (at most cap bytes, 0 no cap)
+// and its standard error read and thrown away, so a tool that writes much there never blocks.
+// stdinPayload, when not empty, is written to its standard input, which is then closed.
+ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& stdinPayload,
+                             uint64_t cap, ProcessOptions& processOptions, const ProbeHooks& hooks);
+
+// The decision on a probe's outcome: true when the archive is encrypted. toolLabel "unrar5"
+// reads the unrar technical listing, else the 7z one.
+bool JudgeProbeListing(const std::string& backendKey, const std::string& archive,
+                       const ProbeOutcome& outcome, const std::string& toolLabel);
+
+} // namespace listing

@@ -1,0 +1,378 @@
+#include "tasks/TaskLauncher.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/CommandWords.h"
+#include "platform/FileSystem.h"
+#include "platform/ProcessControl.h"
+#include "util/CommandLineSafety.h"
+#include "util/SizeFormatting.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTextDangerous = 684;
+constexpr int kTextTooLong = 826;
+constexpr int kTextTaskCode = 1021;
+constexpr int kTextInput = 1009;
+constexpr int kTextFiles = 961;
+constexpr int kTextDirs = 897;
+constexpr int kTextElapsed = 910;
+constexpr int kTextSpeed = 1205;
+constexpr int kTextCommandLine = 859;
+constexpr int kTextError = 327;
+constexpr int kTextCannotCompress = 187;
+constexpr int kTextWarningCode1 = 773;
+constexpr int kTextFatalCode2 = 775;
+constexpr int kTextHaltedCode255 = 776;
+constexpr int kTextBadCommandCode7 = 781;
+constexpr int kTextMemoryCode8 = 785;
+constexpr int kTextUnknownError = 769;
+constexpr int kTextPleaseWait = 1134;
+constexpr int kPollMs = 10;
+
+const char* const kCrLf = "\r\n";
+
+void Wait(const LauncherContext& ctx, int ms) {
+    if (ctx.hooks.waitEvents)
+        ctx.hooks.waitEvents(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Starts the command (refused commands never get here) and waits for its end while the window
+// keeps handling events. standardOutput Inherit: the tool shows what it shows itself.
+int RunAndWait(LauncherContext& ctx, platform::ChildProcess& child) {
+    if (!child.Started()) return child.ExitCode();
+    while (child.Running())
+        Wait(ctx, kPollMs);
+    return child.ExitCode();
+}
+
+int RunDirect(LauncherContext& ctx, const std::string& commandLine) {
+    platform::ChildProcess child;
+    child.output = platform::OutputMode::Inherit;
+    if (LaunchProcess(child, commandLine, ctx.processOptions) != 0) return child.ExitCode();
+    if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
+    int code = RunAndWait(ctx, child);
+    if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(true);
+    return code;
+}
+
+// Fills the request for a window run from the state, the settings and the job pages.
+void FillRequest(LauncherContext& ctx, const std::string& commandLine,
+                 const std::string& outputPath, bool ownConsoleMode) {
+    TaskLaunchInputs in;
+    in.operation = ctx.state.OperationWord;
+    in.backend = ctx.backendKey;
+    in.detailedListing = ctx.state.DetailedListing;
+    in.consoleInterface =
+        ownConsoleMode ? kConsoleGraphicPlusConsole : ctx.settings.ConsoleInterfaceModeActive;
+    in.fromCommandLine = ctx.state.FromCommandLine;
+    in.callerTitle = ctx.state.CallerTitle;
+    in.commandLine = commandLine;
+    in.outputPath = outputPath;
+    in.stdinText = ctx.state.ArchiverStdinText;
+    in.stdinOnce = ctx.state.StdinOnce;
+    in.totalInputSize = ctx.state.TotalBytes;
+    in.selectedItemsSize = ctx.state.SelectedBytes;
+    in.openInText = ctx.openInText;
+    in.priority = ctx.settings.TaskPriority;
+    in.openOutputWhenDone = ctx.settings.OpenOutputWhenDone;
+    in.updatesOpenArchive = ctx.state.UpdatesOpenArchive;
+    in.reportingLevel = ctx.state.ReportingLevelOverride >= 0 ? ctx.state.ReportingLevelOverride
+                                                              : ctx.settings.TaskWindowKeepOpenMode;
+    in.wipeLevel = ctx.settings.EraseLevel;
+    in.fromDropInstance = ctx.state.FromDropInstance;
+    in.noneText = LauncherText(ctx.language, 771);
+    if (ctx.hooks.describeJob) ctx.hooks.describeJob(in);
+    // The password is handed over once and then forgotten here.
+    ctx.state.ArchiverStdinText.clear();
+    ctx.state.StdinOnce = false;
+    // A small job runs without showing the window.
+    const std::string& op = ctx.state.OperationWord;
+    in.runInBackground = ctx.settings.BackgroundSmallTasks == 1 &&
+                         ctx.state.TotalBytes < kBackgroundTaskLimit &&
+                         (op == "archive" || op == "convert" || op == "extract");
+    if (in.runInBackground && ctx.hooks.setMainVisible) ctx.hooks.setMainVisible(true);
+    FillTaskRequest(in, ctx.task.request);
+    if (ownConsoleMode) {
+        ParsedTaskMode parsed = ParseTaskMode(ctx.task.request.ModeText);
+        ctx.task.request.ModeText =
+            std::to_string(kModeOwnConsole + (parsed.fromCommandLine ? kCommandLineModeOffset : 0));
+    }
+}
+
+int RunInWindow(LauncherContext& ctx, const std::string& commandLine, const std::string& outputPath,
+                bool ownConsoleMode) {
+    FillRequest(ctx, commandLine, outputPath, ownConsoleMode);
+    if (ctx.hooks.forgetBrowserClicks) ctx.hooks.forgetBrowserClicks();
+    if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
+    ctx.task.result.ExitCode = platform::kExitCannotStart;
+    ctx.task.result.KeepFilesRequested = false;
+    if (ctx.hooks.runInWindow) ctx.hooks.runInWindow();
+    const TaskResult& result = ctx.task.result;
+    ctx.settings.LauncherLeft = result.WindowLeft;
+    ctx.settings.LauncherTop = result.WindowTop;
+    ctx.settings.LauncherWidth = result.WindowWidth;
+    ctx.settings.LauncherHeight = result.WindowHeight;
+    if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(true);
+    ctx.settings.ConsoleInterfaceModeActive = ctx.settings.ConsoleInterfaceMode;
+    return result.ExitCode;
+}
+
+// The tool in a console of its own: a terminal emulator when one is installed; without one the
+// task window runs it (its own-console mode falls back to captured output).
+int RunInOwnConsole(LauncherContext& ctx, const std::string& commandLine,
+                    const std::string& jobId) {
+    std::string summary = ConsoleSummaryStart(ctx, jobId);
+    const auto start = std::chrono::steady_clock::now();
+    int code = -1;
+    if (ctx.hooks.runInOwnConsole) {
+        code = ctx.hooks.runInOwnConsole(commandLine);
+    } else if (std::vector<std::string> terminal = platform::TerminalCommandPrefix();
+               !terminal.empty()) {
+        platform::ChildProcess child;
+        child.output = platform::OutputMode::Inherit;
+        child.executable = terminal.front();
+        child.parameters.assign(terminal.begin() + 1, terminal.end());
+        for (std::string& word : platform::SplitCommandWords(commandLine, false))
+            child.parameters.push_back(std::move(word));
+        if (LaunchPreparedProcess(child, ctx.processOptions) == 0) {
+            if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
+            code = RunAndWait(ctx, child);
+            if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(true);
+        } else {
+            code = child.ExitCode();
+        }
+    } else {
+        code = RunInWindow(ctx, commandLine, {}, true);
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    summary += ConsoleSummaryEnd(ctx, std::max<int64_t>(elapsed, 1));
+    ctx.lastSummary = summary;
+    ReportTaskResult(ctx, code, commandLine, summary);
+    return code;
+}
+
+bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
+    for (const char* candidate : words)
+        if (word == candidate) return true;
+    return false;
+}
+
+std::string RefusalText(const LauncherContext& ctx, const std::string& commandLine) {
+    return LauncherText(ctx.language, kTextDangerous) + " " + MaskPasswordArgs(commandLine);
+}
+
+} // namespace
+
+std::string LauncherText(const LanguageState& language, int number) {
+    const std::string& text = language.Text(number);
+    return text.empty() ? std::string(DefaultEnglishText(number)) : text;
+}
+
+void WriteWorkMarker(const ProgramFolders& folders, const std::string& name, bool createFolder) {
+    if (folders.WorkFolder.empty()) return;
+    if (createFolder) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folders.WorkFolder, ignored);
+    }
+    const std::string path = folders.WorkFolder + name;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd); // a marker that cannot be written is skipped
+}
+
+std::string ConsoleSummaryStart(const LauncherContext& ctx, const std::string& jobId) {
+    const LanguageState& l = ctx.language;
+    std::string summary =
+        std::string(kCrLf) + " - " + LauncherText(l, kTextTaskCode) + " " + jobId + " " + kCrLf;
+    const std::string size =
+        FormatByteSize(std::to_string(ctx.state.TotalBytes), ctx.settings.SizeUnitMode);
+    if (IsOneOf(ctx.backendKey, {"7Z", "PAQ", "UPX"}))
+        summary += " - " + LauncherText(l, kTextInput) + " " +
+                   std::to_string(ctx.state.TotalFiles) + " " + LauncherText(l, kTextFiles) + " " +
+                   std::to_string(ctx.state.TotalFolders) + " " + LauncherText(l, kTextDirs) + " " +
+                   size;
+    else
+        summary += " - " + LauncherText(l, kTextInput) + " " + ctx.openInText + ", " + size;
+    return summary;
+}
+
+std::string ConsoleSummaryEnd(const LauncherContext& ctx, int64_t elapsedMs) {
+    const LanguageState& l = ctx.language;
+    if (elapsedMs < 1) elapsedMs = 1;
+    const uint64_t bytes = ctx.state.TotalBytes > 0 ? uint64_t(ctx.state.TotalBytes) : 0;
+    const uint64_t speed = bytes / uint64_t(elapsedMs) * 1000 +
+                           bytes % uint64_t(elapsedMs) * 1000 / uint64_t(elapsedMs);
+    std::string text = std::string(kCrLf) + " - " + LauncherText(l, kTextElapsed) + " " +
+                       std::to_string(elapsedMs) + " ms";
+    if (speed > 0)
+        text += ", " + LauncherText(l, kTextSpeed) + " " + std::to_string(speed) + " B/s";
+    return text;
+}
+
+TaskReportMessage ComposeTaskReport(const LauncherContext& ctx, int exitCode,
+                                    const std::string& commandLine, const std::string& summary) {
+    const LanguageState& l = ctx.language;
+    const std::string cl = std::string(kCrLf) + " - " + LauncherText(l, kTextCommandLine) + ": " +
+                           MaskPasswordArgs(commandLine);
+    if (ctx.archiveType == "UPX") {
+        if (exitCode == 1)
+            return {ReportKind::Error, "1: " + LauncherText(l, kTextError) + summary + cl};
+        if (exitCode == 2)
+            return {ReportKind::Warning, "2: " + LauncherText(l, kTextCannotCompress)};
+        return {};
+    }
+    switch (exitCode) {
+    case 1:
+        return {ReportKind::Warning, LauncherText(l, kTextWarningCode1) + summary};
+    case 2:
+        return {ReportKind::Error, LauncherText(l, kTextFatalCode2) + summary + cl};
+    case 7:
+        return {ReportKind::Error, LauncherText(l, kTextBadCommandCode7) + summary + cl};
+    case 8:
+        return {ReportKind::Error, LauncherText(l, kTextMemoryCode8) + summary + cl};
+    case 255:
+        return {ReportKind::Warning, LauncherText(l, kTextHaltedCode255) + summary};
+    default:
+        break;
+    }
+    if (exitCode <= 0) return {};
+    return {ReportKind::Error,
+            std::to_string(exitCode) + LauncherText(l, kTextUnknownError) + " " + summary + cl};
+}
+
+void ReportTaskResult(LauncherContext& ctx, int exitCode, const std::string& commandLine,
+                      const std::string& summary) {
+    TaskReportMessage message = ComposeTaskReport(ctx, exitCode, commandLine, summary);
+    if (message.kind == ReportKind::Error)
+        ctx.dialogs.ShowErrorMessage(message.text);
+    else if (message.kind == ReportKind::Warning)
+        ctx.dialogs.ShowWarningMessage(message.text);
+}
+
+int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::string& jobId,
+            const std::string& outputPath) {
+    LauncherState& state = ctx.state;
+    int exitCode = -1;
+    state.LastTaskState = 1;
+    const auto finish = [&](int code) {
+        state.CallerTitle.clear();
+        state.FromDropInstance = false;
+        ctx.task.request.FromDropInstance = false;
+        return code;
+    };
+    const auto refuse = [&] {
+        if (state.DropExtraction) WriteWorkMarker(ctx.folders, kDropFailedMarker, false);
+        return finish(-1);
+    };
+
+    const size_t limit = ctx.processOptions.commandLengthLimit > 0
+                             ? size_t(ctx.processOptions.commandLengthLimit)
+                             : size_t(32768);
+    if (commandLine.size() > limit) {
+        ctx.dialogs.ShowErrorMessage(LauncherText(ctx.language, kTextTooLong));
+        return refuse();
+    }
+    if (ctx.settings.ConsolePassword == 1) state.ForceConsole = true;
+    if (IsUnsafeCommandLine(commandLine, ctx.processOptions.metacharacterMode) != 0) {
+        if (!commandLine.empty()) ctx.dialogs.ShowWarningMessage(RefusalText(ctx, commandLine));
+        return refuse();
+    }
+
+    const std::string& backend = ctx.backendKey;
+    const std::string& op = state.OperationWord;
+    bool browseAfter = true;
+    if (IsOneOf(backend, {"KIV", "UNKIV", "RFJ", "RFS"})) {
+        exitCode = RunDirect(ctx, commandLine);
+    } else if (state.ForceConsole || backend == "UPX" || (backend == "UNACE" && op != "list")) {
+        exitCode = RunInOwnConsole(ctx, commandLine, jobId);
+        state.CallerTitle.clear();
+        state.FromDropInstance = false;
+        ctx.task.request.FromDropInstance = false;
+        state.ForceConsole = false;
+        browseAfter = false;
+    } else if (ctx.settings.ConsoleInterfaceModeActive == kConsoleNative &&
+               !IsOneOf(op, {"list", "test", "bench"})) {
+        exitCode = RunInOwnConsole(ctx, commandLine, jobId);
+        ctx.settings.ConsoleInterfaceModeActive = ctx.settings.ConsoleInterfaceMode;
+    } else {
+        exitCode = RunInWindow(ctx, commandLine, outputPath, false);
+        if (exitCode != 0 && ctx.task.result.KeepFilesRequested)
+            WriteWorkMarker(ctx.folders, kKeepFilesMarker, true);
+    }
+
+    if (exitCode == 0)
+        state.LastTaskState = 0;
+    else if (state.DropExtraction)
+        WriteWorkMarker(ctx.folders, kDropFailedMarker, false);
+
+    if (browseAfter) {
+        const TaskRequest& request = ctx.task.request;
+        const int mode = ctx.task.result.Mode;
+        if (ctx.settings.BrowseOutputWhenDone == 1 && !request.OutputPath.empty() && mode != 1 &&
+            mode != 2 && mode != 4 && mode != 5 && request.Operation != "extract" &&
+            request.Operation != "convert" && ctx.hooks.browsePath)
+            ctx.hooks.browsePath(request.OutputPath);
+        if (ctx.hooks.fixZpaqTarget) ctx.hooks.fixZpaqTarget(commandLine);
+    }
+    return finish(exitCode);
+}
+
+JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
+    JobLinesResult result;
+    const std::string remembered = ctx.hooks.caption ? ctx.hooks.caption() : std::string();
+    if (ctx.hooks.setCaption)
+        ctx.hooks.setCaption(LauncherText(ctx.language, kTextPleaseWait) + "...");
+    if (ctx.hooks.waitEvents) ctx.hooks.waitEvents(0);
+
+    size_t at = 0;
+    int lineNumber = 0;
+    while (at < jobText.size()) {
+        size_t end = jobText.find('\n', at);
+        if (end == std::string::npos) end = jobText.size();
+        std::string line = jobText.substr(at, end - at);
+        at = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() < 3) continue;
+        if (IsUnsafeCommandLine(line, ctx.processOptions.metacharacterMode) != 0) {
+            ctx.dialogs.ShowWarningMessage(RefusalText(ctx, line));
+            result.refused = true;
+            result.stoppedAtLine = lineNumber;
+            break;
+        }
+        platform::ChildProcess child;
+        child.output = platform::OutputMode::Inherit;
+        int code = LaunchProcess(child, line, ctx.processOptions) == 0 ? RunAndWait(ctx, child)
+                                                                       : child.ExitCode();
+        ++result.linesRun;
+        if (code != 0) {
+            // The later lines often delete what the failed one should have made.
+            result.stoppedAtLine = lineNumber;
+            result.exitCode = code;
+            TaskReportMessage message = ComposeTaskReport(ctx, code, line, "");
+            if (message.kind == ReportKind::None)
+                message = {ReportKind::Error,
+                           std::to_string(code) + LauncherText(ctx.language, kTextUnknownError) +
+                               kCrLf + " - " + LauncherText(ctx.language, kTextCommandLine) + ": " +
+                               MaskPasswordArgs(line)};
+            if (message.text.find(MaskPasswordArgs(line)) == std::string::npos)
+                message.text += std::string(kCrLf) + " - " +
+                                LauncherText(ctx.language, kTextCommandLine) + ": " +
+                                MaskPasswordArgs(line);
+            ctx.dialogs.ShowErrorMessage(message.text);
+            break;
+        }
+    }
+    if (ctx.hooks.setCaption) ctx.hooks.setCaption(remembered);
+    return result;
+}

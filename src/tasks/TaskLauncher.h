@@ -1,0 +1,132 @@
+#pragma once
+
+#include "config/ProgramFolders.h"
+#include "config/Settings.h"
+#include "i18n/LanguageTexts.h"
+#include "tasks/TaskModes.h"
+#include "tasks/TaskValues.h"
+#include "util/MessageDialog.h"
+#include "util/ProcessLaunch.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The one entry through which every built tool command runs: it checks the command, picks where
+// it runs (directly, in the tool's own console, or in the task window), and returns the tool's
+// exit code. The callers do their own post-processing.
+
+// Program-wide values the launcher reads and leaves behind.
+struct LauncherState {
+    std::string OperationWord; // "archive", "extract", "list", "test", "bench", "repair", ...
+    // What the next archiver run reads on its standard input (a password), with its once flag.
+    std::string ArchiverStdinText;
+    bool StdinOnce = false;
+    bool ForceConsole = false;     // the next task runs in the tool's own console
+    bool DropExtraction = false;   // this process is the drop-extraction instance
+    bool FromDropInstance = false; // the task of the drop-extraction instance; single use
+    // Never set on this system: writing rights are checked by the output-folder code itself.
+    bool NeedsElevation = false;
+    int LastTaskState = 0;       // 1 while a task runs or after it failed, 0 after success
+    std::string CallerTitle;     // the archive of the current item; single use
+    bool DetailedListing = true; // cleared for the "details" listing (quiet mode 4)
+    bool FromCommandLine = false;
+    bool UpdatesOpenArchive = false;
+    // The job-list totals the task's progress and the console summary read.
+    int64_t TotalFiles = 0;
+    int64_t TotalFolders = 0;
+    int64_t TotalBytes = 0;
+    int64_t SelectedBytes = 0;
+    int ReportingLevelOverride = -1; // the batch listing forces 4 while it runs; -1 none
+};
+
+// The window's parts of a run. Every hook may be empty; the defaults do what a program without
+// windows would.
+struct LauncherHooks {
+    // The job pages' and the main window's part of a task request (rows, captions, widths).
+    std::function<void(TaskLaunchInputs&)> describeJob;
+    // Runs the task window on the request and returns when the run and its inspection are over.
+    std::function<void()> runInWindow;
+    // Lets the window handle its events for up to ms milliseconds (a wait that never freezes).
+    std::function<void(int ms)> waitEvents;
+    std::function<void(bool)> setMainEnabled;
+    std::function<void(bool)> setMainVisible;
+    std::function<void()> forgetBrowserClicks;
+    std::function<void(const std::string&)> browsePath;
+    std::function<void(const std::string&)> fixZpaqTarget;
+    // The command runs in the tool's own console; empty: a terminal emulator when one is
+    // installed, else the task window.
+    std::function<int(const std::string&)> runInOwnConsole;
+    std::function<void(const std::string&)> setCaption;
+    std::function<std::string()> caption;
+};
+
+// Everything one launch reads and changes.
+struct LauncherContext {
+    LauncherContext(Settings& settings, LauncherState& state, TaskWindowValues& task,
+                    const ProgramFolders& folders, const LanguageState& language,
+                    ProcessOptions& processOptions, MessageDialogs& dialogs)
+        : settings(settings), state(state), task(task), folders(folders), language(language),
+          processOptions(processOptions), dialogs(dialogs) {}
+
+    Settings& settings;
+    LauncherState& state;
+    TaskWindowValues& task;
+    const ProgramFolders& folders;
+    const LanguageState& language;
+    ProcessOptions& processOptions;
+    MessageDialogs& dialogs;
+    std::string backendKey;  // BackendKey
+    std::string openInText;  // EditOpenIn
+    std::string archiveType; // the archive type choice (cbType)
+    LauncherHooks hooks;
+    // What the last native-console run reported (the summary), for callers and checks.
+    std::string lastSummary;
+};
+
+// The drop-extraction instance's markers in the work folder.
+inline constexpr const char* kDropFailedMarker = ".qdropqtmp";
+inline constexpr const char* kKeepFilesMarker = ".qerritmp";
+// Writes an empty marker (an existing one is emptied); createFolder makes the work folder first.
+void WriteWorkMarker(const ProgramFolders& folders, const std::string& name, bool createFolder);
+
+// The job-list totals above which a small task no longer runs in the background.
+inline constexpr int64_t kBackgroundTaskLimit = 16 * 1024 * 1024;
+
+// Runs a built command; the exit code, or -1 when nothing ran (refused or empty).
+int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::string& jobId,
+            const std::string& outputPath);
+
+// The texts of a native-console run's summary.
+std::string ConsoleSummaryStart(const LauncherContext& ctx, const std::string& jobId);
+std::string ConsoleSummaryEnd(const LauncherContext& ctx, int64_t elapsedMs);
+
+// The dialog after a native-console run: which one and its text. The command line is shown with
+// its passwords masked.
+enum class ReportKind {
+    None,
+    Warning,
+    Error
+};
+struct TaskReportMessage {
+    ReportKind kind = ReportKind::None;
+    std::string text;
+};
+TaskReportMessage ComposeTaskReport(const LauncherContext& ctx, int exitCode,
+                                    const std::string& commandLine, const std::string& summary);
+void ReportTaskResult(LauncherContext& ctx, int exitCode, const std::string& commandLine,
+                      const std::string& summary);
+
+// The lines of a job text, one after another (LF or CR LF ends a line). Lines shorter than three
+// characters are skipped. The run stops at a refused line or at the first line that ends with a
+// non-zero exit code, so the later lines (often deleting the inputs) never follow a failure.
+struct JobLinesResult {
+    int linesRun = 0;
+    int stoppedAtLine = 0; // 1-based line that stopped the run; 0 when every line ran
+    int exitCode = 0;      // of the line that stopped it
+    bool refused = false;
+};
+JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText);
+
+// The language text of a number, its English default while the table is not loaded.
+std::string LauncherText(const LanguageState& language, int number);

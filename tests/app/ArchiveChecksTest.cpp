@@ -1,0 +1,239 @@
+#include "app/ArchiveChecks.h"
+
+#include "AppTestSupport.h"
+#include "app/ArchivePasswords.h"
+#include "app/BrowserPage.h"
+#include "browser/BrowserListModel.h"
+#include "browser/BrowserView.h"
+#include "config/ProgramFolders.h"
+#include "listing/EncryptionProbe.h"
+#include "options/UnitPW.h"
+#include "platform/ChildProcess.h"
+#include "support/DialogDriver.h"
+#include "tasks/UnitGwrap.h"
+#include "util/UnitDlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kSevenZip = TESSARO_BUILD_DIR "/res/bin/7z/7z";
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string Noise(size_t size) {
+    std::string data(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : data) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = char(x);
+    }
+    return data;
+}
+
+void SevenZip(const std::vector<std::string>& words, const std::string& folder) {
+    std::vector<std::string> command = {kSevenZip};
+    command.insert(command.end(), words.begin(), words.end());
+    ASSERT_EQ(platform::RunAndCapture(command, {}, folder).exitCode, 0);
+}
+
+// The archives of the checks, made with the real 7-Zip in a folder of their own.
+class ArchiveChecksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = app_test::ShownProgram();
+        ASSERT_TRUE(form);
+        dir = user.root().path() + "arch/";
+        std::filesystem::create_directories(dir + "src");
+        WriteFile(dir + "src/a.txt", "hello");
+        WriteFile(dir + "src/b.bin", Noise(40000));
+        SevenZip({"a", "-bd", "t.7z", "src"}, dir);
+        SevenZip({"a", "-bd", "-tzip", "-mx0", "t.zip", "src"}, dir);
+        SevenZip({"a", "-bd", "-pSecret", "-mhe=on", "enc.7z", "src"}, dir);
+        std::string zip;
+        std::ifstream in(dir + "t.zip", std::ios::binary);
+        zip.assign(std::istreambuf_iterator<char>(in), {});
+        WriteFile(dir + "cut.zip", zip.substr(0, zip.size() / 2));
+        form->state.settings.TaskWindowKeepOpenMode = 3;
+        form->state.processOptions.logFlag = 1;
+    }
+
+    std::string OpenIn() const { return form->browser->EditOpenIn->text().toStdString(); }
+
+    // Lists the folder in the browser and marks the rows named.
+    void BrowseAndMark(const std::vector<std::string>& names) {
+        form->browserView->BrowsePath(dir);
+        listing::ListingGrid& grid = form->state.listing.StringGridList;
+        for (size_t row = 1; row < grid.RowCount(); ++row) {
+            const std::string name = grid.Cell(row, 1);
+            bool wanted = std::find(names.begin(), names.end(), name) != names.end();
+            grid.SetCell(row, 16, wanted ? "1" : "0");
+        }
+    }
+
+    std::string ResultOf(const std::string& name) {
+        listing::ListingGrid& grid = form->state.listing.StringGridList;
+        for (size_t row = 1; row < grid.RowCount(); ++row)
+            if (grid.Cell(row, 1) == name) {
+                const QString shown =
+                    form->browserView->Model()
+                        .data(form->browserView->Model().index(int(row) - 1, 10), Qt::DisplayRole)
+                        .toString();
+                EXPECT_EQ(shown.toStdString(), grid.Cell(row, 11)) << name;
+                return grid.Cell(row, 11);
+            }
+        return "(no row)";
+    }
+
+    bool Logged(const std::string& part) const {
+        for (const std::string& line : form->state.processOptions.commandLog)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    app_test::ScratchUser user;
+    std::unique_ptr<TFormKivch> form;
+    std::string dir;
+};
+
+TEST_F(ArchiveChecksTest, DetectEncryptionOfRealArchives) {
+    WriteFile(dir + "x32.7z", Noise(32));
+    WriteFile(dir + "x33.7z", Noise(33));
+    struct Case {
+        const char* name;
+        int expected;
+    };
+    const Case cases[] = {{"enc.7z", 1},  {"t.7z", 0},    {"t.zip", 0},
+                          {"cut.zip", 0}, {"x32.7z", -1}, {"x33.7z", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DetectEncryption(*form, dir + c.name, "open"), c.expected) << c.name;
+    // Forced typing: nothing is tested and nothing asks.
+    form->state.settings.ConsolePassword = 1;
+    EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "closed"), 0);
+    form->state.settings.ConsolePassword = 0;
+    // The password never reaches a command line.
+    for (const std::string& line : form->state.processOptions.commandLog)
+        EXPECT_EQ(line.find("Secret"), std::string::npos) << line;
+}
+
+TEST_F(ArchiveChecksTest, ClosedArchivePromptsOnceAndCancelSkips) {
+    TFormPW& pw = *form->windows.FormPW;
+    testing_support::WhenModalOpens([&pw](QWidget* window) {
+        EXPECT_EQ(window, &pw);
+        EXPECT_NE(pw.windowTitle().toStdString().find("enc.7z | "), std::string::npos);
+        EXPECT_TRUE(pw.EditPWconfirm->isHidden()); // open mode
+        pw.EditPWpass->setText("Secret");
+        pw.ButtonPanelPWOK->click();
+    });
+    EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "closed"), 1);
+    EXPECT_EQ(pw.EditPWpass->text().toStdString(), "Secret");
+    EXPECT_FALSE(pw.CheckBoxEncFn->isHidden()); // back in create mode
+    // With the password set the probe asks nothing more.
+    EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "closed"), 1);
+
+    pw.EditPWpass->clear();
+    pw.EditPWconfirm->clear();
+    testing_support::WhenModalOpens([&pw](QWidget*) {
+        pw.EditPWpass->setText("typed");
+        pw.ButtonPanelPWCancel->click();
+    });
+    EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "closed"), 2);
+    EXPECT_TRUE(pw.EditPWpass->text().isEmpty()); // the earlier text is back
+}
+
+TEST_F(ArchiveChecksTest, ProbeSurvivesAToolFloodingItsErrors) {
+    const std::string script = dir + "flood.sh";
+    WriteFile(script, "#!/bin/sh\nhead -c 4000000 /dev/zero >&2\necho listed\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    listing::ProbeOutcome outcome =
+        listing::RunProbeListing("\"" + script + "\"", "x\n", 0, form->state.processOptions, {});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.lines, std::vector<std::string>{"listed"});
+}
+
+TEST_F(ArchiveChecksTest, BatchTestWritesResults) {
+    form->state.settings.TaskWindowKeepOpenMode = 0; // the batch closes the window anyway
+    BrowseAndMark({"t.7z", "cut.zip", "t.zip"});
+    const std::string location = OpenIn();
+    BatchListOrTest(*form, "batchtest");
+    EXPECT_EQ(ResultOf("t.7z"), "OK");
+    EXPECT_EQ(ResultOf("cut.zip"), "Error");
+    EXPECT_EQ(ResultOf("t.zip"), "OK");
+    EXPECT_FALSE(form->windows.FormGwrap->isVisible());
+    EXPECT_EQ(OpenIn(), location);
+    EXPECT_EQ(form->state.BackendKey, "FILEBROWSER");
+    EXPECT_EQ(form->state.launcher.ReportingLevelOverride, -1);
+}
+
+TEST_F(ArchiveChecksTest, StopAllLeavesTheRestEmpty) {
+    BrowseAndMark({"t.7z", "cut.zip", "t.zip"});
+    // The task window's "Cancel all" during the first run: its marker appears while it runs.
+    const std::string marker = StopAllMarkerPath(form->state.folders);
+    QTimer writer;
+    QObject::connect(&writer, &QTimer::timeout, [&] {
+        if (form->windows.FormGwrap->TaskRunning) WriteFile(marker, "");
+    });
+    writer.start(1);
+    BatchListOrTest(*form, "batchtest");
+    writer.stop();
+    std::filesystem::remove(marker);
+    // Rows run in list order: cut.zip first, then the marker ends the batch.
+    EXPECT_EQ(ResultOf("cut.zip"), "Error");
+    EXPECT_EQ(ResultOf("t.7z"), "");
+    EXPECT_EQ(ResultOf("t.zip"), "");
+}
+
+TEST_F(ArchiveChecksTest, DetailsOfAFileNoBackendLists) {
+    WriteFile(dir + "notes.txt", "plain");
+    BrowseAndMark({"notes.txt"});
+    BatchListOrTest(*form, "details");
+    EXPECT_TRUE(Logged(" list info \"" + dir + "notes.txt\"")) << dir;
+    // A plain test or list of it runs nothing.
+    form->state.processOptions.commandLog.clear();
+    BatchListOrTest(*form, "list");
+    EXPECT_TRUE(form->state.processOptions.commandLog.empty());
+}
+
+TEST_F(ArchiveChecksTest, RepairCommands) {
+    WriteFile(dir + "x.rar", Noise(100));
+    WriteFile(dir + "y.Rar", Noise(100));
+    WriteFile(dir + "z.arc", Noise(100));
+    for (const char* name : {"x.rar", "y.Rar"}) {
+        BrowseAndMark({});
+        const std::string location = OpenIn();
+        listing::ListingGrid& grid = form->state.listing.StringGridList;
+        for (size_t row = 1; row < grid.RowCount(); ++row)
+            if (grid.Cell(row, 1) == name)
+                form->browser->ListViewBrowser->setCurrentIndex(
+                    form->browserView->Model().index(int(row) - 1, 0));
+        std::string message;
+        testing_support::WhenModalOpens([&message](QWidget* window) {
+            if (auto* label = window->findChild<QLabel*>("LabelDlg"))
+                message = label->text().toStdString();
+            testing_support::ClickButton(window, "bok");
+        });
+        RepairArchive(*form, "rr");
+        EXPECT_NE(message.find("rar/rar"), std::string::npos) << name << ": " << message;
+        EXPECT_EQ(OpenIn(), location);
+        EXPECT_TRUE(form->state.processOptions.commandLog.empty());
+    }
+    // "c" on an ARC archive does nothing at all.
+    form->browserView->BrowsePath(dir);
+    form->state.BackendKey = "UNARC";
+    form->browser->EditOpenIn->setText(QString::fromStdString(dir + "z.arc"));
+    RepairArchive(*form, "c");
+    EXPECT_TRUE(form->state.processOptions.commandLog.empty());
+    EXPECT_EQ(form->state.BackendKey, "UNARC");
+}
+
+} // namespace
