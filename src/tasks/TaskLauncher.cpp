@@ -271,7 +271,7 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         return code;
     };
     const auto refuse = [&] {
-        if (state.DropExtraction) WriteWorkMarker(ctx.folders, kDropFailedMarker, false);
+        if (state.DropExtraction) WriteWorkMarker(ctx.folders, kDropFailedMarker, true);
         return finish(-1);
     };
 
@@ -313,7 +313,7 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     if (exitCode == 0)
         state.LastTaskState = 0;
     else if (state.DropExtraction)
-        WriteWorkMarker(ctx.folders, kDropFailedMarker, false);
+        WriteWorkMarker(ctx.folders, kDropFailedMarker, true);
 
     if (browseAfter) {
         const TaskRequest& request = ctx.task.request;

@@ -87,7 +87,8 @@ struct LauncherContext {
 // The drop-extraction instance's markers in the work folder.
 inline constexpr const char* kDropFailedMarker = ".qdropqtmp";
 inline constexpr const char* kKeepFilesMarker = ".qerritmp";
-// Writes an empty marker (an existing one is emptied); createFolder makes the work folder first.
+// Writes an empty marker (an existing one is emptied); createFolder makes the work folder first,
+// so that a failure is never taken for success because the folder was missing.
 void WriteWorkMarker(const ProgramFolders& folders, const std::string& name, bool createFolder);
 
 // The job-list totals above which a small task no longer runs in the background.

@@ -64,7 +64,7 @@ protected:
         std::ifstream in(dir + "t.zip", std::ios::binary);
         zip.assign(std::istreambuf_iterator<char>(in), {});
         WriteFile(dir + "cut.zip", zip.substr(0, zip.size() / 2));
-        form->state.settings.TaskWindowKeepOpenMode = 3;
+        form->state.settings.TaskWindowKeepOpenMode = 4;
         form->state.processOptions.logFlag = 1;
     }
 

@@ -128,14 +128,14 @@ TEST_F(DropInstanceTest, RefusedAndFailedTasksLeaveTheMarker) {
     EXPECT_TRUE(Marker());
     std::filesystem::remove(user.WorkFolder() + ".qdropqtmp");
 
-    // A cut archive fails; the window never waits at the "never keep open" reporting level.
+    // A cut archive fails; at reporting level 4 the window never waits for the user.
     const std::string conf = ReadAll(user.ConfFile());
     const std::string header = "[reporting: ";
     size_t at = conf.find(header);
     ASSERT_NE(at, std::string::npos);
     at = conf.find('\n', at) + 1;
     const size_t end = conf.find('\n', at);
-    WriteFile(user.ConfFile(), conf.substr(0, at) + "3" + conf.substr(end));
+    WriteFile(user.ConfFile(), conf.substr(0, at) + "4" + conf.substr(end));
     const std::string whole = ReadAll(dir + "t.7z");
     WriteFile(dir + "cut.7z", whole.substr(0, whole.size() / 2));
     EXPECT_EQ(Run({"-qdrop", "UN7Z", "0", "5005", dir + "cut.7z", kSevenZip, "x", "-y",

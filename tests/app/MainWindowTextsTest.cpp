@@ -1,10 +1,10 @@
 #include "app/MainWindowTexts.h"
 
 #include "AppTestSupport.h"
-#include "util/ItemGroups.h"
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowDesignData.h"
 #include "i18n/LanguageFile.h"
+#include "util/ItemGroups.h"
 
 #include <QAction>
 #include <QCheckBox>

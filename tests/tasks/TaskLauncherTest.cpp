@@ -234,7 +234,7 @@ TEST_F(TaskLauncherTest, TaskWindowRun) {
     window.AttachDialogs(dialogs);
     window.AttachProcessOptions(processOptions);
     ctx.hooks.runInWindow = [&] { window.RunTaskInWindow(); };
-    settings.TaskWindowKeepOpenMode = 3;
+    state.ReportingLevelOverride = 4; // the window never waits for the user
     ctx.backendKey = "UN7Z";
     state.OperationWord = "extract";
     state.DropExtraction = true;
