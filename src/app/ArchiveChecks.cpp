@@ -24,7 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QTreeView>
+#include <QTableView>
 #include <filesystem>
 
 namespace {

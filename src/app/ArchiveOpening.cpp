@@ -1,6 +1,7 @@
 #include "app/ArchiveOpening.h"
 
 #include "app/ArchivePage.h"
+#include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/MainPages.h"
@@ -103,7 +104,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.addToSessionHistory = [window] { RecordStandIn(window->state, "AddToSessionHistory"); };
     h.rebuildNavTree = [window] { RecordStandIn(window->state, "RebuildNavTree"); };
     h.openItem = [window](bool) { RecordStandIn(window->state, "OpenItem"); };
-    h.checkEncryptionOnOpen = [window] { RecordStandIn(window->state, "CheckEncryptionOnOpen"); };
+    h.checkEncryptionOnOpen = [window] { CheckEncryptionOnOpen(*window); };
     h.hideMainWindow = [window] { window->hide(); };
     h.saveAndRestart = [window] { SaveAndRestart(*window); };
     h.clearPasswordFields = [window] {

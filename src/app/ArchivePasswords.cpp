@@ -1,5 +1,6 @@
 #include "app/ArchivePasswords.h"
 
+#include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
 #include "app/MainWindowDesign.h"
 #include "app/StandIns.h"
@@ -14,6 +15,7 @@
 #include "util/CommandLineSafety.h"
 #include "util/FileDigests.h"
 #include "util/SmallHelpers.h"
+#include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
 
 #include <QApplication>
@@ -22,7 +24,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeView>
+#include <QTableView>
+#include <QTimer>
 #include <filesystem>
 
 namespace {
@@ -309,8 +312,13 @@ int AskPasswordAndRelist(TFormKivch& form) {
         answer = ShowPasswordDialog(form);
     while (answer == -1);
     const listing::ListingGrid& grid = form.state.listing.StringGridList;
-    if (answer == 0 && (grid.RowCount() < 2 || grid.Cell(1, 1).empty()))
-        OpenArchiveOrFolder(form.state, OpenLocation(form));
+    if (answer == 0 && (grid.RowCount() < 2 || grid.Cell(1, 1).empty())) {
+        // After the opening that asked has ended: it holds the browser until then.
+        const std::string location = OpenLocation(form);
+        TFormKivch* window = &form;
+        QTimer::singleShot(0, window,
+                           [window, location] { OpenArchiveOrFolder(window->state, location); });
+    }
     return answer;
 }
 

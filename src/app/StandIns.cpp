@@ -34,7 +34,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"AddRecentArchive", "recent archives and folders"},
         {"AddToSessionHistory", "browser navigation: history"},
         {"RebuildNavTree", "browser navigation: archive tree"},
-        {"CheckEncryptionOnOpen", "archive listing: passwords"},
         {"UpdateBookmarkMenus", "bookmarks"},
         {"UpdateRecentArchiveIcons", "recent archives and folders"},
         {"UpdateRecentFolderIcons", "recent archives and folders"},

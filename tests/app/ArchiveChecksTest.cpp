@@ -1,6 +1,7 @@
 #include "app/ArchiveChecks.h"
 
 #include "AppTestSupport.h"
+#include "app/ArchiveOpening.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserListModel.h"
@@ -17,11 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
-#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -234,6 +236,31 @@ TEST_F(ArchiveChecksTest, RepairCommands) {
     RepairArchive(*form, "c");
     EXPECT_TRUE(form->state.processOptions.commandLog.empty());
     EXPECT_EQ(form->state.BackendKey, "UNARC");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArchiveChecksTest, OpeningAHeaderEncryptedArchiveAsksOnceAndRelists) {
+    TFormPW& pw = *form->windows.FormPW;
+    int prompts = 0;
+    testing_support::WhenModalOpens([&](QWidget*) {
+        ++prompts;
+        pw.EditPWpass->setText("Secret");
+        pw.ButtonPanelPWOK->click();
+    });
+    OpenArchiveOrFolder(form->state, dir + "enc.7z");
+    EXPECT_EQ(prompts, 1);
+    const listing::ListingGrid& grid = form->state.listing.StringGridList;
+    // The relist follows once the opening that asked has ended.
+    for (int wait = 0; wait < 500 && (grid.RowCount() < 2 || grid.Cell(1, 1).empty()); ++wait) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(prompts, 1);
+    ASSERT_GE(grid.RowCount(), 2u);
+    EXPECT_EQ(grid.Cell(1, 1), "src");
 }
 
 } // namespace
