@@ -1,6 +1,7 @@
 #include "listing/ArchiveBrowser.h"
 
 #include "ListingTestSupport.h"
+#include "listing/SortKeys.h"
 
 #include <chrono>
 #include <filesystem>
@@ -331,4 +332,58 @@ TEST(ArchiveViewRules, MasksAndTreeLimits) {
     EXPECT_EQ(TreeSyncRowLimit(2), 3072u);
     for (uint8_t speed : {3, 4, 5})
         EXPECT_EQ(TreeSyncRowLimit(speed), 2048u);
+}
+
+TEST(ArchiveOpening, OpenDialogOpensTheChosenFileOrNothing) {
+    Opening o;
+    o.folder.Write("one.txt", "1\n");
+    RunTool(o.folder, {"zstd", "-q", "one.txt", "-o", "one.txt.zst"});
+    std::vector<std::string> pages;
+    o.browser.hooks.setMainPage = [&](const std::string& word) { pages.push_back(word); };
+    o.browser.browse.dialogFileName = "stale";
+    EXPECT_EQ(o.browser.OpenArchiveDialog([] { return std::string(); }), -1);
+    EXPECT_TRUE(o.browser.browse.dialogFileName.empty());
+    EXPECT_TRUE(o.calls.empty());
+    EXPECT_EQ(o.browser.OpenArchiveDialog([&] { return o.folder / "one.txt.zst"; }), 1);
+    EXPECT_EQ(o.browser.backendKey, "UNZSTD");
+    EXPECT_EQ(o.Paths(), (Cells{"one.txt"}));
+    EXPECT_EQ(pages, (std::vector<std::string>{"open"}));
+}
+
+TEST(ArchiveViewRules, MergedViewCountsTotalsAndFolderContents) {
+    ListingTables tables;
+    ListingState state;
+    ListingOptions options;
+    ListingGrid& list = tables.StringGridList;
+    list.SetRowCount(3);
+    list.Row(1).path = list.Store().Store("top/x.bin");
+    list.SetSizeNumber(1, column::kSize, 1000);
+    list.SetSizeNumber(1, column::kPacked, 450);
+    list.Row(2).path = list.Store().Store("top/odd.bin");
+    list.SetSizeText(2, column::kSize, "n/a"); // adds nothing
+    ListingGrid& omitted = tables.StringGridAddressOmittedFolders;
+    omitted.SetRowCount(3);
+    for (size_t row : {1u, 2u}) {
+        omitted.Row(row).path = omitted.Store().Store(row == 1 ? "top/sub" : "top/sub/deep");
+        omitted.Row(row).flags = ListingRow::kFolder;
+    }
+    ListingGrid& content = tables.StringGridAddressAllFoldersContent;
+    content.SetRowCount(3);
+    content.Row(1).path = content.Store().Store("top/sub");
+    content.SetCell(1, column::kHash, "old");
+    content.Row(2).path = content.Store().Store("top/sub");
+    content.SetCell(2, column::kHash, "2 file(s)");
+    state.OmittedFoldersFound = true;
+    state.FolderSizesReady = true;
+
+    for (ListingGrid* grid : {&list, &omitted})
+        for (size_t row = 1; row < grid->RowCount(); ++row)
+            grid->Row(row).nameKey = grid->Store().Store(
+                (grid->IsFolderRow(row) ? "1" : "2") + MakeNameSortKey(grid->NamePart(row), true));
+
+    MergeOmittedFolders(tables, state, options, {"top/*", "top/*/*", false});
+    EXPECT_EQ(ColumnCells(list, column::kPath), (Cells{"top/sub", "top/odd.bin", "top/x.bin"}));
+    EXPECT_EQ(list.Cell(1, column::kHash), "2 file(s)");
+    EXPECT_EQ(state.currentLevel, "top/");
+    EXPECT_EQ(state.summaryText, "1 dir(s), 2 file(s), 1000 B > 450 B (45%)");
 }
