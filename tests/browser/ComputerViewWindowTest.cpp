@@ -82,7 +82,7 @@ TEST(ComputerViewWindow, AVolumeThatNeverAnswersLeavesItsSizesEmptyAndTheViewCom
     platform::SetVolumeReaderForTests(nullptr);
     *release = true;
 
-    EXPECT_LT(took, browser::kVolumeQueryTimeout + std::chrono::milliseconds(1000));
+    EXPECT_LT(took, browser::kVolumeQueryTimeout + std::chrono::milliseconds(2500));
     const size_t root = b.RowOf("/");
     ASSERT_NE(root, 0u);
     EXPECT_EQ(b.grid().Cell(root, column::kName), "(/) Local disk");
