@@ -63,6 +63,9 @@ TFormKF::TFormKF(QWidget* parent) : QDialog(parent) {
     SaveDialogKF = new TFileDialogSpec("SaveDialogKF", this);
     OpenDialogKF = new TFileDialogSpec("OpenDialogKF", this);
     ButtonPanelKF = MakeButtonPanel(this, "ButtonPanelKF", &ButtonPanelKFOK, nullptr);
+    // Enter in the key field feeds the pool; it must not close the window.
+    ButtonPanelKFOK->setDefault(false);
+    ButtonPanelKFOK->setAutoDefault(false);
 
     auto* group = new QGridLayout(GroupBoxKF);
     group->addWidget(EditEnt, 0, 0);

@@ -495,6 +495,24 @@ TEST_F(PasswordWindows, KeyfileDialogMakesPrivateFilesAndPasswords) {
     EXPECT_EQ(kf.EditPWfromhash->text().toStdString(), digest);
     EXPECT_EQ(digest.size(), 44u);
 
+    // Typed keys feed the pool and move the bar; Enter there does not close the window.
+    bool stillOpen = false;
+    int bar = -1;
+    Answer({{"FormKF", [&](QWidget* window) {
+                 auto* keys = window->findChild<QLineEdit*>("EditEnt");
+                 keys->setFocus();
+                 QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+                 QApplication::sendEvent(keys, &a);
+                 bar = static_cast<TFormKF*>(window)->ProgressBarKF->value();
+                 QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                 QApplication::sendEvent(keys, &enter);
+                 stillOpen = window->isVisible();
+                 Click(window, "ButtonPanelKFOK");
+             }}});
+    kf.ctrlF9Execute();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(bar, 2);
+
     // Every close writes a new seed file.
     Answer({{"FormKF", [](QWidget* window) { testing_support::PressEscape(window); }}});
     kf.ctrlF9Execute();
