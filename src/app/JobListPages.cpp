@@ -721,6 +721,10 @@ void SortExtractGrid(TFormKivch& form, int column) {
     ShowRows(ExtractView(form));
 }
 
+void ShowJobListRows(TFormKivch& form, bool extractList) {
+    ShowRows(extractList ? ExtractView(form) : AddView(form));
+}
+
 void RestoreGridFromMatrix(TFormKivch& form, bool extractList) {
     JobListState& lists = Lists(form);
     JobList& list = extractList ? lists.extract : lists.add;

@@ -38,6 +38,8 @@ void RemoveMarkedExtractItems(TFormKivch& form);
 void SortAddGrid(TFormKivch& form, int column);
 void SortExtractGrid(TFormKivch& form, int column);
 void RestoreGridFromMatrix(TFormKivch& form, bool extractList);
+// Shows the list's rows and marks again after they were changed elsewhere.
+void ShowJobListRows(TFormKivch& form, bool extractList);
 void ResetAddGridColumns(TFormKivch& form);
 void ResetExtractGridColumns(TFormKivch& form);
 void HideAddHint(TFormKivch& form);

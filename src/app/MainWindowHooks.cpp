@@ -1,6 +1,7 @@
 #include "app/MainWindowHooks.h"
 
 #include "app/ArchiveOpening.h"
+#include "app/DeletionCommands.h"
 #include "app/MainWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
@@ -121,4 +122,9 @@ std::optional<int32_t> MainWindowHooks::ArchiveCreationActionIndex() {
     // The update layout shows the open archive's action, not the user's.
     if (form_.state.archiveJob.UpdateOpenArchive) return std::nullopt;
     return form_.state.options.controls.Index("ComboBox7zFun");
+}
+
+void MainWindowHooks::CleanTempFolders() {
+    DeletionContext context = MakeDeletionContext(form_);
+    ::CleanTempFolders(context, 0);
 }

@@ -30,6 +30,7 @@ public:
     bool SaveBookmarks() override;
     bool SaveTabs() override;
     void DeleteOpenArchiveTempFolders() override;
+    void CleanTempFolders() override;
 
 private:
     TFormKivch& form_;

@@ -1,6 +1,7 @@
 #include "app/MainWindowLifeCycle.h"
 
 #include "app/BrowserPage.h"
+#include "app/CommandLineOpen.h"
 #include "app/FirstStageSwitches.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
@@ -217,7 +218,8 @@ void ProcessCommandLine(TFormKivch& form) {
     if (RunDropExtractionInstance(form)) return;
     if (state.settings.PrivacyMode == 1 || state.settings.PrivacyMode == 2)
         AskPasswordAndRelist(form);
-    // Until the dispatch of the switches is built, every start opens the browser.
+    if (OpenFromCommandLine(form)) return;
+    // Until the dispatch of the switches is built, every other start opens the browser.
     if (state.arguments.size() > 1) DispatchCommandLineSwitch(state, state.Argument(1));
     SetMainPage(form, "open");
     form.browserView->OpenStartupPath();

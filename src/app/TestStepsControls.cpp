@@ -96,7 +96,8 @@ std::string DumpName(QWidget* window, QObject* control) {
 QObject* FindTestControl(const ControlPath& path, bool shownOnly) {
     QWidget* main = TestMainWindow();
     auto usable = [&](QWidget* window) {
-        return window && (window == main || !shownOnly || window->isVisible());
+        if (window && window == main) return !window->property("startPending").toBool();
+        return window && (!shownOnly || window->isVisible());
     };
     if (!path.window.empty()) {
         for (QWidget* window : TestWindows())

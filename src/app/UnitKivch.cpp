@@ -4,6 +4,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
+#include "app/DeletionCommands.h"
 #include "app/ExtractPage.h"
 #include "app/InputFieldChecks.h"
 #include "app/JobListPages.h"
@@ -11,6 +12,7 @@
 #include "app/MainPages.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsPages.h"
+#include "app/SelectionCommands.h"
 #include "app/SessionCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
@@ -81,6 +83,8 @@ ConfigurationContext TFormKivch::Configuration() {
 void TFormKivch::ConnectControls() {
     SetUpJobLists(*this);
     ConnectArchiveChecks(*this);
+    ConnectSelectionCommands(*this);
+    ConnectDeletionCommands(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

@@ -393,6 +393,10 @@ void BrowserView::ClearListingSignatures() {
     state_.browserView.PreviousListingIdentity.clear();
 }
 
+bool BrowserView::ListViewFilling() const {
+    return state_.browserView.ShowingListing || model_->Frozen();
+}
+
 bool BrowserView::HasMarkedFiles() const {
     const listing::ListingGrid& grid = state_.listing.StringGridList;
     if (grid.RowCount() < 2 || grid.NamePart(1).empty()) return false;

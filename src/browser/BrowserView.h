@@ -70,6 +70,10 @@ public:
     void FocusCurrentBrowserItem();
     void ClearListingSignatures();
     bool HasMarkedFiles() const;
+    // The focused row of the listing (from 1); 0 when no item has been focused yet.
+    size_t FocusedListingRow() const { return currentRow_; }
+    // True while the list is being filled from the listing.
+    bool ListViewFilling() const;
     // Opens the list's current item when it is a folder; goes to the parent folder.
     void OpenCurrentFolderItem();
     void GoUpFolder();

@@ -5,17 +5,9 @@
 #include "platform/TestEnvironment.h"
 #include "util/PathTextHelpers.h"
 
-#include <filesystem>
 #include <unistd.h>
 
 namespace {
-
-// Removes a folder tree; links inside are removed as links, never followed.
-void RemoveTree(const std::string& folder) {
-    if (folder.empty() || !platform::Exists(folder)) return;
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-}
 
 void TakeWindowBounds(Settings& settings, const MainWindowState& window) {
     if (!window.visible || settings.ImmersiveMode != 0) return;
@@ -45,16 +37,11 @@ bool SaveSessionState(ConfigurationContext& context, const MainWindowState& wind
     saved = hooks.SaveBookmarks() && saved;
     saved = hooks.SaveTabs() && saved;
     hooks.DeleteOpenArchiveTempFolders();
-    CleanTempFolders(context.folders);
+    hooks.CleanTempFolders();
     hooks.CancelPendingWorkFolder();
     DeleteStopAllMarker(context.folders);
     hooks.RequestCancel();
     return saved;
-}
-
-void CleanTempFolders(const ProgramFolders& folders) {
-    RemoveTree(folders.WorkFolder);
-    if (!folders.TempFolder.empty()) RemoveTree(folders.TempFolder + "tessaro-tmp/");
 }
 
 bool StartNewInstance(const std::string& programPath) {

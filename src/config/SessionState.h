@@ -27,6 +27,8 @@ public:
     virtual bool SaveTabs() { return true; }
     virtual void DeleteOpenArchiveTempFolders() {} // the open archive's edit and preview folders
     virtual void CancelPendingWorkFolder() {}
+    // Removes the work folders (and the temporary root when it is left empty).
+    virtual void CleanTempFolders() {}
     virtual void RequestCancel() {} // running loops stop at their next test
 };
 
@@ -34,10 +36,6 @@ public:
 // removed. False when a file could not be written (the rest is still done; nothing is shown).
 bool SaveSessionState(ConfigurationContext& context, const MainWindowState& window,
                       SessionHooks& hooks);
-
-// Removes the work folder and the program's folder in the temporary folder, never following a
-// link out of them.
-void CleanTempFolders(const ProgramFolders& folders);
 
 // Starts the program again, without arguments and without waiting. programPath is the running
 // program's own path. False when it cannot be started.

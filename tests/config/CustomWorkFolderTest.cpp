@@ -1,8 +1,10 @@
 #include "config/CustomWorkFolder.h"
 
 #include "config/SessionState.h"
+#include "i18n/LanguageTexts.h"
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
+#include "tools/Deletion.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -62,7 +64,10 @@ TEST_F(CustomWorkFolderTest, MovesTheWorkAreaIntoAPrivateFolder) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     // Closing takes the work area away and leaves the user's folder.
-    CleanTempFolders(folders);
+    RecordingDialogs dialogs;
+    LanguageState language;
+    DeletionContext deletion{folders, options, dialogs, language};
+    CleanTempFolders(deletion, 0);
     EXPECT_FALSE(fs::exists(custom + "/tessaro-tmp"));
     EXPECT_TRUE(fs::is_directory(custom));
 }

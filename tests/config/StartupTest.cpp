@@ -2,8 +2,11 @@
 
 #include "config/ConfFile.h"
 #include "config/SessionState.h"
+#include "i18n/LanguageTexts.h"
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
+#include "tools/Deletion.h"
+#include "util/MessageDialog.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -50,6 +53,23 @@ protected:
     ProcessOptions processOptions;
     StartupHooks hooks;
     ConfigurationContext context{folders, settings, theme, processOptions, hooks, {}, {}};
+};
+
+// Saving the state with the program's removal of its work folders.
+struct CleaningHooks : SessionHooks {
+    struct QuietDialogs : MessageDialogs {
+        int Show(const MessageDialogRequest&) override { return mrCancel; }
+    };
+    CleaningHooks(const ProgramFolders& folders, ProcessOptions& options)
+        : folders(folders), options(options) {}
+    void CleanTempFolders() override {
+        DeletionContext deletion{folders, options, dialogs, language};
+        ::CleanTempFolders(deletion, 0);
+    }
+    const ProgramFolders& folders;
+    ProcessOptions& options;
+    QuietDialogs dialogs;
+    LanguageState language;
 };
 
 } // namespace
@@ -165,7 +185,7 @@ TEST_F(StartupTest, SavingTheSessionTakesBoundsAndRemovesTheWorkFolder) {
     Start();
     fs::create_directories(folders.WorkFolder + "job");
     settings.ArchiveBrowserStyle = 21;
-    SessionHooks sessionHooks;
+    CleaningHooks sessionHooks(folders, processOptions);
 
     MainWindowState window{true, WindowShowState::Normal, 10, 20, 800, 500};
     EXPECT_TRUE(SaveSessionState(context, window, sessionHooks));

@@ -1,0 +1,30 @@
+#include "app/CommandLineOpen.h"
+
+#include "app/MainPages.h"
+#include "app/StandIns.h"
+#include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "util/PathTextHelpers.h"
+
+bool OpenFromCommandLine(TFormKivch& form) {
+    AppState& state = form.state;
+    const std::string word = state.Argument(1);
+    if (state.arguments.size() < 3 || (word != "-ext2open" && word != "-ext2openasarchive"))
+        return false;
+    std::string path = state.Argument(2);
+    if (path.empty()) return true;
+    const bool computerRoot = word == "-ext2open" && path == form.browserView->Texts().computerRoot;
+    if (DirExistsLoose(path) || computerRoot) {
+        state.BackendKey = "FILEBROWSER";
+        if (!computerRoot && path.back() != '/') path += '/';
+        SetMainPage(form, "open");
+        form.browserView->BrowsePath(path);
+        return true;
+    }
+    // An archive or another file: the browser opens it.
+    SetMainPage(form, "open");
+    form.browserView->ClearListingGrids();
+    form.show();
+    OpenArchiveOrFolder(state, path);
+    return true;
+}
