@@ -68,6 +68,20 @@ bool RefusedPath(DeletionContext& context, const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// DeleteWithRetry with its pause spent letting the window paint.
+int DeleteTreeWithRetry(DeletionContext& context, const std::string& path) {
+    int result = DeleteFolderTree(path);
+    if (result != 0) {
+        PauseWithEvents(context, int(platform::SecureRandomBelow(100)));
+        result = DeleteFolderTree(path);
+    }
+    return DirExistsLoose(path) ? -1 : result;
+}
+
+} // namespace
+
 std::string DeletionText(const DeletionContext& context, int number) {
     const std::string& text = context.language.Text(number);
     return text.empty() ? std::string(DefaultEnglishText(number)) : text;
@@ -172,7 +186,7 @@ int RunEngineCommand(DeletionContext& context, const std::string& cmd, bool wait
 int RemoveFolder(DeletionContext& context, const std::string& path) {
     if (path.empty() || !DirExistsLoose(path)) return 0;
     if (RefusedPath(context, path)) return -1;
-    const int result = DeleteWithRetry(path);
+    const int result = DeleteTreeWithRetry(context, path);
     return DirExistsLoose(path) ? -1 : result;
 }
 
@@ -190,10 +204,10 @@ int DeleteWorkFolder(DeletionContext& context, std::string& path, bool clearPath
             const std::string root = TempRoot(context);
             for (int cycle = 1;; ++cycle) {
                 ProcessEventsIfVisible(context);
-                DeleteWithRetry(folder);
+                DeleteTreeWithRetry(context, folder);
                 if (DirExistsLoose(folder)) {
                     PauseWithEvents(context, 250 + int(platform::SecureRandomBelow(250)));
-                    DeleteWithRetry(folder);
+                    DeleteTreeWithRetry(context, folder);
                 }
                 if (!DirExistsLoose(folder)) {
                     result = 0;
