@@ -66,6 +66,8 @@ bool MarkedEnginePaths(TFormKivch& form, DeletionContext& context, std::string& 
 
 // Lists the folder again after its content changed.
 void RelistFolder(TFormKivch& form) {
+    // A window closed meanwhile lists nothing: its session is ending.
+    if (!form.state.flags.MainWindowActive) return;
     if (InFileBrowser(form))
         form.browserView->BrowsePath(Location(form));
     else

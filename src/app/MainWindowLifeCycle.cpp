@@ -78,6 +78,12 @@ bool TFormKivch::FormCreate() {
 void TFormKivch::FormShow() {
     if (state.flags.FirstShowDone) return;
     state.flags.FirstShowDone = true;
+    // Test steps wait for the window's controls until its start (the command line) is done.
+    setProperty("startPending", true);
+    struct StartDone {
+        QWidget* window;
+        ~StartDone() { window->setProperty("startPending", false); }
+    } startDone{this};
     setVisible(false);
     EnableDragImages(state);
     state.flags.MainWindowActive = true;

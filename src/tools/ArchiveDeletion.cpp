@@ -40,8 +40,16 @@ bool CheckUpdatable(DeletionContext& context, const std::string& backendKey,
 
 int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& in,
                         listing::ListingRunner& run, bool editNonCanonical) {
+    // The delete line carries an output folder too; without one from the extract page the
+    // archive's own folder stands in (7z writes nothing there for a deletion).
+    extract::ExtractInputs inputs = in;
+    if (inputs.outputFolder.empty()) {
+        const size_t slash = inputs.archive.rfind('/');
+        inputs.outputFolder =
+            slash == std::string::npos ? "./" : inputs.archive.substr(0, slash + 1);
+    }
     extract::ExtractResult built;
-    if (extract::Build7zExtractCommand(in, "delete", "selected", false, built) != 0) return -1;
+    if (extract::Build7zExtractCommand(inputs, "delete", "selected", false, built) != 0) return -1;
     run.stdinText.text = built.ArchiverStdinText;
     run.stdinText.sendOnce = false;
     const int code = listing::RunListing(run, built.Cmd, "delete");

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kEventSliceMs = 20;
+constexpr size_t kKeptOutputBytes = 64 * 1024;
 constexpr const char* kCrLf = "\r\n";
 
 bool WindowVisible(const DeletionContext& context) {
@@ -146,30 +147,27 @@ int RunEngineCommand(DeletionContext& context, const std::string& cmd, bool wait
     platform::ChildProcess engine;
     engine.output = wait ? platform::OutputMode::CaptureSeparately : platform::OutputMode::Discard;
     if (LaunchProcess(engine, cmd, context.processOptions) != 0) {
-        context.dialogs.ShowWarningMessage(DeletionText(context, 684) + " " + cmd + kCrLf +
-                                           engine.StartError());
+        context.dialogs.ShowWarningMessage(cmd + kCrLf + engine.StartError());
         return -1;
     }
     if (!wait) return 0;
     if (context.setBusy) context.setBusy(true);
+    // Waited to its end even while the window closes: the user is told only once it is done.
     std::string output, errors;
-    bool abandoned = false;
     while (engine.Running()) {
-        if (context.programClosing && context.programClosing()) {
-            // The program is closing: the engine finishes on its own.
-            abandoned = true;
-            break;
-        }
         ProcessEventsIfVisible(context);
         engine.WaitForOutput(kEventSliceMs);
         engine.ReadAvailable(output);
         engine.ReadAvailableErrors(errors);
+        // Only the last part of what the engine says is kept for the message.
+        for (std::string* text : {&output, &errors})
+            if (text->size() > kKeptOutputBytes) text->erase(0, text->size() - kKeptOutputBytes);
         if (!engine.OutputOpen() && engine.ErrorFd() < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const int code = abandoned ? -1 : engine.WaitForExit(&output, &errors);
+    const int code = engine.WaitForExit(&output, &errors);
     if (context.setBusy) context.setBusy(false);
-    if (!abandoned && code != 0) {
+    if (code != 0) {
         // A failed wipe must not look done: say what the engine could not remove.
         std::string message = errors.empty() ? output : errors;
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))

@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/DeletionCommands.h"
 #include "app/SelectionCommands.h"
+#include "browser/BrowserListModel.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
@@ -140,7 +141,7 @@ TEST(BrowserDeletion, SecureDeleteWipesAtTheLevelOfTheSettingAndKeepsLinkTargets
     EXPECT_EQ(form->state.processOptions.commandLog.back(), expected);
     EXPECT_TRUE(fs::is_empty(scratch.dir));
     EXPECT_TRUE(fs::exists(scratch.sentinel + "keep.txt"));
-    EXPECT_EQ(form->browserView->Grid().RowCount(), 1u) << "the folder is listed again";
+    EXPECT_EQ(form->browserView->Model().rowCount(), 0) << "the folder is listed again";
     form->close();
 }
 
