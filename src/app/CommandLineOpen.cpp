@@ -1,5 +1,6 @@
 #include "app/CommandLineOpen.h"
 
+#include "app/ArchiveOpening.h"
 #include "app/MainPages.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"

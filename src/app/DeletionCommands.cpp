@@ -1,5 +1,6 @@
 #include "app/DeletionCommands.h"
 
+#include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
 #include "app/SelectionCommands.h"
 #include "app/StandIns.h"

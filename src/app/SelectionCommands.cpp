@@ -15,7 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QItemSelectionModel>
-#include <QTreeView>
+#include <QTableView>
 #include <memory>
 
 namespace {

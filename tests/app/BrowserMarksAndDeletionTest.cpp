@@ -12,7 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QTreeView>
+#include <QTableView>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
