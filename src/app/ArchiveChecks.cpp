@@ -1,7 +1,9 @@
 #include "app/ArchiveChecks.h"
 
+#include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
+#include "app/ExtractPage.h"
 #include "app/JobListPages.h"
 #include "app/MainWindowDesign.h"
 #include "app/TaskLaunch.h"
@@ -24,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <filesystem>
 
@@ -348,6 +351,18 @@ void ConnectArchiveChecks(TFormKivch& form) {
         {"po_rr", [](TFormKivch& f) { RepairArchive(f, "rr"); }},
         {"mcommentrar", [](TFormKivch& f) { RepairArchive(f, "c"); }},
     };
+    // The console pages' "Launch job" buttons run the job text line by line.
+    for (const char* name : {"BtnPjLaunchAdd", "BtnPjLaunchExt"}) {
+        auto* button = qobject_cast<QAbstractButton*>(form.designed.Find(name));
+        if (!button) continue;
+        const bool archivePage = std::string(name) == "BtnPjLaunchAdd";
+        TFormKivch* owner = &form;
+        QObject::connect(button, &QAbstractButton::clicked, &form, [owner, archivePage] {
+            QPlainTextEdit* memo = archivePage ? owner->archive->mConsoleCreate
+                                               : owner->extract->mConsoleCreateExt;
+            if (memo) RunJobLines(*owner, memo->toPlainText().toStdString());
+        });
+    }
     for (const Command& command : commands) {
         QObject* control = form.designed.Find(command.name);
         TFormKivch* owner = &form;

@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "app/ArchiveOpening.h"
+#include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserListModel.h"
@@ -14,7 +15,9 @@
 #include "tasks/UnitGwrap.h"
 #include "util/UnitDlg.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -261,6 +264,22 @@ TEST_F(ArchiveChecksTest, OpeningAHeaderEncryptedArchiveAsksOnceAndRelists) {
     EXPECT_EQ(prompts, 1);
     ASSERT_GE(grid.RowCount(), 2u);
     EXPECT_EQ(grid.Cell(1, 1), "src");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArchiveChecksTest, LaunchJobButtonRunsTheConsoleText) {
+    form->archive->mConsoleCreate->setPlainText(
+        QString::fromStdString("/bin/touch \"" + dir + "ok1\"\n/bin/false\n/bin/touch \"" + dir +
+                               "ok2\"\n"));
+    testing_support::WhenModalOpens([](QWidget* window) {
+        testing_support::ClickButton(window, "bok"); // the line that stopped the job
+    });
+    form->designed.Get<QAbstractButton>("BtnPjLaunchAdd")->click();
+    EXPECT_TRUE(std::filesystem::exists(dir + "ok1"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "ok2"));
 }
 
 } // namespace
