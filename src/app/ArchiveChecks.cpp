@@ -358,8 +358,8 @@ void ConnectArchiveChecks(TFormKivch& form) {
         const bool archivePage = std::string(name) == "BtnPjLaunchAdd";
         TFormKivch* owner = &form;
         QObject::connect(button, &QAbstractButton::clicked, &form, [owner, archivePage] {
-            QPlainTextEdit* memo = archivePage ? owner->archive->mConsoleCreate
-                                               : owner->extract->mConsoleCreateExt;
+            QPlainTextEdit* memo =
+                archivePage ? owner->archive->mConsoleCreate : owner->extract->mConsoleCreateExt;
             if (memo) RunJobLines(*owner, memo->toPlainText().toStdString());
         });
     }

@@ -17,9 +17,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -271,15 +271,30 @@ TEST_F(ArchiveChecksTest, OpeningAHeaderEncryptedArchiveAsksOnceAndRelists) {
 namespace {
 
 TEST_F(ArchiveChecksTest, LaunchJobButtonRunsTheConsoleText) {
-    form->archive->mConsoleCreate->setPlainText(
-        QString::fromStdString("/bin/touch \"" + dir + "ok1\"\n/bin/false\n/bin/touch \"" + dir +
-                               "ok2\"\n"));
+    form->archive->mConsoleCreate->setPlainText(QString::fromStdString(
+        "/bin/touch \"" + dir + "ok1\"\n/bin/false\n/bin/touch \"" + dir + "ok2\"\n"));
     testing_support::WhenModalOpens([](QWidget* window) {
         testing_support::ClickButton(window, "bok"); // the line that stopped the job
     });
     form->designed.Get<QAbstractButton>("BtnPjLaunchAdd")->click();
     EXPECT_TRUE(std::filesystem::exists(dir + "ok1"));
     EXPECT_FALSE(std::filesystem::exists(dir + "ok2"));
+}
+
+} // namespace
+
+namespace {
+
+// The task window works with the program's folders, settings and texts, not its own defaults.
+TEST_F(ArchiveChecksTest, TaskWindowSettingsComeFromTheProgram) {
+    const TaskWindowSettings& settings = form->state.tasks.settings;
+    EXPECT_EQ(settings.ProgramFolder, form->state.folders.ProgramFolder);
+    EXPECT_EQ(settings.BinFolder, form->state.folders.BinFolder);
+    EXPECT_EQ(settings.StopAllMarkerPath, StopAllMarkerPath(form->state.folders));
+    EXPECT_EQ(settings.WindowWidth, form->state.settings.LauncherWidth);
+    EXPECT_EQ(settings.Texts.MoveToTrash, form->state.language.Text(530));
+    EXPECT_EQ(settings.Texts.DeleteConfirm, form->state.language.Text(906));
+    EXPECT_FALSE(form->state.tasks.request.FromDropInstance);
 }
 
 } // namespace
