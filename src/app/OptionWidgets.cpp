@@ -1,7 +1,10 @@
 #include "app/OptionWidgets.h"
 
+#include "app/ArchivePage.h"
+#include "app/BrowserPage.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
+#include "options/UnitPW.h"
 #include "util/ItemGroups.h"
 
 #include <QAbstractButton>
@@ -13,6 +16,9 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +66,8 @@ public:
             if (!control.text.empty()) label->setText(Q(control.text));
         }
         widget->setEnabled(control.enabled);
+        if (!control.hint.empty() || !widget->toolTip().isEmpty())
+            widget->setToolTip(Q(control.hint));
         if (widget->isHidden() != control.hidden) widget->setVisible(!control.hidden);
     }
 
@@ -79,6 +87,7 @@ private:
                 combo->clear();
                 combo->addItems(ItemsOf(control));
             }
+            ShowDisabledItems(combo, control);
         } else if (auto* group = qobject_cast<TItemGroup*>(object)) {
             if (!rewritten && group->Count() == static_cast<int>(control.items.size())) return;
             if (group->Count() == static_cast<int>(control.items.size())) {
@@ -89,6 +98,20 @@ private:
                 for (const QString& item : ItemsOf(control))
                     group->Add(item);
             }
+        }
+    }
+
+    // Items the installed tool cannot run stay in the list (their indexes are stored settings)
+    // but cannot be chosen.
+    static void ShowDisabledItems(QComboBox* combo, const OptionControl& control) {
+        auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+        if (model == nullptr) return;
+        for (int i = 0; i < model->rowCount(); ++i) {
+            QStandardItem* item = model->item(i);
+            if (item == nullptr) continue;
+            const bool off = std::find(control.disabledItems.begin(), control.disabledItems.end(),
+                                       i) != control.disabledItems.end();
+            item->setEnabled(!off);
         }
     }
 
@@ -169,6 +192,42 @@ public:
     explicit WindowOptionServices(TFormKivch& form) : AppOptionsServices(form.state), form_(form) {}
     void SetMainWindowCaption(const std::string& caption) override {
         form_.setWindowTitle(Q(caption));
+    }
+    bool PasswordTyped() override {
+        return form_.windows.FormPW != nullptr &&
+               !form_.windows.FormPW->EditPWpass->text().isEmpty();
+    }
+    bool KeyfileGiven() override {
+        return form_.windows.FormPW != nullptr &&
+               !form_.windows.FormPW->EditPWkeyfile->text().isEmpty();
+    }
+    bool ArchivePageShown() override {
+        return form_.archive != nullptr && !form_.archive->PanelArchive->isHidden();
+    }
+    std::string BrowserAddress() override {
+        return form_.browser != nullptr ? form_.browser->EditOpenIn->text().toStdString() : "";
+    }
+    std::string StatusLabelText(const std::string& name) override {
+        auto* label = qobject_cast<QLabel*>(form_.designed.Find(Q(name)));
+        if (label == nullptr && name == "LabelStatusArDetails" && form_.archive != nullptr)
+            label = form_.archive->LabelStatusArDetails;
+        return label != nullptr ? label->text().toStdString() : "";
+    }
+    // The style's floppy, mail, optical-disc and disk pictures until the icon set has them.
+    void ShowSplitIcon(const std::string& icon) override {
+        auto* image = qobject_cast<QLabel*>(form_.designed.Find(QStringLiteral("ImageSplit")));
+        if (image == nullptr) return;
+        static const std::pair<const char*, QStyle::StandardPixmap> kPictures[] = {
+            {"floppy", QStyle::SP_DriveFDIcon},
+            {"mail", QStyle::SP_FileDialogContentsView},
+            {"disc", QStyle::SP_DriveCDIcon},
+            {"disk", QStyle::SP_DriveHDIcon}};
+        for (const auto& [name, pixmap] : kPictures)
+            if (icon == name) {
+                image->setPixmap(form_.style()->standardIcon(pixmap).pixmap(16, 16));
+                return;
+            }
+        image->clear();
     }
 
 private:

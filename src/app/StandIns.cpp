@@ -73,7 +73,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"UpdateRecentPathMenus", "recent archives and folders"},
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
-        {"SetArchiveFormatUI", "task options: format panels"},
         {"SetUpdateModeLayout", "archive creation"},
         {"SetExtractLayoutState", "extraction"},
         {"SetModeLabel", "browser navigation"},
@@ -83,23 +82,15 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"BuildArchiveScript", "task scripts"},
         {"BuildExtractScript", "task scripts"},
         {"SetScheduleName", "scheduled tasks"},
-        {"ComposeArchiveName", "task options"},
         {"ApplyInteractiveFilter", "browser commands: search"},
         {"CheckBoxSameExtClick", "task options"},
         {"UpdatePasswordIndicators", "tool bar look and title tabs"},
-        {"StoreLevelForFormat", "archive creation"},
-        {"UpdateTaskSummaryCaption", "task options"},
         {"OpenJobListItem", "browser commands: open with"},
         {"RunHashToolOnTaskList", "tools: checksums"},
         {"CompareFiles", "tools: compare"},
         {"ApplySingleStreamRule", "task options: format choices"},
         {"SetDefaultArchiveName", "archive creation: naming"},
         {"UpdateFreeSpaceTexts", "browser view: free space"},
-        {"FillSevenZipOptions", "task options: 7z-family lists"},
-        {"FillLevels", "task options: format choices"},
-        {"UpdateSplitIcon", "task options: format choices"},
-        {"SyncConvertOptions", "task options: format choices"},
-        {"DefaultArchiveName", "archive creation: naming"},
         {"cbRARClick", "task options: archive page handlers"},
         {"cbRAR5Click", "task options: archive page handlers"},
         {"cbAdvfAddClick", "task options: advanced filters"},
@@ -334,10 +325,6 @@ void SelectExtractTitleTab(AppState& state, const std::string& /*shape*/) {
     RecordStandIn(state, "SelectExtractTitleTab");
 }
 
-void SetArchiveFormatUI(AppState& state, const std::string& /*format*/) {
-    RecordStandIn(state, "SetArchiveFormatUI");
-}
-
 void SetUpdateModeLayout(AppState& state, bool /*newArchive*/) {
     RecordStandIn(state, "SetUpdateModeLayout");
 }
@@ -374,11 +361,6 @@ void SetScheduleName(AppState& state, bool /*extraction*/) {
     RecordStandIn(state, "SetScheduleName");
 }
 
-std::string ComposeArchiveName(AppState& state, const std::string& name) {
-    RecordStandIn(state, "ComposeArchiveName");
-    return name;
-}
-
 void ApplyInteractiveFilter(AppState& state, const std::string& /*filter*/) {
     RecordStandIn(state, "ApplyInteractiveFilter");
 }
@@ -391,42 +373,12 @@ void UpdatePasswordIndicators(AppState& state) {
     RecordStandIn(state, "UpdatePasswordIndicators");
 }
 
-void StoreLevelForFormat(AppState& state) {
-    RecordStandIn(state, "StoreLevelForFormat");
-}
-
-void UpdateTaskSummaryCaption(AppState& state, const std::string& /*format*/) {
-    RecordStandIn(state, "UpdateTaskSummaryCaption");
-}
-
 void OpenPasswordManager(AppState& state, int /*tab*/) {
     RecordStandIn(state, "OpenPasswordManager");
 }
 
 void LayoutBreadcrumb(AppState& state) {
     RecordStandIn(state, "LayoutBreadcrumb");
-}
-
-void FillSevenZipOptions(AppState& state, const std::string& /*formatWord*/,
-                         const std::string& /*method*/, const std::string& /*level*/) {
-    RecordStandIn(state, "FillSevenZipOptions");
-}
-
-void FillLevels(AppState& state, const std::string& /*formatText*/) {
-    RecordStandIn(state, "FillLevels");
-}
-
-void UpdateSplitIcon(AppState& state) {
-    RecordStandIn(state, "UpdateSplitIcon");
-}
-
-void SyncConvertOptions(AppState& state) {
-    RecordStandIn(state, "SyncConvertOptions");
-}
-
-std::string DefaultArchiveName(AppState& state, const std::string& /*formatText*/) {
-    RecordStandIn(state, "DefaultArchiveName");
-    return "";
 }
 
 void cbRARClick(AppState& state) {

@@ -73,7 +73,6 @@ bool SaveTabs(AppState& state);
 void UpdateRecentPathMenus(AppState& state);
 void SelectAddTitleTab(AppState& state, const std::string& shape);
 void SelectExtractTitleTab(AppState& state, const std::string& shape);
-void SetArchiveFormatUI(AppState& state, const std::string& format);
 void SetUpdateModeLayout(AppState& state, bool newArchive);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void SetModeLabel(AppState& state, const std::string& label);
@@ -83,19 +82,9 @@ void ReadGeneralOptions(AppState& state);
 void BuildArchiveScript(AppState& state);
 void BuildExtractScript(AppState& state);
 void SetScheduleName(AppState& state, bool extraction);
-std::string ComposeArchiveName(AppState& state, const std::string& name);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
 void CheckBoxSameExtClick(AppState& state);
 void UpdatePasswordIndicators(AppState& state);
-void StoreLevelForFormat(AppState& state);
-void UpdateTaskSummaryCaption(AppState& state, const std::string& format);
-void FillSevenZipOptions(AppState& state, const std::string& formatWord, const std::string& method,
-                         const std::string& level);
-void FillLevels(AppState& state, const std::string& formatText);
-void UpdateSplitIcon(AppState& state);
-void SyncConvertOptions(AppState& state);
-// The file name part of the default archive name for the format and the current input row.
-std::string DefaultArchiveName(AppState& state, const std::string& formatText);
 void cbRARClick(AppState& state);
 void cbRAR5Click(AppState& state);
 void cbAdvfAddClick(AppState& state);

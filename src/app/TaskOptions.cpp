@@ -1,43 +1,57 @@
 #include "app/TaskOptions.h"
 
 #include "app/StandIns.h"
+#include "options/FormatChoice.h"
 #include "options/OptionReaders.h"
+#include "options/SevenZipLists.h"
+#include "util/ToolResolver.h"
+
+#include <QProcess>
 
 void AppOptionsServices::SetArchiveFormatUI(const std::string& formatText) {
-    ::SetArchiveFormatUI(state_, formatText);
+    OptionsContext context = OptionsOf(state_);
+    ::SetArchiveFormatUI(context, formatText);
 }
 
 void AppOptionsServices::FillSevenZipOptions(const std::string& formatWord,
                                              const std::string& method, const std::string& level) {
-    ::FillSevenZipOptions(state_, formatWord, method, level);
+    OptionsContext context = OptionsOf(state_);
+    ::FillSevenZipOptions(context, formatWord, method, level);
 }
 
 void AppOptionsServices::FillLevels(const std::string& formatText) {
-    ::FillLevels(state_, formatText);
+    OptionsContext context = OptionsOf(state_);
+    ::FillLevels(context, formatText);
 }
 
 void AppOptionsServices::UpdateSplitIcon() {
-    ::UpdateSplitIcon(state_);
+    OptionsContext context = OptionsOf(state_);
+    ::UpdateSplitIcon(context);
 }
 
 void AppOptionsServices::SyncConvertOptions() {
-    ::SyncConvertOptions(state_);
+    OptionsContext context = OptionsOf(state_);
+    ::SyncConvertOptions(context);
 }
 
 std::string AppOptionsServices::DefaultArchiveFileName(const std::string& formatText) {
-    return ::DefaultArchiveName(state_, formatText);
+    OptionsContext context = OptionsOf(state_);
+    return ::DefaultArchiveFileName(context, formatText);
 }
 
 std::string AppOptionsServices::ComposeArchiveName(const std::string& name) {
-    return ::ComposeArchiveName(state_, name);
+    OptionsContext context = OptionsOf(state_);
+    return ::ComposeArchiveName(context, name);
 }
 
 void AppOptionsServices::UpdateTaskSummaryCaption(const std::string& formatText) {
-    ::UpdateTaskSummaryCaption(state_, formatText);
+    OptionsContext context = OptionsOf(state_);
+    ::UpdateTaskSummaryCaption(context, formatText);
 }
 
 void AppOptionsServices::StoreLevelForFormat() {
-    ::StoreLevelForFormat(state_);
+    OptionsContext context = OptionsOf(state_);
+    ::StoreLevelForFormat(context);
 }
 
 void AppOptionsServices::RefreshOptionsControls() {
@@ -80,6 +94,18 @@ void AppOptionsServices::ClearPendingTwoStepExtraction() {
     ::ClearPendingTwoStepExtraction(state_);
 }
 
+void AppOptionsServices::SetBackendKey(const std::string& key) {
+    state_.BackendKey = key;
+}
+
+void AppOptionsServices::SetTaskDetailsText(const std::string& text) {
+    state_.tasks.request.TaskDetailsText = text;
+}
+
+void AppOptionsServices::UpdatePasswordIndicators() {
+    ::UpdatePasswordIndicators(state_);
+}
+
 namespace {
 
 // The stand-ins serve a state that no window has given its own services.
@@ -96,6 +122,7 @@ OptionsContext OptionsOf(AppState& state) {
     context.updatingOpenArchive = state.archiveJob.UpdateOpenArchive;
     context.backendKey = state.BackendKey;
     context.rarAvailable = state.RarAvailable;
+    context.jobLists = &state.jobLists;
     return context;
 }
 
@@ -136,4 +163,64 @@ std::string GetExtractNamingCaption(AppState& state) {
 void ReadComboBoxARCLevel(AppState& state) {
     OptionsContext context = OptionsOf(state);
     ReadOptionControl(context, "ComboBoxARCLevel");
+}
+
+void SetArchiveFormatUI(AppState& state, const std::string& format) {
+    LearnSevenZipCodecs(state);
+    OptionsContext context = OptionsOf(state);
+    SetArchiveFormatUI(context, format);
+}
+
+std::string ComposeArchiveName(AppState& state, const std::string& name) {
+    OptionsContext context = OptionsOf(state);
+    return ComposeArchiveName(context, name);
+}
+
+void StoreLevelForFormat(AppState& state) {
+    OptionsContext context = OptionsOf(state);
+    StoreLevelForFormat(context);
+}
+
+void UpdateTaskSummaryCaption(AppState& state, const std::string& format) {
+    OptionsContext context = OptionsOf(state);
+    UpdateTaskSummaryCaption(context, format);
+}
+
+void FillLevels(AppState& state, const std::string& key) {
+    OptionsContext context = OptionsOf(state);
+    FillLevels(context, key);
+}
+
+void SetArchiveOutputFolder(AppState& state, const std::string& folder) {
+    OptionsContext context = OptionsOf(state);
+    SetArchiveOutputFolder(context, folder);
+}
+
+void pcustmakecabClick(AppState& state) {
+    OptionsContext context = OptionsOf(state);
+    pcustmakecabClick(context);
+}
+
+void LearnSevenZipCodecs(AppState& state) {
+    OptionsState& options = state.options;
+    if (options.sevenZipCodecsAsked) return;
+    options.sevenZipCodecsAsked = true;
+    ToolLocations where;
+    where.BinFolder = state.folders.BinFolder;
+    where.ProgramFolder = state.folders.ProgramFolder;
+    where.UseSystem7z = state.settings.UseSystem7z;
+    where.SevenZipAlias = state.settings.SevenZipAlias;
+    const ResolvedTool tool = ResolveSevenZip(where);
+    QProcess process;
+    process.start(QString::fromStdString(tool.path), {QStringLiteral("i")});
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return; // the stock methods count as runnable
+    }
+    std::vector<std::string> codecs =
+        ParseSevenZipCodecs(process.readAllStandardOutput().toStdString());
+    if (codecs.empty()) return;
+    options.sevenZipCodecs = std::move(codecs);
+    options.sevenZipCodecsKnown = true;
 }

@@ -33,6 +33,9 @@ public:
     void RecentCustomCommandsRestored() override;
     void SetExtractMenuCaptions(bool newFolder) override;
     void ClearPendingTwoStepExtraction() override;
+    void SetBackendKey(const std::string& key) override;
+    void SetTaskDetailsText(const std::string& text) override;
+    void UpdatePasswordIndicators() override;
 
 protected:
     AppState& state_;
@@ -53,3 +56,15 @@ void ReadExtractOptions(AppState& state);
 void ApplyExtractOptionsToGui(AppState& state);
 std::string GetExtractNamingCaption(AppState& state);
 void ReadComboBoxARCLevel(AppState& state);
+
+// The format choice of the archive page, run on the program-wide state.
+void SetArchiveFormatUI(AppState& state, const std::string& format);
+std::string ComposeArchiveName(AppState& state, const std::string& name);
+void StoreLevelForFormat(AppState& state);
+void UpdateTaskSummaryCaption(AppState& state, const std::string& format);
+void FillLevels(AppState& state, const std::string& key);
+void SetArchiveOutputFolder(AppState& state, const std::string& folder);
+void pcustmakecabClick(AppState& state);
+// Asks the installed 7z once per run which codecs it has ("7z i"); the lists offer the others
+// disabled.
+void LearnSevenZipCodecs(AppState& state);

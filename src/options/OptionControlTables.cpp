@@ -166,6 +166,12 @@ void AddArchiveOptionControls(OptionControls& c) {
     c.Add("CheckBoxsnoi", Check(false));
     c.Add("CheckBoxsnon", Check(false));
 
+    // The format panels and the parts of them that a format shows or hides.
+    for (const char* panel : {"Panel7z", "PanelARC", "PanelCustom", "PanelPAQ", "PanelKIV",
+                              "PanelQuad", "PanelBrotli", "PanelZstd", "PanelUPX", "PanelSplitFile",
+                              "CompressionCustom", "PanelRar", "Label7zEnc", "Subtitle7zEncOpt"})
+        c.Add(panel, Plain());
+
     // The other format panels.
     c.Add("ComboBoxARCLevel", List({"0 (store, fastest)", "1 (faster, less memory)", "2", "3",
                                     "4 (default)", "5", "6", "7", "8", "9 (slower, more memory)"},
@@ -241,6 +247,7 @@ void AddArchiveOptionControls(OptionControls& c) {
     for (const char* name :
          {"CheckBoxAutoExtTar", "CheckBoxAutoOpenTar", "CheckBoxEditArchives", "cbtimecreated"})
         c.Add(name, Check(true));
+    c.Add("CheckBoxNameAsParentFolder", Check(true));
     // Native drag and drop is a Windows matter: the option keeps its value, unseen.
     c.Add("CheckBoxDragDrop", Hidden(Check(true)));
 }

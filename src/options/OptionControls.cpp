@@ -78,6 +78,7 @@ void OptionControls::SetItems(const std::string& name, std::vector<std::string> 
     OptionControl* control = Find(name);
     if (control == nullptr) return;
     control->items = std::move(items);
+    control->disabledItems.clear();
     ++control->itemsRevision;
     if (control->index >= static_cast<int>(control->items.size())) control->index = -1;
     Changed(name);
@@ -114,4 +115,25 @@ void OptionControls::SetQuietly(const std::string& name, const OptionControl& va
     control->value = values.value;
     control->text = values.text;
     Changed(name);
+}
+
+void OptionControls::SetDisabledItems(const std::string& name, std::vector<int> items) {
+    OptionControl* control = Find(name);
+    if (control == nullptr || control->disabledItems == items) return;
+    control->disabledItems = std::move(items);
+    ++control->itemsRevision;
+    Changed(name);
+}
+
+void OptionControls::SetHint(const std::string& name, const std::string& hint) {
+    OptionControl* control = Find(name);
+    if (control == nullptr || control->hint == hint) return;
+    control->hint = hint;
+    Changed(name);
+}
+
+int OptionControls::IndexOf(const std::string& name, const std::string& text) const {
+    const std::vector<std::string>& items = Get(name).items;
+    auto found = std::find(items.begin(), items.end(), text);
+    return found == items.end() ? -1 : static_cast<int>(found - items.begin());
 }

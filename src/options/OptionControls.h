@@ -30,6 +30,8 @@ struct OptionControl {
     int64_t maximum = 0;
     bool enabled = true;
     bool hidden = false;
+    std::vector<int> disabledItems; // items shown but not offered; cleared with new items
+    std::string hint;
 };
 
 // The option controls of the archive and extract pages by name, with the handler each runs. The
@@ -63,6 +65,10 @@ public:
     void SetEnabled(const std::string& name, bool enabled);
     void SetHidden(const std::string& name, bool hidden);
     void SetVisible(const std::string& name, bool visible) { SetHidden(name, !visible); }
+    void SetDisabledItems(const std::string& name, std::vector<int> items);
+    void SetHint(const std::string& name, const std::string& hint);
+    // The index of the item whose text is text; -1 when there is none.
+    int IndexOf(const std::string& name, const std::string& text) const;
 
     // Takes the value fields (index, checked, value, text) of `values` without running the handler.
     void SetQuietly(const std::string& name, const OptionControl& values);

@@ -94,6 +94,7 @@ const std::vector<StoredOption>& StoredOptions() {
         {"CheckBoxEditArchives", &Settings::SyncPreviewedFiles},
         {"cbtimecreated", &Settings::StoreExtraTimestamps},
         {"cbcratio", &Settings::ProgressShows},
+        {"CheckBoxNameAsParentFolder", &Settings::NameAfterParentFolder},
         // Extract page.
         {"ComboBoxActionExtract", &Settings::SevenZipAltAction, true},
         {"ComboBoxActionArc", &Settings::ArcAltAction, true},

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+struct JobListState;
 
 // What a page snapshot keeps of one control.
 struct SnapshotValue {
@@ -44,6 +47,22 @@ struct OptionsState {
     bool ArchivePageFromShell = false;
     bool StartupComplete = false;
     bool SevenZipOptionsFilling = false; // the 7z lists are being refilled
+
+    // The format choice: what the last SetArchiveFormatUI set up.
+    std::string FormatDescription;
+    bool SelfExtractingFormat = false; // the builders leave the keyfile out of the password
+    int32_t CurrentFormatIndex = -1;   // cbType item after the last run; -1 before the first
+    std::string SevenZipLevelText;     // the 7z-family level name handed to the list fill
+    std::string AddStatusHint;
+    std::string TaskSummaryCaption; // the main window's caption as the summary last wrote it
+    std::string SplitIcon;          // "", "floppy", "mail", "disc" or "disk"
+    // The arguments of the last 7z-family list fill, and whether it restores the saved indexes.
+    std::string LastFilledFormat, LastFilledMethod, LastFilledLevel;
+    bool RestoreSavedSevenZipIndexes = true;
+    // The codec names of the installed 7z, upper case; unknown until asked once.
+    bool sevenZipCodecsAsked = false;
+    bool sevenZipCodecsKnown = false;
+    std::vector<std::string> sevenZipCodecs;
 
     bool archiveSnapshotTaken = false;
     ArchivePageSnapshot archiveSnapshot;
@@ -82,6 +101,23 @@ public:
     // Forgets the two flags and two paths of a pending two-step extraction.
     virtual void ClearPendingTwoStepExtraction() {}
     virtual void SetMainWindowCaption(const std::string& /*caption*/) {}
+
+    // Services of the format choice.
+    virtual void SetBackendKey(const std::string& /*key*/) {}
+    virtual void SetTaskDetailsText(const std::string& /*text*/) {}
+    virtual void UpdatePasswordIndicators() {}
+    virtual void UpdateSeparateArchiveControls() {}
+    virtual void ApplySameArchivePathOption() {}
+    virtual void ShowSplitIcon(const std::string& /*icon*/) {}
+    // Whether the password dialog holds a password, and a keyfile.
+    virtual bool PasswordTyped() { return false; }
+    virtual bool KeyfileGiven() { return false; }
+    virtual bool ArchivePageShown() { return true; }
+    virtual std::string BrowserAddress() { return ""; } // EditOpenIn
+    // The caption of a status label of the archive page (LabelStatusAr, LabelStatusArDetails).
+    virtual std::string StatusLabelText(const std::string& /*name*/) { return ""; }
+    // The free-space text of the file system holding path.
+    virtual std::string FreeSpaceText(const std::string& /*path*/) { return ""; }
 };
 
 // Everything the option routines work on.
@@ -98,6 +134,7 @@ struct OptionsContext {
     bool updatingOpenArchive = false;
     std::string backendKey;
     bool rarAvailable = false;
+    JobListState* jobLists = nullptr; // the archive page's input list; none in plain model use
 
     OptionControls& controls() { return options.controls; }
     // The language text, or its English default before any language was loaded.

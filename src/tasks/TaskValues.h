@@ -19,11 +19,12 @@ struct TaskRequest {
     std::string TempPath;            // intermediate folder of a two-step extraction
     std::string CommandLine;
     std::string ActionCaption;
-    std::string Operation;  // copy of OperationWord: "archive", "extract", "list", "test", ...
-    std::string Backend;    // copy of BackendKey: "7Z", "UN7Z", "UNZSTD", ...
-    std::string StdinText;  // what the tool reads on its standard input (a password); "" none
-    bool StdinOnce = false; // StdinText is written once instead of twice
-    int Priority = 2;       // 0 real time, 1 high, 2 normal, 3 idle
+    std::string Operation;       // copy of OperationWord: "archive", "extract", "list", "test", ...
+    std::string Backend;         // copy of BackendKey: "7Z", "UN7Z", "UNZSTD", ...
+    std::string TaskDetailsText; // level, method and cipher of the archive format
+    std::string StdinText;       // what the tool reads on its standard input (a password); "" none
+    bool StdinOnce = false;      // StdinText is written once instead of twice
+    int Priority = 2;            // 0 real time, 1 high, 2 normal, 3 idle
     int OpenOutputWhenDone = 0;
     int ReportingLevel = 2; // 0..4, see TaskKeepsWindowOpen
     int WipeLevel = 0;      // secure-deletion level for "Delete input"

@@ -125,7 +125,8 @@ TEST_F(MainPagesTest, ArchivePageOpensWithTheLastUsedFormatAndItsFirstSubPage) {
     main->state.language.Text(818) = "Archive";
     SetMainPage(*main, "archive");
     EXPECT_EQ(main->archive->cbType->currentText(), "ZIP");
-    EXPECT_TRUE(Called("SetArchiveFormatUI"));
+    EXPECT_EQ(main->state.options.FormatWord, "zip");
+    EXPECT_EQ(main->state.BackendKey, "7Z");
     EXPECT_EQ(main->archive->LabelTitleAdd1->text(), "      Archive      ");
     EXPECT_FALSE(main->archive->OptionsAdd->isHidden());
     EXPECT_FALSE(main->state.pages.ScriptPageShown);
@@ -134,11 +135,12 @@ TEST_F(MainPagesTest, ArchivePageOpensWithTheLastUsedFormatAndItsFirstSubPage) {
     EXPECT_FALSE(main->menus->Item("mtogglenew")->isVisible());
     EXPECT_FALSE(main->menus->Item("marcopt")->isEnabled());
 
-    main->state.archiveJob.ChosenFormatIndex = 2;
+    // WIM keeps conversion (a single-stream format such as Brotli would switch it off).
+    main->state.archiveJob.ChosenFormatIndex = 13;
     main->archive->CheckBoxConvert->setChecked(true);
     main->state.language.Text(651) = "Convert";
     SetMainPage(*main, "archive");
-    EXPECT_EQ(main->archive->cbType->currentText(), "Brotli") << "the format chosen in this run";
+    EXPECT_EQ(main->archive->cbType->currentText(), "WIM") << "the format chosen in this run";
     EXPECT_EQ(main->archive->LabelTitleAdd1->text(), "      Convert      ");
     EXPECT_FALSE(main->archive->CheckBoxConvertPW->isHidden());
 
