@@ -12,11 +12,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QTableView>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 
 using namespace app_test;
@@ -196,4 +198,66 @@ TEST(BrowserDeletion, FromOutsideWithTheTestSteps) {
     ASSERT_EQ(wiped.exitCode, 0) << wiped.output;
     EXPECT_TRUE(fs::is_empty(scratch.dir));
     EXPECT_TRUE(fs::exists(scratch.sentinel + "keep.txt"));
+}
+
+namespace {
+
+std::set<std::string> ArchiveEntries(const std::string& archive) {
+    const platform::ProcessOutcome listed = platform::RunAndCapture({"7zz", "l", "-slt", archive});
+    std::set<std::string> entries;
+    std::istringstream in(listed.output);
+    bool pastHeader = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "----------") pastHeader = true;
+        if (pastHeader && line.rfind("Path = ", 0) == 0) entries.insert(line.substr(7));
+    }
+    return entries;
+}
+
+void MarkByName(TFormKivch& form, const std::set<std::string>& names) {
+    listing::ListingGrid& grid = form.browserView->Grid();
+    for (size_t row = 1; row < grid.RowCount(); ++row)
+        grid.SetCell(row, col::kSelection, names.count(grid.Cell(row, col::kName)) ? "1" : "0");
+    form.browserView->RefreshClipboardMarks();
+}
+
+} // namespace
+
+TEST(BrowserDeletion, MarkedEntriesOfAnOpen7zArchive) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt"})
+        temp.Write(std::string("src/") + name, name);
+    const std::string archive = temp.path() + "set.7z";
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", archive, "."}, {}, temp.path() + "src").exitCode,
+              0);
+    auto form = ShownProgram({"tessaro", "-ext2open", archive});
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->state.BackendKey, "UN7Z");
+
+    MarkByName(*form, {"one.txt", "three.txt"});
+    AnswerNextQuestion("bno");
+    Trigger(*form, "po_delete");
+    EXPECT_EQ(ArchiveEntries(archive).size(), 4u);
+    AnswerNextQuestion("byes");
+    Trigger(*form, "po_delete");
+    EXPECT_EQ(ArchiveEntries(archive), (std::set<std::string>{"two.txt", "four.txt"}));
+
+    // An archive that cannot be written: the update warning, and every entry stays.
+    if (platform::RunAndCapture({"chattr", "+i", archive}).exitCode != 0) return;
+    MarkByName(*form, {"two.txt"});
+    std::string warning;
+    testing_support::WhenModalOpens([&warning](QWidget* modal) {
+        testing_support::ClickButton(modal, "byes");
+        testing_support::WhenModalOpens([&warning](QWidget* next) {
+            if (auto* label = next->findChild<QLabel*>("LabelDlg"))
+                warning = label->text().toStdString();
+            testing_support::ClickButton(next, "bok");
+        });
+    });
+    Trigger(*form, "po_delete");
+    platform::RunAndCapture({"chattr", "-i", archive});
+    EXPECT_EQ(warning.rfind("Cannot add/update or delete object(s)", 0), 0u) << warning;
+    EXPECT_EQ(ArchiveEntries(archive), (std::set<std::string>{"two.txt", "four.txt"}));
+    form->close();
 }
