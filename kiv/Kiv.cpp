@@ -1,5 +1,7 @@
 #include "Kiv.h"
 
+#include "ArchiveRead.h"
+#include "ArchiveWrite.h"
 #include "Check.h"
 #include "Compare.h"
 #include "Previews.h"
@@ -21,6 +23,8 @@ struct Word {
 };
 
 const Word kWords[] = {
+    {"KIV", RunKivArchive},
+    {"UNKIV", RunUnkiv},
     {"WIPE", RunWipe},
     {"SANITIZE", RunSanitize},
     {"CHECK", RunCheck},
@@ -58,6 +62,10 @@ bool AllExist(const Args& args) {
 std::string UsageText() {
     return "kiv: the Tessaro engine\n"
            "usage: kiv WORD arguments...\n"
+           "  KIV name volume-bytes KCOMPRESS0..3 volume-check object-check stream-word\n"
+           "      BATCH [password|nocrypt|- NOKEYFILE|keyfile] | INTERACTIVE, FROMCL items\n"
+           "  UNKIV archive target [RESETDATE] [SETATTR|RESETATTR]\n"
+           "      EXTRACT2DIR|EXTRACT2TEST|EXTRACT2TESTB INTERACTIVE|BATCH password keyfile\n"
            "  WIPE NONE|QUICK|ZERO|RECYCLE|VERY_FAST|FAST|MEDIUM|SLOW|VERY_SLOW paths\n"
            "  SANITIZE ZERO|VERY_FAST|FAST|MEDIUM|SLOW|VERY_SLOW folder\n"
            "  CHECK [HEX|BASE64|LSBHEX] algorithms|ALL|LIST|PREVIEW|mode ON paths\n"

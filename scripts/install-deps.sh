@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins
   libgtest-dev libgmock-dev
+  zlib1g-dev
   7zip brotli zstd zpaq cabextract lzip xz-utils
   xvfb xauth openssl python3 python3-pycryptodome
   desktop-file-utils

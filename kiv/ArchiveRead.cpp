@@ -1,0 +1,656 @@
+#include "ArchiveRead.h"
+
+#include "ArchiveFormat.h"
+#include "ArchiveSecret.h"
+#include "Digests.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace kiv {
+
+namespace {
+
+constexpr size_t kBlockBytes = 1 << 20;
+
+// The volumes of an archive read as one stream of bytes.
+class VolumeSet {
+public:
+    ~VolumeSet() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Open(const std::string& archive, std::string& error) {
+        paths_ = FindVolumes(archive);
+        for (const std::string& path : paths_) {
+            struct stat info {};
+            if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+                error = "cannot read " + path;
+                return false;
+            }
+            starts_.push_back(total_);
+            sizes_.push_back(static_cast<uint64_t>(info.st_size));
+            total_ += static_cast<uint64_t>(info.st_size);
+        }
+        return true;
+    }
+    uint64_t Total() const { return total_; }
+    size_t Count() const { return paths_.size(); }
+    uint64_t Size(size_t index) const { return sizes_[index]; }
+    uint64_t Start(size_t index) const { return starts_[index]; }
+    bool Read(uint64_t offset, char* data, size_t size) {
+        while (size > 0) {
+            size_t index = current_;
+            if (index >= paths_.size() || offset < starts_[index] ||
+                offset >= starts_[index] + sizes_[index]) {
+                index = 0;
+                while (index < paths_.size() && offset >= starts_[index] + sizes_[index])
+                    ++index;
+                if (index == paths_.size()) return false;
+            }
+            if (index != current_ || fd_ < 0) {
+                if (fd_ >= 0) ::close(fd_);
+                fd_ = ::open(paths_[index].c_str(), O_RDONLY | O_CLOEXEC);
+                current_ = index;
+                if (fd_ < 0) return false;
+            }
+            const uint64_t inside = offset - starts_[index];
+            const size_t part =
+                static_cast<size_t>(std::min<uint64_t>(size, sizes_[index] - inside));
+            const ssize_t got = ::pread(fd_, data, part, static_cast<off_t>(inside));
+            if (got <= 0) return false;
+            offset += static_cast<uint64_t>(got);
+            data += got;
+            size -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+    std::string ReadText(uint64_t offset, size_t size) {
+        std::string bytes(size, '\0');
+        return Read(offset, bytes.data(), size) ? bytes : std::string();
+    }
+
+private:
+    std::vector<std::string> paths_;
+    std::vector<uint64_t> starts_, sizes_;
+    uint64_t total_ = 0;
+    int fd_ = -1;
+    size_t current_ = 0;
+};
+
+struct Options {
+    std::string archive, target;
+    bool resetDate = false, setAttr = false, test = false, testBatch = false;
+    SecretSource secret;
+};
+
+bool ParseOptions(const Args& args, Options& options) {
+    if (args.size() < 3 || args[0].empty() || args[1].empty()) return false;
+    options.archive = args[0];
+    options.target = args[1];
+    bool mode = false, secret = false;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "RESETDATE") {
+            options.resetDate = true;
+        } else if (word == "SETATTR" || word == "RESETATTR") {
+            options.setAttr = word == "SETATTR";
+        } else if (word == "EXTRACT2DIR" || word == "EXTRACT2TEST" || word == "EXTRACT2TESTB") {
+            options.test = word != "EXTRACT2DIR";
+            options.testBatch = word == "EXTRACT2TESTB";
+            mode = true;
+        } else if (word == "INTERACTIVE" && !secret) {
+            options.secret.interactive = secret = true;
+        } else if (word == "BATCH" && !secret && i + 2 < args.size()) {
+            if (!ParseSecretWords(args, i, i + 3, options.secret)) return false;
+            secret = true;
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return mode && secret;
+}
+
+// What the first pass learns: where the payload lies, and the key when there is one.
+struct Verified {
+    ArchiveHeader header;
+    StreamSpec spec;
+    uint64_t payloadStart = 0, payloadEnd = 0;
+    std::array<uint8_t, kMasterKeyBytes> master{};
+};
+
+std::unique_ptr<Digest> MakeCheck(const std::string& word) {
+    Algorithm algorithm;
+    return ParseAlgorithm(word, algorithm) ? MakeDigest(algorithm) : nullptr;
+}
+
+// First pass: header, volume layout, volume digests and the tag over the whole stream, before
+// anything is written.
+int Authenticate(VolumeSet& volumes, const SecretSource& source, Verified& verified,
+                 std::string& error) {
+    const uint64_t total = volumes.Total();
+    const std::string start =
+        volumes.ReadText(0, static_cast<size_t>(std::min<uint64_t>(total, kMaxHeaderBytes)));
+    size_t headerSize = 0;
+    ArchiveHeader& header = verified.header;
+    if (!DecodeHeader(start, header, headerSize, error)) return kExitFatal;
+    if (!ParseStreamWord(header.streamWord, verified.spec) ||
+        verified.spec.layers.size() != header.counters.size()) {
+        error = "unknown stream word " + header.streamWord;
+        return kExitFatal;
+    }
+    const uint64_t v = header.volumeSize;
+    for (size_t i = 0; i < volumes.Count(); ++i) {
+        const bool last = i + 1 == volumes.Count();
+        if ((v == 0 && volumes.Count() != 1) ||
+            (v > 0 &&
+             (last ? volumes.Size(i) == 0 || volumes.Size(i) > v : volumes.Size(i) != v))) {
+            error = "a volume is missing or has the wrong size";
+            return kExitFatal;
+        }
+    }
+    if (total < headerSize + kTrailerEndBytes + 4) {
+        error = "the archive is cut short";
+        return kExitFatal;
+    }
+    const std::string end = volumes.ReadText(total - kTrailerEndBytes, kTrailerEndBytes);
+    if (end.size() != kTrailerEndBytes || std::memcmp(end.data() + 8, kTrailerMagic, 8) != 0) {
+        error = "the archive is cut short or a volume is missing";
+        return kExitFatal;
+    }
+    const uint64_t payloadSize = GetLe(reinterpret_cast<const uint8_t*>(end.data()), 8);
+    verified.payloadStart = headerSize;
+    verified.payloadEnd = headerSize + payloadSize;
+    if (payloadSize > total || verified.payloadEnd + 4 + kTrailerEndBytes > total ||
+        total - verified.payloadEnd > 64 * 1024 * 1024) {
+        error = "damaged archive trailer";
+        return kExitFatal;
+    }
+    const std::string trailer = volumes.ReadText(
+        verified.payloadEnd, static_cast<size_t>(total - kTrailerEndBytes - verified.payloadEnd));
+    const uint64_t expectedCount = v == 0 ? 1 : (verified.payloadEnd + v - 1) / v;
+    const auto* t = reinterpret_cast<const uint8_t*>(trailer.data());
+    size_t at = 4;
+    if (trailer.size() < 4 || GetLe(t, 4) != expectedCount) {
+        error = "the volume count does not match";
+        return kExitFatal;
+    }
+    std::vector<std::string> digests;
+    for (uint64_t i = 0; i <= expectedCount; ++i) {
+        if (trailer.size() - at < 4) {
+            error = "damaged archive trailer";
+            return kExitFatal;
+        }
+        const size_t size = static_cast<size_t>(GetLe(t + at, 4));
+        if (size > 64 || trailer.size() - at - 4 < size) {
+            error = "damaged archive trailer";
+            return kExitFatal;
+        }
+        digests.push_back(trailer.substr(at + 4, size));
+        at += 4 + size;
+    }
+    const size_t signedTrailer = at - 4 - digests.back().size();
+    const std::string tag = digests.back();
+    digests.pop_back();
+    if (at != trailer.size()) {
+        error = "damaged archive trailer";
+        return kExitFatal;
+    }
+
+    std::string secret;
+    if (verified.spec.Keyed()) {
+        if (ReadSecret(source, false, secret, error) != SecretStatus::Ok) return kExitFatal;
+        if (!DeriveMasterKey(verified.spec, secret, header.salt, verified.master)) {
+            error = "cannot derive the key";
+            return kExitFatal;
+        }
+        secret.assign(secret.size(), '\0');
+    }
+    Authenticator auth(verified.spec, verified.spec.Keyed() ? &verified.master : nullptr);
+    std::string block(kBlockBytes, '\0');
+    for (size_t index = 0; index < expectedCount; ++index) {
+        const uint64_t from = volumes.Start(index);
+        const uint64_t to = std::min(verified.payloadEnd, from + volumes.Size(index));
+        std::unique_ptr<Digest> check = MakeCheck(header.volumeCheck);
+        for (uint64_t offset = from; offset < to;) {
+            if (StopRequested()) return kExitStopped;
+            const size_t part = static_cast<size_t>(std::min<uint64_t>(to - offset, block.size()));
+            if (!volumes.Read(offset, block.data(), part)) {
+                error = "cannot read the archive";
+                return kExitFatal;
+            }
+            const auto* data = reinterpret_cast<const uint8_t*>(block.data());
+            auth.Feed(data, part);
+            if (check) check->Feed(data, part);
+            offset += part;
+        }
+        const std::vector<uint8_t> value = check ? check->Finish() : std::vector<uint8_t>{};
+        if (std::string(value.begin(), value.end()) != digests[index]) {
+            error = "volume " + std::to_string(index + 1) + " is damaged";
+            return kExitFatal;
+        }
+    }
+    auth.Feed(t, signedTrailer);
+    if (!SameTag(auth.Finish(), std::vector<uint8_t>(tag.begin(), tag.end()))) {
+        error = verified.spec.Keyed() ? "wrong password or keyfile, or a damaged archive"
+                                      : "the archive is damaged";
+        return kExitFatal;
+    }
+    return kExitOk;
+}
+
+// The decrypted payload, read in order.
+class PayloadReader {
+public:
+    PayloadReader(VolumeSet& volumes, const Verified& verified)
+        : volumes_(volumes), offset_(verified.payloadStart), end_(verified.payloadEnd) {
+        if (verified.spec.Keyed())
+            cipher_ = std::make_unique<LayeredCipher>(verified.spec, verified.master,
+                                                      verified.header.counters);
+    }
+    bool Take(char* data, size_t size) {
+        while (size > 0) {
+            if (at_ == buffer_.size() && !Refill()) return false;
+            const size_t part = std::min(size, buffer_.size() - at_);
+            std::memcpy(data, buffer_.data() + at_, part);
+            at_ += part;
+            data += part;
+            size -= part;
+        }
+        return true;
+    }
+    template <typename T> bool Number(T& value) {
+        uint8_t bytes[sizeof(T)];
+        if (!Take(reinterpret_cast<char*>(bytes), sizeof(T))) return false;
+        value = static_cast<T>(GetLe(bytes, sizeof(T)));
+        return true;
+    }
+    bool Text(std::string& text, size_t limit) {
+        uint32_t size = 0;
+        if (!Number(size) || size > limit) return false;
+        text.assign(size, '\0');
+        return Take(text.data(), size);
+    }
+    bool AtEnd() const { return at_ == buffer_.size() && offset_ == end_; }
+
+private:
+    bool Refill() {
+        if (offset_ == end_) return false;
+        const size_t part = static_cast<size_t>(std::min<uint64_t>(end_ - offset_, kBlockBytes));
+        buffer_.assign(part, '\0');
+        if (!volumes_.Read(offset_, buffer_.data(), part)) return false;
+        if (cipher_) cipher_->Crypt(reinterpret_cast<uint8_t*>(buffer_.data()), part);
+        offset_ += part;
+        at_ = 0;
+        return true;
+    }
+    VolumeSet& volumes_;
+    uint64_t offset_, end_;
+    std::unique_ptr<LayeredCipher> cipher_;
+    std::string buffer_;
+    size_t at_ = 0;
+};
+
+// Where the second pass writes: a hidden staging folder, or nowhere when testing.
+class Staging {
+public:
+    Staging(const Options& options, mode_t umaskBits) : options_(options), umask_(umaskBits) {}
+    ~Staging() { Remove(); }
+
+    bool Create(std::string& error) {
+        if (options_.test) return true;
+        const std::string target = TrimSeparators(options_.target);
+        std::error_code code;
+        std::filesystem::create_directories(FolderOf(target), code);
+        path_ = FolderOf(target) + "." + NameOf(target) + ".kiv-staging-" + RandomHexName(12);
+        if (::mkdir(path_.c_str(), 0700) != 0 ||
+            (root_ = ::open(path_.c_str(), O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0) {
+            error = "cannot create a staging folder beside " + target;
+            path_.clear();
+            return false;
+        }
+        return true;
+    }
+    bool Testing() const { return options_.test; }
+
+    // The folder that holds path's last component, opened without following links and made
+    // when missing; -1 on failure.
+    int OpenParent(const std::string& path, std::string& leaf) {
+        int folder = ::dup(root_);
+        size_t start = 0;
+        for (size_t slash; (slash = path.find('/', start)) != std::string::npos;
+             start = slash + 1) {
+            const std::string part = path.substr(start, slash - start);
+            int next = ::openat(folder, part.c_str(), O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0 && errno == ENOENT && ::mkdirat(folder, part.c_str(), 0700) == 0) {
+                folders_.push_back({path.substr(0, slash), DefaultMode(true), -1});
+                next = ::openat(folder, part.c_str(), O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            ::close(folder);
+            if (next < 0) return -1;
+            folder = next;
+        }
+        leaf = path.substr(start);
+        return folder;
+    }
+
+    bool AddFolder(const EntryRecord& record) {
+        if (Testing()) return true;
+        std::string leaf;
+        const int parent = OpenParent(record.path, leaf);
+        if (parent < 0) return false;
+        struct stat info {};
+        const bool ok =
+            ::mkdirat(parent, leaf.c_str(), 0700) == 0 ||
+            (errno == EEXIST && ::fstatat(parent, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISDIR(info.st_mode));
+        ::close(parent);
+        folders_.push_back({record.path, Mode(record, true), record.mtimeNs});
+        return ok;
+    }
+
+    int OpenFile(const EntryRecord& record) {
+        if (Testing()) return -2;
+        std::string leaf;
+        const int parent = OpenParent(record.path, leaf);
+        if (parent < 0) return -1;
+        const int fd = ::openat(parent, leaf.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        ::close(parent);
+        return fd;
+    }
+
+    void CloseFile(int fd, const EntryRecord& record) {
+        ::fchmod(fd, Mode(record, false));
+        if (options_.resetDate) {
+            const timespec times[2] = {TimeOf(record.mtimeNs), TimeOf(record.mtimeNs)};
+            ::futimens(fd, times);
+        }
+        ::close(fd);
+    }
+
+    void AddLink(const EntryRecord& record) { links_.push_back(record); }
+
+    // Links last, so that no file is ever written through one; then folder modes and times,
+    // deepest first.
+    bool Complete(std::string& error) {
+        if (Testing()) return true;
+        for (const EntryRecord& link : links_) {
+            std::string leaf;
+            const int parent = OpenParent(link.path, leaf);
+            const bool ok =
+                parent >= 0 && ::symlinkat(link.linkTarget.c_str(), parent, leaf.c_str()) == 0;
+            if (ok && options_.resetDate) {
+                const timespec times[2] = {TimeOf(link.mtimeNs), TimeOf(link.mtimeNs)};
+                ::utimensat(parent, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+            }
+            if (parent >= 0) ::close(parent);
+            if (!ok) {
+                error = "cannot create the link " + link.path;
+                return false;
+            }
+        }
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
+            ::fchmodat(root_, folder->path.c_str(), folder->mode, 0);
+            if (options_.resetDate && folder->mtimeNs >= 0) {
+                const timespec times[2] = {TimeOf(folder->mtimeNs), TimeOf(folder->mtimeNs)};
+                ::utimensat(root_, folder->path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+            }
+        }
+        return true;
+    }
+
+    // Moves every top item into the target, never replacing: a taken name gets " - N".
+    bool MoveIntoTarget(bool& renamed, Streams& streams, std::string& error) {
+        if (Testing()) return true;
+        const std::string target = TrimSeparators(options_.target);
+        std::error_code code;
+        std::filesystem::create_directories(target, code);
+        const int into = ::open(target.c_str(), O_DIRECTORY | O_CLOEXEC);
+        if (into < 0) {
+            error = "cannot create " + target;
+            return false;
+        }
+        std::vector<std::string> names;
+        if (DIR* folder = ::opendir(path_.c_str())) {
+            while (const dirent* entry = ::readdir(folder))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.push_back(entry->d_name);
+            ::closedir(folder);
+        }
+        bool ok = true;
+        for (const std::string& name : names) {
+            std::string destination = name;
+            if (::renameat2(root_, name.c_str(), into, name.c_str(), RENAME_NOREPLACE) == 0)
+                continue;
+            if (errno == EEXIST) {
+                destination = NameOf(FreeNumberedName(target + "/" + name));
+                if (::renameat2(root_, name.c_str(), into, destination.c_str(), RENAME_NOREPLACE) ==
+                    0) {
+                    streams.err << "kiv: " << target << "/" << name << " exists; extracted as "
+                                << destination << "\n";
+                    renamed = true;
+                    continue;
+                }
+            }
+            error = "cannot move " + name + " into " + target + ": " + std::strerror(errno);
+            ok = false;
+        }
+        ::close(into);
+        return ok;
+    }
+
+    void Remove() {
+        if (root_ >= 0) ::close(root_);
+        root_ = -1;
+        if (!path_.empty()) {
+            std::error_code code;
+            std::filesystem::remove_all(path_, code);
+            path_.clear();
+        }
+    }
+
+private:
+    struct FolderTodo {
+        std::string path;
+        mode_t mode;
+        int64_t mtimeNs;
+    };
+    mode_t DefaultMode(bool folder) const { return (folder ? 0777 : 0666) & ~umask_; }
+    mode_t Mode(const EntryRecord& record, bool folder) const {
+        // Never set-id or sticky bits from an archive.
+        return options_.setAttr ? static_cast<mode_t>(record.mode & 0777) : DefaultMode(folder);
+    }
+    static timespec TimeOf(int64_t ns) {
+        timespec time{};
+        time.tv_sec = static_cast<time_t>(ns / 1000000000);
+        time.tv_nsec = static_cast<long>(ns % 1000000000);
+        if (time.tv_nsec < 0) {
+            time.tv_nsec += 1000000000;
+            --time.tv_sec;
+        }
+        return time;
+    }
+
+    const Options& options_;
+    mode_t umask_;
+    std::string path_;
+    int root_ = -1;
+    std::vector<FolderTodo> folders_;
+    std::vector<EntryRecord> links_;
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+// Inflates a file's chunks into fd (or nowhere), then checks its size and object digest.
+bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, int fd,
+                     const std::string& path, std::string& error) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) {
+        error = "decompression failed";
+        return false;
+    }
+    std::unique_ptr<Digest> digest = MakeCheck(header.objectCheck);
+    std::string chunk, output(256 * 1024, '\0');
+    uint64_t size = 0;
+    bool ok = true, ended = false;
+    for (;;) {
+        uint32_t length = 0;
+        if (!payload.Number(length) || length > kMaxChunkBytes) {
+            ok = false;
+            break;
+        }
+        if (length == 0) break;
+        chunk.assign(length, '\0');
+        if (!payload.Take(chunk.data(), length) || ended || StopRequested()) {
+            ok = false;
+            break;
+        }
+        zs.next_in = reinterpret_cast<Bytef*>(chunk.data());
+        zs.avail_in = length;
+        while (ok && zs.avail_in > 0) {
+            zs.next_out = reinterpret_cast<Bytef*>(output.data());
+            zs.avail_out = static_cast<uInt>(output.size());
+            const int result = inflate(&zs, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END) ok = false;
+            const size_t produced = output.size() - zs.avail_out;
+            size += produced;
+            if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(output.data()), produced);
+            if (fd >= 0 && !WriteAll(fd, output.data(), produced)) {
+                error = "cannot write " + path + ": " + std::strerror(errno);
+                ok = false;
+            }
+            if (result == Z_STREAM_END) {
+                ended = true;
+                if (zs.avail_in > 0) ok = false;
+                break;
+            }
+        }
+        if (!ok) break;
+    }
+    inflateEnd(&zs);
+    uint64_t storedSize = 0;
+    std::string storedDigest;
+    if (ok && (!ended || !payload.Number(storedSize) || !payload.Text(storedDigest, 64) ||
+               storedSize != size))
+        ok = false;
+    if (ok) {
+        const std::vector<uint8_t> value = digest ? digest->Finish() : std::vector<uint8_t>{};
+        ok = std::string(value.begin(), value.end()) == storedDigest;
+    }
+    if (!ok && error.empty())
+        error = StopRequested() ? "stopped" : "the data of " + path + " is damaged";
+    return ok;
+}
+
+// Second pass: every record checked and written into the staging folder.
+bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging& staging,
+                    std::string& error) {
+    for (;;) {
+        if (StopRequested()) {
+            error = "stopped";
+            return false;
+        }
+        uint8_t kind = 0;
+        if (!payload.Number(kind)) break;
+        EntryRecord record;
+        record.kind = static_cast<EntryKind>(kind);
+        if (record.kind == EntryKind::End) {
+            if (payload.AtEnd()) return true;
+            break;
+        }
+        uint64_t mtime = 0;
+        if (!payload.Text(record.path, kMaxPathBytes) || !payload.Number(record.mode) ||
+            !payload.Number(mtime) || !payload.Text(record.linkTarget, kMaxPathBytes))
+            break;
+        record.mtimeNs = static_cast<int64_t>(mtime);
+        if (!IsSafeEntryPath(record.path)) {
+            error = "unsafe entry name: " + record.path;
+            return false;
+        }
+        switch (record.kind) {
+        case EntryKind::Folder:
+            if (!staging.AddFolder(record)) {
+                error = "cannot create the folder " + record.path;
+                return false;
+            }
+            break;
+        case EntryKind::Link:
+            if (!IsSafeLinkTarget(record.path, record.linkTarget)) {
+                error = "link leads outside the target: " + record.path;
+                return false;
+            }
+            staging.AddLink(record);
+            break;
+        case EntryKind::File: {
+            const int fd = staging.OpenFile(record);
+            if (fd == -1) {
+                error = "cannot create " + record.path;
+                return false;
+            }
+            const bool ok = ExtractFileData(payload, header, fd, record.path, error);
+            if (fd >= 0) staging.CloseFile(fd, record);
+            if (!ok) return false;
+            break;
+        }
+        default:
+            error = "damaged entry record";
+            return false;
+        }
+    }
+    if (error.empty()) error = "damaged entry record";
+    return false;
+}
+
+} // namespace
+
+int RunUnkiv(const Args& args, Streams& streams) {
+    Options options;
+    if (!ParseOptions(args, options)) {
+        streams.err << "kiv: UNKIV needs: archive target [RESETDATE] [SETATTR|RESETATTR] "
+                       "EXTRACT2DIR|EXTRACT2TEST|EXTRACT2TESTB INTERACTIVE|BATCH password "
+                       "keyfile\n";
+        return kExitUsage;
+    }
+    const mode_t umaskBits = ::umask(0);
+    ::umask(umaskBits);
+    std::string error;
+    VolumeSet volumes;
+    Verified verified;
+    int code = volumes.Open(options.archive, error)
+                   ? Authenticate(volumes, options.secret, verified, error)
+                   : kExitFatal;
+    bool renamed = false;
+    if (code == kExitOk) {
+        Staging staging(options, umaskBits);
+        PayloadReader payload(volumes, verified);
+        if (!staging.Create(error) || !ExtractPayload(payload, verified.header, staging, error) ||
+            !staging.Complete(error) || !staging.MoveIntoTarget(renamed, streams, error))
+            code = StopRequested() ? kExitStopped : kExitFatal;
+    }
+    std::memset(verified.master.data(), 0, verified.master.size());
+    if (code == kExitOk && StopRequested()) code = kExitStopped;
+    if (options.testBatch)
+        streams.out << (code == kExitOk ? "OK" : "ERROR: " + error) << "\n";
+    else if (code != kExitOk)
+        streams.err << "kiv: " << error << "\n";
+    if (code == kExitOk && renamed) code = kExitWarning;
+    return code;
+}
+
+} // namespace kiv

@@ -1,0 +1,260 @@
+#include "ArchiveFormat.h"
+#include "ArchiveWrite.h"
+#include "KivTestSupport.h"
+#include "support/RandomBytes.h"
+#include "support/TempFolder.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using kiv_test::Kiv;
+using kiv_test::RunProgram;
+using kiv_test::RunTool;
+
+namespace {
+
+// A small tree with a nested folder, an empty file, binary data, a link and set times and modes.
+void MakeTree(const testing_support::TempFolder& scratch) {
+    scratch.Write("src/a.txt", "hello\n");
+    scratch.Write("src/empty", "");
+    scratch.Write("src/sub/deeper/big.bin", testing_support::RandomBytes(200000, 3));
+    fs::create_symlink("a.txt", scratch / "src/link");
+    fs::create_directories(scratch / "src/hollow");
+    ::chmod((scratch / "src/a.txt").c_str(), 0640);
+    const timespec times[2] = {{1577934245, 123456789}, {1577934245, 123456789}};
+    ::utimensat(AT_FDCWD, (scratch / "src/a.txt").c_str(), times, 0);
+    ::utimensat(AT_FDCWD, (scratch / "src/sub").c_str(), times, 0);
+}
+
+void ExpectSameTree(const testing_support::TempFolder& scratch, const std::string& copy) {
+    auto diff = RunTool({"diff", "-r", "--no-dereference", "src", copy}, scratch.path());
+    EXPECT_EQ(diff.code, 0) << diff.out;
+}
+
+std::vector<std::string> Archive(const std::string& name, const std::string& volume,
+                                 const std::string& word, std::vector<std::string> secret) {
+    std::vector<std::string> args = {"KIV", name, volume, "KCOMPRESS2", "CRC32", "SHA3_256", word};
+    args.insert(args.end(), secret.begin(), secret.end());
+    args.push_back("FROMCL");
+    args.push_back((fs::path(name).parent_path().parent_path() / "src").string());
+    return args;
+}
+
+struct Stat {
+    mode_t mode;
+    int64_t mtime;
+};
+
+Stat StatOf(const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return {info.st_mode & 07777, int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+TEST(KivArchive, PlainArchiveRoundTripsThroughTheProgramWithTimesAndModes) {
+    testing_support::TempFolder scratch;
+    MakeTree(scratch);
+    auto made = RunProgram(Archive(scratch / "d/rep", "0", "RIPEMD160", {"BATCH"}));
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_TRUE(fs::exists(scratch / "d/rep.kiv"));
+    auto opened = RunProgram({"UNKIV", scratch / "d/rep.kiv", scratch / "out/rep", "RESETDATE",
+                              "SETATTR", "EXTRACT2DIR", "INTERACTIVE"});
+    ASSERT_EQ(opened.code, 0) << opened.err;
+    ExpectSameTree(scratch, "out/rep/src");
+    EXPECT_TRUE(fs::is_symlink(scratch / "out/rep/src/link"));
+    for (const char* item : {"src/a.txt", "src/sub"}) {
+        EXPECT_EQ(StatOf(scratch / item).mtime,
+                  StatOf(scratch / (std::string("out/rep/") + item)).mtime)
+            << item;
+        EXPECT_EQ(StatOf(scratch / item).mode,
+                  StatOf(scratch / (std::string("out/rep/") + item)).mode)
+            << item;
+    }
+    // No staging folder is left beside the target.
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "out"), fs::directory_iterator()), 1);
+
+    // A second extraction never replaces: the folder comes in under a numbered name.
+    auto again = Kiv({"UNKIV", scratch / "d/rep.kiv", scratch / "out/rep", "EXTRACT2DIR", "BATCH",
+                      "nocrypt", "NOKEYFILE"});
+    EXPECT_EQ(again.code, 1) << again.err;
+    EXPECT_TRUE(fs::exists(scratch / "out/rep/src - 1/a.txt"));
+    // An existing archive name is never replaced.
+    EXPECT_EQ(Kiv(Archive(scratch / "d/rep", "0", "RIPEMD160", {"BATCH"})).code, 2);
+}
+
+TEST(KivArchive, EveryStreamWordRoundTripsAndRefusesAWrongPassword) {
+    testing_support::TempFolder scratch;
+    MakeTree(scratch);
+    for (const char* word : {"SRIATS", "HRITSA5", "TRISAT10", "EAX256", "TF256", "SP256", "EAX",
+                             "TF", "SP", "HMAC", "RIPEMD160"}) {
+        SCOPED_TRACE(word);
+        const bool keyed = std::string(word) != "RIPEMD160";
+        const std::vector<std::string> secret =
+            keyed ? std::vector<std::string>{"BATCH", "pw", "NOKEYFILE"}
+                  : std::vector<std::string>{"BATCH"};
+        const std::string name = scratch / (std::string("d/") + word);
+        auto made = Kiv(Archive(name, "0", word, secret));
+        ASSERT_EQ(made.code, 0) << made.err;
+        const std::string target = scratch / (std::string("out/") + word);
+        auto opened =
+            Kiv({"UNKIV", name + ".kiv", target, "EXTRACT2DIR", "BATCH", "pw", "NOKEYFILE"});
+        ASSERT_EQ(opened.code, 0) << opened.err;
+        ExpectSameTree(scratch, std::string("out/") + word + "/src");
+        // The slow work loads are spared a third key derivation.
+        const bool workLoad =
+            std::string(word).size() > 6 && std::string(word).substr(1, 2) == "RI";
+        if (!keyed || workLoad) continue;
+        auto wrong = Kiv(
+            {"UNKIV", name + ".kiv", target + "-bad", "EXTRACT2DIR", "BATCH", "bad", "NOKEYFILE"});
+        EXPECT_EQ(wrong.code, 2);
+        EXPECT_FALSE(fs::exists(target + "-bad"));
+    }
+}
+
+TEST(KivArchive, VolumesRefuseAChangedByteACutOrAMissingVolume) {
+    testing_support::TempFolder scratch;
+    MakeTree(scratch);
+    auto made =
+        RunProgram(Archive(scratch / "d/rep", "65536", "SRIATS", {"BATCH", "pw", "NOKEYFILE"}));
+    ASSERT_EQ(made.code, 0) << made.err;
+    ASSERT_TRUE(fs::exists(scratch / "d/rep.000004.kiv"));
+    EXPECT_EQ(fs::file_size(scratch / "d/rep.000001.kiv"), 65536u);
+    const std::string first = scratch / "d/rep.000001.kiv";
+    auto test =
+        Kiv({"UNKIV", first, scratch / "out/rep", "EXTRACT2TESTB", "BATCH", "pw", "NOKEYFILE"});
+    EXPECT_EQ(test.code, 0);
+    EXPECT_EQ(test.out, "OK\n");
+
+    // The password on standard input, off the command line.
+    auto piped = RunTool({"sh", "-c",
+                          "printf 'pw\\r\\n' | \"$0\" UNKIV d/rep.000001.kiv out/rep EXTRACT2DIR "
+                          "BATCH - NOKEYFILE",
+                          std::string(TESSARO_BUILD_DIR) + "/kiv"},
+                         scratch.path());
+    ASSERT_EQ(piped.code, 0) << piped.out;
+    ExpectSameTree(scratch, "out/rep/src");
+
+    const auto damaged = [&](const char* what, auto damage) {
+        SCOPED_TRACE(what);
+        fs::remove_all(scratch / "e");
+        fs::copy(scratch / "d", scratch / "e");
+        damage(scratch / "e/rep.");
+        auto result = Kiv({"UNKIV", scratch / "e/rep.000001.kiv", scratch / "bad/rep",
+                           "EXTRACT2TESTB", "BATCH", "pw", "NOKEYFILE"});
+        EXPECT_EQ(result.code, 2);
+        EXPECT_EQ(result.out.rfind("ERROR: ", 0), 0u) << result.out;
+        result = Kiv({"UNKIV", scratch / "e/rep.000001.kiv", scratch / "bad/rep", "EXTRACT2DIR",
+                      "BATCH", "pw", "NOKEYFILE"});
+        EXPECT_EQ(result.code, 2);
+        EXPECT_FALSE(fs::exists(scratch / "bad"));
+    };
+    damaged("a changed byte", [](const std::string& stem) {
+        std::fstream file(stem + "000002.kiv", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(30000);
+        const char byte = static_cast<char>(file.get() ^ 1);
+        file.seekp(30000);
+        file.put(byte);
+    });
+    damaged("the last volume cut short", [](const std::string& stem) {
+        std::string last = stem + "000004.kiv";
+        for (int i = 5; fs::exists(stem + "00000" + std::to_string(i) + ".kiv"); ++i)
+            last = stem + "00000" + std::to_string(i) + ".kiv";
+        fs::resize_file(last, fs::file_size(last) - 1);
+    });
+    damaged("a middle volume missing",
+            [](const std::string& stem) { fs::remove(stem + "000002.kiv"); });
+    damaged("the last volume missing", [](const std::string& stem) {
+        std::string last = stem + "000004.kiv";
+        for (int i = 5; fs::exists(stem + "00000" + std::to_string(i) + ".kiv"); ++i)
+            last = stem + "00000" + std::to_string(i) + ".kiv";
+        fs::remove(last);
+    });
+}
+
+TEST(KivArchive, AKeyfileOnlyArchiveOpensOnlyWithThatKeyfile) {
+    testing_support::TempFolder scratch;
+    MakeTree(scratch);
+    const std::string key = scratch.Write("key.bin", testing_support::RandomBytes(5000, 9));
+    const std::string other = scratch.Write("other.bin", testing_support::RandomBytes(5000, 10));
+    auto made = Kiv(Archive(scratch / "d/rep", "0", "EAX256", {"BATCH", "nocrypt", key}));
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string archive = scratch / "d/rep.kiv";
+    EXPECT_EQ(
+        Kiv({"UNKIV", archive, scratch / "x", "EXTRACT2TEST", "BATCH", "nocrypt", other}).code, 2);
+    EXPECT_EQ(
+        Kiv({"UNKIV", archive, scratch / "x", "EXTRACT2TEST", "BATCH", "nocrypt", "NOKEYFILE"})
+            .code,
+        2);
+    auto opened = Kiv({"UNKIV", archive, scratch / "out", "EXTRACT2DIR", "BATCH", "nocrypt", key});
+    ASSERT_EQ(opened.code, 0) << opened.err;
+    ExpectSameTree(scratch, "out/src");
+}
+
+TEST(KivArchive, HostileEntriesAreRefusedAndNothingIsWritten) {
+    struct Case {
+        kiv::EntryKind kind;
+        const char* path;
+        const char* link;
+    } cases[] = {
+        {kiv::EntryKind::File, "../escape", ""},    {kiv::EntryKind::File, "/tmp/absolute", ""},
+        {kiv::EntryKind::File, "a/./b", ""},        {kiv::EntryKind::File, "a//b", ""},
+        {kiv::EntryKind::Folder, "a/../../up", ""}, {kiv::EntryKind::Link, "l", "../outside"},
+        {kiv::EntryKind::Link, "a/l", "/etc"},      {kiv::EntryKind::Link, "a/l", "b/../../.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing_support::TempFolder scratch;
+        kiv::ArchiveOptions options;
+        options.name = scratch / "hostile";
+        kiv::ArchiveWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(options, error)) << error;
+        kiv::EntryRecord record{c.kind, c.path, 0644, 0, c.link};
+        ASSERT_TRUE(c.kind == kiv::EntryKind::File ? writer.AddFileBytes(record, "boo", error)
+                                                   : writer.AddEntry(record, error));
+        std::vector<std::string> written;
+        ASSERT_TRUE(writer.Finish(written, error)) << error;
+        fs::create_directories(scratch / "out");
+        auto result = RunProgram(
+            {"UNKIV", scratch / "hostile.kiv", scratch / "out/rep", "EXTRACT2DIR", "INTERACTIVE"});
+        EXPECT_EQ(result.code, 2);
+        EXPECT_FALSE(fs::exists(scratch / "escape"));
+        EXPECT_FALSE(fs::exists(scratch / "out/rep"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "out"), fs::directory_iterator()),
+                  0);
+    }
+}
+
+TEST(KivArchive, CommandLineFaultsAndUnreadableInputs) {
+    testing_support::TempFolder scratch;
+    MakeTree(scratch);
+    // A missing field before FROMCL (a builder's empty index) is a command-line error.
+    EXPECT_EQ(Kiv({"KIV", scratch / "d/x", "0", "KCOMPRESS2", "CRC32", "SHA256", "SRIATS", "BATCH",
+                   "pw", "FROMCL", scratch / "src"})
+                  .code,
+              7);
+    EXPECT_EQ(Kiv({"KIV", scratch / "d/x", "0", "KCOMPRESS9", "CRC32", "SHA256", "RIPEMD160",
+                   "BATCH", "FROMCL", scratch / "src"})
+                  .code,
+              7);
+    EXPECT_EQ(Kiv({"UNKIV", scratch / "d/x.kiv", scratch / "out"}).code, 7);
+    // An input that cannot be read leaves no archive.
+    fs::create_directories(scratch / "d");
+    EXPECT_EQ(Kiv({"KIV", scratch / "d/x", "0", "KCOMPRESS2", "CRC32", "SHA256", "RIPEMD160",
+                   "BATCH", "FROMCL", scratch / "src", scratch / "missing"})
+                  .code,
+              2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "d"), fs::directory_iterator()), 0);
+    // Not an archive at all.
+    scratch.Write("junk.kiv", "KIVARC but not really");
+    EXPECT_EQ(Kiv({"UNKIV", scratch / "junk.kiv", scratch / "out", "EXTRACT2DIR", "BATCH", "pw",
+                   "NOKEYFILE"})
+                  .code,
+              2);
+}
