@@ -171,6 +171,7 @@ int ArchiveRun(const fs::path& cache) {
     QApplication::processEvents();
     const double showSeconds = SecondsSince(start);
     double worstStall = stalls.StopMs();
+    const double showStall = worstStall;
 
     // Page by page to the end.
     QTableView* list = window.page->ListViewBrowser;
@@ -187,7 +188,8 @@ int ArchiveRun(const fs::path& cache) {
     bar->setValue(bar->maximum());
     QApplication::processEvents();
     const double scrollSeconds = SecondsSince(start);
-    worstStall = std::max(worstStall, stalls.StopMs());
+    const double scrollStall = stalls.StopMs();
+    worstStall = std::max(worstStall, scrollStall);
     const size_t heapAfter = HeapInUse();
     const double bytesPerRow = double(heapAfter - heapBefore) / double(entries);
 
@@ -201,14 +203,16 @@ int ArchiveRun(const fs::path& cache) {
             window.view->ListViewBrowserColumnClick(listColumn);
             QApplication::processEvents();
             const double seconds = SecondsSince(start);
-            worstStall = std::max(worstStall, stalls.StopMs());
-            char text[64];
-            std::snprintf(text, sizeof text, " sort_%s_%s_s=%.2f", name, direction, seconds);
+            const double sortStall = stalls.StopMs();
+            worstStall = std::max(worstStall, sortStall);
+            char text[96];
+            std::snprintf(text, sizeof text, " sort_%s_%s_s=%.2f(stall %.0f ms)", name, direction,
+                          seconds, sortStall);
             sortTimes += text;
         }
     }
-    std::printf("shown in %.2f s, %d pages scrolled in %.1f s\n", showSeconds, pages,
-                scrollSeconds);
+    std::printf("shown in %.2f s (stall %.1f ms), %d pages scrolled in %.1f s (stall %.1f ms)\n",
+                showSeconds, showStall, pages, scrollSeconds, scrollStall);
     std::printf("RESULT archive entries=%zu stall_ms=%.1f bytes_per_row=%.1f%s\n", entries,
                 worstStall, bytesPerRow, sortTimes.c_str());
     return 0;
