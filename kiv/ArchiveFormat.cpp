@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace kiv {
@@ -153,6 +154,48 @@ std::vector<std::string> FindVolumes(const std::string& archive) {
     }
     if (volumes.empty()) volumes.push_back(archive);
     return volumes;
+}
+
+namespace {
+
+std::string CipherNames(const StreamSpec& spec) {
+    static const char* const kNames[] = {"", "AES", "Twofish", "Serpent"};
+    std::string text;
+    for (CipherKind kind : spec.layers)
+        text += (text.empty() ? "" : ", ") + std::string(kNames[static_cast<int>(kind)]);
+    return text;
+}
+
+} // namespace
+
+std::string KivArchiveSummary(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string start(kMaxHeaderBytes, '\0');
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(file.gcount()));
+    ArchiveHeader header;
+    size_t size = 0;
+    std::string error;
+    if (start.size() < 8 || std::memcmp(start.data(), kArchiveMagic, 8) != 0) return "";
+    if (!DecodeHeader(start, header, size, error)) return "  kiv archive: " + error + "\n";
+    StreamSpec spec;
+    const bool known = ParseStreamWord(header.streamWord, spec);
+    static const char* const kKdfNames[] = {"none", "scrypt", "scrypt then PBKDF2", "PBKDF2"};
+    std::string text = "  kiv archive: format version " + std::to_string(header.version) + "\n";
+    text += "  stream: " + header.streamWord;
+    if (known && spec.Keyed())
+        text += " (" + CipherNames(spec) + ", " + std::to_string(spec.keyBits) +
+                "-bit keys, key derivation " + kKdfNames[static_cast<int>(spec.kdf) & 3] +
+                "; HMAC-SHA-512 tag)\n  encrypted: yes\n";
+    else
+        text += " (RIPEMD-160 digest)\n  encrypted: no\n";
+    text += "  compression: KCOMPRESS" + std::to_string(header.compression) + "\n";
+    text +=
+        "  object check: " + header.objectCheck + ", volume check: " + header.volumeCheck + "\n";
+    const size_t volumes = header.volumeSize ? FindVolumes(path).size() : 1;
+    text += "  volumes: " + std::to_string(volumes);
+    if (header.volumeSize) text += " of " + std::to_string(header.volumeSize) + " bytes";
+    return text + "\n";
 }
 
 namespace {

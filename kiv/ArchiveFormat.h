@@ -67,6 +67,10 @@ std::string VolumeFileName(const std::string& name, uint64_t volumeSize, uint32_
 // The volumes of an archive given by name.kiv or its first volume, in order.
 std::vector<std::string> FindVolumes(const std::string& archive);
 
+// The lines "list info" adds for a .kiv archive (or its first volume); empty for other files.
+// Read from the header alone: nothing is decrypted or checked.
+std::string KivArchiveSummary(const std::string& path);
+
 // A relative entry path that stays inside the target: no empty, "." or ".." component, no NUL,
 // not absolute.
 bool IsSafeEntryPath(const std::string& path);

@@ -1,5 +1,6 @@
 #include "ItemInfo.h"
 
+#include "ArchiveFormat.h"
 #include "KivCommon.h"
 #include "TreeWalk.h"
 
@@ -104,6 +105,7 @@ std::string DescribeItemText(const std::string& given, bool& ok) {
     text += "  links: " + std::to_string(info.stx_nlink) + ", inode " +
             std::to_string(info.stx_ino) + "\n";
     if (S_ISDIR(info.stx_mode)) text += FolderCounts(path);
+    if (S_ISREG(info.stx_mode)) text += KivArchiveSummary(path);
     return text;
 }
 

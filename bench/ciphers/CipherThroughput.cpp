@@ -4,6 +4,8 @@
 #include "crypto/EaxFile.h"
 #include "crypto/Omac.h"
 #include "crypto/RandomPool.h"
+#include "crypto/Scrypt.h"
+#include "crypto/Serpent.h"
 #include "crypto/Twofish.h"
 
 #include <chrono>
@@ -39,6 +41,19 @@ int main() {
     TwofishCtrStart(key, 256, iv, twofish);
     Report("Twofish-256 counter mode", size,
            Seconds([&] { TwofishCtrCrypt(data.data(), data.data(), int32_t(size), twofish); }));
+
+    TSerpentContext serpent;
+    SerpentCtrStart(key, 256, iv, serpent);
+    const size_t serpentSize = 8u << 20;
+    Report("Serpent-256 counter mode", serpentSize, Seconds([&] {
+               SerpentCtrCrypt(data.data(), data.data(), int32_t(serpentSize), serpent);
+           }));
+
+    uint8_t derived[64];
+    std::printf("%-28s %8.2f ms\n", "scrypt 2^15, r 8, p 1",
+                Seconds([&] {
+                    DeriveKeyScrypt("password", 8, key, 32, 1u << 15, 8, 1, derived, 64);
+                }) * 1000);
 
     TAesContext omac;
     OmacStart(key, 256, omac);

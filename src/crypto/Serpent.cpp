@@ -21,18 +21,76 @@ inline uint32_t Rotl(uint32_t value, int bits) {
     return (value << bits) | (value >> (32 - bits));
 }
 
-// The S-box applied bit-sliced: bit i of the four words forms one 4-bit input (word 0 lowest).
-void ApplySbox(int box, uint32_t x[4]) {
-    uint32_t y[4] = {0, 0, 0, 0};
-    const uint8_t* table = kSboxes[box];
-    for (int bit = 0; bit < 32; ++bit) {
-        const unsigned in = ((x[0] >> bit) & 1) | (((x[1] >> bit) & 1) << 1) |
-                            (((x[2] >> bit) & 1) << 2) | (((x[3] >> bit) & 1) << 3);
-        const unsigned out = table[in];
-        for (int w = 0; w < 4; ++w)
-            y[w] |= static_cast<uint32_t>((out >> w) & 1) << bit;
+// The algebraic normal form of output bit `bit` of an S-box: coefficient m says whether the
+// product of the input bits set in m is part of the sum.
+constexpr uint16_t AlgebraicNormalForm(int box, int bit) {
+    uint8_t truth[16] = {};
+    for (int in = 0; in < 16; ++in)
+        truth[in] = (kSboxes[box][in] >> bit) & 1;
+    for (int step = 1; step < 16; step <<= 1)
+        for (int m = 0; m < 16; ++m)
+            if (m & step) truth[m] ^= truth[m ^ step];
+    uint16_t form = 0;
+    for (int m = 0; m < 16; ++m)
+        form |= static_cast<uint16_t>(truth[m] << m);
+    return form;
+}
+
+template <int Box> struct SboxForms {
+    static constexpr uint16_t form[4] = {AlgebraicNormalForm(Box, 0), AlgebraicNormalForm(Box, 1),
+                                         AlgebraicNormalForm(Box, 2), AlgebraicNormalForm(Box, 3)};
+};
+
+// The S-box applied bit-sliced (bit i of the four words is one input, word 0 its lowest bit) as
+// sums of products of the input words; the constant forms let the compiler keep only the terms
+// that occur.
+template <int Box> inline void ApplySbox(uint32_t x[4]) {
+    uint32_t products[16];
+    products[0] = ~0u;
+#pragma GCC unroll 16
+    for (int m = 1; m < 16; ++m) {
+        const int low = m & -m;
+        products[m] = products[m ^ low] & x[low == 1 ? 0 : low == 2 ? 1 : low == 4 ? 2 : 3];
+    }
+    uint32_t y[4];
+#pragma GCC unroll 4
+    for (int bit = 0; bit < 4; ++bit) {
+        uint32_t sum = 0;
+#pragma GCC unroll 16
+        for (int m = 0; m < 16; ++m)
+            if ((SboxForms<Box>::form[bit] >> m) & 1) sum ^= products[m];
+        y[bit] = sum;
     }
     std::memcpy(x, y, sizeof y);
+}
+
+void ApplySbox(int box, uint32_t x[4]) {
+    switch (box & 7) {
+    case 0:
+        ApplySbox<0>(x);
+        break;
+    case 1:
+        ApplySbox<1>(x);
+        break;
+    case 2:
+        ApplySbox<2>(x);
+        break;
+    case 3:
+        ApplySbox<3>(x);
+        break;
+    case 4:
+        ApplySbox<4>(x);
+        break;
+    case 5:
+        ApplySbox<5>(x);
+        break;
+    case 6:
+        ApplySbox<6>(x);
+        break;
+    default:
+        ApplySbox<7>(x);
+        break;
+    }
 }
 
 void LinearTransform(uint32_t x[4]) {
@@ -46,6 +104,24 @@ void LinearTransform(uint32_t x[4]) {
     x[2] ^= x[3] ^ (x[1] << 7);
     x[0] = Rotl(x[0], 5);
     x[2] = Rotl(x[2], 22);
+}
+
+template <int Box> inline void Round(const TSerpentContext& context, int round, uint32_t x[4]) {
+    for (int i = 0; i < 4; ++i)
+        x[i] ^= context.subkeys[round + Box][i];
+    ApplySbox<Box>(x);
+    if (round + Box < 31) LinearTransform(x);
+}
+
+inline void EightRounds(const TSerpentContext& context, int round, uint32_t x[4]) {
+    Round<0>(context, round, x);
+    Round<1>(context, round, x);
+    Round<2>(context, round, x);
+    Round<3>(context, round, x);
+    Round<4>(context, round, x);
+    Round<5>(context, round, x);
+    Round<6>(context, round, x);
+    Round<7>(context, round, x);
 }
 
 uint32_t LoadLe(const uint8_t* p) {
@@ -85,16 +161,11 @@ void SerpentEncryptBlock(const TSerpentContext& context, const uint8_t in[16], u
     uint32_t x[4];
     for (int i = 0; i < 4; ++i)
         x[i] = LoadLe(in + 4 * i);
-    for (int round = 0; round < 32; ++round) {
-        for (int i = 0; i < 4; ++i)
-            x[i] ^= context.subkeys[round][i];
-        ApplySbox(round & 7, x);
-        if (round < 31)
-            LinearTransform(x);
-        else
-            for (int i = 0; i < 4; ++i)
-                x[i] ^= context.subkeys[32][i];
+    for (int round = 0; round < 32; round += 8) {
+        EightRounds(context, round, x);
     }
+    for (int i = 0; i < 4; ++i)
+        x[i] ^= context.subkeys[32][i];
     for (int i = 0; i < 4; ++i)
         StoreLe(x[i], out + 4 * i);
 }

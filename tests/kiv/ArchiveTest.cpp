@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -185,6 +186,11 @@ TEST(KivArchive, AKeyfileOnlyArchiveOpensOnlyWithThatKeyfile) {
     auto made = Kiv(Archive(scratch / "d/rep", "0", "EAX256", {"BATCH", "nocrypt", key}));
     ASSERT_EQ(made.code, 0) << made.err;
     const std::string archive = scratch / "d/rep.kiv";
+    const std::string info = Kiv({"list", "info", archive}).out;
+    EXPECT_NE(info.find("stream: EAX256 (AES, 256-bit keys, key derivation PBKDF2"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("encrypted: yes"), std::string::npos);
     EXPECT_EQ(
         Kiv({"UNKIV", archive, scratch / "x", "EXTRACT2TEST", "BATCH", "nocrypt", other}).code, 2);
     EXPECT_EQ(
@@ -257,4 +263,23 @@ TEST(KivArchive, CommandLineFaultsAndUnreadableInputs) {
                    "NOKEYFILE"})
                   .code,
               2);
+}
+
+TEST(KivArchive, AStopLeavesNoArchiveAndNoStagingFolder) {
+    testing_support::TempFolder scratch;
+    MakeTree(scratch);
+    ASSERT_EQ(Kiv(Archive(scratch / "d/rep", "0", "RIPEMD160", {"BATCH"})).code, 0);
+    std::ostringstream out, err;
+    kiv::Streams streams{out, err};
+    kiv::RequestStop(); // as SIGTERM does
+    const int made =
+        kiv::RunKiv(Archive(scratch / "d/other", "0", "RIPEMD160", {"BATCH"}), streams);
+    const int opened = kiv::RunKiv(
+        {"UNKIV", scratch / "d/rep.kiv", scratch / "out/rep", "EXTRACT2DIR", "INTERACTIVE"},
+        streams);
+    kiv::ClearStopRequest();
+    EXPECT_EQ(made, 255);
+    EXPECT_EQ(opened, 255);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "d"), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(scratch / "out"));
 }
