@@ -105,6 +105,13 @@ bool ReadPassword(const ExtractInputs& in, std::string& password) {
     return true;
 }
 
+bool ReadLinePassword(const ExtractInputs& in, std::string& password) {
+    if (!ReadPassword(in, password)) return false;
+    if (password.find('"') == std::string::npos) return true;
+    Warn(in, Text(in, kTextQuoteInPassword));
+    return false;
+}
+
 const ListingEntry* FocusedEntry(const ExtractInputs& in) {
     if (in.focusedRow < 0 || static_cast<size_t>(in.focusedRow) >= in.listing.size())
         return nullptr;

@@ -42,6 +42,9 @@ void MakeExtractionTarget(const ExtractInputs& in, std::string& folder, bool cre
 // The password of the password window with the keyfile's digest in front. False (after the
 // error box) when the keyfile cannot be read.
 bool ReadPassword(const ExtractInputs& in, std::string& password);
+// The password for a tool that takes it on its command line: false after a message when the
+// keyfile cannot be read or the password holds a double quote, which cannot be quoted there.
+bool ReadLinePassword(const ExtractInputs& in, std::string& password);
 
 // The focused listing row, or nullptr.
 const ListingEntry* FocusedEntry(const ExtractInputs& in);

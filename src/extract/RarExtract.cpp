@@ -48,13 +48,9 @@ int BuildRarExtractCommand(const ExtractInputs& in, const std::string& mode,
     out.OutDir = in.processMode == 0 ? GuardFileName(folder, 0) : folder;
 
     std::string password;
-    if (!ReadPassword(in, password)) return -1;
+    if (!ReadLinePassword(in, password)) return -1;
     std::string passwordSwitch;
     if (!password.empty()) {
-        if (password.find('"') != std::string::npos) {
-            Warn(in, Text(in, kTextQuoteInPassword));
-            return -1;
-        }
         passwordSwitch = "\"-p" + password + "\"";
     } else if (out.consoleInterface == 1 || out.consoleInterface == 2) {
         passwordSwitch = "-p-";

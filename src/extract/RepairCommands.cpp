@@ -25,13 +25,9 @@ int BuildArcRepairCommand(const ExtractInputs& in, const std::string& action, Ex
     out.Cmd.clear();
     if (action != "r" && action != "rr") return -1;
     std::string password;
-    if (!ReadPassword(in, password)) return -1;
+    if (!ReadLinePassword(in, password)) return -1;
     std::string passwordSwitch;
     if (!password.empty()) {
-        if (password.find('"') != std::string::npos) {
-            Warn(in, Text(in, kTextQuoteInPassword));
-            return -1;
-        }
         // arc reads no password on its standard input: it stays on the line, masked in every
         // log and view.
         passwordSwitch = "\"-p" + password + "\"";

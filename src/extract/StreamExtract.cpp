@@ -159,11 +159,7 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     std::string outputSwitch = QuotedPath(target + "/");
 
     std::string key;
-    if (!ReadPassword(in, key)) return -1;
-    if (key.find('"') != std::string::npos) {
-        Warn(in, Text(in, kTextQuoteInPassword));
-        return -1;
-    }
+    if (!ReadLinePassword(in, key)) return -1;
     std::string keySwitch = key.empty() ? "" : "-key \"" + key + "\"";
     if (DetectTypeBySignature(in.archive) == ".zpaq/ZPAQ")
         keySwitch.clear();
@@ -238,11 +234,7 @@ int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, Ext
             cmd += " INTERACTIVE";
         } else {
             std::string checked;
-            if (!ReadPassword(in, checked)) return -1;
-            if (checked.find('"') != std::string::npos) {
-                Warn(in, Text(in, kTextQuoteInPassword));
-                return -1;
-            }
+            if (!ReadLinePassword(in, checked)) return -1;
             cmd += " BATCH";
             cmd += in.password.empty() ? std::string(" ") + listing::kNoPasswordPlaceholder
                                        : " \"" + in.password + "\"";
