@@ -6,6 +6,7 @@
 #include "appearance/ThemePalette.h"
 #include "appearance/ThemeSettings.h"
 #include "browser/BrowserViewState.h"
+#include "browser/SessionHistory.h"
 #include "config/ProgramFolders.h"
 #include "config/Settings.h"
 #include "config/SettingsDefaults.h"
@@ -113,6 +114,7 @@ struct AppState {
     listing::ListingTables listing;
     listing::ListingState listingState;
     browser::BrowserViewState browserView;
+    browser::NavigationState navigation; // session history and tabs
     // Opening paths into the listing model and the views of an open archive.
     listing::ArchiveBrowser archiveBrowser{listing, listingState, settings, processOptions};
 

@@ -1,4 +1,5 @@
 #include "app/ArchiveOpening.h"
+#include "app/SessionHistoryWindow.h"
 
 #include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
@@ -101,7 +102,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.addRecentArchive = [window](const std::string&) {
         RecordStandIn(window->state, "AddRecentArchive");
     };
-    h.addToSessionHistory = [window] { RecordStandIn(window->state, "AddToSessionHistory"); };
+    h.addToSessionHistory = [window] { AddToSessionHistory(*window); };
     h.rebuildNavTree = [window] { RecordStandIn(window->state, "RebuildNavTree"); };
     h.openItem = [window](bool) { RecordStandIn(window->state, "OpenItem"); };
     h.checkEncryptionOnOpen = [window] { CheckEncryptionOnOpen(*window); };

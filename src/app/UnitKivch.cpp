@@ -2,6 +2,7 @@
 
 #include "app/ArchiveChecks.h"
 #include "app/ArchiveOpening.h"
+#include "app/SessionHistoryWindow.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/DeletionCommands.h"
@@ -66,6 +67,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     BindOptionWidgets(*this);
     ConnectControls();
     ConnectArchiveBrowser(*this);
+    ConnectSessionHistory(*this);
 }
 
 TFormKivch::~TFormKivch() {

@@ -139,6 +139,7 @@ void BrowserView::ShowComputerRoot() {
     state_.settings.InitialBrowserFolder = texts.computerRoot;
     view.LastListedPath.clear();
     view.ListingInProgress = false;
+    if (locationShown) locationShown();
 }
 
 // --- the drive menus

@@ -173,6 +173,7 @@ void BrowserView::BrowsePath(const std::string& requested, bool flat, bool keepT
         view.LastListedPath = path;
         if (!path.empty() && FolderExists(path)) {
             ListFolder(path, flat);
+            if (locationShown) locationShown();
             return;
         }
         // A folder that is gone leads to its nearest existing parent; the walk ends in the

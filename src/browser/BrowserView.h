@@ -84,6 +84,11 @@ public:
     browser::BrowserTexts Texts() const;
     bool IsComputerView() const;
     std::string Location() const;
+    std::string IncludeFilter() const;
+    void SetIncludeFilter(const std::string& filter);
+
+    // Called once a folder or the computer view is on screen: the window records the location.
+    std::function<void()> locationShown;
 
 protected:
     // Clicks on the status labels show the status information; entering them refreshes it.
@@ -98,8 +103,6 @@ private:
     void RunOffGuiThread(const std::function<void()>& work);
     bool ListFolder(const std::string& path, bool flat);
     void SetLocationText(const std::string& text);
-    std::string IncludeFilter() const;
-    void SetIncludeFilter(const std::string& filter);
     std::array<int, browser::kListColumnCount> ColumnWidthsNow() const;
     void BusyTimerTick();
     // Colours the address and search bars for the location and the theme's address field style.

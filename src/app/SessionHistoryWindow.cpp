@@ -1,0 +1,203 @@
+#include "app/SessionHistoryWindow.h"
+
+#include "app/AppState.h"
+#include "app/BrowserPage.h"
+#include "app/MainMenu.h"
+#include "app/ProgramWindows.h"
+#include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "browser/SessionHistory.h"
+#include "util/MessageDialog.h"
+#include "util/UnitDlg.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+StringGrid& History(TFormKivch& form) {
+    return form.state.navigation.StringGridSessionHistory;
+}
+
+browser::Location CurrentLocation(TFormKivch& form) {
+    AppState& state = form.state;
+    browser::Location location;
+    location.modeLabel = state.listingState.modeLabel;
+    location.path = form.browser->EditOpenIn->text().toStdString();
+    if (state.BackendKey == "FILEBROWSER") {
+        location.include = form.browserView->IncludeFilter();
+    } else {
+        location.include = state.archiveBrowser.browse.includeFilter;
+        location.exclude = state.archiveBrowser.browse.excludeFilter;
+    }
+    return location;
+}
+
+// Makes the numbered items once, in a submenu of the item `owner` (or of the popup menu).
+void MakeNumberedItems(TFormKivch& form, QAction* owner, const char* title, const char* family) {
+    if (owner == nullptr) return;
+    QMenu* menu = owner->menu();
+    if (menu == nullptr) {
+        menu = new QMenu(&form);
+        owner->setMenu(menu);
+    }
+    if (QAction* heading = form.designed.Get<QAction>(title)) {
+        for (QObject* holder : heading->associatedObjects())
+            if (auto* widget = qobject_cast<QWidget*>(holder)) widget->removeAction(heading);
+        heading->setEnabled(false);
+        heading->setVisible(true);
+        menu->addAction(heading);
+    }
+    for (int k = 1; k <= 8; ++k) {
+        const QString name = QString::fromLatin1(family) + QString::number(k);
+        QAction* item = form.designed.Get<QAction>(name);
+        if (item == nullptr) {
+            item = new QAction(&form);
+            item->setObjectName(name);
+            form.designed.byName.insert(name, item);
+        }
+        menu->addAction(item);
+        QObject::connect(item, &QAction::triggered, &form,
+                         [&form, k] { GoBackInHistory(form, size_t(k)); });
+    }
+}
+
+void SetFamily(TFormKivch& form, const char* family, const std::array<std::string, 8>& captions,
+               bool firstAlwaysShown) {
+    for (int k = 1; k <= 8; ++k) {
+        QAction* item =
+            form.designed.Get<QAction>(QString::fromLatin1(family) + QString::number(k));
+        if (item == nullptr) continue;
+        const std::string& caption = captions[size_t(k - 1)];
+        item->setText(Q(caption));
+        if (k > 1 || !firstAlwaysShown) item->setVisible(!caption.empty());
+    }
+}
+
+} // namespace
+
+void ConnectSessionHistory(TFormKivch& form) {
+    TFormKivch* window = &form;
+    form.browserView->locationShown = [window] { AddToSessionHistory(*window); };
+    MakeNumberedItems(form, form.designed.Get<QAction>("mHistory"), "mhistory0s", "mhistory");
+    MakeNumberedItems(form, form.designed.Get<QAction>("pmbc"), "pmh0s", "pmh");
+    QObject::connect(form.browser->ctrlback, &QToolButton::clicked, &form,
+                     [window] { GoBack(*window); });
+    QObject::connect(form.browser->ctrlfwd, &QToolButton::clicked, &form,
+                     [window] { GoForward(*window); });
+    if (QAction* back = form.designed.Get<QAction>("mback"))
+        QObject::connect(back, &QAction::triggered, &form, [window] { GoBack(*window); });
+    if (QAction* flat = form.designed.Get<QAction>("mFlat"))
+        QObject::connect(flat, &QAction::triggered, &form,
+                         [window] { ToggleFolderFlatView(*window); });
+    BuildSessionHistoryMenus(form);
+    UpdateBackForwardButtons(form);
+}
+
+void AddToSessionHistory(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.navigation.HistoryStepInProgress) return;
+    if (!browser::AddToSessionHistory(History(form), CurrentLocation(form), state.BackendKey))
+        return;
+    BuildSessionHistoryMenus(form);
+    UpdateBackForwardButtons(form);
+}
+
+void BuildSessionHistoryMenus(TFormKivch& form) {
+    const browser::HistoryMenuCaptions captions =
+        browser::SessionHistoryMenuCaptions(History(form), form.browserView->Texts().computerRoot);
+    SetFamily(form, "pmh", captions.pmh, true);
+    SetFamily(form, "mhistory", captions.pmh, true);
+    for (const char* family : {"pnha", "pnh", "pnhe", "mexttos"})
+        SetFamily(form, family, captions.pnha, false);
+    SetFamily(form, "pnhf", captions.pnhf, false);
+}
+
+void UpdateBackForwardButtons(TFormKivch& form) {
+    const StringGrid& history = History(form);
+    form.browser->ctrlback->setEnabled(browser::BackEnabled(history));
+    form.browser->ctrlfwd->setEnabled(browser::ForwardEnabled(history));
+    if (QAction* back = form.designed.Get<QAction>("mback"))
+        back->setEnabled(browser::BackEnabled(history));
+}
+
+void OpenHistoryEntry(TFormKivch& form) {
+    AppState& state = form.state;
+    StringGrid& history = History(form);
+    if (history.Row < 1 || history.Row >= history.RowCount()) return;
+    const browser::Location row = browser::LocationOfRow(history, history.Row);
+    const browser::BrowserTexts texts = form.browserView->Texts();
+    // The listings below record nothing: the row opened stays the current row.
+    struct StepGuard {
+        bool& flag;
+        explicit StepGuard(bool& f) : flag(f) { flag = true; }
+        ~StepGuard() { flag = false; }
+    } guard(state.navigation.HistoryStepInProgress);
+
+    if (row.path == texts.computerRoot || row.path == "Computer's root") {
+        form.browserView->ShowComputerRoot();
+        UpdateBackForwardButtons(form);
+        return;
+    }
+    const QFileInfo target(Q(row.path));
+    if (!target.exists()) return;
+    if (target.isDir()) {
+        state.BackendKey = "FILEBROWSER";
+        form.browserView->SetIncludeFilter(row.include);
+        form.browserView->BrowsePath(row.path, row.modeLabel != texts.browsing);
+        state.listingState.modeLabel = row.modeLabel;
+        form.browserView->UpdateCaptionAndBars();
+    } else {
+        listing::ArchiveBrowser& archive = state.archiveBrowser;
+        if (row.path != form.browser->EditOpenIn->text().toStdString()) archive.OpenPath(row.path);
+        if (state.BackendKey == "UN7Z") {
+            archive.browse.includeFilter = row.include;
+            archive.browse.excludeFilter = row.exclude;
+            state.listingState.modeLabel = row.modeLabel;
+            archive.backendKey = state.BackendKey;
+            archive.RefreshArchiveView();
+        }
+    }
+    UpdateBackForwardButtons(form);
+}
+
+void GoBackInHistory(TFormKivch& form, size_t steps) {
+    if (!browser::GoBackInHistory(History(form), steps)) return;
+    OpenHistoryEntry(form);
+}
+
+void GoBack(TFormKivch& form) {
+    if (browser::StepBack(History(form))) OpenHistoryEntry(form);
+}
+
+void GoForward(TFormKivch& form) {
+    if (browser::StepForward(History(form))) OpenHistoryEntry(form);
+}
+
+void ToggleFolderFlatView(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.BackendKey != "FILEBROWSER" || state.browserView.InBusyState) return;
+    const browser::BrowserTexts texts = form.browserView->Texts();
+    const std::string location = form.browser->EditOpenIn->text().toStdString();
+    if (location == texts.computerRoot) return;
+    const bool toFlat = state.listingState.modeLabel == texts.browsing;
+    if (toFlat) {
+        const int answer = form.windows.FormDlg->AskWarningYesNo(state.language.Text(1041));
+        if (answer == 6) {
+            form.browserView->SetIncludeFilter("*");
+            form.browserView->BrowsePath(location, true);
+        }
+    } else {
+        form.browserView->SetIncludeFilter("*");
+        form.browserView->BrowsePath(location, false);
+    }
+    // Also after No: the location is recorded as it stands.
+    AddToSessionHistory(form);
+}

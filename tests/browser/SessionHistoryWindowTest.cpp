@@ -1,0 +1,126 @@
+#include "app/SessionHistoryWindow.h"
+
+#include "app/AppTestSupport.h"
+#include "app/BrowserPage.h"
+#include "browser/BrowserView.h"
+#include "support/DialogDriver.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HistoryWindow {
+    app_test::ScratchUser user;
+    testing_support::TempFolder fx;
+    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
+    StringGrid& history() { return form->state.navigation.StringGridSessionHistory; }
+    std::string Folder(const char* name) {
+        const std::string path = fx.path() + name + "/";
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    std::string Location() { return form->browser->EditOpenIn->text().toStdString(); }
+    QString Caption(const char* name) {
+        auto* item = form->designed.Get<QAction>(name);
+        return item ? item->text() : QString("<missing>");
+    }
+    // Forgets what the start place recorded.
+    void ClearHistory() {
+        history().SetRowCount(1);
+        history().Row = 0;
+    }
+};
+
+} // namespace
+
+TEST(SessionHistoryWindow, BackAndForwardReturnToTheFoldersVisited) {
+    HistoryWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("A"), b = w.Folder("B"), c = w.Folder("C");
+    w.ClearHistory();
+    for (const std::string& path : {a, b, a})
+        w.form->browserView->BrowsePath(path);
+    EXPECT_EQ(w.history().RowCount() - 1, 3u);
+    EXPECT_TRUE(w.form->browser->ctrlback->isEnabled());
+    EXPECT_FALSE(w.form->browser->ctrlfwd->isEnabled());
+
+    w.form->browser->ctrlback->click();
+    EXPECT_EQ(w.Location(), b);
+    w.form->browser->ctrlback->click();
+    EXPECT_EQ(w.Location(), a);
+    EXPECT_EQ(w.history().Row, 1u);
+    EXPECT_FALSE(w.form->browser->ctrlback->isEnabled());
+    EXPECT_TRUE(w.form->browser->ctrlfwd->isEnabled());
+    EXPECT_EQ(w.history().RowCount() - 1, 3u); // stepping records nothing
+
+    w.form->browser->ctrlfwd->click();
+    EXPECT_EQ(w.Location(), b);
+    w.form->browser->ctrlback->click();
+
+    w.form->browserView->BrowsePath(c);
+    EXPECT_EQ(w.history().RowCount() - 1, 2u);
+    EXPECT_EQ(w.Caption("pmh1"), QString::fromStdString(c + " *"));
+    EXPECT_EQ(w.Caption("mhistory1"), QString::fromStdString(c + " *"));
+    EXPECT_EQ(w.Caption("pmh2"), QString::fromStdString(a + " *"));
+    EXPECT_FALSE(w.form->designed.Get<QAction>("pmh3")->isVisible());
+    EXPECT_FALSE(w.form->browser->ctrlfwd->isEnabled());
+
+    // A history item opens its row without adding one.
+    w.form->designed.Get<QAction>("mhistory2")->trigger();
+    EXPECT_EQ(w.Location(), a);
+    EXPECT_EQ(w.history().Row, 1u);
+    EXPECT_EQ(w.history().RowCount() - 1, 2u);
+}
+
+TEST(SessionHistoryWindow, ARowWhoseFolderIsGoneOpensNothing) {
+    HistoryWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("A"), b = w.Folder("B");
+    w.ClearHistory();
+    w.form->browserView->BrowsePath(a);
+    w.form->browserView->BrowsePath(b);
+    std::filesystem::remove(a);
+    w.form->browser->ctrlback->click();
+    EXPECT_EQ(w.Location(), b);
+    EXPECT_EQ(w.history().RowCount() - 1, 2u);
+}
+
+TEST(SessionHistoryWindow, FlatViewAsksFirstAndARowIsRecordedEitherWay) {
+    HistoryWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("A");
+    w.Folder("A/inner");
+    w.ClearHistory();
+    w.form->browserView->BrowsePath(a);
+    ASSERT_EQ(w.form->state.listingState.modeLabel, "Browsing");
+
+    std::string asked;
+    testing_support::WhenModalOpens([&asked](QWidget* dialog) {
+        if (auto* label = dialog->findChild<QLabel*>("LabelDlg"))
+            asked = label->text().toStdString();
+        testing_support::ClickButton(dialog, "bno");
+    });
+    ToggleFolderFlatView(*w.form);
+    EXPECT_EQ(asked, "Listing flat view of path's content may take long time, continue anyway?");
+    EXPECT_EQ(w.form->state.listingState.modeLabel, "Browsing");
+    EXPECT_EQ(w.history().RowCount() - 1, 1u);
+
+    testing_support::WhenModalOpens(
+        [](QWidget* dialog) { testing_support::ClickButton(dialog, "byes"); });
+    ToggleFolderFlatView(*w.form);
+    EXPECT_EQ(w.form->state.listingState.modeLabel, "Flat view");
+    EXPECT_EQ(w.history().RowCount() - 1, 2u);
+    EXPECT_EQ(w.history().Cell(browser::kModeColumn, 2), "Flat view");
+
+    // Back to the plain listing, then back in history to the flat row: listed flat again.
+    ToggleFolderFlatView(*w.form);
+    EXPECT_EQ(w.form->state.listingState.modeLabel, "Browsing");
+    GoBack(*w.form);
+    EXPECT_EQ(w.form->state.listingState.modeLabel, "Flat view");
+}
