@@ -1,10 +1,12 @@
 #include "ArchiveSecret.h"
 
+#include "PasswordWindow.h"
 #include "util/FileDigests.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +25,11 @@ bool ReadLineFromFd(int fd, std::string& line) {
     if (got < 0) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return got == 1 || !line.empty();
+}
+
+bool StandardInputIsPipeOrFile() {
+    struct stat info {};
+    return ::fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode));
 }
 
 // Asks on the terminal with echo off.
@@ -51,20 +58,21 @@ SecretStatus ReadSecret(const SecretSource& source, bool confirm, std::string& s
     std::string password;
     if (!source.interactive && source.password != "-") {
         password = source.password == "nocrypt" ? "" : source.password;
-    } else if (!source.interactive || !::isatty(STDIN_FILENO)) {
+    } else if (!source.interactive || StandardInputIsPipeOrFile()) {
         if (!ReadLineFromFd(STDIN_FILENO, password)) {
             error = "no password on standard input";
             return SecretStatus::Unavailable;
         }
     } else {
-        if (!AskTerminal("Password: ", password)) {
-            error = "no terminal to ask the password on";
-            return SecretStatus::Unavailable;
-        }
         std::string again;
-        if (confirm && (!AskTerminal("Password again: ", again) || again != password)) {
-            error = "the passwords differ";
-            return SecretStatus::Mismatch;
+        if (AskTerminal("Password: ", password)) {
+            if (confirm && (!AskTerminal("Password again: ", again) || again != password)) {
+                error = "the passwords differ";
+                return SecretStatus::Mismatch;
+            }
+        } else if (!AskPasswordInWindow(confirm, password)) {
+            error = "no terminal or window to ask the password in";
+            return SecretStatus::Unavailable;
         }
     }
     if (!source.keyfile.empty() && HashFileBase64(password, source.keyfile, true) != 0) {

@@ -140,6 +140,14 @@ TEST(KivArchive, VolumesRefuseAChangedByteACutOrAMissingVolume) {
                          scratch.path());
     ASSERT_EQ(piped.code, 0) << piped.out;
     ExpectSameTree(scratch, "out/rep/src");
+    // INTERACTIVE takes the line of a pipe too.
+    auto asked = RunTool({"sh", "-c",
+                          "echo pw | \"$0\" UNKIV d/rep.000001.kiv out/asked EXTRACT2TESTB "
+                          "INTERACTIVE",
+                          std::string(TESSARO_BUILD_DIR) + "/kiv"},
+                         scratch.path());
+    EXPECT_EQ(asked.code, 0) << asked.out;
+    EXPECT_EQ(asked.out, "OK\n");
 
     const auto damaged = [&](const char* what, auto damage) {
         SCOPED_TRACE(what);
