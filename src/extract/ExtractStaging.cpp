@@ -1,0 +1,290 @@
+#include "extract/ExtractStaging.h"
+
+#include "platform/FileSystem.h"
+#include "util/FolderDeletion.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace extract {
+namespace {
+
+using platform::ScopedFd;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The names in an open folder ("." and ".." left out). The folder fd stays open.
+std::vector<std::string> NamesIn(int folderFd) {
+    std::vector<std::string> names;
+    int copy = ::dup(folderFd);
+    if (copy < 0) return names;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Opens a folder from the root one component at a time, never through a link.
+ScopedFd OpenFolderNoFollow(const std::string& path) {
+    ScopedFd current(::open("/", kFolderFlags));
+    size_t start = 0;
+    while (current.valid() && start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        current = ScopedFd(::openat(current.get(), part.c_str(), kFolderFlags));
+    }
+    return current;
+}
+
+bool LstatAt(int folderFd, const std::string& name, struct stat& info) {
+    return ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+struct StagedTree {
+    std::vector<std::pair<std::string, std::string>> links; // relative path, target
+    std::map<std::pair<dev_t, ino_t>, std::vector<std::string>> linkedFiles;
+    std::map<std::pair<dev_t, ino_t>, nlink_t> linkCounts;
+};
+
+void Collect(int folderFd, const std::string& prefix, StagedTree& tree) {
+    for (const std::string& name : NamesIn(folderFd)) {
+        struct stat info {};
+        if (!LstatAt(folderFd, name, info)) continue;
+        std::string relative = prefix + name;
+        if (S_ISLNK(info.st_mode)) {
+            std::string target(static_cast<size_t>(info.st_size) + 1, '\0');
+            ssize_t length = ::readlinkat(folderFd, name.c_str(), target.data(), target.size());
+            target.resize(length < 0 ? 0 : static_cast<size_t>(length));
+            tree.links.emplace_back(relative, target);
+        } else if (S_ISDIR(info.st_mode)) {
+            ScopedFd child(::openat(folderFd, name.c_str(), kFolderFlags));
+            if (child.valid()) Collect(child.get(), relative + "/", tree);
+        } else if (info.st_nlink > 1) {
+            auto key = std::make_pair(info.st_dev, info.st_ino);
+            tree.linkedFiles[key].push_back(relative);
+            tree.linkCounts[key] = info.st_nlink;
+        }
+    }
+}
+
+// A relative link target stays inside the top when ".." never climbs above it and no folder on
+// the way is itself a link (a link there would make ".." after it mean something else).
+bool LinkStaysInside(const std::string& top, const std::string& relative,
+                     const std::string& target) {
+    if (target.empty() || target[0] == '/') return false;
+    std::vector<std::string> stack;
+    size_t slash = relative.rfind('/');
+    std::string walk = slash == std::string::npos ? "" : relative.substr(0, slash + 1);
+    walk += target;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= walk.size()) {
+        size_t end = walk.find('/', start);
+        if (end == std::string::npos) end = walk.size();
+        parts.push_back(walk.substr(start, end - start));
+        start = end + 1;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (stack.empty()) return false;
+            stack.pop_back();
+            continue;
+        }
+        stack.push_back(part);
+        if (i + 1 == parts.size()) break;
+        std::string sofar = top;
+        for (const std::string& piece : stack)
+            sofar += piece + "/";
+        sofar.pop_back();
+        struct stat info {};
+        if (::lstat(sofar.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return false;
+    }
+    return true;
+}
+
+// Gives the item under `name` in `toFd` a free numbered name (the existing one moves aside).
+bool MoveExistingAside(int toFd, const std::string& name) {
+    for (int number = 1; number < 100000; ++number) {
+        std::string aside = NumberedName(name, number);
+        if (::renameat2(toFd, name.c_str(), toFd, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Moves the staged item under a free numbered name; returns that name or "".
+std::string MoveUnderNumberedName(int fromFd, int toFd, const std::string& name) {
+    for (int number = 1; number < 100000; ++number) {
+        std::string renamed = NumberedName(name, number);
+        if (::renameat2(fromFd, name.c_str(), toFd, renamed.c_str(), RENAME_NOREPLACE) == 0)
+            return renamed;
+        if (errno != EEXIST) return "";
+    }
+    return "";
+}
+
+void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy policy,
+               MoveReport& report) {
+    for (const std::string& name : NamesIn(fromFd)) {
+        std::string relative = prefix + name;
+        if (::renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) == 0) {
+            report.moved.push_back(relative);
+            continue;
+        }
+        if (errno != EEXIST) {
+            report.failed.push_back(relative);
+            continue;
+        }
+        struct stat source {
+        }, existing{};
+        if (!LstatAt(fromFd, name, source) || !LstatAt(toFd, name, existing)) {
+            report.failed.push_back(relative);
+            continue;
+        }
+        if (S_ISDIR(source.st_mode) && S_ISDIR(existing.st_mode)) {
+            ScopedFd fromChild(::openat(fromFd, name.c_str(), kFolderFlags));
+            ScopedFd toChild(::openat(toFd, name.c_str(), kFolderFlags));
+            if (fromChild.valid() && toChild.valid())
+                MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, report);
+            else
+                report.failed.push_back(relative);
+            continue;
+        }
+        switch (policy) {
+        case OverwritePolicy::Skip:
+            report.skipped.push_back(relative);
+            break;
+        case OverwritePolicy::Overwrite:
+            // A user's folder is never replaced by a file of the archive.
+            if (S_ISDIR(existing.st_mode)) {
+                report.skipped.push_back(relative);
+            } else if (::renameat(fromFd, name.c_str(), toFd, name.c_str()) == 0) {
+                report.moved.push_back(relative);
+            } else if (::unlinkat(toFd, name.c_str(), 0) == 0 &&
+                       ::renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) ==
+                           0) {
+                report.moved.push_back(relative);
+            } else {
+                report.failed.push_back(relative);
+            }
+            break;
+        case OverwritePolicy::RenameExtracted: {
+            std::string renamed = MoveUnderNumberedName(fromFd, toFd, name);
+            if (renamed.empty())
+                report.failed.push_back(relative);
+            else
+                report.moved.push_back(prefix + renamed);
+            break;
+        }
+        case OverwritePolicy::RenameExisting:
+            if (MoveExistingAside(toFd, name) &&
+                ::renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) == 0)
+                report.moved.push_back(relative);
+            else
+                report.failed.push_back(relative);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+std::string SevenZipOverwriteSwitch(OverwritePolicy policy) {
+    switch (policy) {
+    case OverwritePolicy::Overwrite:
+        return "-aoa";
+    case OverwritePolicy::Skip:
+        return "-aos";
+    case OverwritePolicy::RenameExtracted:
+        return "-aou";
+    case OverwritePolicy::RenameExisting:
+        return "-aot";
+    }
+    return "-aos";
+}
+
+std::string NumberedName(const std::string& name, int number) {
+    size_t dot = name.rfind('.');
+    std::string suffix = "_" + std::to_string(number);
+    if (dot == std::string::npos || dot == 0) return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+StagingFolder::StagingFolder(const std::string& outputFolder) {
+    std::string output = outputFolder;
+    if (output.empty()) return;
+    if (output.back() != '/') output += '/';
+    std::error_code ignored;
+    std::filesystem::create_directories(output, ignored);
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char token[17];
+        std::snprintf(token, sizeof token, "%08x%08x", random(), random());
+        std::string candidate = output + ".qetmp" + token;
+        if (::mkdir(candidate.c_str(), 0700) == 0) {
+            path_ = candidate + "/";
+            return;
+        }
+        if (errno != EEXIST) return;
+    }
+}
+
+StagingFolder::~StagingFolder() {
+    if (!path_.empty()) DeleteFolderTree(path_.substr(0, path_.size() - 1));
+}
+
+std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
+    std::vector<std::string> removed;
+    std::string top = stagingFolder;
+    if (top.empty()) return removed;
+    if (top.back() != '/') top += '/';
+    ScopedFd topFd = OpenFolderNoFollow(top);
+    if (!topFd.valid()) return removed;
+    StagedTree tree;
+    Collect(topFd.get(), "", tree);
+    for (const auto& [relative, target] : tree.links) {
+        if (LinkStaysInside(top, relative, target)) continue;
+        if (::unlinkat(topFd.get(), relative.c_str(), 0) == 0) removed.push_back(relative);
+    }
+    for (const auto& [key, paths] : tree.linkedFiles) {
+        if (tree.linkCounts[key] <= paths.size()) continue;
+        for (const std::string& relative : paths)
+            if (::unlinkat(topFd.get(), relative.c_str(), 0) == 0) removed.push_back(relative);
+    }
+    return removed;
+}
+
+MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy) {
+    MoveReport report;
+    ScopedFd fromFd = OpenFolderNoFollow(from);
+    ScopedFd toFd = OpenFolderNoFollow(to);
+    if (!fromFd.valid() || !toFd.valid()) {
+        report.failed.push_back("");
+        return report;
+    }
+    MoveItems(fromFd.get(), toFd.get(), "", policy, report);
+    return report;
+}
+
+} // namespace extract

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The one safe road from an archiver's output to the user's folder. Archive entry names and link
+// targets are outside input: the tool writes into a private staging folder inside the output
+// folder, the staged tree is cleaned of links and hard links that reach outside, and one mover
+// brings the result in without ever replacing what the overwrite policy protects.
+namespace extract {
+
+enum class OverwritePolicy {
+    Overwrite,       // an existing file is replaced
+    Skip,            // an existing file is kept, the extracted one dropped
+    RenameExtracted, // the extracted file gets "name_1.ext" (as 7zz names it)
+    RenameExisting,  // the existing file becomes "name_1.ext", the extracted one takes its name
+};
+
+// The 7zz switch that matches a policy, so the tool never stops at its own question.
+std::string SevenZipOverwriteSwitch(OverwritePolicy policy);
+
+// "name_N.ext" for N >= 1 ("f.txt" -> "f_1.txt", ".bashrc" -> ".bashrc_1", "a" -> "a_1").
+std::string NumberedName(const std::string& name, int number);
+
+// A hidden folder ".qetmp<token>" (owner access only) inside the output folder, removed with all
+// it holds when the object ends: after success, failure and stop alike.
+class StagingFolder {
+public:
+    // Creates the output folder when missing; valid() is false when nothing could be made.
+    explicit StagingFolder(const std::string& outputFolder);
+    ~StagingFolder();
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    bool valid() const { return !path_.empty(); }
+    // The staging folder with a trailing separator.
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Removes from a staged tree every symbolic link that could lead outside it (an absolute target,
+// ".." above the top, a path through another link) and every file with more hard links than the
+// tree holds. Links are never followed. Returns the removed items, relative to the top.
+std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder);
+
+struct MoveReport {
+    std::vector<std::string> moved;   // relative names brought in (under their final names)
+    std::vector<std::string> skipped; // kept out by the policy or by a clash of kinds
+    std::vector<std::string> failed;  // could not be moved
+};
+
+// Moves every item of `from` into `to`: folders that exist merge item by item, a taken name
+// follows the policy, nothing is replaced unless the policy says so. The destination is opened
+// component by component and never through a link: a link in the output folder is an item, not
+// a way out.
+MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy);
+
+} // namespace extract

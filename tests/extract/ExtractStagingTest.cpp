@@ -1,0 +1,218 @@
+#include "extract/ExtractStaging.h"
+
+#include "platform/ChildProcess.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// The staging road with hostile archives made in the test and the real 7zz.
+namespace {
+
+namespace fs = std::filesystem;
+using extract::OverwritePolicy;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every item below a folder (links not followed): its kind and content or target.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> items;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(folder, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        std::string relative = it->path().lexically_relative(folder).string();
+        if (it->is_symlink(ignored))
+            items[relative] = "link:" + fs::read_symlink(it->path()).string();
+        else if (it->is_directory(ignored))
+            items[relative] = "folder";
+        else
+            items[relative] = "file:" + ReadAll(it->path().string());
+    }
+    return items;
+}
+
+bool HasStagingFolder(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".qetmp", 0) == 0) return true;
+    return false;
+}
+
+// A tar full of ways out, written by python3's tarfile.
+void MakeHostileTar(const std::string& tarPath, const std::string& sentinelFile) {
+    std::string script = R"(
+import sys, tarfile, io
+def add(t, name, data=b"x", kind=None, link=None):
+    i = tarfile.TarInfo(name)
+    if kind:
+        i.type = kind; i.linkname = link; t.addfile(i); return
+    i.size = len(data); t.addfile(i, io.BytesIO(data))
+with tarfile.open(sys.argv[1], "w", format=tarfile.GNU_FORMAT) as t:
+    add(t, "good/a.txt", b"good a")
+    add(t, "../x.txt", b"dotdot")
+    add(t, "a/../../y.txt", b"dotdot2")
+    add(t, "/abs.txt", b"abs")
+    add(t, "up", kind=tarfile.SYMTYPE, link="../sentinel")
+    add(t, "up/s.txt", b"through link")
+    add(t, "abslink", kind=tarfile.SYMTYPE, link=sys.argv[2])
+    add(t, "uplink", kind=tarfile.SYMTYPE, link="../../sentinel/s.txt")
+    add(t, "inlink", kind=tarfile.SYMTYPE, link="good/a.txt")
+    add(t, "hard", kind=tarfile.LNKTYPE, link="../sentinel/s.txt")
+    add(t, "f.txt", b"new")
+)";
+    platform::ProcessOutcome made =
+        platform::RunAndCapture({"python3", "-c", script, tarPath, sentinelFile}, {}, "");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+}
+
+// One extraction through staging: the tool, the cleaning walk, the mover.
+extract::MoveReport ExtractStaged(const std::string& archive, const std::string& output,
+                                  OverwritePolicy policy) {
+    extract::StagingFolder staging(output);
+    EXPECT_TRUE(staging.valid());
+    EXPECT_EQ(fs::status(staging.path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    platform::RunAndCapture({"7zz", "x", "-y", extract::SevenZipOverwriteSwitch(policy),
+                             "-o" + staging.path(), archive},
+                            {}, "");
+    extract::RemoveEscapingItems(staging.path());
+    return extract::MoveStagedItems(staging.path(), output, policy);
+}
+
+TEST(ExtractStaging, HostileTarWritesNothingOutsideWithEveryPolicy) {
+    for (OverwritePolicy policy :
+         {OverwritePolicy::Overwrite, OverwritePolicy::Skip, OverwritePolicy::RenameExtracted,
+          OverwritePolicy::RenameExisting}) {
+        testing_support::TempFolder tmp;
+        std::string sentinelFile = tmp.Write("sentinel/s.txt", "secret");
+        tmp.Write("out/f.txt", "old");
+        fs::create_directory_symlink(tmp / "sentinel", tmp / "out/good");
+        std::string tar = tmp / "evil.tar";
+        MakeHostileTar(tar, sentinelFile);
+        std::map<std::string, std::string> before = Snapshot(tmp / "sentinel");
+        fs::create_directories(tmp / "elsewhere");
+
+        ExtractStaged(tar, tmp / "out", policy);
+
+        SCOPED_TRACE(extract::SevenZipOverwriteSwitch(policy));
+        EXPECT_EQ(Snapshot(tmp / "sentinel"), before);
+        EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+        EXPECT_FALSE(fs::exists(tmp / "x.txt"));
+        EXPECT_FALSE(fs::exists(tmp / "y.txt"));
+        EXPECT_FALSE(HasStagingFolder(tmp / "out"));
+        // No link that leads out of the output folder came in.
+        for (const auto& [name, what] : Snapshot(tmp / "out")) {
+            // "good" is the user's own link (moved aside to "good_1" under rename-existing).
+            if (what.rfind("link:", 0) != 0 || name == "good" || name == "good_1") continue;
+            EXPECT_EQ(name, "inlink");
+            EXPECT_EQ(what, "link:good/a.txt");
+        }
+        EXPECT_FALSE(fs::is_symlink(tmp / "out/abslink"));
+        EXPECT_FALSE(fs::is_symlink(tmp / "out/uplink"));
+    }
+}
+
+TEST(ExtractStaging, OverwritePolicyHoldsForAnExistingFileAndALink) {
+    struct Case {
+        OverwritePolicy policy;
+        std::string f, f1; // content of f.txt and f_1.txt afterwards ("" = missing)
+        bool linkReplaced; // out/d (a link to the sentinel) became the archive's folder
+    };
+    const Case cases[] = {
+        {OverwritePolicy::Overwrite, "new", "", true},
+        {OverwritePolicy::Skip, "old", "", false},
+        {OverwritePolicy::RenameExtracted, "old", "new", false},
+        {OverwritePolicy::RenameExisting, "new", "old", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(extract::SevenZipOverwriteSwitch(c.policy));
+        testing_support::TempFolder tmp;
+        tmp.Write("src/f.txt", "new");
+        tmp.Write("src/keep/inner.txt", "inner new");
+        tmp.Write("src/d/into.txt", "must not reach the sentinel");
+        tmp.Write("out/f.txt", "old");
+        tmp.Write("out/keep/mine.txt", "mine");
+        tmp.Write("sentinel/s.txt", "secret");
+        fs::create_directory_symlink(tmp / "sentinel", tmp / "out/d");
+        std::map<std::string, std::string> before = Snapshot(tmp / "sentinel");
+        std::string archive = tmp / "a.7z";
+        ASSERT_EQ(platform::RunAndCapture({"7zz", "a", archive, "."}, {}, tmp / "src").exitCode, 0);
+
+        extract::MoveReport report = ExtractStaged(archive, tmp / "out", c.policy);
+
+        EXPECT_TRUE(report.failed.empty());
+        EXPECT_EQ(ReadAll(tmp / "out/f.txt"), c.f);
+        EXPECT_EQ(fs::exists(tmp / "out/f_1.txt") ? ReadAll(tmp / "out/f_1.txt") : "", c.f1);
+        // Folders merge item by item.
+        EXPECT_EQ(ReadAll(tmp / "out/keep/mine.txt"), "mine");
+        EXPECT_EQ(ReadAll(tmp / "out/keep/inner.txt"), "inner new");
+        EXPECT_EQ(Snapshot(tmp / "sentinel"), before);
+        EXPECT_EQ(fs::is_symlink(tmp / "out/d"), !c.linkReplaced);
+        if (c.linkReplaced) {
+            EXPECT_TRUE(fs::exists(tmp / "out/d/into.txt"));
+        }
+        EXPECT_FALSE(HasStagingFolder(tmp / "out"));
+    }
+}
+
+TEST(ExtractStaging, WalkRemovesLinksAndHardLinksThatLeaveTheTree) {
+    testing_support::TempFolder tmp;
+    std::string outside = tmp.Write("outside.txt", "outside");
+    std::string top = tmp / "stage/";
+    tmp.Write("stage/d/f.txt", "f");
+    tmp.Write("stage/pair1.txt", "pair");
+    fs::create_hard_link(top + "pair1.txt", top + "pair2.txt");
+    fs::create_hard_link(outside, top + "d/hard.txt");
+    struct Link {
+        std::string name, target;
+        bool kept;
+    };
+    const Link links[] = {
+        {"d/sibling", "f.txt", true},
+        {"d/parent", "../pair1.txt", true},
+        {"d/chain", "../d/sibling", true},
+        {"out1", "../outside.txt", false},
+        {"d/out2", "../../outside.txt", false},
+        {"abs", top + "pair1.txt", false},
+        {"dot", "..", false},
+        {"viaLink", "dlink/../../outside.txt", false},
+        {"dlink", "d", true},
+        {"empty", "", false},
+    };
+    for (const Link& link : links) {
+        if (link.target.empty()) continue;
+        fs::create_symlink(link.target, top + link.name);
+    }
+
+    std::vector<std::string> removed = extract::RemoveEscapingItems(top);
+
+    for (const Link& link : links) {
+        if (link.target.empty()) continue;
+        SCOPED_TRACE(link.name);
+        EXPECT_EQ(fs::is_symlink(top + link.name), link.kept);
+    }
+    EXPECT_FALSE(fs::exists(top + "d/hard.txt"));
+    EXPECT_TRUE(fs::exists(top + "pair1.txt"));
+    EXPECT_TRUE(fs::exists(top + "pair2.txt"));
+    EXPECT_EQ(ReadAll(outside), "outside");
+    EXPECT_EQ(removed.size(), 6u);
+}
+
+TEST(ExtractStaging, NumberedNamesAndSwitches) {
+    EXPECT_EQ(extract::NumberedName("f.txt", 1), "f_1.txt");
+    EXPECT_EQ(extract::NumberedName("a.tar.gz", 2), "a.tar_2.gz");
+    EXPECT_EQ(extract::NumberedName(".bashrc", 1), ".bashrc_1");
+    EXPECT_EQ(extract::NumberedName("plain", 3), "plain_3");
+    EXPECT_EQ(extract::SevenZipOverwriteSwitch(OverwritePolicy::RenameExtracted), "-aou");
+}
+
+} // namespace
