@@ -421,28 +421,13 @@ void RestoreSavedIndexes(OptionsContext& context) {
 
 } // namespace
 
+// The settings check keeps the stored method within these same lists.
 const std::vector<std::string>& SevenZipFormatMethods() {
-    static const Items methods = {"LZMA",
-                                  "LZMA2",
-                                  "PPMd",
-                                  "BZip2",
-                                  "Brotli",
-                                  "FLZMA2",
-                                  "Lizard_fastLZ4",
-                                  "Lizard_LIZv1",
-                                  "Lizard_fastLZ4+Huffman",
-                                  "Lizard_LIZv1+Huffman",
-                                  "LZ4",
-                                  "LZ5",
-                                  "Zstd",
-                                  "Deflate",
-                                  "Deflate64"};
-    return methods;
+    return AllSevenZipMethods();
 }
 
 const std::vector<std::string>& ZipFormatMethods() {
-    static const Items methods = {"Deflate", "Deflate64", "BZip2", "LZMA", "PPMd", "XZ"};
-    return methods;
+    return ZipMethods();
 }
 
 bool SevenZipMethodRunnable(const OptionsState& options, const std::string& method) {
