@@ -7,6 +7,7 @@
 #include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
 #include "util/PasswordStrength.h"
+#include "util/PathTextHelpers.h"
 #include "util/ShellOpen.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitInput.h"
@@ -37,11 +38,6 @@ std::string Text(const QString& text) {
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // A menu caption shows "&" as itself only when doubled.
@@ -635,13 +631,13 @@ void TFormPM::ResetMasterFields() {
 void TFormPM::ButtonEditName3Click() {
     FileDialogRequest request;
     request.title = Text(OpenDialogKFM->title);
-    request.folder = FolderOf(Text(EditName3->text()));
+    request.folder = PathBeforeDelimiter(Text(EditName3->text()));
     const std::string chosen = AskFileToOpen(this, request);
     if (!chosen.empty()) EditName3->setText(Q(chosen));
 }
 
 void TFormPM::ExploreKeyfileFolder() {
-    const std::string folder = FolderOf(Text(EditName3->text()));
+    const std::string folder = PathBeforeDelimiter(Text(EditName3->text()));
     if (folder.empty() || !messageDialogs) return;
     ShellOpenContext context;
     if (settings) context.metacharacterMode = settings->MetacharacterMode;

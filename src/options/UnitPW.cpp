@@ -5,6 +5,7 @@
 #include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
 #include "util/PasswordStrength.h"
+#include "util/PathTextHelpers.h"
 #include "util/ShellOpen.h"
 #include "util/SmallWindowParts.h"
 
@@ -25,12 +26,6 @@ std::string Text(const QString& text) {
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// The folder part of a path, up to and including its last separator.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 } // namespace
@@ -169,7 +164,7 @@ void TFormPW::CheckBoxIntPwClick() {
 void TFormPW::ButtonPWkeyfileClick() {
     FileDialogRequest request;
     request.title = Text(OpenDialogKF->title);
-    request.folder = FolderOf(Text(EditPWkeyfile->text()));
+    request.folder = PathBeforeDelimiter(Text(EditPWkeyfile->text()));
     const std::string chosen = AskFileToOpen(this, request);
     if (!chosen.empty()) EditPWkeyfile->setText(Q(chosen));
 }
@@ -189,7 +184,7 @@ void TFormPW::mpwmresetClick() {
 }
 
 void TFormPW::mpwexploreClick() {
-    const std::string folder = FolderOf(Text(EditPWkeyfile->text()));
+    const std::string folder = PathBeforeDelimiter(Text(EditPWkeyfile->text()));
     if (folder.empty() || !messageDialogs) return;
     ShellOpenContext context;
     if (settings) context.metacharacterMode = settings->MetacharacterMode;
