@@ -1,4 +1,5 @@
 #include "app/MainWindowHooks.h"
+#include "app/TabsWindow.h"
 
 #include "app/ArchiveOpening.h"
 #include "app/DeletionCommands.h"
@@ -98,7 +99,7 @@ bool MainWindowHooks::SaveBookmarks() {
 }
 
 bool MainWindowHooks::SaveTabs() {
-    return ::SaveTabs(form_.state);
+    return ::SaveTabs(form_);
 }
 
 void MainWindowHooks::DeleteOpenArchiveTempFolders() {

@@ -1,4 +1,5 @@
 #include "app/MainWindowLifeCycle.h"
+#include "app/TabsWindow.h"
 
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"
@@ -92,7 +93,7 @@ void TFormKivch::FormShow() {
     LoadConfiguration(configuration, state.Argument(1));
     LoadPresetNames(state);
     LoadBookmarks(state);
-    LoadTabs(state);
+    LoadTabs(*this);
     DeleteStopAllMarker(state.folders);
     SetAppsTitleCaptions(state);
     LoadCustomEditors(state);
@@ -170,7 +171,7 @@ void TFormKivch::RestoreSideViews() {
 
     SetSidebarMode(state, settings.NavigationBarMode);
     SetAddressBarOption(state, settings.AddressBarMode);
-    SetTabsOption(state, settings.TabBarMode);
+    SetTabsOption(*this, settings.TabBarMode);
     SetBrowserFilterOption(state, settings.BrowserAdvancedFilters);
     ::ApplyToolbarStyle(state);
     SetToolbarPreset(state, -1);
@@ -228,7 +229,8 @@ void ProcessCommandLine(TFormKivch& form) {
     // Until the dispatch of the switches is built, every other start opens the browser.
     if (state.arguments.size() > 1) DispatchCommandLineSwitch(state, state.Argument(1));
     SetMainPage(form, "open");
-    form.browserView->OpenStartupPath();
+    // Restored tabs stand in for the start place, unless they opened nothing.
+    if (!OpenRestoredTab(form)) form.browserView->OpenStartupPath();
 }
 
 MainWindowState WindowStateOf(const TFormKivch& form) {

@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/MainMenu.h"
 #include "app/ProgramWindows.h"
+#include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "browser/SessionHistory.h"
@@ -97,6 +98,7 @@ void ConnectSessionHistory(TFormKivch& form) {
     if (QAction* flat = form.designed.Get<QAction>("mFlat"))
         QObject::connect(flat, &QAction::triggered, &form,
                          [window] { ToggleFolderFlatView(*window); });
+    MakeTabBar(form);
     BuildSessionHistoryMenus(form);
     UpdateBackForwardButtons(form);
 }
@@ -108,6 +110,7 @@ void AddToSessionHistory(TFormKivch& form) {
         return;
     BuildSessionHistoryMenus(form);
     UpdateBackForwardButtons(form);
+    RefreshActiveTab(form);
 }
 
 void BuildSessionHistoryMenus(TFormKivch& form) {
@@ -144,6 +147,7 @@ void OpenHistoryEntry(TFormKivch& form) {
     if (row.path == texts.computerRoot || row.path == "Computer's root") {
         form.browserView->ShowComputerRoot();
         UpdateBackForwardButtons(form);
+        RefreshActiveTab(form);
         return;
     }
     const QFileInfo target(Q(row.path));
@@ -166,6 +170,7 @@ void OpenHistoryEntry(TFormKivch& form) {
         }
     }
     UpdateBackForwardButtons(form);
+    RefreshActiveTab(form);
 }
 
 void GoBackInHistory(TFormKivch& form, size_t steps) {

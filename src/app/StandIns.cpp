@@ -18,7 +18,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"EnableDragImages", "drag and drop"},
         {"LoadPresetNames", "compression presets"},
         {"LoadBookmarks", "bookmarks"},
-        {"LoadTabs", "browser tabs"},
         {"SetAppsTitleCaptions", "tool bar, side panel and window layout"},
         {"LoadCustomEditors", "custom applications"},
         {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
@@ -50,7 +49,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"UpdateMainMenuForPage", "tool bar, side panel and window layout"},
         {"SetSidebarMode", "browser navigation: side panel"},
         {"SetAddressBarOption", "browser commands"},
-        {"SetTabsOption", "browser tabs"},
         {"SetBrowserFilterOption", "task options"},
         {"ApplyToolbarStyle", "tool bar, side panel and window layout"},
         {"SetToolbarPreset", "browser commands"},
@@ -69,7 +67,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"RecolourWindows", "theme colours on the windows"},
         {"AddRecentFolder", "recent archives and folders"},
         {"SaveBookmarks", "bookmarks"},
-        {"SaveTabs", "browser tabs"},
         {"UpdateRecentPathMenus", "recent archives and folders"},
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
@@ -132,10 +129,6 @@ void LoadPresetNames(AppState& state) {
 
 void LoadBookmarks(AppState& state) {
     RecordStandIn(state, "LoadBookmarks");
-}
-
-void LoadTabs(AppState& state) {
-    RecordStandIn(state, "LoadTabs");
 }
 
 void SetAppsTitleCaptions(AppState& state) {
@@ -231,10 +224,6 @@ void SetAddressBarOption(AppState& state, int /*option*/) {
     RecordStandIn(state, "SetAddressBarOption");
 }
 
-void SetTabsOption(AppState& state, int /*option*/) {
-    RecordStandIn(state, "SetTabsOption");
-}
-
 void SetBrowserFilterOption(AppState& state, int /*option*/) {
     RecordStandIn(state, "SetBrowserFilterOption");
 }
@@ -305,11 +294,6 @@ void AddRecentFolder(AppState& state) {
 
 bool SaveBookmarks(AppState& state) {
     RecordStandIn(state, "SaveBookmarks");
-    return true;
-}
-
-bool SaveTabs(AppState& state) {
-    RecordStandIn(state, "SaveTabs");
     return true;
 }
 

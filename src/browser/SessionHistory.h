@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace browser {
@@ -64,6 +65,11 @@ struct NavigationState {
     StringGrid StringGridSessionHistory = MakeLocationGrid();
     // Set while a history row is opened: the listing then records no new row.
     bool HistoryStepInProgress = false;
+    // Row N is the location of tab N; rows of closed tabs stay, so numbers are never reused.
+    StringGrid StringGridTabs = MakeLocationGrid();
+    int32_t ActiveTab = 1;
+    bool TabsRestored = false;      // tabs.txt gave tabs at this start
+    bool TabsRestoreFailed = false; // they did not open a location: the start place opens
 };
 
 } // namespace browser

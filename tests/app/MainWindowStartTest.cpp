@@ -127,8 +127,7 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
         return found - state.standInCalls.begin();
     };
     EXPECT_LT(position("LoadPresetNames"), position("LoadBookmarks"));
-    EXPECT_LT(position("LoadBookmarks"), position("LoadTabs"));
-    EXPECT_LT(position("LoadTabs"), position("LoadCustomEditors"));
+    EXPECT_LT(position("LoadBookmarks"), position("LoadCustomEditors"));
     EXPECT_LT(position("LoadDragDropHelper"), position("DrawNavShellTree"));
     // The drives are read at the first show; the root is always one of them.
     EXPECT_TRUE(std::any_of(state.browserView.DriveTable.begin(),

@@ -1,0 +1,129 @@
+#include "app/TabsWindow.h"
+
+#include "app/AppTestSupport.h"
+#include "app/BrowserPage.h"
+#include "app/SessionHistoryWindow.h"
+#include "browser/BrowserView.h"
+#include "support/TempFolder.h"
+
+#include <QLineEdit>
+#include <QTabBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteAll(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+struct TabsWindow {
+    app_test::ScratchUser user;
+    testing_support::TempFolder fx;
+    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
+    std::string Folder(const char* name) {
+        const std::string path = fx.path() + name + "/";
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    std::string TabsPath() { return form->state.folders.ConfFolder + "tabs.txt"; }
+    QTabBar* Bar() { return form->findChild<QTabBar*>("TabBar"); }
+    QStringList Captions() {
+        QStringList captions;
+        for (int i = 0; i < Bar()->count(); ++i)
+            captions << Bar()->tabText(i);
+        return captions;
+    }
+};
+
+} // namespace
+
+TEST(TabsWindow, SavedTabsComeBackAndAreWrittenBackByteForByte) {
+    TabsWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("a"), b = w.Folder("b"), c = w.Folder("c");
+    const std::string fixture = "\xEF\xBB\xBF"
+                                "1\n0\n" +
+                                a + "\n*\n\n1\n" + b + "\n*\n\n0\n" + c + "\n*\n\n";
+    WriteAll(w.TabsPath(), fixture);
+    w.form->state.settings.SaveTabsOnExit = 1;
+    LoadTabs(*w.form);
+    ASSERT_TRUE(OpenRestoredTab(*w.form));
+    EXPECT_EQ(w.Captions(), (QStringList{"a", "<b>", "c", "+"}));
+    EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), b);
+    EXPECT_EQ(w.form->state.listingState.modeLabel, "Flat view");
+    EXPECT_EQ(w.form->state.navigation.StringGridSessionHistory.RowCount(), 2u);
+
+    std::filesystem::remove(w.TabsPath());
+    ASSERT_TRUE(SaveTabs(*w.form));
+    EXPECT_EQ(ReadAll(w.TabsPath()), fixture);
+}
+
+TEST(TabsWindow, TheActiveTabFollowsTheLocationAndTabsSwitch) {
+    TabsWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("a"), b = w.Folder("b"), c = w.Folder("c");
+    w.form->browserView->BrowsePath(a);
+    SetTabsOption(*w.form, 1);
+    EXPECT_EQ(w.Captions(), (QStringList{"<a>", "+"}));
+    // "+" opens a second tab at the same place; navigating moves only the active tab.
+    emit w.Bar()->tabBarClicked(1);
+    EXPECT_EQ(w.Captions(), (QStringList{"a", "<a>", "+"}));
+    w.form->browserView->BrowsePath(b);
+    w.form->browserView->BrowsePath(c);
+    EXPECT_EQ(w.Captions(), (QStringList{"a", "<c>", "+"}));
+
+    emit w.Bar()->tabBarClicked(0);
+    EXPECT_EQ(w.Captions(), (QStringList{"<a>", "c", "+"}));
+    EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), a);
+    // Switching tabs makes that tab's place the only history row.
+    EXPECT_EQ(w.form->state.navigation.StringGridSessionHistory.RowCount(), 2u);
+    EXPECT_FALSE(w.form->browser->ctrlback->isEnabled());
+
+    w.form->state.settings.SaveTabsOnExit = 1;
+    ASSERT_TRUE(SaveTabs(*w.form));
+    EXPECT_EQ(ReadAll(w.TabsPath()), "\xEF\xBB\xBF"
+                                     "0\n0\n" +
+                                         a + "\n*\n\n0\n" + c + "\n*\n\n");
+}
+
+TEST(TabsWindow, AMissingOrBrokenFileRestoresNothingAndAFailedWriteKeepsTheOldFile) {
+    TabsWindow w;
+    ASSERT_TRUE(w.form);
+    w.form->state.settings.SaveTabsOnExit = 1;
+    LoadTabs(*w.form);
+    EXPECT_FALSE(OpenRestoredTab(*w.form));
+    EXPECT_TRUE(w.form->state.navigation.TabsRestoreFailed);
+
+    // A tab whose folder is gone opens nothing: the start place opens instead.
+    TabsWindow gone;
+    ASSERT_TRUE(gone.form);
+    WriteAll(gone.TabsPath(), "0\n0\n" + gone.fx.path() + "missing/\n*\n\n");
+    gone.form->state.settings.SaveTabsOnExit = 1;
+    LoadTabs(*gone.form);
+    EXPECT_FALSE(OpenRestoredTab(*gone.form));
+
+    // The folder of tabs.txt cannot take a new file: the old file stays whole.
+    const std::string old = "\xEF\xBB\xBF"
+                            "0\n0\n/kept/\n*\n\n";
+    WriteAll(gone.TabsPath(), old);
+    const std::filesystem::path conf = gone.form->state.folders.ConfFolder;
+    std::filesystem::permissions(conf, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_exec);
+    if (::access(conf.c_str(), W_OK) != 0) {
+        EXPECT_FALSE(SaveTabs(*gone.form));
+    }
+    std::filesystem::permissions(conf, std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadAll(gone.TabsPath()), old);
+}
