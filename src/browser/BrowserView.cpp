@@ -543,17 +543,21 @@ void BrowserView::UpdateSelectionStatus() {
     page_.LabelStatus->setVisible(!text.empty());
 }
 
-void BrowserView::SetColumnCaptions() {
+browser::ColumnLayout BrowserView::ColumnLayoutNow() const {
     browser::ColumnInputs in;
     in.mode = browser::BrowserModeOf(state_.BackendKey, IsComputerView());
     in.viewStyle = state_.settings.BrowserViewStyle;
     in.scalePercent = state_.sizes.UiSizeBase > 0 ? state_.sizes.UiSizeBase : 100;
     in.sortColumn = state_.settings.BrowserSortColumn;
-    in.descending = Grid().descending;
+    in.descending = state_.listing.StringGridList.descending;
     in.checksumAlgorithm = state_.settings.BrowserHashAlgorithm;
     in.modeLabel = state_.listingState.modeLabel;
     in.summaryText = state_.listingState.summaryText;
-    const browser::ColumnLayout layout = browser::ComputeColumnLayout(state_.settings, in, Texts());
+    return browser::ComputeColumnLayout(state_.settings, in, Texts());
+}
+
+void BrowserView::SetColumnCaptions() {
+    const browser::ColumnLayout layout = ColumnLayoutNow();
     model_->SetCaptions(layout.captions);
     state_.browserView.SortColumnCaption = layout.sortColumnCaption;
     page_.LabelStatusdisplayed->setText(Q(layout.displayedLabel));
@@ -565,16 +569,7 @@ void BrowserView::SetColumnCaptions() {
 }
 
 void BrowserView::ApplyBrowserColumns() {
-    browser::ColumnInputs in;
-    in.mode = browser::BrowserModeOf(state_.BackendKey, IsComputerView());
-    in.viewStyle = state_.settings.BrowserViewStyle;
-    in.scalePercent = state_.sizes.UiSizeBase > 0 ? state_.sizes.UiSizeBase : 100;
-    in.sortColumn = state_.settings.BrowserSortColumn;
-    in.descending = Grid().descending;
-    in.checksumAlgorithm = state_.settings.BrowserHashAlgorithm;
-    in.modeLabel = state_.listingState.modeLabel;
-    in.summaryText = state_.listingState.summaryText;
-    const browser::ColumnLayout layout = browser::ComputeColumnLayout(state_.settings, in, Texts());
+    const browser::ColumnLayout layout = ColumnLayoutNow();
     SetColumnCaptions();
     state_.browserView.ComputerColumnsShown = layout.computerColumnsShown;
     if (layout.applyWidths) {

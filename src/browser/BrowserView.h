@@ -105,6 +105,8 @@ private:
     void SetLocationText(const std::string& text);
     std::array<int, browser::kListColumnCount> ColumnWidthsNow() const;
     void BusyTimerTick();
+    // The columns' captions and widths for the current location, mode and settings.
+    browser::ColumnLayout ColumnLayoutNow() const;
     // Colours the address and search bars for the location and the theme's address field style.
     void ColourAddressBar(const std::string& location);
     std::vector<browser::DriveEntry> ReadDrives();
