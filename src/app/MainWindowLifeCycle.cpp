@@ -1,6 +1,6 @@
 #include "app/MainWindowLifeCycle.h"
-#include "app/TabsWindow.h"
 
+#include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"
 #include "app/FirstStageSwitches.h"
@@ -10,12 +10,12 @@
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/StartupRules.h"
+#include "app/TabsWindow.h"
+#include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
 #include "appearance/SystemColors.h"
 #include "browser/BrowserView.h"
-#include "app/ArchivePasswords.h"
-#include "app/TaskLaunch.h"
 #include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
 #include "options/UnitKF.h"
@@ -202,6 +202,9 @@ void TFormKivch::RestoreSideViews() {
 }
 
 void TFormKivch::FormClose() {
+    // A folder scan or an archive listing still running would hold the quit until it ends.
+    if (state.browserView.ListingInProgress || state.browserView.InBusyState)
+        state.browserView.CancelScan = true;
     if (state.flags.SaveStateOnClose) {
         ConfigurationContext configuration = Configuration();
         SaveSessionState(configuration, WindowStateOf(*this), hooks);
