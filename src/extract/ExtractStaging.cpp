@@ -145,7 +145,7 @@ std::string MoveUnderNumberedName(int fromFd, int toFd, const std::string& name)
 }
 
 void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy policy,
-               MoveReport& report) {
+               const OverwriteQuestion& ask, MoveReport& report) {
     for (const std::string& name : NamesIn(fromFd)) {
         std::string relative = prefix + name;
         if (::renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) == 0) {
@@ -166,12 +166,15 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
             ScopedFd fromChild(::openat(fromFd, name.c_str(), kFolderFlags));
             ScopedFd toChild(::openat(toFd, name.c_str(), kFolderFlags));
             if (fromChild.valid() && toChild.valid())
-                MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, report);
+                MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, ask, report);
             else
                 report.failed.push_back(relative);
             continue;
         }
-        switch (policy) {
+        OverwritePolicy choice = policy;
+        if (choice == OverwritePolicy::Ask) choice = ask ? ask(relative) : OverwritePolicy::Skip;
+        switch (choice) {
+        case OverwritePolicy::Ask:
         case OverwritePolicy::Skip:
             report.skipped.push_back(relative);
             break;
@@ -220,8 +223,25 @@ std::string SevenZipOverwriteSwitch(OverwritePolicy policy) {
         return "-aou";
     case OverwritePolicy::RenameExisting:
         return "-aot";
+    case OverwritePolicy::Ask:
+        return "-aos";
     }
     return "-aos";
+}
+
+OverwritePolicy OverwritePolicyFromSetting(int value) {
+    switch (value) {
+    case 1:
+        return OverwritePolicy::RenameExtracted;
+    case 2:
+        return OverwritePolicy::RenameExisting;
+    case 3:
+        return OverwritePolicy::Overwrite;
+    case 4:
+        return OverwritePolicy::Ask;
+    default:
+        return OverwritePolicy::Skip;
+    }
 }
 
 std::string NumberedName(const std::string& name, int number) {
@@ -275,7 +295,8 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
     return removed;
 }
 
-MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy) {
+MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,
+                           const OverwriteQuestion& ask) {
     MoveReport report;
     ScopedFd fromFd = OpenFolderNoFollow(from);
     ScopedFd toFd = OpenFolderNoFollow(to);
@@ -283,7 +304,7 @@ MoveReport MoveStagedItems(const std::string& from, const std::string& to, Overw
         report.failed.push_back("");
         return report;
     }
-    MoveItems(fromFd.get(), toFd.get(), "", policy, report);
+    MoveItems(fromFd.get(), toFd.get(), "", policy, ask, report);
     return report;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,16 @@ enum class OverwritePolicy {
     Skip,            // an existing file is kept, the extracted one dropped
     RenameExtracted, // the extracted file gets "name_1.ext" (as 7zz names it)
     RenameExisting,  // the existing file becomes "name_1.ext", the extracted one takes its name
+    Ask,             // the user picks one of the four above for each taken name
 };
+
+// The overwrite setting's value (0 skip, 1 rename extracted, 2 rename existing, 3 overwrite,
+// 4 ask) as a policy; any other value skips.
+OverwritePolicy OverwritePolicyFromSetting(int value);
+
+// The question of the Ask policy: the relative name that is taken; answers one of the other four
+// policies (Ask itself, or no hook, skips).
+using OverwriteQuestion = std::function<OverwritePolicy(const std::string& relative)>;
 
 // The 7zz switch that matches a policy, so the tool never stops at its own question.
 std::string SevenZipOverwriteSwitch(OverwritePolicy policy);
@@ -55,6 +65,7 @@ struct MoveReport {
 // follows the policy, nothing is replaced unless the policy says so. The destination is opened
 // component by component and never through a link: a link in the output folder is an item, not
 // a way out.
-MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy);
+MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,
+                           const OverwriteQuestion& ask = {});
 
 } // namespace extract

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Archive entry names are outside input. Tools that trust them (zpaq writes "../x" beside its
+// target folder) get their listing checked before they run; staging catches the rest.
+namespace extract {
+
+// An entry as a listing shows it.
+struct ListedEntry {
+    std::string name;
+    bool isLink = false;     // a symbolic link: nothing may be written below it
+    bool isHardLink = false; // linkTarget names another entry, which must be a safe name too
+    std::string linkTarget;
+};
+
+// True when the name can only land below the output folder: not empty, no ".." component, not
+// absolute ("/x", "\x"), no drive form ("C:\x", "C:x"), no NUL, CR or LF. "\" counts as a
+// separator here, since archives made on Windows use it.
+bool IsSafeEntryName(const std::string& name);
+
+// The first entry that is refused, "" when every entry passes: an unsafe name, an entry below a
+// link of the same listing, or a hard link whose target is an unsafe name.
+std::string FirstUnsafeEntry(const std::vector<ListedEntry>& entries);
+
+// The entries of zpaq's "l" listing ("- date time size attributes name" lines).
+std::vector<ListedEntry> ZpaqListingEntries(const std::string& output);
+
+} // namespace extract

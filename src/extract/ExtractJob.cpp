@@ -1,0 +1,409 @@
+#include "extract/ExtractJob.h"
+
+#include "extract/ExtractCommon.h"
+#include "extract/ExtractDispatch.h"
+#include "i18n/LanguageTexts.h"
+#include "listing/ListingRunner.h"
+#include "platform/ChildProcess.h"
+#include "util/CommandLineSafety.h"
+#include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
+#include "util/ProcessLaunch.h"
+#include "util/ToolResolver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <dirent.h>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace extract {
+
+namespace {
+
+std::string TextOf(const std::function<std::string(int)>& text, int number) {
+    if (text) {
+        std::string value = text(number);
+        if (!value.empty()) return value;
+    }
+    return std::string(DefaultEnglishText(number));
+}
+
+void WarnOf(const ExtractJobHooks& hooks, const std::string& message) {
+    if (hooks.warn) hooks.warn(message);
+}
+
+bool LstatPath(const std::string& path, struct stat& info) {
+    std::string plain = path;
+    while (plain.size() > 1 && plain.back() == '/')
+        plain.pop_back();
+    return ::lstat(plain.c_str(), &info) == 0;
+}
+
+bool IsRealFolder(const std::string& path) {
+    struct stat info {};
+    return LstatPath(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return LstatPath(path, info) && S_ISREG(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return LstatPath(path, info);
+}
+
+// The only item of a folder, "" when it holds none or several.
+std::string SingleItemOf(const std::string& folder) {
+    std::string found;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return found;
+    int count = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (++count > 1) break;
+        found = name;
+    }
+    ::closedir(dir);
+    return count == 1 ? found : std::string();
+}
+
+// Every component of relative below base is a real folder (no link on the way).
+bool IsRealFolderBelow(const std::string& base, const std::string& relative) {
+    std::string path = base;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        path += relative.substr(start, end - start) + "/";
+        if (!IsRealFolder(path)) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool StartsWith(const std::string& text, const std::string& head) {
+    return text.size() >= head.size() && text.compare(0, head.size(), head) == 0;
+}
+
+int RunCommandWaiting(const std::string& command, const ExtractJobHooks& hooks) {
+    if (IsUnsafeCommandLine(command, 0) != 0) return -1;
+    platform::ChildProcess child;
+    child.output = platform::OutputMode::Discard;
+    ProcessOptions options;
+    if (LaunchProcess(child, command, options) != 0) return 127;
+    while (child.Running()) {
+        if (hooks.waitEvents)
+            hooks.waitEvents(50);
+        else
+            ::usleep(20000);
+    }
+    return child.WaitForExit();
+}
+
+// The second stage of name.tar.gz and the like, inside the staging folder only: a .tar the first
+// tool wrote is unpacked where it lies and then deleted. A file the user already had in the
+// output folder is never looked at. 0 passed or nothing to do, 2 failed, 3 the TAR was gone.
+int RunInnerTarStage(const std::string& archive, const std::string& staging,
+                     const ExtractResult& built, const ExtractJobOptions& options,
+                     const ExtractJobHooks& hooks) {
+    std::string folder = built.OutDir;
+    if (folder.empty() || !StartsWith(folder, staging)) folder = staging;
+    if (!IsRealFolder(folder)) folder = PathBeforeDelimiter(folder);
+    if (!StartsWith(folder, staging) || !IsRealFolder(folder)) return 0;
+    std::string tar = folder + WithoutShortExtension(NameAfterDelimiter(archive));
+    if (!IsRegularFile(tar)) {
+        std::string single = SingleItemOf(folder);
+        if (single.empty()) return 0;
+        tar = folder + single;
+    }
+    std::string upper = LowerExtension(tar);
+    if (upper != ".tar" || !IsRegularFile(tar)) return 0;
+
+    std::string command = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse0 -bsp2 " +
+                          QuotedSwitchPath("-o", WithoutTrailingSeparator(folder)) + " " +
+                          QuotedPath(tar);
+    int exitCode =
+        hooks.runInnerTar ? hooks.runInnerTar(command) : RunCommandWaiting(command, hooks);
+    int state = 0;
+    if (exitCode != 0) state = IsRegularFile(tar) ? 2 : 3;
+    ::unlink(tar.c_str());
+    return state;
+}
+
+} // namespace
+
+bool NormalizeTwoStepSubPath(const std::string& text, std::string& normalized) {
+    normalized.clear();
+    if (text.empty() || text == "*") return true;
+    if (text[0] == '/' || text[0] == '\\') return false;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    if (text.find_first_of(std::string("\0\r\n", 3)) != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("/\\", start);
+        if (end == std::string::npos) end = text.size();
+        std::string part = text.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == ".." || part == "*") return false;
+        normalized += part + "/";
+    }
+    return true;
+}
+
+std::string PrepareOutputFolder(const std::string& folder) {
+    if (folder.empty()) return "";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::path resolved = std::filesystem::canonical(folder, error);
+    if (error || !std::filesystem::is_directory(resolved, error)) return "";
+    std::string path = resolved.string();
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::string& outputFolder,
+                                    const ExtractJobOptions& options,
+                                    const ExtractJobHooks& hooks) {
+    ArchiveOutcome outcome;
+    outcome.archive = archive;
+    const std::string output = PrepareOutputFolder(outputFolder);
+    std::string subPath;
+    if (options.twoStep && !NormalizeTwoStepSubPath(options.twoStepSubPath, subPath)) {
+        WarnOf(hooks, TextOf(hooks.text, kTextInvalidEntryName) + " " + options.twoStepSubPath);
+        outcome.refusedEntry = options.twoStepSubPath;
+        return outcome;
+    }
+    if (output.empty()) return outcome;
+    StagingFolder staging(output);
+    if (!staging.valid()) return outcome;
+
+    ExtractResult built;
+    if (!hooks.build || hooks.build(archive, staging.path(), built) != 0) {
+        outcome.skipped = true;
+        return outcome;
+    }
+    std::vector<ListedEntry> entries;
+    if (hooks.listEntries && hooks.listEntries(archive, built, entries)) {
+        std::string refused = FirstUnsafeEntry(entries);
+        if (!refused.empty()) {
+            WarnOf(hooks, TextOf(hooks.text, kTextInvalidEntryName) + " " + refused);
+            outcome.refusedEntry = refused;
+            return outcome;
+        }
+    }
+    outcome.exitCode = hooks.run ? hooks.run(built) : -1;
+    if (outcome.exitCode != 0) return outcome; // the partial result goes with the staging folder
+    if (options.innerTar) {
+        outcome.untarState = RunInnerTarStage(archive, staging.path(), built, options, hooks);
+        if (outcome.untarState != 0) return outcome;
+    }
+    outcome.removedLinks = RemoveEscapingItems(staging.path());
+
+    std::string source = staging.path();
+    std::string destination = output;
+    if (options.twoStep) {
+        if (!subPath.empty() && !IsRealFolderBelow(source, subPath)) {
+            outcome.succeeded = true; // nothing under that folder: nothing to bring in
+            outcome.destination = destination;
+            return outcome;
+        }
+        source += subPath;
+    } else if (options.removeRedundantFolder &&
+               (options.newFolderPerArchive || built.ToolLabel == "unzpaq")) {
+        // The archive's own folder holds one item: that item goes up, unless its name is taken.
+        std::string own = SingleItemOf(source);
+        if (!own.empty() && IsRealFolder(source + own)) {
+            std::string item = SingleItemOf(source + own);
+            if (!item.empty() && !Exists(output + item)) source += own + "/";
+        }
+    }
+    outcome.moved = MoveStagedItems(source, destination, options.policy, hooks.ask);
+    outcome.destination = destination;
+    outcome.succeeded = outcome.moved.failed.empty();
+    return outcome;
+}
+
+ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
+                                    const std::string& outputFolder,
+                                    const ExtractJobOptions& options,
+                                    const ExtractJobHooks& hooks) {
+    ExtractJobResult result;
+    for (size_t i = 0; i < archives.size(); ++i) {
+        if (hooks.stopRequested && hooks.stopRequested()) {
+            result.stopped = true;
+            break;
+        }
+        if (hooks.progress) hooks.progress(i, archives.size());
+        ArchiveOutcome outcome;
+        if (hooks.detectEncryption && hooks.detectEncryption(archives[i]) == 2) {
+            outcome.archive = archives[i];
+            outcome.skipped = true;
+        } else {
+            outcome = ExtractArchiveStaged(archives[i], outputFolder, options, hooks);
+        }
+        if (!outcome.succeeded) {
+            ++result.TaskErrorCount;
+            result.TaskFailed = outcome.untarState != 0 ? outcome.untarState : 1;
+        }
+        result.archives.push_back(std::move(outcome));
+    }
+    if (hooks.progress) hooks.progress(archives.size(), archives.size());
+    return result;
+}
+
+int RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents) {
+    if (built.Cmd.empty() || IsUnsafeCommandLine(built.Cmd, 0) != 0) return -1;
+    platform::ChildProcess child;
+    child.output = platform::OutputMode::Discard;
+    child.inputPipe = true;
+    child.workingFolder = built.WorkingFolder;
+    ProcessOptions options;
+    if (LaunchProcess(child, built.Cmd, options) != 0) return 127;
+    child.WriteInput(listing::StdinPayload({built.ArchiverStdinText, false}));
+    child.CloseInput();
+    while (child.Running()) {
+        if (waitEvents)
+            waitEvents(50);
+        else
+            ::usleep(20000);
+    }
+    return child.WaitForExit();
+}
+
+bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
+                         std::vector<ListedEntry>& entries) {
+    entries.clear();
+    if (built.ToolLabel != "unzpaq") return false;
+    ExtractInputs quiet = in;
+    quiet.forceConsolePassword = false;
+    ExtractResult list;
+    if (BuildExtractCommand(quiet, "list", "all", false, list) != 0 ||
+        IsUnsafeCommandLine(list.Cmd, 0) != 0) {
+        entries.push_back({});
+        return true;
+    }
+    platform::ChildProcess child;
+    child.inputPipe = true;
+    ProcessOptions options;
+    std::string output;
+    int exitCode = 127;
+    if (LaunchProcess(child, list.Cmd, options) == 0) {
+        child.WriteInput(listing::StdinPayload({list.ArchiverStdinText, false}));
+        child.CloseInput();
+        exitCode = child.WaitForExit(&output);
+    }
+    entries = ZpaqListingEntries(output);
+    if (exitCode != 0) entries.push_back({});
+    return true;
+}
+
+ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base) {
+    ExtractJobHooks hooks;
+    auto inputsFor = [base](const std::string& archive, const std::string& folder) {
+        ExtractInputs in = base;
+        in.archive = archive;
+        in.outputFolder = folder;
+        in.backendKey = "FILEBROWSER";
+        if (in.overwritePolicy == 4) in.overwritePolicy = 3;
+        if (in.consoleInterface == 0) in.consoleInterface = 2;
+        return in;
+    };
+    hooks.build = [inputsFor](const std::string& archive, const std::string& folder,
+                              ExtractResult& built) {
+        return BuildExtractCommand(inputsFor(archive, folder), "neutral", "all", true, built);
+    };
+    hooks.run = [](const ExtractResult& built) { return RunBuiltCommand(built, {}); };
+    hooks.listEntries = [inputsFor](const std::string& archive, const ExtractResult& built,
+                                    std::vector<ListedEntry>& entries) {
+        return ListEntriesForCheck(inputsFor(archive, PathBeforeDelimiter(archive)), built,
+                                   entries);
+    };
+    hooks.warn = base.hooks.showWarning;
+    hooks.text = base.hooks.text;
+    return hooks;
+}
+
+std::vector<std::string> SourcesToDelete(const ExtractJobResult& result) {
+    std::vector<std::string> files;
+    if (!result.AllSucceeded()) return files;
+    for (const ArchiveOutcome& outcome : result.archives)
+        for (const std::string& volume : AppendVolumeNames(outcome.archive))
+            if (std::find(files.begin(), files.end(), volume) == files.end())
+                files.push_back(volume);
+    return files;
+}
+
+std::vector<std::string> AppendVolumeNames(const std::string& archive) {
+    std::vector<std::string> names{archive};
+    auto add = [&names](const std::string& name) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    auto numbered = [](int n, size_t width) {
+        std::string digits = std::to_string(n);
+        if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+        return digits;
+    };
+    // Appends prefix + N + tail for N = first, first + 1 ... up to the first missing name.
+    auto series = [&](const std::string& prefix, int first, size_t width, const std::string& tail) {
+        for (int n = first; n < 1000000; ++n) {
+            std::string name = prefix + numbered(n, width) + tail;
+            if (!Exists(name)) break;
+            add(name);
+        }
+    };
+    const std::string folder = PathBeforeDelimiter(archive);
+    const std::string file = NameAfterDelimiter(archive);
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos) return names;
+    std::string ext = file.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string base = folder + file.substr(0, dot);
+    const std::string baseName = file.substr(0, dot);
+    const size_t innerDot = baseName.rfind('.');
+    std::string innerExt = innerDot == std::string::npos ? "" : baseName.substr(innerDot);
+    std::transform(innerExt.begin(), innerExt.end(), innerExt.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+
+    if (ext == ".001") {
+        series(base + ".", 2, 3, "");
+    } else if (ext == ".zip") {
+        if (Exists(base + ".z01")) series(base + ".z", 1, 2, "");
+    } else if (ext == ".zipx") {
+        if (Exists(base + ".zx01")) series(base + ".zx", 1, 2, "");
+    } else if (ext == ".rar") {
+        if (Exists(base + ".r00")) {
+            for (const char* letter : {".r", ".s", ".t"})
+                series(base + letter, 0, 2, "");
+        } else if (innerExt.find(".part") != std::string::npos && innerExt.size() > 5) {
+            const std::string prefix = folder + baseName.substr(0, innerDot);
+            series(prefix + ".part", 1, innerExt.size() - 5, ".rar");
+        }
+    } else if (ext == ".kiv") {
+        if (innerExt.find(".000001") != std::string::npos && baseName.size() >= 7) {
+            const std::string prefix = folder + baseName.substr(0, baseName.size() - 7);
+            series(prefix + ".", 1, 6, ".kiv");
+        }
+    }
+    return names;
+}
+
+std::string OriginalsKeptText(const ExtractJobResult& result,
+                              const std::function<std::string(int)>& text) {
+    std::string message = TextOf(text, kTextOriginalsKept);
+    if (result.TaskErrorCount > 0) message = std::to_string(result.TaskErrorCount) + " " + message;
+    if (result.TaskFailed == 2) message = "[UNTAR] " + message;
+    if (result.TaskFailed == 3)
+        message = "[UNTAR] " + message + "\r\n" + TextOf(text, kTextTarNameMismatch);
+    return message;
+}
+
+} // namespace extract

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "extract/EntryNameCheck.h"
+#include "extract/ExtractRequest.h"
+#include "extract/ExtractStaging.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One extraction job over a list of archives: every tool writes into a private staging folder
+// inside the output folder, the result is checked there (inner TAR, links, names) and brought in
+// by the one mover. What the windows do (questions, progress, running a tool in the task window)
+// comes in through hooks, so the same road serves the extract page, the command line and the tests.
+namespace extract {
+
+inline constexpr int kTextOriginalsKept = 328;
+inline constexpr int kTextTarNameMismatch = 32;
+inline constexpr int kTextInvalidEntryName = 683;
+
+struct ExtractJobOptions {
+    OverwritePolicy policy = OverwritePolicy::RenameExtracted;
+    bool newFolderPerArchive = false;   // each archive's items below a folder named after it
+    bool removeRedundantFolder = false; // a lone item of that folder goes up into the output
+    bool innerTar = true;               // name.tar.gz and the like: the .tar is unpacked too
+    // Two-step: only the content of this entry folder ("docs/img/") reaches the output folder.
+    bool twoStep = false;
+    std::string twoStepSubPath;
+    ToolLocations tools; // where the inner TAR stage finds 7z
+};
+
+struct ExtractJobHooks {
+    // 2 when the archive is encrypted and the user skipped it; anything else goes on.
+    std::function<int(const std::string& archive)> detectEncryption;
+    // Builds the command that extracts archive into folder (the staging folder); 0 when built.
+    std::function<int(const std::string& archive, const std::string& folder, ExtractResult& built)>
+        build;
+    // Runs a built command to its end; the tool's exit code.
+    std::function<int(const ExtractResult& built)> run;
+    // The entries the tool will write, for a tool that trusts them (zpaq); false: no check.
+    std::function<bool(const std::string& archive, const ExtractResult& built,
+                       std::vector<ListedEntry>& entries)>
+        listEntries;
+    // Runs the inner TAR stage's command line; empty: started here and waited for with waitEvents.
+    std::function<int(const std::string& command)> runInnerTar;
+    std::function<void(int ms)> waitEvents;
+    std::function<bool()> stopRequested; // the stop-all marker: no further archive starts
+    std::function<void(const std::string&)> warn;
+    OverwriteQuestion ask;
+    std::function<std::string(int)> text; // empty, or "" for a number: the English text
+    std::function<void(size_t index, size_t count)> progress;
+};
+
+struct ArchiveOutcome {
+    std::string archive;
+    bool succeeded = false;
+    bool skipped = false; // password prompt cancelled, or no command could be built
+    int exitCode = -1;
+    int untarState = 0;       // 2 the inner TAR failed, 3 it was not found under its name
+    std::string refusedEntry; // the entry name that stopped the archive before the tool ran
+    std::string destination;  // where the items went (with a trailing "/")
+    std::vector<std::string> removedLinks;
+    MoveReport moved;
+};
+
+struct ExtractJobResult {
+    std::vector<ArchiveOutcome> archives;
+    int TaskFailed = 0;     // last failure: 1 tool or skip, 2 inner TAR failed, 3 TAR name
+    int TaskErrorCount = 0; // archives that did not succeed
+    bool stopped = false;
+    bool AllSucceeded() const { return TaskErrorCount == 0 && TaskFailed == 0 && !stopped; }
+};
+
+// "docs/img" from an entry folder ("docs/img/", "/docs//img", "docs\img\"): components only;
+// false for "..", drive forms and anything else that could leave the base. "" and "*" give "".
+bool NormalizeTwoStepSubPath(const std::string& text, std::string& normalized);
+
+// The output folder as the mover opens it: created when missing, links in the path the user
+// chose resolved, with a trailing "/"; "" when it cannot be made.
+std::string PrepareOutputFolder(const std::string& folder);
+
+// Extracts one archive through a staging folder into outputFolder.
+ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::string& outputFolder,
+                                    const ExtractJobOptions& options, const ExtractJobHooks& hooks);
+
+// The whole list, in order; stops before the next archive when stopRequested answers true.
+ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
+                                    const std::string& outputFolder,
+                                    const ExtractJobOptions& options, const ExtractJobHooks& hooks);
+
+// The archives to delete after the job: every volume of each, and nothing at all when one
+// archive failed, was skipped or the job was stopped.
+std::vector<std::string> SourcesToDelete(const ExtractJobResult& result);
+
+// Runs a built command without a window: checked, started without a shell, its pending standard
+// input written and closed, waited for with waitEvents (or short sleeps). The exit code; -1 when
+// the command was refused.
+int RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents);
+
+// The entries a tool that trusts entry names (zpaq) will write, from its own quiet listing. False
+// for the other tools (7zz neutralises such names itself, staging catches links). A listing that
+// fails gives one unnamed entry, which the check refuses.
+bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
+                         std::vector<ListedEntry>& entries);
+
+// Hooks that build each archive's command from base (its archive and output folder replaced, the
+// backend detected afresh) and run it without a window. The tool always writes into an empty
+// staging folder, so the "ask" policy reaches it as "overwrite" and the mover asks instead.
+ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base);
+
+// The archive and the existing further volumes of its set (".001" numbering, ".z01" of a zip,
+// ".zx01" of a zipx, ".r00"/".s00"/".t00" and ".partN" of a rar, ".000001" of a kiv set), each
+// series stopping at the first missing name; a name is listed once.
+std::vector<std::string> AppendVolumeNames(const std::string& archive);
+
+// The error box of kept originals: count, text 328, with the "[UNTAR] " forms.
+std::string OriginalsKeptText(const ExtractJobResult& result,
+                              const std::function<std::string(int)>& text);
+
+} // namespace extract

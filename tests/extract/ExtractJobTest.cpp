@@ -1,0 +1,422 @@
+#include "extract/ExtractJob.h"
+
+#include "platform/ChildProcess.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The extraction job over real archives made in the test, with the real 7zz, zstd, brotli, zpaq.
+namespace {
+
+namespace fs = std::filesystem;
+using extract::ExtractJobOptions;
+using extract::OverwritePolicy;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every item below a folder (links not followed): its kind and content or target.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> items;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(folder, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        std::string relative = it->path().lexically_relative(folder).string();
+        if (it->is_symlink(ignored))
+            items[relative] = "link:" + fs::read_symlink(it->path()).string();
+        else if (it->is_directory(ignored))
+            items[relative] = "folder";
+        else
+            items[relative] = "file:" + ReadAll(it->path().string());
+    }
+    return items;
+}
+
+bool HasStagingFolder(const std::string& folder) {
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(folder, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        if (it->path().filename().string().rfind(".qetmp", 0) == 0) return true;
+    return false;
+}
+
+int Tool(const std::vector<std::string>& arguments, const std::string& folder = "") {
+    platform::ProcessOutcome outcome = platform::RunAndCapture(arguments, {}, folder);
+    EXPECT_EQ(outcome.exitCode, 0) << arguments[0] << ": " << outcome.output;
+    return outcome.exitCode;
+}
+
+extract::ExtractInputs BaseInputs() {
+    extract::ExtractInputs in;
+    in.tools.BinFolder = std::string(TESSARO_BUILD_DIR) + "/res/bin/";
+    in.tools.ProgramFolder = std::string(TESSARO_BUILD_DIR) + "/";
+    in.consoleInterface = 2;
+    return in;
+}
+
+struct Job {
+    extract::ExtractInputs in = BaseInputs();
+    ExtractJobOptions options;
+    std::vector<std::string> warnings;
+
+    extract::ExtractJobResult Run(const std::vector<std::string>& archives,
+                                  const std::string& output,
+                                  std::function<int(const std::string&)> encryption = {}) {
+        in.newFolderPerArchive = options.newFolderPerArchive;
+        options.tools = in.tools;
+        extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
+        hooks.warn = [this](const std::string& text) { warnings.push_back(text); };
+        hooks.detectEncryption = std::move(encryption);
+        return extract::RunExtractJobItems(archives, output, options, hooks);
+    }
+};
+
+TEST(ExtractJob, EveryBackendOfAListGivesItsSourceBack) {
+    testing_support::TempFolder tmp;
+    tmp.Write("photos/p1.jpg", std::string(3000, 'j'));
+    tmp.Write("photos/sub/p2.png", "png bytes");
+    tmp.Write("notes.txt", "some notes\n");
+    tmp.Write("data", std::string("\0\1\2 data", 8));
+    tmp.Write("z/z.txt", "zpaq content");
+    tmp.Write("s/seven.txt", "seven");
+    Tool({"tar", "-czf", tmp / "photos.tar.gz", "photos"}, tmp.path());
+    Tool({"brotli", "-k", "-o", tmp / "notes.txt.br", tmp / "notes.txt"});
+    Tool({"zstd", "-q", "-k", "-o", tmp / "data.zst", tmp / "data"});
+    Tool({"zpaq", "a", tmp / "a.zpaq", "z.txt", "-key", "Key1"}, tmp / "z");
+    Tool({"7zz", "a", "-bd", tmp / "s.7z", "seven.txt"}, tmp / "s");
+    // The user's own photos.tar in the output folder stays as it is.
+    tmp.Write("out/photos.tar", "my own tar");
+
+    Job job;
+    job.in.password = "Key1";
+    job.options.policy = OverwritePolicy::RenameExtracted;
+    auto result = job.Run({tmp / "photos.tar.gz", tmp / "notes.txt.br", tmp / "data.zst",
+                           tmp / "a.zpaq", tmp / "s.7z"},
+                          tmp / "out");
+
+    EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
+    EXPECT_EQ(Snapshot(tmp / "out/photos"), Snapshot(tmp / "photos"));
+    EXPECT_EQ(ReadAll(tmp / "out/photos.tar"), "my own tar");
+    EXPECT_FALSE(fs::exists(tmp / "out/photos.tar_1"));
+    EXPECT_FALSE(fs::exists(tmp / "out/photos_1.tar"));
+    EXPECT_EQ(ReadAll(tmp / "out/notes.txt"), ReadAll(tmp / "notes.txt"));
+    EXPECT_EQ(ReadAll(tmp / "out/data"), ReadAll(tmp / "data"));
+    EXPECT_EQ(ReadAll(tmp / "out/a/z.txt"), "zpaq content"); // zpaq keeps a folder of its own
+    EXPECT_EQ(ReadAll(tmp / "out/seven.txt"), "seven");
+    EXPECT_FALSE(HasStagingFolder(tmp / "out"));
+    EXPECT_TRUE(job.warnings.empty());
+}
+
+TEST(ExtractJob, RenameExtractedTwiceNamesLike7zz) {
+    testing_support::TempFolder tmp;
+    tmp.Write("s/f.txt", "one");
+    Tool({"7zz", "a", "-bd", tmp / "s.7z", "f.txt"}, tmp / "s");
+    Job job;
+    job.options.policy = OverwritePolicy::RenameExtracted;
+    EXPECT_TRUE(job.Run({tmp / "s.7z"}, tmp / "out").AllSucceeded());
+    EXPECT_TRUE(job.Run({tmp / "s.7z"}, tmp / "out").AllSucceeded());
+    EXPECT_EQ(ReadAll(tmp / "out/f.txt"), "one");
+    EXPECT_EQ(ReadAll(tmp / "out/f_1.txt"), "one");
+}
+
+TEST(ExtractJob, AskPolicyPutsTheQuestionPerTakenName) {
+    testing_support::TempFolder tmp;
+    tmp.Write("s/f.txt", "new f");
+    tmp.Write("s/g.txt", "new g");
+    Tool({"7zz", "a", "-bd", tmp / "s.7z", "f.txt", "g.txt"}, tmp / "s");
+    tmp.Write("out/f.txt", "old f");
+    tmp.Write("out/g.txt", "old g");
+    std::vector<std::string> asked;
+    extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(BaseInputs());
+    hooks.ask = [&asked](const std::string& name) {
+        asked.push_back(name);
+        return name == "f.txt" ? OverwritePolicy::RenameExisting : OverwritePolicy::Skip;
+    };
+    ExtractJobOptions options;
+    options.policy = OverwritePolicy::Ask;
+    options.tools = BaseInputs().tools;
+    auto outcome = extract::ExtractArchiveStaged(tmp / "s.7z", tmp / "out", options, hooks);
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_EQ(asked, (std::vector<std::string>{"f.txt", "g.txt"}));
+    EXPECT_EQ(ReadAll(tmp / "out/f.txt"), "new f");
+    EXPECT_EQ(ReadAll(tmp / "out/f_1.txt"), "old f");
+    EXPECT_EQ(ReadAll(tmp / "out/g.txt"), "old g");
+}
+
+TEST(ExtractJob, TwoStepBringsOnlyTheEntryFolderAndLeavesNoStaging) {
+    testing_support::TempFolder tmp;
+    tmp.Write("src/docs/img/a.png", "a png");
+    tmp.Write("src/docs/img/deep/b.png", "b png");
+    tmp.Write("src/docs/readme.txt", "readme");
+    Tool({"7zz", "a", "-bd", tmp / "d.7z", "docs"}, tmp / "src");
+    tmp.Write("broken.7z", "7z\xBC\xAF\x27\x1C this is no archive");
+
+    Job job;
+    job.options.twoStep = true;
+    job.options.twoStepSubPath = "docs/img/";
+    auto good = job.Run({tmp / "d.7z"}, tmp / "out");
+    EXPECT_TRUE(good.AllSucceeded());
+    EXPECT_EQ(Snapshot(tmp / "out"), Snapshot(tmp / "src/docs/img"));
+
+    auto bad = job.Run({tmp / "broken.7z"}, tmp / "out2");
+    EXPECT_FALSE(bad.AllSucceeded());
+    EXPECT_TRUE(fs::is_empty(tmp / "out2"));
+
+    // A sub-path that leaves the base is refused before anything runs.
+    for (const char* sub : {"../", "docs/../../x", "/etc", "C:\\x"}) {
+        job.options.twoStepSubPath = sub;
+        auto refused = job.Run({tmp / "d.7z"}, tmp / "out3");
+        EXPECT_FALSE(refused.AllSucceeded()) << sub;
+    }
+    EXPECT_FALSE(fs::exists(tmp / "x"));
+    EXPECT_FALSE(HasStagingFolder(tmp.path()));
+}
+
+TEST(ExtractJob, LoneFolderGoesUpUnlessItsNameIsTaken) {
+    testing_support::TempFolder tmp;
+    tmp.Write("a/X/inner.txt", "inner");
+    tmp.Write("b/doc.txt", "archived doc");
+    Tool({"7zz", "a", "-bd", tmp / "onlyx.7z", "X"}, tmp / "a");
+    Tool({"7zz", "a", "-bd", tmp / "onlydoc.7z", "doc.txt"}, tmp / "b");
+    tmp.Write("out/doc.txt", "user doc");
+
+    Job job;
+    job.options.newFolderPerArchive = true;
+    job.options.removeRedundantFolder = true;
+    EXPECT_TRUE(job.Run({tmp / "onlyx.7z", tmp / "onlydoc.7z"}, tmp / "out").AllSucceeded());
+    EXPECT_EQ(ReadAll(tmp / "out/X/inner.txt"), "inner");
+    EXPECT_FALSE(fs::exists(tmp / "out/onlyx"));
+    EXPECT_EQ(ReadAll(tmp / "out/doc.txt"), "user doc");
+    EXPECT_EQ(ReadAll(tmp / "out/onlydoc/doc.txt"), "archived doc");
+
+    // Without the option each archive keeps its folder.
+    job.options.removeRedundantFolder = false;
+    EXPECT_TRUE(job.Run({tmp / "onlyx.7z"}, tmp / "out2").AllSucceeded());
+    EXPECT_EQ(ReadAll(tmp / "out2/onlyx/X/inner.txt"), "inner");
+}
+
+TEST(ExtractJob, SourcesAreDeletedOnlyWhenEveryArchiveSucceeded) {
+    testing_support::TempFolder tmp;
+    tmp.Write("s/a.txt", std::string(40000, 'a'));
+    Tool({"7zz", "a", "-bd", tmp / "one.7z", "a.txt"}, tmp / "s");
+    Tool({"7zz", "a", "-bd", tmp / "two.7z", "a.txt"}, tmp / "s");
+    Tool({"7zz", "a", "-bd", "-mx0", "-v10k", tmp / "set.7z", "a.txt"}, tmp / "s");
+    tmp.Write("corrupt.7z", "7z\xBC\xAF\x27\x1C broken");
+    ASSERT_TRUE(fs::exists(tmp / "set.7z.004"));
+
+    Job job;
+    job.options.newFolderPerArchive = true;
+    auto withCorrupt = job.Run({tmp / "one.7z", tmp / "corrupt.7z", tmp / "two.7z"}, tmp / "o1");
+    EXPECT_TRUE(extract::SourcesToDelete(withCorrupt).empty());
+    EXPECT_EQ(withCorrupt.TaskErrorCount, 1);
+    EXPECT_EQ(extract::OriginalsKeptText(withCorrupt, {}),
+              "1 Error(s) detected, original files will not be deleted");
+
+    auto good = job.Run({tmp / "one.7z", tmp / "two.7z", tmp / "set.7z.001"}, tmp / "o2");
+    std::vector<std::string> expected = {tmp / "one.7z", tmp / "two.7z"};
+    for (int n = 1; fs::exists(tmp / ("set.7z.00" + std::to_string(n))); ++n)
+        expected.push_back(tmp / ("set.7z.00" + std::to_string(n)));
+    EXPECT_EQ(extract::SourcesToDelete(good), expected);
+    EXPECT_EQ(ReadAll(tmp / "o2/set.7z/a.txt"), std::string(40000, 'a'));
+
+    // An archive skipped at the password prompt counts as a failure.
+    auto skipped =
+        job.Run({tmp / "one.7z", tmp / "two.7z"}, tmp / "o3",
+                [&tmp](const std::string& archive) { return archive == tmp / "two.7z" ? 2 : 0; });
+    EXPECT_TRUE(extract::SourcesToDelete(skipped).empty());
+    EXPECT_TRUE(skipped.archives[1].skipped);
+    EXPECT_FALSE(fs::exists(tmp / "o3/two"));
+}
+
+TEST(ExtractJob, InnerTarFailureIsReported) {
+    testing_support::TempFolder tmp;
+    tmp.Write("bad.tar", "this is not a tar archive at all");
+    Tool({"gzip", "-k", tmp / "bad.tar"});
+    Job job;
+    auto result = job.Run({tmp / "bad.tar.gz"}, tmp / "out");
+    EXPECT_EQ(result.TaskFailed, 2);
+    EXPECT_TRUE(extract::SourcesToDelete(result).empty());
+    EXPECT_EQ(extract::OriginalsKeptText(result, {}),
+              "[UNTAR] 1 Error(s) detected, original files will not be deleted");
+    EXPECT_FALSE(fs::exists(tmp / "out/bad.tar"));
+    EXPECT_FALSE(HasStagingFolder(tmp / "out"));
+
+    // A .gz that holds no tar is extracted as it is.
+    tmp.Write("data.txt", "plain");
+    Tool({"gzip", "-k", tmp / "data.txt"});
+    EXPECT_TRUE(job.Run({tmp / "data.txt.gz"}, tmp / "out").AllSucceeded());
+    EXPECT_EQ(ReadAll(tmp / "out/data.txt"), "plain");
+}
+
+TEST(ExtractJob, VolumeNamesOfEverySetKind) {
+    testing_support::TempFolder tmp;
+    for (const char* name :
+         {"set.7z.001",   "set.7z.002",  "set.7z.004",   "r.part01.rar", "r.part02.rar",
+          "r.part03.rar", "s.part1.rar", "s.part2.rar",  "old.rar",      "old.r00",
+          "old.r01",      "old.s00",     "z.zip",        "z.z01",        "z.z02",
+          "x.zipx",       "x.zx01",      "k.000001.kiv", "k.000002.kiv", "lone.zip",
+          "plain.7z"})
+        tmp.Write(name, "v");
+    struct Case {
+        std::string archive;
+        std::vector<std::string> volumes;
+    };
+    const std::vector<Case> cases = {
+        {"set.7z.001", {"set.7z.001", "set.7z.002"}},
+        {"r.part01.rar", {"r.part01.rar", "r.part02.rar", "r.part03.rar"}},
+        {"s.part1.rar", {"s.part1.rar", "s.part2.rar"}},
+        {"old.rar", {"old.rar", "old.r00", "old.r01", "old.s00"}},
+        {"z.zip", {"z.zip", "z.z01", "z.z02"}},
+        {"x.zipx", {"x.zipx", "x.zx01"}},
+        {"k.000001.kiv", {"k.000001.kiv", "k.000002.kiv"}},
+        {"lone.zip", {"lone.zip"}},
+        {"plain.7z", {"plain.7z"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> expected;
+        for (const std::string& name : c.volumes)
+            expected.push_back(tmp / name);
+        EXPECT_EQ(extract::AppendVolumeNames(tmp / c.archive), expected) << c.archive;
+    }
+}
+
+TEST(ExtractJob, EntryNamesAndSubPaths) {
+    for (const char* bad : {"../x", "a/../../x", "/abs/x", "..\\x", "C:\\x", "C:x", "a/..",
+                            "new\nline", "car\rriage", ""})
+        EXPECT_FALSE(extract::IsSafeEntryName(bad)) << bad;
+    EXPECT_FALSE(extract::IsSafeEntryName(std::string("nul\0x", 5)));
+    for (const char* good : {"a.txt", "a/b/c", "..a", "a..", "a/.../b", "dir/", "C", "1:x"})
+        EXPECT_TRUE(extract::IsSafeEntryName(good)) << good;
+
+    auto file = [](const char* name) { return extract::ListedEntry{name, false, false, ""}; };
+    auto link = [](const char* name) { return extract::ListedEntry{name, true, false, "t"}; };
+    auto hard = [](const char* name, const char* target) {
+        return extract::ListedEntry{name, false, true, target};
+    };
+    EXPECT_EQ(extract::FirstUnsafeEntry({link("l"), file("l/f")}), "l/f");
+    EXPECT_EQ(extract::FirstUnsafeEntry({link("d/l"), file("d/l2"), file("d/l/x/y")}), "d/l/x/y");
+    EXPECT_EQ(extract::FirstUnsafeEntry({hard("h", "../x")}), "h");
+    EXPECT_EQ(extract::FirstUnsafeEntry({file("a"), file("b/c"), hard("l", "a")}), "");
+
+    auto entries = extract::ZpaqListingEntries(
+        "zpaq v7.15 journaling archiver\nevil.zpaq: 1 versions, 2 files\n\n"
+        "- 2026-12-13 23:00:37            3  0644 ../x\n"
+        "- 2026-12-13 23:00:37            0 d0755 dir with blanks/\n"
+        "- 2026-12-13 23:00:37            3  0644 dir with blanks/a b.txt\n\n"
+        "0.000006 MB of 0.000006 MB (2 files) shown\n");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "../x");
+    EXPECT_EQ(entries[2].name, "dir with blanks/a b.txt");
+
+    std::string sub;
+    EXPECT_TRUE(extract::NormalizeTwoStepSubPath("docs//img\\", sub));
+    EXPECT_EQ(sub, "docs/img/");
+    EXPECT_TRUE(extract::NormalizeTwoStepSubPath("*", sub));
+    EXPECT_EQ(sub, "");
+    for (const char* bad : {"../a", "a/../b", "/a", "\\a", "C:a", "a/*"})
+        EXPECT_FALSE(extract::NormalizeTwoStepSubPath(bad, sub)) << bad;
+}
+
+// The traversal corpus through the job: every overwrite policy and two-step, nothing written or
+// changed outside the output folder.
+class TraversalCorpus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        outside = tmp.Write("sentinel/s.txt", "secret");
+        tmp.Write("sentinel/sub/t.txt", "more");
+        platform::ProcessOutcome made = platform::RunAndCapture(
+            {"python3", std::string(TESSARO_TEST_FIXTURES) + "/extract/traversal_corpus.py",
+             tmp / "corpus", outside},
+            {}, "");
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        // zpaq stores the names it is given: made from a working folder below the files.
+        tmp.Write("zw/x", "planted by zpaq");
+        tmp.Write("zw/in/deeper/ok.txt", "ok");
+        Tool({"zpaq", "a", tmp / "corpus/dotdot.zpaq", "../x", "ok.txt"}, tmp / "zw/in");
+        ::rename((tmp / "zw/in/ok.txt").c_str(), (tmp / "zw/in/deeper/ok2.txt").c_str());
+        Tool({"zpaq", "a", tmp / "corpus/deep.zpaq", "../../x", "ok2.txt"}, tmp / "zw/in/deeper");
+    }
+
+    std::vector<std::string> Archives(const std::string& extension) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(tmp / "corpus"))
+            if (entry.path().extension() == extension) found.push_back(entry.path().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    // Runs every archive of a kind through every configuration into fresh output folders.
+    void RunAll(const std::string& extension) {
+        const auto archives = Archives(extension);
+        ASSERT_FALSE(archives.empty());
+        std::map<std::string, std::string> before = Snapshot(tmp.path());
+        struct Config {
+            OverwritePolicy policy;
+            bool twoStep;
+        };
+        const Config configs[] = {{OverwritePolicy::Overwrite, false},
+                                  {OverwritePolicy::Skip, false},
+                                  {OverwritePolicy::RenameExtracted, false},
+                                  {OverwritePolicy::RenameExisting, false},
+                                  {OverwritePolicy::Ask, false},
+                                  {OverwritePolicy::Overwrite, true}};
+        int run = 0;
+        for (const Config& config : configs) {
+            const std::string out = tmp / ("runs/" + std::to_string(run++) + "/out/");
+            tmp.Write(out.substr(tmp.path().size()) + "f.txt", "user f");
+            fs::create_directory_symlink(tmp / "sentinel", out + "sentinel_link");
+            Job job;
+            job.options.policy = config.policy;
+            job.options.twoStep = config.twoStep;
+            extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(job.in);
+            hooks.ask = [](const std::string&) { return OverwritePolicy::Overwrite; };
+            job.options.tools = job.in.tools;
+            for (const std::string& archive : archives) {
+                auto outcome = extract::ExtractArchiveStaged(archive, out, job.options, hooks);
+                if (archive.find(".zpaq") != std::string::npos) {
+                    EXPECT_FALSE(outcome.succeeded) << archive;
+                    EXPECT_EQ(outcome.refusedEntry.find(".."), 0u) << archive;
+                }
+            }
+            EXPECT_FALSE(HasStagingFolder(out));
+            // Only the output folders gained anything.
+            std::map<std::string, std::string> after = Snapshot(tmp.path());
+            for (auto it = after.begin(); it != after.end();)
+                it = it->first.rfind("runs", 0) == 0 ? after.erase(it) : std::next(it);
+            EXPECT_EQ(after, before);
+            for (const auto& [name, what] : Snapshot(out)) {
+                if (what.rfind("link:", 0) != 0 || name == "sentinel_link" ||
+                    name == "sentinel_link_1")
+                    continue;
+                ADD_FAILURE() << "a link came in: " << name << " -> " << what;
+            }
+        }
+        EXPECT_FALSE(fs::exists(tmp / "x"));
+        EXPECT_FALSE(fs::exists(tmp / "runs/x"));
+    }
+
+    testing_support::TempFolder tmp;
+    std::string outside;
+};
+
+TEST_F(TraversalCorpus, TarArchives) {
+    RunAll(".tar");
+}
+TEST_F(TraversalCorpus, ZipArchives) {
+    RunAll(".zip");
+}
+TEST_F(TraversalCorpus, ZpaqArchivesAreRefusedBeforeTheToolRuns) {
+    RunAll(".zpaq");
+}
+
+} // namespace
