@@ -1,5 +1,6 @@
 #include "app/ProgramWindows.h"
 
+#include "app/ImageViewerCommands.h"
 #include "app/UnitKivch.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
@@ -60,6 +61,7 @@ void CreateSecondaryWindows(TFormKivch& owner, SecondaryWindows& w) {
     w.FormAdvf->messageDialogs = w.FormDlg;
     w.FormComment->messageDialogs = w.FormDlg;
     ConnectPasswordWindows(owner, w);
+    ConnectImageViewer(owner);
 }
 
 std::vector<QWidget*> WindowsInScalingOrder(TFormKivch& main) {

@@ -10,10 +10,10 @@ struct ImageViewerValues {
     int EraseLevel = 0;            // the secure-deletion level setting
     std::string ProgramFolder;
     // Image messages 33, 34; deletion texts 684, 906, 907, 442, 530; rename texts 1152, 1155, 392,
-    // 417, 815, 339, 348; name check texts 1127, 1017 (in that order).
+    // 417, 815, 339, 348; name check texts 1127, 1017; taken name 1020 (in that order).
     std::vector<std::string> Texts;
 };
 
 // The text numbers of ImageViewerValues::Texts, in their order.
-inline constexpr int kImageViewerTextNumbers[] = {33,   34,  684, 906, 907, 442, 530,  1152,
-                                                  1155, 392, 417, 815, 339, 348, 1127, 1017};
+inline constexpr int kImageViewerTextNumbers[] = {33,  34,  684, 906, 907, 442,  530,  1152, 1155,
+                                                  392, 417, 815, 339, 348, 1127, 1017, 1020};

@@ -138,7 +138,7 @@ TEST(SecondaryWindowTexts, FirstShowPutsTheEnglishTextsAndStartValues) {
     EXPECT_EQ(w.FormPM->values.ConfFolder, main->state.folders.ConfFolder);
     EXPECT_EQ(w.FormKF->values.SeedFilePath, main->state.folders.RandomSeedPath);
     EXPECT_EQ(w.FormPW->values.Strength[0], "Very weak");
-    EXPECT_EQ(w.FormImgViewer->values.Texts.size(), 16u);
+    EXPECT_EQ(w.FormImgViewer->values.Texts.size(), 17u);
     EXPECT_EQ(Text(w.FormImgViewer->findChild<QAction*>("mrename")->text()),
               main->state.language.Text(1152) + " (Ctrl+R)");
     EXPECT_TRUE(w.FormImgViewer->findChild<QAction*>("mproperties")->isVisible());
