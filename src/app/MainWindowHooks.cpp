@@ -3,6 +3,7 @@
 
 #include "app/ArchiveOpening.h"
 #include "app/DeletionCommands.h"
+#include "app/MainWindowGraphics.h"
 #include "app/MainWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
@@ -47,6 +48,7 @@ void MainWindowHooks::ApplyThemeColors() {
     ApplyTabColors(form_);
     // The address bar takes the new colours.
     if (form_.browserView) form_.browserView->UpdateCaptionAndBars();
+    ::LoadThemeGraphics(form_);
 }
 
 void MainWindowHooks::ShowConfFolder(const std::string& folder) {

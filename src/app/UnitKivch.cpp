@@ -1,4 +1,5 @@
 #include "app/UnitKivch.h"
+#include "app/MainWindowGraphics.h"
 
 #include "app/ArchiveChecks.h"
 #include "app/ArchiveOpening.h"

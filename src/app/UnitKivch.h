@@ -13,6 +13,7 @@ class BrowserPage;
 class BrowserView;
 class ExtractPage;
 class MainMenu;
+struct MainWindowGraphics;
 class OptionsPages;
 class QLabel;
 class QPushButton;
@@ -42,6 +43,8 @@ public:
     std::unique_ptr<ArchivePage> archive;
     std::unique_ptr<ExtractPage> extract;
     std::unique_ptr<OptionsPages> options;
+    // The icon pictures and image lists (see MainWindowGraphics.h); made on first use.
+    std::unique_ptr<MainWindowGraphics> graphics;
     // Hidden; its height follows the screen's DPI (25 pixels at 96 DPI) for the scaling.
     QPushButton* ButtonRefSize = nullptr;
     // The hover descriptions of browser items; made by the first show.

@@ -38,6 +38,7 @@ QString BrowserListModel::CellText(int row, int listColumn) const {
 
 QIcon BrowserListModel::IconFor(int row) const {
     const size_t gridRow = size_t(row) + 1;
+    if (iconSource_) return iconSource_(gridRow);
     if (grid_.IsFolderRow(gridRow)) return folderIcon_;
     const std::string flag = grid_.Cell(gridRow, column::kPacked);
     return flag == "+" || flag == "." ? archiveIcon_ : fileIcon_;

@@ -7,6 +7,7 @@
 #include <QFileIconProvider>
 #include <QHash>
 #include <QIcon>
+#include <functional>
 
 // The browser list's model: reads the listing model cell by cell (list column k shows model
 // column k + 1, the size columns through the byte-size formatter), so no row is ever copied.
@@ -31,6 +32,10 @@ public:
     void SetFrozen(bool frozen);
     bool Frozen() const { return frozen_; }
     void SetCaptions(const std::array<std::string, browser::kListColumnCount>& captions);
+    // Where the items' pictures come from (the program's image lists), by listing row; unset, the
+    // system's file and folder icons stand in.
+    using IconSource = std::function<QIcon(size_t gridRow)>;
+    void SetIconSource(IconSource source) { iconSource_ = std::move(source); }
     // The cells of a row as the list shows them, tab-separated.
     QString RowText(int row) const;
 
@@ -44,6 +49,7 @@ private:
     bool frozen_ = false;
     std::array<QString, browser::kListColumnCount> captions_;
     QFileIconProvider icons_;
+    IconSource iconSource_;
     QIcon folderIcon_, archiveIcon_, fileIcon_;
     // What the view was last given, answered while frozen; bounded to about a screenful or two.
     mutable QHash<quint64, QString> shown_;

@@ -29,6 +29,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
     const size_t row = static_cast<size_t>(index.row()) + 1;
     if (role == Qt::DisplayRole) return QString::fromStdString(list_.Cell(row, index.column()));
     if (role == Qt::DecorationRole && index.column() == 0) {
+        if (iconSource_) return iconSource_(list_, row);
         // The row's file-type icon, by kind only: no file is opened to draw it.
         static const QFileIconProvider provider;
         const JobListRow& item = list_.Row(row - 1);

@@ -3,6 +3,8 @@
 #include "options/JobList.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
+#include <functional>
 
 // A view of one job list: the header row is the view's header, data rows are rows 0.. of the
 // model. Nothing is editable, so the grid's own cut and paste never change a row.
@@ -15,6 +17,10 @@ public:
     void Reset();
     // Tells the views that cells of the rows changed, the row count staying.
     void Repaint();
+    // Where the rows' pictures come from (the program's icon set), by list row; unset, the
+    // system's file and folder icons stand in.
+    using IconSource = std::function<QIcon(const JobList& list, size_t row)>;
+    void SetIconSource(IconSource source) { iconSource_ = std::move(source); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -24,4 +30,5 @@ public:
 
 private:
     JobList& list_;
+    IconSource iconSource_;
 };

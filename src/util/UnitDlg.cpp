@@ -60,7 +60,14 @@ std::array<QPushButton*, kButtonCount> TFormDlg::buttons() const {
     return {bok, byesall, byes, bno, bcancel, babort};
 }
 
+void TFormDlg::SetPictures(const QPixmap& info, const QPixmap& warning, const QPixmap& error) {
+    pictures_ = {info, warning, error};
+}
+
 QPixmap TFormDlg::PictureFor(DialogPicture picture) const {
+    const QPixmap& own = pictures_[static_cast<size_t>(picture)];
+    if (!own.isNull())
+        return own.scaled(ImageDlg->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QStyle::StandardPixmap standard = QStyle::SP_MessageBoxCritical;
     if (picture == DialogPicture::Info)
         standard = QStyle::SP_MessageBoxInformation;

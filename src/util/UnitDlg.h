@@ -3,6 +3,8 @@
 #include "util/MessageDialog.h"
 
 #include <QDialog>
+#include <QPixmap>
+#include <array>
 
 class QLabel;
 class QPushButton;
@@ -17,6 +19,9 @@ public:
     explicit TFormDlg(QWidget* parent = nullptr);
 
     int Show(const MessageDialogRequest& request) override;
+    // The program's own pictures for information, warning and error; until they are given (or
+    // when one is empty) the style's standard pictures stand in.
+    void SetPictures(const QPixmap& info, const QPixmap& warning, const QPixmap& error);
 
     QLabel* ImageDlg = nullptr;
     QLabel* LabelDlg = nullptr;
@@ -35,4 +40,5 @@ private:
     void ActionDlgExitExecute();
     QPixmap PictureFor(DialogPicture picture) const;
     std::array<QPushButton*, kButtonCount> buttons() const;
+    std::array<QPixmap, 3> pictures_;
 };

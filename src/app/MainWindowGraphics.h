@@ -1,0 +1,30 @@
+#pragma once
+
+#include "appearance/IconClasses.h"
+#include "appearance/ThemeGraphics.h"
+
+#include <QIcon>
+#include <vector>
+
+class TFormKivch;
+
+// The main window's pictures: the theme graphics with their image lists, and what the icon rules
+// read (texts, known folders, drive pictures).
+struct MainWindowGraphics {
+    ThemeGraphics graphics;
+    IconPlaces places;
+    bool placesResolved = false;
+    // The browser list's pictures by image index, made from the current browser image list.
+    std::vector<QIcon> browserIcons;
+};
+
+// The window's graphics, made on first use.
+MainWindowGraphics& GraphicsOf(TFormKivch& form);
+
+// Loads the theme graphics once (until ThemeGraphicsLoaded is cleared) and hands them to the
+// main window's controls, the message dialog and the browser list; writes the theme page's state.
+void LoadThemeGraphics(TFormKivch& form);
+
+// The rules' context now: the running language's texts, the known folders and the drive
+// pictures of the drive list.
+IconContext IconContextOf(TFormKivch& form);
