@@ -5,6 +5,7 @@
 #include "appearance/ThemeColors.h"
 #include "appearance/ThemePalette.h"
 #include "appearance/ThemeSettings.h"
+#include "browser/AddressBar.h"
 #include "browser/BrowserViewState.h"
 #include "browser/SessionHistory.h"
 #include "config/ProgramFolders.h"
@@ -115,6 +116,7 @@ struct AppState {
     listing::ListingState listingState;
     browser::BrowserViewState browserView;
     browser::NavigationState navigation; // session history and tabs
+    browser::AddressBarState addressBar;
     // Opening paths into the listing model and the views of an open archive.
     listing::ArchiveBrowser archiveBrowser{listing, listingState, settings, processOptions};
 

@@ -1,5 +1,4 @@
 #include "app/ArchiveOpening.h"
-#include "app/SessionHistoryWindow.h"
 
 #include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
@@ -7,6 +6,7 @@
 #include "app/ExtractPage.h"
 #include "app/MainPages.h"
 #include "app/SessionCommands.h"
+#include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -209,7 +209,11 @@ bool FlatViewActive(AppState& state) {
 }
 
 std::string DeepestArchiveFolderLevel(AppState& state) {
-    return LocationOpenedAsArchive(state) ? state.listingState.currentLevel : std::string();
+    if (!LocationOpenedAsArchive(state)) return {};
+    const auto& targets = state.addressBar.ArchiveLevelTargets;
+    for (auto level = targets.rbegin(); level != targets.rend(); ++level)
+        if (!level->empty()) return *level;
+    return state.listingState.currentLevel;
 }
 
 std::string CurrentArchiveFolder(AppState& state) {

@@ -65,7 +65,17 @@ void BrowserPage::BuildAddressBar() {
     field->setContentsMargins(2, 2, 2, 2);
     EditOpenIn = Named(new QLineEdit(ShapeListBar), "EditOpenIn");
     EditOpenIn->setFrame(false);
-    field->addWidget(EditOpenIn);
+    EditOpenIn->hide();
+    // The breadcrumb and the typed address share the field; one of them shows at a time. The
+    // breadcrumb asks no width of the window: the width rule decides which levels fit.
+    PanelClickAddress = Named(new QFrame(ShapeListBar), "PanelClickAddress");
+    PanelClickAddress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    EditOpenInInteractive = Named(new QLineEdit(ShapeListBar), "EditOpenInInteractive");
+    EditOpenInInteractive->setFrame(false);
+    EditOpenInInteractive->setEnabled(false);
+    EditOpenInInteractive->hide();
+    field->addWidget(PanelClickAddress, 1);
+    field->addWidget(EditOpenInInteractive, 1);
 
     PanelListSearch =
         BarButton(PanelListBar, "PanelListSearch", QStyle::SP_FileDialogContentsView, "Search");

@@ -25,7 +25,9 @@ public:
     QToolButton* ctrlwarning = nullptr;
     QToolButton* PanelListRoot = nullptr;
     QFrame* ShapeListBar = nullptr;
-    QLineEdit* EditOpenIn = nullptr; // the current folder or archive
+    QLineEdit* EditOpenIn = nullptr;            // the current folder or archive (hidden)
+    QFrame* PanelClickAddress = nullptr;        // the breadcrumb
+    QLineEdit* EditOpenInInteractive = nullptr; // the typed address, under the breadcrumb
     QToolButton* PanelListSearch = nullptr;
     QToolButton* ImageListSearch = nullptr;          // search glyph; the stop button while busy
     QLineEdit* EditUn7zaFilterInteractive = nullptr; // the search and filter field

@@ -1,4 +1,5 @@
 #include "app/MainWindowLifeCycle.h"
+#include "app/AddressBarWindow.h"
 
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
@@ -216,7 +217,7 @@ void TFormKivch::FormResize() {
     if (!browser) return; // a resize while the window is still being built
     if (width() != 0 && browser->PanelProgress->isVisible())
         browser->PanelProgress->setFixedWidth(width() * state.ProgressPercent / 100);
-    if (state.ListBarStyle == 1) LayoutBreadcrumb(state);
+    LayoutBreadcrumb(*this);
 }
 
 void ProcessCommandLine(TFormKivch& form) {

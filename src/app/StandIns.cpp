@@ -39,7 +39,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
         {"DispatchCommandLineSwitch", "command-line dispatch"},
-        {"LayoutBreadcrumb", "browser navigation: address bar"},
         {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"FillOptionSearchList", "settings pages: option search"},
@@ -359,10 +358,6 @@ void UpdatePasswordIndicators(AppState& state) {
 
 void OpenPasswordManager(AppState& state, int /*tab*/) {
     RecordStandIn(state, "OpenPasswordManager");
-}
-
-void LayoutBreadcrumb(AppState& state) {
-    RecordStandIn(state, "LayoutBreadcrumb");
 }
 
 void cbRARClick(AppState& state) {

@@ -39,7 +39,6 @@ void UpdateRecentFolderIcons(AppState& state);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 void DispatchCommandLineSwitch(AppState& state, const std::string& switchWord);
-void LayoutBreadcrumb(AppState& state);
 void RefreshListing(AppState& state);
 void DrawNavShellTree(AppState& state);
 void FillOptionSearchList(AppState& state);

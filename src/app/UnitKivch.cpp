@@ -1,6 +1,7 @@
 #include "app/UnitKivch.h"
 #include "app/MainWindowGraphics.h"
 
+#include "app/AddressBarWindow.h"
 #include "app/ArchiveChecks.h"
 #include "app/ArchiveOpening.h"
 #include "app/SessionHistoryWindow.h"
@@ -69,6 +70,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectControls();
     ConnectArchiveBrowser(*this);
     ConnectSessionHistory(*this);
+    ConnectAddressBar(*this);
 }
 
 TFormKivch::~TFormKivch() {

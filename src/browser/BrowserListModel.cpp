@@ -111,3 +111,11 @@ QString BrowserListModel::RowText(int row) const {
         cells << CellText(row, c);
     return cells.join('\t');
 }
+
+void BrowserListModel::RemoveItems(int first, int count) {
+    if (count <= 0 || first < 0 || first + count > rows_) return;
+    beginRemoveRows(QModelIndex(), first, first + count - 1);
+    rows_ -= count;
+    shown_.clear();
+    endRemoveRows();
+}

@@ -28,6 +28,8 @@ public:
     void Reset(int sizeUnitMode);
     // Removes every item (before a new listing is filled).
     void Clear();
+    // Removes count items from first on; the grid drops the same rows afterwards.
+    void RemoveItems(int first, int count);
     // While frozen the grid is not read.
     void SetFrozen(bool frozen);
     bool Frozen() const { return frozen_; }

@@ -318,6 +318,60 @@ void BrowserView::ShowListing() {
     UpdateSelectionStatus();
     page_.PanelProgress->hide();
     view.ShowingListing = false;
+    if (listingShown) listingShown();
+}
+
+void BrowserView::RestoreListFromAddressCopy() {
+    listing::ListingGrid& grid = Grid();
+    const size_t rows = address_.RowCount();
+    if (rows < 2) return;
+    grid.SetRowCount(rows);
+    for (size_t row = 1; row < rows; ++row)
+        grid.CopyRowFrom(address_, row, row);
+    currentRow_ = 0;
+    model_->Reset(state_.settings.SizeUnitMode);
+    ApplyMarksToList();
+}
+
+void BrowserView::NarrowList(const std::function<bool(std::string_view caption)>& keep) {
+    listing::ListingGrid& grid = Grid();
+    const int items = model_->rowCount();
+    const size_t gridItems = grid.RowCount() - 1;
+    if (items <= 0 || size_t(items) > gridItems) return;
+    std::vector<uint32_t> order;
+    order.reserve(gridItems);
+    std::vector<uint32_t> removed;
+    std::vector<std::pair<int, int>> runs; // first item and count, in list order
+    for (int item = 0; item < items; ++item) {
+        if (keep(grid.Cell(size_t(item) + 1, column::kName))) {
+            order.push_back(uint32_t(item));
+            continue;
+        }
+        removed.push_back(uint32_t(item));
+        if (!runs.empty() && runs.back().first + runs.back().second == item)
+            ++runs.back().second;
+        else
+            runs.emplace_back(item, 1);
+    }
+    if (runs.empty()) return;
+    // The model loses its runs from the last one on, so that earlier numbers stay valid; a list
+    // cut into very many pieces is shown again whole instead.
+    constexpr size_t kMostRuns = 1000;
+    if (runs.size() <= kMostRuns)
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+            model_->RemoveItems(run->first, run->second);
+    const size_t keptCount = order.size();
+    order.insert(order.end(), removed.begin(), removed.end());
+    for (size_t rest = size_t(items); rest < gridItems; ++rest)
+        order.push_back(uint32_t(rest));
+    grid.ApplyOrder(order);
+    grid.SetRowCount(keptCount + 1);
+    if (keptCount == 0) grid.SetRowCount(2); // the header and one empty row
+    currentRow_ = 0;
+    if (runs.size() > kMostRuns) {
+        model_->Reset(state_.settings.SizeUnitMode);
+        ApplyMarksToList();
+    }
 }
 
 void BrowserView::ApplyMarksToList() {

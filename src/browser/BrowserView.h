@@ -89,6 +89,13 @@ public:
 
     // Called once a folder or the computer view is on screen: the window records the location.
     std::function<void()> locationShown;
+    // Called after every ShowListing: the address bar follows the location.
+    std::function<void()> listingShown;
+
+    // The quick filter: the list and the listing model back to the copy ShowListing kept; the
+    // items whose caption keep() refuses removed from both, in runs.
+    void RestoreListFromAddressCopy();
+    void NarrowList(const std::function<bool(std::string_view caption)>& keep);
 
 protected:
     // Clicks on the status labels show the status information; entering them refreshes it.

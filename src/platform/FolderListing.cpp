@@ -85,6 +85,14 @@ bool CopyFileThenRemove(const std::string& source, const std::string& target) {
     return ::unlink(source.c_str()) == 0;
 }
 
+// The entry's type from the enumeration; links and unknown types are followed once.
+bool IsFolderEntry(int dirFd, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat target {};
+    return ::fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+}
+
 } // namespace
 
 std::optional<std::vector<ItemInfo>> ListFolder(const std::string& folder,
@@ -100,6 +108,7 @@ std::optional<std::vector<ItemInfo>> ListFolder(const std::string& folder,
         if (!entry) break;
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (options.foldersOnly && !IsFolderEntry(dirFd, *entry)) continue;
         ItemInfo info;
         // An item removed while the folder is read is simply not listed.
         if (!options.namesOnly && !FillItem(dirFd, name, options.checkWritable, info)) continue;

@@ -32,6 +32,7 @@ struct ListFolderOptions {
     bool checkWritable = false; // one access check per item: ask only when it is shown
     size_t limit = SIZE_MAX;    // stop after this many items
     bool namesOnly = false;     // no details: only name is filled (much faster on large folders)
+    bool foldersOnly = false;   // folders and links to folders only
 };
 
 // The items of a folder other than "." and "..", in the order of the system's enumeration;

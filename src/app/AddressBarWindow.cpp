@@ -1,0 +1,986 @@
+#include "app/AddressBarWindow.h"
+
+#include "app/ArchiveOpening.h"
+#include "app/BrowserPage.h"
+#include "app/SessionCommands.h"
+#include "app/TabsWindow.h"
+#include "app/UnitKivch.h"
+#include "appearance/SystemColors.h"
+#include "browser/AddressBar.h"
+#include "browser/BrowserView.h"
+#include "platform/ChildProcess.h"
+#include "platform/FolderListing.h"
+#include "platform/TestEnvironment.h"
+#include "util/PathTextHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+using browser::kArchiveLabels;
+using browser::kDropDownEntries;
+using browser::kFolderLabels;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString Numbered(const char* family, int k) {
+    return QString::fromLatin1(family) + QString::number(k);
+}
+
+template <class T> T* Control(TFormKivch& form, const QString& name) {
+    return form.designed.Get<T>(name);
+}
+
+QAction* Item(TFormKivch& form, const char* family, int k) {
+    return form.designed.Get<QAction>(Numbered(family, k));
+}
+
+std::string Caption(TFormKivch& form, const char* family, int k) {
+    QAction* item = Item(form, family, k);
+    return item ? item->text().toStdString() : std::string();
+}
+
+std::string Location(TFormKivch& form) {
+    return form.browser->EditOpenIn->text().toStdString();
+}
+
+std::string ComputerRoot(TFormKivch& form) {
+    return form.browserView->Texts().computerRoot;
+}
+
+browser::AddressBarState& Bar(TFormKivch& form) {
+    return form.state.addressBar;
+}
+
+// The families that repeat the level paths of pmbc1..pmbc8 in other menus, after their headers.
+const struct {
+    const char* family;
+    const char* header;
+} kLevelCopies[] = {{"pmnavbc", "pmnavbc0"}, {"mbc", "mbc0"},     {"pnabc", "pnabc0"},
+                    {"pnbc", "pnbc0"},       {"pnbcf", "pnbcf0"}, {"pnbce", "pnbce0"},
+                    {"mexttoc", "mexttoc0"}};
+
+// --- making the controls
+
+// What a breadcrumb control is to the mouse.
+enum class Part {
+    Panel,
+    Label,
+    Arrow,
+    ArchiveLabel,
+    ArchiveArrow,
+    EndButton
+};
+struct PartOf {
+    Part part = Part::Panel;
+    int k = 0;
+};
+
+QWidget* Register(TFormKivch& form, QWidget* widget, const QString& name) {
+    widget->setObjectName(name);
+    form.designed.byName.insert(name, widget);
+    return widget;
+}
+
+QAction* MakeItem(TFormKivch& form, const QString& name, QMenu* menu, QAction* before) {
+    QAction* item = form.designed.Get<QAction>(name);
+    if (item == nullptr) {
+        item = new QAction(&form);
+        item->setObjectName(name);
+        form.designed.byName.insert(name, item);
+    }
+    if (menu) menu->insertAction(before, item);
+    item->setVisible(false);
+    return item;
+}
+
+QMenu* MenuHolding(QAction* item) {
+    if (item == nullptr) return nullptr;
+    for (QObject* holder : item->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder)) return menu;
+    return nullptr;
+}
+
+// The action right after `item` in its menu (nullptr: the end).
+QAction* NextAction(QMenu* menu, QAction* item) {
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype at = actions.indexOf(item);
+    return at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
+}
+
+class AddressBarEvents : public QObject {
+public:
+    explicit AddressBarEvents(TFormKivch& form) : QObject(&form), form_(form) {}
+    void Watch(QWidget* widget, PartOf part) {
+        parts_.insert(widget, part);
+        widget->installEventFilter(this);
+        widget->setContextMenuPolicy(Qt::PreventContextMenu);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Click(const PartOf& part);
+    void RightClick(const PartOf& part, const QPoint& global);
+    void Enter(const PartOf& part);
+    void Leave(const PartOf& part);
+
+    TFormKivch& form_;
+    QHash<QObject*, PartOf> parts_;
+};
+
+QLabel* ArrowImage(QWidget* holder, const char* text) {
+    auto* image = new QLabel(QString::fromUtf8(text), holder);
+    image->setAlignment(Qt::AlignCenter);
+    image->setContentsMargins(3, 0, 3, 0);
+    auto* box = new QHBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(image);
+    return image;
+}
+
+void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
+    QFrame* panel = form.browser->PanelClickAddress;
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    events->Watch(panel, {Part::Panel, 0});
+
+    auto arrow = [&](const QString& panelName, const QString& imageName, const char* glyph,
+                     Part part, int k) {
+        auto* holder = Register(form, new QFrame(panel), panelName);
+        QLabel* image = ArrowImage(holder, glyph);
+        Register(form, image, imageName);
+        events->Watch(holder, {part, k});
+        events->Watch(image, {part, k});
+        row->addWidget(holder);
+        return holder;
+    };
+    auto label = [&](const QString& shapeName, const QString& labelName, Part part, int k) {
+        auto* shape = Register(form, new QFrame(panel), shapeName);
+        auto* box = new QHBoxLayout(shape);
+        box->setContentsMargins(1, 0, 1, 0);
+        auto* text = static_cast<QLabel*>(Register(form, new QLabel(shape), labelName));
+        text->setTextFormat(Qt::PlainText);
+        box->addWidget(text);
+        events->Watch(shape, {part, k});
+        events->Watch(text, {part, k});
+        row->addWidget(shape);
+        shape->hide();
+        return shape;
+    };
+
+    arrow("PanelAddress0", "ImageAddress0", "\u25BE", Part::Arrow, 0);
+    for (int k = 1; k <= kFolderLabels; ++k) {
+        label(Numbered("PanelLCA", k), Numbered("LabelClickAddress", k), Part::Label, k);
+        if (k < kFolderLabels)
+            arrow(Numbered("PanelAddress", k), Numbered("ImageAddress", k), "\u203A", Part::Arrow,
+                  k)
+                ->hide();
+    }
+    for (int k = 0; k <= kArchiveLabels; ++k) {
+        if (k > 0)
+            label(Numbered("PanelLCAa", k), Numbered("LabelClickAdArchive", k), Part::ArchiveLabel,
+                  k);
+        if (k < kArchiveLabels)
+            arrow(Numbered("PanelAdArchive", k), Numbered("ImageAdArchive", k), "\u203A",
+                  Part::ArchiveArrow, k)
+                ->hide();
+    }
+    QWidget* end = arrow("PanelAdArchive4", "ImageBCtext", "  ", Part::EndButton, 0);
+    end->setMinimumWidth(18);
+    row->addStretch(1);
+}
+
+void MakeMenuItems(TFormKivch& form) {
+    // The level paths, in the history submenu of the breadcrumb's menu.
+    QAction* owner = form.designed.Get<QAction>("pmbc");
+    if (owner && owner->menu() == nullptr) owner->setMenu(new QMenu(&form));
+    QMenu* history = owner ? owner->menu() : nullptr;
+    if (history) {
+        if (QAction* heading = form.designed.Get<QAction>("pmhbc0")) {
+            for (QObject* holder : heading->associatedObjects())
+                if (auto* widget = qobject_cast<QWidget*>(holder)) widget->removeAction(heading);
+            history->addSeparator();
+            history->addAction(heading);
+            heading->setEnabled(false);
+        }
+        for (int k = 1; k <= kFolderLabels; ++k)
+            MakeItem(form, Numbered("pmbc", k), history, nullptr);
+    }
+    for (const auto& copy : kLevelCopies) {
+        QAction* header = form.designed.Get<QAction>(copy.header);
+        QMenu* menu = MenuHolding(header);
+        QAction* before = menu ? NextAction(menu, header) : nullptr;
+        for (int k = 1; k <= kFolderLabels; ++k)
+            MakeItem(form, Numbered(copy.family, k), menu, before);
+    }
+
+    // The archive levels: abc0 the archive, abc1..abc8 its folder levels.
+    QMenu* crumbs = form.designed.Get<QMenu>("pmbreadcrumb");
+    QAction* expand = form.designed.Get<QAction>("pmbcexpand");
+    if (crumbs) {
+        QAction* separator = MakeItem(form, "pmbce", crumbs, expand);
+        separator->setSeparator(true);
+        for (int k = 0; k <= kFolderLabels; ++k)
+            MakeItem(form, Numbered("abc", k), crumbs, expand);
+    }
+    QMenu* nav = form.designed.Get<QMenu>("pmnavbreadcrumb");
+    QAction* navExpand = form.designed.Get<QAction>("apmbcexpand");
+    if (nav) {
+        QAction* separator = MakeItem(form, "Separator25", nav, navExpand);
+        separator->setSeparator(true);
+        for (int k = 1; k <= kFolderLabels; ++k)
+            MakeItem(form, Numbered("aabc", k), nav, navExpand);
+    }
+    for (QAction* item : {expand, navExpand})
+        if (item) item->setVisible(false);
+
+    // The drop-down: nineteen entries, "...", then the quick places.
+    QMenu* dropDown = form.designed.Get<QMenu>("pmbcdir");
+    if (dropDown) {
+        QAction* first = dropDown->actions().isEmpty() ? nullptr : dropDown->actions().first();
+        for (int k = 1; k <= kDropDownEntries; ++k)
+            MakeItem(form, Numbered("pmbcd", k), dropDown, first);
+        MakeItem(form, "pmbcd0", dropDown, first)->setText("...");
+        MakeItem(form, "pmbcspacer", dropDown, first)->setSeparator(true);
+    }
+}
+
+// --- colours
+
+QColor HoverColour(TFormKivch& form) {
+    return ToQColor(form.state.palette.addressHoverColor, form.state.systemColors);
+}
+
+QColor IdleColour(TFormKivch& form) {
+    return ToQColor(form.state.palette.addressRestColor, form.state.systemColors);
+}
+
+void Fill(QWidget* widget, const QColor& colour) {
+    if (widget == nullptr) return;
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, colour);
+    widget->setPalette(colours);
+    widget->setAutoFillBackground(true);
+}
+
+// Back to the colour of the breadcrumb panel.
+void Unfill(QWidget* widget) {
+    if (widget == nullptr) return;
+    widget->setAutoFillBackground(false);
+    widget->setPalette(QPalette());
+}
+
+// --- drawing
+
+void SetLabel(TFormKivch& form, const QString& name, const std::string& caption) {
+    if (auto* label = Control<QLabel>(form, name)) label->setText(Q(caption));
+}
+
+void CopyLevelItems(TFormKivch& form) {
+    const QIcon folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    for (int k = 1; k <= kFolderLabels; ++k) {
+        QAction* source = Item(form, "pmbc", k);
+        if (source == nullptr) continue;
+        source->setIcon(folder);
+        for (const auto& copy : kLevelCopies) {
+            QAction* item = Item(form, copy.family, k);
+            if (item == nullptr) continue;
+            std::string caption = source->text().toStdString();
+            if (std::string(copy.family) == "mexttoc") {
+                const size_t slash = caption.find_last_of('/');
+                caption = slash == std::string::npos ? std::string() : caption.substr(0, slash + 1);
+            }
+            item->setText(Q(caption));
+            item->setVisible(source->isVisible());
+            item->setIcon(folder);
+        }
+    }
+}
+
+// Which folder groups (label k with the arrow after it) show: the filled ones the width leaves
+// room for; label 8 always.
+void ApplyFolderChain(TFormKivch& form) {
+    const std::string rootCaption = browser::LabelCaption(ComputerRoot(form));
+    auto* first = Control<QLabel>(form, "LabelClickAddress1");
+    const bool computer = first && first->text().toStdString() == rootCaption;
+    const int scale = form.state.sizes.UiSizeBase > 0 ? form.state.sizes.UiSizeBase : 100;
+    const int hidden = computer
+                           ? 0
+                           : browser::HiddenLevelGroups(Bar(form).AddressBarCompact == 1,
+                                                        form.isMaximized(), scale, form.width());
+    const bool device = IsDevicePath(Location(form)) && form.state.BackendKey != "FILEBROWSER";
+    for (int k = 1; k <= kFolderLabels; ++k) {
+        auto* label = Control<QLabel>(form, Numbered("LabelClickAddress", k));
+        const bool filled = label && !label->text().isEmpty();
+        const bool shown = filled && (k == kFolderLabels || (k > hidden && !device));
+        if (auto* shape = Control<QWidget>(form, Numbered("PanelLCA", k))) shape->setVisible(shown);
+        if (k < kFolderLabels)
+            if (auto* arrow = Control<QWidget>(form, Numbered("PanelAddress", k)))
+                arrow->setVisible(shown && !computer);
+    }
+}
+
+void ShowArchiveGroup(TFormKivch& form, int k, bool shown) {
+    if (auto* shape = Control<QWidget>(form, Numbered("PanelLCAa", k))) shape->setVisible(shown);
+    if (auto* arrow = Control<QWidget>(form, Numbered("PanelAdArchive", k - 1)))
+        arrow->setVisible(shown);
+}
+
+// --- opening
+
+void BrowseArchiveLevel(TFormKivch& form, const std::string& level) {
+    AppState& state = form.state;
+    if (state.BackendKey != "UN7Z") return;
+    state.archiveBrowser.backendKey = state.BackendKey;
+    state.archiveBrowser.BrowseArchiveLevel(level);
+}
+
+// An in-archive filter of the menus ("a/b/*"): the level it names.
+void ApplyArchiveLevelFilter(TFormKivch& form, const std::string& filter) {
+    if (filter.empty() || filter.back() != '*') return;
+    BrowseArchiveLevel(form, filter.substr(0, filter.size() - 1));
+}
+
+void ClickDeepestLabel(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.BackendKey == "FILEBROWSER") {
+        NavigateToAddress(form, Caption(form, "pmbc", 1));
+        return;
+    }
+    listing::ArchiveBrowser& browser = state.archiveBrowser;
+    browser.backendKey = state.BackendKey;
+    if (state.settings.ArchiveBrowserStyle == 0)
+        browser.SwitchToBrowseView();
+    else
+        browser.ShowFlatListing();
+}
+
+void ClickFolderLabel(TFormKivch& form, int k) {
+    if (k == kFolderLabels) {
+        ClickDeepestLabel(form);
+        return;
+    }
+    auto* label = Control<QLabel>(form, Numbered("LabelClickAddress", k));
+    if (k == 1 && label &&
+        label->text().toStdString() == browser::LabelCaption(ComputerRoot(form))) {
+        form.browserView->ShowComputerRoot();
+        return;
+    }
+    NavigateToAddress(form, Caption(form, "pmbc", 9 - k));
+}
+
+// The path a segment of the breadcrumb stands for (the last one entered by the mouse).
+std::string SegmentPath(TFormKivch& form) {
+    const int segment = Bar(form).HoverSegment;
+    if (segment == 0) return Location(form);
+    if (segment == 1) {
+        auto* label = Control<QLabel>(form, "LabelClickAddress1");
+        if (label && label->text().toStdString() == browser::LabelCaption(ComputerRoot(form)))
+            return ComputerRoot(form);
+        return Caption(form, "pmbc", 8);
+    }
+    if (segment >= 2 && segment <= 8) return Caption(form, "pmbc", 9 - segment);
+    return {};
+}
+
+std::string FolderPart(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void OpenSegmentInNewTab(TFormKivch& form) {
+    const std::string segment = SegmentPath(form);
+    if (segment.empty()) return;
+    SetTabsOption(form, 1);
+    NewTab(form);
+    form.browserView->SetIncludeFilter("*");
+    form.browserView->BrowsePath(segment == ComputerRoot(form) ? segment : FolderPart(segment));
+}
+
+void OpenSegmentInNewWindow(TFormKivch& form) {
+    const std::string folder = FolderPart(SegmentPath(form));
+    if (!folder.empty()) OpenPathInNewWindow(form, folder);
+}
+
+// The client point under the address bar where its pop-ups open, at the left of `anchor`.
+QPoint PopupPoint(TFormKivch& form, QWidget* anchor) {
+    QWidget* bar = form.browser->PanelListBar;
+    const int x = anchor ? anchor->mapTo(&form, QPoint(0, 0)).x() : 0;
+    const int y = bar->mapTo(&form, QPoint(0, bar->height())).y() - 4;
+    return form.mapToGlobal(QPoint(x, y));
+}
+
+void PopUp(TFormKivch& form, const char* menuName, QWidget* anchor) {
+    if (auto* menu = form.designed.Get<QMenu>(menuName)) menu->popup(PopupPoint(form, anchor));
+}
+
+std::string ResetText(TFormKivch& form) {
+    const auto& texts = form.state.language.texts;
+    constexpr size_t kReset = 1155;
+    return kReset <= texts.size() && !texts[kReset - 1].empty() ? texts[kReset - 1] : "Reset";
+}
+
+// --- the events
+
+bool AddressBarEvents::eventFilter(QObject* watched, QEvent* event) {
+    const auto found = parts_.constFind(watched);
+    if (found == parts_.constEnd()) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ||
+               static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            Click(*found);
+        else if (mouse->button() == Qt::RightButton)
+            RightClick(*found, mouse->globalPosition().toPoint());
+        else
+            return false;
+        return true;
+    }
+    case QEvent::Enter:
+        Enter(*found);
+        return false;
+    case QEvent::Leave:
+        Leave(*found);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void AddressBarEvents::Click(const PartOf& part) {
+    TFormKivch& form = form_;
+    switch (part.part) {
+    case Part::Panel:
+    case Part::EndButton:
+        EditAddress(form);
+        return;
+    case Part::Label:
+        ClickFolderLabel(form, part.k);
+        return;
+    case Part::Arrow:
+        ShowSubfolderMenu(
+            form, part.k == 0 ? ComputerRoot(form) : Caption(form, "pmbc", 9 - part.k), part.k);
+        return;
+    case Part::ArchiveLabel:
+        BrowseArchiveLevel(form, Bar(form).ArchiveLevelTargets[size_t(part.k - 1)]);
+        return;
+    case Part::ArchiveArrow:
+        ShowArchiveLevelMenu(form, part.k);
+        return;
+    }
+}
+
+void AddressBarEvents::RightClick(const PartOf& part, const QPoint& global) {
+    Enter(part);
+    const char* name = part.part == Part::EndButton ? "pmnavbreadcrumb" : "pmbreadcrumb";
+    if (auto* menu = form_.designed.Get<QMenu>(name)) menu->popup(global);
+}
+
+void AddressBarEvents::Enter(const PartOf& part) {
+    TFormKivch& form = form_;
+    browser::AddressBarState& bar = Bar(form);
+    switch (part.part) {
+    case Part::Panel:
+        bar.HoverSegment = 0;
+        return;
+    case Part::Label:
+        Fill(Control<QWidget>(form, Numbered("PanelLCA", part.k)), HoverColour(form));
+        bar.HoverSegment = part.k;
+        return;
+    case Part::Arrow:
+        Fill(Control<QWidget>(form, Numbered("PanelAddress", part.k)), HoverColour(form));
+        bar.HoverSegment = part.k + 1;
+        return;
+    case Part::ArchiveLabel:
+        if (auto* label = Control<QLabel>(form, Numbered("LabelClickAdArchive", part.k));
+            label && !label->text().isEmpty())
+            Fill(Control<QWidget>(form, Numbered("PanelLCAa", part.k)), HoverColour(form));
+        bar.HoverSegment = 8;
+        return;
+    case Part::ArchiveArrow:
+        Fill(Control<QWidget>(form, Numbered("PanelAdArchive", part.k)), HoverColour(form));
+        bar.HoverSegment = 8;
+        return;
+    case Part::EndButton:
+        Fill(Control<QWidget>(form, "PanelAdArchive4"), HoverColour(form));
+        if (auto* image = Control<QLabel>(form, "ImageBCtext"))
+            image->setText(QString::fromUtf8("\u270E"));
+        return;
+    }
+}
+
+void AddressBarEvents::Leave(const PartOf& part) {
+    TFormKivch& form = form_;
+    switch (part.part) {
+    case Part::Panel:
+        return;
+    case Part::Label: {
+        QWidget* shape = Control<QWidget>(form, Numbered("PanelLCA", part.k));
+        if (part.k == kFolderLabels && form.state.BackendKey != "FILEBROWSER")
+            Fill(shape, IdleColour(form));
+        else
+            Unfill(shape);
+        return;
+    }
+    case Part::Arrow:
+        Unfill(Control<QWidget>(form, Numbered("PanelAddress", part.k)));
+        return;
+    case Part::ArchiveLabel:
+        if (auto* label = Control<QLabel>(form, Numbered("LabelClickAdArchive", part.k));
+            label && !label->text().isEmpty())
+            Fill(Control<QWidget>(form, Numbered("PanelLCAa", part.k)), IdleColour(form));
+        return;
+    case Part::ArchiveArrow:
+        Fill(Control<QWidget>(form, Numbered("PanelAdArchive", part.k)), IdleColour(form));
+        return;
+    case Part::EndButton:
+        Unfill(Control<QWidget>(form, "PanelAdArchive4"));
+        if (auto* image = Control<QLabel>(form, "ImageBCtext")) image->setText("  ");
+        return;
+    }
+}
+
+// The typed address: Enter opens it, Esc leaves it, every released key filters the list.
+class AddressEditEvents : public QObject {
+public:
+    explicit AddressEditEvents(TFormKivch& form) : QObject(&form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        (void)watched;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                NavigateToAddress(form_,
+                                  form_.browser->EditOpenInInteractive->text().toStdString());
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                EndAddressEdit(form_, 1);
+                return true;
+            }
+            return false;
+        }
+        case QEvent::KeyRelease:
+            QuickFilterFromAddressBox(form_);
+            return false;
+        case QEvent::FocusOut:
+            EndAddressEdit(form_, 0);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    TFormKivch& form_;
+};
+
+void ConnectMenuItems(TFormKivch& form) {
+    TFormKivch* window = &form;
+    auto connect = [&](const QString& name, std::function<void()> handler) {
+        if (QAction* item = form.designed.Get<QAction>(name))
+            QObject::connect(item, &QAction::triggered, &form, std::move(handler));
+    };
+    for (int k = 1; k <= kFolderLabels; ++k) {
+        for (const char* family : {"pmbc", "pmnavbc", "mbc"})
+            connect(Numbered(family, k),
+                    [window, k] { NavigateToAddress(*window, Caption(*window, "pmbc", k)); });
+        for (const char* family : {"abc", "aabc"})
+            connect(Numbered(family, k),
+                    [window, k] { ApplyArchiveLevelFilter(*window, Caption(*window, "abc", k)); });
+    }
+    connect("abc0", [window] { NavigateToAddress(*window, Location(*window)); });
+    for (int n = 0; n <= kDropDownEntries; ++n)
+        connect(Numbered("pmbcd", n), [window, n] { OpenBreadcrumbSubfolder(*window, n); });
+    connect("pmhnewtab", [window] { OpenSegmentInNewTab(*window); });
+    connect("pmbcnw", [window] { OpenSegmentInNewWindow(*window); });
+    connect("MenuItemShowColMenu",
+            [window] { PopUp(*window, "PopupHeader", window->browser->PanelListRoot); });
+    connect("pmhtabs", [window] {
+        auto* bar = window->designed.Get<QWidget>("PanelTabBar");
+        SetTabsOption(*window, bar && bar->isVisible() ? 0 : 1);
+    });
+}
+
+} // namespace
+
+// --- the routines
+
+void ConnectAddressBar(TFormKivch& form) {
+    auto* events = new AddressBarEvents(form);
+    MakeBreadcrumbControls(form, events);
+    MakeMenuItems(form);
+    ConnectMenuItems(form);
+    ClearAddressBar(form);
+
+    QLineEdit* typed = form.browser->EditOpenInInteractive;
+    typed->installEventFilter(new AddressEditEvents(form));
+    QObject::connect(form.browser->EditOpenIn, &QLineEdit::textChanged, typed,
+                     [typed](const QString& text) { typed->setText(text); });
+    TFormKivch* window = &form;
+    form.browserView->listingShown = [window] {
+        UpdateBreadcrumb(*window, Location(*window));
+        if (window->state.BackendKey == "UN7Z") UpdateAddressBar(*window);
+    };
+}
+
+void ClearAddressBar(TFormKivch& form) {
+    for (int k = 0; k <= kFolderLabels; ++k)
+        for (const char* family : {"abc", "aabc"})
+            if (QAction* item = Item(form, family, k)) {
+                item->setText(QString());
+                item->setVisible(false);
+            }
+    for (int k = 1; k <= kArchiveLabels; ++k) {
+        SetLabel(form, Numbered("LabelClickAdArchive", k), std::string());
+        ShowArchiveGroup(form, k, false);
+    }
+    for (const char* name : {"pmbcexpand", "apmbcexpand", "pmbce", "Separator25"})
+        if (QAction* item = form.designed.Get<QAction>(name)) item->setVisible(false);
+    Bar(form).ArchiveLevelTargets = {};
+}
+
+void UpdateBreadcrumb(TFormKivch& form, const std::string& path) {
+    const std::string computer = ComputerRoot(form);
+    if (path == computer) {
+        ClearAddressBar(form);
+        SetLabel(form, "LabelClickAddress1", browser::LabelCaption(computer));
+        for (int k = 2; k <= kFolderLabels; ++k)
+            SetLabel(form, Numbered("LabelClickAddress", k), std::string());
+        for (int k = 1; k <= kFolderLabels; ++k)
+            if (QAction* item = Item(form, "pmbc", k)) item->setVisible(false);
+        CopyLevelItems(form);
+        ApplyFolderChain(form);
+        LayoutBreadcrumb(form);
+        return;
+    }
+    if (!platform::DescribeItem(path)) return;
+    ClearAddressBar(form);
+    const browser::FolderLevels levels = browser::ComputeFolderLevels(path);
+    for (int k = 1; k <= kFolderLabels; ++k) {
+        const std::string& segment = levels.labels[size_t(k - 1)];
+        SetLabel(form, Numbered("LabelClickAddress", k), browser::LabelCaption(segment));
+        if (QAction* item = Item(form, "pmbc", 9 - k)) {
+            item->setText(Q(levels.paths[size_t(k - 1)]));
+            item->setVisible(!segment.empty());
+        }
+    }
+    Unfill(Control<QWidget>(form, "PanelLCA8"));
+    CopyLevelItems(form);
+    ApplyFolderChain(form);
+    LayoutBreadcrumb(form);
+}
+
+void UpdateAddressBar(TFormKivch& form) {
+    ClearAddressBar(form);
+    browser::AddressBarState& bar = Bar(form);
+    std::string filter = form.state.archiveBrowser.browse.includeFilter;
+    if (auto* edit = form.designed.Get<QLineEdit>("EditUn7zaFilter");
+        edit && !edit->text().isEmpty())
+        filter = edit->text().toStdString();
+    const browser::ArchiveLevels levels = browser::ComputeArchiveLevels(filter);
+    bar.ArchiveLevelTargets = levels.targets;
+
+    const QColor idle = IdleColour(form);
+    Fill(Control<QWidget>(form, "PanelLCA8"), idle);
+    int deepest = 0;
+    for (int k = 1; k <= kArchiveLabels; ++k) {
+        const std::string& caption = levels.captions[size_t(k - 1)];
+        SetLabel(form, Numbered("LabelClickAdArchive", k), browser::LabelCaption(caption));
+        Fill(Control<QWidget>(form, Numbered("PanelLCAa", k)), idle);
+        Fill(Control<QWidget>(form, Numbered("PanelAdArchive", k - 1)), idle);
+        ShowArchiveGroup(form, k, !caption.empty());
+        if (!caption.empty()) deepest = k;
+    }
+    // Only the deepest level in the compact style.
+    if (bar.AddressBarCompact == 1 && deepest > 0) {
+        for (int k = 1; k < deepest; ++k)
+            ShowArchiveGroup(form, k, false);
+        if (auto* shape = Control<QWidget>(form, "PanelLCA8")) shape->hide();
+    }
+
+    for (int k = 1; k <= kFolderLabels; ++k) {
+        const std::string& levelFilter = levels.levelFilters[size_t(k - 1)];
+        for (const char* family : {"abc", "aabc"})
+            if (QAction* item = Item(form, family, k)) {
+                item->setText(Q(levelFilter));
+                item->setVisible(!levelFilter.empty());
+                item->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+            }
+    }
+    const std::string archiveName = browser::NameAfterSeparator(Location(form));
+    if (QAction* item = Item(form, "abc", 0)) {
+        item->setText(Q(archiveName));
+        item->setVisible(!archiveName.empty());
+        item->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+    }
+    for (const char* name : {"pmbcexpand", "apmbcexpand", "pmbce", "Separator25"})
+        if (QAction* item = form.designed.Get<QAction>(name))
+            item->setVisible(!archiveName.empty());
+
+    // A block device opened as an archive shows its whole path as the deepest level.
+    if (IsDevicePath(Location(form))) {
+        for (int k = 1; k < kFolderLabels; ++k)
+            SetLabel(form, Numbered("LabelClickAddress", k), std::string());
+        SetLabel(form, "LabelClickAddress8", browser::LabelCaption(Location(form)));
+        Unfill(Control<QWidget>(form, "PanelLCA8"));
+        ApplyFolderChain(form);
+    }
+    LayoutBreadcrumb(form);
+}
+
+void LayoutBreadcrumb(TFormKivch& form) {
+    ApplyFolderChain(form);
+    const std::string rootCaption = browser::LabelCaption(ComputerRoot(form));
+    QLabel* deepest = nullptr;
+    for (int k = kArchiveLabels; k >= 1 && !deepest; --k)
+        if (auto* label = Control<QLabel>(form, Numbered("LabelClickAdArchive", k));
+            label && !label->text().isEmpty())
+            deepest = label;
+    for (int k = kFolderLabels; k >= 1 && !deepest; --k)
+        if (auto* shape = Control<QWidget>(form, Numbered("PanelLCA", k));
+            shape && !shape->isHidden())
+            deepest = Control<QLabel>(form, Numbered("LabelClickAddress", k));
+    auto setBold = [](QLabel* label, bool bold) {
+        if (label == nullptr) return;
+        QFont font = label->font();
+        font.setBold(bold);
+        label->setFont(font);
+    };
+    for (int k = 1; k <= kFolderLabels; ++k) {
+        auto* label = Control<QLabel>(form, Numbered("LabelClickAddress", k));
+        setBold(label, label == deepest ||
+                           (k == 1 && label && label->text().toStdString() == rootCaption));
+    }
+    for (int k = 1; k <= kArchiveLabels; ++k) {
+        auto* label = Control<QLabel>(form, Numbered("LabelClickAdArchive", k));
+        setBold(label, label == deepest);
+    }
+}
+
+void ShowSubfolderMenu(TFormKivch& form, const std::string& path, int arrow) {
+    browser::AddressBarState& bar = Bar(form);
+    bar.DropDownLevel = -1;
+    bar.DropDownNodeOffset = 0;
+    bar.dropDownNames.clear();
+    const std::string computer = ComputerRoot(form);
+    bool folderRead = path != computer && browser::ReadSubfolderNames(path, bar.dropDownNames);
+    const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    bool quickPlaces = false;
+    if (folderRead) {
+        bar.dropDownFolder = path.back() == '/' ? path : path + "/";
+        for (int k = 1; k <= kDropDownEntries; ++k) {
+            QAction* entry = Item(form, "pmbcd", k);
+            if (entry == nullptr) continue;
+            const bool shown = size_t(k) <= bar.dropDownNames.size();
+            entry->setVisible(shown);
+            if (!shown) continue;
+            entry->setText(Q(bar.dropDownNames[size_t(k - 1)]));
+            entry->setIcon(folderIcon);
+        }
+        if (QAction* more = Item(form, "pmbcd", 0))
+            more->setVisible(bar.dropDownNames.size() > size_t(kDropDownEntries));
+        quickPlaces = path == "/";
+    } else {
+        // The computer: its drive menu's entries.
+        bar.DropDownNodeOffset = -1;
+        bar.dropDownFolder.clear();
+        form.browserView->RefreshDrives();
+        int drives = 0;
+        for (int k = 1; k <= kDropDownEntries; ++k) {
+            QAction* entry = Item(form, "pmbcd", k);
+            QAction* drive = Item(form, "pmjd", k);
+            if (entry == nullptr) continue;
+            const bool shown = drive && drive->isVisible();
+            entry->setVisible(shown);
+            if (!shown) continue;
+            ++drives;
+            entry->setText(drive->text());
+            entry->setIcon(drive->icon());
+        }
+        if (QAction* more = Item(form, "pmbcd", 0))
+            more->setVisible(Item(form, "pmjd", kDropDownEntries + 1) &&
+                             Item(form, "pmjd", kDropDownEntries + 1)->isVisible());
+        quickPlaces = true;
+    }
+    for (const char* name : {"pmbcspacer", "pmquickhome", "pmquickdesk", "pmquickdownloads",
+                             "pmquickop", "pmquickoa", "pmquicksd"})
+        if (QAction* item = form.designed.Get<QAction>(name)) item->setVisible(quickPlaces);
+    PopUp(form, "pmbcdir", Control<QWidget>(form, Numbered("PanelAddress", arrow)));
+}
+
+void ShowArchiveLevelMenu(TFormKivch& form, int level) {
+    browser::AddressBarState& bar = Bar(form);
+    if (level < 0 || level >= kArchiveLabels) return;
+    bar.DropDownLevel = level;
+    bar.dropDownPrefix = level == 0 ? std::string() : bar.ArchiveLevelTargets[size_t(level - 1)];
+    const listing::ListingGrid& folders = form.state.listing.StringGridAddressAllFolders;
+    std::vector<std::string_view> paths;
+    paths.reserve(folders.RowCount());
+    for (size_t row = 1; row < folders.RowCount(); ++row)
+        paths.push_back(folders.Path(row));
+    bar.dropDownNames = browser::ArchiveSubfolderNames(paths, bar.dropDownPrefix);
+    const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    for (int k = 1; k <= kDropDownEntries; ++k) {
+        QAction* entry = Item(form, "pmbcd", k);
+        if (entry == nullptr) continue;
+        const bool shown = size_t(k) <= bar.dropDownNames.size();
+        entry->setVisible(shown);
+        if (!shown) continue;
+        entry->setText(Q(bar.dropDownNames[size_t(k - 1)]));
+        entry->setIcon(folderIcon);
+    }
+    if (QAction* more = Item(form, "pmbcd", 0))
+        more->setVisible(bar.dropDownNames.size() > size_t(kDropDownEntries));
+    for (const char* name : {"pmbcspacer", "pmquickhome", "pmquickdesk", "pmquickdownloads",
+                             "pmquickop", "pmquickoa", "pmquicksd"})
+        if (QAction* item = form.designed.Get<QAction>(name)) item->setVisible(false);
+    PopUp(form, "pmbcdir", Control<QWidget>(form, Numbered("PanelAdArchive", level)));
+}
+
+void OpenBreadcrumbSubfolder(TFormKivch& form, int entry) {
+    const browser::AddressBarState& bar = Bar(form);
+    if (bar.DropDownLevel >= 0) {
+        if (form.state.BackendKey != "UN7Z") return;
+        if (entry == 0) {
+            BrowseArchiveLevel(form, bar.dropDownPrefix);
+        } else if (size_t(entry) <= bar.dropDownNames.size()) {
+            BrowseArchiveLevel(form,
+                               bar.dropDownPrefix + bar.dropDownNames[size_t(entry - 1)] + "/");
+        }
+        return;
+    }
+    if (bar.DropDownNodeOffset == -1) {
+        // The computer level: a drive, or "..." for the computer view with every drive.
+        if (entry == 0)
+            form.browserView->ShowComputerRoot();
+        else
+            form.browserView->JumpToDrive(size_t(entry));
+        return;
+    }
+    if (bar.dropDownFolder.empty()) return;
+    if (entry == 0) {
+        NavigateToAddress(form, bar.dropDownFolder);
+    } else if (size_t(entry) <= bar.dropDownNames.size()) {
+        NavigateToAddress(form, bar.dropDownFolder + bar.dropDownNames[size_t(entry - 1)] + "/");
+    }
+}
+
+void NavigateToAddress(TFormKivch& form, const std::string& address) {
+    AppState& state = form.state;
+    if (state.browserView.InBusyState) return;
+    form.browser->EditOpenInInteractive->setText(Q(address));
+    if (address == ComputerRoot(form)) {
+        state.BackendKey = "FILEBROWSER";
+        form.browserView->ShowComputerRoot();
+        return;
+    }
+    std::string trimmed = address;
+    if (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const auto item = platform::DescribeItem(trimmed);
+    const bool folder = item && (item->kind == platform::ItemKind::Folder ||
+                                 (item->kind == platform::ItemKind::Link &&
+                                  item->targetKind == platform::ItemKind::Folder));
+    if (folder) {
+        state.BackendKey = "FILEBROWSER";
+        form.browserView->SetIncludeFilter("*");
+        form.browserView->BrowsePath(address);
+        return;
+    }
+    // A file (or a block device) opens as an archive; an address naming nothing opens nothing.
+    if (item || IsDevicePath(trimmed)) OpenArchiveOrFolder(state, trimmed);
+}
+
+void EditAddress(TFormKivch& form) {
+    QLineEdit* typed = form.browser->EditOpenInInteractive;
+    form.browser->PanelClickAddress->hide();
+    typed->setText(form.browser->EditOpenIn->text());
+    typed->setEnabled(true);
+    typed->show();
+    typed->selectAll();
+    if (form.isVisible()) typed->setFocus(Qt::OtherFocusReason);
+}
+
+void EndAddressEdit(TFormKivch& form, int mode) {
+    QLineEdit* typed = form.browser->EditOpenInInteractive;
+    if (!typed->isEnabled()) return;
+    typed->setEnabled(false);
+    typed->hide();
+    form.browser->PanelClickAddress->show();
+    form.browser->ShapeListBar->show();
+    if (mode != 1) return;
+    // Esc: the filters back to "*", the text back to the location, every item back.
+    browser::AddressBarState& bar = Bar(form);
+    typed->setText(form.browser->EditOpenIn->text());
+    if (!bar.QuickFilterText.empty() && !form.state.browserView.OwnerDataMode)
+        form.browserView->RestoreListFromAddressCopy();
+    bar.QuickFilterText.clear();
+    if (form.state.BackendKey == "FILEBROWSER") form.browserView->SetIncludeFilter("*");
+    if (auto* reset = form.designed.Get<QWidget>("ImageListResetSearch")) reset->hide();
+}
+
+void QuickFilterFromAddressBox(TFormKivch& form) {
+    AppState& state = form.state;
+    browser::BrowserViewState& view = state.browserView;
+    browser::AddressBarState& bar = Bar(form);
+    if (view.OwnerDataMode || view.ShowingListing || view.ListingInProgress) return;
+    const std::string typed = form.browser->EditOpenInInteractive->text().toStdString();
+    const std::string location = Location(form);
+    // The text typed after the location (or in its place) is the filter; the location alone is
+    // no filter at all.
+    const std::string text =
+        typed == location ? std::string() : browser::QuickFilterTextOf(typed, location);
+    if (text.empty() && bar.QuickFilterText.empty()) return;
+    if (form.browserView->AddressGrid().RowCount() <= 1) return;
+
+    view.ShowingListing = true;
+    if (auto* reset = form.designed.Get<QWidget>("ImageListResetSearch")) {
+        reset->show();
+        reset->setToolTip(Q(ResetText(form)));
+    }
+    QTableView* list = form.browser->ListViewBrowser;
+    list->setUpdatesEnabled(false);
+    list->viewport()->setCursor(Qt::WaitCursor);
+    if (!browser::QuickFilterIsIncremental(text, bar.QuickFilterText))
+        form.browserView->RestoreListFromAddressCopy();
+    if (!text.empty())
+        form.browserView->NarrowList([&text](std::string_view caption) {
+            return browser::QuickFilterMatches(caption, text);
+        });
+    list->viewport()->unsetCursor();
+    list->setUpdatesEnabled(true);
+    bar.QuickFilterText = text;
+    view.ShowingListing = false;
+    form.browserView->UpdateSelectionStatus();
+}
+
+void OpenPathInNewWindow(TFormKivch& form, const std::string& folder) {
+    platform::ChildProcess process;
+    process.executable = ProgramPathForRestart(form.state);
+    process.parameters = {"-ext2openasarchive", folder};
+    process.output = platform::OutputMode::Inherit;
+    process.extraEnvironment = platform::NewInstanceTestEnvironment();
+    process.Start();
+}
