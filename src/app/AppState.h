@@ -122,6 +122,8 @@ struct AppState {
 
     std::string BackendKey = "FILEBROWSER";
     bool RarAvailable = false;
+    // A checksum, duplicate or folder run of the browser is on (test steps wait for its end).
+    bool ListToolRunning = false;
 
     // What the process returns when it ends: 0, or the code of a failed start.
     int exitCode = 0;

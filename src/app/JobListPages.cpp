@@ -2,6 +2,7 @@
 
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
+#include "app/ChecksumCommands.h"
 #include "app/ExtractPage.h"
 #include "app/MainMenu.h"
 #include "app/StandIns.h"
@@ -254,8 +255,8 @@ private:
         if (text.size() != 1 || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             return false;
         const char c = static_cast<char>(text.at(0).toLatin1());
-        if (c == '?' && !Blocked()) RecordStandIn(form_.state, "RunHashToolOnTaskList");
-        if (c == '=' && !Blocked()) RecordStandIn(form_.state, "CompareFiles");
+        if (c == '?' && !Blocked()) RunHashToolOnTaskList(form_, "check");
+        if (c == '=' && !Blocked()) CompareFiles(form_);
         if (c != 0 && !list.Empty()) {
             list.currentRow = TypeAheadRow(list, list.currentRow, c);
             if (list.currentRow >= 1) {

@@ -82,8 +82,8 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"CheckBoxSameExtClick", "task options"},
         {"UpdatePasswordIndicators", "tool bar look and title tabs"},
         {"OpenJobListItem", "browser commands: open with"},
-        {"RunHashToolOnTaskList", "tools: checksums"},
-        {"CompareFiles", "tools: compare"},
+        {"SetViewPreset", "browser commands: view presets"},
+        {"ExtractSelectionAndRun", "opening items: extract and run"},
         {"ApplySingleStreamRule", "task options: format choices"},
         {"SetDefaultArchiveName", "archive creation: naming"},
         {"UpdateFreeSpaceTexts", "browser view: free space"},
@@ -398,4 +398,13 @@ void ClearPendingTwoStepExtraction(AppState& state) {
 
 void CancelPendingWorkFolder(AppState& state) {
     RecordStandIn(state, "CancelPendingWorkFolder");
+}
+
+void SetViewPreset(AppState& state, int /*style*/) {
+    RecordStandIn(state, "SetViewPreset");
+}
+
+void ExtractSelectionAndRun(AppState& state, const std::string& /*mode*/,
+                            const std::string& /*kind*/, int /*index*/) {
+    RecordStandIn(state, "ExtractSelectionAndRun");
 }

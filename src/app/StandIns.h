@@ -92,3 +92,9 @@ void SetExtractMenuCaptions(AppState& state, bool newFolder);
 void ApplyRecentCustomCommands(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);
 void CancelPendingWorkFolder(AppState& state);
+// Switches the browser to a view style (1 details) at the current icon size.
+void SetViewPreset(AppState& state, int style);
+// Extracts the browser's selection of the open archive to a temporary folder and runs a tool on
+// it (kind "checkselected" with the check action's number, "compareselected").
+void ExtractSelectionAndRun(AppState& state, const std::string& mode, const std::string& kind,
+                            int index);

@@ -59,6 +59,13 @@ void TestStepsDriver::Fail(const TestStep& step, const std::string& reason) {
 
 void TestStepsDriver::RunNext() {
     if (Finished()) return;
+    // A checksum or duplicate run keeps the window live while it reads; the next step waits for
+    // its end unless a question of it is open.
+    if (auto* form = qobject_cast<TFormKivch*>(TestMainWindow());
+        form && form->state.ListToolRunning && !QApplication::activeModalWidget()) {
+        QTimer::singleShot(kRetryMs, this, [this] { RunNext(); });
+        return;
+    }
     const TestStep step = steps_[next_];
     int delayMs = 0;
     StepPlan plan;

@@ -4,9 +4,9 @@
 #include "app/AddressBarWindow.h"
 #include "app/ArchiveChecks.h"
 #include "app/ArchiveOpening.h"
-#include "app/SessionHistoryWindow.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
+#include "app/ChecksumCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/ExtractPage.h"
 #include "app/InputFieldChecks.h"
@@ -17,6 +17,7 @@
 #include "app/OptionsPages.h"
 #include "app/SelectionCommands.h"
 #include "app/SessionCommands.h"
+#include "app/SessionHistoryWindow.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
 #include "browser/BrowserView.h"
@@ -90,6 +91,7 @@ void TFormKivch::ConnectControls() {
     ConnectArchiveChecks(*this);
     ConnectSelectionCommands(*this);
     ConnectDeletionCommands(*this);
+    ConnectChecksumCommands(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

@@ -2,6 +2,8 @@
 
 #include "util/SizeFormatting.h"
 
+#include <algorithm>
+
 namespace column = listing::column;
 
 namespace {
@@ -85,6 +87,14 @@ void BrowserListModel::Reset(int sizeUnitMode) {
     const bool onlyEmptyRow = rows == 1 && grid_.Path(1).empty();
     rows_ = onlyEmptyRow ? 0 : int(std::min<size_t>(rows, size_t(INT32_MAX)));
     endResetModel();
+}
+
+void BrowserListModel::RowsChanged(size_t firstRow, size_t lastRow) {
+    if (frozen_ || rows_ == 0 || firstRow < 1 || lastRow < firstRow) return;
+    const int first = int(std::min<size_t>(firstRow - 1, size_t(rows_ - 1)));
+    const int last = int(std::min<size_t>(lastRow - 1, size_t(rows_ - 1)));
+    emit dataChanged(index(first, 0), index(last, browser::kListColumnCount - 1),
+                     {Qt::DisplayRole});
 }
 
 void BrowserListModel::Clear() {

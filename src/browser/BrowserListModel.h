@@ -26,6 +26,8 @@ public:
 
     // Shows the grid's current rows (the empty row of an empty folder is no item).
     void Reset(int sizeUnitMode);
+    // The cells of listing rows firstRow..lastRow (from 1) were rewritten in place.
+    void RowsChanged(size_t firstRow, size_t lastRow);
     // Removes every item (before a new listing is filled).
     void Clear();
     // Removes count items from first on; the grid drops the same rows afterwards.
