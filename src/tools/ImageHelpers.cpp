@@ -163,12 +163,19 @@ void CropPicture(QImage& pic, int top, int bottom, int left, int right) {
     pic = pic.copy(left, top, pic.width() - left - right, pic.height() - top - bottom);
 }
 
+QImage StretchedCopy(const QImage& src, int w, int h, bool smooth) {
+    if (src.isNull() || w <= 0 || h <= 0) return {};
+    if (src.width() == w && src.height() == h) return src;
+    // Qt has no Mitchell filter: its smooth scaling (area averaging when shrinking, bilinear
+    // when enlarging) stands in for the native and soft styles.
+    return src.scaled(w, h, Qt::IgnoreAspectRatio,
+                      smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+}
+
 void StretchDrawInterpolated(const QImage& src, QImage& dest, int w, int h, int style) {
     if (src.isNull() || dest.isNull()) return;
     QPainter painter(&dest);
-    // Qt has no Mitchell filter: its smooth (bilinear) scaling stands in for the soft style.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, style != 1);
-    painter.drawImage(QRect(0, 0, w, h), src);
+    painter.drawImage(QPoint(0, 0), StretchedCopy(src, w, h, style != 1));
 }
 
 void ScaleBitmapTo(QImage& bmp, int w, int h, const ImageLook& look) {
@@ -218,8 +225,8 @@ void FitImageToBox(QImage& bmp, int boxSize, int frameStyle, const ImageLook& lo
     }
     if (!bmp.isNull() && place.w > 0 && place.h > 0) {
         QPainter painter(&box);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, look.ImageRenderStyle != 1);
-        painter.drawImage(QRect(place.x, place.y, place.w, place.h), bmp);
+        painter.drawImage(QPoint(place.x, place.y),
+                          StretchedCopy(bmp, place.w, place.h, look.ImageRenderStyle != 1));
     }
     bmp = std::move(box);
 }

@@ -57,6 +57,8 @@ void CropPicture(QImage& pic, int top, int bottom, int left, int right);
 void ScaleBitmapTo(QImage& bmp, int w, int h, const ImageLook& look);
 // ScaleBitmapTo with w = h = size.
 void ResizePictureSquare(QImage& bmp, int size, const ImageLook& look);
+// src stretched to w x h: nearest neighbour when not smooth, else smooth (averaging when shrunk).
+QImage StretchedCopy(const QImage& src, int w, int h, bool smooth);
 // Draws src into dest's (0, 0, w, h) area: nearest neighbour for style 1, smooth otherwise.
 void StretchDrawInterpolated(const QImage& src, QImage& dest, int w, int h, int style);
 

@@ -84,6 +84,12 @@ TViewerPicture::TViewerPicture(QWidget* parent) : QWidget(parent) {
 void TViewerPicture::SetPicture(QImage picture, int displayW, int displayH, bool smooth) {
     picture_ = std::move(picture);
     smooth_ = smooth;
+    // A shrunk picture is made once, averaged (never larger than the picture itself); an
+    // enlarged one is scaled part by part as it is painted.
+    shrunk_ = QImage();
+    if (displayW <= picture_.width() && displayH <= picture_.height() &&
+        (displayW < picture_.width() || displayH < picture_.height()))
+        shrunk_ = StretchedCopy(picture_, displayW, displayH, smooth);
     setFixedSize(displayW, displayH);
     show();
     update();
@@ -91,6 +97,7 @@ void TViewerPicture::SetPicture(QImage picture, int displayW, int displayH, bool
 
 void TViewerPicture::ClearPicture() {
     picture_ = QImage();
+    shrunk_ = QImage();
     hide();
 }
 
@@ -98,9 +105,9 @@ void TViewerPicture::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (picture_.isNull() || width() <= 0 || height() <= 0) return;
     const QRect exposed = event->rect();
-    const bool original = picture_.width() == width() && picture_.height() == height();
-    if (original) {
-        painter.drawImage(exposed.topLeft(), picture_, exposed);
+    const QImage& whole = shrunk_.isNull() ? picture_ : shrunk_;
+    if (whole.width() == width() && whole.height() == height()) {
+        painter.drawImage(exposed.topLeft(), whole, exposed);
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);

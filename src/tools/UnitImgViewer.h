@@ -31,6 +31,7 @@ protected:
 
 private:
     QImage picture_;
+    QImage shrunk_; // the picture at its displayed size, when that is smaller
     bool smooth_ = true;
 };
 

@@ -177,6 +177,23 @@ TEST_F(ImageHelpers, SharpStyleRepeatsPixelsSoftStyleBlendsThem) {
     EXPECT_EQ(resized.size(), QSize(7, 3));
 }
 
+TEST_F(ImageHelpers, ShrunkThumbnailsAverageUnlessSharp) {
+    // Black and white stripes one pixel wide: averaged they are grey, sampled they stay pure.
+    QImage stripes(200, 200, QImage::Format_RGB32);
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 200; ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : 0);
+    ImageLook look;
+    QImage soft = stripes;
+    FitImageToBox(soft, 20, 0, look);
+    EXPECT_NEAR(qRed(soft.pixel(10, 10)), 128, 30);
+    look.ImageRenderStyle = 1;
+    QImage sharp = stripes;
+    FitImageToBox(sharp, 20, 0, look);
+    const int red = qRed(sharp.pixel(10, 10));
+    EXPECT_TRUE(red == 0 || red == 255) << red;
+}
+
 TEST_F(ImageHelpers, SaveAndLoadRoundTripsInEveryWrittenFormat) {
     // Few colours, so the XPM and indexed writers keep every pixel.
     QImage source(32, 24, QImage::Format_RGB32);

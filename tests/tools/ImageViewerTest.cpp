@@ -14,7 +14,10 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -297,6 +300,58 @@ TEST_F(ImageViewer, ImmersiveModeTakesTheWholeScreenAndEscGoesBack) {
     Trigger("ExitImmersive");
     EXPECT_FALSE(viewer.Immersive());
     EXPECT_TRUE(viewer.isVisible());
+}
+
+void Mouse(QWidget* target, QEvent::Type type, int windowX, QWidget* window) {
+    const QPoint local = target->mapFrom(window, QPoint(windowX, window->height() / 2));
+    QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(ImageViewer, EdgeClicksStepDoubleClickGoesImmersiveEscBacksOut) {
+    Save("1.png", Filled(10, 10, qRgb(1, 1, 1)));
+    Save("2.png", Filled(20, 10, qRgb(2, 2, 2)));
+    List({"1.png", "2.png"});
+    Open(1);
+    QWidget* area = viewer.ScrollBoxViewer->viewport();
+    Mouse(area, QEvent::MouseButtonRelease, viewer.width() - 10, &viewer);
+    EXPECT_EQ(viewer.ViewerRow, 2);
+    Mouse(area, QEvent::MouseButtonRelease, 10, &viewer);
+    EXPECT_EQ(viewer.ViewerRow, 1);
+    Mouse(area, QEvent::MouseButtonRelease, viewer.width() / 2, &viewer);
+    EXPECT_EQ(viewer.ViewerRow, 1);
+    Mouse(area, QEvent::MouseButtonDblClick, viewer.width() / 2, &viewer);
+    EXPECT_TRUE(viewer.Immersive());
+    Trigger("ExitImmersive");
+    EXPECT_FALSE(viewer.Immersive());
+    EXPECT_TRUE(viewer.isVisible());
+    Trigger("ExitImmersive");
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_TRUE(viewer.ImageViewer->Picture().isNull()); // nothing held once closed
+}
+
+TEST_F(ImageViewer, InsideAnArchiveOnlyShowsAndZooms) {
+    Save("1.png", Filled(10, 10, qRgb(1, 1, 1)));
+    Save("2.png", Filled(20, 10, qRgb(2, 2, 2)));
+    List({"1.png", "2.png"});
+    viewer.ViewerBackendKey = "UN7Z";
+    viewer.ShowFileItems(false);
+    Open(1);
+    for (const char* item : {"mrename", "mupdate", "mfwd", "mback", "mfirst", "mlast"})
+        EXPECT_FALSE(viewer.findChild<QAction*>(item)->isVisible()) << item;
+    EXPECT_FALSE(viewer.mdelete->menuAction()->isVisible());
+    dialogs.answers = {mrYes};
+    for (const char* action : {"mtrash", "mrename", "mfwd", "mlast", "mupdate"})
+        Trigger(action);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(fs::exists(Pic("1.png")));
+    EXPECT_EQ(viewer.ViewerRow, 1);
+    Trigger("mzoom200");
+    EXPECT_EQ(viewer.ImageViewer->size(), QSize(20, 20));
+    viewer.ShowFileItems(true);
+    EXPECT_TRUE(viewer.findChild<QAction*>("mrename")->isVisible());
 }
 
 TEST(ImageViewerRules, ZoomWordsAndLevels) {
