@@ -11,6 +11,7 @@
 #include "config/ProgramFolders.h"
 #include "config/Settings.h"
 #include "config/SettingsDefaults.h"
+#include "extract/ExtractJob.h"
 #include "i18n/LanguageTexts.h"
 #include "listing/ArchiveBrowser.h"
 #include "listing/FolderIndex.h"
@@ -93,6 +94,7 @@ struct AppState {
     StartupFlags flags;
     PageState pages;
     ArchiveJobState archiveJob;
+    extract::ExtractJobState extractJob;
     JobListState jobLists; // the archive and extract pages' input lists
     OptionsState options;  // the option controls of the archive and extract pages
     // The work of other features that the option routines call; made on first use when unset.

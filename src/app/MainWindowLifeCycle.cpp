@@ -4,6 +4,7 @@
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"
+#include "app/ExtractJobRun.h"
 #include "app/FirstStageSwitches.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
@@ -230,6 +231,7 @@ void ProcessCommandLine(TFormKivch& form) {
     if (state.settings.PrivacyMode == 1 || state.settings.PrivacyMode == 2)
         AskPasswordAndRelist(form);
     if (OpenFromCommandLine(form)) return;
+    if (ExtractFromCommandLine(form)) return;
     // Until the dispatch of the switches is built, every other start opens the browser.
     if (state.arguments.size() > 1) DispatchCommandLineSwitch(state, state.Argument(1));
     SetMainPage(form, "open");

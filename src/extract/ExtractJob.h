@@ -4,6 +4,7 @@
 #include "extract/ExtractRequest.h"
 #include "extract/ExtractStaging.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,6 +70,22 @@ struct ExtractJobResult {
     int TaskErrorCount = 0; // archives that did not succeed
     bool stopped = false;
     bool AllSucceeded() const { return TaskErrorCount == 0 && TaskFailed == 0 && !stopped; }
+};
+
+// The program-wide state of the running (or last) extraction job.
+struct ExtractJobState {
+    int TaskFailed = 0;
+    int TaskErrorCount = 0;
+    uint64_t TaskInputSize = 0;
+    bool WaitForTaskEnd = false;
+    bool TwoStepActive = false;
+    bool ForceTwoStep = false;
+    bool TwoStepDisabled = false;
+    std::string TwoStepDestination;
+    std::string TwoStepSubPath;
+    std::string OutputRoot;   // the output folder before the per-archive folder
+    std::string OutputTarget; // and after it
+    std::string LoneItemBase; // the folder whose lone item went up
 };
 
 // "docs/img" from an entry folder ("docs/img/", "/docs//img", "docs\img\"): components only;

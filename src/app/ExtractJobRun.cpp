@@ -1,0 +1,270 @@
+#include "app/ExtractJobRun.h"
+
+#include "app/ArchivePasswords.h"
+#include "app/JobListPages.h"
+#include "app/TaskLaunch.h"
+#include "app/UnitKivch.h"
+#include "extract/ExtractDispatch.h"
+#include "options/JobListOps.h"
+#include "options/UnitPW.h"
+#include "tools/Deletion.h"
+#include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
+#include "util/UnitDlg.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr int kTextConfirmDeletion = 424;
+constexpr int kTextObjects = 1082;
+constexpr int kTextExistsOverwrite = 932;
+constexpr int kTextInvalidName = 683;
+const char* const kCrLf = "\r\n";
+
+std::string TextOf(TFormKivch& form, int number) {
+    return LauncherText(form.state.language, number);
+}
+
+void WaitWithEvents(int ms) {
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// The inputs of a builder for one archive of the job, writing into folder.
+extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
+                                 const std::string& folder,
+                                 const extract::ExtractJobOptions& options) {
+    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    in.backendKey = "FILEBROWSER";
+    in.forExtractionList = true;
+    in.outputFolder = folder;
+    in.newFolderPerArchive = options.newFolderPerArchive;
+    in.extractAction = 0;
+    // The tool writes into an empty staging folder: the mover applies the policy, also "ask".
+    int policy = form.state.settings.SevenZipOverwritePolicy;
+    in.overwritePolicy = policy == 4 ? 3 : policy;
+    if (in.consoleInterface == 0) in.consoleInterface = 2;
+    return in;
+}
+
+// Names for the deletion question: five, then "...".
+std::string SummaryOf(const std::vector<std::string>& files) {
+    std::string text;
+    for (size_t i = 0; i < files.size() && i < 6; ++i)
+        text += i == 5 ? std::string("...") : NameAfterDelimiter(files[i]) + kCrLf;
+    if (text.size() > 2 && text.back() == '\n') text.resize(text.size() - 2);
+    return text;
+}
+
+} // namespace
+
+extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
+    const Settings& settings = form.state.settings;
+    extract::ExtractJobOptions options;
+    options.policy = extract::OverwritePolicyFromSetting(settings.SevenZipOverwritePolicy);
+    options.newFolderPerArchive = settings.ExtractToNewFolder == 1;
+    options.removeRedundantFolder = settings.RemoveLoneTopFolder == 1;
+    options.innerTar = settings.ExtractInnerTar == 1;
+    options.tools.BinFolder = form.state.folders.BinFolder;
+    options.tools.ProgramFolder = form.state.folders.ProgramFolder;
+    options.tools.UseSystem7z = settings.UseSystem7z;
+    options.tools.SevenZipAlias = settings.SevenZipAlias;
+    return options;
+}
+
+extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,
+                                        const std::string& outputFolder,
+                                        const extract::ExtractJobOptions& options) {
+    AppState& state = form.state;
+    DeleteStopAllMarker(state.folders);
+    state.extractJob = {};
+    MessageDialogs* dialogs = form.windows.FormDlg;
+    const std::string caption = form.windowTitle().toStdString();
+
+    extract::ExtractJobHooks hooks;
+    hooks.detectEncryption = [&form](const std::string& archive) {
+        return DetectEncryption(form, archive, "closed");
+    };
+    hooks.build = [&form, &options](const std::string& archive, const std::string& folder,
+                                    extract::ExtractResult& built) {
+        return extract::BuildExtractCommand(JobInputs(form, archive, folder, options), "neutral",
+                                            "all", true, built);
+    };
+    hooks.run = [&form](const extract::ExtractResult& built) {
+        AppState& app = form.state;
+        LauncherState& launcher = app.launcher;
+        launcher.OperationWord = built.OperationWord;
+        launcher.ArchiverStdinText = built.ArchiverStdinText;
+        launcher.StdinOnce = false;
+        app.BackendKey = built.backendKey;
+        const uint8_t console = app.settings.ConsoleInterfaceModeActive;
+        app.settings.ConsoleInterfaceModeActive = uint8_t(built.consoleInterface);
+        LauncherContext launch = MakeLauncherContext(form);
+        // A hidden main window needs no disabling; disabled, it would take the task window's
+        // buttons along (a child window), and a report after a failure could not be closed.
+        if (!form.isVisible()) launch.hooks.setMainEnabled = nullptr;
+        const int code = RunTask(launch, built.Cmd, built.JobId, built.OutDir);
+        app.settings.ConsoleInterfaceModeActive = console;
+        launcher.ArchiverStdinText.clear();
+        app.BackendKey = "FILEBROWSER";
+        if (!built.ListFile.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(built.ListFile, ignored);
+        }
+        return code;
+    };
+    hooks.listEntries = [&form, &options](const std::string& archive,
+                                          const extract::ExtractResult& built,
+                                          std::vector<extract::ListedEntry>& entries) {
+        return extract::ListEntriesForCheck(
+            JobInputs(form, archive, PathBeforeDelimiter(archive), options), built, entries);
+    };
+    hooks.waitEvents = WaitWithEvents;
+    hooks.stopRequested = [&state] {
+        if (!StopAllMarkerExists(state.folders)) return false;
+        DeleteStopAllMarker(state.folders);
+        return true;
+    };
+    hooks.warn = [dialogs](const std::string& text) { dialogs->ShowWarningMessage(text); };
+    hooks.ask = [&form, dialogs](const std::string& relative) {
+        const std::string question = relative + " " + TextOf(form, kTextExistsOverwrite);
+        return dialogs->AskWarningYesNo(question) == mrYes ? extract::OverwritePolicy::Overwrite
+                                                           : extract::OverwritePolicy::Skip;
+    };
+    const LanguageState* language = &state.language;
+    hooks.text = [language](int number) { return LauncherText(*language, number); };
+    hooks.progress = [&form, caption](size_t index, size_t count) {
+        if (index < count)
+            form.setWindowTitle(QString::fromStdString(caption + " " + std::to_string(index + 1) +
+                                                       "/" + std::to_string(count)));
+        else
+            form.setWindowTitle(QString::fromStdString(caption));
+        if (form.isVisible()) QApplication::processEvents();
+    };
+
+    extract::ExtractJobResult result =
+        extract::RunExtractJobItems(archives, outputFolder, options, hooks);
+    state.extractJob.TaskFailed = result.TaskFailed;
+    state.extractJob.TaskErrorCount = result.TaskErrorCount;
+    state.extractJob.OutputRoot = outputFolder;
+    state.settings.LastOutputPath = outputFolder;
+    if (result.AllSucceeded()) state.settings.LastExtractPath = outputFolder;
+    return result;
+}
+
+void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobResult& result) {
+    AppState& state = form.state;
+    MessageDialogs& dialogs = *form.windows.FormDlg;
+    const std::vector<std::string> files = extract::SourcesToDelete(result);
+    if (files.empty()) {
+        const LanguageState* language = &state.language;
+        dialogs.ShowErrorMessage(extract::OriginalsKeptText(
+            result, [language](int number) { return LauncherText(*language, number); }));
+        return;
+    }
+    DeletionContext context(state.folders, state.processOptions, dialogs, state.language);
+    context.wipeLevel = state.settings.EraseLevel;
+    context.desktopKind = state.system.desktopKind;
+    const int mode = DeleteChoiceToMode(state.settings.DeletionMode);
+    if (state.settings.NoDeleteConfirmation != 1) {
+        const std::string question =
+            TextOf(form, kTextConfirmDeletion) + kCrLf + kCrLf +
+            WipeModeWord(mode, context.wipeLevel) + " " + std::to_string(result.archives.size()) +
+            " " + TextOf(form, kTextObjects) + ":" + kCrLf + kCrLf + SummaryOf(files);
+        if (dialogs.AskWarningYesNo(question) != mrYes) return;
+    }
+    std::string list;
+    for (const std::string& file : files)
+        if (!AppendEnginePath(context, file, list)) return;
+    RunEngineCommand(context,
+                     EngineCommand(context) + " WIPE " + WipeModeWord(mode, context.wipeLevel) +
+                         " " + list,
+                     true);
+}
+
+bool ExtractFromCommandLine(TFormKivch& form) {
+    AppState& state = form.state;
+    const std::string word = state.Argument(1);
+    static const char* const kStarts[] = {"-ext2here", "-ext2newfolder", "-ext2smart",
+                                          "-ext2folder", "-ext2neutral"};
+    if (state.arguments.size() < 3 ||
+        std::find(std::begin(kStarts), std::end(kStarts), word) == std::end(kStarts))
+        return false;
+
+    form.setWindowState(form.windowState() | Qt::WindowMinimized);
+    form.setVisible(false);
+    state.flags.InteractiveSession = false;
+    state.flags.MainWindowActive = false;
+    state.flags.SaveStateOnClose = false;
+
+    // Options come before the items; the last "-o" names the output folder.
+    bool keepArchives = false;
+    std::string output, password;
+    size_t count = 0;
+    for (size_t n = 2; n < state.arguments.size(); ++n) {
+        const std::string& argument = state.arguments[n];
+        if (argument == "-i") {
+            keepArchives = true;
+            count += 1;
+        } else if (argument == "-o" || argument == "-p") {
+            count += 2;
+            if (n + 1 < state.arguments.size()) {
+                (argument == "-o" ? output : password) = state.arguments[n + 1];
+                ++n;
+            }
+        }
+    }
+    std::vector<std::string> items;
+    for (size_t n = 2 + count; n < state.arguments.size(); ++n) {
+        std::error_code ignored;
+        std::string path = std::filesystem::absolute(state.arguments[n], ignored).string();
+        if (IsBadOrWildcardName(path) != 0) {
+            form.windows.FormDlg->ShowWarningMessage(TextOf(form, kTextInvalidName) + " " + path);
+            state.exitCode = 2;
+            return true;
+        }
+        if (std::filesystem::is_directory(path, ignored) && path.back() != '/') path += '/';
+        items.push_back(path);
+    }
+    AddPathsToExtractList(form, items);
+    const std::vector<std::string> archives = JobListPaths(state.jobLists.extract, false);
+    if (archives.empty()) {
+        state.exitCode = 2;
+        return true;
+    }
+    if (output.empty()) output = PathBeforeDelimiter(archives.front());
+
+    extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);
+    if (word == "-ext2here") options.newFolderPerArchive = false;
+    if (word == "-ext2newfolder" || word == "-ext2smart" || word == "-ext2folder") {
+        options.newFolderPerArchive = true;
+        options.removeRedundantFolder = word != "-ext2newfolder";
+    }
+    TFormPW& pw = *form.windows.FormPW;
+    if (!password.empty()) {
+        pw.EditPWpass->setText(QString::fromStdString(password));
+        pw.EditPWconfirm->setText(QString::fromStdString(password));
+    }
+    state.launcher.FromCommandLine = true;
+    const extract::ExtractJobResult result = RunExtractJob(form, archives, output, options);
+    state.launcher.FromCommandLine = false;
+    pw.EditPWpass->clear();
+    pw.EditPWconfirm->clear();
+    password.assign(password.size(), '\0');
+
+    if (state.settings.DeleteAfterExtraction == 1 && !keepArchives)
+        DeleteSourcesAfterExtraction(form, result);
+    state.exitCode = 0;
+    for (const extract::ArchiveOutcome& outcome : result.archives) {
+        if (outcome.succeeded) continue;
+        state.exitCode = outcome.exitCode > 0 ? outcome.exitCode : 2;
+    }
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "extract/ExtractJob.h"
+
+#include <string>
+#include <vector>
+
+class TFormKivch;
+
+// The extraction job with the main window's parts: the password prompt, the task window, the
+// questions and the caption. Every archive goes through the staging road of extract::.
+
+// The job options as the settings and the extract page give them.
+extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form);
+
+// Extracts the archives into the output folder, one after another; the outcome also lands in
+// the program's job state.
+extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,
+                                        const std::string& outputFolder,
+                                        const extract::ExtractJobOptions& options);
+
+// "Delete archive after extraction": the archives of a job in which every archive succeeded,
+// every volume of each, after the question unless it is switched off; otherwise the error box of
+// kept originals.
+void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobResult& result);
+
+// The one-shot extraction starts "-ext2here", "-ext2newfolder", "-ext2smart", "-ext2folder" and
+// "-ext2neutral" with the options "-i", "-o FOLDER" and "-p PASSWORD" before the archives (or
+// folders of archives). False when the command line is no such start; otherwise the job has run
+// and the program ends with its exit code.
+bool ExtractFromCommandLine(TFormKivch& form);

@@ -1,0 +1,153 @@
+// The one-shot extraction starts checked from outside: the real program with its switches, real
+// archives made by the real tools, the trees it leaves compared.
+#include "AppTestSupport.h"
+#include "platform/ChildProcess.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kProgram = TESSARO_BUILD_DIR "/tessaro";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every item below root (links not followed) with its content, by relative path.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> items;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(root, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        const std::string name = fs::relative(it->path(), root).string();
+        if (it->is_symlink(ignored))
+            items[name] = "link:" + fs::read_symlink(it->path()).string();
+        else
+            items[name] = it->is_regular_file(ignored) ? ReadAll(it->path().string()) : "<dir>";
+    }
+    return items;
+}
+
+class ExtractCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = user.root().path() + "d/";
+        fs::create_directories(dir + "src/sub");
+        std::ofstream(dir + "src/a.txt") << "alpha";
+        std::ofstream(dir + "src/sub/b.bin", std::ios::binary) << std::string(5000, '\x01');
+        Tool({"7zz", "a", "-bd", "../a.7z", "."}, dir + "src");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    void Tool(const std::vector<std::string>& arguments, const std::string& folder) {
+        platform::ProcessOutcome made = platform::RunAndCapture(arguments, {}, folder);
+        ASSERT_EQ(made.exitCode, 0) << arguments[0] << made.output;
+    }
+
+    // Runs the program in the scratch folder; steps answer its windows.
+    int Run(const std::vector<std::string>& arguments, const std::string& steps = "") {
+        platform::ChildProcess child;
+        child.executable = kProgram;
+        child.parameters = arguments;
+        child.workingFolder = dir;
+        child.output = platform::OutputMode::Discard;
+        if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
+        if (!child.Start()) return -1000;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (child.Running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (child.Running()) child.Terminate();
+        return child.ExitCode();
+    }
+
+    // conf.txt (written by an earlier run) with the 7z overwrite policy set.
+    void SetOverwritePolicy(int value) {
+        std::ifstream in(user.ConfFile(), std::ios::binary);
+        std::ostringstream out;
+        std::string line;
+        bool next = false;
+        while (std::getline(in, line)) {
+            if (next) line = std::to_string(value);
+            next = line == "[overwrite / skip policy using 7z binary]";
+            out << line << "\n";
+        }
+        in.close();
+        std::ofstream(user.ConfFile(), std::ios::binary) << out.str();
+    }
+
+    app_test::ScratchUser user;
+    std::string dir;
+};
+
+TEST_F(ExtractCommandLine, HereAndNewFolderGiveTheSourceBack) {
+    EXPECT_EQ(Run({"-ext2here", "-o", dir + "OUT", dir + "a.7z"}), 0);
+    EXPECT_EQ(Tree(dir + "OUT"), Tree(dir + "src"));
+    EXPECT_EQ(Run({"-ext2newfolder", "-o", dir + "NEW", dir + "a.7z"}), 0);
+    EXPECT_EQ(Tree(dir + "NEW/a"), Tree(dir + "src"));
+    EXPECT_EQ(fs::directory_iterator(dir + "NEW")->path().filename(), "a");
+}
+
+TEST_F(ExtractCommandLine, PasswordAndZpaq) {
+    Tool({"7zz", "a", "-bd", "-pSecret", "-mhe=on", "../pw.7z", "."}, dir + "src");
+    Tool({"zpaq", "a", "../z.zpaq", "a.txt", "sub"}, dir + "src");
+    EXPECT_EQ(Run({"-ext2here", "-p", "Secret", "-o", dir + "OUT2", dir + "pw.7z"}), 0);
+    EXPECT_EQ(Tree(dir + "OUT2"), Tree(dir + "src"));
+    EXPECT_EQ(Run({"-ext2here", "-o", dir + "OUT3", dir + "z.zpaq"}), 0);
+    EXPECT_EQ(Tree(dir + "OUT3/z"), Tree(dir + "src"));
+}
+
+TEST_F(ExtractCommandLine, RenameExtractedFromConfTxt) {
+    Tool({"7zz", "a", "-bd", "../f.7z", "a.txt"}, dir + "src");
+    EXPECT_EQ(Run({"-ext2here", "-o", dir + "R", dir + "f.7z"}), 0);
+    SetOverwritePolicy(1);
+    EXPECT_EQ(Run({"-ext2here", "-o", dir + "R", dir + "f.7z"}), 0);
+    EXPECT_EQ(ReadAll(dir + "R/a.txt"), "alpha");
+    EXPECT_EQ(ReadAll(dir + "R/a_1.txt"), "alpha");
+}
+
+TEST_F(ExtractCommandLine, HostileArchivesWriteNothingOutside) {
+    // zpaq stores "../x" as given from a working folder below it.
+    fs::create_directories(dir + "w/in");
+    std::ofstream(dir + "w/x") << "planted";
+    Tool({"zpaq", "a", "../../evil.zpaq", "../x"}, dir + "w/in");
+    fs::remove(dir + "w/x");
+    Tool({"python3", "-c",
+          "import tarfile, io\n"
+          "with tarfile.open('evil.tar', 'w') as t:\n"
+          "    for n in ['../x.txt', 'a/../../y.txt', '/abs.txt']:\n"
+          "        i = tarfile.TarInfo(n); i.size = 1; t.addfile(i, io.BytesIO(b'x'))\n"
+          "    i = tarfile.TarInfo('up'); i.type = tarfile.SYMTYPE; i.linkname = '..'\n"
+          "    t.addfile(i)\n"
+          "    i = tarfile.TarInfo('up/planted'); i.size = 1; t.addfile(i, io.BytesIO(b'p'))\n"},
+         dir);
+    fs::create_directories(dir + "E");
+    fs::create_directories(dir + "F");
+    const auto before = Tree(dir);
+
+    // The refusal and the task window's report are answered by the steps.
+    EXPECT_EQ(Run({"-ext2here", "-o", dir + "E/OUT", dir + "evil.zpaq"}, "click bok"), 2);
+    EXPECT_EQ(Run({"-ext2here", "-o", dir + "F/OUT", dir + "evil.tar"},
+                  "wait 3000; click FormGwrap/ButtonOK"),
+              2);
+    auto after = Tree(dir);
+    for (const char* out : {"E/OUT", "F/OUT"})
+        for (const auto& [name, content] : Tree(dir + out))
+            after.erase(std::string(out) + "/" + name);
+    after.erase("E/OUT");
+    after.erase("F/OUT");
+    EXPECT_EQ(after, before);
+    for (const auto& [name, content] : Tree(dir + "F/OUT"))
+        EXPECT_NE(content.rfind("link:", 0), 0u) << name;
+    EXPECT_FALSE(fs::exists(dir + "x"));
+    EXPECT_FALSE(fs::exists(dir + "E/x"));
+}
+
+} // namespace
