@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -156,14 +157,19 @@ QLabel* ArrowImage(QWidget* holder, const char* text) {
 
 void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
     QFrame* panel = form.browser->PanelClickAddress;
-    auto* row = new QHBoxLayout(panel);
+    // The levels sit on a strip of their own width inside the panel: when they need more room
+    // than the panel has, the strip is moved left so that the deepest levels stay in sight.
+    auto* strip = new QWidget(panel);
+    strip->setObjectName("BreadcrumbStrip");
+    auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    row->setSizeConstraint(QLayout::SetFixedSize);
     events->Watch(panel, {Part::Panel, 0});
 
     auto arrow = [&](const QString& panelName, const QString& imageName, const char* glyph,
                      Part part, int k) {
-        auto* holder = Register(form, new QFrame(panel), panelName);
+        auto* holder = Register(form, new QFrame(strip), panelName);
         QLabel* image = ArrowImage(holder, glyph);
         Register(form, image, imageName);
         events->Watch(holder, {part, k});
@@ -172,7 +178,7 @@ void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
         return holder;
     };
     auto label = [&](const QString& shapeName, const QString& labelName, Part part, int k) {
-        auto* shape = Register(form, new QFrame(panel), shapeName);
+        auto* shape = Register(form, new QFrame(strip), shapeName);
         auto* box = new QHBoxLayout(shape);
         box->setContentsMargins(1, 0, 1, 0);
         auto* text = static_cast<QLabel*>(Register(form, new QLabel(shape), labelName));
@@ -204,7 +210,6 @@ void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
     }
     QWidget* end = arrow("PanelAdArchive4", "ImageBCtext", "  ", Part::EndButton, 0);
     end->setMinimumWidth(18);
-    row->addStretch(1);
 }
 
 void MakeMenuItems(TFormKivch& form) {
@@ -337,6 +342,17 @@ void ApplyFolderChain(TFormKivch& form) {
     }
 }
 
+// Left-aligned when the levels fit, else the deepest ones at the right edge.
+void PlaceBreadcrumbStrip(TFormKivch& form) {
+    QWidget* panel = form.browser->PanelClickAddress;
+    auto* strip = panel->findChild<QWidget*>("BreadcrumbStrip", Qt::FindDirectChildrenOnly);
+    if (strip == nullptr) return;
+    strip->layout()->activate();
+    strip->adjustSize();
+    const int x = std::min(0, panel->width() - strip->width());
+    strip->move(x, std::max(0, (panel->height() - strip->height()) / 2));
+}
+
 void ShowArchiveGroup(TFormKivch& form, int k, bool shown) {
     if (auto* shape = Control<QWidget>(form, Numbered("PanelLCAa", k))) shape->setVisible(shown);
     if (auto* arrow = Control<QWidget>(form, Numbered("PanelAdArchive", k - 1)))
@@ -456,6 +472,9 @@ bool AddressBarEvents::eventFilter(QObject* watched, QEvent* event) {
             return false;
         return true;
     }
+    case QEvent::Resize:
+        if (found->part == Part::Panel) PlaceBreadcrumbStrip(form_);
+        return false;
     case QEvent::Enter:
         Enter(*found);
         return false;
@@ -572,8 +591,12 @@ protected:
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                const QString before = form_.browser->EditOpenIn->text();
                 NavigateToAddress(form_,
                                   form_.browser->EditOpenInInteractive->text().toStdString());
+                // What was opened shows in the breadcrumb; an address that opened nothing stays
+                // to be corrected.
+                if (form_.browser->EditOpenIn->text() != before) EndAddressEdit(form_, 0);
                 return true;
             }
             if (key == Qt::Key_Escape) {
@@ -778,6 +801,7 @@ void LayoutBreadcrumb(TFormKivch& form) {
         auto* label = Control<QLabel>(form, Numbered("LabelClickAdArchive", k));
         setBold(label, label == deepest);
     }
+    PlaceBreadcrumbStrip(form);
 }
 
 void ShowSubfolderMenu(TFormKivch& form, const std::string& path, int arrow) {

@@ -231,6 +231,15 @@ TEST(AddressBarWindow, TypedAddressFiltersTheListAndOpensFolders) {
     EXPECT_EQ(w.Location(), folder + "sub/");
     EXPECT_EQ(w.HistoryRows(), history + 1);
     EXPECT_EQ(w.Text("LabelClickAddress8"), " sub ");
+    EXPECT_FALSE(w.form->browser->PanelClickAddress->isHidden());
+
+    // An address naming nothing stays in the edit, to be corrected.
+    w.Click("ImageBCtext");
+    w.form->browser->EditOpenInInteractive->setText(QString::fromStdString(folder + "nothing"));
+    w.Key(Qt::Key_Return);
+    EXPECT_EQ(w.Location(), folder + "sub/");
+    EXPECT_TRUE(w.form->browser->PanelClickAddress->isHidden());
+    w.Key(Qt::Key_Escape);
 
     // An address naming nothing opens nothing.
     NavigateToAddress(*w.form, folder + "missing/");
