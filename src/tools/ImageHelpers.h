@@ -18,7 +18,7 @@ struct ImageLook {
 };
 
 // Decoding a picture larger than this many megabytes fails cleanly instead of allocating it.
-inline constexpr int kPictureAllocationLimitMb = 1024;
+inline constexpr int kPictureAllocationLimitMb = 512;
 
 // True for the image extensions (with the dot, any case): ".bmp", ".jpg", ".png", ".tif", ...
 bool IsImageExtension(const std::string& ext);
