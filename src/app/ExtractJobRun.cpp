@@ -1,7 +1,10 @@
 #include "app/ExtractJobRun.h"
 
 #include "app/ArchivePasswords.h"
+#include "app/ExtractPage.h"
 #include "app/JobListPages.h"
+#include "app/MainPages.h"
+#include "app/MainWindowLifeCycle.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "extract/ExtractDispatch.h"
@@ -25,6 +28,8 @@ constexpr int kTextConfirmDeletion = 424;
 constexpr int kTextObjects = 1082;
 constexpr int kTextExistsOverwrite = 932;
 constexpr int kTextInvalidName = 683;
+constexpr int kTextPathTooLong = 608;
+constexpr size_t kLongestOutputPath = 16383;
 const char* const kCrLf = "\r\n";
 
 std::string TextOf(TFormKivch& form, int number) {
@@ -187,6 +192,35 @@ void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobRes
                      EngineCommand(context) + " WIPE " + WipeModeWord(mode, context.wipeLevel) +
                          " " + list,
                      true);
+}
+
+void RunExtractJobFromPage(TFormKivch& form) {
+    AppState& state = form.state;
+    DeleteStopAllMarker(state.folders);
+    const std::vector<std::string> archives = JobListPaths(state.jobLists.extract, false);
+    if (archives.empty()) return;
+    QLineEdit* edit = form.extract->EditOutExtract;
+    std::string output = edit->text().toStdString();
+    if (output.size() > kLongestOutputPath) {
+        edit->clear();
+        form.windows.FormDlg->ShowWarningMessage(TextOf(form, kTextPathTooLong));
+        return;
+    }
+    if (output.empty()) {
+        output = PathBeforeDelimiter(archives.front());
+        edit->setText(QString::fromStdString(output));
+    }
+    // Hidden while the tools run, as the task window shows the progress.
+    const bool wasVisible = form.isVisible();
+    form.setVisible(false);
+    const extract::ExtractJobResult result =
+        RunExtractJob(form, archives, output, ExtractJobOptionsFromForm(form));
+    if (wasVisible && state.flags.InteractiveSession) form.setVisible(true);
+    if (state.settings.DeleteAfterExtraction == 1) DeleteSourcesAfterExtraction(form, result);
+    if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
+        SaveAndClose(form);
+    else
+        ClearExtractPageAndReopen(form);
 }
 
 bool ExtractFromCommandLine(TFormKivch& form) {

@@ -24,6 +24,11 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
 // kept originals.
 void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobResult& result);
 
+// The extract page's OK: every archive of the extraction list into the page's output folder (the
+// first archive's folder when empty), the sources deleted on request, then back to the browser,
+// or the program closes when it serves a command-line job.
+void RunExtractJobFromPage(TFormKivch& form);
+
 // The one-shot extraction starts "-ext2here", "-ext2newfolder", "-ext2smart", "-ext2folder" and
 // "-ext2neutral" with the options "-i", "-o FOLDER" and "-p PASSWORD" before the archives (or
 // folders of archives). False when the command line is no such start; otherwise the job has run

@@ -1,5 +1,4 @@
 #include "app/UnitKivch.h"
-#include "app/MainWindowGraphics.h"
 
 #include "app/AddressBarWindow.h"
 #include "app/ArchiveChecks.h"
@@ -8,11 +7,13 @@
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
 #include "app/DeletionCommands.h"
+#include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
 #include "app/InputFieldChecks.h"
 #include "app/JobListPages.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
+#include "app/MainWindowGraphics.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsPages.h"
 #include "app/SelectionCommands.h"
@@ -117,6 +118,8 @@ void TFormKivch::ConnectControls() {
             [this] { ButtonArchiveCancelClick(*this); });
     connect(extract->ButtonExtCancel, &QPushButton::clicked, this,
             [this] { DiscardExtractPage(*this); });
+    connect(extract->ButtonExtOk, &QPushButton::clicked, this,
+            [this] { RunExtractJobFromPage(*this); });
     // Leaving the settings returns to the page they were opened from; restoring the snapshot on
     // Cancel comes with the settings pages' closing.
     connect(options->ButtonOptOK, &QPushButton::clicked, this,

@@ -269,12 +269,8 @@ int RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& 
     if (LaunchProcess(child, built.Cmd, options) != 0) return 127;
     child.WriteInput(listing::StdinPayload({built.ArchiverStdinText, false}));
     child.CloseInput();
-    while (child.Running()) {
-        if (waitEvents)
-            waitEvents(50);
-        else
-            ::usleep(20000);
-    }
+    while (waitEvents && child.Running())
+        waitEvents(50);
     return child.WaitForExit();
 }
 
