@@ -10,6 +10,7 @@
 #include "util/UnitDlg.h"
 
 #include <QTableView>
+#include <QTreeWidget>
 
 namespace {
 
@@ -74,6 +75,22 @@ void ConnectJobListIcons(TFormKivch& form) {
     }
 }
 
+// The places of the side panel's tree show the navigation list's pictures, by their captions.
+void ShowNavigationTreeIcons(TFormKivch& form) {
+    auto* tree = form.designed.Get<QTreeWidget>("TreeViewNav");
+    if (tree == nullptr) return;
+    const IconContext context = IconContextOf(form);
+    const IconImageList& list = GraphicsOf(form).graphics.NavigationImages;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        const std::string member =
+            GetPathIconBitmap(item->text(0).toStdString(), kViewPlain, context);
+        for (size_t position = 0; position < kNavigationImageMembers.size(); ++position)
+            if (member == kNavigationImageMembers[position])
+                item->setIcon(0, QIcon(list.Image(static_cast<int>(position))));
+    }
+}
+
 } // namespace
 
 MainWindowGraphics& GraphicsOf(TFormKivch& form) {
@@ -134,6 +151,14 @@ void LoadThemeGraphics(TFormKivch& form) {
                           state.sizes.SmallCellSize);
     ConnectBrowserIcons(form, pictures);
     ConnectJobListIcons(form);
+    ShowNavigationTreeIcons(form);
+    if (form.browserView != nullptr) {
+        TFormKivch* window = &form;
+        form.browserView->iconBitmap = [window](const std::string& member) {
+            const QPixmap& picture = GraphicsOf(*window).graphics.bitmaps.Get(member);
+            return picture.isNull() ? QIcon() : QIcon(picture);
+        };
+    }
 
     const QString caption = outcome == ThemeGraphicsOutcome::Loaded
                                 ? Text(form, 1233, "Theme loaded successfully.")

@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
+#include "appearance/IconClasses.h"
 #include "browser/BrowseRules.h"
 #include "browser/BrowserView.h"
 #include "listing/ListingSort.h"
@@ -182,7 +183,9 @@ void BrowserView::RefreshDrives() {
         if (!source) continue;
         if (k <= drives.size()) {
             source->setText(Q(drives[k - 1].caption));
-            source->setIcon(GetDriveKindBitmap(drives[k - 1].kind));
+            QIcon icon;
+            if (iconBitmap) icon = iconBitmap(DriveBitmapOfKind(drives[k - 1].kind));
+            source->setIcon(icon.isNull() ? GetDriveKindBitmap(drives[k - 1].kind) : icon);
             source->setVisible(true);
         } else {
             source->setVisible(false);

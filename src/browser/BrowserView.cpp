@@ -468,6 +468,14 @@ bool BrowserView::HasMarkedFiles() const {
 
 // --- busy state
 
+QIcon BrowserView::ProgramIcon(const std::string& member, int standard) const {
+    if (iconBitmap) {
+        QIcon icon = iconBitmap(member);
+        if (!icon.isNull()) return icon;
+    }
+    return QApplication::style()->standardIcon(QStyle::StandardPixmap(standard));
+}
+
 void BrowserView::BeginBusy() {
     browser::BrowserViewState& view = state_.browserView;
     if (view.InBusyState) return;
@@ -476,7 +484,7 @@ void BrowserView::BeginBusy() {
     savedContextMenuPolicy_ = int(list->contextMenuPolicy());
     list->setContextMenuPolicy(Qt::NoContextMenu);
     if (QToolButton* search = page_.ImageListSearch) {
-        search->setIcon(QApplication::style()->standardIcon(QStyle::SP_BrowserStop));
+        search->setIcon(ProgramIcon("bmp16_stop", QStyle::SP_BrowserStop));
         search->setToolTip(Q(Texts().stop));
     }
     view.BusyState = 1;
@@ -496,7 +504,7 @@ void BrowserView::EndBusy() {
         list->setContextMenuPolicy(Qt::ContextMenuPolicy(savedContextMenuPolicy_));
     list->viewport()->unsetCursor();
     if (QToolButton* search = page_.ImageListSearch) {
-        search->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        search->setIcon(ProgramIcon("bmp16_search", QStyle::SP_FileDialogContentsView));
         search->setToolTip(Q(Texts().search));
     }
     for (const char* name : {"Panelnav", "PanelListBar", "Panelside"})

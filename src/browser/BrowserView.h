@@ -6,6 +6,7 @@
 #include "browser/StatusTexts.h"
 #include "listing/ListingGrid.h"
 
+#include <QIcon>
 #include <QObject>
 #include <functional>
 #include <string>
@@ -97,11 +98,17 @@ public:
     void RestoreListFromAddressCopy();
     void NarrowList(const std::function<bool(std::string_view caption)>& keep);
 
+    // The program's picture of a name such as "bmp16_search"; unset (or an empty answer), the
+    // style's standard pictures stand in.
+    std::function<QIcon(const std::string& member)> iconBitmap;
+
 protected:
     // Clicks on the status labels show the status information; entering them refreshes it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The program's picture of that name, else the style's standard picture.
+    QIcon ProgramIcon(const std::string& member, int standard) const;
     void ConnectList();
     void ConnectStatusControls();
     void ListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
