@@ -171,3 +171,11 @@ void LoadThemeGraphics(TFormKivch& form) {
     ShowThemeLoadState(find, caption, QString::fromStdString(inputs.themeBaseFolder + folderPart),
                        Text(form, 588, "Manage Themes"));
 }
+
+QIcon SessionHistoryRowIcon(TFormKivch& form, size_t row) {
+    const StringGrid& history = form.state.navigation.StringGridSessionHistory;
+    if (row == 0 || row >= history.RowCount()) return QIcon();
+    const std::string member = GetSessionHistoryRowIcon(history, row, IconContextOf(form));
+    const QPixmap& picture = GraphicsOf(form).graphics.bitmaps.Get(member);
+    return picture.isNull() ? QIcon() : QIcon(picture);
+}

@@ -28,3 +28,6 @@ void LoadThemeGraphics(TFormKivch& form);
 // The rules' context now: the running language's texts, the known folders and the drive
 // pictures of the drive list.
 IconContext IconContextOf(TFormKivch& form);
+
+// The picture of a session history row for the history menus; none for row 0 or an empty path.
+QIcon SessionHistoryRowIcon(TFormKivch& form, size_t row);

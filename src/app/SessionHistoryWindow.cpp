@@ -3,6 +3,8 @@
 #include "app/AppState.h"
 #include "app/BrowserPage.h"
 #include "app/MainMenu.h"
+#include "app/MainWindowGraphics.h"
+#include "app/MainWindowGraphics.h"
 #include "app/ProgramWindows.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
@@ -121,6 +123,12 @@ void BuildSessionHistoryMenus(TFormKivch& form) {
     for (const char* family : {"pnha", "pnh", "pnhe", "mexttos"})
         SetFamily(form, family, captions.pnha, false);
     SetFamily(form, "pnhf", captions.pnhf, false);
+    // The numbered history items show the picture of their row.
+    for (const char* family : {"pmh", "mhistory"})
+        for (int k = 1; k <= 8; ++k)
+            if (QAction* item =
+                    form.designed.Get<QAction>(QString::fromLatin1(family) + QString::number(k)))
+                item->setIcon(SessionHistoryRowIcon(form, captions.rows[size_t(k - 1)]));
 }
 
 void UpdateBackForwardButtons(TFormKivch& form) {

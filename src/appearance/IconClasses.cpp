@@ -333,6 +333,8 @@ std::string GetSessionHistoryRowIcon(const StringGrid& history, size_t row,
                                      const IconContext& context) {
     const std::string& path = CellOrEmpty(history, 2, row);
     if (path.empty()) return "";
+    // The computer view is no filtered location, whatever its filters say.
+    if (IsComputerRoot(path, context.texts)) return "bmp16_computer";
     const std::string& mode = CellOrEmpty(history, 1, row);
     if (mode == context.texts.found) return "bmp16_search";
     if (mode == context.texts.flatView) return "bmp16_navigation_flat";

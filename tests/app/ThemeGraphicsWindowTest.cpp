@@ -6,6 +6,7 @@
 #include "platform/ChildProcess.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <filesystem>
@@ -35,6 +36,15 @@ TEST(ThemeGraphicsWindow, ControlsAndBrowserListTakeThePictures) {
     auto* search = form->designed.Get<QAbstractButton>("ImageListSearch");
     ASSERT_NE(search, nullptr);
     EXPECT_FALSE(search->icon().isNull());
+
+    // The history menu's item of the computer view shows the computer picture.
+    auto* newest = form->designed.Get<QAction>("pmh1");
+    ASSERT_NE(newest, nullptr);
+    ASSERT_FALSE(newest->icon().isNull());
+    const QPixmap& computer = pictures.graphics.bitmaps.bmp16_computer;
+    EXPECT_EQ(
+        newest->icon().pixmap(computer.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+        computer.toImage().convertToFormat(QImage::Format_ARGB32));
 
     // The start shows the computer view: its rows show the drive pictures of the image list.
     BrowserListModel& model = form->browserView->Model();

@@ -154,6 +154,7 @@ TEST(IconClasses, HistoryRowsAndPaths) {
     EXPECT_EQ(HistoryRowIconKind(history, 6, context), 3);
     EXPECT_EQ(HistoryRowIconKind(history, 7, context), 34); // empty include filter
     EXPECT_EQ(HistoryRowIconKind(history, 8, context), -1);
+    EXPECT_EQ(GetSessionHistoryRowIcon(history, 1, context), "bmp16_computer");
     EXPECT_EQ(GetSessionHistoryRowIcon(history, 2, context), "bmp16_search");
     EXPECT_EQ(GetSessionHistoryRowIcon(history, 3, context), "bmp16_file_audio");
 
