@@ -12,6 +12,10 @@ packages=(
   xvfb xauth openssl python3 python3-pycryptodome
   desktop-file-utils
 )
+# Optional: the peers the benchmarks compare with (bench/duplicates); CI does not install them.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(jdupes fdupes)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
