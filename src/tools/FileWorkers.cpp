@@ -31,9 +31,10 @@ void FileWorkers::WorkerLoop() {
         const size_t index = next_.fetch_add(1);
         if (index >= count_) break;
         work_(index, buffer, stop_);
+        // The collector looks every few milliseconds; waking it for every small file would cost
+        // more than reading the file.
         std::lock_guard lock(mutex_);
         done_.push_back(index);
-        changed_.notify_one();
     }
     std::lock_guard lock(mutex_);
     --running_;
@@ -42,8 +43,7 @@ void FileWorkers::WorkerLoop() {
 
 bool FileWorkers::Collect(int waitMs, std::vector<size_t>& finished) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(waitMs),
-                      [this] { return done_.size() > taken_ || running_ == 0; });
+    changed_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return running_ == 0; });
     finished.insert(finished.end(), done_.begin() + std::ptrdiff_t(taken_), done_.end());
     taken_ = done_.size();
     return running_ > 0 || taken_ < done_.size();

@@ -27,8 +27,8 @@ public:
     FileWorkers(const FileWorkers&) = delete;
     FileWorkers& operator=(const FileWorkers&) = delete;
 
-    // Waits at most waitMs for a finished item, then moves the items finished since the last call
-    // into finished (in the order they ended). True while items remain to be taken.
+    // Waits waitMs (less when every worker has ended), then moves the items finished since the
+    // last call into finished (in the order they ended). True while items remain to be taken.
     bool Collect(int waitMs, std::vector<size_t>& finished);
     void Stop();
 

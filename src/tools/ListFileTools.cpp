@@ -98,75 +98,89 @@ DuplicateResult FindFullDuplicates(const std::vector<FileItem>& items, int algor
     size_t before = 0;
     const RunPump stagePump = StagePump(pump, before);
 
-    // Stage 1: files of a shared size. A small file is digested whole at once; of a larger one
-    // only the first 64 KiB are read.
+    // Candidates are files of a shared size. Each stage reads the first `limit` bytes of the
+    // files still alive (a file no longer than that is digested whole at once), and keeps those
+    // whose key still matches another's; the survivors are digested whole.
     const std::vector<size_t> sized = SharedSizeItems(items);
     std::vector<std::string> texts(sized.size());
     std::vector<uint64_t> prefixes(sized.size(), 0);
+    std::vector<char> whole(sized.size(), 0); // texts[k] is the whole file's digest
     std::vector<char> read(sized.size(), 0);
-    auto whole = [&](size_t k) { return items[sized[k]].size <= kDuplicatePrefixBytes; };
-    bool finished = RunFileWorkers(
-        sized.size(), threads,
-        [&](size_t k, std::vector<uint8_t>& buffer, const std::atomic<bool>& stop) {
-            const FileItem& item = items[sized[k]];
-            if (whole(k)) {
-                ColumnDigest digest;
-                if (DigestFile(item.path, algorithm, buffer, &stop, digest) == ReadOutcome::Done) {
+    std::vector<size_t> alive(sized.size());
+    for (size_t k = 0; k < sized.size(); ++k)
+        alive[k] = k;
+    std::vector<std::string> keys(sized.size());
+    auto keepShared = [&] {
+        std::vector<char> valid(sized.size(), 0);
+        for (size_t k : alive) {
+            valid[k] = read[k];
+            if (!read[k]) continue;
+            keys[k] = std::to_string(items[sized[k]].size) +
+                      (whole[k] ? "/" + texts[k] : "|" + std::to_string(prefixes[k]));
+        }
+        std::vector<size_t> shared;
+        for (size_t k : SharedKeys(sized, keys, valid))
+            shared.push_back(k);
+        alive = std::move(shared);
+    };
+    for (const size_t limit : {kDuplicateFirstBytes, kDuplicatePrefixBytes}) {
+        std::vector<size_t> work;
+        for (size_t k : alive)
+            if (!whole[k]) work.push_back(k);
+        const bool finished = RunFileWorkers(
+            work.size(), threads,
+            [&](size_t w, std::vector<uint8_t>& buffer, const std::atomic<bool>& stop) {
+                const size_t k = work[w];
+                const FileItem& item = items[sized[k]];
+                if (item.size <= limit) {
+                    ColumnDigest digest;
+                    read[k] = DigestFile(item.path, algorithm, buffer, &stop, digest) ==
+                              ReadOutcome::Done;
                     texts[k] = std::move(digest.text);
-                    read[k] = 1;
+                    whole[k] = 1;
+                } else {
+                    read[k] = PrefixDigest(item.path, limit, buffer, prefixes[k]);
                 }
-            } else {
-                read[k] = PrefixDigest(item.path, kDuplicatePrefixBytes, buffer, prefixes[k]);
-            }
-        },
-        [](size_t) {}, stagePump);
-    if (!finished) {
-        result.stopped = true;
-        return result;
+            },
+            [](size_t) {}, stagePump);
+        if (!finished) {
+            result.stopped = true;
+            return result;
+        }
+        before += work.size();
+        keepShared();
     }
-    before += sized.size();
-
-    // Stage 2: the larger files whose size and first 64 KiB match another's are digested whole.
-    std::vector<std::string> prefixKeys(sized.size());
-    for (size_t k = 0; k < sized.size(); ++k)
-        if (read[k] && !whole(k))
-            prefixKeys[k] =
-                std::to_string(items[sized[k]].size) + "/" + std::to_string(prefixes[k]);
-    std::vector<char> large(sized.size(), 0);
-    for (size_t k = 0; k < sized.size(); ++k)
-        large[k] = read[k] && !whole(k);
-    const std::vector<size_t> matching = SharedKeys(sized, prefixKeys, large);
-    finished = RunFileWorkers(
-        matching.size(), threads,
-        [&](size_t m, std::vector<uint8_t>& buffer, const std::atomic<bool>& stop) {
-            const size_t k = matching[m];
+    std::vector<size_t> work;
+    for (size_t k : alive)
+        if (!whole[k]) work.push_back(k);
+    bool finished = RunFileWorkers(
+        work.size(), threads,
+        [&](size_t w, std::vector<uint8_t>& buffer, const std::atomic<bool>& stop) {
+            const size_t k = work[w];
             ColumnDigest digest;
             read[k] = DigestFile(items[sized[k]].path, algorithm, buffer, &stop, digest) ==
                       ReadOutcome::Done;
             texts[k] = std::move(digest.text);
+            whole[k] = 1;
         },
         [](size_t) {}, stagePump);
     if (!finished) {
         result.stopped = true;
         return result;
     }
-    before += matching.size();
-    for (size_t k = 0; k < sized.size(); ++k)
-        if (!whole(k) && !std::binary_search(matching.begin(), matching.end(), k)) read[k] = false;
+    before += work.size();
+    keepShared();
 
-    // Stage 3: equal keys are confirmed byte for byte; a key may split into several contents.
-    std::vector<std::string> keys(sized.size());
-    for (size_t k = 0; k < sized.size(); ++k)
-        if (read[k]) keys[k] = std::to_string(items[sized[k]].size) + "/" + texts[k];
+    // Equal keys are confirmed byte for byte; a key may split into several contents.
     std::unordered_map<std::string_view, std::vector<size_t>> byKey;
     std::vector<std::string_view> keyOrder;
-    for (size_t k : SharedKeys(sized, keys, read)) {
+    for (size_t k : alive) {
         auto [at, added] = byKey.try_emplace(keys[k]);
         if (added) keyOrder.push_back(keys[k]);
         at->second.push_back(k);
     }
     // Each group of equal keys gets its members' content classes (index of the first member of
-    // the class within the group; -1 unreadable).
+    // the class within the group).
     std::vector<std::vector<int>> classes(keyOrder.size());
     finished = RunFileWorkers(
         keyOrder.size(), threads,

@@ -38,11 +38,13 @@ DuplicateResult FindQuickDuplicates(const std::vector<FileItem>& items, unsigned
                                     const RunPump& pump);
 
 // The full finder: the key is the size and the whole file's digest of the algorithm; a file is
-// read further only while its size, then its first 64 KiB, still match another file's, and equal
-// keys are confirmed byte for byte (a checksum alone can be forged or collide).
+// read further only while its size, then its first 4 KiB, then its first 64 KiB still match
+// another file's, and equal keys are confirmed byte for byte (a checksum alone can be forged or
+// collide). The keys and groups are those of digesting every same-size file whole.
 DuplicateResult FindFullDuplicates(const std::vector<FileItem>& items, int algorithm,
                                    unsigned threads, const RunPump& pump);
 
+inline constexpr size_t kDuplicateFirstBytes = 4096;
 inline constexpr size_t kDuplicatePrefixBytes = 65536;
 
 // In every group of k items the first k - 1 in item order are marked (the last is the copy to
