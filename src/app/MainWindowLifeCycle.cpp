@@ -1,5 +1,6 @@
 #include "app/MainWindowLifeCycle.h"
 #include "app/AddressBarWindow.h"
+#include "app/ArchiveJobRun.h"
 
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
@@ -232,6 +233,7 @@ void ProcessCommandLine(TFormKivch& form) {
         AskPasswordAndRelist(form);
     if (OpenFromCommandLine(form)) return;
     if (ExtractFromCommandLine(form)) return;
+    if (RunArchiveStartFromCommandLine(form)) return;
     // Until the dispatch of the switches is built, every other start opens the browser.
     if (state.arguments.size() > 1) DispatchCommandLineSwitch(state, state.Argument(1));
     SetMainPage(form, "open");

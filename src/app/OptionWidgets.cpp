@@ -124,7 +124,8 @@ private:
 void AdoptWindowState(OptionControls& controls, const std::string& name, QWidget* widget) {
     const OptionControl& control = controls.Get(name);
     if (!control.hidden && widget->isHidden()) controls.SetHidden(name, true);
-    if (control.enabled && !widget->isEnabled()) controls.SetEnabled(name, false);
+    if (control.enabled && widget->testAttribute(Qt::WA_ForceDisabled))
+        controls.SetEnabled(name, false);
 }
 
 // Code elsewhere that shows, hides, enables or disables a bound widget directly: the model
@@ -140,7 +141,9 @@ protected:
         if (widget != nullptr) {
             switch (event->type()) {
             case QEvent::EnabledChange:
-                controls_.SetEnabled(name_, widget->isEnabled());
+                // The widget's own state: a disabled window (while a job runs) disables every
+                // child for the time being, which is no change of the option.
+                controls_.SetEnabled(name_, !widget->testAttribute(Qt::WA_ForceDisabled));
                 break;
             case QEvent::ShowToParent:
             case QEvent::HideToParent:

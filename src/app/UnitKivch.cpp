@@ -2,6 +2,7 @@
 
 #include "app/AddressBarWindow.h"
 #include "app/ArchiveChecks.h"
+#include "app/ArchiveJobRun.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
@@ -90,6 +91,7 @@ ConfigurationContext TFormKivch::Configuration() {
 void TFormKivch::ConnectControls() {
     SetUpJobLists(*this);
     ConnectArchiveChecks(*this);
+    ConnectArchiveJob(*this);
     ConnectSelectionCommands(*this);
     ConnectDeletionCommands(*this);
     ConnectChecksumCommands(*this);

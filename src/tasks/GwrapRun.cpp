@@ -147,6 +147,8 @@ void TFormGwrap::RunTaskInWindow() {
     LabelInfo2->setText("--");
     runOutputPath_ = request.OutputPath;
     runCommandLine_ = request.CommandLine;
+    runWords_ = std::move(request.CommandWords);
+    request.CommandWords.clear();
     ClearStopAllMarker();
     StopRequested = false;
     RunTaskLoop();
@@ -212,12 +214,18 @@ void TFormGwrap::RunTaskLoop() {
     const std::string stdinText = request.StdinText;
     process.inputPipe = capture && !stdinText.empty();
     int started;
-    if (capture) {
+    if (capture && runWords_.empty()) {
         started = LaunchProcess(process, runCommandLine_, *processOptions_);
+    } else if (capture) {
+        process.executable = runWords_.front();
+        process.parameters.assign(runWords_.begin() + 1, runWords_.end());
+        started = LaunchPreparedProcess(process, *processOptions_);
     } else {
         process.executable = terminal[0];
         process.parameters.assign(terminal.begin() + 1, terminal.end());
-        for (const std::string& word : platform::SplitCommandWords(runCommandLine_, false))
+        for (const std::string& word : runWords_.empty()
+                                           ? platform::SplitCommandWords(runCommandLine_, false)
+                                           : runWords_)
             process.parameters.push_back(word);
         started = LaunchPreparedProcess(process, *processOptions_);
     }

@@ -54,10 +54,26 @@ int RunAndWait(LauncherContext& ctx, platform::ChildProcess& child) {
     return child.ExitCode();
 }
 
+// Starts the pending words when a builder gave them, else the command line.
+int LaunchCommand(LauncherContext& ctx, platform::ChildProcess& child,
+                  const std::string& commandLine) {
+    const std::vector<std::string>& words = ctx.state.CommandWords;
+    if (words.empty()) return LaunchProcess(child, commandLine, ctx.processOptions);
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    return LaunchPreparedProcess(child, ctx.processOptions);
+}
+
+std::vector<std::string> CommandWordsOf(const LauncherContext& ctx,
+                                        const std::string& commandLine) {
+    return ctx.state.CommandWords.empty() ? platform::SplitCommandWords(commandLine, false)
+                                          : ctx.state.CommandWords;
+}
+
 int RunDirect(LauncherContext& ctx, const std::string& commandLine) {
     platform::ChildProcess child;
     child.output = platform::OutputMode::Inherit;
-    if (LaunchProcess(child, commandLine, ctx.processOptions) != 0) return child.ExitCode();
+    if (LaunchCommand(ctx, child, commandLine) != 0) return child.ExitCode();
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
     int code = RunAndWait(ctx, child);
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(true);
@@ -101,6 +117,7 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
                          (op == "archive" || op == "convert" || op == "extract");
     if (in.runInBackground && ctx.hooks.setMainVisible) ctx.hooks.setMainVisible(true);
     FillTaskRequest(in, ctx.task.request);
+    ctx.task.request.CommandWords = ctx.state.CommandWords;
     if (ownConsoleMode) {
         ParsedTaskMode parsed = ParseTaskMode(ctx.task.request.ModeText);
         ctx.task.request.ModeText =
@@ -141,7 +158,7 @@ int RunInOwnConsole(LauncherContext& ctx, const std::string& commandLine,
         child.output = platform::OutputMode::Inherit;
         child.executable = terminal.front();
         child.parameters.assign(terminal.begin() + 1, terminal.end());
-        for (std::string& word : platform::SplitCommandWords(commandLine, false))
+        for (std::string& word : CommandWordsOf(ctx, commandLine))
             child.parameters.push_back(std::move(word));
         if (LaunchPreparedProcess(child, ctx.processOptions) == 0) {
             if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
@@ -259,6 +276,31 @@ void ReportTaskResult(LauncherContext& ctx, int exitCode, const std::string& com
         ctx.dialogs.ShowWarningMessage(message.text);
 }
 
+int RunTask(LauncherContext& ctx, const std::string& commandLine,
+            const std::vector<std::string>& words, const std::string& switchText,
+            const std::string& jobId, const std::string& outputPath) {
+    LauncherState& state = ctx.state;
+    state.LastTaskState = 1;
+    if (words.empty()) return RunTask(ctx, commandLine, jobId, outputPath);
+    size_t length = 0;
+    for (const std::string& word : words) length += word.size() + 1;
+    const size_t limit = ctx.processOptions.commandLengthLimit > 0
+                             ? size_t(ctx.processOptions.commandLengthLimit)
+                             : size_t(32768);
+    if (length > limit) {
+        ctx.dialogs.ShowErrorMessage(LauncherText(ctx.language, kTextTooLong));
+        return -1;
+    }
+    if (IsUnsafeCommandLine(switchText, ctx.processOptions.metacharacterMode) != 0) {
+        ctx.dialogs.ShowWarningMessage(RefusalText(ctx, commandLine));
+        return -1;
+    }
+    state.CommandWords = words;
+    const int code = RunTask(ctx, commandLine, jobId, outputPath);
+    state.CommandWords.clear();
+    return code;
+}
+
 int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::string& jobId,
             const std::string& outputPath) {
     LauncherState& state = ctx.state;
@@ -278,12 +320,14 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     const size_t limit = ctx.processOptions.commandLengthLimit > 0
                              ? size_t(ctx.processOptions.commandLengthLimit)
                              : size_t(32768);
-    if (commandLine.size() > limit) {
+    // Words were checked by the caller: their paths are data, not text of a line.
+    const bool checkedWords = !state.CommandWords.empty();
+    if (!checkedWords && commandLine.size() > limit) {
         ctx.dialogs.ShowErrorMessage(LauncherText(ctx.language, kTextTooLong));
         return refuse();
     }
     if (ctx.settings.ConsolePassword == 1) state.ForceConsole = true;
-    if (IsUnsafeCommandLine(commandLine, ctx.processOptions.metacharacterMode) != 0) {
+    if (!checkedWords && IsUnsafeCommandLine(commandLine, ctx.processOptions.metacharacterMode) != 0) {
         if (!commandLine.empty()) ctx.dialogs.ShowWarningMessage(RefusalText(ctx, commandLine));
         return refuse();
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The one entry through which every built tool command runs: it checks the command, picks where
 // it runs (directly, in the tool's own console, or in the task window), and returns the tool's
@@ -38,6 +39,8 @@ struct LauncherState {
     int64_t TotalBytes = 0;
     int64_t SelectedBytes = 0;
     int ReportingLevelOverride = -1; // the batch listing forces 4 while it runs; -1 none
+    // The words of the command being run, when its builder gave them; single use.
+    std::vector<std::string> CommandWords;
 };
 
 // The window's parts of a run. Every hook may be empty; the defaults do what a program without
@@ -97,6 +100,12 @@ inline constexpr int64_t kBackgroundTaskLimit = 16 * 1024 * 1024;
 // Runs a built command; the exit code, or -1 when nothing ran (refused or empty).
 int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::string& jobId,
             const std::string& outputPath);
+// The same for a command whose builder gave the words that run: the program, each switch and
+// every path as one word, started without a shell. commandLine is what logs and messages show;
+// the safety check reads switchText (the program and switch words), since paths are data.
+int RunTask(LauncherContext& ctx, const std::string& commandLine,
+            const std::vector<std::string>& words, const std::string& switchText,
+            const std::string& jobId, const std::string& outputPath);
 
 // The texts of a native-console run's summary.
 std::string ConsoleSummaryStart(const LauncherContext& ctx, const std::string& jobId);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The three groups of values through which the launcher and the task window meet: the request the
 // launcher fills before every run, the result it reads back, and the settings handed in once by
@@ -18,6 +19,8 @@ struct TaskRequest {
     std::string OutputPath;          // where the task writes; "na" for the benchmark
     std::string TempPath;            // intermediate folder of a two-step extraction
     std::string CommandLine;
+    // The words that run, when the caller built them (paths as bytes); empty: CommandLine split.
+    std::vector<std::string> CommandWords;
     std::string ActionCaption;
     std::string Operation;       // copy of OperationWord: "archive", "extract", "list", "test", ...
     std::string Backend;         // copy of BackendKey: "7Z", "UN7Z", "UNZSTD", ...

@@ -263,6 +263,7 @@ private:
     QEventLoop* waitLoop_ = nullptr;
     std::string runOutputPath_;
     std::string runCommandLine_;
+    std::vector<std::string> runWords_; // the words that run; empty: the line split
     int tickCounter_ = 0;
     int activityLastPercent_ = 0;
     std::unique_ptr<MessageDialogs> ownDialogs_;

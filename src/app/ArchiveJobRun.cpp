@@ -1,0 +1,443 @@
+#include "app/ArchiveJobRun.h"
+
+#include "app/ArchivePage.h"
+#include "app/ArchivePasswords.h"
+#include "app/DeletionCommands.h"
+#include "app/JobListPages.h"
+#include "app/MainPages.h"
+#include "app/MainWindowLifeCycle.h"
+#include "app/StandIns.h"
+#include "app/TaskLaunch.h"
+#include "app/TaskOptions.h"
+#include "app/UnitKivch.h"
+#include "create/ArchiveJob.h"
+#include "create/CreateDispatch.h"
+#include "create/CreateFolders.h"
+#include "create/CreateNames.h"
+#include "create/PageNaming.h"
+#include "extract/ExtractDispatch.h"
+#include "listing/BackendChoice.h"
+#include "listing/EncryptionProbe.h"
+#include "options/FormatChoice.h"
+#include "options/UnitPW.h"
+#include "tools/Deletion.h"
+#include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
+#include "util/UnitDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kTextAsciiPassword = 56;
+constexpr int kTextSeemsEmpty = 133;
+constexpr int kTextOriginalsKept = 328;
+
+std::string S(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+std::string Text(TFormKivch& form, int number) {
+    return LauncherText(form.state.language, number);
+}
+
+void ProcessEvents() {
+    QApplication::processEvents();
+}
+
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 128) return false;
+    return true;
+}
+
+// The password must reach the tool unchanged: ZIP (and RAR in the task window) read it in the
+// system's code page, so only ASCII is sure to work there.
+bool IsPasswordUsable(TFormKivch& form) {
+    const std::string password = S(form.windows.FormPW->EditPWpass->text());
+    if (password.empty()) return true;
+    const OptionControls& c = form.state.options.controls;
+    const std::string type = c.ItemText("cbType");
+    const bool rarInWindow = type == Text(form, 883) + "/RAR" &&
+                             form.state.settings.ConsoleInterfaceModeActive == 2 &&
+                             form.state.settings.ConsolePassword != 1;
+    if (type == "ZIP" || rarInWindow) return IsAscii(password);
+    return true;
+}
+
+std::string StripSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+} // namespace
+
+create::CreateInputs CreateInputsOf(TFormKivch& form) {
+    AppState& state = form.state;
+    create::CreateInputs in(state.options.controls, state.settings, state.jobLists.add);
+    in.formatWord = state.options.FormatWord;
+    in.sevenZipMethodWord = state.options.SevenZipMethodWord;
+    in.selfExtracting = state.options.SelfExtractingFormat;
+    in.tools.BinFolder = state.folders.BinFolder;
+    in.tools.ProgramFolder = state.folders.ProgramFolder;
+    in.tools.UseSystem7z = state.settings.UseSystem7z;
+    in.tools.SevenZipAlias = state.settings.SevenZipAlias;
+    in.consoleInterface = state.settings.ConsoleInterfaceModeActive;
+    in.password = S(form.windows.FormPW->EditPWpass->text());
+    in.keyfile = S(form.windows.FormPW->EditPWkeyfile->text());
+    in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
+    in.updatingOpenArchive = state.jobLists.UpdatingOpenArchive;
+    in.scriptPageShown = state.pages.ScriptPageShown;
+    in.commandLimit = size_t(state.processOptions.commandLengthLimit > 0
+                                 ? state.processOptions.commandLengthLimit
+                                 : 32768);
+    MessageDialogs* dialogs = form.windows.FormDlg;
+    in.hooks.showWarning = [dialogs](const std::string& text) {
+        dialogs->ShowWarningMessage(text);
+    };
+    in.hooks.showError = [dialogs](const std::string& text) { dialogs->ShowErrorMessage(text); };
+    const LanguageState* language = &state.language;
+    in.hooks.text = [language](int number) { return LauncherText(*language, number); };
+    in.hooks.processEvents = ProcessEvents;
+    return in;
+}
+
+int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
+    AppState& state = form.state;
+    LauncherContext ctx = MakeLauncherContext(form);
+    ctx.backendKey = command.BackendKey;
+    ctx.archiveType = state.options.controls.ItemText("cbType");
+    state.launcher.OperationWord = command.OperationWord;
+    state.launcher.ArchiverStdinText = command.StdinText;
+    state.launcher.StdinOnce = false; // 7z asks for the password and its confirmation
+    state.launcher.ForceConsole = command.InteractivePassword;
+    state.launcher.TotalBytes = int64_t(state.archiveJob.Bytes);
+    state.launcher.TotalFiles = int64_t(state.archiveJob.Files);
+    state.launcher.TotalFolders = int64_t(state.archiveJob.Folders);
+    state.launcher.FromCommandLine = !state.flags.InteractiveSession;
+    return RunTask(ctx, command.Cmd, command.Words, command.SwitchText(), command.JobId,
+                   command.OutPath);
+}
+
+int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
+    if (archive.empty()) return -1;
+    AppState& state = form.state;
+    std::string backend;
+    listing::BackendChoiceState choice;
+    listing::GetBackendForPath(archive, backend, choice);
+    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNBROTLI" && backend != "UNZPAQ" &&
+        backend != "UNZSTD")
+        return -1;
+    if (listing::IsEmptyArchiveFile(archive))
+        form.windows.FormDlg->ShowWarningMessage(archive + "\r\n\r\n" + Text(form, kTextSeemsEmpty));
+    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    in.backendKey = backend;
+    in.openArchive = archive;
+    in.archive = archive;
+    extract::ExtractResult out;
+    if (extract::BuildExtractCommand(in, "test", "all", false, out) != 0) return -1;
+    LauncherContext ctx = MakeLauncherContext(form);
+    ctx.backendKey = backend;
+    state.launcher.OperationWord = "test";
+    state.launcher.ArchiverStdinText = out.ArchiverStdinText;
+    state.launcher.StdinOnce = false;
+    std::error_code ignored;
+    const auto size = std::filesystem::file_size(archive, ignored);
+    state.launcher.TotalBytes = ignored ? 0 : int64_t(size);
+    const int code = RunTask(ctx, out.Cmd, out.JobId, out.OutDir);
+    if (!out.ListFile.empty()) std::filesystem::remove(out.ListFile, ignored);
+    return code;
+}
+
+namespace {
+
+void RunArchiveJobOnForm(TFormKivch& form) {
+    AppState& state = form.state;
+    OptionControls& c = state.options.controls;
+    MessageDialogs& dialogs = *form.windows.FormDlg;
+    if (!IsPasswordUsable(form)) {
+        dialogs.ShowWarningMessage(Text(form, kTextAsciiPassword));
+        state.exitCode = 2;
+        return;
+    }
+    DeleteStopAllMarker(state.folders);
+    JobList& list = state.jobLists.add;
+    OptionsContext options = OptionsOf(state);
+    if (!list.Empty() && (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty()))
+        create::SetDefaultArchiveName(options, state.settings.DesktopPath, false, "");
+
+    create::ArchiveJobOptions job;
+    job.separate = c.Checked("CheckBoxSeparate");
+    job.tarBefore = c.Checked("CheckBoxTarBefore");
+    job.deleteInputs = c.Checked("CheckBoxDeleteInputAdd");
+    job.deleteMode = DeleteChoiceToMode(c.Index("cbDeleteInputModeAdd"));
+    job.deleteModeText = c.ItemText("cbDeleteInputModeAdd");
+    job.autoTest = c.Checked("CheckBoxAutoTest");
+    job.parallel = c.Checked("CheckBoxParallelArchiving");
+    job.noConfirm = c.Checked("CheckBoxNoConf");
+    job.halt = c.Checked("CheckBoxAutoHaltA");
+    job.updatingExisting = state.jobLists.UpdatingOpenArchive;
+    job.isUpx = c.ItemText("cbType") == "UPX";
+    job.dataRows = int(list.DataRowCount());
+
+    const std::string formatText = c.ItemText("cbType");
+    const std::string savedCaption = S(form.windowTitle());
+    create::ArchiveJobHooks hooks;
+    hooks.processEvents = ProcessEvents;
+    hooks.text = [&form](int number) { return Text(form, number); };
+    hooks.ensureWritableOutput = [&form, &c] {
+        std::string folder = c.Text("EditAddFilepath");
+        if (folder.empty()) {
+            const std::string name = c.Text("EditAddName");
+            folder = name.substr(0, name.find_last_of('/') + 1);
+        }
+        create::FolderCheckHooks check;
+        check.askYesNo = [&form](const std::string& question) {
+            return form.windows.FormDlg->AskWarningYesNo(question) == mrYes;
+        };
+        check.chooseFolder = [&form](std::string& chosen) {
+            FileDialogRequest request;
+            request.folder = chosen;
+            const std::string picked = AskFolder(&form, request);
+            if (picked.empty()) return false;
+            chosen = picked;
+            AddTrailingBackslash(chosen);
+            return true;
+        };
+        const std::string before = folder;
+        if (create::EnsureWritableFolder(folder, check) != 0) return false;
+        if (folder != before) {
+            OptionsContext options = OptionsOf(form.state);
+            SetArchiveOutputFolder(options, folder);
+        }
+        return true;
+    };
+    hooks.nameForRow = [&state](int row) {
+        OptionsContext options = OptionsOf(state);
+        state.jobLists.add.currentRow = row;
+        create::NameSeparateArchive(options, row);
+    };
+    hooks.buildAndRun = [&form, formatText](const std::string& scope, std::string& outPath,
+                                            int& exitCode) {
+        create::CreateInputs in = CreateInputsOf(form);
+        create::DispatchHooks dispatch;
+        dispatch.run = [&form](const create::CreateCommand& command) {
+            return RunCreateCommand(form, command);
+        };
+        dispatch.standIn = [&form](const std::string& key) {
+            RecordStandIn(form.state, "Build" + key + "ArchiveCommand");
+        };
+        dispatch.addRecentArchive = [&form](const std::string&) {
+            RecordStandIn(form.state, "AddRecentArchive");
+        };
+        dispatch.showError = [&form](const std::string& text) {
+            form.windows.FormDlg->ShowErrorMessage(text);
+        };
+        return create::BuildAndRunArchiveCommand(in, formatText, scope, outPath, exitCode,
+                                                 dispatch);
+    };
+    hooks.testArchive = [&form](const std::string& archive) {
+        return TestCreatedArchive(form, archive);
+    };
+    hooks.takeStopAllMarker = [&state] {
+        if (!StopAllMarkerExists(state.folders)) return false;
+        DeleteStopAllMarker(state.folders);
+        return true;
+    };
+    hooks.itemStarted = [&form, savedCaption](int row, int rows) {
+        form.setWindowTitle(QString::fromStdString(savedCaption + " (" + std::to_string(row) +
+                                                   "/" + std::to_string(rows) + ")"));
+    };
+    hooks.progress = [&form](int percent) {
+        QWidget* bar = form.archive->PanelProgressAdd;
+        if (bar) bar->setFixedWidth(std::max(0, form.width() * percent / 100));
+    };
+    hooks.setMainVisible = [&form](bool on) {
+        if (form.state.flags.MainWindowActive && form.state.flags.InteractiveSession)
+            form.setVisible(on);
+    };
+    hooks.pause = [](int ms) {
+        QEventLoop wait;
+        QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+        wait.exec();
+    };
+    hooks.inputSummary = [&list](int& count) {
+        std::string text;
+        count = 0;
+        create::GetAddListSummary(list, count, text);
+        return text;
+    };
+    hooks.askYesNo = [&dialogs](const std::string& question) {
+        return dialogs.AskWarningYesNo(question) == mrYes;
+    };
+    hooks.showOriginalsKept = [&form, &dialogs] {
+        dialogs.ShowErrorMessage(Text(form, kTextOriginalsKept));
+    };
+    hooks.wipeInputs = [&form, &list](int mode) {
+        DeletionContext deletion = MakeDeletionContext(form);
+        std::string cmd;
+        WipeInputsOfAddList(deletion, list, false, mode, 1, cmd);
+    };
+
+    const create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
+    form.setWindowTitle(QString::fromStdString(savedCaption));
+    if (result.lastExitCode != 0) state.exitCode = result.lastExitCode;
+    else if (result.CreationBuildResult != 0 && state.exitCode == 0) state.exitCode = 2;
+    if (state.flags.InteractiveSession && form.state.flags.MainWindowActive) form.show();
+    ReadAddOptions(state);
+    if (result.ended) return;
+    if (result.CreationBuildResult != 0) return; // the page stays as it is
+    if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
+        SaveAndClose(form);
+    else
+        ClearAddPageAndReopen(form);
+}
+
+} // namespace
+
+void StartArchiveTask(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.pages.ArchiveTaskRunning) return;
+    state.pages.ArchiveTaskRunning = true;
+    form.setEnabled(false);
+    CancelPendingWorkFolder(state);
+    if (state.jobLists.add.Empty()) {
+        if (state.pages.KeepAddOptionsOnce) {
+            state.pages.KeepAddOptionsOnce = false;
+            ApplyAddOptionsToGui(state);
+        } else {
+            ReadAddOptions(state);
+        }
+        if (state.flags.InteractiveSession)
+            ClearAddPageAndReopen(form);
+        else
+            SaveAndClose(form);
+    } else {
+        RunArchiveJobOnForm(form);
+    }
+    form.setEnabled(true);
+    state.pages.ArchiveTaskRunning = false;
+}
+
+namespace {
+
+struct FormatSwitch {
+    const char* word;
+    const char* format; // cbType text; "sfx7z" is the self-extracting 7Z text
+    bool keepInputs;
+    bool mail;
+    bool separate;
+};
+
+const FormatSwitch kFormatSwitches[] = {
+    {"-add27z", "7Z", false, false, false},
+    {"-add27zmail", "7Z", false, true, false},
+    {"-add27zi", "7Z", true, false, false},
+    {"-add27zmaili", "7Z", true, true, false},
+    {"-add2separate7z", "7Z", false, false, true},
+    {"-add2separate7zi", "7Z", true, false, true},
+    {"-add2zip", "ZIP", false, false, false},
+    {"-add2zipmail", "ZIP", false, true, false},
+    {"-add2zipi", "ZIP", true, false, false},
+    {"-add2zipmaili", "ZIP", true, true, false},
+    {"-add2separatezip", "ZIP", false, false, true},
+    {"-add2separatezipi", "ZIP", true, false, true},
+    {"-add2sfx7z", "sfx7z", false, false, false},
+    {"-add2sfx7zmail", "sfx7z", false, true, false},
+    {"-add2sfx7zi", "sfx7z", true, false, false},
+    {"-add2sfx7zmaili", "sfx7z", true, true, false},
+    {"-add2bzip2", "BZip2", false, false, false},
+    {"-add2gzip", "GZip", false, false, false},
+    {"-add2tar", "TAR", false, false, false},
+    {"-add2wim", "WIM", false, false, false},
+    {"-add2xz", "XZ", false, false, false},
+};
+
+const FormatSwitch* FindFormatSwitch(const std::string& word) {
+    for (const FormatSwitch& entry : kFormatSwitches)
+        if (word == entry.word) return &entry;
+    return nullptr;
+}
+
+// The switches of the archive start that are no items.
+bool IsArchiveSwitch(const std::string& word) {
+    static const char* kOthers[] = {"-add2archive", "-add2arc",    "-add2split",
+                                    "-add2archive-add", "-add2archive-update", "-add2convert",
+                                    "-add2brotli",  "-add2convimm", "-add2crypt",
+                                    "-add2crypti",  "-add2kiv",    "-add2kivi",
+                                    "-add2sfxarc",  "-add2rar",    "-add2zstd",
+                                    "-add2zpaq"};
+    for (const char* other : kOthers)
+        if (word == other) return true;
+    return FindFormatSwitch(word) != nullptr;
+}
+
+} // namespace
+
+bool IsAddToFormatSwitch(const std::string& word) {
+    return FindFormatSwitch(word) != nullptr;
+}
+
+void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord) {
+    AppState& state = form.state;
+    OptionControls& c = state.options.controls;
+    const FormatSwitch* entry = FindFormatSwitch(switchWord);
+    std::string format = c.ItemText("cbType");
+    if (entry) format = std::string(entry->format) == "sfx7z" ? Text(form, 1184) + " 7Z" : entry->format;
+    SetArchiveFormatUI(state, format);
+    if (!entry) return;
+    if (entry->keepInputs) c.SetChecked("CheckBoxDeleteInputAdd", false);
+    if (entry->mail) c.SetChecked("CheckBoxMailAdd", true);
+    if (entry->separate) {
+        c.SetChecked("CheckBoxSeparate", true);
+        state.optionServices->UpdateSeparateArchiveControls();
+    }
+}
+
+bool RunArchiveStartFromCommandLine(TFormKivch& form) {
+    AppState& state = form.state;
+    const std::string first = state.Argument(1);
+    if (!IsAddToFormatSwitch(first)) return false;
+    OptionControls& c = state.options.controls;
+    SetMainPage(form, "archive");
+    if (state.arguments.size() > 2) {
+        std::vector<std::string> paths;
+        for (size_t i = 1; i < state.arguments.size(); ++i) {
+            const std::string& argument = state.arguments[i];
+            if (IsArchiveSwitch(argument)) continue;
+            std::error_code ignored;
+            std::string full = std::filesystem::absolute(argument, ignored).lexically_normal();
+            full = StripSlashes(full);
+            struct stat info {};
+            if (::lstat(full.c_str(), &info) != 0) continue; // missing items are skipped
+            if (S_ISDIR(info.st_mode)) full += "/";
+            paths.push_back(full);
+        }
+        AddPathsToAddList(form, paths);
+    }
+    RunAddToFormatMode(form, first);
+    RefreshTaskList(form, "");
+    c.SetIndex("cbSplit", 0);
+    c.RunHandler("cbSplit");
+    state.flags.InteractiveSession = false;
+    if (state.arguments.size() <= 2) {
+        state.flags.RememberFormatChoice = false;
+        return true;
+    }
+    StartArchiveTask(form);
+    CloseMainForm(form);
+    return true;
+}
+
+void ConnectArchiveJob(TFormKivch& form) {
+    QObject::connect(form.archive->ButtonArchiveOK, &QPushButton::clicked, &form,
+                     [&form] { StartArchiveTask(form); });
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "create/CreateCommand.h"
+
+#include <string>
+
+class TFormKivch;
+
+// The archive page's job on the main window: the creation job with its window parts, the run of
+// a built creation command through the task launcher, and the "-add2..." starts of the command
+// line that fill the page and start the job at once.
+
+// The builders' inputs from the option model, the input list and the password window.
+create::CreateInputs CreateInputsOf(TFormKivch& form);
+// Runs a built creation command (its words) in the task launcher; the exit code, -1 refused.
+int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command);
+// The test of a made archive; its exit code, -1 when no test ran.
+int TestCreatedArchive(TFormKivch& form, const std::string& archive);
+
+// The only entry of a creation job (the page's OK button, the command line).
+void StartArchiveTask(TFormKivch& form);
+
+// The format switches of the "-add2" family: sets the page up for the switch.
+void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord);
+// True for one of the format switches.
+bool IsAddToFormatSwitch(const std::string& word);
+// A command line starting with a format switch: the page is prepared (one argument), or filled
+// and the job started at once, then the program closes. False when the line is no such start.
+bool RunArchiveStartFromCommandLine(TFormKivch& form);
+
+void ConnectArchiveJob(TFormKivch& form);

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "config/Settings.h"
+#include "options/JobList.h"
+#include "options/OptionControls.h"
+#include "util/ToolResolver.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What a creation command builder reads and what it hands back. The caller fills the inputs from
+// the option model of the archive page, its input list and the password window's fields; a
+// builder never reads a window.
+namespace create {
+
+// The windows' part of a build: its messages.
+struct CreateHooks {
+    std::function<void(const std::string&)> showWarning;
+    std::function<void(const std::string&)> showError;
+    std::function<std::string(int)> text; // the language text of a number; empty: English
+    std::function<void()> processEvents;  // called now and then during long scans
+};
+
+// The advanced filters of the archive page.
+struct CreateFilters {
+    bool active = false;
+    std::vector<std::string> include;     // "Include only" lines
+    std::vector<std::string> exclude;     // exclusion lines
+    std::vector<std::string> includeAlso; // "Include also" lines
+    bool recurseInclude = false;
+    bool recurseExclude = false;
+    bool recurseIncludeAlso = false;
+};
+
+struct CreateInputs {
+    CreateInputs(const OptionControls& controls, const Settings& settings, const JobList& addList)
+        : controls(controls), settings(settings), addList(addList) {}
+
+    const OptionControls& controls;
+    const Settings& settings;
+    const JobList& addList;
+
+    std::string formatWord;         // FormatWord: "7z", "zip", "bz2", "gz", "xz", "wim", "tar"
+    std::string sevenZipMethodWord; // SevenZipMethodWord
+    bool selfExtracting = false;    // SelfExtractingFormat
+    ToolLocations tools;
+    int32_t consoleInterface = 2; // the active "[console binaries interface]"
+
+    // The password window.
+    std::string password;
+    std::string keyfile;
+    bool encryptNames = false; // CheckBoxEncFn
+
+    bool updatingOpenArchive = false;
+    std::string openArchive; // EditOpenIn
+    bool scriptPageShown = false;
+    bool editedItemOpen = false;
+    bool tarPrepassRunning = false;
+    bool formatEncrypts = true; // the password button of the format is shown
+    CreateFilters filters;
+
+    // Command lines past this many bytes hand their items over in a list file.
+    size_t commandLimit = 32768;
+    std::string listFileFolder; // empty: the private temporary folder
+    std::time_t now = 0;        // 0: the current time (names and job identifier)
+    CreateHooks hooks;
+};
+
+// A built command: the text as logs and scripts show it, and the words that run.
+struct CreateCommand {
+    std::string Cmd;
+    std::vector<std::string> Words;
+    // One flag a word: 1 for a word that carries a path (archive, items, list file, filters);
+    // the safety check reads the others.
+    std::vector<char> WordIsPath;
+    std::string JobId;
+    std::string OutPath;
+    std::string BackendKey;
+    std::string OperationWord = "archive";
+    std::string ToolLabel;
+    // The password the tool reads on its standard input; empty: none.
+    std::string StdinText;
+    bool InteractivePassword = false; // the user types the password in the tool's own console
+    std::string ListFile;             // removed by the caller after the run
+
+    void AddWord(std::string word, bool isPath = false) {
+        Words.push_back(std::move(word));
+        WordIsPath.push_back(isPath ? 1 : 0);
+    }
+    // The program and switch words joined by blanks: what the safety check reads.
+    std::string SwitchText() const;
+};
+
+// The language text of number, or english while no table is loaded.
+std::string InputText(const CreateInputs& in, int number, const char* english);
+void Warn(const CreateInputs& in, const std::string& message);
+void ShowError(const CreateInputs& in, const std::string& message);
+
+} // namespace create

@@ -1,0 +1,92 @@
+#include "create/CreateDispatch.h"
+
+#include "create/CreateNames.h"
+#include "create/SevenZipCreate.h"
+#include "util/ListFile.h"
+
+namespace create {
+
+namespace {
+
+constexpr int kTextCustom = 883;
+constexpr int kTextSelfExtracting = 1184;
+constexpr int kTextSplit = 1206;
+
+} // namespace
+
+std::vector<CreateBuilderEntry>& CreateBuilders() {
+    static std::vector<CreateBuilderEntry> table = {
+        {"*PAQ", "PAQ", "zpaq", {}},
+        {"QUAD/BALZ/BCM", "QUAD", "quad", {}},
+        {"Brotli", "BROTLI", "brotli", {}},
+        {"Zstd", "ZSTD", "zstd", {}},
+        {"UPX", "UPX", "upx", {}},
+        {"ARC", "ARC", "arc", {}},
+        {"arcsfx", "ARC", "arc", {}},
+        {"custom", "CUSTOM", "custom", {}},
+        {"split", "RFS", "rfs", {}},
+        {"KIV", "KIV", "kiv", {}},
+    };
+    return table;
+}
+
+const CreateBuilderEntry& SevenZipFamilyBuilder() {
+    static const CreateBuilderEntry entry = {"7z", "7Z", "7z", Build7zArchiveCommand};
+    return entry;
+}
+
+void SetCreateBuilder(const std::string& key, CreateBuilder build) {
+    for (CreateBuilderEntry& entry : CreateBuilders())
+        if (entry.key == key) entry.build = std::move(build);
+}
+
+std::string NormaliseFormatText(const CreateInputs& in, const std::string& formatText) {
+    const std::string custom = InputText(in, kTextCustom, "Custom");
+    if (formatText == InputText(in, kTextSelfExtracting, "Self-extracting") + " ARC")
+        return "arcsfx";
+    if (formatText == custom || formatText == custom + "/RAR") return "custom";
+    if (formatText == InputText(in, kTextSplit, "Split")) return "split";
+    return formatText;
+}
+
+const CreateBuilderEntry& FindCreateBuilder(const CreateInputs& in, const std::string& formatText) {
+    const std::string key = NormaliseFormatText(in, formatText);
+    for (const CreateBuilderEntry& entry : CreateBuilders())
+        if (entry.key == key) return entry;
+    return SevenZipFamilyBuilder();
+}
+
+int BuildAndRunArchiveCommand(const CreateInputs& in, const std::string& formatText,
+                              const std::string& scope, std::string& outPath, int& exitCode,
+                              const DispatchHooks& hooks, CreateCommand* last) {
+    const CreateBuilderEntry& entry = FindCreateBuilder(in, formatText);
+    CreateCommand command;
+    command.BackendKey = entry.backendKey;
+    command.ToolLabel = entry.toolLabel;
+    command.OutPath = outPath;
+    int built = -1;
+    if (entry.build) {
+        built = entry.build(in, scope, command);
+    } else if (hooks.standIn) {
+        hooks.standIn(entry.key);
+    }
+    // The list file lives exactly as long as the run.
+    ScopedListFile listFile(ListFileResult{ListFileStatus::Written, command.ListFile, {}});
+    if (built == 0) {
+        outPath = command.OutPath;
+        exitCode = hooks.run ? hooks.run(command) : -1;
+        if (!in.updatingOpenArchive && in.controls.Checked("cbCustomExtension") &&
+            !in.controls.Text("EditCustomExtension").empty()) {
+            const CustomExtensionResult moved =
+                ApplyCustomExtension(outPath, in.controls.Text("EditCustomExtension"));
+            if (moved.applied && !moved.moved && hooks.showError)
+                hooks.showError(outPath + ": " + moved.error);
+        }
+        if (hooks.addRecentArchive) hooks.addRecentArchive(outPath);
+    }
+    if (last) *last = command;
+    if (entry.key == "UPX") return 0;
+    return built;
+}
+
+} // namespace create

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "create/CreateCommand.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One creation run per archive: the builder of the chosen format builds the command, the task
+// launcher runs it, then the custom extension and the recent-archives entry follow.
+namespace create {
+
+using CreateBuilder =
+    std::function<int(const CreateInputs& in, const std::string& scope, CreateCommand& out)>;
+
+// A format family and its builder. Formats whose builder has not been written yet have none: the
+// dispatcher then builds nothing.
+struct CreateBuilderEntry {
+    std::string key; // the normalised format text ("*PAQ", "Brotli", "arcsfx", "custom", ...)
+    std::string backendKey;
+    std::string toolLabel;
+    CreateBuilder build;
+};
+
+// The table in the order the format texts are tried; the 7z family answers everything else.
+std::vector<CreateBuilderEntry>& CreateBuilders();
+const CreateBuilderEntry& SevenZipFamilyBuilder();
+// Puts a builder in place of the entry with its key (later formats plug in here).
+void SetCreateBuilder(const std::string& key, CreateBuilder build);
+
+// The cbType text as the table names it: the language texts "Self-extracting ARC", "Custom",
+// "Custom/RAR" and "Split" become "arcsfx", "custom" and "split".
+std::string NormaliseFormatText(const CreateInputs& in, const std::string& formatText);
+const CreateBuilderEntry& FindCreateBuilder(const CreateInputs& in, const std::string& formatText);
+
+struct DispatchHooks {
+    // Runs a built command (the task launcher); the exit code, -1 when refused.
+    std::function<int(const CreateCommand&)> run;
+    std::function<void(const std::string&)> addRecentArchive;
+    std::function<void(const std::string&)> standIn; // told the key of a format not built yet
+    std::function<void(const std::string&)> showError;
+};
+
+// 0 when a command was built and run (exitCode set), -1 when the builder built nothing.
+// last, when given, receives the built command.
+int BuildAndRunArchiveCommand(const CreateInputs& in, const std::string& formatText,
+                              const std::string& scope, std::string& outPath, int& exitCode,
+                              const DispatchHooks& hooks, CreateCommand* last = nullptr);
+
+} // namespace create

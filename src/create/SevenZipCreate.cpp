@@ -1,0 +1,567 @@
+#include "create/SevenZipCreate.h"
+
+#include "extract/ExtractCommon.h"
+#include "i18n/LanguageTexts.h"
+#include "options/SevenZipLists.h"
+#include "platform/CommandWords.h"
+#include "util/FileDigests.h"
+#include "util/FileNameRules.h"
+#include "util/ListFile.h"
+
+#include "create/CreateNames.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace create {
+
+namespace {
+
+constexpr int kTextSingleStream = 971;
+constexpr int kTextInvalidCustomSize = 1011;
+constexpr int kTextKeyfileUnreadable = 1027;
+constexpr int kTextInvalidName = 683;
+
+std::string Guarded(const std::string& path) {
+    return QuoteForCommandLine(CopyCommandText(GuardFileName(path, 0)));
+}
+
+bool OneOf(const std::string& word, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (word == w) return true;
+    return false;
+}
+
+std::string SyntaxTag(const Settings& s) {
+    static const char* kTags[] = {"last", "23", "21", "17", "16"};
+    return s.SevenZipSyntaxLevel < 5 ? kTags[s.SevenZipSyntaxLevel] : "last";
+}
+
+// True for a byte sequence that is valid UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(const std::string& text) {
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= n) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const unsigned char b = static_cast<unsigned char>(text[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// A name 7z reads back whole from a list file: one line, UTF-8, nothing it would trim.
+bool FitsListFile(const std::string& path) {
+    if (path.empty() || path.find_first_of("\r\n") != std::string::npos) return false;
+    const char first = path.front(), last = path.back();
+    if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return false;
+    return IsValidUtf8(path);
+}
+
+bool IsSpecialFile(mode_t mode) {
+    return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
+}
+
+// The name 7z stores for a path below an input, as an exclusion matches it.
+std::string StoredName(const std::string& input, const std::string& below, int pathsMode) {
+    const std::string full = below.empty() ? input : input + "/" + below;
+    if (pathsMode == 2) return full;
+    if (pathsMode == 1) return full.size() > 1 && full[0] == '/' ? full.substr(1) : full;
+    const size_t slash = input.find_last_of('/');
+    const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+    return below.empty() ? name : name + "/" + below;
+}
+
+// Named pipes, sockets and devices below a folder input: 7z would wait on a pipe for ever.
+void FindSpecialFiles(const CreateInputs& in, const std::string& folder, int pathsMode,
+                      std::vector<std::string>& stored) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    unsigned count = 0;
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (++count % 1024 == 0 && in.hooks.processEvents) in.hooks.processEvents();
+        const fs::file_status status = it->symlink_status(error);
+        if (error) break;
+        const fs::file_type type = status.type();
+        if (type == fs::file_type::fifo || type == fs::file_type::socket ||
+            type == fs::file_type::block || type == fs::file_type::character) {
+            const std::string path = it->path().string();
+            stored.push_back(StoredName(folder, path.substr(folder.size() + 1), pathsMode));
+        }
+    }
+}
+
+struct Part {
+    std::string text;
+    bool words = true; // split the text into the words that run
+};
+
+} // namespace
+
+void Map7zLevelSwitch(std::string& switchText, const std::string& method,
+                      const std::string& levelText) {
+    static const char* kLevels[] = {"Store", "Fastest", "Fast", "Normal", "Maximum", "Ultra"};
+    int level = -1;
+    for (int i = 0; i < 6; ++i)
+        if (levelText == kLevels[i]) level = i;
+    if (level < 0) return;
+    struct Row {
+        const char* method;
+        int values[6];
+    };
+    static const Row kRows[] = {
+        {"Brotli", {0, 0, 1, 3, 7, 11}},
+        {"FLZMA2", {0, 1, 2, 3, 7, 9}},
+        {"Lizard_fastLZ4", {0, 10, 12, 14, 16, 19}},
+        {"Lizard_LIZv1", {0, 20, 22, 24, 26, 29}},
+        {"Lizard_fastLZ4+Huffman", {0, 30, 32, 34, 36, 39}},
+        {"Lizard_LIZv1+Huffman", {0, 40, 42, 44, 46, 49}},
+        {"LZ4", {0, 1, 2, 4, 8, 12}},
+        {"LZ5", {0, 1, 3, 5, 9, 15}},
+        {"Zstd", {0, 1, 2, 3, 11, 22}},
+    };
+    static const int kOther[] = {0, 1, 3, 5, 7, 9};
+    int value = kOther[level];
+    for (const Row& row : kRows)
+        if (method == row.method) value = row.values[level];
+    switchText = "-mx" + std::to_string(value);
+}
+
+int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, CreateCommand& out) {
+    const OptionControls& c = in.controls;
+    const Settings& s = in.settings;
+    const std::string& word = in.formatWord;
+    out.BackendKey = "7Z";
+    out.OperationWord = "archive";
+    out.ToolLabel = "7z";
+    if (in.addList.Empty()) return -1;
+
+    // Inputs of the scope.
+    std::vector<const JobListRow*> rows;
+    if (scope == "all") {
+        for (const JobListRow& row : in.addList.Rows()) rows.push_back(&row);
+    } else {
+        const long number = std::strtol(scope.c_str(), nullptr, 10);
+        if (number < 1 || size_t(number) > in.addList.DataRowCount()) return -1;
+        rows.push_back(&in.addList.Row(size_t(number - 1)));
+    }
+    bool anyFolder = false;
+    for (const JobListRow& row : in.addList.Rows()) anyFolder = anyFolder || row.isFolder;
+
+    // Single-stream formats.
+    if ((anyFolder || in.addList.DataRowCount() > 1) && OneOf(word, {"bz2", "gz", "xz"}) &&
+        !(c.Checked("CheckBoxSeparate") && c.Enabled("CheckBoxSeparate"))) {
+        Warn(in, word + " " +
+                     InputText(in, kTextSingleStream,
+                               "format allows a single file as input; you can use \"TAR before\" "
+                               "switch to save input in a .TAR archive before, otherwise you can "
+                               "chose another format. HINT: chose archive format after had "
+                               "selected input data: \"TAR before\" switch will be automatically "
+                               "set"));
+        return -1;
+    }
+
+    const std::string tag = SyntaxTag(s);
+    const bool oldSyntax = OneOf(tag, {"21", "17", "16"});
+    const std::string methodText = c.ItemText("ComboBox7zMethod");
+
+    // The archive name.
+    std::string base;
+    if (c.Checked("CheckBoxSameArc")) {
+        const int current = in.addList.currentRow > 0 ? in.addList.currentRow : 1;
+        base = in.addList.Cell(size_t(current), kJobColPath);
+        const bool folder = size_t(current) <= in.addList.DataRowCount() &&
+                            in.addList.Row(size_t(current - 1)).isFolder;
+        if (!folder) StripShortExtension(base);
+        if (base.size() > 2 && base.back() == '*') base.resize(base.size() - 2);
+    } else if (in.tarPrepassRunning) {
+        base = c.Text("EditAddFilepath") + c.Text("EditAddFilename");
+    } else if (c.Checked("CheckBoxTarBefore")) {
+        base = in.addList.Cell(1, kJobColPath);
+    } else {
+        base = c.Text("EditAddFilepath") + c.Text("EditAddFilename");
+    }
+    const bool sfx = c.Checked("CheckBox7zSFX");
+    std::string name = sfx ? (in.updatingOpenArchive ? base : base + ".exe") : base + "." + word;
+    if (!in.updatingOpenArchive && word == "zip" && methodText != "Deflate" &&
+        methodText != "Deflate64" && c.Checked("CheckBoxzipxswitch")) {
+        StripShortExtension(name);
+        name += ".zipx";
+    } else if (in.updatingOpenArchive && word == "zip") {
+        std::string ext = in.openArchive.substr(WithoutShortExtension(in.openArchive).size());
+        for (char& ch : ext) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        if (ext == ".ZIPX") {
+            StripShortExtension(name);
+            name += ".zipx";
+        }
+    }
+    NameMarks marks;
+    marks.encSuffixOn = s.EncSuffix == 1;
+    marks.formatEncrypts = in.formatEncrypts;
+    marks.selfExtracting = in.selfExtracting;
+    marks.passwordGiven = !in.password.empty();
+    marks.keyfileGiven = !in.keyfile.empty();
+    marks.tarBefore = c.Checked("CheckBoxTarBefore");
+    marks.stampOn = c.Checked("CheckBoxDate");
+    marks.stampStyle = s.TimestampStyle;
+    marks.updatingOpenArchive = in.updatingOpenArchive;
+    marks.now = in.now;
+    ApplyTimestampToName(name, marks, false, false, "file");
+
+    // Action.
+    static const char* kActions[] = {"a", "a", "u", "u -up1q1r0x1y2z1w2", "u -up0q0r2x1y2z1w2"};
+    const int fun = c.Index("ComboBox7zFun");
+    const std::string action = fun >= 0 && fun < 5 ? kActions[fun] : "a";
+    const VolumeSize volume = VolumeSizeOfChoice(
+        c.Index("cbSplit"), std::to_string(c.Value("SpinEditSplit")), c.Index("ComboBoxSplit"));
+    if (fun == 0) {
+        if (c.Index("cbSplit") == 0)
+            MakeUniqueName(name);
+        else
+            MakeUniqueSplitName(name);
+    }
+
+    // Solid.
+    std::string solid;
+    if (word == "7z" || word == "xz") {
+        static const char* kSolid[] = {"off",  "1m",   "2m",  "4m",  "8m",  "16m", "32m",
+                                       "64m",  "128m", "256m", "512m", "1g", "2g",  "4g",
+                                       "8g",   "16g",  "32g", "64g", "on",  "e"};
+        const int index = c.Index("ComboBox7zSolid");
+        if (index >= 0 && index < 20) solid = std::string("-ms=") + kSolid[index];
+        if (word == "7z" && c.Checked("CheckBoxSolidExtension") && !solid.empty() &&
+            solid != "-ms=off")
+            solid += " -mqs=on";
+        if (tag == "16" && word == "xz") solid.clear();
+    }
+    const std::string ssw = c.Checked("CheckBox7zOF") || in.editedItemOpen ? "-ssw" : "";
+    std::string snoi, snon;
+    if (word == "tar" && !oldSyntax) {
+        if (c.Checked("CheckBoxsnoi")) snoi = "-snoi";
+        if (c.Checked("CheckBoxsnon")) snon = "-snon";
+    }
+    static const char* kCharsets[] = {"-sccUTF-8", "-sccWIN", "-sccDOS"};
+    const std::string charset =
+        s.SevenZipConsoleCharset < 3 ? kCharsets[s.SevenZipConsoleCharset] : "";
+
+    // Password: "-p" alone; the password reaches 7z on its standard input.
+    std::string passwordPart, header;
+    out.StdinText.clear();
+    out.InteractivePassword = false;
+    if (!in.password.empty() || !in.keyfile.empty()) {
+        std::string secret = in.password;
+        if (!in.selfExtracting && !in.keyfile.empty() &&
+            HashFileBase64(secret, in.keyfile, s.KeyfileSizeLimit == 1) != 0) {
+            ShowError(in, in.keyfile + " " +
+                              InputText(in, kTextKeyfileUnreadable,
+                                        "Keyfile cannot be found or read. Please chose a "
+                                        "different Keyfile."));
+            return -1;
+        }
+        passwordPart = "-p";
+        out.StdinText = secret;
+        if (in.encryptNames && word == "7z") header = "-mhe=on";
+    }
+    if (s.ConsolePassword == 1) {
+        passwordPart = "-p";
+        out.StdinText.clear();
+        out.InteractivePassword = true;
+        header = s.EncryptNames == 1 && word == "7z" ? "-mhe=on" : "";
+    }
+
+    std::string cipher;
+    if (!c.Hidden("ComboBox7zalgo")) {
+        const int kind = c.Index("ComboBox7zalgo");
+        if (word == "zip" && kind == 0) cipher = "-mem=AES256";
+        if (word == "7z" && kind > 0) cipher = "-mem=" + GetEncryptionMethodSwitch(kind);
+    }
+    std::string mail;
+    if (c.Enabled("CheckBoxMailAdd") && c.Checked("CheckBoxMailAdd"))
+        mail = c.Checked("CheckBoxMailKeep") ? "-seml" : "-seml.";
+    if (!volume.valid) {
+        Warn(in, InputText(in, kTextInvalidCustomSize,
+                           "Invalid custom size, please correct it in a numerical value"));
+        return -1;
+    }
+    std::string sfxModule;
+    if (sfx) {
+        static const char* kModules[] = {"7zCon.sfx", "7zCon.linux.sfx", "7z.sfx"};
+        const int index = c.Index("RadioGroup7zSFX");
+        sfxModule = std::string("-sfx") + (index >= 0 && index < 3 ? kModules[index] : "");
+    }
+    std::string type;
+    if (word == "7z") type = "-t7z";
+    else if (word == "bz2") type = "-tbzip2";
+    else if (word == "gz") type = "-tgzip";
+    else if (word == "xz") type = "-txz";
+    else if (word == "wim") type = "-twim";
+    else if (word == "tar") type = "-ttar";
+    else if (word == "zip") type = "-tzip";
+
+    const bool pax = c.ItemText("ComboBoxTAR") == "pax";
+    std::string timestamps;
+    if (!oldSyntax) {
+        const int precision = c.Index("ComboBoxTARTS");
+        if (word == "tar" && pax) {
+            static const char* kPax[] = {"-mm=pax -mtp=0", "-mm=pax -mtp=1", "-mm=pax -mtp=3"};
+            if (precision >= 0 && precision < 3) timestamps = kPax[precision];
+        } else if (word == "zip") {
+            static const char* kZip[] = {"-mtp=0", "-mtp=1", "-mtp=0"};
+            if (precision >= 0 && precision < 3) timestamps = kZip[precision];
+        }
+    }
+
+    std::string level;
+    Map7zLevelSwitch(level, methodText, c.ItemText("ComboBox7zLevel"));
+    std::string method;
+    if (level != "-mx0") {
+        std::string m = in.sevenZipMethodWord;
+        if (m.find("Lizard") != std::string::npos) m = "Lizard";
+        if (type == "-t7z") method = "-m0=" + m;
+        if (type == "-tzip") method = "-mm=" + m;
+    } else {
+        if (type == "-t7z")
+            method = in.sevenZipMethodWord == "Brotli" && s.SevenZipLevel != 0 ? "-m0=Brotli"
+                                                                               : "-m0=Copy";
+        if (type == "-tzip") method = "-mm=Copy";
+    }
+    std::string memuse;
+    if (word != "tar" && word != "wim" && !oldSyntax) {
+        const int option = s.SevenZipMemoryPercent;
+        if (option >= 1 && option <= 9) memuse = "-mmemuse=p" + std::to_string(option * 10);
+    }
+    std::string threads;
+    if (OneOf(word, {"7z", "zip", "bz2", "xz"})) {
+        if (!c.Enabled("ComboBox7zThreads")) {
+            threads = "-mmt=off";
+        } else if (OneOf(methodText, {"Deflate", "Deflate64", "LZMA", "LZMA2", "BZip2", "Brotli",
+                                      "FLZMA2", "Lizard_fastLZ4", "Lizard_LIZv1",
+                                      "Lizard_fastLZ4+Huffman", "Lizard_LIZv1+Huffman", "LZ4",
+                                      "LZ5", "Zstd"})) {
+            static const char* kThreads[] = {"off", "on", "2",  "4",   "8",
+                                             "16",  "32", "64", "128", "256"};
+            const int index = c.Index("ComboBox7zThreads");
+            if (index >= 0 && index < 10) threads = std::string("-mmt=") + kThreads[index];
+        }
+    }
+    std::string passes;
+    if (OneOf(methodText, {"Deflate", "Deflate64", "BZip2"}))
+        passes = "-mpass=" + c.ItemText("ComboBox7zPasses");
+    std::string wordSize;
+    if (type != "-tbzip2" && !OneOf(method, {"-m0=BZip2", "-mm=BZip2", "-m0=PPMd"}) &&
+        level != "-mx0" && c.Enabled("ComboBox7zWord"))
+        wordSize = "-mfb=" + c.ItemText("ComboBox7zWord");
+    if (method == "-m0=PPMd" || method == "-mm=PPMd") wordSize = "-mo=" + c.ItemText("ComboBox7zWord");
+    std::string dictionary;
+    if (level != "-mx0" && c.Enabled("ComboBox7zDictionary")) {
+        std::string d = c.ItemText("ComboBox7zDictionary");
+        d = d.size() > 3 ? d.substr(0, d.size() - 3) : std::string();
+        const bool above0 = c.Index("ComboBox7zDictionary") > 0;
+        dictionary = "-md=" + d + "k";
+        if (method == "-m0=PPMd" || method == "-mm=PPMd") dictionary = "-mmem=" + d + "m";
+        if (OneOf(method, {"-m0=LZMA", "-mm=LZMA", "-m0=LZMA2", "-mm=LZMA2", "-m0=FLZMA2"}) &&
+            above0)
+            dictionary = "-md=" + d + "m";
+        if (method == "-mm=Deflate" || method == "-mm=Deflate64") dictionary.clear();
+        if (type == "-txz" && above0) dictionary = "-md=" + d + "m";
+        if (type == "-tzip" && method == "-mm=XZ" && above0) dictionary = "-md=" + d + "m";
+        if (type == "-tgzip") dictionary.clear();
+        if (type == "-t7z" && (method == "-m0=Deflate" || method == "-m0=Deflate64"))
+            dictionary.clear();
+    }
+    std::string codePage;
+    if (word == "zip") {
+        if (s.ZipNameCharset == 1) codePage = "-mcu=on";
+        else if (s.ZipNameCharset == 2) codePage = "-mcl=on";
+        else if (s.ZipNameCharset == 3 && !s.ZipCustomCodePage.empty())
+            codePage = "-mcp=" + s.ZipCustomCodePage;
+    }
+    static const char* kPaths[] = {"", "-spf2", "-spf"};
+    const int pathsMode = c.Index("ComboBox7zPaths");
+    const std::string paths = pathsMode >= 0 && pathsMode < 3 ? kPaths[pathsMode] : "";
+    std::string sni, sns, snh, snl;
+    if (word == "wim") {
+        if (c.Checked("CheckBoxsni")) sni = "-sni";
+        sns = c.Checked("CheckBoxsns") ? "-sns" : "-sns-";
+    }
+    if (!oldSyntax) {
+        if (c.Checked("CheckBoxsnh")) snh = "-snh";
+        if (c.Checked("CheckBoxsnl")) snl = "-snl";
+    }
+
+    // The command.
+    const ResolvedTool tool = ResolveSevenZip(in.tools);
+    out.Cmd = tool.command + " " + action + " " + type;
+    out.Words.clear();
+    out.WordIsPath.clear();
+    out.AddWord(tool.path);
+    for (std::string& w : platform::SplitCommandWords(action + " " + type, false)) out.AddWord(w);
+    const auto add = [&](const std::string& text) {
+        if (text.empty()) return;
+        out.Cmd += " " + text;
+        for (std::string& w : platform::SplitCommandWords(text, false)) out.AddWord(w);
+    };
+    add(timestamps);
+    add(method);
+    add(threads);
+    add(memuse);
+    add(level);
+    add(dictionary);
+    add(wordSize);
+    add(passes);
+    add(solid);
+    add(ssw);
+    add(snoi);
+    add(snon);
+    add(charset);
+    add(codePage);
+    if (!passwordPart.empty()) {
+        add(passwordPart);
+        add(header);
+    }
+    add(cipher);
+    add(s.SevenZipQuietLog == 1 ? "-bb0 -bse0 -bsp2" : "-bb1 -bse1 -bsp2");
+    add(mail);
+    add(sfxModule);
+    if (volume.bytes != 0) add("-v" + std::to_string(volume.bytes));
+    add(s.SevenZipOtherOptions);
+    const WorkDirSwitch work =
+        GetWorkDirSwitch(s.WorkingDirectoryMode, name, s.CustomWorkFolder);
+    if (!work.text.empty()) {
+        out.Cmd += " " + work.text;
+        out.AddWord(work.word, true);
+    }
+    add(paths);
+    add(sni);
+    add(sns);
+    add(snh);
+    add(snl);
+    if (s.SevenZipTimeFromNewest == 1) add("-stl");
+    if (s.SevenZipKeepAccessTime == 1 && !oldSyntax) add("-ssp");
+    const bool allTimes = c.Checked("cbtimecreated");
+    if (allTimes && word == "7z") add("-mtc=on -mta=on");
+    if (allTimes && word == "tar" && pax) add("-mtc=on -mta=on");
+    if (allTimes && word == "zip") add(oldSyntax ? "-mtc=on" : "-mtc=on -mta=on");
+    if (s.SevenZipExcludeEmptyFolders == 1 && tag != "17" && tag != "16") add("-xtd");
+
+    // Items: exact names. "*" and "?" in a name would be patterns without -spd; named pipes
+    // below a folder are left out by exclusions (7z would wait on them for ever).
+    bool wildcard = false;
+    std::vector<std::string> specials;
+    std::vector<std::string> items;
+    items.reserve(rows.size());
+    unsigned count = 0;
+    for (const JobListRow* row : rows) {
+        if (++count % 4096 == 0 && in.hooks.processEvents) in.hooks.processEvents();
+        const std::string& path = row->path;
+        if (path.find_first_of("*?") != std::string::npos) {
+            if (in.filters.active) {
+                Warn(in, InputText(in, kTextInvalidName,
+                                   "Operation stopped, invalid file name detected:") +
+                             " " + path);
+                return -1;
+            }
+            wildcard = true;
+        }
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0) {
+            if (IsSpecialFile(info.st_mode)) continue;
+            if (S_ISDIR(info.st_mode)) FindSpecialFiles(in, path, pathsMode, specials);
+        }
+        items.push_back(path);
+    }
+    if (items.empty()) return -1;
+    if (wildcard) add("-spd");
+
+    out.OutPath = name;
+    if (volume.bytes != 0) out.OutPath += ".001";
+    out.Cmd += " " + Guarded(name);
+    out.AddWord(name, true);
+    if (in.updatingOpenArchive && c.Checked("CheckBoxForceEdit") &&
+        WithoutShortExtension(in.openArchive) == in.openArchive) {
+        out.Cmd += ".";
+        out.Words.back() += ".";
+    }
+
+    std::string itemText;
+    for (const std::string& item : items) itemText += Guarded(item) + " ";
+    std::string filterText;
+    std::vector<std::string> filterWords;
+    const auto filterWord = [&](const std::string& prefix, const std::string& line) {
+        filterText += " " + QuoteForCommandLine(prefix + GuardFileName(line, 0)) + " ";
+        filterWords.push_back(prefix + line);
+    };
+    for (const std::string& special : specials) filterWord("-x!", special);
+    if (in.filters.active) {
+        for (const std::string& line : in.filters.exclude)
+            filterWord(in.filters.recurseExclude ? "-xr0!" : "-x!", line);
+        for (const std::string& line : in.filters.includeAlso)
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                filterWord(in.filters.recurseIncludeAlso ? "-ir0!" : "-i!", line);
+    }
+
+    const bool tarPipe = s.TarPipe == 1 && c.Enabled("cbtarpipe") && c.Checked("CheckBoxTarBefore");
+    if (tarPipe) {
+        out.Cmd += " -si";
+        out.AddWord("-si");
+    } else {
+        size_t wordBytes = 0;
+        for (const std::string& w : out.Words) wordBytes += w.size() + 1;
+        for (const std::string& w : items) wordBytes += w.size() + 1;
+        for (const std::string& w : filterWords) wordBytes += w.size() + 1;
+        const size_t textBytes = out.Cmd.size() + 1 + itemText.size() + filterText.size();
+        if (std::max(textBytes, wordBytes) > in.commandLimit) {
+            // Too long for one command line: the names go to a list file, except those a list
+            // line cannot carry whole.
+            std::vector<std::string> listed, kept;
+            for (std::string& item : items) (FitsListFile(item) ? listed : kept).push_back(item);
+            ListFileResult file = WriteListFile(listed, "add-", in.listFileFolder);
+            if (file.status != ListFileStatus::Written) {
+                ShowError(in, "The list of names could not be written: " + file.badPath);
+                return -1;
+            }
+            out.ListFile = file.path;
+            out.Cmd += " -scsUTF-8 " + Guarded("@" + file.path);
+            out.AddWord("-scsUTF-8");
+            out.AddWord("@" + file.path, true);
+            items = std::move(kept);
+            itemText.clear();
+            for (const std::string& item : items) itemText += Guarded(item) + " ";
+        }
+        out.Cmd += " " + itemText;
+        for (const std::string& item : items) out.AddWord(item, true);
+    }
+    out.Cmd += filterText;
+    for (const std::string& w : filterWords) out.AddWord(w, true);
+    out.JobId = extract::MakeJobId("7Z");
+    return out.Cmd.empty() ? -1 : 0;
+}
+
+} // namespace create
