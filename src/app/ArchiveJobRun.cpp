@@ -74,7 +74,8 @@ bool IsPasswordUsable(TFormKivch& form) {
 }
 
 std::string StripSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
@@ -96,9 +97,9 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
     in.updatingOpenArchive = state.jobLists.UpdatingOpenArchive;
     in.scriptPageShown = state.pages.ScriptPageShown;
-    in.commandLimit = size_t(state.processOptions.commandLengthLimit > 0
-                                 ? state.processOptions.commandLengthLimit
-                                 : 32768);
+    in.commandLimit =
+        size_t(state.processOptions.commandLengthLimit > 0 ? state.processOptions.commandLengthLimit
+                                                           : 32768);
     MessageDialogs* dialogs = form.windows.FormDlg;
     in.hooks.showWarning = [dialogs](const std::string& text) {
         dialogs->ShowWarningMessage(text);
@@ -137,7 +138,8 @@ int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
         backend != "UNZSTD")
         return -1;
     if (listing::IsEmptyArchiveFile(archive))
-        form.windows.FormDlg->ShowWarningMessage(archive + "\r\n\r\n" + Text(form, kTextSeemsEmpty));
+        form.windows.FormDlg->ShowWarningMessage(archive + "\r\n\r\n" +
+                                                 Text(form, kTextSeemsEmpty));
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
     in.backendKey = backend;
     in.openArchive = archive;
@@ -253,8 +255,8 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         return true;
     };
     hooks.itemStarted = [&form, savedCaption](int row, int rows) {
-        form.setWindowTitle(QString::fromStdString(savedCaption + " (" + std::to_string(row) +
-                                                   "/" + std::to_string(rows) + ")"));
+        form.setWindowTitle(QString::fromStdString(savedCaption + " (" + std::to_string(row) + "/" +
+                                                   std::to_string(rows) + ")"));
     };
     hooks.progress = [&form](int percent) {
         QWidget* bar = form.archive->PanelProgressAdd;
@@ -289,8 +291,10 @@ void RunArchiveJobOnForm(TFormKivch& form) {
 
     const create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
     form.setWindowTitle(QString::fromStdString(savedCaption));
-    if (result.lastExitCode != 0) state.exitCode = result.lastExitCode;
-    else if (result.CreationBuildResult != 0 && state.exitCode == 0) state.exitCode = 2;
+    if (result.lastExitCode != 0)
+        state.exitCode = result.lastExitCode;
+    else if (result.CreationBuildResult != 0 && state.exitCode == 0)
+        state.exitCode = 2;
     if (state.flags.InteractiveSession && form.state.flags.MainWindowActive) form.show();
     ReadAddOptions(state);
     if (result.ended) return;
@@ -369,12 +373,11 @@ const FormatSwitch* FindFormatSwitch(const std::string& word) {
 
 // The switches of the archive start that are no items.
 bool IsArchiveSwitch(const std::string& word) {
-    static const char* kOthers[] = {"-add2archive", "-add2arc",    "-add2split",
-                                    "-add2archive-add", "-add2archive-update", "-add2convert",
-                                    "-add2brotli",  "-add2convimm", "-add2crypt",
-                                    "-add2crypti",  "-add2kiv",    "-add2kivi",
-                                    "-add2sfxarc",  "-add2rar",    "-add2zstd",
-                                    "-add2zpaq"};
+    static const char* kOthers[] = {
+        "-add2archive",        "-add2arc",     "-add2split",  "-add2archive-add",
+        "-add2archive-update", "-add2convert", "-add2brotli", "-add2convimm",
+        "-add2crypt",          "-add2crypti",  "-add2kiv",    "-add2kivi",
+        "-add2sfxarc",         "-add2rar",     "-add2zstd",   "-add2zpaq"};
     for (const char* other : kOthers)
         if (word == other) return true;
     return FindFormatSwitch(word) != nullptr;
@@ -391,7 +394,8 @@ void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord) {
     OptionControls& c = state.options.controls;
     const FormatSwitch* entry = FindFormatSwitch(switchWord);
     std::string format = c.ItemText("cbType");
-    if (entry) format = std::string(entry->format) == "sfx7z" ? Text(form, 1184) + " 7Z" : entry->format;
+    if (entry)
+        format = std::string(entry->format) == "sfx7z" ? Text(form, 1184) + " 7Z" : entry->format;
     SetArchiveFormatUI(state, format);
     if (!entry) return;
     if (entry->keepInputs) c.SetChecked("CheckBoxDeleteInputAdd", false);
@@ -405,7 +409,9 @@ void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord) {
 bool RunArchiveStartFromCommandLine(TFormKivch& form) {
     AppState& state = form.state;
     const std::string first = state.Argument(1);
-    if (!IsAddToFormatSwitch(first)) return false;
+    const bool pageOnly =
+        first == "-add2archive" || first == "-add2archive-add" || first == "-add2archive-update";
+    if (!IsAddToFormatSwitch(first) && !pageOnly) return false;
     OptionControls& c = state.options.controls;
     SetMainPage(form, "archive");
     if (state.arguments.size() > 2) {
@@ -422,6 +428,22 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
             paths.push_back(full);
         }
         AddPathsToAddList(form, paths);
+    }
+    if (pageOnly) {
+        // The page is filled and left to the user.
+        const int action = first == "-add2archive-add"      ? 1
+                           : first == "-add2archive-update" ? 2
+                                                            : -1;
+        if (action > 0) {
+            c.SetIndex("ComboBox7zFun", action);
+            c.RunHandler("ComboBox7zFun");
+            c.SetIndex("cbAct", action);
+            c.RunHandler("cbAct");
+        }
+        UpdateAddListStatus(form, true);
+        state.flags.InteractiveSession = false;
+        state.flags.RememberFormatChoice = true;
+        return true;
     }
     RunAddToFormatMode(form, first);
     RefreshTaskList(form, "");

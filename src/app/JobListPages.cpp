@@ -6,8 +6,10 @@
 #include "app/ExtractPage.h"
 #include "app/MainMenu.h"
 #include "app/StandIns.h"
+#include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"
+#include "create/PageNaming.h"
 #include "options/JobListModel.h"
 #include "options/JobListOps.h"
 #include "util/FileDialogs.h"
@@ -538,9 +540,13 @@ void UpdateAddListStatus(TFormKivch& form, bool resetMarks) {
     if (lists.UpdatingOpenArchive) {
         form.archive->LabelStatusAddUpdate->setText(Q(Text(form, 697)));
     }
-    if (form.archive->EditAddFilepath->text().isEmpty() ||
-        form.archive->EditAddFilename->text().isEmpty())
-        RecordStandIn(form.state, "SetDefaultArchiveName");
+    if (!list.Empty() && (form.archive->EditAddFilepath->text().isEmpty() ||
+                          form.archive->EditAddFilename->text().isEmpty())) {
+        OptionsContext options = OptionsOf(form.state);
+        create::SetDefaultArchiveName(options, form.state.settings.DesktopPath,
+                                      form.state.options.controls.Checked("mdefaultarchive"),
+                                      form.state.settings.DefaultArchiveOutput);
+    }
     lists.AddListStatusBusy = 0;
 }
 

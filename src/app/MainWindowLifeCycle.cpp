@@ -2,6 +2,7 @@
 #include "app/AddressBarWindow.h"
 #include "app/ArchiveJobRun.h"
 
+#include "app/ArchiveJobRun.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"

@@ -85,7 +85,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetViewPreset", "browser commands: view presets"},
         {"ExtractSelectionAndRun", "opening items: extract and run"},
         {"ApplySingleStreamRule", "task options: format choices"},
-        {"SetDefaultArchiveName", "archive creation: naming"},
         {"UpdateFreeSpaceTexts", "browser view: free space"},
         {"cbRARClick", "task options: archive page handlers"},
         {"cbRAR5Click", "task options: archive page handlers"},

@@ -26,7 +26,8 @@ void RunOne(const ArchiveJobOptions& options, const ArchiveJobHooks& hooks,
             const std::string& scope, ArchiveJobResult& result) {
     std::string outPath;
     int exitCode = 0;
-    result.CreationBuildResult = hooks.buildAndRun ? hooks.buildAndRun(scope, outPath, exitCode) : -1;
+    result.CreationBuildResult =
+        hooks.buildAndRun ? hooks.buildAndRun(scope, outPath, exitCode) : -1;
     if (result.CreationBuildResult != 0) {
         result.failed = true;
         return;

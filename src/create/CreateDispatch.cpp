@@ -16,16 +16,11 @@ constexpr int kTextSplit = 1206;
 
 std::vector<CreateBuilderEntry>& CreateBuilders() {
     static std::vector<CreateBuilderEntry> table = {
-        {"*PAQ", "PAQ", "zpaq", {}},
-        {"QUAD/BALZ/BCM", "QUAD", "quad", {}},
-        {"Brotli", "BROTLI", "brotli", {}},
-        {"Zstd", "ZSTD", "zstd", {}},
-        {"UPX", "UPX", "upx", {}},
-        {"ARC", "ARC", "arc", {}},
-        {"arcsfx", "ARC", "arc", {}},
-        {"custom", "CUSTOM", "custom", {}},
-        {"split", "RFS", "rfs", {}},
-        {"KIV", "KIV", "kiv", {}},
+        {"*PAQ", "PAQ", "zpaq", {}},        {"QUAD/BALZ/BCM", "QUAD", "quad", {}},
+        {"Brotli", "BROTLI", "brotli", {}}, {"Zstd", "ZSTD", "zstd", {}},
+        {"UPX", "UPX", "upx", {}},          {"ARC", "ARC", "arc", {}},
+        {"arcsfx", "ARC", "arc", {}},       {"custom", "CUSTOM", "custom", {}},
+        {"split", "RFS", "rfs", {}},        {"KIV", "KIV", "kiv", {}},
     };
     return table;
 }

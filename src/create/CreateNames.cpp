@@ -96,7 +96,7 @@ void AddEncSuffix(std::string& name, const NameMarks& marks, bool skipWithTar) {
 }
 
 std::string TimeStamp(int style, std::time_t when) {
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&when, &local);
     char date[16], time[16];
     std::strftime(date, sizeof date, "%Y%m%d", &local);
@@ -160,8 +160,8 @@ WorkDirSwitch GetWorkDirSwitch(int choice, const std::string& archive,
 }
 
 VolumeSize VolumeSizeOfChoice(int index, const std::string& customValue, int unitIndex) {
-    static const int64_t kSizes[] = {0,          0,          1457664,     10485760,    26214400,
-                                     681574400,  734003200,  4290772992,  4697620480,  8522825728,
+    static const int64_t kSizes[] = {0,           0,           1457664,     10485760,    26214400,
+                                     681574400,   734003200,   4290772992,  4697620480,  8522825728,
                                      24159191040, 48318382080, 96636764160, 120795955200};
     VolumeSize size;
     if (index == 1) {
@@ -197,7 +197,8 @@ int GetAddListSummary(const JobList& list, int& count, std::string& text) {
 CustomExtensionResult ApplyCustomExtension(std::string& outPath, const std::string& extension) {
     CustomExtensionResult result;
     if (extension.empty()) return result;
-    std::string target = WithoutShortExtension(outPath) + (extension[0] == '.' ? "" : ".") + extension;
+    std::string target =
+        WithoutShortExtension(outPath) + (extension[0] == '.' ? "" : ".") + extension;
     if (target == outPath) return result;
     result.applied = true;
     if (IsBadOrWildcardName(target) != 0) {

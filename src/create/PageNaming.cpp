@@ -44,8 +44,8 @@ void NameSeparateArchive(OptionsContext& context, int row) {
         name.compare(name.size() - 2, 2, "/*") == 0)
         name.resize(name.size() - 2);
     c.SetText("EditAddFilename", FileOf(name));
-    c.SetText("EditAddName", c.Text("EditAddFilepath") +
-                                 ComposeArchiveName(context, c.Text("EditAddFilename")));
+    c.SetText("EditAddName",
+              c.Text("EditAddFilepath") + ComposeArchiveName(context, c.Text("EditAddFilename")));
 }
 
 } // namespace create

@@ -1,5 +1,6 @@
 #include "create/SevenZipCreate.h"
 
+#include "create/CreateNames.h"
 #include "extract/ExtractCommon.h"
 #include "i18n/LanguageTexts.h"
 #include "options/SevenZipLists.h"
@@ -7,8 +8,6 @@
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
 #include "util/ListFile.h"
-
-#include "create/CreateNames.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -166,14 +165,16 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     // Inputs of the scope.
     std::vector<const JobListRow*> rows;
     if (scope == "all") {
-        for (const JobListRow& row : in.addList.Rows()) rows.push_back(&row);
+        for (const JobListRow& row : in.addList.Rows())
+            rows.push_back(&row);
     } else {
         const long number = std::strtol(scope.c_str(), nullptr, 10);
         if (number < 1 || size_t(number) > in.addList.DataRowCount()) return -1;
         rows.push_back(&in.addList.Row(size_t(number - 1)));
     }
     bool anyFolder = false;
-    for (const JobListRow& row : in.addList.Rows()) anyFolder = anyFolder || row.isFolder;
+    for (const JobListRow& row : in.addList.Rows())
+        anyFolder = anyFolder || row.isFolder;
 
     // Single-stream formats.
     if ((anyFolder || in.addList.DataRowCount() > 1) && OneOf(word, {"bz2", "gz", "xz"}) &&
@@ -211,12 +212,13 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     const bool sfx = c.Checked("CheckBox7zSFX");
     std::string name = sfx ? (in.updatingOpenArchive ? base : base + ".exe") : base + "." + word;
     if (!in.updatingOpenArchive && word == "zip" && methodText != "Deflate" &&
-        methodText != "Deflate64" && c.Checked("CheckBoxzipxswitch")) {
+        methodText != "Deflate64" && s.ZipxExtension == 1) {
         StripShortExtension(name);
         name += ".zipx";
     } else if (in.updatingOpenArchive && word == "zip") {
         std::string ext = in.openArchive.substr(WithoutShortExtension(in.openArchive).size());
-        for (char& ch : ext) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        for (char& ch : ext)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
         if (ext == ".ZIPX") {
             StripShortExtension(name);
             name += ".zipx";
@@ -251,9 +253,9 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     // Solid.
     std::string solid;
     if (word == "7z" || word == "xz") {
-        static const char* kSolid[] = {"off",  "1m",   "2m",  "4m",  "8m",  "16m", "32m",
-                                       "64m",  "128m", "256m", "512m", "1g", "2g",  "4g",
-                                       "8g",   "16g",  "32g", "64g", "on",  "e"};
+        static const char* kSolid[] = {"off", "1m",   "2m",   "4m",   "8m", "16m", "32m",
+                                       "64m", "128m", "256m", "512m", "1g", "2g",  "4g",
+                                       "8g",  "16g",  "32g",  "64g",  "on", "e"};
         const int index = c.Index("ComboBox7zSolid");
         if (index >= 0 && index < 20) solid = std::string("-ms=") + kSolid[index];
         if (word == "7z" && c.Checked("CheckBoxSolidExtension") && !solid.empty() &&
@@ -317,13 +319,20 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
         sfxModule = std::string("-sfx") + (index >= 0 && index < 3 ? kModules[index] : "");
     }
     std::string type;
-    if (word == "7z") type = "-t7z";
-    else if (word == "bz2") type = "-tbzip2";
-    else if (word == "gz") type = "-tgzip";
-    else if (word == "xz") type = "-txz";
-    else if (word == "wim") type = "-twim";
-    else if (word == "tar") type = "-ttar";
-    else if (word == "zip") type = "-tzip";
+    if (word == "7z")
+        type = "-t7z";
+    else if (word == "bz2")
+        type = "-tbzip2";
+    else if (word == "gz")
+        type = "-tgzip";
+    else if (word == "xz")
+        type = "-txz";
+    else if (word == "wim")
+        type = "-twim";
+    else if (word == "tar")
+        type = "-ttar";
+    else if (word == "zip")
+        type = "-tzip";
 
     const bool pax = c.ItemText("ComboBoxTAR") == "pax";
     std::string timestamps;
@@ -361,10 +370,10 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     if (OneOf(word, {"7z", "zip", "bz2", "xz"})) {
         if (!c.Enabled("ComboBox7zThreads")) {
             threads = "-mmt=off";
-        } else if (OneOf(methodText, {"Deflate", "Deflate64", "LZMA", "LZMA2", "BZip2", "Brotli",
-                                      "FLZMA2", "Lizard_fastLZ4", "Lizard_LIZv1",
-                                      "Lizard_fastLZ4+Huffman", "Lizard_LIZv1+Huffman", "LZ4",
-                                      "LZ5", "Zstd"})) {
+        } else if (OneOf(methodText,
+                         {"Deflate", "Deflate64", "LZMA", "LZMA2", "BZip2", "Brotli", "FLZMA2",
+                          "Lizard_fastLZ4", "Lizard_LIZv1", "Lizard_fastLZ4+Huffman",
+                          "Lizard_LIZv1+Huffman", "LZ4", "LZ5", "Zstd"})) {
             static const char* kThreads[] = {"off", "on", "2",  "4",   "8",
                                              "16",  "32", "64", "128", "256"};
             const int index = c.Index("ComboBox7zThreads");
@@ -378,7 +387,8 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     if (type != "-tbzip2" && !OneOf(method, {"-m0=BZip2", "-mm=BZip2", "-m0=PPMd"}) &&
         level != "-mx0" && c.Enabled("ComboBox7zWord"))
         wordSize = "-mfb=" + c.ItemText("ComboBox7zWord");
-    if (method == "-m0=PPMd" || method == "-mm=PPMd") wordSize = "-mo=" + c.ItemText("ComboBox7zWord");
+    if (method == "-m0=PPMd" || method == "-mm=PPMd")
+        wordSize = "-mo=" + c.ItemText("ComboBox7zWord");
     std::string dictionary;
     if (level != "-mx0" && c.Enabled("ComboBox7zDictionary")) {
         std::string d = c.ItemText("ComboBox7zDictionary");
@@ -398,8 +408,10 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     }
     std::string codePage;
     if (word == "zip") {
-        if (s.ZipNameCharset == 1) codePage = "-mcu=on";
-        else if (s.ZipNameCharset == 2) codePage = "-mcl=on";
+        if (s.ZipNameCharset == 1)
+            codePage = "-mcu=on";
+        else if (s.ZipNameCharset == 2)
+            codePage = "-mcl=on";
         else if (s.ZipNameCharset == 3 && !s.ZipCustomCodePage.empty())
             codePage = "-mcp=" + s.ZipCustomCodePage;
     }
@@ -422,11 +434,13 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     out.Words.clear();
     out.WordIsPath.clear();
     out.AddWord(tool.path);
-    for (std::string& w : platform::SplitCommandWords(action + " " + type, false)) out.AddWord(w);
+    for (std::string& w : platform::SplitCommandWords(action + " " + type, false))
+        out.AddWord(w);
     const auto add = [&](const std::string& text) {
         if (text.empty()) return;
         out.Cmd += " " + text;
-        for (std::string& w : platform::SplitCommandWords(text, false)) out.AddWord(w);
+        for (std::string& w : platform::SplitCommandWords(text, false))
+            out.AddWord(w);
     };
     add(timestamps);
     add(method);
@@ -452,8 +466,7 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     add(sfxModule);
     if (volume.bytes != 0) add("-v" + std::to_string(volume.bytes));
     add(s.SevenZipOtherOptions);
-    const WorkDirSwitch work =
-        GetWorkDirSwitch(s.WorkingDirectoryMode, name, s.CustomWorkFolder);
+    const WorkDirSwitch work = GetWorkDirSwitch(s.WorkingDirectoryMode, name, s.CustomWorkFolder);
     if (!work.text.empty()) {
         out.Cmd += " " + work.text;
         out.AddWord(work.word, true);
@@ -511,14 +524,16 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     }
 
     std::string itemText;
-    for (const std::string& item : items) itemText += Guarded(item) + " ";
+    for (const std::string& item : items)
+        itemText += Guarded(item) + " ";
     std::string filterText;
     std::vector<std::string> filterWords;
     const auto filterWord = [&](const std::string& prefix, const std::string& line) {
         filterText += " " + QuoteForCommandLine(prefix + GuardFileName(line, 0)) + " ";
         filterWords.push_back(prefix + line);
     };
-    for (const std::string& special : specials) filterWord("-x!", special);
+    for (const std::string& special : specials)
+        filterWord("-x!", special);
     if (in.filters.active) {
         for (const std::string& line : in.filters.exclude)
             filterWord(in.filters.recurseExclude ? "-xr0!" : "-x!", line);
@@ -533,15 +548,19 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
         out.AddWord("-si");
     } else {
         size_t wordBytes = 0;
-        for (const std::string& w : out.Words) wordBytes += w.size() + 1;
-        for (const std::string& w : items) wordBytes += w.size() + 1;
-        for (const std::string& w : filterWords) wordBytes += w.size() + 1;
+        for (const std::string& w : out.Words)
+            wordBytes += w.size() + 1;
+        for (const std::string& w : items)
+            wordBytes += w.size() + 1;
+        for (const std::string& w : filterWords)
+            wordBytes += w.size() + 1;
         const size_t textBytes = out.Cmd.size() + 1 + itemText.size() + filterText.size();
         if (std::max(textBytes, wordBytes) > in.commandLimit) {
             // Too long for one command line: the names go to a list file, except those a list
             // line cannot carry whole.
             std::vector<std::string> listed, kept;
-            for (std::string& item : items) (FitsListFile(item) ? listed : kept).push_back(item);
+            for (std::string& item : items)
+                (FitsListFile(item) ? listed : kept).push_back(item);
             ListFileResult file = WriteListFile(listed, "add-", in.listFileFolder);
             if (file.status != ListFileStatus::Written) {
                 ShowError(in, "The list of names could not be written: " + file.badPath);
@@ -553,13 +572,16 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
             out.AddWord("@" + file.path, true);
             items = std::move(kept);
             itemText.clear();
-            for (const std::string& item : items) itemText += Guarded(item) + " ";
+            for (const std::string& item : items)
+                itemText += Guarded(item) + " ";
         }
         out.Cmd += " " + itemText;
-        for (const std::string& item : items) out.AddWord(item, true);
+        for (const std::string& item : items)
+            out.AddWord(item, true);
     }
     out.Cmd += filterText;
-    for (const std::string& w : filterWords) out.AddWord(w, true);
+    for (const std::string& w : filterWords)
+        out.AddWord(w, true);
     out.JobId = extract::MakeJobId("7Z");
     return out.Cmd.empty() ? -1 : 0;
 }

@@ -223,9 +223,8 @@ void TFormGwrap::RunTaskLoop() {
     } else {
         process.executable = terminal[0];
         process.parameters.assign(terminal.begin() + 1, terminal.end());
-        for (const std::string& word : runWords_.empty()
-                                           ? platform::SplitCommandWords(runCommandLine_, false)
-                                           : runWords_)
+        for (const std::string& word :
+             runWords_.empty() ? platform::SplitCommandWords(runCommandLine_, false) : runWords_)
             process.parameters.push_back(word);
         started = LaunchPreparedProcess(process, *processOptions_);
     }

@@ -283,7 +283,8 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine,
     state.LastTaskState = 1;
     if (words.empty()) return RunTask(ctx, commandLine, jobId, outputPath);
     size_t length = 0;
-    for (const std::string& word : words) length += word.size() + 1;
+    for (const std::string& word : words)
+        length += word.size() + 1;
     const size_t limit = ctx.processOptions.commandLengthLimit > 0
                              ? size_t(ctx.processOptions.commandLengthLimit)
                              : size_t(32768);
@@ -327,7 +328,8 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         return refuse();
     }
     if (ctx.settings.ConsolePassword == 1) state.ForceConsole = true;
-    if (!checkedWords && IsUnsafeCommandLine(commandLine, ctx.processOptions.metacharacterMode) != 0) {
+    if (!checkedWords &&
+        IsUnsafeCommandLine(commandLine, ctx.processOptions.metacharacterMode) != 0) {
         if (!commandLine.empty()) ctx.dialogs.ShowWarningMessage(RefusalText(ctx, commandLine));
         return refuse();
     }

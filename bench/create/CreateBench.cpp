@@ -1,0 +1,182 @@
+// Speed of archive creation through the program: "tessaro -add27zi TREE" (offscreen, start-up
+// included) against 7zz alone running the words the 7z builder gives for the same job.
+//
+//   bench_create [--quick] DIR
+//
+// DIR caches the input tree between runs: 256 MiB of text-like data in 2,000 files below 40
+// folders, which 7zz alone needs at least ten seconds to pack here (--quick: 8 MiB, one round).
+#include "create/SevenZipCreate.h"
+#include "options/FormatChoice.h"
+#include "options/JobListOps.h"
+#include "options/OptionReaders.h"
+#include "options/SevenZipLists.h"
+#include "platform/ChildProcess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Services : public OptionsServices {
+public:
+    std::function<OptionsContext()> make;
+    void FillSevenZipOptions(const std::string& format, const std::string& method,
+                             const std::string& level) override {
+        OptionsContext context = make();
+        ::FillSevenZipOptions(context, format, method, level);
+    }
+    void FillLevels(const std::string& key) override {
+        OptionsContext context = make();
+        ::FillLevels(context, key);
+    }
+};
+
+// Text-like content: words from a small vocabulary, so 7z has real work to do.
+void MakeTree(const std::string& root, uint64_t totalBytes, int files) {
+    if (fs::exists(root + ".complete")) return;
+    fs::remove_all(root);
+    static const char* kWords[] = {"archive", "folder", "option", "volume", "method", "level",
+                                   "stream",  "header", "record", "entry",  "window", "task",
+                                   "zeta",    "quux",   "lorem",  "ipsum",  "dolor",  "amet"};
+    std::mt19937_64 random(42);
+    const uint64_t perFile = totalBytes / uint64_t(files);
+    for (int i = 0; i < files; ++i) {
+        const std::string folder = root + "/d" + std::to_string(i % 40);
+        fs::create_directories(folder);
+        std::ofstream out(folder + "/f" + std::to_string(i) + ".txt", std::ios::binary);
+        std::string text;
+        text.reserve(perFile + 32);
+        while (text.size() < perFile) {
+            text += kWords[random() % 18];
+            text += (random() % 11 == 0) ? '\n' : ' ';
+            if (random() % 7 == 0) text += std::to_string(random() % 100000);
+        }
+        out << text;
+    }
+    std::ofstream(root + ".complete") << "1"; // beside the tree, not in it
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double RunProgram(const std::vector<std::string>& arguments,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    platform::ChildProcess child;
+    child.executable = arguments.front();
+    child.parameters.assign(arguments.begin() + 1, arguments.end());
+    child.output = platform::OutputMode::Discard;
+    child.extraEnvironment = environment;
+    const auto start = std::chrono::steady_clock::now();
+    if (!child.Start()) return -1;
+    const int code = child.WaitForExit();
+    const double seconds = Seconds(start);
+    if (code != 0) std::fprintf(stderr, "%s ended with %d\n", arguments.front().c_str(), code);
+    return seconds;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    std::string dir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--quick")
+            quick = true;
+        else
+            dir = argument;
+    }
+    if (dir.empty()) {
+        std::fprintf(stderr, "usage: bench_create [--quick] DIR\n");
+        return 2;
+    }
+    dir = fs::absolute(dir).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    fs::create_directories(dir);
+    const std::string tree = dir + (quick ? "/quick" : "/tree");
+    MakeTree(tree, quick ? 8u << 20 : 256u << 20, 2000);
+    const std::string build = TESSARO_BUILD_DIR;
+
+    // The builder's words for the same job: one folder, 7Z at the stored defaults.
+    Settings settings;
+    OptionsState options;
+    Services services;
+    LanguageState language;
+    JobListState lists;
+    services.make = [&] {
+        OptionsContext context{settings, options, services, language};
+        context.jobLists = &lists;
+        return context;
+    };
+    InstallOptionHandlers(options.controls, services.make);
+    options.RestoreSavedSevenZipIndexes = false;
+    EventPump pump;
+    AddPathsToAddList(lists.add, {tree + "/"}, false, pump);
+    RecountAddList(lists.add, true);
+    OptionsContext context = services.make();
+    SetArchiveFormatUI(context, "7Z");
+    const std::string aloneOut = dir + "/alone/";
+    fs::create_directories(aloneOut);
+    options.controls.SetText("EditAddFilepath", aloneOut);
+    options.controls.SetText("EditAddFilename", "tree");
+    create::CreateInputs in(options.controls, settings, lists.add);
+    in.formatWord = options.FormatWord;
+    in.sevenZipMethodWord = options.SevenZipMethodWord;
+    in.tools.BinFolder = build + "/res/bin/";
+    create::CreateCommand cmd;
+    if (create::Build7zArchiveCommand(in, "all", cmd) != 0) {
+        std::fprintf(stderr, "the builder refused\n");
+        return 1;
+    }
+    std::printf("words: %s\n", cmd.Cmd.c_str());
+
+    const std::string home = dir + "/home";
+    fs::create_directories(home);
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"QT_QPA_PLATFORM", "offscreen"}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}};
+    const std::string made = tree + ".7z";
+    std::vector<double> alone, program;
+    const int rounds = quick ? 1 : 5;
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove(cmd.OutPath);
+        fs::remove(made);
+        const auto runAlone = [&] { alone.push_back(RunProgram(cmd.Words)); };
+        const auto runProgram = [&] {
+            program.push_back(RunProgram({build + "/tessaro", "-add27zi", tree}, env));
+        };
+        // Alternate the order so neither side always runs on a warmer cache.
+        if (round % 2 == 0) {
+            runAlone();
+            runProgram();
+        } else {
+            runProgram();
+            runAlone();
+        }
+        if (!fs::exists(made)) std::fprintf(stderr, "tessaro made no %s\n", made.c_str());
+        std::printf("round %d: 7zz %.2f s, tessaro %.2f s\n", round + 1, alone.back(),
+                    program.back());
+        std::fflush(stdout);
+    }
+    fs::remove(cmd.OutPath);
+    fs::remove(made);
+    const double a = Median(alone), p = Median(program);
+    std::printf("median 7zz alone: %.2f s\n", a);
+    std::printf("median tessaro -add27zi: %.2f s\n", p);
+    std::printf("ratio: %.3f (target 1.05)\n", p / a);
+    return 0;
+}

@@ -1,0 +1,374 @@
+#include "create/SevenZipCreate.h"
+
+#include "CreateHarness.h"
+#include "create/CreateDispatch.h"
+#include "platform/ChildProcess.h"
+#include "support/TempFolder.h"
+#include "util/ProcessLaunch.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using create::CreateCommand;
+using create_test::Page;
+
+std::string Bin() {
+    return std::string(TESSARO_BUILD_DIR) + "/res/bin/";
+}
+
+// One case of the exact command texts: the format, the page changes, the command's tail after
+// the program's path.
+struct TextCase {
+    const char* label;
+    const char* format;
+    std::function<void(Page&)> setUp;
+    const char* expected;
+};
+
+TEST(SevenZipCreate, CommandTextsOfTheFormatsAndTheirEdgeCases) {
+    testing_support::TempFolder tmp;
+    const std::string in = tmp.Write("in/a.txt", "a");
+    const std::string out = tmp.path() + "out/";
+    fs::create_directories(out);
+    std::ofstream(out + "x.7z.001") << "taken";
+    const std::vector<TextCase> cases = {
+        {"7Z LZMA2 Ultra", "7Z", [](Page& p) { p.Pick("ComboBox7zLevel", "Ultra"); },
+         "a -t7z -m0=LZMA2 -mmt=on -mx9 -md=256m -mfb=64 -ms=16g -sccUTF-8 -bb0 -bse0 -bsp2 "
+         "\"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.7z\" \"T/in/a.txt\" "},
+        {"7Z PPMd", "7Z", [](Page& p) { p.Pick("ComboBox7zMethod", "PPMd"); },
+         "a -t7z -m0=PPMd -mmt=off -mx3 -mmem=4m -mo=4 -ms=512m -sccUTF-8 -bb0 -bse0 -bsp2 "
+         "\"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.7z\" \"T/in/a.txt\" "},
+        {"7Z Store", "7Z", [](Page& p) { p.Pick("ComboBox7zLevel", "Store"); },
+         "a -t7z -m0=Copy -mmt=off -mx0 -ms=off -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -snl "
+         "-mtc=on -mta=on \"T/out/x.7z\" \"T/in/a.txt\" "},
+        {"ZIP LZMA zipx", "ZIP",
+         [](Page& p) {
+             p.settings.ZipxExtension = 1;
+             p.Pick("ComboBox7zMethod", "LZMA");
+         },
+         "a -tzip -mtp=0 -mm=LZMA -mmt=on -mx3 -md=4m -mfb=32 -sccUTF-8 -mcu=on -mem=AES256 -bb0 "
+         "-bse0 -bsp2 \"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.zipx\" \"T/in/a.txt\" "},
+        {"ZIP Store", "ZIP", [](Page& p) { p.Pick("ComboBox7zLevel", "Store"); },
+         "a -tzip -mtp=0 -mm=Copy -mmt=off -mx0 -sccUTF-8 -mcu=on -mem=AES256 -bb0 -bse0 -bsp2 "
+         "\"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.zip\" \"T/in/a.txt\" "},
+        {"XZ", "XZ", [](Page&) {},
+         "a -txz -mmt=on -mx5 -md=16m -mfb=32 -ms=4g -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -snl "
+         "\"T/out/x.xz\" \"T/in/a.txt\" "},
+        {"GZip", "GZip", [](Page&) {},
+         "a -tgzip -mx5 -mfb=32 -mpass=1 -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -snl "
+         "\"T/out/x.gz\" \"T/in/a.txt\" "},
+        {"WIM", "WIM", [](Page&) {},
+         "a -twim -mx0 -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -sns -snl \"T/out/x.wim\" "
+         "\"T/in/a.txt\" "},
+        {"TAR pax Linux (1 ns)", "TAR",
+         [](Page& p) {
+             p.Pick("ComboBoxTAR", "pax");
+             p.Pick("ComboBoxTARTS", "Linux (1 ns)");
+         },
+         "a -ttar -mm=pax -mtp=3 -mx0 -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -snl -mtc=on -mta=on "
+         "\"T/out/x.tar\" \"T/in/a.txt\" "},
+        {"syntax 16.02 XZ", "XZ", [](Page& p) { p.settings.SevenZipSyntaxLevel = 4; },
+         "a -txz -mmt=on -mx5 -md=16m -mfb=32 -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" "
+         "\"T/out/x.xz\" \"T/in/a.txt\" "},
+        {"syntax 16.02 ZIP all timestamps", "ZIP",
+         [](Page& p) {
+             p.settings.SevenZipSyntaxLevel = 4;
+             p.c().SetChecked("cbtimecreated", true);
+         },
+         "a -tzip -mm=Deflate -mmt=on -mx3 -mfb=32 -mpass=1 -sccUTF-8 -mcu=on -mem=AES256 -bb0 "
+         "-bse0 -bsp2 \"-wT/out\" -mtc=on \"T/out/x.zip\" \"T/in/a.txt\" "},
+        {"split with x.7z.001 present", "7Z", [](Page& p) { p.c().SetIndex("cbSplit", 3); },
+         "a -t7z -m0=LZMA2 -mmt=on -mx3 -md=4m -mfb=32 -ms=1g -sccUTF-8 -bb0 -bse0 -bsp2 "
+         "-v10485760 \"-wT/out\" -snl -mtc=on -mta=on \"T/out/x - 1.7z\" \"T/in/a.txt\" "},
+        {"password and names encrypted", "7Z", [](Page&) {},
+         "a -t7z -m0=LZMA2 -mmt=on -mx3 -md=4m -mfb=32 -ms=1g -sccUTF-8 -p -mhe=on -bb0 -bse0 "
+         "-bsp2 \"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.7z\" \"T/in/a.txt\" "},
+    };
+    for (const TextCase& test : cases) {
+        Page page;
+        page.Add(in);
+        page.Choose(test.format);
+        page.Output(out, "x");
+        test.setUp(page);
+        create::CreateInputs inputs = page.Inputs();
+        if (std::string(test.label) == "password and names encrypted") {
+            inputs.password = "pässwörd";
+            inputs.encryptNames = true;
+        }
+        CreateCommand built;
+        ASSERT_EQ(create::Build7zArchiveCommand(inputs, "all", built), 0) << test.label;
+        std::string text = built.Cmd.substr(std::string("\"/b/7z/7z\" ").size());
+        for (size_t at; (at = text.find(tmp.path())) != std::string::npos;)
+            text.replace(at, tmp.path().size(), "T/");
+        EXPECT_EQ(text, test.expected) << test.label;
+    }
+}
+
+// Runs built words as the task window does: no shell, the password written to standard input.
+// sample, when given, is called every 10 ms with the child's process id while it runs.
+int RunWords(const CreateCommand& cmd, std::string* output = nullptr,
+             const std::function<void(pid_t)>& sample = {}) {
+    platform::ChildProcess child;
+    child.executable = cmd.Words.front();
+    child.parameters.assign(cmd.Words.begin() + 1, cmd.Words.end());
+    child.output = platform::OutputMode::CaptureMerged;
+    child.inputPipe = !cmd.StdinText.empty();
+    if (!child.Start()) return child.ExitCode();
+    if (child.inputPipe) {
+        child.WriteInput(cmd.StdinText + "\n");
+        child.WriteInput(cmd.StdinText + "\n");
+        child.CloseInput();
+    }
+    std::string text;
+    while (child.Running()) {
+        if (sample) sample(child.Pid());
+        child.ReadAvailable(text);
+        ::usleep(10000);
+    }
+    const int code = child.WaitForExit(&text);
+    if (output) *output = text;
+    return code;
+}
+
+int Tool(const std::vector<std::string>& arguments, std::string* output = nullptr,
+         const std::string& input = {}) {
+    platform::ProcessOutcome outcome = platform::RunAndCapture(arguments, input);
+    if (output) *output = outcome.output;
+    return outcome.exitCode;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every entry below root with its kind and content, by relative path.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = entry.path().string().substr(root.size());
+        entries[relative] = entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
+    }
+    return entries;
+}
+
+// A tree of names that must reach 7z whole: switches, list-file markers, quotes, blanks, line
+// breaks, invalid UTF-8, patterns, device names and Windows-illegal endings.
+std::string AwkwardTree(const testing_support::TempFolder& tmp) {
+    const std::vector<std::string> names = {
+        "-dash.txt",       "@at.txt",          "quo\"te.txt", "bl ank s.txt", "new\nline.txt",
+        "bad\xff\xfe.txt", "st*ar.txt",        "q?mark.txt",  "con.txt",      "ends.",
+        "endsblank ",      "sub/deeper/x.bin", " lead blank"};
+    int n = 0;
+    for (const std::string& name : names)
+        tmp.Write("data/" + name, "content " + std::to_string(++n));
+    return tmp.path() + "data";
+}
+
+TEST(SevenZipCreate, AwkwardNamesReachSevenZipWholeAndComeBackBitExact) {
+    testing_support::TempFolder tmp;
+    const std::string data = AwkwardTree(tmp);
+    for (const std::string& format : {std::string("7Z"), std::string("ZIP")}) {
+        Page page;
+        page.Add(data + "/");
+        page.Choose(format);
+        page.Output(tmp.path(), "data");
+        CreateCommand cmd;
+        create::CreateInputs in = page.Inputs(Bin());
+        ASSERT_EQ(create::Build7zArchiveCommand(in, "all", cmd), 0);
+        // The text shows the folder; the words carry it as bytes.
+        EXPECT_EQ(cmd.Words.back(), data);
+        std::string output;
+        ASSERT_EQ(RunWords(cmd, &output), 0) << output;
+        const std::string archive = cmd.OutPath;
+        ASSERT_EQ(Tool({"7zz", "t", archive}, &output), 0) << output;
+        const std::string out = tmp.path() + "x-" + format;
+        ASSERT_EQ(Tool({"7zz", "x", "-y", "-o" + out, archive}, &output), 0) << output;
+        EXPECT_EQ(Tree(out + "/data"), Tree(data)) << format;
+    }
+    // A single input whose own name holds a pattern character is matched as a name (-spd).
+    const std::string star = tmp.Write("solo/st*ar.txt", "star");
+    tmp.Write("solo/stXar.txt", "other");
+    Page page;
+    AddFileToJobList(page.lists.add, star); // the page refuses such a name; a list may hold it
+    RecountAddList(page.lists.add, true);
+    page.Choose("7Z");
+    page.Output(tmp.path() + "solo/", "star");
+    CreateCommand cmd;
+    create::CreateInputs in = page.Inputs(Bin());
+    ASSERT_EQ(create::Build7zArchiveCommand(in, "all", cmd), 0);
+    EXPECT_NE(cmd.Cmd.find(" -spd \""), std::string::npos);
+    ASSERT_EQ(RunWords(cmd), 0);
+    std::string listing;
+    Tool({"7zz", "l", "-ba", cmd.OutPath}, &listing);
+    EXPECT_NE(listing.find("st*ar.txt"), std::string::npos);
+    EXPECT_EQ(listing.find("stXar.txt"), std::string::npos);
+}
+
+TEST(SevenZipCreate, NamedPipesBelowAFolderAreLeftOut) {
+    testing_support::TempFolder tmp;
+    tmp.Write("p/keep.txt", "keep");
+    ASSERT_EQ(::mkfifo((tmp.path() + "p/fifo").c_str(), 0600), 0);
+    Page page;
+    page.Add(tmp.path() + "p/");
+    page.Choose("7Z");
+    page.Output(tmp.path(), "p");
+    CreateCommand cmd;
+    create::CreateInputs in = page.Inputs(Bin());
+    ASSERT_EQ(create::Build7zArchiveCommand(in, "all", cmd), 0);
+    EXPECT_EQ(cmd.Words.back(), "-x!p/fifo");
+    ASSERT_EQ(RunWords(cmd), 0);
+    std::string listing;
+    Tool({"7zz", "l", "-ba", cmd.OutPath}, &listing);
+    EXPECT_NE(listing.find("p/keep.txt"), std::string::npos);
+    EXPECT_EQ(listing.find("fifo"), std::string::npos);
+}
+
+TEST(SevenZipCreate, ManyNamesGoThroughAListFileRemovedAfterTheRun) {
+    testing_support::TempFolder tmp;
+    Page page;
+    const int files = 1500;
+    std::vector<std::string> paths;
+    for (int i = 0; i < files; ++i)
+        paths.push_back(tmp.Write("many/file-" + std::to_string(i) + ".txt", std::to_string(i)));
+    EventPump pump;
+    AddPathsToAddList(page.lists.add, paths, false, pump);
+    // Names a list line cannot carry whole stay words of their own.
+    AddFileToJobList(page.lists.add, tmp.Write("many/trailing blank ", "t"));
+    AddFileToJobList(page.lists.add, tmp.Write("many/line\nbreak", "l"));
+    RecountAddList(page.lists.add, true);
+    page.Choose("7Z");
+    page.Output(tmp.path(), "many");
+    create::CreateInputs in = page.Inputs(Bin());
+    in.commandLimit = 4096;
+    in.listFileFolder = tmp.path();
+    std::string listFile;
+    create::DispatchHooks hooks;
+    hooks.run = [&](const CreateCommand& cmd) {
+        listFile = cmd.ListFile;
+        EXPECT_TRUE(fs::exists(listFile));
+        EXPECT_NE(cmd.Cmd.find(" -scsUTF-8 \"@"), std::string::npos);
+        EXPECT_EQ(cmd.Words.size(), cmd.WordIsPath.size());
+        size_t bytes = 0;
+        for (const std::string& word : cmd.Words)
+            bytes += word.size() + 1;
+        EXPECT_LT(bytes, 4096u);
+        return RunWords(cmd);
+    };
+    std::string out;
+    int code = -1;
+    ASSERT_EQ(create::BuildAndRunArchiveCommand(in, "7Z", "all", out, code, hooks), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(listFile.empty());
+    EXPECT_FALSE(fs::exists(listFile));
+    std::string listing;
+    ASSERT_EQ(Tool({"7zz", "l", "-ba", out}, &listing), 0);
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), files + 2);
+    EXPECT_NE(listing.find("trailing blank \n"), std::string::npos);
+}
+
+TEST(SevenZipCreate, PasswordGoesOnStandardInputOnly) {
+    testing_support::TempFolder tmp;
+    tmp.Write("secret/a.txt", "hidden");
+    const std::string password = "pässwörd";
+    Page page;
+    page.Add(tmp.path() + "secret/");
+    page.Choose("7Z");
+    page.Output(tmp.path(), "secret");
+    create::CreateInputs in = page.Inputs(Bin());
+    in.password = password;
+    in.encryptNames = true;
+    CreateCommand cmd;
+    ASSERT_EQ(create::Build7zArchiveCommand(in, "all", cmd), 0);
+    EXPECT_NE(cmd.Cmd.find(" -p -mhe=on "), std::string::npos);
+    EXPECT_EQ(cmd.Cmd.find(password), std::string::npos);
+    EXPECT_EQ(cmd.StdinText, password);
+    bool leaked = false;
+    int samples = 0;
+    const auto sample = [&](pid_t pid) {
+        for (const char* file : {"cmdline", "environ"}) {
+            const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/" + file);
+            if (!text.empty()) ++samples;
+            leaked = leaked || text.find(password) != std::string::npos;
+        }
+    };
+    ASSERT_EQ(RunWords(cmd, nullptr, sample), 0);
+    EXPECT_FALSE(leaked);
+    EXPECT_GT(samples, 0);
+    std::string output;
+    EXPECT_EQ(Tool({"7zz", "t", cmd.OutPath}, &output, password + "\n"), 0) << output;
+    EXPECT_NE(Tool({"7zz", "l", "-p", cmd.OutPath}, &output, "\n"), 0);
+    EXPECT_EQ(output.find("a.txt"), std::string::npos);
+}
+
+TEST(SevenZipCreate, RefusalsAndTheDispatcherTable) {
+    testing_support::TempFolder tmp;
+    Page page;
+    page.Choose("7Z");
+    CreateCommand cmd;
+    create::CreateInputs empty = page.Inputs();
+    std::vector<std::string> messages;
+    empty.hooks.showWarning = [&](const std::string& m) { messages.push_back(m); };
+    EXPECT_EQ(create::Build7zArchiveCommand(empty, "all", cmd), -1); // silent
+    EXPECT_TRUE(messages.empty());
+
+    page.Add(tmp.path());
+    page.Choose("GZip");
+    page.Output(tmp.path(), "g");
+    create::CreateInputs gz = page.Inputs();
+    gz.hooks.showWarning = [&](const std::string& m) { messages.push_back(m); };
+    EXPECT_EQ(create::Build7zArchiveCommand(gz, "all", cmd), -1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("gz format allows a single file as input;", 0), 0u);
+
+    create::CreateInputs in = page.Inputs();
+    EXPECT_EQ(create::FindCreateBuilder(in, "Custom/RAR").key, "custom");
+    EXPECT_EQ(create::FindCreateBuilder(in, "Custom").key, "custom");
+    EXPECT_EQ(create::FindCreateBuilder(in, "Self-extracting ARC").key, "arcsfx");
+    EXPECT_EQ(create::FindCreateBuilder(in, "ARC").backendKey, "ARC");
+    EXPECT_EQ(create::FindCreateBuilder(in, "WIM").backendKey, "7Z");
+    // A format whose builder is not written yet builds nothing; UPX still counts as done.
+    std::vector<std::string> standIns;
+    create::DispatchHooks hooks;
+    hooks.standIn = [&](const std::string& key) { standIns.push_back(key); };
+    std::string out;
+    int code = 7;
+    EXPECT_EQ(create::BuildAndRunArchiveCommand(in, "Zstd", "all", out, code, hooks), -1);
+    EXPECT_EQ(create::BuildAndRunArchiveCommand(in, "UPX", "all", out, code, hooks), 0);
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(standIns, std::vector<std::string>({"Zstd", "UPX"}));
+}
+
+TEST(SevenZipCreate, LevelSwitches) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"LZMA2", "Ultra", "-mx9"},
+        {"PPMd", "Normal", "-mx5"},
+        {"Zstd", "Maximum", "-mx11"},
+        {"Brotli", "Fastest", "-mx0"},
+        {"Lizard_LIZv1+Huffman", "Normal", "-mx44"},
+        {"LZ5", "Ultra", "-mx15"},
+    };
+    for (const auto& [method, level, expected] : cases) {
+        std::string text = "unchanged";
+        create::Map7zLevelSwitch(text, method, level);
+        EXPECT_EQ(text, expected) << method << " " << level;
+    }
+    std::string text = "unchanged";
+    create::Map7zLevelSwitch(text, "LZMA2", "Quick");
+    EXPECT_EQ(text, "unchanged");
+}
+
+} // namespace
