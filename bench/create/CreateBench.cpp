@@ -2,9 +2,12 @@
 // included) against 7zz alone running the words the 7z builder gives for the same job.
 //
 //   bench_create [--quick] DIR
+//   bench_create --many DIR
 //
 // DIR caches the input tree between runs: 256 MiB of text-like data in 2,000 files below 40
 // folders, which 7zz alone needs at least ten seconds to pack here (--quick: 8 MiB, one round).
+// --many: 200,000 files in the input list, each a row of its own, packed through a list file;
+// prints the build time, the run time and the entry count of the archive.
 #include "create/SevenZipCreate.h"
 #include "options/FormatChoice.h"
 #include "options/JobListOps.h"
@@ -88,15 +91,78 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The page's option model set up for 7Z, with the given rows.
+struct Page {
+    Settings settings;
+    OptionsState options;
+    Services services;
+    LanguageState language;
+    JobListState lists;
+    Page() {
+        services.make = [this] {
+            OptionsContext context{settings, options, services, language};
+            context.jobLists = &lists;
+            return context;
+        };
+        InstallOptionHandlers(options.controls, services.make);
+        options.RestoreSavedSevenZipIndexes = false;
+    }
+};
+
+int RunMany(const std::string& dir, const std::string& build) {
+    const std::string root = dir + "/many";
+    const int count = 200000;
+    if (!fs::exists(root + ".complete")) {
+        fs::remove_all(root);
+        for (int i = 0; i < count; ++i) {
+            const std::string folder = root + "/d" + std::to_string(i / 1000);
+            if (i % 1000 == 0) fs::create_directories(folder);
+            std::ofstream(folder + "/f" + std::to_string(i)) << i;
+        }
+        std::ofstream(root + ".complete") << "1";
+    }
+    Page page;
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) paths.push_back(entry.path().string());
+    const auto start = std::chrono::steady_clock::now();
+    EventPump pump;
+    AddPathsToAddList(page.lists.add, paths, false, pump);
+    RecountAddList(page.lists.add, true);
+    OptionsContext context = page.services.make();
+    SetArchiveFormatUI(context, "7Z");
+    page.options.controls.SetText("EditAddFilepath", dir + "/");
+    page.options.controls.SetText("EditAddFilename", "many");
+    create::CreateInputs in(page.options.controls, page.settings, page.lists.add);
+    in.formatWord = page.options.FormatWord;
+    in.sevenZipMethodWord = page.options.SevenZipMethodWord;
+    in.tools.BinFolder = build + "/res/bin/";
+    create::CreateCommand cmd;
+    if (create::Build7zArchiveCommand(in, "all", cmd) != 0) return 1;
+    std::printf("rows: %zu, words: %zu, list file: %s\n", page.lists.add.DataRowCount(),
+                cmd.Words.size(), cmd.ListFile.c_str());
+    std::printf("list and build: %.2f s\n", Seconds(start));
+    const double run = RunProgram(cmd.Words);
+    fs::remove(cmd.ListFile);
+    std::printf("7zz run: %.2f s\n", run);
+    platform::ProcessOutcome listing = platform::RunAndCapture({"7zz", "l", "-ba", cmd.OutPath});
+    const long entries = std::count(listing.output.begin(), listing.output.end(), '\n');
+    std::printf("entries in %s: %ld\n", cmd.OutPath.c_str(), entries);
+    fs::remove(cmd.OutPath);
+    return entries == count ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
+    bool quick = false, many = false;
     std::string dir;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--quick")
             quick = true;
+        else if (argument == "--many")
+            many = true;
         else
             dir = argument;
     }
@@ -108,6 +174,7 @@ int main(int argc, char** argv) {
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     fs::create_directories(dir);
+    if (many) return RunMany(dir, TESSARO_BUILD_DIR);
     const std::string tree = dir + (quick ? "/quick" : "/tree");
     MakeTree(tree, quick ? 8u << 20 : 256u << 20, 2000);
     const std::string build = TESSARO_BUILD_DIR;
