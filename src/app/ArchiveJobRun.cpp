@@ -311,7 +311,10 @@ void StartArchiveTask(TFormKivch& form) {
     AppState& state = form.state;
     if (state.pages.ArchiveTaskRunning) return;
     state.pages.ArchiveTaskRunning = true;
-    form.setEnabled(false);
+    // The window's body only: the message boxes and the task window are its children and must
+    // stay usable while the job runs.
+    QWidget* body = form.centralWidget() ? form.centralWidget() : &form;
+    body->setEnabled(false);
     CancelPendingWorkFolder(state);
     if (state.jobLists.add.Empty()) {
         if (state.pages.KeepAddOptionsOnce) {
@@ -327,7 +330,7 @@ void StartArchiveTask(TFormKivch& form) {
     } else {
         RunArchiveJobOnForm(form);
     }
-    form.setEnabled(true);
+    body->setEnabled(true);
     state.pages.ArchiveTaskRunning = false;
 }
 
