@@ -1,7 +1,6 @@
 #include "app/MainWindowLifeCycle.h"
-#include "app/AddressBarWindow.h"
-#include "app/ArchiveJobRun.h"
 
+#include "app/AddressBarWindow.h"
 #include "app/ArchiveJobRun.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
