@@ -15,8 +15,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QThread>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -327,4 +329,54 @@ TEST(AddressBarWindow, RootAndVeryDeepFolders) {
     EXPECT_EQ(w.Location(), deep);
     EXPECT_EQ(w.Text("LabelClickAddress8"), " l40 ");
     EXPECT_EQ(w.Text("pmbc1"), deep);
+}
+
+TEST(AddressBarWindow, HoverAndTheSegmentMenusOpenTheLevelUnderTheMouse) {
+    AddressWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string deep = Chain(w.Folder("H"), 3);
+    w.form->showMaximized();
+    QApplication::processEvents();
+    w.form->browserView->BrowsePath(deep);
+    const std::string level6 = w.Text("pmbc3"); // label 6
+    ASSERT_EQ(level6, w.fx.path() + "H/l1/");
+
+    QWidget* label = w.Widget("LabelClickAddress6");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(label, &enter);
+    EXPECT_EQ(w.form->state.addressBar.HoverSegment, 6);
+    EXPECT_TRUE(w.Widget("PanelLCA6")->autoFillBackground());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(label, &leave);
+    EXPECT_FALSE(w.Widget("PanelLCA6")->autoFillBackground());
+
+    // A right click on the label opens the breadcrumb menu for it; a new tab opens the level and
+    // becomes the active one.
+    w.Click("LabelClickAddress6", Qt::RightButton);
+    auto* menu = w.form->designed.Get<QMenu>("pmbreadcrumb");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    EXPECT_EQ(w.form->state.addressBar.HoverSegment, 6);
+    w.Action("pmhnewtab")->trigger();
+    EXPECT_EQ(w.Location(), level6);
+    EXPECT_TRUE(w.Shown("PanelTabBar"));
+
+    // A new window is the program again with the folder as one argument.
+    const std::string record = w.fx.path() + "arguments.txt";
+    const std::string program =
+        w.fx.Write("fake-tessaro", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + record + ".part'\nmv '" +
+                                       record + ".part' '" + record + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    w.form->state.programPath = program;
+    w.form->browserView->BrowsePath(deep);
+    QEvent enterDeepest(QEvent::Enter);
+    QApplication::sendEvent(w.Widget("LabelClickAddress7"), &enterDeepest);
+    w.Action("pmbcnw")->trigger();
+    for (int wait = 0; wait < 200 && !std::filesystem::exists(record); ++wait)
+        QThread::msleep(20);
+    std::ifstream in(record);
+    std::string arguments;
+    std::getline(in, arguments);
+    EXPECT_EQ(arguments, "-ext2openasarchive|" + w.fx.path() + "H/l1/l2/|");
 }
