@@ -301,7 +301,7 @@ bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
     return true;
 }
 
-ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base) {
+ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string& scope) {
     ExtractJobHooks hooks;
     auto inputsFor = [base](const std::string& archive, const std::string& folder) {
         ExtractInputs in = base;
@@ -312,9 +312,9 @@ ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base) {
         if (in.consoleInterface == 0) in.consoleInterface = 2;
         return in;
     };
-    hooks.build = [inputsFor](const std::string& archive, const std::string& folder,
-                              ExtractResult& built) {
-        return BuildExtractCommand(inputsFor(archive, folder), "neutral", "all", true, built);
+    hooks.build = [inputsFor, scope](const std::string& archive, const std::string& folder,
+                                     ExtractResult& built) {
+        return BuildExtractCommand(inputsFor(archive, folder), "neutral", scope, true, built);
     };
     hooks.run = [](const ExtractResult& built) { return RunBuiltCommand(built, {}); };
     hooks.listEntries = [inputsFor](const std::string& archive, const ExtractResult& built,

@@ -123,7 +123,8 @@ bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
 // Hooks that build each archive's command from base (its archive and output folder replaced, the
 // backend detected afresh) and run it without a window. The tool always writes into an empty
 // staging folder, so the "ask" policy reaches it as "overwrite" and the mover asks instead.
-ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base);
+// scope: "all", or "selected" for the marked entries of base.listing (an open archive).
+ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string& scope = "all");
 
 // The archive and the existing further volumes of its set (".001" numbering, ".z01" of a zip,
 // ".zx01" of a zipx, ".r00"/".s00"/".t00" and ".partN" of a rar, ".000001" of a kiv set), each

@@ -182,6 +182,31 @@ TEST(ExtractJob, TwoStepBringsOnlyTheEntryFolderAndLeavesNoStaging) {
     EXPECT_FALSE(HasStagingFolder(tmp.path()));
 }
 
+TEST(ExtractJob, TwoStepOfMarkedEntriesOfABrowsedArchive) {
+    testing_support::TempFolder tmp;
+    tmp.Write("src/docs/img/a.png", "a png");
+    tmp.Write("src/docs/img/b.png", "b png");
+    tmp.Write("src/docs/img/c.png", "not marked");
+    tmp.Write("src/docs/readme.txt", "readme");
+    Tool({"7zz", "a", "-bd", tmp / "d.7z", "docs"}, tmp / "src");
+
+    extract::ExtractInputs in = BaseInputs();
+    in.openArchive = tmp / "d.7z";
+    in.browserPageShown = true;
+    for (const char* entry : {"docs/img/a.png", "docs/img/b.png", "docs/img/c.png"})
+        in.listing.push_back({entry, false, std::string(entry) != "docs/img/c.png"});
+    ExtractJobOptions options;
+    options.tools = in.tools;
+    options.twoStep = true;
+    options.twoStepSubPath = "docs/img/";
+    auto outcome = extract::ExtractArchiveStaged(tmp / "d.7z", tmp / "dest", options,
+                                                 extract::MakeDirectJobHooks(in, "selected"));
+    EXPECT_TRUE(outcome.succeeded);
+    std::map<std::string, std::string> expected = {{"a.png", "file:a png"},
+                                                   {"b.png", "file:b png"}};
+    EXPECT_EQ(Snapshot(tmp / "dest"), expected);
+}
+
 TEST(ExtractJob, LoneFolderGoesUpUnlessItsNameIsTaken) {
     testing_support::TempFolder tmp;
     tmp.Write("a/X/inner.txt", "inner");
