@@ -1,5 +1,6 @@
 #include "util/UnitInput.h"
 
+#include "i18n/LanguageTexts.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/InputTextActions.h"
@@ -146,4 +147,111 @@ void TFormInput::BitBtnBrowseClick() {
 void TFormInput::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CenterOnOwner(this);
+}
+
+InputMode InputModeOfCaption(const std::string& caption, const LanguageState& texts) {
+    const std::string& search = texts.Text(1173);
+    if (caption == search || caption == search + "...") return InputMode::Search;
+    const std::pair<int, InputMode> byText[] = {{1152, InputMode::Rename},
+                                                {1059, InputMode::MoveTo},
+                                                {597, InputMode::Run},
+                                                {508, InputMode::Functions},
+                                                {593, InputMode::Applications}};
+    for (const auto& [number, mode] : byText)
+        if (caption == texts.Text(number)) return mode;
+    return InputMode::Plain;
+}
+
+namespace {
+
+QString T(const LanguageState& texts, int number) {
+    return QString::fromStdString(texts.Text(number));
+}
+
+void PutCaptions(TFormInput& form, const LanguageState& texts) {
+    form.CheckBoxInputRecoursive->setText(T(texts, 635));
+    form.BitBtnReset->setText(T(texts, 1155));
+    form.BitBtnBrowse->setText(T(texts, 841));
+    form.LabelLow->setText(T(texts, 392));
+    form.LabelUp->setText(T(texts, 417));
+    form.LabelTimestamp->setText(T(texts, 815));
+    form.Labelappdirn->setText(T(texts, 339));
+    form.Labelprepdirn->setText(T(texts, 348));
+    form.Labelrenamereset->setText(T(texts, 1155));
+    form.LabelMoveTo->setText(T(texts, 1059));
+    form.ButtonPanelInputOK->setText(T(texts, 680));
+    form.ButtonPanelInputCancel->setText(T(texts, 670));
+    form.OpenDialogInput->title = T(texts, 1092);
+}
+
+void ShowForMode(TFormInput& form, InputMode mode, bool searchOptions) {
+    form.CheckBoxInputRecoursive->setVisible(searchOptions);
+    form.BitBtnReset->setVisible(searchOptions);
+    form.BitBtnBrowse->setVisible(mode == InputMode::Run);
+    const bool rename = mode == InputMode::Rename;
+    for (QWidget* tool : std::initializer_list<QWidget*>{
+             form.LabelLow, form.Labelinputspacer1, form.LabelUp, form.Labelinputspacer2,
+             form.LabelTimestamp, form.Labelinputspacer3, form.Labelappdirn, form.Labelinputspacer4,
+             form.Labelprepdirn})
+        tool->setVisible(rename);
+    form.Labelrenamereset->setVisible(rename || mode == InputMode::MoveTo);
+    form.LabelWarning->setVisible(!form.LabelWarning->text().isEmpty());
+}
+
+void HideMoveTo(TFormInput& form) {
+    form.LabelMoveTo->hide();
+}
+
+} // namespace
+
+bool ShowInputDialog(TFormInput& form, const LanguageState& texts,
+                     const InputDialogContext& context, const std::string& caption,
+                     const std::string& prompt, const std::string& warning, std::string& value,
+                     bool searchOptions) {
+    form.InputTimestampMode = context.timestampStyle;
+    form.InputBaseFolder = context.currentFolder;
+    form.InputInitialText = value;
+    form.InputMoveToChosen = 0;
+
+    const InputMode mode = InputModeOfCaption(caption, texts);
+    PutCaptions(form, texts);
+    form.LabelWarning->setText(QString::fromStdString(warning));
+    ShowForMode(form, mode, searchOptions);
+
+    form.setWindowTitle(QString::fromStdString(caption));
+    form.Editinputquery->clear();
+    if (context.choices && (mode == InputMode::Search || mode == InputMode::Functions ||
+                            mode == InputMode::Applications))
+        for (const std::string& choice : context.choices(mode))
+            form.Editinputquery->addItem(QString::fromStdString(choice));
+    form.Editinputquery->setToolTip(QString::fromStdString(prompt));
+    if (form.Editinputquery->lineEdit())
+        form.Editinputquery->lineEdit()->setPlaceholderText(QString::fromStdString(prompt));
+    form.SetQueryText(QString::fromStdString(value));
+
+    const bool recursiveBefore = form.CheckBoxInputRecoursive->isChecked();
+    form.Editinputquery->setFocus();
+    const int result = form.exec();
+    bool accepted = false;
+    switch (result) {
+    case 1:
+        value = form.QueryText().toStdString();
+        accepted = true;
+        break;
+    case 2:
+        value.clear();
+        form.CheckBoxInputRecoursive->setChecked(recursiveBefore);
+        HideMoveTo(form);
+        if (form.InputMoveToChosen != 0 && context.moveItems) context.moveItems();
+        break;
+    case 3:
+        value.clear();
+        form.CheckBoxInputRecoursive->setChecked(true);
+        if (context.resetSearch) context.resetSearch();
+        break;
+    default:
+        break;
+    }
+    HideMoveTo(form);
+    return accepted;
 }

@@ -2,7 +2,11 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+struct LanguageState;
 
 class QCheckBox;
 class QComboBox;
@@ -66,3 +70,36 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 };
+
+// The modes of the input window, chosen by the caption passed to ShowInputDialog.
+enum class InputMode {
+    Search,       // text 1173 "Search" (with or without "...")
+    Rename,       // text 1152
+    MoveTo,       // text 1059
+    Run,          // text 597
+    Functions,    // text 508
+    Applications, // text 593
+    Plain
+};
+
+// The mode of a caption, compared with the current language's texts.
+InputMode InputModeOfCaption(const std::string& caption, const LanguageState& texts);
+
+// What ShowInputDialog takes from the program besides its arguments.
+struct InputDialogContext {
+    int32_t timestampStyle = 0; // the [timestamp style] setting
+    std::string currentFolder;  // the browser's address at this moment
+    // The drop-down choices of a mode (Search, Functions, Applications); none when unset.
+    std::function<std::vector<std::string>(InputMode)> choices;
+    // Reset: the filters become "*" and the location is shown again.
+    std::function<void()> resetSearch;
+    // "Move to..." chosen: the move runs and asks for its target.
+    std::function<void()> moveItems;
+};
+
+// Asks for one line of text. Value goes in as the shown text and comes out as the entered text
+// (OK), or empty (Cancel, Reset). True only for OK; an empty text confirmed is handed back as is.
+bool ShowInputDialog(TFormInput& form, const LanguageState& texts,
+                     const InputDialogContext& context, const std::string& caption,
+                     const std::string& prompt, const std::string& warning, std::string& value,
+                     bool searchOptions);
