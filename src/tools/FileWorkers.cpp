@@ -58,7 +58,7 @@ bool RunFileWorkers(size_t count, unsigned threads, const FileWorkers::Work& wor
     bool more = true;
     while (more) {
         finished.clear();
-        more = workers.Collect(20, finished);
+        more = workers.Collect(10, finished);
         for (size_t index : finished)
             onFinished(index);
         done += finished.size();
