@@ -8,6 +8,8 @@
 #include "browser/AddressBar.h"
 #include "browser/BrowserViewState.h"
 #include "browser/SessionHistory.h"
+#include "config/Bookmarks.h"
+#include "config/KnownPlaces.h"
 #include "config/ProgramFolders.h"
 #include "config/Settings.h"
 #include "config/SettingsDefaults.h"
@@ -20,6 +22,7 @@
 #include "options/OptionsModel.h"
 #include "tasks/TaskLauncher.h"
 #include "tasks/TaskValues.h"
+#include "tools/CustomApps.h"
 #include "util/ProcessLaunch.h"
 #include "util/SystemEnvironment.h"
 
@@ -119,6 +122,13 @@ struct AppState {
     browser::BrowserViewState browserView;
     browser::NavigationState navigation; // session history and tabs
     browser::AddressBarState addressBar;
+    // The user's bookmarks (bookmarks.txt) and own applications (custedit.txt), and the known
+    // places that name special bookmarks.
+    StringGrid StringGridBookmarks = MakeBookmarksGrid();
+    CustomAppsState customApps;
+    KnownPlaces places;
+    // True while the settings are being put into their controls.
+    bool FillingOptionControls = false;
     // Opening paths into the listing model and the views of an open archive.
     listing::ArchiveBrowser archiveBrowser{listing, listingState, settings, processOptions};
 

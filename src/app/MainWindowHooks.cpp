@@ -5,9 +5,11 @@
 #include "app/DeletionCommands.h"
 #include "app/MainWindowGraphics.h"
 #include "app/MainWindowTexts.h"
+#include "app/OptionControlsFill.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
+#include "app/UserDataFiles.h"
 #include "app/WindowLook.h"
 #include "appearance/ThemeColorPlan.h"
 #include "browser/BrowserView.h"
@@ -30,8 +32,8 @@ void MainWindowHooks::ApplyToolbarStyle() {
 }
 
 void MainWindowHooks::SetOptionsControls() {
-    ::SetOptionsControls(form_.state);
     LoadOptionControls(form_.state);
+    ::SetOptionsControls(form_, true);
 }
 
 void MainWindowHooks::ApplyBrowserColumns() {
@@ -97,7 +99,7 @@ bool MainWindowHooks::FlatViewActive() {
 }
 
 bool MainWindowHooks::SaveBookmarks() {
-    return ::SaveBookmarks(form_.state);
+    return ::SaveBookmarks(form_);
 }
 
 bool MainWindowHooks::SaveTabs() {

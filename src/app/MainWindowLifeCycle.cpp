@@ -7,6 +7,7 @@
 #include "app/CommandLineOpen.h"
 #include "app/ExtractJobRun.h"
 #include "app/FirstStageSwitches.h"
+#include "app/LanguageChoice.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
 #include "app/SecondaryWindowTexts.h"
@@ -16,6 +17,7 @@
 #include "app/TabsWindow.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
+#include "app/UserDataFiles.h"
 #include "app/WindowLook.h"
 #include "appearance/SystemColors.h"
 #include "browser/BrowserView.h"
@@ -95,11 +97,11 @@ void TFormKivch::FormShow() {
     ConfigurationContext configuration = Configuration();
     LoadConfiguration(configuration, state.Argument(1));
     LoadPresetNames(state);
-    LoadBookmarks(state);
+    LoadBookmarks(*this);
     LoadTabs(*this);
     DeleteStopAllMarker(state.folders);
     SetAppsTitleCaptions(state);
-    LoadCustomEditors(state);
+    LoadCustomEditors(*this);
     SetCustomWorkFolder(state.folders, state.settings, state.processOptions);
     // The sizes follow the theme just read.
     ApplyScaling(*this);
@@ -228,6 +230,7 @@ void ProcessCommandLine(TFormKivch& form) {
     state.flags.InteractiveSession = true;
     state.flags.RememberFormatChoice = false;
     ClearMinimizedMarker(state.folders);
+    if (RunLanguageSwitch(form)) return;
     if (RunDropExtractionInstance(form)) return;
     if (state.settings.PrivacyMode == 1 || state.settings.PrivacyMode == 2)
         AskPasswordAndRelist(form);

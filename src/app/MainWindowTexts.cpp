@@ -1,10 +1,10 @@
 #include "app/MainWindowTexts.h"
 
-#include "util/ItemGroups.h"
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowDesignData.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
+#include "util/ItemGroups.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -149,10 +149,19 @@ void ApplyTextsMain(TFormKivch& form) {
     FillOptionSearchList(state);
     const std::vector<std::string>& texts = state.language.texts;
     const std::vector<QObject*>& targets = form.designed.textTargets;
+    // The address field's text is the "<none>" of the texts only while it names no place.
+    auto* address = form.designed.Get<QLineEdit>(QStringLiteral("EditOpenIn"));
+    const QString addressBefore = address != nullptr ? address->text() : QString();
+    const bool addressEmpty =
+        addressBefore.isEmpty() || addressBefore == address->property("noPlaceText").toString();
     for (const design::TextAssignment& assignment : design::Assignments()) {
         QObject* target = targets[assignment.target];
         if (target == nullptr) continue;
         Apply(target, assignment, QString::fromStdString(design::ComposeValue(assignment, texts)));
+    }
+    if (address != nullptr) {
+        address->setProperty("noPlaceText", address->text());
+        if (!addressEmpty) address->setText(addressBefore);
     }
     state.listingState.modeLabel = kVersionText;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
+#include "app/OptionControlsFill.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "options/UnitPW.h"
@@ -196,6 +197,7 @@ public:
     void SetMainWindowCaption(const std::string& caption) override {
         form_.setWindowTitle(Q(caption));
     }
+    void RefreshOptionsControls() override { ::RefreshOptionsControls(form_); }
     bool PasswordTyped() override {
         return form_.windows.FormPW != nullptr &&
                !form_.windows.FormPW->EditPWpass->text().isEmpty();

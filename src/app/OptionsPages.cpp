@@ -15,7 +15,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -45,8 +45,8 @@ QByteArray NumberedName(const char* prefix, int n) {
     return QByteArray(prefix) + QByteArray::number(n);
 }
 
-QTableWidget* AppsGrid(QWidget* parent, const char* name, int columns) {
-    auto* grid = Named(new QTableWidget(0, columns, parent), name);
+QTableView* AppsGrid(QWidget* parent, const char* name) {
+    auto* grid = Named(new QTableView(parent), name);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->hide();
     return grid;
@@ -156,8 +156,8 @@ void OptionsPages::BuildApplicationsPage(QWidget* content) {
     content->layout()->addWidget(appsTitleTabs.panel);
     auto* apps1 = Named(new QWidget(content), "PanelApps1");
     auto* apps2 = Named(new QWidget(content), "PanelApps2");
-    StringGridCustEdit = AppsGrid(apps1, "StringGridCustEdit", 2);
-    StringGridCustEditAdv = AppsGrid(apps2, "StringGridCustEditAdv", 4);
+    StringGridCustEdit = AppsGrid(apps1, "StringGridCustEdit");
+    StringGridCustEditAdv = AppsGrid(apps2, "StringGridCustEditAdv");
     (new QVBoxLayout(apps1))->addWidget(StringGridCustEdit);
     (new QVBoxLayout(apps2))->addWidget(StringGridCustEditAdv);
     apps2->hide();

@@ -13,7 +13,7 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QSplitter;
-class QTableWidget;
+class QTableView;
 class QWidget;
 
 // The settings pages: a column of eight title tabs on the left, one page at a time on the right,
@@ -38,8 +38,8 @@ public:
     QLabel* LabelResetHistory = nullptr;
     // Applications page.
     TitleTabRow appsTitleTabs; // PanelTitleApps, LabelTitleApps1..2, ...
-    QTableWidget* StringGridCustEdit = nullptr;
-    QTableWidget* StringGridCustEditAdv = nullptr;
+    QTableView* StringGridCustEdit = nullptr;
+    QTableView* StringGridCustEditAdv = nullptr;
     // Theme page.
     QSpinBox* SpinEditOpacity = nullptr;
 

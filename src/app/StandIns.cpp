@@ -17,9 +17,9 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"CollectExt2MultiTo", "multi-selection protocol"},
         {"EnableDragImages", "drag and drop"},
         {"LoadPresetNames", "compression presets"},
-        {"LoadBookmarks", "bookmarks"},
         {"SetAppsTitleCaptions", "tool bar, side panel and window layout"},
-        {"LoadCustomEditors", "custom applications"},
+        {"UpdateOpenWithMenus", "browser commands: open with"},
+        {"OpenTranslationsPage", "About and help pages"},
         {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
         {"EnterImmersiveMode", "browser commands"},
         {"FitButtonToCaption", "tool bar look and title tabs"},
@@ -61,11 +61,11 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetRecursiveSearch", "browser commands: search"},
         {"SetRenameFilesOnly", "browser commands: rename"},
         {"SetStylePreset", "browser commands"},
-        {"SetOptionsControls", "settings controls"},
+        {"UpdateRecentArchiveMenus", "recent archives and folders"},
+        {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"ShowConfFolder", "settings pages"},
         {"RecolourWindows", "theme colours on the windows"},
         {"AddRecentFolder", "recent archives and folders"},
-        {"SaveBookmarks", "bookmarks"},
         {"UpdateRecentPathMenus", "recent archives and folders"},
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
@@ -125,16 +125,16 @@ void LoadPresetNames(AppState& state) {
     RecordStandIn(state, "LoadPresetNames");
 }
 
-void LoadBookmarks(AppState& state) {
-    RecordStandIn(state, "LoadBookmarks");
-}
-
 void SetAppsTitleCaptions(AppState& state) {
     RecordStandIn(state, "SetAppsTitleCaptions");
 }
 
-void LoadCustomEditors(AppState& state) {
-    RecordStandIn(state, "LoadCustomEditors");
+void UpdateOpenWithMenus(AppState& state) {
+    RecordStandIn(state, "UpdateOpenWithMenus");
+}
+
+void OpenTranslationsPage(AppState& state) {
+    RecordStandIn(state, "OpenTranslationsPage");
 }
 
 void ApplyMainWindowLayout(AppState& state) {
@@ -274,8 +274,12 @@ void SetStylePreset(AppState& state, int /*preset*/) {
     RecordStandIn(state, "SetStylePreset");
 }
 
-void SetOptionsControls(AppState& state) {
-    RecordStandIn(state, "SetOptionsControls");
+void UpdateRecentArchiveMenus(AppState& state) {
+    RecordStandIn(state, "UpdateRecentArchiveMenus");
+}
+
+void SetTarPipeChecks(AppState& state) {
+    RecordStandIn(state, "SetTarPipeChecks");
 }
 
 void ShowConfFolder(AppState& state, const std::string& /*folder*/) {
@@ -288,11 +292,6 @@ void RecolourWindows(AppState& state) {
 
 void AddRecentFolder(AppState& state) {
     RecordStandIn(state, "AddRecentFolder");
-}
-
-bool SaveBookmarks(AppState& state) {
-    RecordStandIn(state, "SaveBookmarks");
-    return true;
 }
 
 void UpdateRecentPathMenus(AppState& state) {

@@ -55,7 +55,7 @@ void AppOptionsServices::StoreLevelForFormat() {
 }
 
 void AppOptionsServices::RefreshOptionsControls() {
-    ::SetOptionsControls(state_);
+    // Without a window there are no mirrors to refresh; the window's services do it.
 }
 
 void AppOptionsServices::CheckBoxEnumdClick() {

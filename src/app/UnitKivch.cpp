@@ -12,6 +12,8 @@
 #include "app/ExtractPage.h"
 #include "app/InputFieldChecks.h"
 #include "app/JobListPages.h"
+#include "app/LanguageChoice.h"
+#include "app/UserDataFiles.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
 #include "app/MainWindowGraphics.h"
@@ -90,6 +92,8 @@ ConfigurationContext TFormKivch::Configuration() {
 
 void TFormKivch::ConnectControls() {
     SetUpJobLists(*this);
+    SetUpUserDataGrids(*this);
+    ConnectLanguageControls(*this);
     ConnectArchiveChecks(*this);
     ConnectArchiveJob(*this);
     ConnectSelectionCommands(*this);

@@ -68,6 +68,19 @@ void ApplyTextsMain(const LanguageState& state, const LanguageLoadContext& conte
 
 } // namespace
 
+bool IsPlainLanguageFileName(const std::string& name) {
+    return name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::string SelectLanguageFile(const std::string& name, const std::string& current) {
+    std::string chosen = name == "*nochange" ? current : name;
+    const size_t dot = chosen.rfind('.');
+    if (chosen.empty() || dot == std::string::npos || chosen.substr(dot) != ".txt" ||
+        !IsPlainLanguageFileName(chosen))
+        return kDefaultLanguageName;
+    return chosen;
+}
+
 std::string LanguageFilePath(const std::string& shareFolder, const std::string& name) {
     return shareFolder + kLanguageFolderName + "/" + name;
 }
@@ -115,7 +128,7 @@ int LoadLanguageFile(LanguageState& state, const LanguageLoadContext& context,
 void LoadLanguage(LanguageState& state, const LanguageLoadContext& context,
                   const std::string& name) {
     SetDefaultTexts(state);
-    if (name != kBuiltInLanguageName) {
+    if (name != kBuiltInLanguageName && IsPlainLanguageFileName(name)) {
         if (LoadLanguageFile(state, context, name) == 0) return;
         SetDefaultTexts(state);
     }

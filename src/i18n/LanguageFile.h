@@ -50,6 +50,14 @@ std::string CutLanguageText(const std::string& line);
 // Puts one blank in front of a folder type text that lacks it; false for an empty text.
 bool ApplyFolderTextRule(std::string& text);
 
+// True when a language name can only be a file of the "lang" folder itself: no "/" and no "..".
+bool IsPlainLanguageFileName(const std::string& name);
+
+// The language name to store for a choice: "*nochange" keeps current; an empty name, one whose
+// extension is not exactly ".txt" (case counts) or one that is no plain file name gives
+// kDefaultLanguageName.
+std::string SelectLanguageFile(const std::string& name, const std::string& current);
+
 // Reads the named file of the "lang" folder: 0 when accepted (texts replaced and applied to the
 // main window, About memo filled from an about group), -1 otherwise. On -1 the texts and the
 // About memo are unchanged; LanguageInfo already holds the file's information lines once its
@@ -58,6 +66,7 @@ int LoadLanguageFile(LanguageState& state, const LanguageLoadContext& context,
                      const std::string& name);
 
 // The English defaults, then the named file over them; a rejected file leaves the defaults.
-// kBuiltInLanguageName reads no file. Never fails; never changes languageName.
+// kBuiltInLanguageName reads no file, nor does a name that could leave the "lang" folder ("/" or
+// ".."). Never fails; never changes languageName.
 void LoadLanguage(LanguageState& state, const LanguageLoadContext& context,
                   const std::string& name);

@@ -225,14 +225,14 @@ TEST_F(MainPagesTest, ExtractPageOutputFolderFallsBackToTheDesktop) {
 
 TEST_F(MainPagesTest, SettingsPagesPlaceTheSplitterAndShowTheLanguage) {
     main->state.settings.OptionsSplitterPosition = 200;
-    main->state.settings.LanguageName = "de.txt";
+    main->state.settings.LanguageName = "de-uml.txt";
     main->state.settings.KeepRecentHistory = 0;
     main->state.settings.WorkingDirectoryMode = 5;
     main->state.language.Text(1173) = "Search";
     SetMainPage(*main, "defaults");
     QApplication::processEvents();
     EXPECT_EQ(main->options->SplitterOptions->sizes().front(), 200);
-    EXPECT_EQ(main->options->ComboBoxLanguage->currentText(), "de.txt");
+    EXPECT_EQ(main->options->ComboBoxLanguage->currentText(), "de-uml.txt");
     EXPECT_EQ(main->options->EditOptSearch->text(), "Search...");
     EXPECT_FALSE(main->options->LabelResetHistory->isEnabled());
     EXPECT_FALSE(main->options->CheckBoxrelative->isEnabled());

@@ -126,8 +126,8 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
         EXPECT_NE(found, state.standInCalls.end()) << name;
         return found - state.standInCalls.begin();
     };
-    EXPECT_LT(position("LoadPresetNames"), position("LoadBookmarks"));
-    EXPECT_LT(position("LoadBookmarks"), position("LoadCustomEditors"));
+    EXPECT_LT(position("LoadPresetNames"), position("UpdateOpenWithMenus"));
+    EXPECT_GT(state.StringGridBookmarks.RowCount(), 1u);
     EXPECT_LT(position("LoadDragDropHelper"), position("DrawNavShellTree"));
     // The drives are read at the first show; the root is always one of them.
     EXPECT_TRUE(std::any_of(state.browserView.DriveTable.begin(),

@@ -224,3 +224,21 @@ TEST(MainWindowTexts, CapitalsTouchOnlyAsciiLetters) {
     texts[650] = "convert";
     EXPECT_EQ(ComposeValue(*convert, texts), "TAR \xC3\xA9T\xC3\xA9 Z / CONVERT");
 }
+
+TEST(MainWindowTexts, ANewLanguageKeepsTheAddressThatTheFieldShows) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    auto* address = form->designed.Get<QLineEdit>("EditOpenIn");
+    address->setText("/tmp/somewhere/");
+    UseNumberedTexts(*form);
+    ApplyTextsMain(*form);
+    EXPECT_EQ(address->text(), "/tmp/somewhere/");
+    // With no place the field shows the language's "<none>", also after the next language.
+    address->clear();
+    ApplyTextsMain(*form);
+    EXPECT_EQ(address->text(), "T771");
+    form->state.language.Text(771) = "<nichts>";
+    ApplyTextsMain(*form);
+    EXPECT_EQ(address->text(), "<nichts>");
+}

@@ -126,12 +126,12 @@ TEST(TestStepsProgram, SetGoesThroughTheHandlersAndTheDumpShowsTheNewStates) {
     ScratchUser user;
     const std::string dump = user.root().path() + "d.txt";
     auto outcome = RunWithSteps(
-        "set CheckBoxrelative=1; set ComboBoxLanguage=de.txt; set SpinEditOpacity=57; dump " +
+        "set CheckBoxrelative=1; set ComboBoxLanguage=8; set SpinEditOpacity=57; dump " +
         dump + "; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const auto lines = Lines(dump);
     EXPECT_EQ(DumpLine(lines, "CheckBoxrelative").at(3), "1") << "checked";
-    EXPECT_EQ(DumpLine(lines, "ComboBoxLanguage").at(8), "de.txt");
+    EXPECT_EQ(DumpLine(lines, "ComboBoxLanguage").at(8), "de-uml.txt");
     EXPECT_EQ(DumpLine(lines, "SpinEditOpacity").at(8), "57");
     // The opacity handler ran: the close saved the new value with the theme values.
     const auto conf = Lines(user.ConfFile());

@@ -366,3 +366,18 @@ TEST_F(LanguageFileTest, BuiltInLanguageReadsNoFileAndKeepsTheInformation) {
     LoadLanguage(state, context, "good.txt");
     ExpectTranslatedTexts();
 }
+
+TEST_F(LanguageFileTest, NamesLeavingTheLanguageFolderGiveTheEnglishTexts) {
+    const std::string good = JoinLines(TranslatedFileLines());
+    share.Write("outside.txt", good);
+    Write("sub/inner.txt", good);
+    for (const char* name : {"../outside.txt", "sub/inner.txt"}) {
+        applyCount = 0;
+        LoadLanguage(state, context, name);
+        ExpectEnglishTexts();
+        EXPECT_EQ(applyCount, 1) << name;
+    }
+    Write("good.txt", good);
+    LoadLanguage(state, context, "good.txt");
+    ExpectTranslatedTexts();
+}

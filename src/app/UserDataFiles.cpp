@@ -1,0 +1,102 @@
+#include "app/UserDataFiles.h"
+
+#include "app/OptionsPages.h"
+#include "app/StandIns.h"
+#include "app/StringGridModel.h"
+#include "app/UnitKivch.h"
+#include "app/WidgetNames.h"
+#include "util/NamedMenuStates.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+const char* const kBookmarksView = "StringGridBookmarks";
+
+StringGridModel* ModelOf(TFormKivch& form, const char* name) {
+    auto* view = form.designed.Get<QTableView>(QString::fromLatin1(name));
+    return view != nullptr ? dynamic_cast<StringGridModel*>(view->model()) : nullptr;
+}
+
+void ShowGrid(TFormKivch& form, const char* name) {
+    StringGridModel* model = ModelOf(form, name);
+    if (model == nullptr) return;
+    model->GridChanged();
+    if (auto* view = form.designed.Get<QTableView>(QString::fromLatin1(name)))
+        view->resizeColumnsToContents();
+}
+
+void PutOnModel(TFormKivch& form, QTableView* view, StringGrid& grid, int firstEditable) {
+    auto* model = new StringGridModel(grid, firstEditable, view);
+    view->setModel(model);
+    // The dump and the steps count the header as row 0, as the grid does.
+    view->setProperty("jobListHeaderRow", true);
+    form.designed.byName.insert(view->objectName(), view);
+}
+
+BookmarksContext BookmarksContextOf(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.places.HomeFolder.empty()) {
+        NamedMenuStates menus;
+        ResolveBrowserPlaces(state.places, state.system.osKind, menus);
+    }
+    BookmarksContext context;
+    context.confFolder = state.folders.ConfFolder;
+    context.historyOn = state.settings.KeepRecentHistory == 1;
+    context.language = &state.language;
+    context.places = &state.places;
+    context.osKind = state.system.osKind;
+    return context;
+}
+
+void SetAdvancedCaptions(AppState& state) {
+    StringGrid& grid = state.customApps.StringGridCustEditAdv;
+    const std::pair<size_t, int> captions[] = {{2, 721}, {3, 720}, {4, 592}};
+    for (const auto& [column, text] : captions) {
+        const std::string& translated = state.language.Text(text);
+        grid.Cell(column, 0) =
+            translated.empty() ? std::string(DefaultEnglishText(text)) : translated;
+    }
+}
+
+} // namespace
+
+void SetUpUserDataGrids(TFormKivch& form) {
+    AppState& state = form.state;
+    auto* bookmarks = Named(new QTableView(form.PanelBack), kBookmarksView);
+    bookmarks->hide();
+    PutOnModel(form, bookmarks, state.StringGridBookmarks, -1);
+    if (form.options == nullptr) return;
+    PutOnModel(form, form.options->StringGridCustEdit, state.customApps.StringGridCustEdit, 1);
+    PutOnModel(form, form.options->StringGridCustEditAdv, state.customApps.StringGridCustEditAdv,
+               1);
+    // What the user types in the grids is what the applications run.
+    for (const char* name : {"StringGridCustEdit", "StringGridCustEditAdv"})
+        if (StringGridModel* model = ModelOf(form, name))
+            model->onEdited = [&state] { ReadCustomAppGrids(state.customApps); };
+}
+
+void LoadBookmarks(TFormKivch& form) {
+    const BookmarksContext context = BookmarksContextOf(form);
+    ::LoadBookmarks(form.state.StringGridBookmarks, context);
+    ShowGrid(form, kBookmarksView);
+}
+
+bool SaveBookmarks(TFormKivch& form) {
+    return ::SaveBookmarks(form.state.StringGridBookmarks, BookmarksContextOf(form));
+}
+
+void LoadCustomEditors(TFormKivch& form) {
+    AppState& state = form.state;
+    ::LoadCustomEditors(state.customApps, state.folders.ConfFolder, DefaultAppsContext{});
+    SetAdvancedCaptions(state);
+    UpdateOpenWithMenus(state);
+    ShowGrid(form, "StringGridCustEdit");
+    ShowGrid(form, "StringGridCustEditAdv");
+}
+
+bool SaveCustomEditors(TFormKivch& form) {
+    ReadCustomAppGrids(form.state.customApps);
+    return ::SaveCustomEditors(form.state.customApps, form.state.folders.ConfFolder);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+class TFormKivch;
+
+// The window's side of bookmarks.txt and custedit.txt: the grids are shown in table views (the
+// bookmarks' one hidden; the navigation shows them elsewhere) and the files are read and written
+// through the logic in src/config/Bookmarks and src/tools/CustomApps.
+
+// Makes the hidden StringGridBookmarks view and puts the grids of the applications page on their
+// models. Once, after the design made the controls.
+void SetUpUserDataGrids(TFormKivch& form);
+
+// Fills StringGridBookmarks from bookmarks.txt (the defaults for a missing or empty file).
+void LoadBookmarks(TFormKivch& form);
+// Writes StringGridBookmarks to bookmarks.txt; false when the file could not be written.
+bool SaveBookmarks(TFormKivch& form);
+// Fills the applications grids and CustomApps from custedit.txt, or the defaults.
+void LoadCustomEditors(TFormKivch& form);
+// Writes custedit.txt from the applications grids; false when the file could not be written.
+bool SaveCustomEditors(TFormKivch& form);

@@ -1,0 +1,204 @@
+// The built program with conf.txt, bookmarks.txt and custedit.txt in a scratch home: what the user
+// set is what the window shows, and what the user collected survives the close.
+#include "AppTestSupport.h"
+#include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+platform::ProcessOutcome RunProgramWith(const std::string& steps,
+                                        std::vector<std::string> arguments = {}) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!steps.empty()) ::setenv("TESSARO_TEST_STEPS", steps.c_str(), 1);
+    arguments.insert(arguments.begin(), BuildProgramFolder() + "tessaro");
+    auto outcome = platform::RunAndCapture(arguments);
+    ::unsetenv("TESSARO_TEST_STEPS");
+    return outcome;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    return parts;
+}
+
+std::string ReadText(const std::string& path) {
+    return platform::ReadRegularFile(path).value_or("<none>");
+}
+
+// The dump line of name, split into its fields; none when there is none.
+std::vector<std::string> DumpLine(const std::string& dump, const std::string& name) {
+    for (const std::string& line : Split(dump, '\n'))
+        if (line.rfind(name + "\t", 0) == 0) return Split(line, '\t');
+    return {};
+}
+
+// The value line after the conf.txt header that starts with header.
+std::string WithConfValue(const std::string& conf, const std::string& header,
+                          const std::string& value, size_t valueLine = 1) {
+    std::vector<std::string> lines = Split(conf, '\n');
+    for (size_t i = 0; i + valueLine < lines.size(); ++i)
+        if (lines[i].rfind(header, 0) == 0) {
+            lines[i + valueLine] = value;
+            std::string out;
+            for (const std::string& line : lines)
+                out += line + "\n";
+            return out;
+        }
+    ADD_FAILURE() << "no header " << header;
+    return conf;
+}
+
+std::string ConfValue(const std::string& conf, const std::string& header) {
+    const std::vector<std::string> lines = Split(conf, '\n');
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == header) return lines[i + 1];
+    return "<none>";
+}
+
+// A first start and close writes the user's files.
+void FirstRun(const ScratchUser& user) {
+    auto outcome = RunProgramWith("close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    ASSERT_TRUE(fs::exists(user.ConfFile()));
+}
+
+} // namespace
+
+TEST(SettingsFilesProgram, TheSettingsShowInTheirControls) {
+    ScratchUser user;
+    FirstRun(user);
+    const std::string archive = user.root().Write("home/kept.7z", "7z");
+    std::string conf = ReadText(user.ConfFile());
+    conf = WithConfValue(conf, "[archive browser style]", "7");
+    conf = WithConfValue(conf, "[default checksum/hash algorithm for the file browser", "1");
+    conf = WithConfValue(conf, "[overwrite / skip policy using 7z binary]", "3");
+    conf = WithConfValue(conf, "[save history of recent archives]", "0");
+    conf = WithConfValue(conf, "[save history of recent archives]", archive, 2);
+    user.root().Write("config/tessaro/conf.txt", conf);
+
+    const std::string dumpFile = user.root().path() + "dump.txt";
+    auto outcome = RunProgramWith("dump " + dumpFile + "; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const std::string dump = ReadText(dumpFile);
+    EXPECT_EQ(DumpLine(dump, "RadioGroupBrowser[2]").back(), "selected");
+    EXPECT_EQ(DumpLine(dump, "cbBrowserHash[0]").back(), "selected");
+    for (int i = 1; i <= 5; ++i) {
+        const auto item = DumpLine(dump, "pmqen" + std::to_string(i));
+        ASSERT_EQ(item.size(), 11u) << i;
+        EXPECT_EQ(item[3], i == 4 ? "1" : "0") << "pmqen" << i;
+    }
+    const auto recent = DumpLine(dump, "mRecent1");
+    ASSERT_EQ(recent.size(), 11u);
+    EXPECT_EQ(recent[8], "");
+    const auto extract = DumpLine(dump, "mdefaultextract");
+    ASSERT_EQ(extract.size(), 11u);
+    EXPECT_EQ(extract[8], "Extract > Set default output path");
+    EXPECT_EQ(extract[3], "0");
+}
+
+TEST(SettingsFilesProgram, BookmarksAreWrittenAtTheFirstCloseAndAnEmptyListStaysEmpty) {
+    ScratchUser user;
+    fs::create_directories(user.root().path() + "home/Dropbox");
+    fs::create_directories(user.root().path() + "home/Desktop");
+    FirstRun(user);
+    const std::string home = user.root().path() + "home/";
+    const std::string bookmarks = ReadText(user.ConfFolder() + "bookmarks.txt");
+    ASSERT_EQ(bookmarks.rfind(kBom, 0), 0u);
+    const std::vector<std::string> lines = Split(bookmarks.substr(kBom.size()), '\n');
+    ASSERT_GE(lines.size(), 16u);
+    EXPECT_EQ(lines.size() % 8, 0u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+              (std::vector<std::string>{"0", "Computer's root", "*"}));
+    EXPECT_EQ(lines[8], "0");
+    EXPECT_EQ(lines[9], home);
+    EXPECT_NE(bookmarks.find("\n" + home + "Dropbox/\n"), std::string::npos);
+
+    const std::string dumpFile = user.root().path() + "dump.txt";
+    auto outcome = RunProgramWith("dump " + dumpFile + "; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const std::string dump = ReadText(dumpFile);
+    const auto second = DumpLine(dump, "StringGridBookmarks[2]");
+    ASSERT_GE(second.size(), 4u);
+    EXPECT_EQ(second[3], home);
+    EXPECT_EQ(second[4], "Home");
+
+    user.root().Write("config/tessaro/bookmarks.txt", kBom + " \n");
+    outcome = RunProgramWith("close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(ReadText(user.ConfFolder() + "bookmarks.txt"), kBom + " \n");
+}
+
+TEST(SettingsFilesProgram, OwnApplicationsComeFromPathUntilCustEditSaysOtherwise) {
+    ScratchUser user;
+    const std::string vlc = user.root().Write("bin/vlc", "#!/bin/sh\n");
+    ::chmod(vlc.c_str(), 0755);
+    const char* old = std::getenv("PATH");
+    const std::string savedPath = old ? old : "";
+    ::setenv("PATH", (user.root().path() + "bin:" + savedPath).c_str(), 1);
+    const std::string dumpFile = user.root().path() + "dump.txt";
+    auto outcome = RunProgramWith("dump " + dumpFile + "; close");
+    ::setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_FALSE(fs::exists(user.ConfFolder() + "custedit.txt"));
+    std::string dump = ReadText(dumpFile);
+    auto row = DumpLine(dump, "StringGridCustEdit[3]");
+    ASSERT_EQ(row.size(), 4u) << dump.size();
+    EXPECT_EQ(row[2], "VLC Media Player");
+    EXPECT_EQ(row[3], vlc);
+    EXPECT_EQ(DumpLine(dump, "StringGridCustEdit[1]")[2], "Google");
+
+    std::string file =
+        kBom + "[custom editors/players, override system's file associations, 4.2+]\n";
+    file += "Mine\n";
+    user.root().Write("config/tessaro/custedit.txt", file);
+    fs::remove(dumpFile);
+    outcome = RunProgramWith("dump " + dumpFile + "; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    dump = ReadText(dumpFile);
+    EXPECT_EQ(DumpLine(dump, "StringGridCustEdit[1]")[2], "Mine");
+
+    user.root().Write("config/tessaro/custedit.txt", kBom + "[custom editors, 3.0]\nMine\n");
+    fs::remove(dumpFile);
+    outcome = RunProgramWith("dump " + dumpFile + "; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    dump = ReadText(dumpFile);
+    EXPECT_EQ(DumpLine(dump, "StringGridCustEdit[1]")[2], "Google");
+}
+
+TEST(SettingsFilesProgram, TheLanguageSwitchStoresANormalisedNameAndEnds) {
+    ScratchUser user;
+    FirstRun(user);
+    struct Case {
+        std::string argument, stored;
+    };
+    for (const Case& c : {Case{"de.TXT", "default.txt"}, Case{"xx.txt", "xx.txt"},
+                          Case{"../x.txt", "default.txt"}}) {
+        auto outcome = RunProgramWith("", {"-tessarolanguage", c.argument});
+        EXPECT_EQ(outcome.exitCode, 0) << c.argument << outcome.output;
+        EXPECT_EQ(ConfValue(ReadText(user.ConfFile()), "[language]"), c.stored) << c.argument;
+    }
+}
+
+TEST(SettingsFilesProgram, ACancelledLanguageBrowseChangesNothing) {
+    ScratchUser user;
+    FirstRun(user);
+    auto outcome = RunProgramWith("page defaults; file ; click LabelLang; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("file dialog: Open file"), std::string::npos) << outcome.output;
+    EXPECT_EQ(ConfValue(ReadText(user.ConfFile()), "[language]"), "default.txt");
+}
