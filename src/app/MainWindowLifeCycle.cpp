@@ -5,6 +5,7 @@
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"
+#include "app/CommentCommands.h"
 #include "app/ExtractJobRun.h"
 #include "app/FirstStageSwitches.h"
 #include "app/LanguageChoice.h"
@@ -237,6 +238,7 @@ void ProcessCommandLine(TFormKivch& form) {
     if (OpenFromCommandLine(form)) return;
     if (ExtractFromCommandLine(form)) return;
     if (RunArchiveStartFromCommandLine(form)) return;
+    if (SetCommentFromCommandLine(form)) return;
     // Until the dispatch of the switches is built, every other start opens the browser.
     if (state.arguments.size() > 1) DispatchCommandLineSwitch(state, state.Argument(1));
     SetMainPage(form, "open");

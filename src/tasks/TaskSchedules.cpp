@@ -1,0 +1,224 @@
+#include "tasks/TaskSchedules.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
+#include "util/FileNameRules.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kMarker = "# tessaro task: ";
+
+std::string Number(int value) {
+    return std::to_string(value);
+}
+
+// The ticked positions as a cron list, each plus offset ("0,5", "1,12").
+std::string TickedList(const bool* ticks, size_t count, int offset) {
+    std::string list;
+    for (size_t i = 0; i < count; ++i) {
+        if (!ticks[i]) continue;
+        if (!list.empty()) list += ',';
+        list += Number(int(i) + offset);
+    }
+    return list;
+}
+
+bool IsPlainTaskName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\r\n%") == std::string::npos &&
+           GuardFileName(name, 0) != kRejectedString && IsInvalidItemName(name) == 0;
+}
+
+struct RunResult {
+    int exitCode = platform::kExitCannotStart;
+    std::string output;
+};
+
+// Runs a program to its end with a time limit; a program that takes longer is stopped (255).
+RunResult RunWithTimeLimit(const std::vector<std::string>& command, const std::string& input,
+                           bool sendInput, int limitMs) {
+    RunResult result;
+    platform::ChildProcess process;
+    process.executable = command.front();
+    process.parameters.assign(command.begin() + 1, command.end());
+    process.output = platform::OutputMode::CaptureSeparately;
+    process.inputPipe = true;
+    if (!process.Start()) return result;
+    if (sendInput) process.WriteInput(input);
+    process.CloseInput();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    std::string errors;
+    while (process.Running()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            process.Terminate();
+            result.exitCode = process.ExitCode();
+            return result;
+        }
+        process.WaitForOutput(int(std::min<long long>(left.count(), 50)));
+        process.ReadAvailable(result.output);
+        process.ReadAvailableErrors(errors);
+    }
+    result.exitCode = process.WaitForExit(&result.output, &errors);
+    if (result.exitCode != 0) result.output += errors;
+    return result;
+}
+
+// Exec= of a desktop entry: the path in double quotes, with the characters that need it escaped.
+std::string DesktopExecQuoted(const std::string& path) {
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
+        if (c == '%')
+            quoted += "%%";
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+std::string CronTiming(const ScheduleRequest& request, std::time_t now, ScheduleStatus& status) {
+    const std::string minute = Number(request.minute), hour = Number(request.hour);
+    const int interval = std::max(1, request.interval);
+    switch (request.kind) {
+    case int(ScheduleKind::Hourly):
+        return minute + " */" + Number(interval) + " * * *";
+    case int(ScheduleKind::Daily):
+        return minute + " " + hour + " */" + Number(interval) + " * *";
+    case int(ScheduleKind::Weekly): {
+        if (interval > 1) {
+            status = ScheduleStatus::IntervalNotPossible;
+            return {};
+        }
+        const std::string days = TickedList(request.weekdays.data(), 7, 0);
+        if (days.empty()) status = ScheduleStatus::NothingTicked;
+        return days.empty() ? std::string() : minute + " " + hour + " * * " + days;
+    }
+    case int(ScheduleKind::Monthly): {
+        const std::string months = TickedList(request.months.data(), 12, 1);
+        if (months.empty()) {
+            status = ScheduleStatus::NothingTicked;
+            return {};
+        }
+        const std::string day = request.dayIndex >= 31 ? "28-31" : Number(request.dayIndex + 1);
+        return minute + " " + hour + " " + day + " " + months + " *";
+    }
+    case int(ScheduleKind::Once): {
+        // The next time the clock shows hour:minute.
+        std::tm local{};
+        localtime_r(&now, &local);
+        if (local.tm_hour * 60 + local.tm_min >= request.hour * 60 + request.minute) {
+            local.tm_mday += 1;
+            local.tm_isdst = -1;
+            std::time_t tomorrow = std::mktime(&local);
+            localtime_r(&tomorrow, &local);
+        }
+        return minute + " " + hour + " " + Number(local.tm_mday) + " " + Number(local.tm_mon + 1) +
+               " *";
+    }
+    case int(ScheduleKind::OnStart):
+        return "@reboot";
+    default:
+        status = ScheduleStatus::NothingTicked; // no kind chosen
+        return {};
+    }
+}
+
+std::string CronLine(const ScheduleRequest& request, const std::string& scriptPath, std::time_t now,
+                     ScheduleStatus& status) {
+    const std::string timing = CronTiming(request, now, status);
+    if (timing.empty()) return {};
+    std::string command = ShellQuoteWord(scriptPath);
+    // cron has no "last day of the month": days 28 to 31 run when tomorrow is the 1st.
+    if (request.kind == int(ScheduleKind::Monthly) && request.dayIndex >= 31)
+        command = "[ \"$(date -d tomorrow +\\%d)\" = 01 ] && " + command;
+    return timing + " " + command;
+}
+
+std::string ReplaceCrontabEntry(const std::string& crontab, const std::string& taskName,
+                                const std::string& line) {
+    const std::string marker = kMarker + taskName;
+    std::string result;
+    bool skipNext = false;
+    for (const std::string& existing : ScriptLines(crontab)) {
+        if (skipNext) {
+            skipNext = false;
+            continue;
+        }
+        if (existing == marker) {
+            skipNext = true;
+            continue;
+        }
+        result += existing + "\n";
+    }
+    return result + marker + "\n" + line + "\n";
+}
+
+ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& consoleText,
+                           const ScheduleEnvironment& environment, const ScriptCheckHooks& hooks) {
+    ScheduleResult result;
+    auto fail = [&result](ScheduleStatus status) {
+        result.status = status;
+        return result;
+    };
+    if (request.otherUser) return fail(ScheduleStatus::OtherUserRefused);
+    if (!IsPlainTaskName(request.taskName)) return fail(ScheduleStatus::BadTaskName);
+    const std::string folder = environment.confFolder + "Scheduled scripts/";
+    result.scriptPath = folder + request.taskName + ".sh";
+    if (result.scriptPath.find_first_of("%\r\n") != std::string::npos)
+        return fail(ScheduleStatus::CannotWriteScript); // cron would cut the line at "%"
+
+    const bool onLogin = request.kind == int(ScheduleKind::OnLogin);
+    std::string line;
+    if (!onLogin) {
+        ScheduleStatus status = ScheduleStatus::Created;
+        line = CronLine(request, result.scriptPath, environment.now, status);
+        if (line.empty()) return fail(status);
+    }
+    if (CheckScriptText(consoleText, environment.metacharacterMode, hooks) != 0)
+        return fail(ScheduleStatus::ScriptRefused);
+
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !WriteShellScript(result.scriptPath, consoleText))
+        return fail(ScheduleStatus::CannotWriteScript);
+
+    if (onLogin) {
+        std::filesystem::create_directories(environment.autostartFolder, error);
+        result.entry = environment.autostartFolder + "tessaro-" + request.taskName + ".desktop";
+        const std::string entry = "[Desktop Entry]\nType=Application\nName=" + request.taskName +
+                                  "\nExec=" + DesktopExecQuoted(result.scriptPath) +
+                                  "\nTerminal=false\nX-Tessaro-Task=" + request.taskName + "\n";
+        if (error || !platform::WriteFileAtomically(result.entry, entry))
+            return fail(ScheduleStatus::CannotWriteScript);
+        result.status = ScheduleStatus::Created;
+        return result;
+    }
+
+    const std::string program = platform::FindExecutable(environment.crontabProgram);
+    if (program.empty()) return fail(ScheduleStatus::CannotStartCrontab);
+    const RunResult listed =
+        RunWithTimeLimit({program, "-l"}, {}, false, environment.crontabTimeLimitMs);
+    if (listed.exitCode == platform::kExitCannotStart)
+        return fail(ScheduleStatus::CannotStartCrontab);
+    std::string current = listed.output;
+    if (listed.exitCode != 0) {
+        // "no crontab for USER" is an empty table; any other failure keeps the table untouched.
+        if (listed.output.find("no crontab for") == std::string::npos)
+            return fail(ScheduleStatus::CrontabFailed);
+        current.clear();
+    }
+    const RunResult installed =
+        RunWithTimeLimit({program, "-"}, ReplaceCrontabEntry(current, request.taskName, line), true,
+                         environment.crontabTimeLimitMs);
+    if (installed.exitCode != 0) return fail(ScheduleStatus::CrontabFailed);
+    result.entry = line;
+    result.status = ScheduleStatus::Created;
+    return result;
+}

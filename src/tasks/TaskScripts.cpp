@@ -1,0 +1,84 @@
+#include "tasks/TaskScripts.h"
+
+#include "platform/CommandWords.h"
+#include "platform/FileSystem.h"
+#include "util/CommandLineSafety.h"
+#include "util/FileNameRules.h"
+
+#include <sys/stat.h>
+
+std::string ShellQuoteWord(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string ShellLineFromCommandLine(const std::string& commandLine) {
+    std::string line;
+    for (const std::string& word : platform::SplitCommandWords(commandLine, false)) {
+        if (!line.empty()) line += ' ';
+        // Builders never put "|" into a guarded path: a word of its own is the pipe.
+        line += word == "|" ? word : ShellQuoteWord(word);
+    }
+    return line;
+}
+
+std::vector<std::string> ScriptLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string ShellScriptFromText(const std::string& consoleText) {
+    // "set -e": a failing command stops the script, so a later deletion of the inputs never runs
+    // after a compression that failed.
+    std::string script = "#!/bin/sh\nset -e\n";
+    for (const std::string& line : ScriptLines(consoleText))
+        script += ShellLineFromCommandLine(line) + "\n";
+    return script;
+}
+
+int CheckScriptText(const std::string& text, int metacharacterMode, const ScriptCheckHooks& hooks) {
+    if (text.size() <= 3) return -1;
+    const std::vector<std::string> lines = ScriptLines(text);
+    if (lines.empty()) return -1;
+    for (const std::string& line : lines) {
+        if (IsUnsafeCommandLine(line, metacharacterMode) != 0) {
+            if (hooks.warn) hooks.warn(line);
+            return -1;
+        }
+    }
+    for (const std::string& line : lines) {
+        const bool operators =
+            HasShellOperatorsOrEmpty(line) != 0 || line.find_first_of("$`;") != std::string::npos;
+        if (operators && !(hooks.askProceed && hooks.askProceed(line))) return -1;
+    }
+    return 0;
+}
+
+bool WriteShellScript(const std::string& path, const std::string& consoleText) {
+    if (!platform::WriteFileAtomically(path, ShellScriptFromText(consoleText))) return false;
+    return ::chmod(path.c_str(), 0755) == 0;
+}
+
+std::string ConvertScriptLine(const std::string& programPath, bool allowInteraction,
+                              const std::vector<std::string>& inputs) {
+    std::string line = QuoteForCommandLine(GuardFileName(programPath, 0)) +
+                       (allowInteraction ? " -add2convert " : " -add2convimm ");
+    for (const std::string& input : inputs)
+        line += QuoteForCommandLine(GuardFileName(input, 0)) + " ";
+    return line;
+}

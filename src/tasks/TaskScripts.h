@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Task scripts: the command lines the builders made, saved as a POSIX shell script that runs them
+// one after another and stops at the first failure.
+
+// The questions a script check may show.
+struct ScriptCheckHooks {
+    std::function<void(const std::string&)> warn;       // the refusal message with the line
+    std::function<bool(const std::string&)> askProceed; // the metacharacter question; false: no
+};
+
+// A word in single quotes, every "'" written "'\''".
+std::string ShellQuoteWord(const std::string& word);
+
+// One command line as a shell line: its words (split by the builders' double-quote rule), each
+// single-quoted. A bare "|" word stays the pipe between two commands. Empty for an empty line.
+std::string ShellLineFromCommandLine(const std::string& commandLine);
+
+// The lines of a script text (CR LF or LF); empty lines are dropped.
+std::vector<std::string> ScriptLines(const std::string& text);
+
+// "#!/bin/sh", "set -e" and one shell line per command line; LF line ends.
+std::string ShellScriptFromText(const std::string& consoleText);
+
+// 0 accepted, -1 refused. A text of 3 characters or fewer is refused without a message; each line
+// must pass the safety check (else warn); a line with "|", "&", "<", ">", "$", "`" or ";" asks.
+int CheckScriptText(const std::string& text, int metacharacterMode, const ScriptCheckHooks& hooks);
+
+// Writes the shell script of the text to path (temporary file renamed over it, mode 0755).
+// False when it cannot be written; an older file then stays whole.
+bool WriteShellScript(const std::string& path, const std::string& consoleText);
+
+// The conversion line: the program by its own path, " -add2convert " (interaction on) or
+// " -add2convimm ", then each input quoted and followed by a blank.
+std::string ConvertScriptLine(const std::string& programPath, bool allowInteraction,
+                              const std::vector<std::string>& inputs);

@@ -1,0 +1,197 @@
+#include "appearance/ThemeInstall.h"
+
+#include "appearance/ThemeValueBlock.h"
+#include "platform/ChildProcess.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+namespace {
+
+struct ThemeFixture {
+    TempFolder root;
+    ThemeToolContext context;
+    ThemeSettings theme;
+
+    ThemeFixture() {
+        context.folders.shareFolder = root / "share/";
+        context.folders.confFolder = root / "conf/";
+        context.desktopFolder = root / "desktop/";
+        context.tools.UseSystem7z = 1;
+        context.tools.SevenZipAlias = "7zz";
+        fs::create_directories(context.folders.confFolder);
+        fs::create_directories(context.desktopFolder);
+    }
+
+    // A theme folder "src/<folder>/" with theme.txt naming the given colour.
+    std::string MakeThemeFolder(const std::string& folder, const std::string& color1) {
+        ThemeValues values;
+        values.themeFolder = "themes/" + folder + "/";
+        values.color1 = color1;
+        std::string text = folder + "\nme\nLGPLv3\n";
+        for (const std::string& line : FormatThemeValueBlock(values))
+            text += line + "\n";
+        root.Write("src/" + folder + "/theme.txt", text);
+        root.Write("src/" + folder + "/16/pic.png", "png");
+        return root / ("src/" + folder);
+    }
+
+    std::string Pack(const std::string& archive, const std::vector<std::string>& items,
+                     const std::vector<std::string>& extra = {}) {
+        fs::create_directories(fs::path(root / archive).parent_path());
+        std::vector<std::string> command = {"7zz", "a"};
+        command.insert(command.end(), extra.begin(), extra.end());
+        command.push_back(root / archive);
+        command.insert(command.end(), items.begin(), items.end());
+        const auto run = platform::RunAndCapture(command, {}, root / "src");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return root / archive;
+    }
+
+    // Everything below the root that is not in the source tree, relative names.
+    std::vector<std::string> ConfItems() const {
+        std::vector<std::string> items;
+        for (const auto& item : fs::recursive_directory_iterator(context.folders.confFolder))
+            items.push_back(fs::relative(item.path(), context.folders.confFolder).string());
+        std::sort(items.begin(), items.end());
+        return items;
+    }
+};
+
+} // namespace
+
+TEST(ThemeInstall, InstallsAPlainThemeArchive) {
+    ThemeFixture f;
+    f.MakeThemeFolder("ocean", "$00112233");
+    const std::string archive = f.Pack("ocean.theme.7z", {"ocean"});
+    ASSERT_EQ(InstallTheme(archive, f.theme, f.context), 0);
+    EXPECT_EQ(f.theme.themePath, "themes/ocean/theme.txt");
+    EXPECT_EQ(f.theme.themeName, "ocean");
+    EXPECT_EQ(f.theme.fileValues.color1, "$00112233");
+    EXPECT_EQ(f.ConfItems(),
+              (std::vector<std::string>{"themes", "themes/ocean", "themes/ocean/16",
+                                        "themes/ocean/16/pic.png", "themes/ocean/theme.txt"}));
+
+    // A second install replaces that theme only.
+    f.root.Write("conf/themes/ocean/old.txt", "old");
+    f.root.Write("conf/themes/other/theme.txt", "keep");
+    ASSERT_EQ(InstallTheme(archive, f.theme, f.context), 0);
+    EXPECT_FALSE(fs::exists(f.root / "conf/themes/ocean/old.txt"));
+    EXPECT_TRUE(fs::exists(f.root / "conf/themes/other/theme.txt"));
+}
+
+TEST(ThemeInstall, NamesThatAreNoThemeArchive) {
+    ThemeFixture f;
+    struct Case {
+        const char* archive;
+        int expected;
+    };
+    for (const Case& c : {Case{"ocean.7z", 1}, Case{"ocean.theme.tar", 2},
+                          Case{"ocean.THEME.exe", 2}, Case{"plain.zip", 1}}) {
+        EXPECT_EQ(InstallTheme(f.root / c.archive, f.theme, f.context), c.expected) << c.archive;
+    }
+    EXPECT_EQ(f.context.toolRuns, 0);
+}
+
+TEST(ThemeInstall, RefusesArchivesThatAreNotOnePlainThemeFolder) {
+    ThemeFixture f;
+    f.MakeThemeFolder("evil", "$00000000");
+    f.MakeThemeFolder("second", "$00000000");
+    // "../evil.txt" written by python's zipfile, which keeps the name as given.
+    const std::string traversal = f.root / "evil.theme.zip";
+    const char* script = "import sys, zipfile\n"
+                         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                         "    z.writestr('evil/theme.txt', 'x')\n"
+                         "    z.writestr('../evil.txt', 'x')\n";
+    ASSERT_EQ(platform::RunAndCapture({"python3", "-c", script, traversal}).exitCode, 0);
+    EXPECT_EQ(InstallTheme(traversal, f.theme, f.context), -1);
+
+    // A link inside the theme folder.
+    fs::create_symlink("/etc/passwd", f.root / "src/evil/16/link.png");
+    const std::string linked = f.Pack("link/evil.theme.7z", {"evil"}, {"-snl"});
+    EXPECT_EQ(InstallTheme(linked, f.theme, f.context), -1);
+
+    // Two top folders, and a folder named unlike the theme.
+    EXPECT_EQ(InstallTheme(f.Pack("two/second.theme.7z", {"second", "evil/theme.txt"}), f.theme,
+                           f.context),
+              -1);
+    EXPECT_EQ(InstallTheme(f.Pack("ren/other.theme.7z", {"second"}), f.theme, f.context), -1);
+
+    EXPECT_FALSE(fs::exists(f.root / "conf/evil.txt"));
+    EXPECT_FALSE(fs::exists(f.root / "evil.txt"));
+    EXPECT_EQ(f.ConfItems(), std::vector<std::string>{"themes"});
+}
+
+TEST(ThemeChange, BuiltInNeverRunsTheToolAndFailuresFallBack) {
+    ThemeFixture f;
+    f.theme.themeName = "ocean";
+    f.theme.themePath = "themes/ocean/theme.txt";
+    EXPECT_EQ(ChangeTheme(0, "", f.theme, f.context), 0);
+    EXPECT_EQ(f.theme.themeName, kBuiltInThemeName);
+    EXPECT_EQ(f.theme.themePath, kBuiltInThemePath);
+    EXPECT_EQ(f.context.toolRuns, 0);
+
+    EXPECT_EQ(ChangeTheme(kCustomThemeEntry, "", f.theme, f.context), 1);
+    EXPECT_EQ(ChangeTheme(kCustomThemeEntry, f.root / "ocean.7z", f.theme, f.context), -1);
+    EXPECT_EQ(f.theme.themePath, kBuiltInThemePath);
+
+    f.MakeThemeFolder("ocean", "$00445566");
+    const std::string archive = f.Pack("Ocean.THEME.7z", {"ocean"});
+    // The archive's name gives the theme name; its folder must carry it.
+    EXPECT_EQ(ChangeTheme(kCustomThemeEntry, archive, f.theme, f.context), -1);
+    const std::string renamed = f.root / "ocean.theme.7z";
+    fs::rename(archive, renamed);
+    ASSERT_EQ(ChangeTheme(kCustomThemeEntry, renamed, f.theme, f.context), 0);
+    EXPECT_EQ(f.theme.current.color1, "$00445566"); // adopted
+}
+
+TEST(ThemeSave, PacksTheThemeInUseOnceAndNeverOverwrites) {
+    ThemeFixture f;
+    const std::string source = f.MakeThemeFolder("ocean", "$00112233") + "/";
+    fs::create_symlink("/etc/passwd", source + "16/link.png");
+    f.theme.current.color1 = "$00ABCDEF";
+    SaveThemeRequest request{"mine", "me", "", source};
+    SaveThemeResult result = SaveTheme(request, f.theme, f.context);
+    ASSERT_EQ(result.outcome, SaveThemeOutcome::Done) << result.detail;
+    const std::string archive = f.context.desktopFolder + "mine.theme.7z";
+    EXPECT_EQ(result.detail, archive);
+    EXPECT_EQ(result.licence, "LGPLv3");
+    EXPECT_EQ(f.theme.themePath, "themes/mine/theme.txt");
+    EXPECT_EQ(f.theme.current.themeFolder, "themes/mine/");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f.root / "conf/themes/mine/16/link.png")));
+
+    const auto listed = platform::RunAndCapture({"7zz", "l", archive});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_NE(listed.output.find("mine/theme.txt"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("mine/16/pic.png"), std::string::npos);
+
+    // The saved archive installs back as the same look.
+    ThemeSettings reloaded;
+    ASSERT_EQ(InstallTheme(archive, reloaded, f.context), 0);
+    EXPECT_EQ(reloaded.fileValues.color1, "$00ABCDEF");
+
+    // Saving "mine" again: refused, nothing changes.
+    f.theme.themePath = "themes/ocean/theme.txt";
+    const auto before = fs::last_write_time(archive);
+    result = SaveTheme(request, f.theme, f.context);
+    EXPECT_EQ(result.outcome, SaveThemeOutcome::AlreadyExists);
+    EXPECT_EQ(f.theme.themePath, "themes/ocean/theme.txt");
+    EXPECT_EQ(fs::last_write_time(archive), before);
+
+    // A name that is no folder name, and an archive already on the desktop.
+    for (const char* bad : {"", "a/b", "..", "con"}) {
+        EXPECT_EQ(SaveTheme({bad, "", "", source}, f.theme, f.context).outcome,
+                  SaveThemeOutcome::Failed)
+            << bad;
+    }
+    f.root.Write("desktop/taken.theme.7z", "someone's file");
+    EXPECT_EQ(SaveTheme({"taken", "", "", source}, f.theme, f.context).outcome,
+              SaveThemeOutcome::AlreadyExists);
+    EXPECT_FALSE(fs::exists(f.root / "conf/themes/taken"));
+}

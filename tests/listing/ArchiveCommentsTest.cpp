@@ -1,0 +1,192 @@
+#include "listing/ArchiveComments.h"
+
+#include "platform/ChildProcess.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace listing;
+using testing_support::TempFolder;
+
+namespace {
+
+// A real ZIP made by python3's zipfile, holding one stored member and the given comment.
+std::string MakeZip(const TempFolder& folder, const std::string& name, const std::string& comment,
+                    const std::string& member = "hello") {
+    const std::string path = folder / name;
+    const char* script = "import sys, zipfile\n"
+                         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                         "    z.writestr('a.txt', sys.argv[3].encode())\n"
+                         "    z.comment = sys.argv[2].encode()\n";
+    const auto made = platform::RunAndCapture({"python3", "-c", script, path, comment, member});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return path;
+}
+
+std::string PythonComment(const std::string& path) {
+    const auto read = platform::RunAndCapture(
+        {"python3", "-c", "import sys, zipfile; print(repr(zipfile.ZipFile(sys.argv[1]).comment))",
+         path});
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    return read.output;
+}
+
+int SevenZipTest(const std::string& path) {
+    return platform::RunAndCapture({"7zz", "t", path}).exitCode;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace
+
+TEST(ZipComment, ReadsAndRewritesARealArchive) {
+    TempFolder folder;
+    const std::string zip = MakeZip(folder, "c1.zip", "single");
+    int64_t offset = 0, length = 0;
+    std::string comment;
+    ASSERT_EQ(ReadZipComment(zip, offset, length, comment), 0);
+    EXPECT_EQ(comment, "single");
+    EXPECT_EQ(length, 6);
+
+    ASSERT_EQ(WriteZipComment(zip, offset, length, comment, "new"), 0);
+    EXPECT_EQ(PythonComment(zip), "b'new'\n");
+    EXPECT_EQ(SevenZipTest(zip), 0);
+
+    // The same text again: nothing is opened, the file keeps its time.
+    std::filesystem::last_write_time(zip, std::filesystem::file_time_type{});
+    ASSERT_EQ(ReadZipComment(zip, offset, length, comment), 0);
+    EXPECT_EQ(WriteZipComment(zip, offset, length, comment, "new"), 2);
+    EXPECT_EQ(std::filesystem::last_write_time(zip), std::filesystem::file_time_type{});
+
+    // Emptied.
+    ASSERT_EQ(WriteZipComment(zip, offset, length, comment, ""), 0);
+    EXPECT_EQ(PythonComment(zip), "b''\n");
+    EXPECT_EQ(SevenZipTest(zip), 0);
+}
+
+TEST(ZipComment, LongTextIsCutAndTheFileEndsAfterIt) {
+    TempFolder folder;
+    const std::string zip = MakeZip(folder, "long.zip", "x");
+    int64_t offset = 0, length = 0;
+    std::string comment;
+    ASSERT_EQ(ReadZipComment(zip, offset, length, comment), 0);
+    ASSERT_EQ(WriteZipComment(zip, offset, length, comment, std::string(70000, 'c')), 0);
+    EXPECT_EQ(length, 65535);
+    EXPECT_EQ(int64_t(std::filesystem::file_size(zip)), offset + 2 + 65535);
+    EXPECT_EQ(SevenZipTest(zip), 0);
+    ASSERT_EQ(ReadZipComment(zip, offset, length, comment), 0);
+    EXPECT_EQ(comment, std::string(65535, 'c'));
+}
+
+TEST(ZipComment, RecordsThatDoNotEndTheFile) {
+    TempFolder folder;
+    // Data after the comment: the record no longer ends the file.
+    const std::string trailing = MakeZip(folder, "trail.zip", "note");
+    std::ofstream(trailing, std::ios::binary | std::ios::app) << "junk";
+    int64_t offset = 0, length = 0;
+    std::string comment;
+    EXPECT_EQ(ReadZipComment(trailing, offset, length, comment), -5);
+    EXPECT_TRUE(comment.empty());
+
+    // A stored member that looks like an end record must not hide the real one.
+    const std::string fake = std::string("PK\x05\x06", 4) + std::string(16, 'x') + "\x01\x01z";
+    const std::string falseRecord = MakeZip(folder, "false.zip", "real comment", fake);
+    ASSERT_EQ(ReadZipComment(falseRecord, offset, length, comment), 0);
+    EXPECT_EQ(comment, "real comment");
+
+    // A comment that holds a signature of its own is read whole.
+    const std::string inner = std::string("PK\x05\x06", 4) + std::string(16, 'q') + "qq";
+    const std::string innerZip = MakeZip(folder, "inner.zip", "head " + inner);
+    ASSERT_EQ(ReadZipComment(innerZip, offset, length, comment), 0);
+    EXPECT_EQ(comment, "head " + inner);
+}
+
+TEST(ZipComment, RefusedPathsAndBrokenFiles) {
+    TempFolder folder;
+    int64_t offset = 0, length = 0;
+    std::string comment;
+    struct Case {
+        const char* name;
+        std::string content;
+        int expected;
+    };
+    const Case cases[] = {
+        {"plain.txt", "PK\x05\x06", -1},
+        {"missing.zip", "", -1},
+        {"nothing.zip", std::string(100, 'a'), -3},
+        {"short.zip", std::string(10, 'a') + std::string("PK\x05\x06", 4) + "abc", -4},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string(c.name) == "missing.zip"
+                                     ? folder / c.name
+                                     : folder.Write(c.name, c.content);
+        EXPECT_EQ(ReadZipComment(path, offset, length, comment), c.expected) << c.name;
+    }
+    // A write with a stale reading touches nothing.
+    const std::string zip = MakeZip(folder, "stale.zip", "one");
+    ASSERT_EQ(ReadZipComment(zip, offset, length, comment), 0);
+    const std::string before = Slurp(zip);
+    int64_t wrongLength = 9;
+    EXPECT_EQ(WriteZipComment(zip, offset, wrongLength, comment, "two"), -3);
+    EXPECT_EQ(WriteZipComment(zip, offset, length, "other", "two"), -4);
+    EXPECT_EQ(Slurp(zip), before);
+}
+
+TEST(CommentSwitches, SetRemoveAndFromFile) {
+    TempFolder folder;
+    const std::string c1 = MakeZip(folder, "c1.zip", "single");
+    const std::string c2 = MakeZip(folder, "c2.ZIP", "");
+    const std::string notes = folder.Write("notes.txt", "keep me");
+    std::vector<std::string> rarCalls;
+    const auto rar = [&](const std::string& archive) {
+        rarCalls.push_back(archive);
+        return -1;
+    };
+
+    CommentSwitchRun run = ParseCommentSwitches({"tessaro", "-setcomment", "hello", c1, notes, c2});
+    ASSERT_TRUE(run.isCommentSwitch && run.usable);
+    EXPECT_EQ(run.archives, (std::vector<std::string>{c1, c2}));
+    EXPECT_EQ(ApplyCommentToArchives(run, rar), 0);
+    EXPECT_EQ(PythonComment(c1), "b'hello'\n");
+    EXPECT_EQ(PythonComment(c2), "b'hello'\n");
+    EXPECT_EQ(Slurp(notes), "keep me");
+
+    // An empty comment file changes nothing.
+    const std::string empty = folder.Write("empty.txt", "");
+    run = ParseCommentSwitches({"tessaro", "-setcommentf", empty, c1});
+    EXPECT_TRUE(run.isCommentSwitch);
+    EXPECT_FALSE(run.usable);
+    EXPECT_TRUE(run.archives.empty());
+
+    // Lines joined with CR LF, the last line end dropped.
+    const std::string text = folder.Write("text.txt", "line one\nline two\r\n");
+    run = ParseCommentSwitches({"tessaro", "-setcommentf", text, c1});
+    ASSERT_TRUE(run.usable);
+    EXPECT_EQ(run.text, "line one\r\nline two");
+
+    const std::string rarPath = folder.Write("r.rar", "Rar!");
+    run = ParseCommentSwitches({"tessaro", "-removecomment", c1, notes, rarPath, c2});
+    EXPECT_EQ(ApplyCommentToArchives(run, rar), 2); // the RAR tool is not installed
+    EXPECT_EQ(rarCalls, std::vector<std::string>{rarPath});
+    EXPECT_EQ(PythonComment(c1), "b''\n");
+    EXPECT_EQ(PythonComment(c2), "b''\n");
+    EXPECT_EQ(SevenZipTest(c1), 0);
+
+    EXPECT_FALSE(ParseCommentSwitches({"tessaro", "-ext2here", c1}).isCommentSwitch);
+}
+
+TEST(CommentSwitches, CommentFileIsCutWithoutSplittingACharacter) {
+    TempFolder folder;
+    std::string big(kMaxCommentFileText - 1, 'a');
+    big += "\xC3\xA9\xC3\xA9"; // two "é" across the limit
+    const std::string file = folder.Write("big.txt", big);
+    std::string text;
+    ASSERT_TRUE(ReadCommentFile(file, text));
+    EXPECT_EQ(text.size(), kMaxCommentFileText - 1);
+}

@@ -1,0 +1,234 @@
+#include "tasks/TaskScripts.h"
+
+#include "platform/ChildProcess.h"
+#include "support/TempFolder.h"
+#include "tasks/TaskSchedules.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A crontab stand-in that keeps its table beside itself.
+std::string WriteFakeCrontab(const TempFolder& folder) {
+    const std::string path =
+        folder.Write("bin/crontab", "#!/bin/sh\n"
+                                    "dir=$(dirname \"$0\")\n"
+                                    "case \"$1\" in\n"
+                                    "-l) [ -f \"$dir/table\" ] && exec cat \"$dir/table\";"
+                                    " echo \"no crontab for tester\" >&2; exit 1;;\n"
+                                    "-) exec cat > \"$dir/table\";;\n"
+                                    "esac\nexit 2\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+ScriptCheckHooks Answering(bool proceed, std::vector<std::string>* asked = nullptr,
+                           std::vector<std::string>* warned = nullptr) {
+    ScriptCheckHooks hooks;
+    hooks.askProceed = [=](const std::string& line) {
+        if (asked) asked->push_back(line);
+        return proceed;
+    };
+    hooks.warn = [=](const std::string& line) {
+        if (warned) warned->push_back(line);
+    };
+    return hooks;
+}
+
+} // namespace
+
+TEST(TaskScripts, WordsReachTheProgramExactlyAsBuilt) {
+    TempFolder folder;
+    const std::string text = "\"printf\" \"[%s]\" \"a'b $HOME `x` ; c\" plain\r\n\r\n"
+                             "\"printf\" \"(%s)\" \"two\"";
+    const std::string script = ShellScriptFromText(text);
+    EXPECT_EQ(script.rfind("#!/bin/sh\nset -e\n", 0), 0u);
+    EXPECT_EQ(script.find('\r'), std::string::npos);
+    const std::string path = folder / "s.sh";
+    ASSERT_TRUE(WriteShellScript(path, text));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    const auto run = platform::RunAndCapture({"/bin/sh", path});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "[a'b $HOME `x` ; c][plain](two)");
+    EXPECT_EQ(ShellQuoteWord("it's"), "'it'\\''s'");
+}
+
+TEST(TaskScripts, AFailingCompressionStopsTheScriptAndKeepsTheInputs) {
+    TempFolder folder;
+    const std::string input = folder.Write("input.txt", "data");
+    const auto script = [&](const std::string& archive) {
+        return "\"7zz\" a \"" + archive + "\" \"" + input + "\"\r\n\"rm\" \"" + input + "\"\r\n";
+    };
+    // An "archive" that is no archive: 7zz refuses to add to it.
+    const std::string broken = folder.Write("broken.7z", "not an archive");
+    ASSERT_TRUE(WriteShellScript(folder / "bad.sh", script(broken)));
+    EXPECT_NE(platform::RunAndCapture({"/bin/sh", folder / "bad.sh"}).exitCode, 0);
+    EXPECT_TRUE(fs::exists(input));
+
+    ASSERT_TRUE(WriteShellScript(folder / "good.sh", script(folder / "out.7z")));
+    EXPECT_EQ(platform::RunAndCapture({"/bin/sh", folder / "good.sh"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(input));
+    EXPECT_EQ(platform::RunAndCapture({"7zz", "t", folder / "out.7z"}).exitCode, 0);
+}
+
+TEST(TaskScripts, CheckLooksAtEveryLine) {
+    std::vector<std::string> asked, warned;
+    EXPECT_EQ(CheckScriptText("abc", 0, Answering(true, &asked, &warned)), -1);
+    EXPECT_EQ(CheckScriptText("\"7zz\" a \"x.7z\"\r\n\"rm\" \"y\"\r\n", 0,
+                              Answering(false, &asked, &warned)),
+              0);
+    EXPECT_TRUE(asked.empty() && warned.empty());
+    for (const char* risky : {"\"tar\" \"c\" | \"7zz\" a -si", "\"echo\" $HOME", "\"echo\" `id`",
+                              "\"echo\" a ; rm b", "\"a\" > b"}) {
+        asked.clear();
+        EXPECT_EQ(CheckScriptText(std::string("\"ls\" x\n") + risky, 0, Answering(false, &asked)),
+                  -1)
+            << risky;
+        EXPECT_EQ(asked, std::vector<std::string>{risky});
+        EXPECT_EQ(CheckScriptText(risky, 0, Answering(true)), 0) << risky;
+    }
+    EXPECT_EQ(CheckScriptText("\"ls\" \"a\tb\"\n\"ls\" x", 0, Answering(true, &asked, &warned)),
+              -1);
+    EXPECT_EQ(warned.size(), 1u);
+}
+
+TEST(TaskScripts, ConversionLineStartsTheProgramByItsPath) {
+    const std::string line =
+        ConvertScriptLine("/opt/tessaro/tessaro", false, {"/d/a.zip", "/d/b.rar"});
+    EXPECT_EQ(line, "\"/opt/tessaro/tessaro\" -add2convimm \"/d/a.zip\" \"/d/b.rar\" ");
+    EXPECT_NE(ConvertScriptLine("/p/tessaro", true, {}).find(" -add2convert "), std::string::npos);
+}
+
+TEST(TaskSchedules, CronTimesOfEveryKind) {
+    std::tm noon{};
+    noon.tm_year = 126, noon.tm_mon = 11, noon.tm_mday = 14, noon.tm_hour = 12, noon.tm_isdst = -1;
+    const std::time_t now = std::mktime(&noon);
+    struct Case {
+        ScheduleRequest request;
+        std::string timing;
+        ScheduleStatus status;
+    };
+    ScheduleRequest weekly;
+    weekly.hour = 7, weekly.minute = 5, weekly.weekdays[0] = weekly.weekdays[5] = true;
+    ScheduleRequest weekly2 = weekly;
+    weekly2.interval = 2;
+    ScheduleRequest hourly;
+    hourly.kind = 0, hourly.interval = 3, hourly.minute = 15;
+    ScheduleRequest daily;
+    daily.kind = 1, daily.interval = 2, daily.hour = 23;
+    ScheduleRequest monthly;
+    monthly.kind = 3, monthly.months[0] = monthly.months[11] = true, monthly.dayIndex = 14;
+    ScheduleRequest last = monthly;
+    last.dayIndex = 31;
+    ScheduleRequest noMonths;
+    noMonths.kind = 3;
+    ScheduleRequest onceLater;
+    onceLater.kind = 4, onceLater.hour = 13;
+    ScheduleRequest onceTomorrow;
+    onceTomorrow.kind = 4, onceTomorrow.hour = 8;
+    ScheduleRequest start;
+    start.kind = 5;
+    const Case cases[] = {
+        {weekly, "5 7 * * 0,5", ScheduleStatus::Created},
+        {weekly2, "", ScheduleStatus::IntervalNotPossible},
+        {hourly, "15 */3 * * *", ScheduleStatus::Created},
+        {daily, "0 23 */2 * *", ScheduleStatus::Created},
+        {monthly, "0 12 15 1,12 *", ScheduleStatus::Created},
+        {last, "0 12 28-31 1,12 *", ScheduleStatus::Created},
+        {noMonths, "", ScheduleStatus::NothingTicked},
+        {onceLater, "0 13 14 12 *", ScheduleStatus::Created},
+        {onceTomorrow, "0 8 15 12 *", ScheduleStatus::Created},
+        {start, "@reboot", ScheduleStatus::Created},
+    };
+    for (const Case& c : cases) {
+        ScheduleStatus status = ScheduleStatus::Created;
+        EXPECT_EQ(CronTiming(c.request, now, status), c.timing);
+        EXPECT_EQ(status, c.status) << c.timing;
+    }
+    ScheduleStatus status = ScheduleStatus::Created;
+    EXPECT_EQ(CronLine(last, "/c/s.sh", now, status),
+              "0 12 28-31 1,12 * [ \"$(date -d tomorrow +\\%d)\" = 01 ] && '/c/s.sh'");
+}
+
+TEST(TaskSchedules, CrontabEntriesAreAddedAndReplacedByName) {
+    TempFolder folder;
+    ScheduleEnvironment environment;
+    environment.confFolder = folder / "conf/";
+    environment.autostartFolder = folder / "autostart/";
+    environment.crontabProgram = WriteFakeCrontab(folder);
+    folder.Write("bin/table", "MAILTO=me\n0 1 * * * '/other/job'\n");
+    const std::string text = "\"7zz\" a \"/tmp/x.7z\" \"/tmp/in\"";
+
+    ScheduleRequest request;
+    request.taskName = "Archive_1";
+    request.hour = 7, request.minute = 5, request.weekdays[0] = request.weekdays[5] = true;
+    ScheduleResult result = AddSchedule(request, text, environment, Answering(false));
+    ASSERT_EQ(result.status, ScheduleStatus::Created);
+    const std::string script = folder / "conf/Scheduled scripts/Archive_1.sh";
+    EXPECT_EQ(result.scriptPath, script);
+    EXPECT_EQ(Slurp(script), ShellScriptFromText(text));
+    EXPECT_EQ(Slurp(folder / "bin/table"), "MAILTO=me\n0 1 * * * '/other/job'\n"
+                                           "# tessaro task: Archive_1\n5 7 * * 0,5 '" +
+                                               script + "'\n");
+
+    request.kind = int(ScheduleKind::OnStart);
+    ASSERT_EQ(AddSchedule(request, text, environment, Answering(false)).status,
+              ScheduleStatus::Created);
+    EXPECT_EQ(Slurp(folder / "bin/table"), "MAILTO=me\n0 1 * * * '/other/job'\n"
+                                           "# tessaro task: Archive_1\n@reboot '" +
+                                               script + "'\n");
+
+    // Refused before anything is written.
+    const std::string before = Slurp(folder / "bin/table");
+    ScheduleRequest refused = request;
+    refused.taskName = "Refused";
+    EXPECT_EQ(AddSchedule(refused, text + "\n\"rm\" $HOME", environment, Answering(false)).status,
+              ScheduleStatus::ScriptRefused);
+    refused.otherUser = true;
+    EXPECT_EQ(AddSchedule(refused, text, environment, Answering(true)).status,
+              ScheduleStatus::OtherUserRefused);
+    for (const char* bad : {"", "a/b", "..", "50%"}) {
+        refused = request;
+        refused.taskName = bad;
+        EXPECT_EQ(AddSchedule(refused, text, environment, Answering(true)).status,
+                  ScheduleStatus::BadTaskName)
+            << bad;
+    }
+    EXPECT_FALSE(fs::exists(folder / "conf/Scheduled scripts/Refused.sh"));
+    EXPECT_EQ(Slurp(folder / "bin/table"), before);
+
+    // No crontab on the system.
+    environment.crontabProgram = folder / "bin/no-crontab";
+    EXPECT_EQ(AddSchedule(request, text, environment, Answering(true)).status,
+              ScheduleStatus::CannotStartCrontab);
+}
+
+TEST(TaskSchedules, LoginStartsThroughAnAutostartEntry) {
+    TempFolder folder;
+    ScheduleEnvironment environment;
+    environment.confFolder = folder / "conf/";
+    environment.autostartFolder = folder / "autostart/";
+    ScheduleRequest request;
+    request.taskName = "Extract_1";
+    request.kind = int(ScheduleKind::OnLogin);
+    const ScheduleResult result =
+        AddSchedule(request, "\"7zz\" x \"/tmp/a.7z\"", environment, Answering(false));
+    ASSERT_EQ(result.status, ScheduleStatus::Created);
+    EXPECT_EQ(result.entry, folder / "autostart/tessaro-Extract_1.desktop");
+    EXPECT_NE(Slurp(result.entry)
+                  .find("Exec=\"" + folder.path() + "conf/Scheduled scripts/Extract_1.sh\"\n"),
+              std::string::npos);
+}
