@@ -195,3 +195,18 @@ TEST(ThemeSave, PacksTheThemeInUseOnceAndNeverOverwrites) {
               SaveThemeOutcome::AlreadyExists);
     EXPECT_FALSE(fs::exists(f.root / "conf/themes/taken"));
 }
+
+TEST(ThemeChange, EveryShippedThemeInstallsAndLoads) {
+    ThemeFixture f;
+    f.context.folders.shareFolder =
+        fs::canonical(std::string(TESSARO_TEST_FIXTURES) + "/../../res/share").string() + "/";
+    const char* const names[] = {"mac", "main", "ten", "tux"};
+    for (int entry = 1; entry <= 4; ++entry) {
+        ASSERT_EQ(ChangeTheme(entry, "", f.theme, f.context), 0) << names[entry - 1];
+        EXPECT_EQ(f.theme.themePath, std::string("themes/") + names[entry - 1] + "/theme.txt");
+        EXPECT_EQ(f.theme.current.themeFolder, std::string("themes/") + names[entry - 1] + "/");
+        EXPECT_TRUE(fs::exists(
+            f.root / ("conf/themes/" + std::string(names[entry - 1]) + "/16/16-archive-add.png")));
+    }
+    EXPECT_EQ(f.theme.current.color2, "$002B2B2B"); // tux is dark
+}
