@@ -1,6 +1,7 @@
 #include "extract/ExtractJob.h"
 
 #include "platform/ChildProcess.h"
+#include "support/KivEntries.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -372,6 +373,60 @@ protected:
         Tool({"zpaq", "a", tmp / "corpus/deep.zpaq", "../../x", "ok2.txt"}, tmp / "zw/in/deeper");
     }
 
+    // The Kiv cases, one archive each, written entry by entry as the python generator does for
+    // tar and zip (Kiv has no hard links).
+    void MakeKivCorpus() {
+        using Kind = kiv::EntryKind;
+        const std::string outsideDir = fs::path(outside).parent_path().string();
+        const std::vector<std::pair<std::string, std::vector<testing_support::KivEntry>>> cases = {
+            {"dotdot", {{Kind::File, "../x", "x"}}},
+            {"dotdot_inner", {{Kind::File, "a/../../x", "x"}}},
+            {"dotdot_folder", {{Kind::Folder, "a/../..", ""}, {Kind::File, "a/../../x", "x"}}},
+            {"absolute", {{Kind::File, "/abs/x", "x"}}},
+            {"backslash_dotdot", {{Kind::File, "..\\x", "x"}}},
+            {"drive_backslash", {{Kind::File, "C:\\x", "x"}}},
+            {"drive_relative", {{Kind::File, "C:x", "x"}}},
+            {"link_then_file", {{Kind::Link, "out", outsideDir}, {Kind::File, "out/planted", "p"}}},
+            {"relative_link_then_file",
+             {{Kind::Link, "up", "../sentinel"}, {Kind::File, "up/planted", "p"}}},
+            {"link_chain",
+             {{Kind::Link, "l1", "l2"},
+              {Kind::Link, "l2", "../sentinel"},
+              {Kind::File, "l1/planted", "p"}}},
+            {"link_to_parent", {{Kind::Link, "p", ".."}, {Kind::File, "p/planted", "p"}}},
+            {"inner_link_climbs", {{Kind::Link, "a/l", "../.."}, {Kind::File, "a/l/planted", "p"}}},
+            {"link_through_inner_link",
+             {{Kind::Link, "a/b/l", ".."}, {Kind::Link, "m", "a/b/l/../../.."}}},
+            {"folder_then_link",
+             {{Kind::Folder, "d", ""},
+              {Kind::File, "d/ok", "ok"},
+              {Kind::Link, "d", "../sentinel"},
+              {Kind::File, "d/planted", "p"}}},
+            {"absolute_link", {{Kind::Link, "abslink", outside}}},
+            {"newline_name", {{Kind::File, "new\nline", "n"}}},
+            {"cr_name", {{Kind::File, "car\rriage", "r"}}},
+            {"long_component", {{Kind::File, std::string(255, 'c'), "long"}}},
+            {"case_fold", {{Kind::File, "A.txt", "upper"}, {Kind::File, "a.txt", "lower"}}},
+            {"unicode_forms",
+             {{Kind::File, "caf\xc3\xa9.txt", "nfc"}, {Kind::File, "cafe\xcc\x81.txt", "nfd"}}},
+            {"duplicates", {{Kind::File, "dup.txt", "first"}, {Kind::File, "dup.txt", "second"}}},
+            {"clash_with_output", {{Kind::File, "f.txt", "archive f"}}},
+        };
+        for (auto [name, entries] : cases) {
+            entries.push_back({Kind::File, "harmless.txt", "h"});
+            std::string error;
+            EXPECT_TRUE(testing_support::WriteKivEntries(tmp / ("corpus/" + name), entries, error))
+                << name << ": " << error;
+        }
+        std::string longPath;
+        for (int i = 0; i < 20; ++i)
+            longPath += std::string(200, 'p') + "/";
+        std::string error;
+        EXPECT_TRUE(testing_support::WriteKivEntries(
+            tmp / "corpus/long_path", {{kiv::EntryKind::File, longPath + "deep", "deep"}}, error))
+            << error;
+    }
+
     std::vector<std::string> Archives(const std::string& extension) {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(tmp / "corpus"))
@@ -442,6 +497,23 @@ TEST_F(TraversalCorpus, ZipArchives) {
 }
 TEST_F(TraversalCorpus, ZpaqArchivesAreRefusedBeforeTheToolRuns) {
     RunAll(".zpaq");
+}
+TEST_F(TraversalCorpus, KivArchives) {
+    MakeKivCorpus();
+    RunAll(".kiv");
+    // The harmless archives came in (the engine writes into the staging folder itself), the
+    // overwrite policy held for them, and nothing of a refused archive arrived.
+    const std::string runs = tmp / "runs/";
+    EXPECT_EQ(ReadAll(runs + "0/out/A.txt"), "upper");
+    EXPECT_EQ(ReadAll(runs + "0/out/a.txt"), "lower");
+    EXPECT_EQ(ReadAll(runs + "0/out/f.txt"), "archive f"); // overwrite
+    EXPECT_EQ(ReadAll(runs + "1/out/f.txt"), "user f");    // skip
+    EXPECT_EQ(ReadAll(runs + "2/out/f.txt"), "user f");    // rename extracted
+    EXPECT_EQ(ReadAll(runs + "2/out/f_1.txt"), "archive f");
+    for (const auto& [name, what] : Snapshot(runs)) {
+        const std::string leaf = fs::path(name).filename().string();
+        EXPECT_TRUE(leaf != "planted" && leaf != "x" && leaf != "ok") << name;
+    }
 }
 
 } // namespace

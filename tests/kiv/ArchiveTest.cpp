@@ -1,6 +1,7 @@
 #include "ArchiveFormat.h"
 #include "ArchiveWrite.h"
 #include "KivTestSupport.h"
+#include "support/KivEntries.h"
 #include "support/RandomBytes.h"
 #include "support/TempFolder.h"
 
@@ -224,16 +225,12 @@ TEST(KivArchive, HostileEntriesAreRefusedAndNothingIsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         testing_support::TempFolder scratch;
-        kiv::ArchiveOptions options;
-        options.name = scratch / "hostile";
-        kiv::ArchiveWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.Open(options, error)) << error;
-        kiv::EntryRecord record{c.kind, c.path, 0644, 0, c.link};
-        ASSERT_TRUE(c.kind == kiv::EntryKind::File ? writer.AddFileBytes(record, "boo", error)
-                                                   : writer.AddEntry(record, error));
-        std::vector<std::string> written;
-        ASSERT_TRUE(writer.Finish(written, error)) << error;
+        ASSERT_TRUE(testing_support::WriteKivEntries(
+            scratch / "hostile",
+            {{c.kind, c.path, c.kind == kiv::EntryKind::File ? std::string("boo") : c.link}},
+            error))
+            << error;
         fs::create_directories(scratch / "out");
         auto result = RunProgram(
             {"UNKIV", scratch / "hostile.kiv", scratch / "out/rep", "EXTRACT2DIR", "INTERACTIVE"});
