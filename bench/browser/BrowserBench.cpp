@@ -2,6 +2,10 @@
 //   bench_browser folder [N]      N empty files in one folder (default 100000): five paired runs of
 //                                 `find DIR -maxdepth 1 -printf ...` and of listing into the model
 //                                 and showing it.
+//   bench_browser thumbnails [N]  N pictures (default 2000: half JPEG 1920x1080, half PNG 640x480)
+//                                 and 20 broken ones, icon view with thumbnails: the whole run
+//                                 per picture against QImageReader alone at the same scaled size
+//                                 on as many threads, the GUI stall, the broken files' icons.
 //   bench_browser archive [CACHE] the 1,001,000 entries of bench_listing's archive (same cache,
 //                                 made when missing by bench_listing) shown, scrolled page by page
 //                                 to the end and sorted by name, size and modified both ways.
@@ -12,25 +16,32 @@
 #include "app/BrowserPage.h"
 #include "browser/BrowserListModel.h"
 #include "browser/BrowserView.h"
+#include "browser/Thumbnails.h"
 #include "listing/SevenZipListParsers.h"
 #include "listing/ToolOutputStream.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -218,6 +229,117 @@ int ArchiveRun(const fs::path& cache) {
     return 0;
 }
 
+bool MakePictures(const fs::path& dir, int pictures) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    QThreadPool pool;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < pictures; ++i) {
+        pool.start([&dir, &failures, i] {
+            const bool jpeg = i % 2 == 0;
+            QImage image(jpeg ? 1920 : 640, jpeg ? 1080 : 480, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i % 360, 200, 200));
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            for (int k = 0; k < 40; ++k)
+                painter.drawLine(0, k * image.height() / 40, image.width(), image.height() - k);
+            painter.end();
+            const std::string name = "pic" + std::to_string(i) + (jpeg ? ".jpg" : ".png");
+            if (!image.save(QString::fromStdString((dir / name).string()))) ++failures;
+        });
+    }
+    pool.waitForDone();
+    for (int i = 0; i < 20; ++i) {
+        const std::string base = (dir / ("broken" + std::to_string(i))).string();
+        if (i % 4 == 0) std::ofstream(base + ".png");                      // empty
+        if (i % 4 == 1) std::ofstream(base + ".jpg") << "not a picture\n"; // text
+        if (i % 4 == 2) {                                                  // truncated JPEG
+            std::ifstream in((dir / "pic0.jpg").string(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            std::ofstream(base + ".jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+        }
+        if (i % 4 == 3) { // a header claiming 100,000 x 100,000 pixels
+            std::ifstream in((dir / "pic1.png").string(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            for (int k = 0; k < 4; ++k)
+                bytes[size_t(16 + k)] = bytes[size_t(20 + k)] =
+                    char((100000u >> (24 - 8 * k)) & 0xFF);
+            std::ofstream(base + ".png", std::ios::binary) << bytes;
+        }
+    }
+    return failures == 0;
+}
+
+int ThumbnailRun(int pictures) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("tessaro-bench-thumbnails-" + std::to_string(pictures));
+    const fs::path done = dir.string() + ".done";
+    if (!fs::exists(done)) {
+        std::printf("making %d pictures in %s\n", pictures, dir.c_str());
+        if (!MakePictures(dir, pictures)) return 1;
+        std::fclose(std::fopen(done.c_str(), "w"));
+    }
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("pic", 0) == 0) paths.push_back(entry.path());
+
+    Window window;
+    window.state.settings.ShowThumbnails = 1;
+    window.state.settings.VirtualModeThreshold = 1000; // never owner-data here
+    window.state.browserView.LargeIconSize = 96;
+    window.view->ApplyViewStyle(2);
+    const int cell = window.view->ThumbnailCellSize();
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+
+    // The reference: the reader alone at the same scaled size on as many threads.
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    auto start = Clock::now();
+    std::atomic<int> read{0};
+    for (const std::string& path : paths)
+        pool.start([&path, cell, &read] {
+            QImageReader reader(QString::fromStdString(path));
+            const QSize size = reader.size();
+            reader.setScaledSize(browser::ScaledDownSize(size.width(), size.height(), cell));
+            if (!reader.read().isNull()) ++read;
+        });
+    pool.waitForDone();
+    const double readerSeconds = SecondsSince(start);
+
+    StallMeter stalls;
+    stalls.Start();
+    start = Clock::now();
+    window.view->BrowsePath(dir.string());
+    while (!window.view->ThumbnailsIdle())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+    const double viewSeconds = SecondsSince(start);
+    const double stall = stalls.StopMs();
+
+    BrowserListModel& model = window.view->Model();
+    int thumbnails = 0, brokenWithTypeIcon = 0, broken = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString name = model.index(row, 0).data().toString();
+        const QIcon icon = model.index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        const bool isThumbnail = icon.availableSizes().value(0) == QSize(cell, cell);
+        if (name.startsWith("broken")) {
+            ++broken;
+            if (!icon.isNull() && !isThumbnail) ++brokenWithTypeIcon;
+        } else if (isThumbnail) {
+            ++thumbnails;
+        }
+    }
+    const double n = double(paths.size());
+    std::printf("reader alone: %d of %zu read in %.2f s on %d threads; browser: %d thumbnails in "
+                "%.2f s\n",
+                read.load(), paths.size(), readerSeconds, threads, thumbnails, viewSeconds);
+    std::printf("RESULT thumbnails pictures=%zu ms_per_picture=%.3f reader_ms_per_picture=%.3f "
+                "stall_ms=%.1f broken_with_type_icon=%d/%d\n",
+                paths.size(), viewSeconds * 1000 / n, readerSeconds * 1000 / n, stall,
+                brokenWithTypeIcon, broken);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -225,8 +347,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string run = argc > 1 ? argv[1] : "folder";
     if (run == "folder") return FolderRun(argc > 2 ? std::atoi(argv[2]) : 100000);
+    if (run == "thumbnails") return ThumbnailRun(argc > 2 ? std::atoi(argv[2]) : 2000);
     if (run == "archive")
         return ArchiveRun(argc > 2 ? fs::path(argv[2]) : fs::path("/tmp/tessaro-bench-listing"));
-    std::printf("usage: bench_browser folder [N] | archive [CACHE]\n");
+    std::printf("usage: bench_browser folder [N] | thumbnails [N] | archive [CACHE]\n");
     return 2;
 }

@@ -179,3 +179,12 @@ QIcon SessionHistoryRowIcon(TFormKivch& form, size_t row) {
     const QPixmap& picture = GraphicsOf(form).graphics.bitmaps.Get(member);
     return picture.isNull() ? QIcon() : QIcon(picture);
 }
+
+void RebuildBrowserIcons(TFormKivch& form, int viewStyle, int smallSize, int largeSize) {
+    MainWindowGraphics& pictures = GraphicsOf(form);
+    const AppState& state = form.state;
+    RebuildBrowserImageList(pictures.graphics, true, viewStyle, smallSize, largeSize,
+                            state.sizes.UiSizeBase, state.theme.current.spacing,
+                            state.sizes.SmallCellSize);
+    ConnectBrowserIcons(form, pictures);
+}

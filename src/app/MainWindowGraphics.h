@@ -25,6 +25,10 @@ MainWindowGraphics& GraphicsOf(TFormKivch& form);
 // main window's controls, the message dialog and the browser list; writes the theme page's state.
 void LoadThemeGraphics(TFormKivch& form);
 
+// The browser image list rebuilt for a view style (report and list at smallSize, icons at
+// largeSize) and handed to the browser list again.
+void RebuildBrowserIcons(TFormKivch& form, int viewStyle, int smallSize, int largeSize);
+
 // The rules' context now: the running language's texts, the known folders and the drive
 // pictures of the drive list.
 IconContext IconContextOf(TFormKivch& form);

@@ -17,6 +17,7 @@
 #include "app/StartupRules.h"
 #include "app/TabsWindow.h"
 #include "app/TaskLaunch.h"
+#include "app/ViewCommands.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
 #include "app/WindowLook.h"
@@ -169,7 +170,7 @@ void TFormKivch::RestoreSideViews() {
     const Settings& settings = state.settings;
     if (isVisible()) browserView->FocusCurrentBrowserItem();
     if (settings.BrowserViewStyle >= 0 && settings.BrowserViewStyle <= 2)
-        SetBrowserViewStyle(state, settings.BrowserViewStyle);
+        SetBrowserViewStyle(*this, settings.BrowserViewStyle);
     browserView->SetColumnMenuChecks();
     ToggleRowSelect(state);
     ShowSmartSortCheck(state);
@@ -181,7 +182,7 @@ void TFormKivch::RestoreSideViews() {
     SetBrowserFilterOption(state, settings.BrowserAdvancedFilters);
     ::ApplyToolbarStyle(state);
     SetToolbarPreset(state, -1);
-    SetIconSize(state, settings.BrowserIconSize);
+    SetIconSize(*this, settings.BrowserIconSize);
     ApplyPanelLayout(state);
 
     const std::string bottom = BottomPanelName(settings.StatusBarView);
@@ -195,7 +196,7 @@ void TFormKivch::RestoreSideViews() {
     splitter->setSizes({side, std::max(total - side, 1)});
     SetSearchSplitterPosition(state, settings.SearchBarPosition);
 
-    SetThumbnails(state, settings.ShowThumbnails);
+    SetThumbnails(*this, settings.ShowThumbnails);
     SetChecksumAlgorithm(state, settings.BrowserHashAlgorithm);
     SetSimpleSearch(state, settings.SimpleSearch);
     SetRecursiveSearch(state, settings.SearchRecursive);

@@ -36,7 +36,7 @@ bool ExtractPageShown(TFormKivch& form) {
 
 // The browser page with its list shown, away from the computer view.
 bool BrowserListUsable(TFormKivch& form) {
-    return !form.browser->PanelOpen->isHidden() && !form.browser->ListViewBrowser->isHidden() &&
+    return !form.browser->PanelOpen->isHidden() && form.browserView->ListShown() &&
            !form.browserView->IsComputerView();
 }
 

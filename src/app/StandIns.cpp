@@ -42,7 +42,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"FillOptionSearchList", "settings pages: option search"},
-        {"SetBrowserViewStyle", "browser view"},
         {"ToggleRowSelect", "browser commands"},
         {"ShowSmartSortCheck", "browser commands"},
         {"UpdateMainMenuForPage", "tool bar, side panel and window layout"},
@@ -51,11 +50,9 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetBrowserFilterOption", "task options"},
         {"ApplyToolbarStyle", "tool bar, side panel and window layout"},
         {"SetToolbarPreset", "browser commands"},
-        {"SetIconSize", "browser view"},
         {"ApplyPanelLayout", "tool bar, side panel and window layout"},
         {"ShowSidePanel", "tool bar, side panel and window layout"},
         {"SetSearchSplitterPosition", "browser commands: search"},
-        {"SetThumbnails", "browser view: thumbnails"},
         {"SetChecksumAlgorithm", "browser commands"},
         {"SetSimpleSearch", "browser commands: search"},
         {"SetRecursiveSearch", "browser commands: search"},
@@ -198,10 +195,6 @@ void FillOptionSearchList(AppState& state) {
     RecordStandIn(state, "FillOptionSearchList");
 }
 
-void SetBrowserViewStyle(AppState& state, int /*style*/) {
-    RecordStandIn(state, "SetBrowserViewStyle");
-}
-
 void ToggleRowSelect(AppState& state) {
     RecordStandIn(state, "ToggleRowSelect");
 }
@@ -234,10 +227,6 @@ void SetToolbarPreset(AppState& state, int /*preset*/) {
     RecordStandIn(state, "SetToolbarPreset");
 }
 
-void SetIconSize(AppState& state, int /*size*/) {
-    RecordStandIn(state, "SetIconSize");
-}
-
 void ApplyPanelLayout(AppState& state) {
     RecordStandIn(state, "ApplyPanelLayout");
 }
@@ -248,10 +237,6 @@ void ShowSidePanel(AppState& state, const std::string& /*name*/) {
 
 void SetSearchSplitterPosition(AppState& state, int /*position*/) {
     RecordStandIn(state, "SetSearchSplitterPosition");
-}
-
-void SetThumbnails(AppState& state, int /*on*/) {
-    RecordStandIn(state, "SetThumbnails");
 }
 
 void SetChecksumAlgorithm(AppState& state, int /*algorithm*/) {

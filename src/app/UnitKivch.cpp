@@ -22,6 +22,7 @@
 #include "app/SelectionCommands.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
+#include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
 #include "browser/BrowserView.h"
@@ -76,6 +77,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectArchiveBrowser(*this);
     ConnectSessionHistory(*this);
     ConnectAddressBar(*this);
+    ConnectViewCommands(*this);
 }
 
 TFormKivch::~TFormKivch() {

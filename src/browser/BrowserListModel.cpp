@@ -40,6 +40,10 @@ QString BrowserListModel::CellText(int row, int listColumn) const {
 
 QIcon BrowserListModel::IconFor(int row) const {
     const size_t gridRow = size_t(row) + 1;
+    if (thumbnailSource_) {
+        QIcon thumbnail = thumbnailSource_(gridRow);
+        if (!thumbnail.isNull()) return thumbnail;
+    }
     if (iconSource_) return iconSource_(gridRow);
     if (grid_.IsFolderRow(gridRow)) return folderIcon_;
     const std::string flag = grid_.Cell(gridRow, column::kPacked);
@@ -95,6 +99,14 @@ void BrowserListModel::RowsChanged(size_t firstRow, size_t lastRow) {
     const int last = int(std::min<size_t>(lastRow - 1, size_t(rows_ - 1)));
     emit dataChanged(index(first, 0), index(last, browser::kListColumnCount - 1),
                      {Qt::DisplayRole});
+}
+
+void BrowserListModel::DecorationsChanged(size_t firstRow, size_t lastRow) {
+    if (frozen_ || rows_ == 0 || firstRow < 1 || lastRow < firstRow) return;
+    const int first = int(std::min<size_t>(firstRow - 1, size_t(rows_ - 1)));
+    const int last = int(std::min<size_t>(lastRow - 1, size_t(rows_ - 1)));
+    // The Packed column carries a picture's information text.
+    emit dataChanged(index(first, 0), index(last, 3), {Qt::DecorationRole, Qt::DisplayRole});
 }
 
 void BrowserListModel::Clear() {

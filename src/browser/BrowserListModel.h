@@ -40,6 +40,10 @@ public:
     // system's file and folder icons stand in.
     using IconSource = std::function<QIcon(size_t gridRow)>;
     void SetIconSource(IconSource source) { iconSource_ = std::move(source); }
+    // A row's thumbnail or program icon, asked before the icon source; a null icon: none.
+    void SetThumbnailSource(IconSource source) { thumbnailSource_ = std::move(source); }
+    // The pictures of rows firstRow..lastRow (from 1) changed.
+    void DecorationsChanged(size_t firstRow, size_t lastRow);
     // The cells of a row as the list shows them, tab-separated.
     QString RowText(int row) const;
 
@@ -54,6 +58,7 @@ private:
     std::array<QString, browser::kListColumnCount> captions_;
     QFileIconProvider icons_;
     IconSource iconSource_;
+    IconSource thumbnailSource_;
     QIcon folderIcon_, archiveIcon_, fileIcon_;
     // What the view was last given, answered while frozen; bounded to about a screenful or two.
     mutable QHash<quint64, QString> shown_;

@@ -10,10 +10,13 @@
 #include "browser/BrowserCaption.h"
 #include "browser/BrowserListModel.h"
 #include "browser/FolderRows.h"
+#include "browser/Thumbnails.h"
+#include "browser/ViewOptions.h"
 #include "browser/VolumeTexts.h"
 #include "listing/ListingSort.h"
 #include "platform/FolderListing.h"
 #include "platform/MachineReadings.h"
+#include "tools/ImageHelpers.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileSignatures.h"
 
@@ -21,11 +24,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -59,11 +66,23 @@ BrowserView::BrowserView(AppState& state, BrowserPage& page, QWidget* mainWindow
     TimerBusy->setObjectName("TimerBusy");
     TimerBusy->setInterval(500);
     connect(TimerBusy, &QTimer::timeout, this, [this] { BusyTimerTick(); });
+    // Thumbnails: a bounded cache of finished pictures and up to four decoding threads.
+    constexpr size_t kThumbnailBudgetBytes = size_t(96) << 20;
+    thumbnailCache_ = std::make_unique<browser::ThumbnailCache>(kThumbnailBudgetBytes);
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    thumbnailLoader_ = std::make_unique<browser::ThumbnailLoader>(
+        [this](uint32_t generation, const browser::ThumbnailLoader::Job& job,
+               const browser::Thumbnail& thumbnail) { ThumbnailReady(generation, job, thumbnail); },
+        threads);
+    model_->SetThumbnailSource([this](size_t gridRow) { return ThumbnailOf(gridRow); });
     ConnectList();
+    MakeIconList();
     SetColumnCaptions();
 }
 
 BrowserView::~BrowserView() {
+    thumbnailLoader_.reset();
+    if (iconList_) iconList_->setModel(nullptr);
     page_.ListViewBrowser->setModel(nullptr);
 }
 
@@ -127,6 +146,7 @@ void BrowserView::ConnectList() {
 // --- listing a folder
 
 void BrowserView::ClearListingGrids() {
+    StopThumbnails();
     model_->Clear();
     state_.listing.StringGridList.Clear();
     state_.listing.StringGridList.SetRowCount(2);
@@ -318,6 +338,15 @@ void BrowserView::ShowListing() {
     UpdateSelectionStatus();
     page_.PanelProgress->hide();
     view.ShowingListing = false;
+    exeIcons_.clear();
+    QueueThumbnails(false);
+    if (state_.BackendKey == "FILEBROWSER") {
+        // Program icons once per listing, after it is on screen.
+        const uint32_t generation = view.ListingGeneration;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (state_.browserView.ListingGeneration == generation) LoadExeIcons();
+        });
+    }
     if (listingShown) listingShown();
 }
 
@@ -325,6 +354,8 @@ void BrowserView::RestoreListFromAddressCopy() {
     listing::ListingGrid& grid = Grid();
     const size_t rows = address_.RowCount();
     if (rows < 2) return;
+    StopThumbnails();
+    exeIcons_.clear();
     grid.SetRowCount(rows);
     for (size_t row = 1; row < rows; ++row)
         grid.CopyRowFrom(address_, row, row);
@@ -364,6 +395,8 @@ void BrowserView::NarrowList(const std::function<bool(std::string_view caption)>
     order.insert(order.end(), removed.begin(), removed.end());
     for (size_t rest = size_t(items); rest < gridItems; ++rest)
         order.push_back(uint32_t(rest));
+    StopThumbnails();
+    exeIcons_.clear();
     grid.ApplyOrder(order);
     grid.SetRowCount(keptCount + 1);
     if (keptCount == 0) grid.SetRowCount(2); // the header and one empty row
@@ -460,8 +493,9 @@ bool BrowserView::HasMarkedFiles() const {
         const listing::ListingRow& record = grid.Row(row);
         if (((record.flags >> listing::ListingRow::kSelectionShift) & 3u) != 2) continue;
         if (record.Has(listing::ListingRow::kFolder)) continue;
-        // Extractable: what can be opened as an archive.
-        if (!grid.Cell(row, column::kPacked).empty()) return true;
+        // Extractable: what can be opened as an archive (a picture's cell holds its size text).
+        const std::string flag = grid.Cell(row, column::kPacked);
+        if (flag == "+" || flag == ".") return true;
     }
     return false;
 }
@@ -529,6 +563,7 @@ void BrowserView::ListViewBrowserColumnClick(int listColumn) {
     listing::ListingGrid& grid = Grid();
     grid.descending = key == state_.settings.BrowserSortColumn ? !grid.descending : false;
     const listing::ListingState& listingState = state_.listingState;
+    StopThumbnails();
     if (view.OwnerDataMode) {
         // A large listing sorts on a worker; the list keeps what it shows until the new order
         // is swapped in.

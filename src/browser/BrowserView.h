@@ -4,17 +4,22 @@
 #include "browser/BrowserTexts.h"
 #include "browser/ComputerView.h"
 #include "browser/StatusTexts.h"
+#include "browser/ThumbnailLoader.h"
 #include "listing/ListingGrid.h"
 
 #include <QIcon>
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 struct AppState;
 class BrowserPage;
 class BrowserListModel;
+class QAbstractItemView;
 class QItemSelection;
+class QListView;
 class QTimer;
 class QWidget;
 
@@ -88,6 +93,26 @@ public:
     std::string IncludeFilter() const;
     void SetIncludeFilter(const std::string& filter);
 
+    // View styles: 0 the report (ListViewBrowser), 1 list and 2 icons (a list view over the same
+    // model and marks in the same place), at the icon sizes of the view state. No reload.
+    void ApplyViewStyle(int style);
+    // The list the user sees now.
+    QAbstractItemView* ActiveList() const;
+    QListView* IconList() const { return iconList_; }
+    bool ListShown() const;
+    // Shows the location again as it is now: a folder is listed anew, the computer view redrawn.
+    void ReloadLocation();
+    // Queues the listing's pictures for thumbnails. Forced ("View thumbnails"): also above the
+    // owner-data threshold and with thumbnails off, until the next reload.
+    void QueueThumbnails(bool forced);
+    // No thumbnail is being decoded.
+    bool ThumbnailsIdle() const;
+    browser::ThumbnailCache& ThumbnailStore() { return *thumbnailCache_; }
+    // The pixel size of a thumbnail cell now.
+    int ThumbnailCellSize() const;
+    // Program icons: rows of ".exe" files get the icon theme's picture of their type.
+    void LoadExeIcons();
+
     // Called once a folder or the computer view is on screen: the window records the location.
     std::function<void()> locationShown;
     // Called after every ShowListing: the address bar follows the location.
@@ -110,6 +135,11 @@ private:
     // The program's picture of that name, else the style's standard picture.
     QIcon ProgramIcon(const std::string& member, int standard) const;
     void ConnectList();
+    void MakeIconList();
+    QIcon ThumbnailOf(size_t gridRow);
+    void ThumbnailReady(uint32_t generation, const browser::ThumbnailLoader::Job& job,
+                        const browser::Thumbnail& thumbnail);
+    void StopThumbnails();
     void ConnectStatusControls();
     void ListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void ApplyMarksToList();
@@ -140,4 +170,11 @@ private:
     size_t currentRow_ = 0;
     int savedContextMenuPolicy_ = -1;
     bool driveMenusMade_ = false;
+    QListView* iconList_ = nullptr;
+    std::unique_ptr<browser::ThumbnailCache> thumbnailCache_;
+    std::unique_ptr<browser::ThumbnailLoader> thumbnailLoader_;
+    bool thumbnailsShown_ = false;
+    // Program icons of the listing shown, by row; made for generation exeIconsGeneration_.
+    std::unordered_map<size_t, QIcon> exeIcons_;
+    uint32_t exeIconsGeneration_ = 0;
 };

@@ -37,6 +37,12 @@ struct BrowserViewState {
     std::string PreviousListingIdentity;
     uint32_t ListingGeneration = 0;
 
+    // Icon sizes of the report and list views and of the icon view, from the size preset.
+    int32_t SmallIconSize = 16;
+    int32_t LargeIconSize = 48;
+    // "View thumbnails" made every picture of the listing; the next reload ends it.
+    bool ForcedThumbnailsRunning = false;
+
     // Guards against a listing or a fill started from events handled during another.
     bool ListingInProgress = false;
     bool ShowingListing = false;

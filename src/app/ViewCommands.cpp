@@ -1,0 +1,150 @@
+#include "app/ViewCommands.h"
+
+#include "app/BrowserPage.h"
+#include "app/MainWindowGraphics.h"
+#include "app/SessionCommands.h"
+#include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "browser/ViewOptions.h"
+#include "config/RenderingStyle.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QKeyEvent>
+#include <QListView>
+#include <QTableView>
+
+namespace {
+
+void SetChecked(TFormKivch& form, const char* name, bool checked) {
+    if (auto* action = form.designed.Get<QAction>(name)) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
+}
+
+void Trigger(TFormKivch& form, const char* name) {
+    if (auto* action = form.designed.Get<QAction>(name))
+        if (action->isEnabled()) action->trigger();
+}
+
+// Space views the marked picture, Ctrl+Space makes every thumbnail, in either list.
+class ListKeys : public QObject {
+public:
+    explicit ListKeys(TFormKivch& form) : QObject(&form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space) return false;
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier) {
+            Trigger(form_, "MenuItemViewImage");
+            return true;
+        }
+        if (modifiers == Qt::ControlModifier) {
+            Trigger(form_, "MenuItemForceThumbnails");
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TFormKivch& form_;
+};
+
+} // namespace
+
+void SetBrowserViewStyle(TFormKivch& form, int style) {
+    AppState& state = form.state;
+    if (style >= 0 && style <= 2) {
+        form.browserView->ApplyViewStyle(style);
+        if (state.flags.FirstShowDone) {
+            const browser::BrowserViewState& view = state.browserView;
+            RebuildBrowserIcons(form, style, view.SmallIconSize, view.LargeIconSize);
+        }
+    }
+    if (form.PanelIntro != nullptr && form.PanelIntro->isVisible()) return;
+    if (form.browser->PanelOpen->isHidden()) return;
+    form.browserView->ReloadLocation();
+}
+
+void SetIconSize(TFormKivch& form, int preset) {
+    AppState& state = form.state;
+    for (const browser::IconSizePresetRow& row : browser::IconSizePresets())
+        SetChecked(form, row.menuItem, false);
+    if (const auto row = browser::IconSizePresetOf(preset)) {
+        SetChecked(form, row->menuItem, true);
+        state.browserView.SmallIconSize = row->smallSize;
+        state.browserView.LargeIconSize = row->largeSize;
+    }
+    state.settings.BrowserIconSize = preset;
+    SetBrowserViewStyle(form, state.settings.BrowserViewStyle);
+}
+
+void SetThumbnails(TFormKivch& form, int on) {
+    form.state.settings.ShowThumbnails = on == 1 ? 1 : 0;
+    SetChecked(form, "mthumbimages", on == 1);
+}
+
+void ToggleThumbnails(TFormKivch& form) {
+    if (form.browser->PanelOpen->isHidden()) return;
+    SetThumbnails(form, form.state.settings.ShowThumbnails == 1 ? 0 : 1);
+    form.browserView->ReloadLocation();
+}
+
+void ForceThumbnails(TFormKivch& form) {
+    const listing::ListingGrid& grid = form.browserView->Grid();
+    if (grid.RowCount() < 2 || grid.NamePart(1).empty()) return;
+    if (form.state.BackendKey != "FILEBROWSER") return;
+    form.browserView->QueueThumbnails(true);
+}
+
+void ChooseSizePreset(TFormKivch& form, int preset) {
+    AppState& state = form.state;
+    const browser::ViewPresetChoice choice =
+        browser::ChooseViewPreset(state.settings.LastBrowserPreset, preset);
+    state.settings.BrowserViewStyle = choice.viewStyle;
+    SetThumbnails(form, choice.thumbnails);
+    SetIconSize(form, preset);
+}
+
+void ChooseZoom(TFormKivch& form, int percent) {
+    AppState& state = form.state;
+    const int current = state.theme.current.zoom > 0 ? state.theme.current.zoom : 100;
+    form.resize(form.width() * percent / current, form.height() * percent / current);
+    state.theme.current.zoom = percent;
+    if (state.flags.FirstShowDone) SaveAndRestart(form);
+}
+
+void ChooseRenderingStyle(TFormKivch& form, int style) {
+    form.state.settings.IconInterpolation = style;
+    for (const auto& [name, value] : {std::pair<const char*, int>{"pmrendernative", 0},
+                                      {"pmrendersharp", 1},
+                                      {"pmrendersoft", 2}})
+        SetChecked(form, name, value == style);
+    SaveAndRestart(form);
+}
+
+void ConnectViewCommands(TFormKivch& form) {
+    auto on = [&form](const char* name, auto handler) {
+        if (auto* action = form.designed.Get<QAction>(name))
+            QObject::connect(action, &QAction::triggered, &form, handler);
+    };
+    for (int preset = 0; preset < browser::kIconSizePresetCount; ++preset)
+        on(browser::IconSizePresets()[size_t(preset)].menuItem,
+           [&form, preset] { ChooseSizePreset(form, preset); });
+    for (const browser::ZoomItem& item : browser::ZoomItems()) {
+        const int percent = item.percent;
+        on(item.menuItem, [&form, percent] { ChooseZoom(form, percent); });
+    }
+    on("pmrendernative", [&form] { ChooseRenderingStyle(form, 0); });
+    on("pmrendersharp", [&form] { ChooseRenderingStyle(form, 1); });
+    on("pmrendersoft", [&form] { ChooseRenderingStyle(form, 2); });
+    on("mthumbimages", [&form] { ToggleThumbnails(form); });
+    on("MenuItemForceThumbnails", [&form] { ForceThumbnails(form); });
+    auto* keys = new ListKeys(form);
+    form.browser->ListViewBrowser->installEventFilter(keys);
+    if (QListView* icons = form.browserView->IconList()) icons->installEventFilter(keys);
+}
