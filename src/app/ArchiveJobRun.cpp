@@ -311,10 +311,7 @@ void StartArchiveTask(TFormKivch& form) {
     AppState& state = form.state;
     if (state.pages.ArchiveTaskRunning) return;
     state.pages.ArchiveTaskRunning = true;
-    // The window's body only: the message boxes and the task window are its children and must
-    // stay usable while the job runs.
-    QWidget* body = form.centralWidget() ? form.centralWidget() : &form;
-    body->setEnabled(false);
+    SetMainWindowBodyEnabled(form, false);
     CancelPendingWorkFolder(state);
     if (state.jobLists.add.Empty()) {
         if (state.pages.KeepAddOptionsOnce) {
@@ -330,7 +327,7 @@ void StartArchiveTask(TFormKivch& form) {
     } else {
         RunArchiveJobOnForm(form);
     }
-    body->setEnabled(true);
+    SetMainWindowBodyEnabled(form, true);
     state.pages.ArchiveTaskRunning = false;
 }
 

@@ -112,9 +112,6 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
         const uint8_t console = app.settings.ConsoleInterfaceModeActive;
         app.settings.ConsoleInterfaceModeActive = uint8_t(built.consoleInterface);
         LauncherContext launch = MakeLauncherContext(form);
-        // A hidden main window needs no disabling; disabled, it would take the task window's
-        // buttons along (a child window), and a report after a failure could not be closed.
-        if (!form.isVisible()) launch.hooks.setMainEnabled = nullptr;
         const int code = RunTask(launch, built.Cmd, built.JobId, built.OutDir);
         app.settings.ConsoleInterfaceModeActive = console;
         launcher.ArchiverStdinText.clear();

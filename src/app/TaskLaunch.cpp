@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTimer>
 #include <iostream>
 
@@ -38,6 +39,11 @@ int64_t NumberOr0(const std::string& text) {
 
 } // namespace
 
+void SetMainWindowBodyEnabled(TFormKivch& form, bool on) {
+    if (QWidget* body = form.centralWidget()) body->setEnabled(on);
+    if (QMenuBar* menu = form.menuBar()) menu->setEnabled(on);
+}
+
 LauncherContext MakeLauncherContext(TFormKivch& form) {
     AppState& state = form.state;
     LauncherContext ctx(state.settings, state.launcher, state.tasks, state.folders, state.language,
@@ -49,7 +55,7 @@ LauncherContext MakeLauncherContext(TFormKivch& form) {
     TFormGwrap* window = form.windows.FormGwrap;
     hooks.runInWindow = [window] { window->RunTaskInWindow(); };
     hooks.waitEvents = WaitWithEvents;
-    hooks.setMainEnabled = [&form](bool on) { form.setEnabled(on); };
+    hooks.setMainEnabled = [&form](bool on) { SetMainWindowBodyEnabled(form, on); };
     hooks.setMainVisible = [&form](bool on) {
         if (form.state.flags.MainWindowActive) form.setVisible(on);
     };

@@ -13,6 +13,10 @@ int RunTask(TFormKivch& form, const std::string& commandLine, const std::string&
             const std::string& outputPath);
 JobLinesResult RunJobLines(TFormKivch& form, const std::string& jobText);
 
+// Enables or disables the main window's body and menu bar only: the task window and the message
+// boxes are its child windows and must stay usable while a job runs.
+void SetMainWindowBodyEnabled(TFormKivch& form, bool on);
+
 // The drop-extraction instance ("-qdrop", "-qdropp"): runs the command of its arguments as one
 // extraction task. True when the first argument named it (the process then ends with 0).
 bool RunDropExtractionInstance(TFormKivch& form);

@@ -198,6 +198,26 @@ TEST_F(ArchiveChecksTest, StopAllLeavesTheRestEmpty) {
     EXPECT_EQ(ResultOf("t.zip"), "");
 }
 
+TEST_F(ArchiveChecksTest, TaskWindowStaysUsableWhileTheShownMainWindowWaits) {
+    BrowseAndMark({"t.7z"});
+    // Sampled while the tool runs: the main window's body waits, its child task window does not.
+    bool sampled = false, bodyEnabled = true, taskWindowEnabled = false;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!form->windows.FormGwrap->TaskRunning || sampled) return;
+        sampled = true;
+        bodyEnabled = form->centralWidget()->isEnabled();
+        taskWindowEnabled = form->windows.FormGwrap->isEnabled();
+    });
+    sampler.start(1);
+    BatchListOrTest(*form, "batchtest");
+    sampler.stop();
+    ASSERT_TRUE(sampled);
+    EXPECT_FALSE(bodyEnabled);
+    EXPECT_TRUE(taskWindowEnabled);
+    EXPECT_TRUE(form->centralWidget()->isEnabled());
+}
+
 TEST_F(ArchiveChecksTest, DetailsOfAFileNoBackendLists) {
     WriteFile(dir + "notes.txt", "plain");
     BrowseAndMark({"notes.txt"});
