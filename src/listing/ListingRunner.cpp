@@ -119,7 +119,8 @@ void CollectOutput(platform::ChildProcess& child, OutputSink* sink, uint64_t cap
         bool outputOpen = child.OutputOpen();
         if (outputOpen) child.WaitForOutput(kPollMs);
         chunk.clear();
-        size_t got = child.ReadAvailable(chunk);
+        const size_t room = cap == 0 ? SIZE_MAX : cap - std::min(cap, result.outputBytes) + 1;
+        size_t got = child.ReadAvailable(chunk, room);
         if (got > 0) {
             result.outputBytes += got;
             if (sink) sink->Feed(chunk);
@@ -140,6 +141,8 @@ void CollectOutput(platform::ChildProcess& child, OutputSink* sink, uint64_t cap
     child.ReadAvailableErrors(errors);
     KeepTail(errorTail, errors);
     result.exitStatus = child.WaitForExit();
+    // Over the cap is an abort even when the tool ended before the reader caught up with it.
+    if (result.capExceeded) result.exitStatus = platform::kExitStoppedByUser;
     if (errorTail.size() > kErrorTailLimit) errorTail.erase(0, errorTail.size() - kErrorTailLimit);
 }
 

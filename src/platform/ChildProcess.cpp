@@ -73,11 +73,11 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-size_t ReadReady(int& fd, std::string& out) {
+size_t ReadReady(int& fd, std::string& out, size_t limit = SIZE_MAX) {
     if (fd < 0) return 0;
     size_t total = 0;
     char buffer[65536];
-    for (;;) {
+    while (total < limit) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
             out.append(buffer, static_cast<size_t>(got));
@@ -248,8 +248,8 @@ bool ChildProcess::Running() {
     return pid_ > 0 && !CollectExit(false);
 }
 
-size_t ChildProcess::ReadAvailable(std::string& out) {
-    return ReadReady(outputFd_, out);
+size_t ChildProcess::ReadAvailable(std::string& out, size_t limit) {
+    return ReadReady(outputFd_, out, limit);
 }
 
 size_t ChildProcess::ReadAvailableErrors(std::string& out) {

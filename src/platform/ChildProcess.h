@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -49,7 +50,9 @@ public:
     bool Running();
 
     // Appends what the program wrote and is ready to be read; never waits. Returns the count.
-    size_t ReadAvailable(std::string& out);
+    // Stops once `limit` bytes are read (at most one block more), so a reader that caps a fast
+    // writer gets the chance to stop it.
+    size_t ReadAvailable(std::string& out, size_t limit = SIZE_MAX);
     size_t ReadAvailableErrors(std::string& out);
 
     // Waits until output or errors can be read, or a pipe was closed by the program, at most
