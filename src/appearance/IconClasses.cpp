@@ -1,5 +1,6 @@
 #include "appearance/IconClasses.h"
 
+#include "appearance/IconTables.h"
 #include "i18n/LanguageTexts.h"
 #include "listing/ListingGrid.h"
 #include "platform/Volumes.h"
@@ -69,58 +70,10 @@ bool InList(std::string_view list, std::string_view ext) {
     return false;
 }
 
-// The small pictures by class 0..50; "" for the classes only the image lists show.
-constexpr const char* kClassBitmaps[] = {"bmp16_archive",
-                                         "bmp16_file_executable",
-                                         "bmp16_file_document",
-                                         "bmp16_folder",
-                                         "bmp16_file_link",
-                                         "bmp16_file_generic",
-                                         "bmp16_drive_optical",
-                                         "bmp16_drive_floppy",
-                                         "bmp16_drive_local",
-                                         "bmp16_drive_ram",
-                                         "bmp16_drive_network",
-                                         "bmp16_drive_removable",
-                                         "bmp16_file_audio",
-                                         "bmp16_file_spreadsheet",
-                                         "bmp16_file_text",
-                                         "bmp16_file_video",
-                                         "bmp16_file_web",
-                                         "bmp16_file_image",
-                                         "bmp16_file_presentation",
-                                         "bmp16_file_pdf",
-                                         "bmp16_file_script",
-                                         "bmp16_file_office",
-                                         "bmp16_file_library",
-                                         "bmp16_file_mail",
-                                         "bmp16_file_database",
-                                         "bmp16_file_gif",
-                                         "bmp16_file_icon",
-                                         "bmp16_file_vector",
-                                         "bmp16_info",
-                                         "bmp16_search",
-                                         "bmp16_bookmarks",
-                                         "bmp16_folder_special",
-                                         "bmp16_computer",
-                                         "bmp16_navigation_flat",
-                                         "bmp16_search_here",
-                                         "bmp16_file_photo",
-                                         "",
-                                         "",
-                                         "",
-                                         "",
-                                         "",
-                                         "",
-                                         "",
-                                         "",
-                                         "",
-                                         "bmp16_7z",
-                                         "bmp16_rar",
-                                         "bmp16_zip",
-                                         "bmp16_spanned",
-                                         "bmp16_diskimage",
-                                         "bmp16_package"};
+// Classes 36 to 44 (places and commands) have pictures only in the image lists.
+bool ShownOnlyInImageLists(int32_t iconClass) {
+    return iconClass >= 36 && iconClass <= 44;
+}
 
 bool IsFolderText(const std::string& lowerExt, const IconTexts& texts) {
     return lowerExt == Lower(texts.folder) || lowerExt == " [folder]";
@@ -261,9 +214,10 @@ int32_t GetFileTypeIconIndex(const std::string& name, const std::string& ext, bo
 }
 
 std::string GetIconBitmap(int32_t iconClass) {
-    if (iconClass < 0 || iconClass > 50 || kClassBitmaps[iconClass][0] == '\0')
+    if (iconClass < 0 || size_t(iconClass) >= kBrowserSmallImageMembers.size() ||
+        ShownOnlyInImageLists(iconClass))
         return "bmp16_file_generic";
-    return kClassBitmaps[iconClass];
+    return kBrowserSmallImageMembers[size_t(iconClass)];
 }
 
 std::string DriveBitmapOfKind(int32_t driveKind) {
