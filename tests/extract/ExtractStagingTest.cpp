@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,27 +20,11 @@ namespace fs = std::filesystem;
 using extract::OverwritePolicy;
 
 std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return testing_support::ReadWholeFile(path);
 }
 
-// Every item below a folder (links not followed): its kind and content or target.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> items;
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(folder, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        std::string relative = it->path().lexically_relative(folder).string();
-        if (it->is_symlink(ignored))
-            items[relative] = "link:" + fs::read_symlink(it->path()).string();
-        else if (it->is_directory(ignored))
-            items[relative] = "folder";
-        else
-            items[relative] = "file:" + ReadAll(it->path().string());
-    }
-    return items;
+    return testing_support::TreeSnapshot(folder);
 }
 
 bool HasStagingFolder(const std::string& folder) {
