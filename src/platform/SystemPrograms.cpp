@@ -15,9 +15,14 @@ const std::vector<std::string>& SystemProgramCandidates(SystemProgramKind kind) 
                                                       "xfce4-taskmanager",
                                                       "lxtask",
                                                       "qps"};
+    static const std::vector<std::string> terminals = {
+        "x-terminal-emulator", "gnome-terminal", "konsole",   "xfce4-terminal",
+        "mate-terminal",       "lxterminal",     "qterminal", "xterm"};
     switch (kind) {
     case SystemProgramKind::SystemMonitor:
         return monitors;
+    case SystemProgramKind::Terminal:
+        return terminals;
     }
     return monitors;
 }

@@ -10,6 +10,7 @@ namespace platform {
 
 enum class SystemProgramKind {
     SystemMonitor,
+    Terminal, // a terminal emulator, x-terminal-emulator (the desktop's choice) first
 };
 
 // The program names that can serve a kind, preferred first.
