@@ -4,7 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowGraphics.h"
-#include "app/MainWindowGraphics.h"
+#include "app/NavigationEntryPoints.h"
 #include "app/ProgramWindows.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
@@ -43,8 +43,10 @@ browser::Location CurrentLocation(TFormKivch& form) {
     return location;
 }
 
-// Makes the numbered items once, in a submenu of the item `owner` (or of the popup menu).
-void MakeNumberedItems(TFormKivch& form, QAction* owner, const char* title, const char* family) {
+// Makes the numbered items once, in a submenu of the item `owner`. Items that open history rows
+// go back in the history; the other families hand their caption to the menu that holds them.
+void MakeNumberedItems(TFormKivch& form, QAction* owner, const char* title, const char* family,
+                       bool opensRow = true) {
     if (owner == nullptr) return;
     QMenu* menu = owner->menu();
     if (menu == nullptr) {
@@ -67,8 +69,44 @@ void MakeNumberedItems(TFormKivch& form, QAction* owner, const char* title, cons
             form.designed.byName.insert(name, item);
         }
         menu->addAction(item);
-        QObject::connect(item, &QAction::triggered, &form,
-                         [&form, k] { GoBackInHistory(form, size_t(k)); });
+        if (opensRow)
+            QObject::connect(item, &QAction::triggered, &form,
+                             [&form, k] { GoBackInHistory(form, size_t(k)); });
+    }
+}
+
+// The first children of "History" (recent items, then the history items) as the menu of the
+// back and forward buttons; a copy runs its original.
+constexpr int kLastClonedHistoryItem = 28;
+
+void CloneHistoryMenu(TFormKivch& form) {
+    auto* menu = form.designed.Get<QMenu>("pmnavhistory");
+    if (menu == nullptr) {
+        menu = new QMenu(&form);
+        menu->setObjectName("pmnavhistory");
+        form.designed.byName.insert("pmnavhistory", menu);
+        for (QToolButton* button : {form.browser->ctrlback, form.browser->ctrlfwd}) {
+            button->setContextMenuPolicy(Qt::CustomContextMenu);
+            QObject::connect(
+                button, &QWidget::customContextMenuRequested, menu,
+                [menu, button](QPoint point) { menu->popup(button->mapToGlobal(point)); });
+        }
+    }
+    menu->clear();
+    QAction* history = form.designed.Get<QAction>("mHistory");
+    if (history == nullptr || history->menu() == nullptr) return;
+    const QList<QAction*> items = history->menu()->actions();
+    for (int position = 0; position < items.size() && position <= kLastClonedHistoryItem;
+         ++position) {
+        QAction* original = items[position];
+        if (original->isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* copy = menu->addAction(original->icon(), original->text());
+        copy->setVisible(original->isVisible());
+        copy->setEnabled(original->isEnabled());
+        QObject::connect(copy, &QAction::triggered, original, &QAction::trigger);
     }
 }
 
@@ -91,6 +129,18 @@ void ConnectSessionHistory(TFormKivch& form) {
     form.browserView->locationShown = [window] { AddToSessionHistory(*window); };
     MakeNumberedItems(form, form.designed.Get<QAction>("mHistory"), "mhistory0s", "mhistory");
     MakeNumberedItems(form, form.designed.Get<QAction>("pmbc"), "pmh0s", "pmh");
+    const struct {
+        const char* owner;
+        const char* title;
+        const char* family;
+    } folderFamilies[] = {{"smHistorya1", "", "pnha"},
+                          {"smHistory1", "", "pnh"},
+                          {"pmemrf0", "pnhf0", "pnhf"},
+                          {"pmemr0", "pnhe0", "pnhe"},
+                          {"mexttohistory", "", "mexttos"}};
+    for (const auto& family : folderFamilies)
+        MakeNumberedItems(form, form.designed.Get<QAction>(family.owner), family.title,
+                          family.family, false);
     QObject::connect(form.browser->ctrlback, &QToolButton::clicked, &form,
                      [window] { GoBack(*window); });
     QObject::connect(form.browser->ctrlfwd, &QToolButton::clicked, &form,
@@ -101,6 +151,7 @@ void ConnectSessionHistory(TFormKivch& form) {
         QObject::connect(flat, &QAction::triggered, &form,
                          [window] { ToggleFolderFlatView(*window); });
     MakeTabBar(form);
+    ConnectNavigationEntryPoints(form);
     BuildSessionHistoryMenus(form);
     UpdateBackForwardButtons(form);
 }
@@ -123,12 +174,13 @@ void BuildSessionHistoryMenus(TFormKivch& form) {
     for (const char* family : {"pnha", "pnh", "pnhe", "mexttos"})
         SetFamily(form, family, captions.pnha, false);
     SetFamily(form, "pnhf", captions.pnhf, false);
-    // The numbered history items show the picture of their row.
-    for (const char* family : {"pmh", "mhistory"})
+    // The numbered items show the picture of their row.
+    for (const char* family : {"pmh", "mhistory", "pnha", "pnh", "pnhe", "mexttos", "pnhf"})
         for (int k = 1; k <= 8; ++k)
             if (QAction* item =
                     form.designed.Get<QAction>(QString::fromLatin1(family) + QString::number(k)))
                 item->setIcon(SessionHistoryRowIcon(form, captions.rows[size_t(k - 1)]));
+    CloneHistoryMenu(form);
 }
 
 void UpdateBackForwardButtons(TFormKivch& form) {

@@ -17,5 +17,18 @@ void LoadTabs(TFormKivch& form);
 bool OpenRestoredTab(TFormKivch& form);
 // Writes tabs.txt; a failed write leaves the old file whole. True also when tabs are not kept.
 bool SaveTabs(TFormKivch& form);
+// The tab commands of the tab menu and the bar's mouse.
+void ConnectTabCommands(TFormKivch& form);
+// Before the tab menu opens: the tab at index (-1: none) becomes the target of its commands.
+void TabBarContextPopup(TFormKivch& form, int index);
+// Closes the target tab (the only tab stays, the bar goes); keeps it for ReopenLastTab.
+void CloseTab(TFormKivch& form);
+void CloseOtherTabs(TFormKivch& form);
+void CloseTabsOnTheRight(TFormKivch& form);
+// The last closed tab again, in a new tab, once.
+void ReopenLastTab(TFormKivch& form);
+void ToggleTabBar(TFormKivch& form);
+// Every tab narrow ("Collapse tabs") or wide ("Expand tabs").
+void SetAllTabWidths(TFormKivch& form, bool expanded);
 // "[tab bar]": 1 shows the bar (with a first tab at the current location), 0 hides it.
 void SetTabsOption(TFormKivch& form, int mode);

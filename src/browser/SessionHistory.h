@@ -67,7 +67,10 @@ struct NavigationState {
     bool HistoryStepInProgress = false;
     // Row N is the location of tab N; rows of closed tabs stay, so numbers are never reused.
     StringGrid StringGridTabs = MakeLocationGrid();
+    // Row 0: the last closed tab; an empty mode label means there is nothing to reopen.
+    StringGrid StringGridTabsLast = MakeLocationGrid();
     int32_t ActiveTab = 1;
+    int32_t TargetTab = 1;          // the tab the next tab command acts on
     bool TabsRestored = false;      // tabs.txt gave tabs at this start
     bool TabsRestoreFailed = false; // they did not open a location: the start place opens
 };

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -123,4 +124,37 @@ TEST(SessionHistoryWindow, FlatViewAsksFirstAndARowIsRecordedEitherWay) {
     EXPECT_EQ(w.form->state.listingState.modeLabel, "Browsing");
     GoBack(*w.form);
     EXPECT_EQ(w.form->state.listingState.modeLabel, "Flat view");
+}
+
+TEST(SessionHistoryWindow, OutputFolderMenusAndTheButtonsMenuFollowTheRows) {
+    HistoryWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("A"), b = w.Folder("B");
+    w.ClearHistory();
+    w.form->browserView->BrowsePath(a);
+    w.form->browserView->ShowComputerRoot();
+    w.form->browserView->BrowsePath(b);
+    for (const char* family : {"pnha", "pnh", "pnhe", "mexttos"}) {
+        const QString name = QString::fromLatin1(family);
+        EXPECT_EQ(w.Caption((name + "1").toLatin1()), QString::fromStdString(b)) << family;
+        // The computer view offers no folder: the item is hidden.
+        EXPECT_EQ(w.Caption((name + "2").toLatin1()), QString()) << family;
+        EXPECT_FALSE(w.form->designed.Get<QAction>(name + "2")->isVisible()) << family;
+        EXPECT_EQ(w.Caption((name + "3").toLatin1()), QString::fromStdString(a)) << family;
+        EXPECT_FALSE(w.form->designed.Get<QAction>(name + "4")->isVisible()) << family;
+    }
+    EXPECT_EQ(w.Caption("pnhf2"),
+              QString::fromStdString(w.form->browserView->Texts().computerRoot));
+    EXPECT_TRUE(w.form->designed.Get<QAction>("pnhf2")->isVisible());
+
+    // The buttons' menu holds copies of the history items; a copy opens its row.
+    auto* menu = w.form->designed.Get<QMenu>("pmnavhistory");
+    ASSERT_NE(menu, nullptr);
+    QAction* copy = nullptr;
+    for (QAction* item : menu->actions())
+        if (item->text() == QString::fromStdString(a + " *")) copy = item;
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    EXPECT_EQ(w.Location(), a);
+    EXPECT_EQ(w.history().Row, 1u);
 }

@@ -6,7 +6,9 @@
 #include "browser/BrowserView.h"
 #include "support/TempFolder.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QToolButton>
 #include <filesystem>
@@ -39,6 +41,32 @@ struct TabsWindow {
     }
     std::string TabsPath() { return form->state.folders.ConfFolder + "tabs.txt"; }
     QTabBar* Bar() { return form->findChild<QTabBar*>("TabBar"); }
+    std::string Location() { return form->browser->EditOpenIn->text().toStdString(); }
+    void Trigger(const char* name) {
+        QAction* item = form->designed.Get<QAction>(name);
+        ASSERT_NE(item, nullptr) << name;
+        item->trigger();
+    }
+    bool Checked(const char* name) {
+        QAction* item = form->designed.Get<QAction>(name);
+        return item != nullptr && item->isChecked();
+    }
+    // The tab menu opened on tab `index` (-1: empty bar space).
+    void MenuOn(int index) { TabBarContextPopup(*form, index); }
+    void MiddleClick(QPoint point) {
+        QMouseEvent press(QEvent::MouseButtonPress, point, Bar()->mapToGlobal(point),
+                          Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Bar(), &press);
+    }
+    // Tabs at a, b and c, c active.
+    void ThreeTabs(const std::string& a, const std::string& b, const std::string& c) {
+        form->browserView->BrowsePath(a);
+        SetTabsOption(*form, 1);
+        for (const std::string& path : {b, c}) {
+            emit Bar()->tabBarClicked(Bar()->count() - 1);
+            form->browserView->BrowsePath(path);
+        }
+    }
     QStringList Captions() {
         QStringList captions;
         for (int i = 0; i < Bar()->count(); ++i)
@@ -127,4 +155,104 @@ TEST(TabsWindow, AMissingOrBrokenFileRestoresNothingAndAFailedWriteKeepsTheOldFi
     }
     std::filesystem::permissions(conf, std::filesystem::perms::owner_all);
     EXPECT_EQ(ReadAll(gone.TabsPath()), old);
+}
+
+TEST(TabsWindow, ClosedTabsReopenOnceAndTheLastTabHidesTheBar) {
+    TabsWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("a"), b = w.Folder("b"), c = w.Folder("c");
+    w.ThreeTabs(a, b, c);
+    ASSERT_EQ(w.Captions(), (QStringList{"a", "b", "<c>", "+"}));
+
+    // Closing the active tab makes the rightmost tab active and opens it.
+    w.MenuOn(2);
+    w.Trigger("pmtabsclose");
+    EXPECT_EQ(w.Captions(), (QStringList{"a", "<b>", "+"}));
+    EXPECT_EQ(w.Location(), b);
+    // Closing another tab leaves the location alone.
+    w.MenuOn(0);
+    EXPECT_EQ(w.form->designed.Get<QAction>("tabaddress")->text().toStdString(), a);
+    w.Trigger("pmtabsclose");
+    EXPECT_EQ(w.Captions(), (QStringList{"<b>", "+"}));
+    EXPECT_EQ(w.Location(), b);
+
+    w.Trigger("pmtabsreopen");
+    EXPECT_EQ(w.Captions(), (QStringList{"b", "<a>", "+"}));
+    EXPECT_EQ(w.Location(), a);
+    w.Trigger("pmtabsreopen"); // once only
+    EXPECT_EQ(w.Bar()->count(), 3);
+
+    // The only tab stays; the bar goes and its items lose their check mark.
+    w.MenuOn(0);
+    w.Trigger("pmtabsclose");
+    w.MenuOn(0);
+    w.Trigger("pmtabsclose");
+    EXPECT_EQ(w.Captions(), (QStringList{"<a>", "+"}));
+    EXPECT_EQ(w.form->state.settings.TabBarMode, 0);
+    for (const char* item : {"mtabs", "pmhtabs", "pmtabsm", "pmtab", "mtab"})
+        EXPECT_FALSE(w.Checked(item)) << item;
+    w.Trigger("mtab");
+    EXPECT_EQ(w.form->state.settings.TabBarMode, 1);
+    for (const char* item : {"mtabs", "pmhtabs", "pmtabsm", "pmtab", "mtab"})
+        EXPECT_TRUE(w.Checked(item)) << item;
+}
+
+TEST(TabsWindow, CloseOthersAndCloseRightActOnTheTargetTab) {
+    TabsWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("a"), b = w.Folder("b"), c = w.Folder("c");
+    w.ThreeTabs(a, b, c);
+    w.MenuOn(0);
+    w.Trigger("pmtabscloseright");
+    EXPECT_EQ(w.Captions(), (QStringList{"<a>", "+"}));
+    EXPECT_EQ(w.Location(), a);
+
+    TabsWindow v;
+    ASSERT_TRUE(v.form);
+    v.ThreeTabs(a, b, c);
+    v.MenuOn(1);
+    v.Trigger("pmtabscloseother");
+    EXPECT_EQ(v.Captions(), (QStringList{"<b>", "+"}));
+    EXPECT_EQ(v.Location(), b);
+    EXPECT_EQ(v.form->state.navigation.StringGridSessionHistory.RowCount(), 2u);
+}
+
+TEST(TabsWindow, MiddleClickClosesTheTabUnderThePointer) {
+    TabsWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("a"), b = w.Folder("b"), c = w.Folder("c");
+    w.ThreeTabs(a, b, c);
+    QTabBar* bar = w.Bar();
+    // Empty space right of "+": nothing.
+    w.MiddleClick(QPoint(bar->tabRect(bar->count() - 1).right() + 40, 5));
+    EXPECT_EQ(bar->count(), 4);
+    w.MiddleClick(bar->tabRect(0).center());
+    EXPECT_EQ(w.Captions(), (QStringList{"b", "<c>", "+"}));
+    // On "+": the active tab closes.
+    w.MiddleClick(bar->tabRect(bar->count() - 1).center());
+    EXPECT_EQ(w.Captions(), (QStringList{"<b>", "+"}));
+    EXPECT_EQ(w.Location(), b);
+}
+
+TEST(TabsWindow, TabWidthsAndTheSaveToggle) {
+    TabsWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("a"), b = w.Folder("b"), c = w.Folder("c");
+    w.ThreeTabs(a, b, c);
+    QTabBar* bar = w.Bar();
+    const int unit = 40 * w.form->state.sizes.DpiPercent / 100;
+    EXPECT_EQ(bar->tabRect(0).width(), 6 * unit);
+    w.Trigger("pmtabscollapse");
+    EXPECT_EQ(bar->tabRect(0).width(), unit + unit / 2);
+    EXPECT_EQ(bar->tabRect(bar->count() - 1).width(), 32);
+    w.Trigger("pmtabsexpand");
+    EXPECT_EQ(bar->tabRect(1).width(), 6 * unit);
+
+    w.MenuOn(-1);
+    EXPECT_FALSE(w.Checked("pmtabsave"));
+    w.Trigger("pmtabsave");
+    EXPECT_EQ(w.form->state.settings.SaveTabsOnExit, 1);
+    EXPECT_TRUE(w.Checked("pmtabsave"));
+    w.Trigger("pmtabsave");
+    EXPECT_EQ(w.form->state.settings.SaveTabsOnExit, 0);
 }

@@ -1,0 +1,110 @@
+#include "app/NavigationEntryPoints.h"
+
+#include "app/AppState.h"
+#include "app/ArchiveOpening.h"
+#include "app/BrowserPage.h"
+#include "app/MainPages.h"
+#include "app/SessionHistoryWindow.h"
+#include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "browser/NavigationPlaces.h"
+#include "util/FileDialogs.h"
+#include "util/PathTextHelpers.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+namespace {
+
+const KnownPlaces& Places(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.places.HomeFolder.empty()) {
+        NamedMenuStates menus;
+        ResolveBrowserPlaces(state.places, state.system.osKind, menus);
+    }
+    return state.places;
+}
+
+std::string Location(TFormKivch& form) {
+    return form.browser->EditOpenIn->text().toStdString();
+}
+
+void Connect(TFormKivch& form, const char* name, std::function<void()> action) {
+    if (QAction* item = form.designed.Get<QAction>(QString::fromLatin1(name)))
+        QObject::connect(item, &QAction::triggered, &form, std::move(action));
+}
+
+} // namespace
+
+void ConnectNavigationEntryPoints(TFormKivch& form) {
+    for (const browser::PlaceItem& place : browser::PlaceItems()) {
+        const std::string keyword = place.keyword;
+        Connect(form, place.item, [&form, keyword] { GoToPlace(form, keyword); });
+    }
+    Connect(form, "MenuItemOpen_path", [&form] { ShowOpenPathDialog(form); });
+    Connect(form, "pmquickop", [&form] { BrowseChosenFolder(form); });
+}
+
+void GoToPlace(TFormKivch& form, const std::string& keyword) {
+    if (!form.browser->PanelOpen->isVisible()) return;
+    AppState& state = form.state;
+    const browser::PlaceTarget target =
+        browser::PlaceOfKeyword(keyword, Places(form), state.settings.DesktopPath);
+    switch (target.kind) {
+    case browser::PlaceKind::ComputerView:
+        state.BackendKey = "FILEBROWSER";
+        form.browserView->ShowComputerRoot();
+        break;
+    case browser::PlaceKind::Folder:
+        // A place missing here (or gone since the start) is not a folder to list.
+        if (target.folder.empty() || !DirExistsLoose(target.folder)) return;
+        state.BackendKey = "FILEBROWSER";
+        form.browserView->SetIncludeFilter("*");
+        form.browserView->BrowsePath(target.folder);
+        break;
+    case browser::PlaceKind::MostRecent: {
+        const QAction* recent =
+            form.designed.Get<QAction>("mRecent" + QString::number(target.index));
+        if (recent == nullptr || recent->text().isEmpty()) return;
+        OpenArchiveOrFolder(state, recent->text().toStdString());
+        break;
+    }
+    case browser::PlaceKind::Bookmark:
+        // Bookmarks open through their own menus until the place keywords reach them.
+        return;
+    case browser::PlaceKind::Unknown:
+        break;
+    }
+    AddToSessionHistory(form);
+}
+
+void BrowseFolder(TFormKivch& form, const std::string& path) {
+    form.state.BackendKey = "FILEBROWSER";
+    std::string folder = path;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    form.browserView->SetIncludeFilter("*");
+    form.browserView->BrowsePath(folder);
+    AddToSessionHistory(form);
+}
+
+void ChooseAndBrowseFolder(TFormKivch& form, const std::string& initialDir) {
+    FileDialogRequest request;
+    request.folder = initialDir;
+    const std::string folder = AskFolder(&form, request);
+    // Cancelled: the location (an open archive too) stays as it is.
+    if (folder.empty()) return;
+    BrowseFolder(form, folder);
+}
+
+void ShowOpenPathDialog(TFormKivch& form) {
+    const std::string location = Location(form);
+    const bool archive = !location.empty() && PathExists(location) && !DirExistsLoose(location);
+    std::string initial = archive ? PathBeforeDelimiter(location) : location;
+    if (!DirExistsLoose(initial)) initial.clear();
+    ChooseAndBrowseFolder(form, initial);
+}
+
+void BrowseChosenFolder(TFormKivch& form) {
+    SetMainPage(form, "open");
+    ShowOpenPathDialog(form);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+class TFormKivch;
+
+// Changes of the browser's location from the place menus, the folder dialog and the history
+// grid's menu: each lists the new location and records it in the session history.
+void ConnectNavigationEntryPoints(TFormKivch& form);
+
+// A named place ("home", "desktop", "sysdownloads", "root", ...). A place that does not exist
+// here, or whose folder is gone, does nothing.
+void GoToPlace(TFormKivch& form, const std::string& keyword);
+// Lists a folder (a missing one leads to its nearest existing parent) and records it.
+void BrowseFolder(TFormKivch& form, const std::string& path);
+// The folder dialog starting at initialDir; the chosen folder is listed and recorded.
+void ChooseAndBrowseFolder(TFormKivch& form, const std::string& initialDir);
+// The folder dialog at the current location (the folder of an open archive).
+void ShowOpenPathDialog(TFormKivch& form);
+// The browser page, then the folder dialog.
+void BrowseChosenFolder(TFormKivch& form);

@@ -1,0 +1,111 @@
+#include "app/NavigationEntryPoints.h"
+
+#include "app/AppTestSupport.h"
+#include "app/BrowserPage.h"
+#include "browser/BrowserView.h"
+#include "support/TempFolder.h"
+#include "util/ScriptedRun.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PlacesWindow {
+    app_test::ScratchUser user;
+    testing_support::TempFolder fx;
+    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
+    StringGrid& history() { return form->state.navigation.StringGridSessionHistory; }
+    std::string Location() { return form->browser->EditOpenIn->text().toStdString(); }
+    std::string Folder(const std::string& name) {
+        const std::string path = fx.path() + name + "/";
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    void Trigger(const char* name) {
+        QAction* item = form->designed.Get<QAction>(name);
+        ASSERT_NE(item, nullptr) << name;
+        item->trigger();
+    }
+};
+
+} // namespace
+
+TEST(NavigationEntryPoints, PlaceItemsListTheirFolderAndRecordIt) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    KnownPlaces& places = w.form->state.places;
+    places.HomeFolder = w.Folder("home");
+    places.DownloadsFolder = w.Folder("home/Downloads");
+    w.form->state.settings.DesktopPath = w.Folder("desk");
+    const size_t rows = w.history().RowCount();
+
+    w.Trigger("pmjumpdownloads");
+    EXPECT_EQ(w.Location(), places.DownloadsFolder);
+    w.Trigger("pmJump2");
+    EXPECT_EQ(w.Location(), w.fx.path() + "desk/");
+    w.Trigger("pmquickhome");
+    EXPECT_EQ(w.Location(), places.HomeFolder);
+    EXPECT_EQ(w.history().RowCount(), rows + 3);
+    EXPECT_EQ(w.history().Cell(2, w.history().RowCount() - 1), places.HomeFolder);
+
+    GoToPlace(*w.form, "root");
+    EXPECT_TRUE(w.form->browserView->IsComputerView());
+    EXPECT_EQ(w.history().RowCount(), rows + 4);
+}
+
+TEST(NavigationEntryPoints, AMissingPlaceDoesNothing) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    KnownPlaces& places = w.form->state.places;
+    places.HomeFolder = w.Folder("home");
+    const std::string here = w.Folder("here");
+    w.form->browserView->BrowsePath(here);
+    const size_t rows = w.history().RowCount();
+
+    // Removed after the start, and never there at all.
+    places.DownloadsFolder = w.Folder("home/Downloads");
+    std::filesystem::remove(places.DownloadsFolder);
+    places.MusicFolder.clear();
+    for (const char* keyword : {"sysdownloads", "usrmusic", "syslibraries", "bookmark2"}) {
+        GoToPlace(*w.form, keyword);
+        EXPECT_EQ(w.Location(), here) << keyword;
+        EXPECT_EQ(w.history().RowCount(), rows) << keyword;
+    }
+    // An unknown keyword records the location as it stands (a duplicate adds no row).
+    GoToPlace(*w.form, "nowhere");
+    EXPECT_EQ(w.Location(), here);
+    EXPECT_EQ(w.history().RowCount(), rows);
+}
+
+TEST(NavigationEntryPoints, FolderDialogBrowsesTheChosenFolderAndCancelKeepsTheLocation) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string start = w.Folder("start"), chosen = w.Folder("chosen");
+    w.form->browserView->BrowsePath(start);
+    const size_t rows = w.history().RowCount();
+    scripted_run::Activate();
+
+    scripted_run::QueueFileAnswer(""); // cancelled
+    w.Trigger("MenuItemOpen_path");
+    EXPECT_EQ(w.Location(), start);
+    EXPECT_EQ(w.history().RowCount(), rows);
+
+    scripted_run::QueueFileAnswer(w.fx.path() + "chosen");
+    w.Trigger("MenuItemOpen_path");
+    EXPECT_EQ(w.Location(), chosen);
+    EXPECT_EQ(w.history().RowCount(), rows + 1);
+    EXPECT_EQ(w.form->state.BackendKey, "FILEBROWSER");
+}
+
+TEST(NavigationEntryPoints, BrowseFolderAddsTheSeparatorAndWalksUpFromAMissingFolder) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("a");
+    BrowseFolder(*w.form, w.fx.path() + "a");
+    EXPECT_EQ(w.Location(), a);
+    BrowseFolder(*w.form, a + "gone/deeper");
+    EXPECT_EQ(w.Location(), a);
+}
