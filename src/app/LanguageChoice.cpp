@@ -112,10 +112,3 @@ void BrowseLanguageFile(TFormKivch& form) {
     SetLanguage(form, name);
     RestartProgram(form);
 }
-
-bool RunLanguageSwitch(TFormKivch& form) {
-    if (form.state.Argument(1) != "-tessarolanguage") return false;
-    form.state.exitCode = 0;
-    SetLanguage(form, form.state.Argument(2));
-    return true;
-}

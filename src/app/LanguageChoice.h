@@ -16,6 +16,3 @@ void ShowLanguageChoice(TFormKivch& form);
 void SetLanguage(TFormKivch& form, const std::string& name);
 // Lets the user pick a language file; a confirmed pick sets it and restarts the program.
 void BrowseLanguageFile(TFormKivch& form);
-// "-tessarolanguage NAME": stores the name, saves and ends without a window and without a new
-// instance. True when the command line was this switch.
-bool RunLanguageSwitch(TFormKivch& form);

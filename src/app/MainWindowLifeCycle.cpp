@@ -5,21 +5,20 @@
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"
-#include "app/CommentCommands.h"
 #include "app/ExtractJobRun.h"
 #include "app/FirstStageSwitches.h"
-#include "app/LanguageChoice.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
+#include "app/OneShotRuns.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/StartupRules.h"
 #include "app/TabsWindow.h"
 #include "app/TaskLaunch.h"
-#include "app/ViewCommands.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
+#include "app/ViewCommands.h"
 #include "app/WindowLook.h"
 #include "appearance/SystemColors.h"
 #include "browser/BrowserView.h"
@@ -232,16 +231,15 @@ void ProcessCommandLine(TFormKivch& form) {
     state.flags.InteractiveSession = true;
     state.flags.RememberFormatChoice = false;
     ClearMinimizedMarker(state.folders);
-    if (RunLanguageSwitch(form)) return;
-    if (RunDropExtractionInstance(form)) return;
     if (state.settings.PrivacyMode == 1 || state.settings.PrivacyMode == 2)
         AskPasswordAndRelist(form);
+    if (RunDropExtractionInstance(form)) return;
+    if (RunOneShotSwitch(form)) return;
+    // The interactive starts.
+    if (ArchiveFromCommandLine(form)) return;
     if (OpenFromCommandLine(form)) return;
     if (ExtractFromCommandLine(form)) return;
     if (RunArchiveStartFromCommandLine(form)) return;
-    if (SetCommentFromCommandLine(form)) return;
-    // Until the dispatch of the switches is built, every other start opens the browser.
-    if (state.arguments.size() > 1) DispatchCommandLineSwitch(state, state.Argument(1));
     SetMainPage(form, "open");
     // Restored tabs stand in for the start place, unless they opened nothing.
     if (!OpenRestoredTab(form)) form.browserView->OpenStartupPath();

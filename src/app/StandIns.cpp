@@ -38,7 +38,9 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"UpdateRecentFolderIcons", "recent archives and folders"},
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
-        {"DispatchCommandLineSwitch", "command-line dispatch"},
+        {"RestoreDefaultsAndRestart", "resets"},
+        {"RestoreDefaultsAndClose", "resets"},
+        {"LoadCompressionSettingsFile", "compression settings files and presets"},
         {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"FillOptionSearchList", "settings pages: option search"},
@@ -179,8 +181,16 @@ bool LoadDragDropHelper(AppState& state) {
     return true;
 }
 
-void DispatchCommandLineSwitch(AppState& state, const std::string& /*switchWord*/) {
-    RecordStandIn(state, "DispatchCommandLineSwitch");
+void RestoreDefaultsAndRestart(AppState& state) {
+    RecordStandIn(state, "RestoreDefaultsAndRestart");
+}
+
+void RestoreDefaultsAndClose(AppState& state) {
+    RecordStandIn(state, "RestoreDefaultsAndClose");
+}
+
+void LoadCompressionSettingsFile(AppState& state, const std::string& /*path*/) {
+    RecordStandIn(state, "LoadCompressionSettingsFile");
 }
 
 void RefreshListing(AppState& state) {

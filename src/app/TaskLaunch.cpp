@@ -119,9 +119,11 @@ bool RunDropExtractionInstance(TFormKivch& form) {
         command += QuoteForCommandLine(state.arguments[n]) + " ";
     if (state.arguments.size() < 7) command.clear();
     launcher.DropExtraction = true;
-    RunTask(form, command, "", "");
+    const int code = RunTask(form, command, "", "");
     launcher.ArchiverStdinText.clear();
-    state.exitCode = 0;
+    // The marker tells the starting instance; the exit code tells a script. A refused command
+    // never started a task.
+    state.exitCode = code < 0 ? 2 : code;
     state.flags.SaveStateOnClose = false;
     state.flags.MainWindowActive = false;
     return true;

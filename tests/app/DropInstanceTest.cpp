@@ -123,8 +123,8 @@ TEST_F(DropInstanceTest, PasswordArrivesOnStandardInputOnly) {
 }
 
 TEST_F(DropInstanceTest, RefusedAndFailedTasksLeaveTheMarker) {
-    // Five arguments: no command at all.
-    EXPECT_EQ(Run({"-qdrop", "UN7Z", "0", "5005", dir + "t.7z"}), 0);
+    // Five arguments: no command at all, refused before any task.
+    EXPECT_EQ(Run({"-qdrop", "UN7Z", "0", "5005", dir + "t.7z"}), 2);
     EXPECT_TRUE(Marker());
     std::filesystem::remove(user.WorkFolder() + ".qdropqtmp");
 
@@ -138,9 +138,10 @@ TEST_F(DropInstanceTest, RefusedAndFailedTasksLeaveTheMarker) {
     WriteFile(user.ConfFile(), conf.substr(0, at) + "4" + conf.substr(end));
     const std::string whole = ReadAll(dir + "t.7z");
     WriteFile(dir + "cut.7z", whole.substr(0, whole.size() / 2));
+    // The instance ends with the tool's code, so a script sees the failure too.
     EXPECT_EQ(Run({"-qdrop", "UN7Z", "0", "5005", dir + "cut.7z", kSevenZip, "x", "-y",
                    "-o" + dir + "cutout", dir + "cut.7z"}),
-              0);
+              2);
     EXPECT_TRUE(Marker());
 }
 

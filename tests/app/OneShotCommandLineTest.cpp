@@ -1,0 +1,255 @@
+// The one-shot switches checked from outside: the built program started with its switches under
+// the offscreen platform, archives made by the real tools, the trees, files and exit codes it
+// leaves.
+#include "AppTestSupport.h"
+#include "platform/ChildProcess.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kProgram = TESSARO_BUILD_DIR "/tessaro";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Every item below root with its content, by relative path.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> items;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(root, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        items[fs::relative(it->path(), root).string()] =
+            it->is_regular_file(ignored) ? ReadAll(it->path().string()) : "<dir>";
+    return items;
+}
+
+struct Ended {
+    int code = -1000;
+    std::string errors; // what the program wrote on standard error
+    double seconds = 0;
+};
+
+class OneShotCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = user.root().path() + "d/";
+        fs::create_directories(dir + "d/sub");
+        fs::create_directories(dir + "t");
+        WriteFile(dir + "d/a.txt", "alpha");
+        WriteFile(dir + "d/sub/b.bin", std::string(5000, '\x01'));
+        Tool({"7zz", "a", "-bd", "t/s.7z", "d"});
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    void Tool(const std::vector<std::string>& arguments) {
+        platform::ProcessOutcome made = platform::RunAndCapture(arguments, {}, dir);
+        ASSERT_EQ(made.exitCode, 0) << arguments[0] << made.output;
+    }
+
+    // Runs the program in the scratch folder; steps answer its windows, input goes to its
+    // standard input.
+    Ended Run(const std::vector<std::string>& arguments, const std::string& steps = "",
+              const std::string& input = "") {
+        Ended ended;
+        platform::ChildProcess child;
+        child.executable = kProgram;
+        child.parameters = arguments;
+        child.workingFolder = dir;
+        child.output = platform::OutputMode::CaptureSeparately;
+        child.inputPipe = true;
+        if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
+        const auto start = std::chrono::steady_clock::now();
+        if (!child.Start()) return ended;
+        if (!input.empty()) child.WriteInput(input);
+        child.CloseInput();
+        std::string output;
+        const auto deadline = start + std::chrono::seconds(60);
+        while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+            child.WaitForOutput(20);
+            child.ReadAvailable(output);
+            child.ReadAvailableErrors(ended.errors);
+        }
+        if (child.Running()) child.Terminate();
+        child.WaitForExit(&output, &ended.errors);
+        ended.code = child.ExitCode();
+        ended.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ended;
+    }
+
+    // conf.txt with value n (from 0) of the entry whose header begins with header.
+    void SetSetting(const std::string& header, const std::string& value, int n = 0) {
+        const std::string conf = ReadAll(user.ConfFile());
+        size_t at = conf.find(header);
+        ASSERT_NE(at, std::string::npos) << header;
+        at = conf.find('\n', at) + 1;
+        for (int skipped = 0; skipped < n; ++skipped)
+            at = conf.find('\n', at) + 1;
+        const size_t end = conf.find('\n', at);
+        WriteFile(user.ConfFile(), conf.substr(0, at) + value + conf.substr(end));
+    }
+
+    // The user's files, which a one-shot run never writes.
+    std::map<std::string, std::string> UserFiles() {
+        std::map<std::string, std::string> files;
+        for (const char* name : {"conf.txt", "bookmarks.txt", "tabs.txt"})
+            files[name] =
+                fs::exists(user.ConfFolder() + name) ? ReadAll(user.ConfFolder() + name) : "<none>";
+        return files;
+    }
+
+    app_test::ScratchUser user;
+    std::string dir;
+};
+
+TEST_F(OneShotCommandLine, ExtractHereEndsByItselfAndWritesNoUserFile) {
+    // A first run leaves the user's configuration, as any start does.
+    ASSERT_EQ(Run({"-ext2herei", dir + "t/missing.7z"}).code, 2);
+    ASSERT_TRUE(fs::exists(user.ConfFile()));
+    const auto before = UserFiles();
+
+    const Ended here = Run({"-ext2here_", "t/s.7z"});
+    EXPECT_EQ(here.code, 0) << here.errors;
+    EXPECT_LT(here.seconds, 30);
+    EXPECT_EQ(Tree(dir + "t/d"), Tree(dir + "d"));
+    EXPECT_TRUE(fs::exists(dir + "t/s.7z"));
+    EXPECT_EQ(UserFiles(), before);
+
+    fs::remove_all(dir + "t/d");
+    const Ended upper = Run({"-EXT2HERE_", "t/s.7z"});
+    EXPECT_EQ(upper.code, 0) << upper.errors;
+    EXPECT_EQ(Tree(dir + "t/d"), Tree(dir + "d"));
+    EXPECT_EQ(UserFiles(), before);
+
+    // New folder and smart forms: the archive's own folder, the lone top folder dropped.
+    const Ended newFolder = Run({"-ext2newfolder_", "t/s.7z"});
+    EXPECT_EQ(newFolder.code, 0) << newFolder.errors;
+    EXPECT_EQ(Tree(dir + "t/s/d"), Tree(dir + "d"));
+    fs::remove_all(dir + "t/s");
+    EXPECT_EQ(Run({"-ext2smart_", "t/s.7z"}).code, 0);
+    EXPECT_EQ(Tree(dir + "t/s"), Tree(dir + "d"));
+}
+
+TEST_F(OneShotCommandLine, SimpleFormAndAMissingItemInTheMiddle) {
+    const Ended simple = Run({"-ext2simple", "OUT", "t/s.7z", "t/s.7z"});
+    EXPECT_EQ(simple.code, 0) << simple.errors;
+    EXPECT_EQ(Tree(dir + "OUT/d"), Tree(dir + "d"));
+    // Once: a second pass would have met the overwrite question or left renamed copies.
+    EXPECT_EQ(Tree(dir + "OUT").size(), Tree(dir + "d").size() + 1);
+
+    fs::create_directories(dir + "z");
+    Tool({"7zz", "a", "-bd", "-tzip", "z/a.zip", "d/a.txt"});
+    Tool({"7zz", "a", "-bd", "-tzip", "z/b.zip", "d/sub"});
+    const Ended stopped = Run({"-ext2here_", "z/a.zip", "z/MISSING", "z/b.zip"});
+    EXPECT_NE(stopped.code, 0);
+    EXPECT_EQ(ReadAll(dir + "z/d/a.txt"), "alpha");
+    EXPECT_FALSE(fs::exists(dir + "z/sub"));
+    EXPECT_FALSE(fs::exists(dir + "z/d/sub"));
+}
+
+TEST_F(OneShotCommandLine, DeleteAfterOnlyWhenThatExtractionSucceeded) {
+    ASSERT_EQ(Run({"-ext2herei", dir + "t/none.7z"}).code, 2);
+    SetSetting("[delete originals after archival, extraction", "1", 1);
+    SetSetting("[reporting: ", "4");
+    // "ignore" keeps the archive.
+    EXPECT_EQ(Run({"-ext2herei", "t/s.7z"}, "click byes").code, 0);
+    EXPECT_TRUE(fs::exists(dir + "t/s.7z"));
+    // A cut archive fails and stays.
+    const std::string whole = ReadAll(dir + "t/s.7z");
+    WriteFile(dir + "t/cut.7z", whole.substr(0, whole.size() / 2));
+    const Ended cut = Run({"-ext2newfolder_", "t/cut.7z"}, "click bok");
+    EXPECT_NE(cut.code, 0);
+    EXPECT_TRUE(fs::exists(dir + "t/cut.7z"));
+    // A good one goes after the question.
+    const Ended good = Run({"-ext2newfolder_", "t/s.7z"}, "click byes");
+    EXPECT_EQ(good.code, 0) << good.errors;
+    EXPECT_EQ(Tree(dir + "t/s/d"), Tree(dir + "d"));
+    EXPECT_FALSE(fs::exists(dir + "t/s.7z"));
+}
+
+TEST_F(OneShotCommandLine, ListAndTestByTheirToolsAndExitCodes) {
+    ASSERT_EQ(Run({"-ext2test", dir + "none.zst"}).code, 2);
+    SetSetting("[reporting: ", "3");
+    WriteFile(dir + "f", std::string(200000, 'f') + "tail");
+    Tool({"zstd", "-q", "f", "-o", "f.zst"});
+    Tool({"brotli", "f", "-o", "f.br"});
+    Tool({"zpaq", "a", "a.zpaq", "d"});
+    const std::string zst = ReadAll(dir + "f.zst");
+    WriteFile(dir + "cut.zst", zst.substr(0, zst.size() / 2));
+
+    for (const char* item : {"f.zst", "f.br", "a.zpaq", "t/s.7z"}) {
+        const Ended tested = Run({"-ext2test", item});
+        EXPECT_EQ(tested.code, 0) << item << tested.errors;
+    }
+    EXPECT_EQ(Run({"-ext2list", "a.zpaq"}).code, 0);
+    EXPECT_EQ(Run({"-ext2list", "t/s.7z"}).code, 0);
+    EXPECT_NE(Run({"-ext2test", "cut.zst"}, "wait 1500; click FormGwrap/ButtonOK").code, 0);
+
+    // A format that cannot be listed: the warning, no tool, and the items behind it are not read.
+    WriteFile(dir + "x.paq8o", "paq");
+    const Ended paq = Run({"-ext2list", "x.paq8o", "f.zst"}, "click bok");
+    EXPECT_EQ(paq.code, 2);
+    EXPECT_NE(paq.errors.find(
+                  "dialog: Warning: .PAQ8O sorry, list/test operation is not yet implemented for "
+                  "this format"),
+              std::string::npos)
+        << paq.errors;
+}
+
+TEST_F(OneShotCommandLine, WipeAsksAndHandsTheEngineOnlyExistingItems) {
+    WriteFile(dir + "w1", "one");
+    WriteFile(dir + "w2", "two");
+    EXPECT_EQ(Run({"-add2wipe", "w1", "w2"}, "click bno").code, 0);
+    EXPECT_TRUE(fs::exists(dir + "w1"));
+    EXPECT_TRUE(fs::exists(dir + "w2"));
+    const Ended wiped = Run({"-add2wipe", "w1", "gone", "w2"}, "click byes");
+    EXPECT_EQ(wiped.code, 0) << wiped.errors;
+    EXPECT_FALSE(fs::exists(dir + "w1"));
+    EXPECT_FALSE(fs::exists(dir + "w2"));
+    EXPECT_EQ(Run({"-add2wipe", "gone"}).code, 2);
+}
+
+TEST_F(OneShotCommandLine, CompareOfOneItemIsRefused) {
+    WriteFile(dir + "a", "a");
+    const Ended compared = Run({"-add2compare", "a"}, "click bok");
+    EXPECT_EQ(compared.code, 2);
+    EXPECT_NE(compared.errors.find("dialog: Warning: Operation stopped, potentially dangerous "
+                                   "command detected"),
+              std::string::npos)
+        << compared.errors;
+    EXPECT_EQ(compared.errors.find(" COMPARE \"" + dir + "a\""), std::string::npos);
+}
+
+TEST_F(OneShotCommandLine, DropInstanceMarkerAndPassword) {
+    ASSERT_EQ(Run({"-ext2herei", dir + "t/none.7z"}).code, 2);
+    const std::string marker = user.WorkFolder() + ".qdropqtmp";
+    const Ended refused = Run({"-qdrop", "UN7Z", "0", "100", dir + "t/s.7z"});
+    EXPECT_NE(refused.code, 0);
+    EXPECT_TRUE(fs::exists(marker));
+    fs::remove(marker);
+
+    SetSetting("[reporting: ", "4");
+    Tool({"7zz", "a", "-bd", "-ppw", "-mhe=on", "t/enc.7z", "d"});
+    const std::string sevenZip = TESSARO_BUILD_DIR "/res/bin/7z/7z";
+    const Ended extracted = Run({"-qdropp", "UN7Z", "0", "100", dir + "t/enc.7z", sevenZip, "x",
+                                 "-y", "-o" + dir + "E", dir + "t/enc.7z"},
+                                "", "112_119_\r\n");
+    EXPECT_EQ(extracted.code, 0) << extracted.errors;
+    EXPECT_EQ(Tree(dir + "E/d"), Tree(dir + "d"));
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+} // namespace
