@@ -87,7 +87,9 @@ TEST(OneShotSwitches, WholeWordsInAsciiLowerCase) {
     for (const auto& c : cases) {
         const auto found = FindOneShotSwitch(c.argument);
         EXPECT_EQ(found.has_value(), c.oneShot) << c.argument;
-        if (found && c.oneShot) EXPECT_EQ(found->kind, c.kind) << c.argument;
+        if (found && c.oneShot) {
+            EXPECT_EQ(found->kind, c.kind) << c.argument;
+        }
     }
     // Non-ASCII letters are not folded: only A..Z are.
     EXPECT_FALSE(FindOneShotSwitch("-ext2here\xC3\x9F"));

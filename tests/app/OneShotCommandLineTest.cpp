@@ -25,14 +25,21 @@ void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// Every item below root with its content, by relative path.
+// Every item below root by relative path, with its size and a digest of its content (short
+// enough to print when trees differ).
 std::map<std::string, std::string> Tree(const std::string& root) {
     std::map<std::string, std::string> items;
     std::error_code ignored;
     for (auto it = fs::recursive_directory_iterator(root, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored))
-        items[fs::relative(it->path(), root).string()] =
-            it->is_regular_file(ignored) ? ReadAll(it->path().string()) : "<dir>";
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        std::string value = "<dir>";
+        if (it->is_regular_file(ignored)) {
+            const std::string content = ReadAll(it->path().string());
+            value = std::to_string(content.size()) + ":" +
+                    std::to_string(std::hash<std::string>{}(content));
+        }
+        items[fs::relative(it->path(), root).string()] = value;
+    }
     return items;
 }
 
@@ -134,13 +141,15 @@ TEST_F(OneShotCommandLine, ExtractHereEndsByItselfAndWritesNoUserFile) {
     EXPECT_EQ(Tree(dir + "t/d"), Tree(dir + "d"));
     EXPECT_EQ(UserFiles(), before);
 
-    // New folder and smart forms: the archive's own folder, the lone top folder dropped.
+    // New folder: the archive's own folder; smart: its lone top folder takes that place.
     const Ended newFolder = Run({"-ext2newfolder_", "t/s.7z"});
     EXPECT_EQ(newFolder.code, 0) << newFolder.errors;
     EXPECT_EQ(Tree(dir + "t/s/d"), Tree(dir + "d"));
     fs::remove_all(dir + "t/s");
+    fs::remove_all(dir + "t/d");
     EXPECT_EQ(Run({"-ext2smart_", "t/s.7z"}).code, 0);
-    EXPECT_EQ(Tree(dir + "t/s"), Tree(dir + "d"));
+    EXPECT_EQ(Tree(dir + "t/d"), Tree(dir + "d"));
+    EXPECT_FALSE(fs::exists(dir + "t/s"));
 }
 
 TEST_F(OneShotCommandLine, SimpleFormAndAMissingItemInTheMiddle) {
@@ -194,9 +203,12 @@ TEST_F(OneShotCommandLine, ListAndTestByTheirToolsAndExitCodes) {
         const Ended tested = Run({"-ext2test", item});
         EXPECT_EQ(tested.code, 0) << item << tested.errors;
     }
-    EXPECT_EQ(Run({"-ext2list", "a.zpaq"}).code, 0);
-    EXPECT_EQ(Run({"-ext2list", "t/s.7z"}).code, 0);
+    // A failed test keeps the task window open at this level, until the user closes it.
     EXPECT_NE(Run({"-ext2test", "cut.zst"}, "wait 1500; click FormGwrap/ButtonOK").code, 0);
+    // A listing always waits for its reader below level 4.
+    SetSetting("[reporting: ", "4");
+    EXPECT_EQ(Run({"-ext2list", "a.zpaq"}).code, 0);
+    EXPECT_EQ(Run({"-ext2list", "t/s.7z", "f.zst"}).code, 0);
 
     // A format that cannot be listed: the warning, no tool, and the items behind it are not read.
     WriteFile(dir + "x.paq8o", "paq");
@@ -230,7 +242,10 @@ TEST_F(OneShotCommandLine, CompareOfOneItemIsRefused) {
                                    "command detected"),
               std::string::npos)
         << compared.errors;
-    EXPECT_EQ(compared.errors.find(" COMPARE \"" + dir + "a\""), std::string::npos);
+    // The refused command names the missing second item by the rejected name.
+    EXPECT_NE(compared.errors.find(" COMPARE \"" + dir + "a\" \"*rejected_string*\""),
+              std::string::npos)
+        << compared.errors;
 }
 
 TEST_F(OneShotCommandLine, DropInstanceMarkerAndPassword) {
