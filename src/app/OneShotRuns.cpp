@@ -20,9 +20,10 @@
 #include "listing/BackendChoice.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
-#include "platform/ProcessControl.h"
 #include "platform/TestEnvironment.h"
+#include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
+#include "tools/SystemTools.h"
 #include "util/ArchiveTypes.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
@@ -347,16 +348,9 @@ void BrowsePathFromCommandLine(TFormKivch& form) {
 }
 
 bool OpenCommandPromptAt(TFormKivch& form, const std::string& folder) {
-    std::vector<std::string> terminal = platform::TerminalCommandPrefix();
-    // The usual name of the system's chosen terminal, so that the report names what is missing.
-    const std::string program = terminal.empty() ? "x-terminal-emulator" : terminal.front();
-    platform::ChildProcess prompt;
-    prompt.executable = program;
-    prompt.workingFolder = folder;
-    prompt.output = platform::OutputMode::Discard;
-    prompt.extraEnvironment = platform::NewInstanceTestEnvironment();
-    if (prompt.Start()) return true;
-    Dialogs(form).ShowWarningMessage(program + kCrLf + prompt.StartError());
+    if (tools::OpenTerminalAt(folder) == 0) return true;
+    Dialogs(form).ShowWarningMessage(folder + kCrLf +
+                                     form.windows.FormGwrap->texts.Text(LtExitCannotExecute));
     return false;
 }
 

@@ -3,6 +3,7 @@
 // leaves.
 #include "AppTestSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/TreeSnapshot.h"
 
 #include <chrono>
 #include <filesystem>
@@ -16,31 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kProgram = TESSARO_BUILD_DIR "/tessaro";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadWholeFile;
+using testing_support::TreeSnapshot;
 
 void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
-}
-
-// Every item below root by relative path, with its size and a digest of its content (short
-// enough to print when trees differ).
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> items;
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(root, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        std::string value = "<dir>";
-        if (it->is_regular_file(ignored)) {
-            const std::string content = ReadAll(it->path().string());
-            value = std::to_string(content.size()) + ":" +
-                    std::to_string(std::hash<std::string>{}(content));
-        }
-        items[fs::relative(it->path(), root).string()] = value;
-    }
-    return items;
 }
 
 struct Ended {
@@ -69,7 +50,8 @@ protected:
     // Runs the program in the scratch folder; steps answer its windows, input goes to its
     // standard input.
     Ended Run(const std::vector<std::string>& arguments, const std::string& steps = "",
-              const std::string& input = "") {
+              const std::string& input = "",
+              const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         Ended ended;
         platform::ChildProcess child;
         child.executable = kProgram;
@@ -77,6 +59,7 @@ protected:
         child.workingFolder = dir;
         child.output = platform::OutputMode::CaptureSeparately;
         child.inputPipe = true;
+        child.extraEnvironment = environment;
         if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
         const auto start = std::chrono::steady_clock::now();
         if (!child.Start()) return ended;
@@ -99,7 +82,7 @@ protected:
 
     // conf.txt with value n (from 0) of the entry whose header begins with header.
     void SetSetting(const std::string& header, const std::string& value, int n = 0) {
-        const std::string conf = ReadAll(user.ConfFile());
+        const std::string conf = ReadWholeFile(user.ConfFile());
         size_t at = conf.find(header);
         ASSERT_NE(at, std::string::npos) << header;
         at = conf.find('\n', at) + 1;
@@ -113,8 +96,9 @@ protected:
     std::map<std::string, std::string> UserFiles() {
         std::map<std::string, std::string> files;
         for (const char* name : {"conf.txt", "bookmarks.txt", "tabs.txt"})
-            files[name] =
-                fs::exists(user.ConfFolder() + name) ? ReadAll(user.ConfFolder() + name) : "<none>";
+            files[name] = fs::exists(user.ConfFolder() + name)
+                              ? ReadWholeFile(user.ConfFolder() + name)
+                              : "<none>";
         return files;
     }
 
@@ -131,40 +115,40 @@ TEST_F(OneShotCommandLine, ExtractHereEndsByItselfAndWritesNoUserFile) {
     const Ended here = Run({"-ext2here_", "t/s.7z"});
     EXPECT_EQ(here.code, 0) << here.errors;
     EXPECT_LT(here.seconds, 30);
-    EXPECT_EQ(Tree(dir + "t/d"), Tree(dir + "d"));
+    EXPECT_EQ(TreeSnapshot(dir + "t/d"), TreeSnapshot(dir + "d"));
     EXPECT_TRUE(fs::exists(dir + "t/s.7z"));
     EXPECT_EQ(UserFiles(), before);
 
     fs::remove_all(dir + "t/d");
     const Ended upper = Run({"-EXT2HERE_", "t/s.7z"});
     EXPECT_EQ(upper.code, 0) << upper.errors;
-    EXPECT_EQ(Tree(dir + "t/d"), Tree(dir + "d"));
+    EXPECT_EQ(TreeSnapshot(dir + "t/d"), TreeSnapshot(dir + "d"));
     EXPECT_EQ(UserFiles(), before);
 
     // New folder: the archive's own folder; smart: its lone top folder takes that place.
     const Ended newFolder = Run({"-ext2newfolder_", "t/s.7z"});
     EXPECT_EQ(newFolder.code, 0) << newFolder.errors;
-    EXPECT_EQ(Tree(dir + "t/s/d"), Tree(dir + "d"));
+    EXPECT_EQ(TreeSnapshot(dir + "t/s/d"), TreeSnapshot(dir + "d"));
     fs::remove_all(dir + "t/s");
     fs::remove_all(dir + "t/d");
     EXPECT_EQ(Run({"-ext2smart_", "t/s.7z"}).code, 0);
-    EXPECT_EQ(Tree(dir + "t/d"), Tree(dir + "d"));
+    EXPECT_EQ(TreeSnapshot(dir + "t/d"), TreeSnapshot(dir + "d"));
     EXPECT_FALSE(fs::exists(dir + "t/s"));
 }
 
 TEST_F(OneShotCommandLine, SimpleFormAndAMissingItemInTheMiddle) {
     const Ended simple = Run({"-ext2simple", "OUT", "t/s.7z", "t/s.7z"});
     EXPECT_EQ(simple.code, 0) << simple.errors;
-    EXPECT_EQ(Tree(dir + "OUT/d"), Tree(dir + "d"));
+    EXPECT_EQ(TreeSnapshot(dir + "OUT/d"), TreeSnapshot(dir + "d"));
     // Once: a second pass would have met the overwrite question or left renamed copies.
-    EXPECT_EQ(Tree(dir + "OUT").size(), Tree(dir + "d").size() + 1);
+    EXPECT_EQ(TreeSnapshot(dir + "OUT").size(), TreeSnapshot(dir + "d").size() + 1);
 
     fs::create_directories(dir + "z");
     Tool({"7zz", "a", "-bd", "-tzip", "z/a.zip", "d/a.txt"});
     Tool({"7zz", "a", "-bd", "-tzip", "z/b.zip", "d/sub"});
     const Ended stopped = Run({"-ext2here_", "z/a.zip", "z/MISSING", "z/b.zip"});
     EXPECT_NE(stopped.code, 0);
-    EXPECT_EQ(ReadAll(dir + "z/d/a.txt"), "alpha");
+    EXPECT_EQ(ReadWholeFile(dir + "z/d/a.txt"), "alpha");
     EXPECT_FALSE(fs::exists(dir + "z/sub"));
     EXPECT_FALSE(fs::exists(dir + "z/d/sub"));
 }
@@ -177,7 +161,7 @@ TEST_F(OneShotCommandLine, DeleteAfterOnlyWhenThatExtractionSucceeded) {
     EXPECT_EQ(Run({"-ext2herei", "t/s.7z"}, "click byes").code, 0);
     EXPECT_TRUE(fs::exists(dir + "t/s.7z"));
     // A cut archive fails and stays.
-    const std::string whole = ReadAll(dir + "t/s.7z");
+    const std::string whole = ReadWholeFile(dir + "t/s.7z");
     WriteFile(dir + "t/cut.7z", whole.substr(0, whole.size() / 2));
     const Ended cut = Run({"-ext2newfolder_", "t/cut.7z"}, "click bok");
     EXPECT_NE(cut.code, 0);
@@ -185,7 +169,7 @@ TEST_F(OneShotCommandLine, DeleteAfterOnlyWhenThatExtractionSucceeded) {
     // A good one goes after the question.
     const Ended good = Run({"-ext2newfolder_", "t/s.7z"}, "click byes");
     EXPECT_EQ(good.code, 0) << good.errors;
-    EXPECT_EQ(Tree(dir + "t/s/d"), Tree(dir + "d"));
+    EXPECT_EQ(TreeSnapshot(dir + "t/s/d"), TreeSnapshot(dir + "d"));
     EXPECT_FALSE(fs::exists(dir + "t/s.7z"));
 }
 
@@ -196,7 +180,7 @@ TEST_F(OneShotCommandLine, ListAndTestByTheirToolsAndExitCodes) {
     Tool({"zstd", "-q", "f", "-o", "f.zst"});
     Tool({"brotli", "f", "-o", "f.br"});
     Tool({"zpaq", "a", "a.zpaq", "d"});
-    const std::string zst = ReadAll(dir + "f.zst");
+    const std::string zst = ReadWholeFile(dir + "f.zst");
     WriteFile(dir + "cut.zst", zst.substr(0, zst.size() / 2));
 
     for (const char* item : {"f.zst", "f.br", "a.zpaq", "t/s.7z"}) {
@@ -263,8 +247,24 @@ TEST_F(OneShotCommandLine, DropInstanceMarkerAndPassword) {
                                  "-y", "-o" + dir + "E", dir + "t/enc.7z"},
                                 "", "112_119_\r\n");
     EXPECT_EQ(extracted.code, 0) << extracted.errors;
-    EXPECT_EQ(Tree(dir + "E/d"), Tree(dir + "d"));
+    EXPECT_EQ(TreeSnapshot(dir + "E/d"), TreeSnapshot(dir + "d"));
     EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(OneShotCommandLine, BrowseAsksForUnsupportedFilesAndThePromptNeedsATerminal) {
+    WriteFile(dir + "notes.txt", "text");
+    const Ended declined = Run({"-ext2browse", "notes.txt"}, "click bno");
+    EXPECT_EQ(declined.code, 0);
+    EXPECT_NE(declined.errors.find("dialog: Info: notes.txt is not directly supported"),
+              std::string::npos)
+        << declined.errors;
+    EXPECT_EQ(Run({"-ext2browse", "missing.7z"}).code, 2);
+
+    // No terminal emulator on the path: reported, and the run says the program cannot start.
+    const Ended prompt = Run({"-ext2commandprompt", "notes.txt"}, "click bok", "",
+                             {{"PATH", user.root().path() + "empty-path"}});
+    EXPECT_EQ(prompt.code, 127);
+    EXPECT_NE(prompt.errors.find("dialog: Warning: " + dir), std::string::npos) << prompt.errors;
 }
 
 } // namespace
