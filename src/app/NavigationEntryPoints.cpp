@@ -25,6 +25,11 @@ const KnownPlaces& Places(TFormKivch& form) {
     return state.places;
 }
 
+// A listing under way keeps the window live: a second one does not start meanwhile.
+bool ListingBusy(const AppState& state) {
+    return state.browserView.InBusyState || state.browserView.ListingInProgress;
+}
+
 std::string Location(TFormKivch& form) {
     return form.browser->EditOpenIn->text().toStdString();
 }
@@ -46,8 +51,8 @@ void ConnectNavigationEntryPoints(TFormKivch& form) {
 }
 
 void GoToPlace(TFormKivch& form, const std::string& keyword) {
-    if (!form.browser->PanelOpen->isVisible()) return;
     AppState& state = form.state;
+    if (!form.browser->PanelOpen->isVisible() || ListingBusy(state)) return;
     const browser::PlaceTarget target =
         browser::PlaceOfKeyword(keyword, Places(form), state.settings.DesktopPath);
     switch (target.kind) {
@@ -79,6 +84,7 @@ void GoToPlace(TFormKivch& form, const std::string& keyword) {
 }
 
 void BrowseFolder(TFormKivch& form, const std::string& path) {
+    if (ListingBusy(form.state)) return;
     form.state.BackendKey = "FILEBROWSER";
     std::string folder = path;
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -88,6 +94,7 @@ void BrowseFolder(TFormKivch& form, const std::string& path) {
 }
 
 void ChooseAndBrowseFolder(TFormKivch& form, const std::string& initialDir) {
+    if (ListingBusy(form.state)) return;
     FileDialogRequest request;
     request.folder = initialDir;
     const std::string folder = AskFolder(&form, request);

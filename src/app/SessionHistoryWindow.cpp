@@ -6,6 +6,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/ProgramWindows.h"
+#include "app/SessionHistoryGrid.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -152,13 +153,15 @@ void ConnectSessionHistory(TFormKivch& form) {
                          [window] { ToggleFolderFlatView(*window); });
     MakeTabBar(form);
     ConnectNavigationEntryPoints(form);
+    MakeSessionHistoryGrid(form);
     BuildSessionHistoryMenus(form);
     UpdateBackForwardButtons(form);
 }
 
 void AddToSessionHistory(TFormKivch& form) {
     AppState& state = form.state;
-    if (state.navigation.HistoryStepInProgress) return;
+    // Mid-listing the location is half shown; the listing records it when it ends.
+    if (state.navigation.HistoryStepInProgress || state.browserView.ListingInProgress) return;
     if (!browser::AddToSessionHistory(History(form), CurrentLocation(form), state.BackendKey))
         return;
     BuildSessionHistoryMenus(form);
@@ -189,6 +192,7 @@ void UpdateBackForwardButtons(TFormKivch& form) {
     form.browser->ctrlfwd->setEnabled(browser::ForwardEnabled(history));
     if (QAction* back = form.designed.Get<QAction>("mback"))
         back->setEnabled(browser::BackEnabled(history));
+    LayOutSessionHistoryGrid(form);
 }
 
 void OpenHistoryEntry(TFormKivch& form) {

@@ -109,3 +109,22 @@ TEST(NavigationEntryPoints, BrowseFolderAddsTheSeparatorAndWalksUpFromAMissingFo
     BrowseFolder(*w.form, a + "gone/deeper");
     EXPECT_EQ(w.Location(), a);
 }
+
+TEST(NavigationEntryPoints, NothingStartsOrIsRecordedWhileAListingRuns) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string here = w.Folder("here");
+    w.form->state.places.HomeFolder = w.Folder("home");
+    w.form->browserView->BrowsePath(here);
+    const size_t rows = w.history().RowCount();
+    // As while the scan of a large folder keeps the window live.
+    w.form->state.browserView.ListingInProgress = true;
+    w.Trigger("pmquickhome");
+    BrowseFolder(*w.form, w.form->state.places.HomeFolder);
+    GoToPlace(*w.form, "nowhere");
+    w.form->state.browserView.ListingInProgress = false;
+    EXPECT_EQ(w.Location(), here);
+    EXPECT_EQ(w.history().RowCount(), rows);
+    w.Trigger("pmquickhome");
+    EXPECT_EQ(w.Location(), w.form->state.places.HomeFolder);
+}

@@ -1,0 +1,180 @@
+#include "app/SessionHistoryGrid.h"
+
+#include "app/AppState.h"
+#include "app/MainWindowGraphics.h"
+#include "app/NavigationEntryPoints.h"
+#include "app/SessionHistoryWindow.h"
+#include "app/StringGridModel.h"
+#include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "browser/SessionHistory.h"
+#include "i18n/LanguageTexts.h"
+#include "tools/SystemTools.h"
+#include "util/FileNameRules.h"
+#include "util/MessageDialog.h"
+#include "util/PathTextHelpers.h"
+#include "util/ShellOpen.h"
+#include "util/UnitDlg.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+
+namespace {
+
+constexpr const char* kHistoryView = "StringGridSessionHistory";
+constexpr int kRowHeight = 18;
+constexpr int kLeastGridWidth = 250;
+
+StringGrid& History(TFormKivch& form) {
+    return form.state.navigation.StringGridSessionHistory;
+}
+
+int IconColumnWidth(TFormKivch& form) {
+    return 20 * form.state.sizes.UiSizeBase / 100;
+}
+
+// Column 0 shows the picture of the row's location.
+class HistoryGridModel : public StringGridModel {
+public:
+    HistoryGridModel(TFormKivch& form, QObject* parent)
+        : StringGridModel(History(form), -1, parent), form_(form) {}
+    QVariant data(const QModelIndex& index, int role) const override {
+        // The history may have been cut since the view last asked for its rows.
+        if (!index.isValid() || size_t(index.row()) + 1 >= History(form_).RowCount()) return {};
+        if (role == Qt::DecorationRole && index.column() == 0)
+            return SessionHistoryRowIcon(form_, size_t(index.row() + 1));
+        return StringGridModel::data(index, role);
+    }
+
+private:
+    TFormKivch& form_;
+};
+
+QTableView* View(TFormKivch& form, const char* name) {
+    return form.designed.Get<QTableView>(QString::fromLatin1(name));
+}
+
+bool IsComputerRoot(TFormKivch& form, const std::string& path) {
+    return path == form.browserView->Texts().computerRoot || path == "Computer's root";
+}
+
+// A path that names no folder is cut to the folder holding it.
+std::string FolderOf(const std::string& path) {
+    return !path.empty() && path.back() != '/' ? PathBeforeDelimiter(path) : path;
+}
+
+// Names the file manager and the terminal are never handed.
+bool PassesNameCheck(TFormKivch& form, const std::string& path) {
+    if (IsBadOrWildcardName(path) == 0) return true;
+    form.windows.FormDlg->ShowWarningMessage(form.state.language.Text(683) + " " + path);
+    return false;
+}
+
+} // namespace
+
+void MakeSessionHistoryGrid(TFormKivch& form) {
+    if (View(form, kHistoryView) != nullptr) return;
+    auto* view = new QTableView(form.PanelBack);
+    view->setObjectName(kHistoryView);
+    view->hide();
+    view->setModel(new HistoryGridModel(form, view));
+    view->setProperty("jobListHeaderRow", true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setShowGrid(false);
+    view->setFrameShape(QFrame::NoFrame);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    view->setMinimumWidth(kLeastGridWidth);
+    form.designed.byName.insert(kHistoryView, view);
+    if (auto* menu = form.designed.Get<QMenu>("PopupMenuHistory")) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(
+            view, &QWidget::customContextMenuRequested, menu,
+            [view, menu](QPoint point) { menu->popup(view->viewport()->mapToGlobal(point)); });
+    }
+    TFormKivch* window = &form;
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, &form,
+                     [window](const QModelIndex& index) {
+                         if (index.isValid()) History(*window).Row = size_t(index.row() + 1);
+                     });
+    QObject::connect(view, &QTableView::doubleClicked, &form, [window](const QModelIndex& index) {
+        StringGrid& grid = History(*window);
+        if (!index.isValid() || !grid.HasDataRow()) return;
+        GoBackInHistory(*window, grid.RowCount() - size_t(index.row() + 1));
+    });
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, &form,
+                     [window, view](int column, int, int size) {
+                         if (column == 0 && size != IconColumnWidth(*window))
+                             view->setColumnWidth(0, IconColumnWidth(*window));
+                     });
+    auto connect = [&form](const char* name, void (*action)(TFormKivch&)) {
+        if (QAction* item = form.designed.Get<QAction>(QString::fromLatin1(name)))
+            QObject::connect(item, &QAction::triggered, &form, [&form, action] { action(form); });
+    };
+    connect("mhkiv", BrowseHistoryPopupPath);
+    connect("mhexplore", ExploreHistoryPopupPath);
+    connect("mhcl", CommandPromptAtHistoryPopupPath);
+}
+
+void LayOutSessionHistoryGrid(TFormKivch& form) {
+    QTableView* view = View(form, kHistoryView);
+    if (view == nullptr) return;
+    // The header in the running language.
+    StringGrid& history = History(form);
+    const std::pair<size_t, int> captions[] = {{1, 493}, {2, 1062}, {3, 999}, {4, 929}};
+    for (const auto& [column, text] : captions) {
+        const std::string& translated = form.state.language.Text(text);
+        history.Cell(column, 0) =
+            translated.empty() ? std::string(DefaultEnglishText(text)) : translated;
+    }
+    if (auto* model = dynamic_cast<StringGridModel*>(view->model())) model->GridChanged();
+    view->resizeColumnsToContents();
+    view->setColumnWidth(0, IconColumnWidth(form));
+    if (history.Row >= 1 && history.Row < history.RowCount()) view->selectRow(int(history.Row - 1));
+}
+
+std::string HistoryPopupPath(TFormKivch& form) {
+    // The recent items' grid, when the bottom panel shows it: its column 1 is the path.
+    if (QTableView* recent = View(form, "StringGridRecent"); recent && recent->isVisible()) {
+        const QModelIndex current = recent->currentIndex();
+        if (!current.isValid()) return std::string();
+        return recent->model()->index(current.row(), 1).data().toString().toStdString();
+    }
+    const StringGrid& history = History(form);
+    if (!history.HasDataRow() || history.Row < 1 || history.Row >= history.RowCount())
+        return std::string();
+    return history.Cell(browser::kPathColumn, history.Row);
+}
+
+void BrowseHistoryPopupPath(TFormKivch& form) {
+    const std::string path = HistoryPopupPath(form);
+    if (path.empty()) return;
+    if (IsComputerRoot(form, path)) {
+        form.state.BackendKey = "FILEBROWSER";
+        form.browserView->ShowComputerRoot();
+        return;
+    }
+    const std::string folder = FolderOf(path);
+    if (!folder.empty()) BrowseFolder(form, folder);
+}
+
+void ExploreHistoryPopupPath(TFormKivch& form) {
+    const std::string path = HistoryPopupPath(form);
+    if (path.empty() || IsComputerRoot(form, path) || !PassesNameCheck(form, path)) return;
+    ShellOpenContext context;
+    context.metacharacterMode = form.state.settings.MetacharacterMode;
+    context.refusedText = form.state.language.Text(684);
+    ExploreSelect(path, context);
+}
+
+void CommandPromptAtHistoryPopupPath(TFormKivch& form) {
+    const std::string path = HistoryPopupPath(form);
+    if (path.empty() || IsComputerRoot(form, path)) return;
+    const std::string folder = FolderOf(path);
+    if (!PassesNameCheck(form, folder)) return;
+    tools::OpenTerminalAt(folder);
+}
