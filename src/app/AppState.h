@@ -133,6 +133,8 @@ struct AppState {
     listing::ArchiveBrowser archiveBrowser{listing, listingState, settings, processOptions};
 
     std::string BackendKey = "FILEBROWSER";
+    // The last text the Run dialog started that was not the marked item's own path.
+    std::string LastRunCommand;
     bool RarAvailable = false;
     // A checksum, duplicate or folder run of the browser is on (test steps wait for its end).
     bool ListToolRunning = false;

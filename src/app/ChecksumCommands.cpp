@@ -432,26 +432,38 @@ void RunChecksumCommand(TFormKivch& form, const std::string& action, const std::
     StartCheck(form, context, files, action);
 }
 
-void RunHashToolOnSelection(TFormKivch& form, const std::string& action) {
-    if (!ListingHasItems(form)) return;
+void RunEngineOnSelection(TFormKivch& form, const EngineStart& start, const char* extractKind,
+                          int extractIndex) {
+    DeletionContext context = MakeDeletionContext(form);
+    std::string files;
     if (!InFileBrowser(form)) {
         if (WholeArchiveOnly(form.state.BackendKey) || NoSelection(form) != 0) {
-            RunChecksumCommand(form, action, "*");
-            return;
+            if (!LocationIsUsable(form, context) ||
+                !AppendEnginePath(context, Location(form), files))
+                return;
+            start(context, files);
+        } else if (extractIndex >= 0) {
+            ExtractSelectionAndRun(form.state, "preview", extractKind, extractIndex);
         }
-        const int index = tools::ChecksumActionIndex(action);
-        if (index >= 0) ExtractSelectionAndRun(form.state, "preview", "checkselected", index);
         return;
     }
     if (NoSelection(form) != 0) return;
-    DeletionContext context = MakeDeletionContext(form);
     const listing::ListingGrid& grid = form.browserView->Grid();
-    std::string files;
     for (size_t row = 1; row < grid.RowCount(); ++row)
         if (grid.Cell(row, col::kSelection) == "1" &&
             !AppendEnginePath(context, std::string(grid.Path(row)), files))
             return;
-    StartCheck(form, context, files, action);
+    start(context, files);
+}
+
+void RunHashToolOnSelection(TFormKivch& form, const std::string& action) {
+    if (!ListingHasItems(form)) return;
+    RunEngineOnSelection(
+        form,
+        [&form, &action](DeletionContext& context, const std::string& files) {
+            StartCheck(form, context, files, action);
+        },
+        "checkselected", tools::ChecksumActionIndex(action));
 }
 
 void RunHashToolOnList(TFormKivch& form, const std::string& action) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class TFormKivch;
+struct DeletionContext;
 
 // The browser's own file tools on the main window: checksums of the listed files into the CRC
 // column, the duplicate finder and the folder analysis. The files are read on worker threads; the
@@ -25,6 +27,12 @@ void RunHashToolOnTaskList(TFormKivch& form, const std::string& action);
 // target "*": the browser's location (the folder or the open archive).
 void RunChecksumCommand(TFormKivch& form, const std::string& action, const std::string& target);
 void RunHashToolOnSelection(TFormKivch& form, const std::string& action);
+// The kiv program over the selection: the marked files of a folder; inside an archive the archive
+// file itself (whole-archive backends, or nothing selected), else the selection extracted first
+// for the run named extractKind (extractIndex below 0: nothing). start gets the quoted paths.
+using EngineStart = std::function<void(DeletionContext& context, const std::string& files)>;
+void RunEngineOnSelection(TFormKivch& form, const EngineStart& start, const char* extractKind,
+                          int extractIndex);
 void RunHashToolOnList(TFormKivch& form, const std::string& action);
 void CompareFiles(TFormKivch& form);
 void RunCompareCommand(TFormKivch& form, const std::string& target);

@@ -14,6 +14,7 @@
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/StartupRules.h"
+#include "app/SystemToolCommands.h"
 #include "app/TabsWindow.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
@@ -48,8 +49,7 @@ void InitGlobals(TFormKivch& form) {
     GetDesktopFolder(state.startValues.desktopFolder);
 }
 
-void ApplyMenuItemsByFamily(TFormKivch& form) {
-    const NamedMenuStates states = MenuItemsByFamily(form.state.system.osKind);
+void ApplyItemVisibility(TFormKivch& form, const NamedMenuStates& states) {
     for (const auto& [name, visible] : states.visible) {
         const QString item = QString::fromStdString(name);
         if (QAction* action = form.menus->Item(item))
@@ -57,6 +57,12 @@ void ApplyMenuItemsByFamily(TFormKivch& form) {
         else if (auto* widget = form.findChild<QWidget*>(item))
             widget->setVisible(visible);
     }
+}
+
+// The family's items first; then the system tools this desktop has not are hidden.
+void ApplyMenuItemsByFamily(TFormKivch& form) {
+    ApplyItemVisibility(form, MenuItemsByFamily(form.state.system.osKind));
+    ApplyItemVisibility(form, SystemToolItemStates());
 }
 
 void ShowAdministratorMenu(TFormKivch& form) {

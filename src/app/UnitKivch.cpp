@@ -20,6 +20,7 @@
 #include "app/OptionWidgets.h"
 #include "app/OptionsPages.h"
 #include "app/SelectionCommands.h"
+#include "app/SystemToolCommands.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/ViewCommands.h"
@@ -101,6 +102,7 @@ void TFormKivch::ConnectControls() {
     ConnectSelectionCommands(*this);
     ConnectDeletionCommands(*this);
     ConnectChecksumCommands(*this);
+    ConnectSystemToolCommands(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

@@ -18,11 +18,17 @@ const std::vector<std::string>& SystemProgramCandidates(SystemProgramKind kind) 
     static const std::vector<std::string> terminals = {
         "x-terminal-emulator", "gnome-terminal", "konsole",   "xfce4-terminal",
         "mate-terminal",       "lxterminal",     "qterminal", "xterm"};
+    static const std::vector<std::string> powerShells = {"pwsh"};
+    static const std::vector<std::string> schedulers = {"crontab"};
     switch (kind) {
     case SystemProgramKind::SystemMonitor:
         return monitors;
     case SystemProgramKind::Terminal:
         return terminals;
+    case SystemProgramKind::PowerShell:
+        return powerShells;
+    case SystemProgramKind::TaskScheduler:
+        return schedulers;
     }
     return monitors;
 }

@@ -11,6 +11,8 @@ namespace platform {
 enum class SystemProgramKind {
     SystemMonitor,
     Terminal, // a terminal emulator, x-terminal-emulator (the desktop's choice) first
+    PowerShell,
+    TaskScheduler, // the user's crontab
 };
 
 // The program names that can serve a kind, preferred first.

@@ -1,6 +1,7 @@
 #include "tools/SystemTools.h"
 
 #include "platform/ChildProcess.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -12,21 +13,9 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+using testing_support::ScopedVariable;
 
 namespace {
-
-// PATH set for one test, put back afterwards.
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& path) {
-        if (const char* old = std::getenv("PATH")) old_ = old;
-        ::setenv("PATH", path.c_str(), 1);
-    }
-    ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
 
 // A fake program that records its working folder and its argument count in record.
 void WriteRecordingProgram(const std::string& path, const std::string& record) {
@@ -55,7 +44,7 @@ TEST(SystemTools, TerminalStartsInTheFolderWithNoCommandText) {
     const std::string folder = temp.path() + "a $(touch x) folder";
     fs::create_directories(folder);
 
-    ScopedPath path(bin + ":/usr/bin:/bin");
+    ScopedVariable path("PATH", bin + ":/usr/bin:/bin");
     ASSERT_EQ(tools::OpenTerminalAt(folder), 0);
     EXPECT_EQ(WaitForFile(record), folder + "\n0\n");
     EXPECT_FALSE(fs::exists(folder + "/x"));
@@ -68,13 +57,73 @@ TEST(SystemTools, AnotherTerminalServesWhenTheDefaultIsMissing) {
     fs::create_directories(bin);
     const std::string record = temp.path() + "record.txt";
     WriteRecordingProgram(bin + "/xterm", record);
-    ScopedPath path(bin);
+    ScopedVariable path("PATH", bin);
     ASSERT_EQ(tools::OpenTerminalAt(temp.path()), 0);
     EXPECT_EQ(WaitForFile(record), fs::path(temp.path()).parent_path().string() + "\n0\n");
 }
 
 TEST(SystemTools, NoTerminalCannotBeStarted) {
     testing_support::TempFolder temp;
-    ScopedPath path(temp.path());
+    ScopedVariable path("PATH", temp.path());
     EXPECT_EQ(tools::OpenTerminalAt(temp.path()), platform::kExitCannotStart);
+}
+
+TEST(SystemTools, CommandsRunInTheTerminalAsTheirOwnArguments) {
+    struct Case {
+        const char* terminal;
+        const char* executeWord;
+    };
+    for (const Case& c :
+         {Case{"/usr/bin/x-terminal-emulator", "-e"}, Case{"/usr/bin/gnome-terminal", "--"},
+          Case{"/usr/bin/xfce4-terminal", "-x"}, Case{"/usr/bin/xterm", "-e"}}) {
+        const auto arguments = tools::TerminalRunArguments(c.terminal, {"df", "-h"});
+        ASSERT_EQ(arguments.size(), 7u) << c.terminal;
+        EXPECT_EQ(arguments[0], c.executeWord) << c.terminal;
+        EXPECT_EQ(arguments[1], "/bin/sh");
+        // The script names no command: the command follows as "$@".
+        EXPECT_EQ(arguments[3].find("df"), std::string::npos);
+        EXPECT_EQ(arguments[5], "df");
+        EXPECT_EQ(arguments[6], "-h");
+    }
+}
+
+TEST(SystemTools, TheTerminalRunsTheCommandAndStaysOpen) {
+    testing_support::TempFolder temp;
+    const std::string bin = temp.path() + "bin";
+    fs::create_directories(bin);
+    // The fake terminal runs what follows "-e" with a SHELL that records it was reached.
+    std::ofstream(bin + "/x-terminal-emulator")
+        << "#!/bin/sh\nshift\nexec \"$@\" > '" << temp.path() << "out.part'\n";
+    fs::permissions(bin + "/x-terminal-emulator", fs::perms::owner_all);
+    std::ofstream(bin + "/kept") << "#!/bin/sh\necho kept\n/bin/mv '" << temp.path()
+                                 << "out.part' '" << temp.path() << "out.txt'\n";
+    fs::permissions(bin + "/kept", fs::perms::owner_all);
+    ScopedVariable path("PATH", bin + ":/usr/bin:/bin");
+    ScopedVariable shell("SHELL", bin + "/kept");
+    ASSERT_EQ(tools::RunInTerminal({"echo", "a $(touch x) b"}, temp.path()), 0);
+    EXPECT_EQ(WaitForFile(temp.path() + "out.txt"), "a $(touch x) b\nkept\n");
+    EXPECT_FALSE(fs::exists(temp.path() + "x"));
+}
+
+TEST(SystemTools, ConsoleFolderForWhatTheBrowserShows) {
+    struct Case {
+        const char* what;
+        tools::ConsoleSite site;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"folder, nothing marked",
+         {false, false, true, false, "/data/docs/", "/data/docs/a"},
+         "/data/docs/"},
+        {"marked folder", {false, false, false, true, "/data/", "/data/docs/"}, "/data/docs/"},
+        {"marked file", {false, false, false, false, "/data/", "/data/docs/a.txt"}, "/data/docs/"},
+        {"open archive", {true, false, true, false, "/data/a.7z", "x/y"}, "/data/"},
+        {"computer view, nothing marked", {false, true, true, false, "Computer", "/mnt/usb"}, "/"},
+        {"computer view, marked volume",
+         {false, true, false, false, "Computer", "/mnt/usb/"},
+         "/mnt/usb/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tools::ConsoleFolder(c.site), c.folder) << c.what;
+    EXPECT_EQ(tools::FolderPartOf("name"), "");
 }

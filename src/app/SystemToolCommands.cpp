@@ -1,0 +1,165 @@
+#include "app/SystemToolCommands.h"
+
+#include "app/ChecksumCommands.h"
+#include "app/DeletionCommands.h"
+#include "app/MainWindowAccess.h"
+#include "app/SelectionCommands.h"
+#include "browser/BrowserView.h"
+#include "platform/ChildProcess.h"
+#include "platform/OpenWithApplication.h"
+#include "platform/SystemPrograms.h"
+#include "tasks/TaskReport.h"
+#include "tasks/UnitGwrap.h"
+#include "tools/Deletion.h"
+#include "tools/SystemTools.h"
+#include "util/CommandLineSafety.h"
+#include "util/FileNameRules.h"
+#include "util/UnitDlg.h"
+#include "util/UnitInput.h"
+
+#include <QApplication>
+
+namespace {
+
+namespace col = listing::column;
+
+constexpr int kTextInvalidName = 683;
+constexpr int kTextDangerousCommand = 684;
+
+void Warn(TFormKivch& form, const std::string& message) {
+    form.windows.FormDlg->ShowWarningMessage(message);
+}
+
+// The menu that started a program closes before the program's window comes up.
+void LetMenusClose(TFormKivch& form) {
+    if (form.isVisible()) QApplication::processEvents();
+}
+
+tools::ConsoleSite SiteOf(TFormKivch& form) {
+    tools::ConsoleSite site;
+    site.inArchive = !InFileBrowser(form);
+    site.computerView = form.browserView->IsComputerView();
+    site.noMarkedItem = NoMarkedItem(form) != 0;
+    site.address = Location(form);
+    const size_t row = ListingCurrentRow(form);
+    if (row > 0) {
+        const listing::ListingGrid& grid = form.browserView->Grid();
+        site.focusedIsFolder = grid.IsFolderRow(row);
+        site.focusedPath = std::string(grid.Path(row));
+    }
+    return site;
+}
+
+// The focused row's full path when it is marked, else empty.
+std::string MarkedFocusedPath(TFormKivch& form) {
+    if (NoMarkedItem(form) != 0) return {};
+    const size_t row = ListingCurrentRow(form);
+    return row > 0 ? std::string(form.browserView->Grid().Path(row)) : std::string();
+}
+
+void StartEngine(TFormKivch& form, const std::string& words) {
+    DeletionContext context = MakeDeletionContext(form);
+    RunEngineCommand(context, EngineCommand(context) + words, false);
+}
+
+// A started program needs no word; else the warning names it with the exit-code text.
+void ReportStart(TFormKivch& form, int result, const std::string& what) {
+    if (result == 0) return;
+    Warn(form, what + ": " + GetExitCodeText(result, false, "", form.windows.FormGwrap->texts));
+}
+
+void ShowUserCrontab(TFormKivch& form) {
+    LetMenusClose(form);
+    const std::string crontab =
+        platform::FindSystemProgram(platform::SystemProgramKind::TaskScheduler);
+    ReportStart(form, tools::RunInTerminal({crontab, "-l"}, ""), "crontab");
+}
+
+void OpenTaskManager(TFormKivch& form) {
+    LetMenusClose(form);
+    ReportStart(form, tools::StartSystemMonitor(), Text(form, 1223));
+}
+
+} // namespace
+
+void OpenConsoleHere(TFormKivch& form, int kind) {
+    const std::string folder = tools::ConsoleFolder(SiteOf(form));
+    if (IsBadOrWildcardName(folder) != 0) {
+        Warn(form, Text(form, kTextInvalidName) + " " + folder);
+        return;
+    }
+    LetMenusClose(form);
+    const int result = kind == 1 ? tools::OpenPowerShellAt(folder) : tools::OpenTerminalAt(folder);
+    ReportStart(form, result, kind == 1 ? "pwsh" : "x-terminal-emulator");
+}
+
+void ShowEnvironmentStrings(TFormKivch& form) {
+    LetMenusClose(form);
+    StartEngine(form, " envstr");
+}
+
+void CheckMarkOfTheWeb(TFormKivch& form, const std::string& kind) {
+    const std::string word = kind == "full" ? " MOTWFULL " : " MOTW ";
+    RunEngineOnSelection(
+        form,
+        [word](DeletionContext& context, const std::string& files) {
+            RunEngineCommand(context, EngineCommand(context) + word + files, false);
+        },
+        "listcheckmotw", kind.empty() ? 0 : 1);
+}
+
+void OpenWithApplication(TFormKivch& form, std::string text) {
+    const std::string focused = MarkedFocusedPath(form);
+    if (text.empty()) text = focused.empty() ? form.state.LastRunCommand : focused;
+    InputDialogContext context;
+    context.timestampStyle = form.state.settings.TimestampStyle;
+    context.currentFolder = Location(form);
+    if (!ShowInputDialog(*form.windows.FormInput, form.state.language, context, Text(form, 597),
+                         Text(form, 595), "", text, false) ||
+        text.empty())
+        return;
+    if (IsUnsafeCommandLine(text, form.state.settings.MetacharacterMode) != 0) {
+        Warn(form, Text(form, kTextDangerousCommand) + " " + text);
+        return;
+    }
+    // The whole answer is one argument of the opener: a program, file, folder or address.
+    if (!platform::OpenWithApplication(text))
+        ReportStart(form, platform::kExitCannotStart, platform::kDefaultOpener);
+    if (text != focused) form.state.LastRunCommand = text;
+}
+
+NamedMenuStates SystemToolItemStates() {
+    using platform::SystemProgramKind;
+    auto installed = [](SystemProgramKind kind) {
+        return !platform::FindSystemProgram(kind).empty();
+    };
+    NamedMenuStates states;
+    // Windows utilities with no counterpart here.
+    for (const char* item : {"po_diskclean", "po_defrag", "po_manage", "po_removeunits", "po_cpl",
+                             "po_computer", "po_alltasks", "po_sysmore", "po_sysinfo"})
+        states.SetVisible(item, false);
+    const bool terminal = installed(SystemProgramKind::Terminal);
+    for (const char* item : {"MenuItemOpen_commandprompt", "pmcommand"})
+        states.SetVisible(item, terminal);
+    const bool powerShell = terminal && installed(SystemProgramKind::PowerShell);
+    for (const char* item : {"MenuItemOpen_powershell", "MenuItemPowerShell", "pmpowershell"})
+        states.SetVisible(item, powerShell);
+    states.SetVisible("po_taskman", installed(SystemProgramKind::SystemMonitor));
+    states.SetVisible("po_task", terminal && installed(SystemProgramKind::TaskScheduler));
+    return states;
+}
+
+void ConnectSystemToolCommands(TFormKivch& form) {
+    for (const char* item : {"MenuItemOpen_commandprompt", "pmcommand"})
+        OnAction(form, item, [&form] { OpenConsoleHere(form, 0); });
+    for (const char* item : {"MenuItemOpen_powershell", "MenuItemPowerShell", "pmpowershell"})
+        OnAction(form, item, [&form] { OpenConsoleHere(form, 1); });
+    for (const char* item : {"po_envstr", "po_dispenvstrlin"})
+        OnAction(form, item, [&form] { ShowEnvironmentStrings(form); });
+    for (const char* item : {"po_checkmotw", "pmmoremotw"})
+        OnAction(form, item, [&form] { CheckMarkOfTheWeb(form, ""); });
+    OnAction(form, "po_motwfull", [&form] { CheckMarkOfTheWeb(form, "full"); });
+    OnAction(form, "po_taskman", [&form] { OpenTaskManager(form); });
+    OnAction(form, "po_task", [&form] { ShowUserCrontab(form); });
+    OnAction(form, "MenuItemOpen_run", [&form] { OpenWithApplication(form, ""); });
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "util/NamedMenuStates.h"
+
+#include <string>
+
+class TFormKivch;
+
+// The system tools of the browser's menus on a Linux desktop: a terminal or PowerShell at the
+// browsed folder, the system monitor, the user's crontab, the kiv program's environment and
+// origin reports, and the Run dialog. The programs are found and started by tools/SystemTools;
+// nothing here waits for them.
+
+// kind 0: a terminal, 1: PowerShell, at the folder the browser shows or the marked item's folder.
+void OpenConsoleHere(TFormKivch& form, int kind);
+// The kiv program's report of the environment (secret values masked by it).
+void ShowEnvironmentStrings(TFormKivch& form);
+// The kiv program's origin report of the marked files, or of the open archive; kind "full" for
+// every user attribute.
+void CheckMarkOfTheWeb(TFormKivch& form, const std::string& kind);
+// The Run dialog: asks for a program, file, folder or web address (text empty: the last one run,
+// or the marked item) and hands the answer to the opener as one argument.
+void OpenWithApplication(TFormKivch& form, std::string text);
+
+// The items of tools this desktop has not (the Windows utilities always; the terminal, PowerShell,
+// system monitor and crontab items when none is installed) hidden.
+NamedMenuStates SystemToolItemStates();
+
+void ConnectSystemToolCommands(TFormKivch& form);

@@ -1,0 +1,135 @@
+// The system tools of the browser's menus, checked from outside with fake desktop programs first
+// on PATH that record what they were given, and in this process for the hidden items and the
+// warning without a terminal.
+#include "app/SystemToolCommands.h"
+
+#include "AppTestSupport.h"
+#include "app/UnitKivch.h"
+#include "platform/ChildProcess.h"
+#include "support/DialogDriver.h"
+#include "support/ScopedVariable.h"
+
+#include <QAction>
+#include <QLabel>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+using namespace app_test;
+namespace fs = std::filesystem;
+using testing_support::ScopedVariable;
+
+namespace {
+
+void WriteScript(const std::string& path, const std::string& body) {
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// A fake that writes its working folder, then each argument on a line, into record.
+void WriteRecorder(const std::string& path, const std::string& record) {
+    WriteScript(path, "{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + record +
+                          ".part'\n/bin/mv '" + record + ".part' '" + record + "'\n");
+}
+
+std::string WaitForFile(const std::string& path) {
+    for (int i = 0; i < 500 && !fs::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+platform::ProcessOutcome RunProgram(const std::string& steps, std::vector<std::string> arguments) {
+    ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
+    ScopedVariable stepsVariable("TESSARO_TEST_STEPS", steps);
+    arguments.insert(arguments.begin(), BuildProgramFolder() + "tessaro");
+    return platform::RunAndCapture(arguments);
+}
+
+struct FakeDesktop {
+    testing_support::TempFolder temp;
+    std::string bin = temp.path() + "bin/";
+    std::string dir = temp.path() + "browsed dir/";
+    FakeDesktop() {
+        fs::create_directories(bin);
+        fs::create_directories(dir);
+        temp.Write("browsed dir/file.txt", "x");
+    }
+};
+
+} // namespace
+
+TEST(SystemToolCommands, CommandPromptOpensTheFakeTerminalInTheBrowsedFolder) {
+    ScratchUser user;
+    FakeDesktop desktop;
+    const std::string record = desktop.temp.path() + "terminal.txt";
+    WriteRecorder(desktop.bin + "x-terminal-emulator", record);
+    ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
+    const auto run =
+        RunProgram("click MenuItemOpen_commandprompt; close", {"-ext2open", desktop.dir});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The working folder and no argument at all: nothing is read as a command.
+    EXPECT_EQ(WaitForFile(record), desktop.dir.substr(0, desktop.dir.size() - 1) + "\n");
+}
+
+TEST(SystemToolCommands, EnvironmentReportReachesTheOpenerWithSecretsMasked) {
+    ScratchUser user;
+    FakeDesktop desktop;
+    const std::string copy = desktop.temp.path() + "report.txt";
+    WriteScript(desktop.bin + "xdg-open", "/bin/cp \"$1\" '" + copy + ".part' && /bin/mv '" + copy +
+                                              ".part' '" + copy + "'\n");
+    ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
+    ScopedVariable token("FOO_TOKEN", "s3cr3t-value");
+    ScopedVariable plain("FOO_PLAIN", "shown-value");
+    const auto run = RunProgram("click po_envstr; close", {"-ext2open", desktop.dir});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string report = WaitForFile(copy);
+    EXPECT_NE(report.find("FOO_TOKEN"), std::string::npos) << report;
+    EXPECT_EQ(report.find("s3cr3t-value"), std::string::npos);
+    EXPECT_NE(report.find("shown-value"), std::string::npos);
+}
+
+TEST(SystemToolCommands, RunDialogHandsTheAnswerToTheOpenerAsOneArgument) {
+    ScratchUser user;
+    FakeDesktop desktop;
+    const std::string record = desktop.temp.path() + "opener.txt";
+    WriteRecorder(desktop.bin + "xdg-open", record);
+    ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
+    const auto run = RunProgram(
+        "click MenuItemOpen_run; set Editinputquery=a $(touch x); click ButtonPanelInputOK; close",
+        {"-ext2open", desktop.dir});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string recorded = WaitForFile(record);
+    EXPECT_EQ(recorded.substr(recorded.find('\n') + 1), "a $(touch x)\n");
+    EXPECT_FALSE(fs::exists(desktop.dir + "x"));
+    EXPECT_FALSE(fs::exists(desktop.temp.path() + "x"));
+}
+
+TEST(SystemToolCommands, WithoutATerminalTheItemsHideAndTheCommandWarns) {
+    ScratchUser user;
+    FakeDesktop desktop;
+    ScopedVariable path("PATH", desktop.bin);
+    auto form = ShownProgram({"tessaro", "-ext2open", desktop.dir});
+    ASSERT_TRUE(form);
+    for (const char* item : {"MenuItemOpen_commandprompt", "pmcommand", "MenuItemOpen_powershell",
+                             "po_taskman", "po_task", "po_diskclean", "po_cpl"}) {
+        auto* action = form->designed.Get<QAction>(item);
+        ASSERT_NE(action, nullptr) << item;
+        EXPECT_FALSE(action->isVisible()) << item;
+    }
+    auto text = std::make_shared<std::string>();
+    testing_support::WhenModalOpens([text](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            *text = label->text().toStdString();
+        testing_support::ClickButton(modal, "bok");
+    });
+    OpenConsoleHere(*form, 0);
+    EXPECT_NE(text->find("127"), std::string::npos) << *text;
+    form->close();
+}
