@@ -17,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/xattr.h>
 #include <thread>
 
 using namespace app_test;
@@ -109,6 +110,24 @@ TEST(SystemToolCommands, RunDialogHandsTheAnswerToTheOpenerAsOneArgument) {
     EXPECT_EQ(recorded.substr(recorded.find('\n') + 1), "a $(touch x)\n");
     EXPECT_FALSE(fs::exists(desktop.dir + "x"));
     EXPECT_FALSE(fs::exists(desktop.temp.path() + "x"));
+}
+
+TEST(SystemToolCommands, OriginReportOfTheMarkedFiles) {
+    ScratchUser user;
+    FakeDesktop desktop;
+    const std::string file = desktop.dir + "file.txt";
+    const std::string url = "https://example.org/file.txt";
+    if (::setxattr(file.c_str(), "user.xdg.origin.url", url.data(), url.size(), 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system";
+    const std::string copy = desktop.temp.path() + "report.txt";
+    WriteScript(desktop.bin + "xdg-open", "/bin/cp \"$1\" '" + copy + ".part' && /bin/mv '" + copy +
+                                              ".part' '" + copy + "'\n");
+    ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
+    const auto run =
+        RunProgram("click po_selectall; click po_checkmotw; close", {"-ext2open", desktop.dir});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string report = WaitForFile(copy);
+    EXPECT_NE(report.find(url), std::string::npos) << report;
 }
 
 TEST(SystemToolCommands, WithoutATerminalTheItemsHideAndTheCommandWarns) {
