@@ -1,12 +1,13 @@
 #include "app/MainWindowHooks.h"
-#include "app/TabsWindow.h"
 
 #include "app/ArchiveOpening.h"
 #include "app/DeletionCommands.h"
 #include "app/MainWindowGraphics.h"
 #include "app/MainWindowTexts.h"
 #include "app/OptionControlsFill.h"
+#include "app/SearchCommands.h"
 #include "app/StandIns.h"
+#include "app/TabsWindow.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
@@ -127,6 +128,10 @@ std::optional<int32_t> MainWindowHooks::ArchiveCreationActionIndex() {
     // The update layout shows the open archive's action, not the user's.
     if (form_.state.archiveJob.UpdateOpenArchive) return std::nullopt;
     return form_.state.options.controls.Index("ComboBox7zFun");
+}
+
+void MainWindowHooks::UpdateSearchHistoryMenus() {
+    ::UpdateSearchHistoryMenus(form_);
 }
 
 void MainWindowHooks::CleanTempFolders() {

@@ -22,6 +22,7 @@ public:
     std::optional<MainWindowPlacement> MainWindowPlacementNow() override;
     std::optional<std::array<int32_t, 4>> SevenZipAdvancedIndexes() override;
     std::optional<int32_t> ArchiveCreationActionIndex() override;
+    void UpdateSearchHistoryMenus() override;
 
     // Saving the state.
     void HideMainWindow() override;

@@ -19,6 +19,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsPages.h"
+#include "app/SearchCommands.h"
 #include "app/SelectionCommands.h"
 #include "app/SystemToolCommands.h"
 #include "app/SessionCommands.h"
@@ -103,6 +104,7 @@ void TFormKivch::ConnectControls() {
     ConnectDeletionCommands(*this);
     ConnectChecksumCommands(*this);
     ConnectSystemToolCommands(*this);
+    ConnectSearchCommands(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

@@ -130,6 +130,9 @@ public:
     // Starts "kiv WIPE NONE" on an existing folder without waiting; false when nothing started.
     bool WipePreviewFolder(const std::string& folder);
 
+    // The include and exclude filters of the next listing, shown in the filter fields.
+    void SetFilters(const std::string& include, const std::string& exclude);
+
     // The views.
     void RefreshArchiveView();
     void ShowFlatListing();
@@ -158,7 +161,6 @@ public:
 private:
     void ConnectHooks();
     void PrepareLister();
-    void SetFilters(const std::string& include, const std::string& exclude);
     void SyncArchiveTree();
     void RunListCommand(const std::string& command, const std::string& mode,
                         const std::string& toolName);

@@ -1,0 +1,221 @@
+#include "app/SearchCommands.h"
+
+#include "app/MainWindowAccess.h"
+#include "app/SessionHistoryWindow.h"
+#include "browser/BrowserView.h"
+#include "browser/SearchFilters.h"
+#include "listing/BackendChoice.h"
+#include "util/UnitInput.h"
+
+#include <QCheckBox>
+#include <QKeySequence>
+#include <QShortcut>
+
+namespace {
+
+constexpr int kTextSearchPrompt = 1145;
+constexpr int kTextReset = 1155;
+constexpr int kTextSearch = 1173;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool SevenZipArchive(TFormKivch& form) {
+    return form.state.BackendKey == listing::backend::kSevenZip;
+}
+
+// The prompts do nothing while the window is busy or at the computer view.
+bool PromptRefused(TFormKivch& form) {
+    return form.state.browserView.InBusyState || form.browserView->IsComputerView();
+}
+
+std::string SearchBoxText(TFormKivch& form) {
+    return form.browser->EditUn7zaFilterInteractive->text().toStdString();
+}
+
+void SetPattern(TFormKivch& form, const std::string& pattern) {
+    form.browserView->SetIncludeFilter(pattern);
+    form.browser->EditUn7zaFilterInteractive->setText(Q(pattern));
+}
+
+QCheckBox* RecursiveBox(TFormKivch& form) {
+    return form.windows.FormInput->CheckBoxInputRecoursive;
+}
+
+void ShowResetButton(TFormKivch& form, const std::string& pattern) {
+    if (auto* reset = form.designed.Get<QWidget>("ImageListResetSearch")) {
+        reset->setToolTip(Q(Text(form, kTextReset) + " (" + pattern + ")"));
+        reset->show();
+    }
+}
+
+// Asks for the pattern; false on Cancel.
+bool AskPattern(TFormKivch& form, const std::string& caption, std::string& pattern) {
+    InputDialogContext context;
+    context.timestampStyle = form.state.settings.TimestampStyle;
+    context.currentFolder = Location(form);
+    context.choices = [&form](InputMode) {
+        std::vector<std::string> items;
+        for (const std::string& entry : form.state.settings.SearchHistory)
+            if (!entry.empty()) items.push_back(entry);
+        return items;
+    };
+    context.resetSearch = [&form] { ResetSearch(form); };
+    return ShowInputDialog(*form.windows.FormInput, form.state.language, context, caption,
+                           Text(form, kTextSearchPrompt), "", pattern, true);
+}
+
+void SearchOrRelist(TFormKivch& form) {
+    if (RecursiveBox(form)->isChecked())
+        SearchRecursive(form);
+    else
+        RelistWithFilter(form);
+}
+
+// Ctrl+F3 and Shift+F3.
+void SearchPromptWithBox(TFormKivch& form, bool recursive) {
+    if (PromptRefused(form)) return;
+    std::string pattern = SearchBoxText(form);
+    RecursiveBox(form)->setChecked(recursive);
+    if (!AskPattern(form, Text(form, kTextSearch), pattern)) return;
+    SetPattern(form, pattern);
+    SearchOrRelist(form);
+}
+
+void RecordSearch(TFormKivch& form) {
+    browser::UpdateSearchHistory(form.state.settings.SearchHistory, SearchBoxText(form),
+                                 form.state.settings.SimpleSearch == 1, InFileBrowser(form));
+    UpdateSearchHistoryMenus(form);
+}
+
+} // namespace
+
+void SearchPrompt(TFormKivch& form) {
+    if (PromptRefused(form)) return;
+    QLineEdit* typed = form.browser->EditOpenInInteractive;
+    std::string pattern;
+    if (typed->text() != form.browser->EditOpenIn->text()) {
+        pattern = typed->text().toStdString();
+    } else {
+        typed->setText(form.browser->EditOpenIn->text());
+        pattern = SearchBoxText(form);
+    }
+    if (!AskPattern(form, Text(form, kTextSearch) + "...", pattern)) return;
+    pattern = browser::SearchPatternForFilter(pattern, form.state.settings.SimpleSearch == 1,
+                                              InFileBrowser(form));
+    SetPattern(form, pattern);
+    SearchOrRelist(form);
+    ShowResetButton(form, pattern);
+}
+
+void SearchPromptThisFolder(TFormKivch& form) {
+    SearchPromptWithBox(form, false);
+}
+
+void SearchPromptRecursive(TFormKivch& form) {
+    SearchPromptWithBox(form, true);
+}
+
+void ApplySearchBoxText(TFormKivch& form) {
+    const std::string pattern = SearchBoxText(form);
+    form.browserView->SetIncludeFilter(pattern);
+    SearchOrRelist(form);
+    ShowResetButton(form, pattern);
+}
+
+void ApplyInteractiveFilter(TFormKivch& form) {
+    form.browserView->SetIncludeFilter(SearchBoxText(form));
+    RelistWithFilter(form);
+}
+
+void RelistWithFilter(TFormKivch& form) {
+    AppState& state = form.state;
+    if (SevenZipArchive(form)) {
+        listing::ArchiveBrowser& archive = state.archiveBrowser;
+        const std::string include = form.browserView->IncludeFilter();
+        archive.SetFilters(include, browser::LevelExcludeFilter(include));
+        archive.browse.viewMode = form.browserView->Texts().browsing;
+        archive.opening.flatFlag = 0;
+        archive.browse.searchFlag = true;
+        archive.RefreshArchiveView();
+        AddToSessionHistory(form);
+        RecordSearch(form);
+    } else if (InFileBrowser(form)) {
+        form.browserView->BrowsePath(Location(form), false);
+        RecordSearch(form);
+    }
+}
+
+void SearchRecursive(TFormKivch& form) {
+    AppState& state = form.state;
+    if (SevenZipArchive(form)) {
+        state.browserView.PendingModeLabel = form.browserView->Texts().found;
+        state.archiveBrowser.browse.includeFilter = form.browserView->IncludeFilter();
+        state.archiveBrowser.ShowFoundListing();
+        state.browserView.PendingModeLabel.clear();
+        RecordSearch(form);
+    } else if (InFileBrowser(form)) {
+        state.browserView.PendingModeLabel = form.browserView->Texts().found;
+        form.browserView->BrowsePath(Location(form), true);
+        state.browserView.PendingModeLabel.clear();
+        RecordSearch(form);
+    }
+}
+
+void RefreshCurrent(TFormKivch& form) {
+    if (InFileBrowser(form))
+        RelistWithFilter(form);
+    else
+        form.state.archiveBrowser.OpenPath(Location(form));
+}
+
+void ResetSearch(TFormKivch& form) {
+    SetPattern(form, "*");
+    form.browser->EditOpenInInteractive->setText(form.browser->EditOpenIn->text());
+    if (auto* reset = form.designed.Get<QWidget>("ImageListResetSearch")) reset->hide();
+    RecursiveBox(form)->setChecked(true);
+    RefreshCurrent(form);
+}
+
+void UpdateSearchHistoryMenus(TFormKivch& form) {
+    const auto& history = form.state.settings.SearchHistory;
+    for (size_t i = 0; i < history.size(); ++i) {
+        auto* item = form.designed.Get<QAction>(Q("pmshist" + std::to_string(i + 1)));
+        if (!item) continue;
+        item->setText(Q(history[i]));
+        item->setVisible(!history[i].empty());
+    }
+}
+
+void ConnectSearchCommands(TFormKivch& form) {
+    QWidget* page = form.browser->PanelOpen;
+    const struct {
+        QKeySequence keys;
+        void (*run)(TFormKivch&);
+    } prompts[] = {{QKeySequence(Qt::Key_F3), SearchPrompt},
+                   {QKeySequence(Qt::CTRL | Qt::Key_F3), SearchPromptThisFolder},
+                   {QKeySequence(Qt::SHIFT | Qt::Key_F3), SearchPromptRecursive}};
+    for (const auto& prompt : prompts) {
+        auto* shortcut = new QShortcut(prompt.keys, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        auto run = prompt.run;
+        QObject::connect(shortcut, &QShortcut::activated, &form, [&form, run] { run(form); });
+    }
+    for (size_t i = 1; i <= form.state.settings.SearchHistory.size(); ++i) {
+        const std::string name = "pmshist" + std::to_string(i);
+        auto* item = form.designed.Get<QAction>(Q(name));
+        if (!item) continue;
+        QObject::connect(item, &QAction::triggered, &form, [&form, item] {
+            form.browserView->SetIncludeFilter(item->text().toStdString());
+            form.browser->EditUn7zaFilterInteractive->setText(item->text());
+            SearchPrompt(form);
+        });
+    }
+    OnAction(form, "MenuItemOpen_search", [&form] {
+        form.browserView->SetIncludeFilter("*");
+        SearchPrompt(form);
+    });
+    QObject::connect(form.browser->EditUn7zaFilterInteractive, &QLineEdit::returnPressed, &form,
+                     [&form] { ApplySearchBoxText(form); });
+}

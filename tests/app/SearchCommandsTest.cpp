@@ -1,0 +1,114 @@
+// The browser's search through the main window: filtered listings, the recursive search into the
+// "Found" view over a folder tree and inside a 7z archive, the reset, and the pmshist history.
+#include "app/SearchCommands.h"
+
+#include "AppTestSupport.h"
+#include "app/ArchiveOpening.h"
+#include "app/BrowserPage.h"
+#include "browser/BrowserView.h"
+#include "platform/ChildProcess.h"
+#include "util/UnitInput.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace app_test;
+
+namespace {
+
+class SearchCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = ShownProgram();
+        ASSERT_NE(main, nullptr);
+        home = std::string(std::getenv("HOME")) + "/";
+        for (const char* name : {"tree/a.txt", "tree/b.log", "tree/sub/c.txt", "tree/sub/d.log",
+                                 "tree/sub/deep/e.txt"})
+            Write(name, name);
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(home + name).parent_path());
+        std::ofstream(home + name) << text;
+    }
+
+    // The names the list shows, sorted.
+    std::vector<std::string> ListNames() const {
+        QAbstractItemModel* model = main->browser->ListViewBrowser->model();
+        std::vector<std::string> names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.push_back(model->index(row, 0).data().toString().toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // What a typed search box and Enter do.
+    void SearchFor(const std::string& pattern, bool recursive) {
+        main->windows.FormInput->CheckBoxInputRecoursive->setChecked(recursive);
+        main->browser->EditUn7zaFilterInteractive->setText(QString::fromStdString(pattern));
+        ApplySearchBoxText(*main);
+    }
+
+    std::vector<std::string> HistoryCaptions() const {
+        std::vector<std::string> captions;
+        for (int i = 1; i <= 8; ++i) {
+            auto* item = main->designed.Get<QAction>(QString("pmshist%1").arg(i));
+            if (item && item->isVisible()) captions.push_back(item->text().toStdString());
+        }
+        return captions;
+    }
+
+    ScratchUser user;
+    std::unique_ptr<TFormKivch> main;
+    std::string home;
+};
+
+} // namespace
+
+TEST_F(SearchCommandsTest, RecursiveSearchShowsExactlyTheMatchingFilesAsFound) {
+    main->browserView->BrowsePath(home + "tree/");
+    SearchFor("*.txt", true);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a.txt", "c.txt", "e.txt"}));
+    EXPECT_EQ(main->state.listingState.modeLabel, "Found");
+
+    // This folder only, then the reset brings every item back.
+    SearchFor("*.log", false);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"b.log"}));
+    ResetSearch(*main);
+    EXPECT_EQ(main->browserView->IncludeFilter(), "*");
+    EXPECT_TRUE(main->windows.FormInput->CheckBoxInputRecoursive->isChecked());
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a.txt", "b.log", "sub"}));
+}
+
+TEST_F(SearchCommandsTest, HistoryPutsTheLatestPatternFirstInTheMenus) {
+    main->browserView->BrowsePath(home + "tree/");
+    for (const char* pattern : {"C", "B", "A", "C", "*"})
+        SearchFor(pattern, false);
+    EXPECT_EQ(HistoryCaptions(), (std::vector<std::string>{"C", "A", "B"}));
+    EXPECT_EQ(main->state.settings.SearchHistory[0], "C");
+}
+
+TEST_F(SearchCommandsTest, InsideASevenZipArchiveTheFilterListsOneLevel) {
+    Write("src/docs/x.txt", "x");
+    Write("src/docs/y.log", "y");
+    Write("src/docs/sub/z.txt", "z");
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "t.7z", "docs"}, {}, home + "src").exitCode, 0);
+    OpenArchiveOrFolder(main->state, home + "src/t.7z");
+    ASSERT_EQ(main->state.BackendKey, "UN7Z");
+
+    SearchFor("docs/*.txt", false);
+    EXPECT_EQ(main->state.archiveBrowser.browse.excludeFilter, "docs/*/*");
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"x.txt"}));
+
+    SearchFor("*.txt", true);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"x.txt", "z.txt"}));
+    EXPECT_EQ(main->state.listingState.modeLabel, "Found");
+}
