@@ -2,6 +2,7 @@
 
 #include "app/AddressBarWindow.h"
 #include "app/ArchiveJobRun.h"
+#include "app/BrowserListInput.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"
@@ -177,7 +178,7 @@ void TFormKivch::RestoreSideViews() {
     if (settings.BrowserViewStyle >= 0 && settings.BrowserViewStyle <= 2)
         SetBrowserViewStyle(*this, settings.BrowserViewStyle);
     browserView->SetColumnMenuChecks();
-    ToggleRowSelect(state);
+    ToggleRowSelect(*this);
     ShowSmartSortCheck(state);
     UpdateMainMenuForPage(state);
 

@@ -44,7 +44,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"FillOptionSearchList", "settings pages: option search"},
-        {"ToggleRowSelect", "browser commands"},
         {"ShowSmartSortCheck", "browser commands"},
         {"UpdateMainMenuForPage", "tool bar, side panel and window layout"},
         {"SetSidebarMode", "browser navigation: side panel"},
@@ -98,6 +97,17 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ApplyRecentCustomCommands", "browser navigation: recent custom commands"},
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"CancelPendingWorkFolder", "extraction: work folders"},
+        {"PrepareExtraction", "extraction: the list from the browser"},
+        {"CutToFileClipboard", "browser commands: file clipboard"},
+        {"CopyToFileClipboard", "browser commands: file clipboard"},
+        {"PasteFromFileClipboard", "browser commands: file clipboard"},
+        {"ClearFileClipboard", "browser commands: file clipboard"},
+        {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
+        {"RenameItems", "browser commands: rename"},
+        {"DropOnNavigationTarget", "browser navigation: drops on the navigation tree"},
+        {"SyncEditedFiles", "archive creation: edited previews"},
+        {"ClearEditedFiles", "archive creation: edited previews"},
+        {"OpenArchiveItem", "opening items: extract and run"},
     };
     return registry;
 }
@@ -203,10 +213,6 @@ void DrawNavShellTree(AppState& state) {
 
 void FillOptionSearchList(AppState& state) {
     RecordStandIn(state, "FillOptionSearchList");
-}
-
-void ToggleRowSelect(AppState& state) {
-    RecordStandIn(state, "ToggleRowSelect");
 }
 
 void ShowSmartSortCheck(AppState& state) {

@@ -47,7 +47,6 @@ void LoadCompressionSettingsFile(AppState& state, const std::string& path);
 void RefreshListing(AppState& state);
 void DrawNavShellTree(AppState& state);
 void FillOptionSearchList(AppState& state);
-void ToggleRowSelect(AppState& state);
 void ShowSmartSortCheck(AppState& state);
 void UpdateMainMenuForPage(AppState& state);
 void SetSidebarMode(AppState& state, int mode);

@@ -5,6 +5,7 @@
 #include "app/ArchiveJobRun.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
+#include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
 #include "app/DeletionCommands.h"
@@ -80,6 +81,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectSessionHistory(*this);
     ConnectAddressBar(*this);
     ConnectViewCommands(*this);
+    listInput = new BrowserListInput(*this);
 }
 
 TFormKivch::~TFormKivch() {

@@ -10,6 +10,7 @@
 
 class ArchivePage;
 class BrowserPage;
+class BrowserListInput;
 class BrowserView;
 class ExtractPage;
 class MainMenu;
@@ -40,6 +41,7 @@ public:
     QWidget* PanelIntro = nullptr;
     std::unique_ptr<BrowserPage> browser;
     BrowserView* browserView = nullptr; // the browser list and its listings; owned by the window
+    BrowserListInput* listInput = nullptr; // keys, buttons, timers and drags of the list
     std::unique_ptr<ArchivePage> archive;
     std::unique_ptr<ExtractPage> extract;
     std::unique_ptr<OptionsPages> options;

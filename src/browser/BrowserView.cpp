@@ -135,7 +135,6 @@ void BrowserView::ConnectList() {
             [this](const QModelIndex& current) {
                 if (!applyingMarks_ && current.isValid()) currentRow_ = size_t(current.row()) + 1;
             });
-    connect(list, &QAbstractItemView::activated, this, [this] { OpenCurrentFolderItem(); });
     connect(page_.ctrlup, &QToolButton::clicked, this, [this] { GoUpFolder(); });
     if (page_.ImageListSearch)
         connect(page_.ImageListSearch, &QToolButton::clicked, this, [this] {
@@ -190,6 +189,9 @@ void BrowserView::BrowsePath(const std::string& requested, bool flat, bool keepT
         state_.listing.StringGridArchive.Clear(state_.listing.StringGridList.SharedStore());
 
         path = browser::WithTrailingSeparator(path);
+        // Another folder: the folder check starts again at its base interval.
+        if (path != view.LastListedPath)
+            if (auto* timer = window_->findChild<QTimer*>("TimerBrowser")) timer->start(1000);
         view.LastListedPath = path;
         if (!path.empty() && FolderExists(path)) {
             ListFolder(path, flat);

@@ -52,7 +52,6 @@ void BrowserView::MakeIconList() {
     if (auto* splitter = qobject_cast<QSplitter*>(holder))
         splitter->insertWidget(splitter->indexOf(table) + 1, iconList_);
     iconList_->hide();
-    connect(iconList_, &QAbstractItemView::activated, this, [this] { OpenCurrentFolderItem(); });
 }
 
 QAbstractItemView* BrowserView::ActiveList() const {

@@ -48,43 +48,46 @@ bool IsFolderItem(const ItemInfo& item) {
            (item.kind == ItemKind::Link && item.targetKind == ItemKind::Folder);
 }
 
+// Calls visit(folder, item, isFolder) for every item a folder listing shows, in its order: flat
+// views enter every real folder whatever the mask, links are never entered. False when cancelled.
+template <class Visit>
+bool WalkListedItems(const FolderScanRequest& request, bool checkWritable, Visit&& visit) {
+    std::vector<std::string> pending{request.folder};
+    while (!pending.empty()) {
+        std::string folder = std::move(pending.back());
+        pending.pop_back();
+        auto items = platform::ListFolder(folder, {.checkWritable = checkWritable});
+        if (!items) continue;
+        for (const ItemInfo& item : *items) {
+            if (request.cancel && request.cancel->load(std::memory_order_relaxed)) return false;
+            if (!request.includeHidden && !item.name.empty() && item.name.front() == '.') continue;
+            if (request.flat && item.kind == ItemKind::Folder)
+                pending.push_back(folder + item.name + "/");
+            if (!MatchesFileMask(item.name, request.mask)) continue;
+            visit(folder, item, IsFolderItem(item));
+        }
+    }
+    return true;
+}
+
+uint64_t ListedSizeOf(const ItemInfo& item, bool isFolder) {
+    if (isFolder) return 0;
+    return item.kind == ItemKind::Link ? item.targetSize : item.size;
+}
+
 class FolderFiller {
 public:
     FolderFiller(listing::ListingGrid& grid, const FolderScanRequest& request)
         : grid_(grid), request_(request) {}
 
     FolderScanTotals Run() {
-        std::vector<std::string> pending{request_.folder};
-        while (!pending.empty() && !totals_.cancelled) {
-            std::string folder = std::move(pending.back());
-            pending.pop_back();
-            ScanOne(folder, pending);
-        }
+        totals_.cancelled = !WalkListedItems(
+            request_, true, [this](const std::string& folder, const ItemInfo& item,
+                                   bool isFolder) { AddRow(folder, item, isFolder); });
         return totals_;
     }
 
 private:
-    bool Cancelled() {
-        if (request_.cancel && request_.cancel->load(std::memory_order_relaxed))
-            totals_.cancelled = true;
-        return totals_.cancelled;
-    }
-
-    void ScanOne(const std::string& folder, std::vector<std::string>& pending) {
-        auto items = platform::ListFolder(folder, {.checkWritable = true});
-        if (!items) return;
-        for (const ItemInfo& item : *items) {
-            if (Cancelled()) return;
-            if (!request_.includeHidden && !item.name.empty() && item.name.front() == '.') continue;
-            const bool isFolder = IsFolderItem(item);
-            // Flat views enter every real folder whatever the mask; links are never entered.
-            if (request_.flat && item.kind == ItemKind::Folder)
-                pending.push_back(folder + item.name + "/");
-            if (!MatchesFileMask(item.name, request_.mask)) continue;
-            AddRow(folder, item, isFolder);
-        }
-    }
-
     void AddRow(const std::string& folder, const ItemInfo& item, bool isFolder) {
         path_.assign(folder).append(item.name);
         const size_t row = grid_.AppendRow();
@@ -102,7 +105,7 @@ private:
             record.flags |= ListingRow::kFolder;
             ++totals_.dirs;
         } else {
-            size = item.kind == ItemKind::Link ? item.targetSize : item.size;
+            size = ListedSizeOf(item, false);
             ++totals_.files;
             totals_.size = totals_.size + size < totals_.size ? UINT64_MAX : totals_.size + size;
         }
@@ -121,6 +124,17 @@ private:
 };
 
 } // namespace
+
+FolderCheckFigures CountFolderCheckFigures(const FolderScanRequest& request) {
+    FolderCheckFigures figures;
+    figures.complete = WalkListedItems(
+        request, false, [&figures](const std::string&, const ItemInfo& item, bool isFolder) {
+            ++figures.count;
+            figures.size += ListedSizeOf(item, isFolder);
+            figures.nameBytes += item.name.size();
+        });
+    return figures;
+}
 
 FolderScanTotals FillFolderRows(listing::ListingGrid& grid, const FolderScanRequest& request) {
     grid.SetRowCount(1);

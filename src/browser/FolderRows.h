@@ -43,6 +43,16 @@ std::string FolderRowNameKey(const FolderScanRequest& request, const std::string
 // The grid always ends with at least one item row, an empty one when nothing was found.
 FolderScanTotals FillFolderRows(listing::ListingGrid& grid, const FolderScanRequest& request);
 
+// What the folder check compares with the list shown: the items a listing of request would show,
+// their summed size and the summed length of their names. complete is false when cancelled.
+struct FolderCheckFigures {
+    uint64_t count = 0;
+    uint64_t size = 0;
+    uint64_t nameBytes = 0;
+    bool complete = true;
+};
+FolderCheckFigures CountFolderCheckFigures(const FolderScanRequest& request);
+
 // The number key of a size: digit count of the length, the length, the digits.
 std::string SizeSortKey(uint64_t size);
 
