@@ -18,6 +18,7 @@
 #include "extract/ExtractJob.h"
 #include "platform/Environment.h"
 #include "platform/MountTable.h"
+#include "platform/PrivateTempFolder.h"
 #include "util/ArchiveTypes.h"
 #include "util/PreviewEdits.h"
 #include "util/ProcessLaunch.h"
@@ -158,8 +159,9 @@ BrowserListInput::BrowserListInput(TFormKivch& form) : QObject(&form), form_(for
 
     runDrag = [](QDrag* drag) { return drag->exec(Qt::CopyAction, Qt::CopyAction); };
 
-    for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(form.browser->ListViewBrowser),
-                                    static_cast<QAbstractItemView*>(form.browserView->IconList())}) {
+    for (QAbstractItemView* list :
+         {static_cast<QAbstractItemView*>(form.browser->ListViewBrowser),
+          static_cast<QAbstractItemView*>(form.browserView->IconList())}) {
         if (!list) continue;
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
@@ -167,8 +169,6 @@ BrowserListInput::BrowserListInput(TFormKivch& form) : QObject(&form), form_(for
         // Dragging is ours; enabling it keeps a press on a marked item from dropping the others.
         list->setDragEnabled(true);
         list->setDragDropMode(QAbstractItemView::DragOnly);
-        list->setContextMenuPolicy(Qt::PreventContextMenu);
-        list->viewport()->setContextMenuPolicy(Qt::DefaultContextMenu);
         connect(list, &QAbstractItemView::clicked, this, [this] { ListViewBrowserClick(); });
     }
     form.browser->ListViewBrowser->horizontalHeader()->installEventFilter(this);
@@ -374,9 +374,8 @@ bool BrowserListInput::ListViewBrowserKeyPress(QKeyEvent* event) {
     const bool fileBrowser = FileBrowser();
     const bool sevenZip = state.BackendKey == "UN7Z";
     const size_t current = view.FocusedListingRow();
-    const bool currentMarked =
-        current >= 1 && current < view.Grid().RowCount() &&
-        view.Grid().Cell(current, col::kSelection) == "1";
+    const bool currentMarked = current >= 1 && current < view.Grid().RowCount() &&
+                               view.Grid().Cell(current, col::kSelection) == "1";
     if (ctrl && event->key() == Qt::Key_X) {
         if (!NoSelection()) RecordStandIn(state, "CutToFileClipboard");
     } else if (ctrl && event->key() == Qt::Key_C) {
@@ -551,12 +550,14 @@ void BrowserListInput::ListViewBrowserMouseMove(QMouseEvent* event) {
 }
 
 void BrowserListInput::ListViewBrowserContextPopup(QPoint globalPos, bool inHeader) {
+    // The busy state takes the list's menus away.
+    if (form_.browser->ListViewBrowser->contextMenuPolicy() == Qt::NoContextMenu) return;
     auto enabled = [this](const char* name) {
         auto* widget = form_.designed.Get<QWidget>(name);
         return widget && widget->isEnabled();
     };
-    const std::string name = browser::ContextMenuName(
-        ContextMenuKind, enabled("Buttonopenactions"), enabled("Buttonfmactions1"), inHeader);
+    const std::string name = browser::ContextMenuName(ContextMenuKind, enabled("Buttonopenactions"),
+                                                      enabled("Buttonfmactions1"), inHeader);
     QMenu* menu = form_.designed.Get<QMenu>(QString::fromStdString(name));
     if (!menu) menu = form_.designed.Get<QMenu>("PopupOpen");
     ContextMenuKind = 0;
@@ -577,7 +578,8 @@ void BrowserListInput::UpdateHoverText(QPoint viewportPos) {
     const bool report = list == form_.browser->ListViewBrowser;
     if (report) {
         const int nameWidth = form_.state.settings.BrowserColumnWidths[0];
-        const int x = viewportPos.x() + form_.browser->ListViewBrowser->horizontalScrollBar()->value();
+        const int x =
+            viewportPos.x() + form_.browser->ListViewBrowser->horizontalScrollBar()->value();
         if (nameWidth > 0 && x >= nameWidth) {
             WithdrawHover();
             return;
@@ -591,8 +593,8 @@ void BrowserListInput::UpdateHoverText(QPoint viewportPos) {
     BrowserListModel& model = form_.browserView->Model();
     browser::ListTexts captions, values;
     for (int column = 0; column < browser::kListColumnCount; ++column) {
-        captions[size_t(column)] = S(model.headerData(column, Qt::Horizontal, Qt::DisplayRole)
-                                         .toString());
+        captions[size_t(column)] =
+            S(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
         values[size_t(column)] = S(model.index(at.row(), column).data(Qt::DisplayRole).toString());
     }
     const LanguageState& language = form_.state.language;
@@ -602,8 +604,7 @@ void BrowserListInput::UpdateHoverText(QPoint viewportPos) {
     labels.containerType = language.Text(357);
     labels.content = language.Text(869);
     labels.path = language.Text(1119);
-    const bool browsing =
-        form_.state.listingState.modeLabel == form_.browserView->Texts().browsing;
+    const bool browsing = form_.state.listingState.modeLabel == form_.browserView->Texts().browsing;
     const std::string text = browser::BuildHoverText(captions, values, browsing, labels);
     if (text.empty()) {
         HoverText.clear();
@@ -657,8 +658,7 @@ void BrowserListInput::WatchShownFolder() {
 }
 
 void BrowserListInput::TimerBrowserTimer() {
-    if (form_.browserView->Grid().RowCount() < 2 || !form_.browser->PanelOpen->isVisible())
-        return;
+    if (form_.browserView->Grid().RowCount() < 2 || !form_.browser->PanelOpen->isVisible()) return;
     if (FileBrowser())
         FolderCheck();
     else
@@ -713,7 +713,8 @@ void BrowserListInput::FolderCheck() {
     LastScanMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now() - started)
                      .count();
-    if (flat) TimerBrowser->setInterval(browser::FolderCheckIntervalMs(rows, network, flat, LastScanMs));
+    if (flat)
+        TimerBrowser->setInterval(browser::FolderCheckIntervalMs(rows, network, flat, LastScanMs));
     const bool firstRowHasName = !view.Grid().Path(1).empty();
     if (browser::FolderCheckNeedsReload(figures, rows, firstRowHasName, location, LastChecked))
         view.ReloadLocation();
@@ -793,15 +794,22 @@ Qt::DropAction BrowserListInput::StartDragOut() {
     std::vector<std::string> entries = MarkedPaths();
     if (entries.empty()) return Qt::IgnoreAction;
     const std::string work = state.folders.WorkFolder;
-    ::mkdir(work.c_str(), 0700);
+    if (!platform::EnsurePrivateFolder(work)) {
+        std::string parent = work.substr(0, work.size() - 1);
+        parent = parent.substr(0, parent.find_last_of('/') + 1);
+        platform::EnsurePrivateFolder(parent);
+        platform::EnsurePrivateFolder(work);
+    }
     std::vector<std::string> paths;
     std::string marker;
     if (FileBrowser()) {
         paths = entries;
         marker = browser::DragMarkerPath(work);
         const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        if (fd >= 0) ::close(fd);
-        else marker.clear();
+        if (fd >= 0)
+            ::close(fd);
+        else
+            marker.clear();
     } else {
         const std::string folder = browser::MakeDragFolder(work, MakeRandomToken());
         if (folder.empty()) return Qt::IgnoreAction;

@@ -2,8 +2,8 @@
 
 #include "app/AddressBarWindow.h"
 #include "app/ArchiveJobRun.h"
-#include "app/BrowserListInput.h"
 #include "app/ArchivePasswords.h"
+#include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"
 #include "app/ExtractJobRun.h"

@@ -40,7 +40,7 @@ public:
     QWidget* PanelBack = nullptr;
     QWidget* PanelIntro = nullptr;
     std::unique_ptr<BrowserPage> browser;
-    BrowserView* browserView = nullptr; // the browser list and its listings; owned by the window
+    BrowserView* browserView = nullptr;    // the browser list and its listings; owned by the window
     BrowserListInput* listInput = nullptr; // keys, buttons, timers and drags of the list
     std::unique_ptr<ArchivePage> archive;
     std::unique_ptr<ExtractPage> extract;

@@ -82,8 +82,9 @@ public:
 
     FolderScanTotals Run() {
         totals_.cancelled = !WalkListedItems(
-            request_, true, [this](const std::string& folder, const ItemInfo& item,
-                                   bool isFolder) { AddRow(folder, item, isFolder); });
+            request_, true, [this](const std::string& folder, const ItemInfo& item, bool isFolder) {
+                AddRow(folder, item, isFolder);
+            });
         return totals_;
     }
 

@@ -33,7 +33,8 @@ size_t TypeAheadRow(const listing::ListingGrid& grid, size_t currentRow, char ke
 }
 
 DeleteAction DeleteActionFor(KeyModifiers modifiers, bool fileBrowser) {
-    if (modifiers == kCtrl) return fileBrowser ? DeleteAction::WipeOverwrite : DeleteAction::Nothing;
+    if (modifiers == kCtrl)
+        return fileBrowser ? DeleteAction::WipeOverwrite : DeleteAction::Nothing;
     if (modifiers == kShift) return DeleteAction::Delete;
     if (modifiers == kAlt) return fileBrowser ? DeleteAction::WipeZero : DeleteAction::Nothing;
     if (modifiers == kNoModifier) return fileBrowser ? DeleteAction::Recycle : DeleteAction::Delete;

@@ -23,7 +23,13 @@ inline constexpr KeyModifiers kCtrl{false, true, false};
 inline constexpr KeyModifiers kAlt{false, false, true};
 
 // Enter on the list.
-enum class EnterAction { ShowProperties, ExtractToNewFolder, Extract, OpenMarked, Nothing };
+enum class EnterAction {
+    ShowProperties,
+    ExtractToNewFolder,
+    Extract,
+    OpenMarked,
+    Nothing
+};
 EnterAction EnterActionFor(KeyModifiers modifiers, bool computerView);
 
 // While Enter opens the marked rows: a plain file (no archive, or a program, office or
@@ -36,7 +42,13 @@ bool OpensAtOnceOnEnter(bool folderRow, int archiveTypeCode);
 size_t TypeAheadRow(const listing::ListingGrid& grid, size_t currentRow, char key);
 
 // Delete on the list.
-enum class DeleteAction { Nothing, Recycle, Delete, WipeOverwrite, WipeZero };
+enum class DeleteAction {
+    Nothing,
+    Recycle,
+    Delete,
+    WipeOverwrite,
+    WipeZero
+};
 DeleteAction DeleteActionFor(KeyModifiers modifiers, bool fileBrowser);
 
 // Which context menu a right press opens: 0 the item menu, 1 breadcrumb, 2 history, 3 bookmarks,
@@ -48,7 +60,13 @@ std::string ContextMenuName(int kind, bool openActionsEnabled, bool renameAction
                             bool inHeaderRow);
 
 // The middle button's setting: 0 up, 1 back, 2 rename, 3 open in a new tab, 4 in a new window.
-enum class MiddleButtonAction { Up = 0, Back = 1, Rename = 2, NewTab = 3, NewWindow = 4 };
+enum class MiddleButtonAction {
+    Up = 0,
+    Back = 1,
+    Rename = 2,
+    NewTab = 3,
+    NewWindow = 4
+};
 MiddleButtonAction MiddleButtonActionFrom(int setting);
 
 } // namespace browser

@@ -1,8 +1,9 @@
 // The rules behind the browser list's keys, buttons, folder check, hover description and drags.
+#include "browser/ListInput.h"
+
 #include "browser/DragOut.h"
 #include "browser/FolderCheck.h"
 #include "browser/HoverText.h"
-#include "browser/ListInput.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -61,16 +62,11 @@ TEST(ListInput, DeleteKeyByModifiersAndBackend) {
         DeleteAction expected;
     };
     const Case cases[] = {
-        {kNoModifier, true, DeleteAction::Recycle},
-        {kNoModifier, false, DeleteAction::Delete},
-        {kShift, true, DeleteAction::Delete},
-        {kShift, false, DeleteAction::Delete},
-        {kCtrl, true, DeleteAction::WipeOverwrite},
-        {kCtrl, false, DeleteAction::Nothing},
-        {kAlt, true, DeleteAction::WipeZero},
-        {kAlt, false, DeleteAction::Nothing},
-        {kShiftCtrl, true, DeleteAction::Nothing},
-        {kCtrlAlt, true, DeleteAction::Nothing},
+        {kNoModifier, true, DeleteAction::Recycle}, {kNoModifier, false, DeleteAction::Delete},
+        {kShift, true, DeleteAction::Delete},       {kShift, false, DeleteAction::Delete},
+        {kCtrl, true, DeleteAction::WipeOverwrite}, {kCtrl, false, DeleteAction::Nothing},
+        {kAlt, true, DeleteAction::WipeZero},       {kAlt, false, DeleteAction::Nothing},
+        {kShiftCtrl, true, DeleteAction::Nothing},  {kCtrlAlt, true, DeleteAction::Nothing},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeleteActionFor(c.modifiers, c.fileBrowser), c.expected)
@@ -134,10 +130,19 @@ TEST(FolderCheck, IntervalGrowsWithTheListingAndStopsAbove16384Rows) {
         int expected;
     };
     const Case cases[] = {
-        {2, false, 1000},     {4096, false, 1000},  {4097, false, 2000},
-        {5001, false, 2000},  {8192, false, 2000},  {8193, false, 8000},
-        {9001, false, 8000},  {16384, false, 8000}, {16385, false, kFolderCheckOff},
-        {20001, false, kFolderCheckOff}, {2, true, 2000}, {5001, true, 4000}, {9001, true, 16000},
+        {2, false, 1000},
+        {4096, false, 1000},
+        {4097, false, 2000},
+        {5001, false, 2000},
+        {8192, false, 2000},
+        {8193, false, 8000},
+        {9001, false, 8000},
+        {16384, false, 8000},
+        {16385, false, kFolderCheckOff},
+        {20001, false, kFolderCheckOff},
+        {2, true, 2000},
+        {5001, true, 4000},
+        {9001, true, 16000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FolderCheckIntervalMs(c.rows, c.network, false, 0), c.expected) << c.rows;
@@ -166,16 +171,21 @@ TEST(FolderCheck, ReloadsOnCountsThenOnSizeOrNameLengthOfTheSameFolder) {
 
     // Same length, size and count: nothing.
     fs::rename(request.folder + "abc.txt", request.folder + "abd.txt");
-    EXPECT_FALSE(FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, location, memory));
+    EXPECT_FALSE(
+        FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, location, memory));
     // Another length of name.
     fs::rename(request.folder + "abd.txt", request.folder + "abcd.txt");
-    EXPECT_TRUE(FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, location, memory));
+    EXPECT_TRUE(
+        FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, location, memory));
     // Another size.
     temp.Write("d/x.bin", "123");
-    EXPECT_TRUE(FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, location, memory));
-    EXPECT_FALSE(FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, location, memory));
+    EXPECT_TRUE(
+        FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, location, memory));
+    EXPECT_FALSE(
+        FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, location, memory));
     // The first check of another folder never reloads on size or names.
-    EXPECT_FALSE(FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, "/other/", memory));
+    EXPECT_FALSE(
+        FolderCheckNeedsReload(CountFolderCheckFigures(request), 3, true, "/other/", memory));
 
     // An empty folder shows one empty row; one item shows two rows.
     FolderCheckFigures none;
@@ -210,13 +220,13 @@ TEST(FolderCheck, CountsWhatTheListingShows) {
 }
 
 ListTexts Captions() {
-    return {"Name", "Type", "Size", "Packed", "Modified", "Created", "Accessed",
-            "Method", "Comment", "Attributes", "CRC32", "Path"};
+    return {"Name",     "Type",   "Size",    "Packed",     "Modified", "Created",
+            "Accessed", "Method", "Comment", "Attributes", "CRC32",    "Path"};
 }
 
 TEST(HoverText, LinesOfTheColumnsThatHoldAValue) {
-    ListTexts values{"a.txt", ".txt", "12 B", "", "2024-01-02 03:04:05", "", "",
-                     "", "", "A", "", "/x/a.txt"};
+    ListTexts values{"a.txt", ".txt", "12 B", "",        "2024-01-02 03:04:05", "", "", "",
+                     "",      "A",    "",     "/x/a.txt"};
     EXPECT_EQ(BuildHoverText(Captions(), values, true, {}),
               "a.txt\r\nType - .txt\r\nSize - 12 B\r\nAttributes - A\r\n"
               "Modified - 2024-01-02 03:04:05");
@@ -227,8 +237,9 @@ TEST(HoverText, LinesOfTheColumnsThatHoldAValue) {
     values[3] = "+";
     ListTexts captions = Captions();
     captions[2] = "Size <";
-    EXPECT_NE(BuildHoverText(captions, values, true, {}).find("Size < - 12 B\r\nPacked - Archive "
-                                                              "file type"),
+    EXPECT_NE(BuildHoverText(captions, values, true, {})
+                  .find("Size < - 12 B\r\nPacked - Archive "
+                        "file type"),
               std::string::npos);
     values[3] = ".";
     EXPECT_NE(BuildHoverText(Captions(), values, true, {}).find("Packed - Container file type"),
