@@ -7,6 +7,7 @@
 // + "/tessaro-bench-extraction"): 20,000 files of about 50 KB in nested folders (about 1 GB) and
 // 100,000 small files. scale (default 1) divides both file counts, for a quick look.
 
+#include "../support/BenchText.h"
 #include "extract/ExtractJob.h"
 #include "platform/ChildProcess.h"
 
@@ -25,25 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Text that compresses like ordinary documents: words drawn from a small vocabulary.
-std::string Filler(std::mt19937& random, size_t bytes) {
-    static const char* const words[] = {"archive", "folder", "entry", "stream", "block", "index",
-                                        "value",   "record", "table", "string", "name",  "data"};
-    std::string text;
-    text.reserve(bytes + 16);
-    while (text.size() < bytes) {
-        text += words[random() % 12];
-        text += (random() % 9 == 0) ? '\n' : ' ';
-        text += std::to_string(random() % 100000);
-    }
-    text.resize(bytes);
-    return text;
-}
+using bench_support::Filler;
+using bench_support::Median;
 
 bool MakeArchive(const std::string& archive, int files, size_t bytesPerFile, int perFolder) {
     if (fs::exists(archive)) return true;
@@ -52,8 +36,8 @@ bool MakeArchive(const std::string& archive, int files, size_t bytesPerFile, int
     std::mt19937 random(42);
     for (int i = 0; i < files; ++i) {
         const int folder = i / perFolder;
-        const std::string dir = source + "/g" + std::to_string(folder / 20) + "/f" +
-                                std::to_string(folder);
+        const std::string dir =
+            source + "/g" + std::to_string(folder / 20) + "/f" + std::to_string(folder);
         if (i % perFolder == 0) fs::create_directories(dir);
         std::ofstream(dir + "/file" + std::to_string(i) + ".txt", std::ios::binary)
             << Filler(random, bytesPerFile);
@@ -107,9 +91,8 @@ void Compare(const std::string& label, const std::string& archive, const std::st
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string cache = argc > 1 ? argv[1]
-                                       : (fs::temp_directory_path() / "tessaro-bench-extraction")
-                                             .string();
+    const std::string cache =
+        argc > 1 ? argv[1] : (fs::temp_directory_path() / "tessaro-bench-extraction").string();
     const int scale = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     fs::create_directories(cache);
     const std::string suffix = scale == 1 ? "" : "-scale" + std::to_string(scale);
@@ -121,8 +104,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("five paired runs, medians:\n");
-    Compare(std::to_string(20000 / scale) + " files, ~" + std::to_string(1000 / scale) + " MB",
-            big, cache + "/work");
+    Compare(std::to_string(20000 / scale) + " files, ~" + std::to_string(1000 / scale) + " MB", big,
+            cache + "/work");
     Compare(std::to_string(100000 / scale) + " small files", many, cache + "/work");
     return 0;
 }

@@ -9,6 +9,7 @@
 // (default 1) divides the file count, for a quick look. The program runs with a scratch user
 // (home, configuration and runtime folders inside the cache folder) under the offscreen platform.
 
+#include "../support/BenchText.h"
 #include "platform/ChildProcess.h"
 
 #include <algorithm>
@@ -28,24 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-std::string Filler(std::mt19937& random, size_t bytes) {
-    static const char* const words[] = {"archive", "folder", "entry", "stream", "block", "index",
-                                        "value",   "record", "table", "string", "name",  "data"};
-    std::string text;
-    text.reserve(bytes + 16);
-    while (text.size() < bytes) {
-        text += words[random() % 12];
-        text += (random() % 9 == 0) ? '\n' : ' ';
-        text += std::to_string(random() % 100000);
-    }
-    text.resize(bytes);
-    return text;
-}
+using bench_support::Filler;
+using bench_support::Median;
 
 bool MakeArchive(const std::string& archive, int files, size_t bytesPerFile) {
     if (fs::exists(archive)) return true;

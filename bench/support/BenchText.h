@@ -1,0 +1,32 @@
+#pragma once
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+// Small pieces the benchmarks share: the median of a few timed runs and file content that
+// compresses like ordinary documents.
+namespace bench_support {
+
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Words drawn from a small vocabulary, with numbers and line breaks between them.
+inline std::string Filler(std::mt19937& random, size_t bytes) {
+    static const char* const words[] = {"archive", "folder", "entry", "stream", "block", "index",
+                                        "value",   "record", "table", "string", "name",  "data"};
+    std::string text;
+    text.reserve(bytes + 16);
+    while (text.size() < bytes) {
+        text += words[random() % 12];
+        text += (random() % 9 == 0) ? '\n' : ' ';
+        text += std::to_string(random() % 100000);
+    }
+    text.resize(bytes);
+    return text;
+}
+
+} // namespace bench_support
