@@ -2,9 +2,11 @@
 // the offscreen platform, archives made by the real tools, the trees, files and exit codes it
 // leaves.
 #include "AppTestSupport.h"
+#include "options/JobListOps.h"
 #include "platform/ChildProcess.h"
 #include "support/TreeSnapshot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -265,6 +267,34 @@ TEST_F(OneShotCommandLine, BrowseAsksForUnsupportedFilesAndThePromptNeedsATermin
                              {{"PATH", user.root().path() + "empty-path"}});
     EXPECT_EQ(prompt.code, 127);
     EXPECT_NE(prompt.errors.find("dialog: Warning: " + dir), std::string::npos) << prompt.errors;
+}
+
+// The preset starts show the archiving page with the items; a preset is a name in the presets
+// folder, never a path.
+TEST(PresetStart, ArchivePageWithTheItemsAndNoPresetOutsideItsFolder) {
+    app_test::ScratchUser user;
+    const std::string dir = user.root().path();
+    WriteFile(dir + "item.txt", "x");
+    WriteFile(dir + "custom.txt", "settings");
+    auto called = [](const TFormKivch& form) {
+        const auto& calls = form.state.standInCalls;
+        return std::count(calls.begin(), calls.end(), "LoadCompressionSettingsFile");
+    };
+
+    auto preset = app_test::ShownProgram(
+        {"tessaro", "-ADD2PRESET", "../../" + dir + "custom", dir + "item.txt", dir + "gone"});
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->state.pages.CurrentPage, "archive");
+    EXPECT_FALSE(preset->state.flags.InteractiveSession);
+    EXPECT_FALSE(preset->state.flags.SaveStateOnClose);
+    EXPECT_EQ(JobListPaths(preset->state.jobLists.add, false),
+              std::vector<std::string>{dir + "item.txt"});
+    EXPECT_EQ(called(*preset), 0);
+    preset.reset();
+
+    auto custom = app_test::ShownProgram({"tessaro", "-add2custom", dir + "custom.txt", dir});
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(called(*custom), 1);
 }
 
 } // namespace
