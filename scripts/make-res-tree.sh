@@ -19,3 +19,4 @@ link_tool zstd zstd zstd
 link_tool zpaq zpaq zpaq
 link_tool cabextract cabextract cabextract
 link_tool lzip lzip lzip
+link_tool upx strip strip

@@ -15,14 +15,18 @@
 #include "create/CreateFolders.h"
 #include "create/CreateNames.h"
 #include "create/PageNaming.h"
+#include "create/TarPrepass.h"
 #include "extract/ExtractDispatch.h"
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
 #include "options/FormatChoice.h"
 #include "options/UnitPW.h"
+#include "platform/ChildProcess.h"
 #include "tools/Deletion.h"
 #include "util/FileDialogs.h"
+#include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
+#include "util/ProcessLaunch.h"
 #include "util/UnitDlg.h"
 
 #include <QApplication>
@@ -33,12 +37,16 @@
 #include <QTimer>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kTextAsciiPassword = 56;
 constexpr int kTextSeemsEmpty = 133;
 constexpr int kTextOriginalsKept = 328;
+constexpr int kTextConfirmDelete = 425;
+constexpr int kTextObjects = 1082;
+constexpr int kTextDangerous = 684;
 
 std::string S(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -77,6 +85,26 @@ std::string StripSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+// Runs a program to its end while the window keeps handling events; its exit code (127 when it
+// cannot be started).
+int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words) {
+    if (words.empty()) return platform::kExitCannotStart;
+    platform::ChildProcess child;
+    child.output = platform::OutputMode::Discard;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    if (LaunchPreparedProcess(child, form.state.processOptions) != 0) return child.ExitCode();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(15);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!child.Running()) loop.quit();
+    });
+    poll.start();
+    if (child.Running()) loop.exec();
+    return child.ExitCode();
 }
 
 } // namespace
@@ -161,6 +189,51 @@ int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
 
 namespace {
 
+// The TAR stage of "TAR before": 7z packs the inputs, the inputs are deleted when asked, and the
+// list then holds the TAR alone.
+int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
+                        std::string& tarPath) {
+    AppState& state = form.state;
+    MessageDialogs& dialogs = *form.windows.FormDlg;
+    state.jobLists.TarPrepassDone = true;
+    create::CreateInputs in = CreateInputsOf(form);
+    create::TarPrepassHooks hooks;
+    hooks.run = [&form](const create::CreateCommand& command) {
+        AppState& state = form.state;
+        if (IsUnsafeCommandLine(command.SwitchText(), state.processOptions.metacharacterMode) !=
+            0) {
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " +
+                                                     command.Cmd);
+            return -1;
+        }
+        return RunProgramWithEvents(form, command.Words);
+    };
+    hooks.confirmDelete = [&form, &job, &dialogs] {
+        int count = 0;
+        std::string names;
+        create::GetAddListSummary(form.state.jobLists.add, count, names);
+        if (job.noConfirm) return true;
+        return dialogs.AskWarningYesNo(Text(form, kTextConfirmDelete) + "\r\n\r\n" +
+                                       job.deleteModeText + " " + std::to_string(count) + " " +
+                                       Text(form, kTextObjects) + ":\r\n\r\n" + names) == mrYes;
+    };
+    hooks.wipeInputs = [&form, &job] {
+        DeletionContext deletion = MakeDeletionContext(form);
+        std::string cmd;
+        WipeInputsOfAddList(deletion, form.state.jobLists.add, false, job.deleteMode, 1, cmd);
+    };
+    hooks.replaceInputs = [&form](const std::string& tar) {
+        form.state.jobLists.add.Clear();
+        AddPathsToAddList(form, {tar});
+        UpdateAddListStatus(form, true);
+    };
+    hooks.showError = [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); };
+    const create::TarPrepassResult result =
+        create::RunTarBeforeCompression(in, "all", job.deleteInputs, hooks);
+    tarPath = result.tarPath;
+    return result.exitCode;
+}
+
 void RunArchiveJobOnForm(TFormKivch& form) {
     AppState& state = form.state;
     OptionControls& c = state.options.controls;
@@ -243,12 +316,20 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         dispatch.showError = [&form](const std::string& text) {
             form.windows.FormDlg->ShowErrorMessage(text);
         };
+        dispatch.runProgram = [&form](const std::vector<std::string>& words) {
+            return RunProgramWithEvents(form, words);
+        };
         return create::BuildAndRunArchiveCommand(in, formatText, scope, outPath, exitCode,
                                                  dispatch);
     };
     hooks.testArchive = [&form](const std::string& archive) {
         return TestCreatedArchive(form, archive);
     };
+    hooks.runTarPrepass = [&form, &job](std::string& tarPath) {
+        return RunTarPrepassOnForm(form, job, tarPath);
+    };
+    hooks.removeFile = [](const std::string& path) { ::unlink(path.c_str()); };
+    hooks.showError = [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); };
     hooks.takeStopAllMarker = [&state] {
         if (!StopAllMarkerExists(state.folders)) return false;
         DeleteStopAllMarker(state.folders);
@@ -290,6 +371,7 @@ void RunArchiveJobOnForm(TFormKivch& form) {
     };
 
     const create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
+    state.jobLists.TarPrepassDone = false;
     form.setWindowTitle(QString::fromStdString(savedCaption));
     if (result.lastExitCode != 0)
         state.exitCode = result.lastExitCode;
@@ -363,6 +445,11 @@ const FormatSwitch kFormatSwitches[] = {
     {"-add2tar", "TAR", false, false, false},
     {"-add2wim", "WIM", false, false, false},
     {"-add2xz", "XZ", false, false, false},
+    {"-add2brotli", "Brotli", false, false, false},
+    {"-add2zstd", "Zstd", false, false, false},
+    {"-add2zpaq", "*PAQ", false, false, false},
+    {"-add2kiv", "KIV", false, false, false},
+    {"-add2kivi", "KIV", true, false, false},
 };
 
 const FormatSwitch* FindFormatSwitch(const std::string& word) {
@@ -409,8 +496,9 @@ void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord) {
 bool RunArchiveStartFromCommandLine(TFormKivch& form) {
     AppState& state = form.state;
     const std::string first = state.Argument(1);
-    const bool pageOnly =
-        first == "-add2archive" || first == "-add2archive-add" || first == "-add2archive-update";
+    const bool split = first == "-add2split";
+    const bool pageOnly = first == "-add2archive" || first == "-add2archive-add" ||
+                          first == "-add2archive-update" || split;
     if (!IsAddToFormatSwitch(first) && !pageOnly) return false;
     OptionControls& c = state.options.controls;
     SetMainPage(form, "archive");
@@ -439,6 +527,9 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
             c.RunHandler("ComboBox7zFun");
             c.SetIndex("cbAct", action);
             c.RunHandler("cbAct");
+        }
+        if (split) {
+            SetArchiveFormatUI(state, Text(form, 1206));
         }
         UpdateAddListStatus(form, true);
         state.flags.InteractiveSession = false;

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kTextConfirmDelete = 425;
 constexpr int kTextObjects = 1082;
+constexpr int kTextOriginalsKept = 328;
 
 std::string Text(const ArchiveJobHooks& hooks, int number, const char* english) {
     if (hooks.text) {
@@ -45,6 +46,30 @@ void RunOne(const ArchiveJobOptions& options, const ArchiveJobHooks& hooks,
     }
 }
 
+// The TAR first, then the chosen format on it. A failed TAR ends the job before anything is
+// compressed; the TAR is kept only when the inputs were deleted and the compression failed.
+void RunWithTarPrepass(const ArchiveJobOptions& options, const ArchiveJobHooks& hooks,
+                       ArchiveJobResult& result) {
+    std::string tarPath;
+    const int tarCode = hooks.runTarPrepass ? hooks.runTarPrepass(tarPath) : -1;
+    if (tarCode != 0) {
+        result.failed = true;
+        result.CreationBuildResult = -1;
+        if (tarCode > 0) result.lastExitCode = tarCode;
+        return;
+    }
+    if (hooks.setMainVisible) hooks.setMainVisible(false);
+    RunOne(options, hooks, "all", result);
+    if (options.deleteInputs && result.failed) {
+        if (hooks.showError)
+            hooks.showError(Text(hooks, kTextOriginalsKept,
+                                 "Error(s) detected, original files will not be deleted") +
+                            "\r\n\r\n" + tarPath);
+    } else if (hooks.removeFile) {
+        hooks.removeFile(tarPath);
+    }
+}
+
 } // namespace
 
 ArchiveJobResult RunArchiveJob(const ArchiveJobOptions& options, const ArchiveJobHooks& hooks) {
@@ -63,8 +88,12 @@ ArchiveJobResult RunArchiveJob(const ArchiveJobOptions& options, const ArchiveJo
             result.failed = true;
             return result;
         }
-        if (hooks.setMainVisible) hooks.setMainVisible(false);
-        RunOne(options, hooks, "all", result);
+        if (options.tarBefore) {
+            RunWithTarPrepass(options, hooks, result);
+        } else {
+            if (hooks.setMainVisible) hooks.setMainVisible(false);
+            RunOne(options, hooks, "all", result);
+        }
     } else {
         if (hooks.setMainVisible) hooks.setMainVisible(false);
         for (int row = 1; row <= options.dataRows; ++row) {

@@ -33,6 +33,11 @@ struct ArchiveJobHooks {
     std::function<int(const std::string& scope, std::string& outPath, int& exitCode)> buildAndRun;
     // Tests a made archive; its exit code, or -1 when no test ran.
     std::function<int(const std::string& archive)> testArchive;
+    // "TAR before": packs the inputs into one TAR that becomes the only input; 7z's exit code
+    // (the failure already reported), tarPath the TAR file.
+    std::function<int(std::string& tarPath)> runTarPrepass;
+    std::function<void(const std::string& path)> removeFile;
+    std::function<void(const std::string& message)> showError;
     // True (and the marker removed) when the user asked to stop all items.
     std::function<bool()> takeStopAllMarker;
     std::function<void(int row, int rows)> itemStarted;

@@ -69,6 +69,13 @@ struct CreateInputs {
     CreateHooks hooks;
 };
 
+// Work done on the inputs before the command runs, or alone when there is no command.
+struct PreparationStep {
+    std::string backupOf;           // a copy of this file to backupOf + ".backup"
+    std::vector<std::string> words; // else this program with its arguments (exit code unread)
+    std::string text;               // the step as a command text
+};
+
 // A built command: the text as logs and scripts show it, and the words that run.
 struct CreateCommand {
     std::string Cmd;
@@ -85,6 +92,7 @@ struct CreateCommand {
     std::string StdinText;
     bool InteractivePassword = false; // the user types the password in the tool's own console
     std::string ListFile;             // removed by the caller after the run
+    std::vector<PreparationStep> Before;
 
     void AddWord(std::string word, bool isPath = false) {
         Words.push_back(std::move(word));

@@ -1,7 +1,14 @@
 #include "create/CreateDispatch.h"
 
 #include "create/CreateNames.h"
+#include "create/BrotliCreate.h"
+#include "create/KivCreate.h"
+#include "create/PaqCreate.h"
+#include "create/QuadCreate.h"
 #include "create/SevenZipCreate.h"
+#include "create/SplitCreate.h"
+#include "create/UpxCreate.h"
+#include "create/ZstdCreate.h"
 #include "util/ListFile.h"
 
 namespace create {
@@ -16,11 +23,16 @@ constexpr int kTextSplit = 1206;
 
 std::vector<CreateBuilderEntry>& CreateBuilders() {
     static std::vector<CreateBuilderEntry> table = {
-        {"*PAQ", "PAQ", "zpaq", {}},        {"QUAD/BALZ/BCM", "QUAD", "quad", {}},
-        {"Brotli", "BROTLI", "brotli", {}}, {"Zstd", "ZSTD", "zstd", {}},
-        {"UPX", "UPX", "upx", {}},          {"ARC", "ARC", "arc", {}},
-        {"arcsfx", "ARC", "arc", {}},       {"custom", "CUSTOM", "custom", {}},
-        {"split", "RFS", "rfs", {}},        {"KIV", "KIV", "kiv", {}},
+        {"*PAQ", "PAQ", "zpaq", BuildPaqArchiveCommand},
+        {"QUAD/BALZ/BCM", "QUAD", "quad", BuildQuadArchiveCommand},
+        {"Brotli", "BROTLI", "brotli", BuildBrotliArchiveCommand},
+        {"Zstd", "ZSTD", "zstd", BuildZstdArchiveCommand},
+        {"UPX", "UPX", "upx", BuildUpxCommand},
+        {"ARC", "ARC", "arc", {}},
+        {"arcsfx", "ARC", "arc", {}},
+        {"custom", "CUSTOM", "custom", {}},
+        {"split", "RFS", "rfs", BuildSplitCommand},
+        {"KIV", "KIV", "kiv", BuildKivArchiveCommand},
     };
     return table;
 }
@@ -51,6 +63,20 @@ const CreateBuilderEntry& FindCreateBuilder(const CreateInputs& in, const std::s
     return SevenZipFamilyBuilder();
 }
 
+bool RunPreparationSteps(const CreateCommand& command, const DispatchHooks& hooks) {
+    for (const PreparationStep& step : command.Before) {
+        if (!step.backupOf.empty()) {
+            if (BackupExecutable(step.backupOf) != 0) {
+                if (hooks.showError) hooks.showError(step.backupOf + ".backup");
+                return false;
+            }
+        } else if (!step.words.empty() && hooks.runProgram) {
+            hooks.runProgram(step.words);
+        }
+    }
+    return true;
+}
+
 int BuildAndRunArchiveCommand(const CreateInputs& in, const std::string& formatText,
                               const std::string& scope, std::string& outPath, int& exitCode,
                               const DispatchHooks& hooks, CreateCommand* last) {
@@ -67,6 +93,10 @@ int BuildAndRunArchiveCommand(const CreateInputs& in, const std::string& formatT
     }
     // The list file lives exactly as long as the run.
     ScopedListFile listFile(ListFileResult{ListFileStatus::Written, command.ListFile, {}});
+    if ((built == 0 || !command.Before.empty()) && !RunPreparationSteps(command, hooks)) {
+        if (last) *last = command;
+        return -1;
+    }
     if (built == 0) {
         outPath = command.OutPath;
         exitCode = hooks.run ? hooks.run(command) : -1;

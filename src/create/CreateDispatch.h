@@ -39,7 +39,12 @@ struct DispatchHooks {
     std::function<void(const std::string&)> addRecentArchive;
     std::function<void(const std::string&)> standIn; // told the key of a format not built yet
     std::function<void(const std::string&)> showError;
+    // Runs a program to its end (a preparation step); its exit code.
+    std::function<int(const std::vector<std::string>& words)> runProgram;
 };
+
+// Runs the steps a builder asked for before its command; false when one failed (reported).
+bool RunPreparationSteps(const CreateCommand& command, const DispatchHooks& hooks);
 
 // 0 when a command was built and run (exitCode set), -1 when the builder built nothing.
 // last, when given, receives the built command.

@@ -1,5 +1,6 @@
 #include "create/SevenZipCreate.h"
 
+#include "create/CreateCommon.h"
 #include "create/CreateNames.h"
 #include "extract/ExtractCommon.h"
 #include "i18n/LanguageTexts.h"
@@ -16,14 +17,9 @@ namespace create {
 
 namespace {
 
-constexpr int kTextSingleStream = 971;
 constexpr int kTextInvalidCustomSize = 1011;
 constexpr int kTextKeyfileUnreadable = 1027;
 constexpr int kTextInvalidName = 683;
-
-std::string Guarded(const std::string& path) {
-    return QuoteForCommandLine(CopyCommandText(GuardFileName(path, 0)));
-}
 
 bool OneOf(const std::string& word, std::initializer_list<const char*> words) {
     for (const char* w : words)
@@ -124,6 +120,96 @@ struct Part {
 
 } // namespace
 
+int CollectSevenZipItems(const CreateInputs& in, const std::vector<std::string>& paths,
+                         int pathsMode, SevenZipItems& out) {
+    out = SevenZipItems{};
+    out.items.reserve(paths.size());
+    unsigned count = 0;
+    for (const std::string& path : paths) {
+        if (++count % 4096 == 0 && in.hooks.processEvents) in.hooks.processEvents();
+        if (path.find_first_of("*?") != std::string::npos) {
+            if (in.filters.active) {
+                Warn(in, InputText(in, kTextInvalidName,
+                                   "Operation stopped, invalid file name detected:") +
+                             " " + path);
+                return -1;
+            }
+            out.wildcard = true;
+        }
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0) {
+            if (IsSpecialFile(info.st_mode)) continue;
+            if (S_ISDIR(info.st_mode)) FindSpecialFiles(in, path, pathsMode, out.specials);
+        }
+        out.items.push_back(path);
+    }
+    return out.items.empty() ? -1 : 0;
+}
+
+int AppendSevenZipItems(const CreateInputs& in, SevenZipItems& collected, bool advancedFilters,
+                        const std::string& stdinSwitch, CreateCommand& out) {
+    std::vector<std::string>& items = collected.items;
+    std::string itemText;
+    for (const std::string& item : items)
+        itemText += GuardedPath(item) + " ";
+    std::string filterText;
+    std::vector<std::string> filterWords;
+    const auto filterWord = [&](const std::string& prefix, const std::string& line) {
+        filterText += " " + QuoteForCommandLine(prefix + GuardFileName(line, 0)) + " ";
+        filterWords.push_back(prefix + line);
+    };
+    for (const std::string& special : collected.specials)
+        filterWord("-x!", special);
+    if (advancedFilters && in.filters.active) {
+        for (const std::string& line : in.filters.exclude)
+            filterWord(in.filters.recurseExclude ? "-xr0!" : "-x!", line);
+        for (const std::string& line : in.filters.includeAlso)
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                filterWord(in.filters.recurseIncludeAlso ? "-ir0!" : "-i!", line);
+    }
+
+    if (!stdinSwitch.empty()) {
+        out.Cmd += " " + stdinSwitch;
+        out.AddWord(stdinSwitch);
+    } else {
+        size_t wordBytes = 0;
+        for (const std::string& w : out.Words)
+            wordBytes += w.size() + 1;
+        for (const std::string& w : items)
+            wordBytes += w.size() + 1;
+        for (const std::string& w : filterWords)
+            wordBytes += w.size() + 1;
+        const size_t textBytes = out.Cmd.size() + 1 + itemText.size() + filterText.size();
+        if (std::max(textBytes, wordBytes) > in.commandLimit) {
+            // Too long for one command line: the names go to a list file, except those a list
+            // line cannot carry whole.
+            std::vector<std::string> listed, kept;
+            for (std::string& item : items)
+                (FitsListFile(item) ? listed : kept).push_back(item);
+            ListFileResult file = WriteListFile(listed, "add-", in.listFileFolder);
+            if (file.status != ListFileStatus::Written) {
+                ShowError(in, "The list of names could not be written: " + file.badPath);
+                return -1;
+            }
+            out.ListFile = file.path;
+            out.Cmd += " -scsUTF-8 " + GuardedPath("@" + file.path);
+            out.AddWord("-scsUTF-8");
+            out.AddWord("@" + file.path, true);
+            items = std::move(kept);
+            itemText.clear();
+            for (const std::string& item : items)
+                itemText += GuardedPath(item) + " ";
+        }
+        out.Cmd += " " + itemText;
+        for (const std::string& item : items)
+            out.AddWord(item, true);
+    }
+    out.Cmd += filterText;
+    for (const std::string& w : filterWords)
+        out.AddWord(w, true);
+    return 0;
+}
+
 void Map7zLevelSwitch(std::string& switchText, const std::string& method,
                       const std::string& levelText) {
     static const char* kLevels[] = {"Store", "Fastest", "Fast", "Normal", "Maximum", "Ultra"};
@@ -163,52 +249,17 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     if (in.addList.Empty()) return -1;
 
     // Inputs of the scope.
-    std::vector<const JobListRow*> rows;
-    if (scope == "all") {
-        for (const JobListRow& row : in.addList.Rows())
-            rows.push_back(&row);
-    } else {
-        const long number = std::strtol(scope.c_str(), nullptr, 10);
-        if (number < 1 || size_t(number) > in.addList.DataRowCount()) return -1;
-        rows.push_back(&in.addList.Row(size_t(number - 1)));
-    }
-    bool anyFolder = false;
-    for (const JobListRow& row : in.addList.Rows())
-        anyFolder = anyFolder || row.isFolder;
-
+    const std::vector<std::string> inputs = ItemsOfScope(in, scope);
+    if (inputs.empty()) return -1;
     // Single-stream formats.
-    if ((anyFolder || in.addList.DataRowCount() > 1) && OneOf(word, {"bz2", "gz", "xz"}) &&
-        !(c.Checked("CheckBoxSeparate") && c.Enabled("CheckBoxSeparate"))) {
-        Warn(in, word + " " +
-                     InputText(in, kTextSingleStream,
-                               "format allows a single file as input; you can use \"TAR before\" "
-                               "switch to save input in a .TAR archive before, otherwise you can "
-                               "chose another format. HINT: chose archive format after had "
-                               "selected input data: \"TAR before\" switch will be automatically "
-                               "set"));
-        return -1;
-    }
+    if (OneOf(word, {"bz2", "gz", "xz"}) && !CheckSingleInput(in, word)) return -1;
 
     const std::string tag = SyntaxTag(s);
     const bool oldSyntax = OneOf(tag, {"21", "17", "16"});
     const std::string methodText = c.ItemText("ComboBox7zMethod");
 
     // The archive name.
-    std::string base;
-    if (c.Checked("CheckBoxSameArc")) {
-        const int current = in.addList.currentRow > 0 ? in.addList.currentRow : 1;
-        base = in.addList.Cell(size_t(current), kJobColPath);
-        const bool folder = size_t(current) <= in.addList.DataRowCount() &&
-                            in.addList.Row(size_t(current - 1)).isFolder;
-        if (!folder) StripShortExtension(base);
-        if (base.size() > 2 && base.back() == '*') base.resize(base.size() - 2);
-    } else if (in.tarPrepassRunning) {
-        base = c.Text("EditAddFilepath") + c.Text("EditAddFilename");
-    } else if (c.Checked("CheckBoxTarBefore")) {
-        base = in.addList.Cell(1, kJobColPath);
-    } else {
-        base = c.Text("EditAddFilepath") + c.Text("EditAddFilename");
-    }
+    const std::string base = GetArchiveBaseName(in);
     const bool sfx = c.Checked("CheckBox7zSFX");
     std::string name = sfx ? (in.updatingOpenArchive ? base : base + ".exe") : base + "." + word;
     if (!in.updatingOpenArchive && word == "zip" && methodText != "Deflate" &&
@@ -224,17 +275,7 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
             name += ".zipx";
         }
     }
-    NameMarks marks;
-    marks.encSuffixOn = s.EncSuffix == 1;
-    marks.formatEncrypts = in.formatEncrypts;
-    marks.selfExtracting = in.selfExtracting;
-    marks.passwordGiven = !in.password.empty();
-    marks.keyfileGiven = !in.keyfile.empty();
-    marks.tarBefore = c.Checked("CheckBoxTarBefore");
-    marks.stampOn = c.Checked("CheckBoxDate");
-    marks.stampStyle = s.TimestampStyle;
-    marks.updatingOpenArchive = in.updatingOpenArchive;
-    marks.now = in.now;
+    const NameMarks marks = NameMarksOf(in);
     ApplyTimestampToName(name, marks, false, false, "file");
 
     // Action.
@@ -484,104 +525,21 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     if (allTimes && word == "zip") add(oldSyntax ? "-mtc=on" : "-mtc=on -mta=on");
     if (s.SevenZipExcludeEmptyFolders == 1 && tag != "17" && tag != "16") add("-xtd");
 
-    // Items: exact names. "*" and "?" in a name would be patterns without -spd; named pipes
-    // below a folder are left out by exclusions (7z would wait on them for ever).
-    bool wildcard = false;
-    std::vector<std::string> specials;
-    std::vector<std::string> items;
-    items.reserve(rows.size());
-    unsigned count = 0;
-    for (const JobListRow* row : rows) {
-        if (++count % 4096 == 0 && in.hooks.processEvents) in.hooks.processEvents();
-        const std::string& path = row->path;
-        if (path.find_first_of("*?") != std::string::npos) {
-            if (in.filters.active) {
-                Warn(in, InputText(in, kTextInvalidName,
-                                   "Operation stopped, invalid file name detected:") +
-                             " " + path);
-                return -1;
-            }
-            wildcard = true;
-        }
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0) {
-            if (IsSpecialFile(info.st_mode)) continue;
-            if (S_ISDIR(info.st_mode)) FindSpecialFiles(in, path, pathsMode, specials);
-        }
-        items.push_back(path);
-    }
-    if (items.empty()) return -1;
-    if (wildcard) add("-spd");
+    SevenZipItems items;
+    if (CollectSevenZipItems(in, inputs, pathsMode, items) != 0) return -1;
+    if (items.wildcard) add("-spd");
 
     out.OutPath = name;
     if (volume.bytes != 0) out.OutPath += ".001";
-    out.Cmd += " " + Guarded(name);
+    out.Cmd += " " + GuardedPath(name);
     out.AddWord(name, true);
     if (in.updatingOpenArchive && c.Checked("CheckBoxForceEdit") &&
         WithoutShortExtension(in.openArchive) == in.openArchive) {
         out.Cmd += ".";
         out.Words.back() += ".";
     }
-
-    std::string itemText;
-    for (const std::string& item : items)
-        itemText += Guarded(item) + " ";
-    std::string filterText;
-    std::vector<std::string> filterWords;
-    const auto filterWord = [&](const std::string& prefix, const std::string& line) {
-        filterText += " " + QuoteForCommandLine(prefix + GuardFileName(line, 0)) + " ";
-        filterWords.push_back(prefix + line);
-    };
-    for (const std::string& special : specials)
-        filterWord("-x!", special);
-    if (in.filters.active) {
-        for (const std::string& line : in.filters.exclude)
-            filterWord(in.filters.recurseExclude ? "-xr0!" : "-x!", line);
-        for (const std::string& line : in.filters.includeAlso)
-            if (line.find_first_not_of(" \t") != std::string::npos)
-                filterWord(in.filters.recurseIncludeAlso ? "-ir0!" : "-i!", line);
-    }
-
     const bool tarPipe = s.TarPipe == 1 && c.Enabled("cbtarpipe") && c.Checked("CheckBoxTarBefore");
-    if (tarPipe) {
-        out.Cmd += " -si";
-        out.AddWord("-si");
-    } else {
-        size_t wordBytes = 0;
-        for (const std::string& w : out.Words)
-            wordBytes += w.size() + 1;
-        for (const std::string& w : items)
-            wordBytes += w.size() + 1;
-        for (const std::string& w : filterWords)
-            wordBytes += w.size() + 1;
-        const size_t textBytes = out.Cmd.size() + 1 + itemText.size() + filterText.size();
-        if (std::max(textBytes, wordBytes) > in.commandLimit) {
-            // Too long for one command line: the names go to a list file, except those a list
-            // line cannot carry whole.
-            std::vector<std::string> listed, kept;
-            for (std::string& item : items)
-                (FitsListFile(item) ? listed : kept).push_back(item);
-            ListFileResult file = WriteListFile(listed, "add-", in.listFileFolder);
-            if (file.status != ListFileStatus::Written) {
-                ShowError(in, "The list of names could not be written: " + file.badPath);
-                return -1;
-            }
-            out.ListFile = file.path;
-            out.Cmd += " -scsUTF-8 " + Guarded("@" + file.path);
-            out.AddWord("-scsUTF-8");
-            out.AddWord("@" + file.path, true);
-            items = std::move(kept);
-            itemText.clear();
-            for (const std::string& item : items)
-                itemText += Guarded(item) + " ";
-        }
-        out.Cmd += " " + itemText;
-        for (const std::string& item : items)
-            out.AddWord(item, true);
-    }
-    out.Cmd += filterText;
-    for (const std::string& w : filterWords)
-        out.AddWord(w, true);
+    if (AppendSevenZipItems(in, items, true, tarPipe ? "-si" : "", out) != 0) return -1;
     out.JobId = extract::MakeJobId("7Z");
     return out.Cmd.empty() ? -1 : 0;
 }

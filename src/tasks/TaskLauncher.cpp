@@ -7,6 +7,7 @@
 #include "util/CommandLineSafety.h"
 #include "util/SizeFormatting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -73,7 +74,17 @@ std::vector<std::string> CommandWordsOf(const LauncherContext& ctx,
 int RunDirect(LauncherContext& ctx, const std::string& commandLine) {
     platform::ChildProcess child;
     child.output = platform::OutputMode::Inherit;
-    if (LaunchCommand(ctx, child, commandLine) != 0) return child.ExitCode();
+    // The password travels on standard input, one line ended by LF, then the pipe closes.
+    std::string stdinText;
+    stdinText.swap(ctx.state.ArchiverStdinText);
+    child.inputPipe = !stdinText.empty();
+    const int launched = LaunchCommand(ctx, child, commandLine);
+    if (child.inputPipe && launched == 0) {
+        child.WriteInput(stdinText + "\n");
+        child.CloseInput();
+    }
+    std::fill(stdinText.begin(), stdinText.end(), '\0');
+    if (launched != 0) return child.ExitCode();
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
     int code = RunAndWait(ctx, child);
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(true);

@@ -114,3 +114,54 @@ TEST(ArchiveJob, OneArchiveForAllAndTheWaitRule) {
 }
 
 } // namespace
+
+namespace {
+
+// "TAR before": the TAR stage, then the format on the TAR; the TAR is removed unless it is the
+// only copy left of deleted inputs.
+TEST(ArchiveJob, TarStageFailureEndsTheJobAndTheTarFollowsTheResult) {
+    struct Case {
+        int tarCode;
+        int compressCode;
+        bool deleteInputs;
+        bool compressed, failed, removed, keptMessage;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, true, true, false, true, false},  // all good: the TAR goes
+        {2, 0, true, false, true, false, false}, // TAR failed: nothing compressed, nothing kept
+        {0, 1, true, true, true, false, true},   // inputs gone, compression failed: TAR kept
+        {0, 1, false, true, true, true, false},  // inputs still there: the TAR goes
+    };
+    for (const Case& test : cases) {
+        JobRecord record;
+        ArchiveJobHooks hooks = Hooks(record, {test.compressCode});
+        std::vector<std::string> removed, errors;
+        hooks.runTarPrepass = [&](std::string& tar) {
+            tar = "/o/data.tar";
+            return test.tarCode;
+        };
+        hooks.removeFile = [&](const std::string& path) { removed.push_back(path); };
+        hooks.showError = [&](const std::string& text) { errors.push_back(text); };
+        ArchiveJobOptions options;
+        options.tarBefore = true;
+        options.deleteInputs = test.deleteInputs;
+        options.dataRows = 1;
+        const create::ArchiveJobResult result = create::RunArchiveJob(options, hooks);
+        const std::string label = std::to_string(test.tarCode) + "/" +
+                                  std::to_string(test.compressCode) + "/" +
+                                  std::to_string(test.deleteInputs);
+        EXPECT_EQ(!record.scopes.empty(), test.compressed) << label;
+        EXPECT_EQ(result.failed, test.failed) << label;
+        EXPECT_EQ(!removed.empty(), test.removed) << label;
+        EXPECT_EQ(errors.size(), test.keptMessage ? 1u : 0u) << label;
+        if (test.keptMessage) {
+            EXPECT_NE(errors[0].find("/o/data.tar"), std::string::npos);
+        }
+        EXPECT_EQ(record.wipes, 0) << label; // the TAR stage deletes, never the job
+        if (test.tarCode != 0) {
+            EXPECT_EQ(result.lastExitCode, test.tarCode);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+#include "create/CreateCommon.h"
+
+#include "extract/ExtractCommon.h"
+#include "platform/CommandWords.h"
+#include "util/FileNameRules.h"
+
+#include <cstdlib>
+
+namespace create {
+
+namespace {
+
+constexpr int kTextSingleStream = 971;
+
+} // namespace
+
+std::string GuardedPath(const std::string& path) {
+    return QuoteForCommandLine(CopyCommandText(GuardFileName(path, 0)));
+}
+
+bool SeparateArchivesOn(const CreateInputs& in) {
+    return in.controls.Checked("CheckBoxSeparate") && in.controls.Enabled("CheckBoxSeparate");
+}
+
+std::string GetArchiveBaseName(const CreateInputs& in) {
+    const OptionControls& c = in.controls;
+    if (c.Checked("CheckBoxSameArc")) {
+        const int current = in.addList.currentRow > 0 ? in.addList.currentRow : 1;
+        std::string base = in.addList.Cell(size_t(current), kJobColPath);
+        const bool folder = size_t(current) <= in.addList.DataRowCount() &&
+                            in.addList.Row(size_t(current - 1)).isFolder;
+        if (!folder) StripShortExtension(base);
+        if (base.size() > 2 && base.back() == '*') base.resize(base.size() - 2);
+        return base;
+    }
+    if (!in.tarPrepassRunning && c.Checked("CheckBoxTarBefore"))
+        return in.addList.Cell(1, kJobColPath);
+    return c.Text("EditAddFilepath") + c.Text("EditAddFilename");
+}
+
+NameMarks NameMarksOf(const CreateInputs& in) {
+    NameMarks marks;
+    marks.encSuffixOn = in.settings.EncSuffix == 1;
+    marks.formatEncrypts = in.formatEncrypts;
+    marks.selfExtracting = in.selfExtracting;
+    marks.passwordGiven = !in.password.empty();
+    marks.keyfileGiven = !in.keyfile.empty();
+    marks.tarBefore = in.controls.Checked("CheckBoxTarBefore");
+    marks.stampOn = in.controls.Checked("CheckBoxDate");
+    marks.stampStyle = in.settings.TimestampStyle;
+    marks.updatingOpenArchive = in.updatingOpenArchive;
+    marks.now = in.now;
+    return marks;
+}
+
+std::vector<std::string> ItemsOfScope(const CreateInputs& in, const std::string& scope) {
+    std::vector<std::string> items;
+    if (scope == "all") {
+        items.reserve(in.addList.DataRowCount());
+        for (const JobListRow& row : in.addList.Rows())
+            items.push_back(row.path);
+        return items;
+    }
+    const long number = std::strtol(scope.c_str(), nullptr, 10);
+    if (number >= 1 && size_t(number) <= in.addList.DataRowCount())
+        items.push_back(in.addList.Row(size_t(number - 1)).path);
+    return items;
+}
+
+bool CheckSingleInput(const CreateInputs& in, const std::string& formatWord) {
+    bool anyFolder = false;
+    for (const JobListRow& row : in.addList.Rows())
+        anyFolder = anyFolder || row.isFolder;
+    if (!anyFolder && in.addList.DataRowCount() <= 1) return true;
+    if (SeparateArchivesOn(in)) return true;
+    WarnSingleInput(in, formatWord);
+    return false;
+}
+
+void WarnSingleInput(const CreateInputs& in, const std::string& formatWord) {
+    Warn(in, formatWord + " " +
+                 InputText(in, kTextSingleStream,
+                           "format allows a single file as input; you can use \"TAR before\" "
+                           "switch to save input in a .TAR archive before, otherwise you can "
+                           "chose another format. HINT: chose archive format after had selected "
+                           "input data: \"TAR before\" switch will be automatically set"));
+}
+
+ResolvedTool BundledTool(const CreateInputs& in, const std::string& folder,
+                         const std::string& name) {
+    if (in.tools.UseSystem7z == 2) return ResolvedTool{name, name, true};
+    return ResolveBundledTool(in.tools, folder, name);
+}
+
+void BeginCommand(CreateCommand& out, const ResolvedTool& tool) {
+    out.Cmd = tool.command;
+    out.Words.clear();
+    out.WordIsPath.clear();
+    out.AddWord(tool.path);
+}
+
+void AddSwitches(CreateCommand& out, const std::string& text) {
+    if (text.empty()) return;
+    out.Cmd += " " + text;
+    for (std::string& word : platform::SplitCommandWords(text, false))
+        out.AddWord(word);
+}
+
+void AddPath(CreateCommand& out, const std::string& path) {
+    out.Cmd += " " + GuardedPath(path);
+    out.AddWord(path, true);
+}
+
+} // namespace create
+
+namespace create {
+
+int BuildOneFileCommand(const CreateInputs& in, const std::string& scope, const OneFileTool& tool,
+                        CreateCommand& out) {
+    if (in.addList.Empty()) return -1;
+    if (!CheckSingleInput(in, in.formatWord)) return -1;
+    const std::vector<std::string> items = ItemsOfScope(in, scope);
+    if (items.empty()) return -1;
+    std::string name = GetArchiveBaseName(in) + tool.extension;
+    ApplyTimestampToName(name, NameMarksOf(in), false, false, "file");
+    MakeUniqueName(name);
+    BeginCommand(out, BundledTool(in, tool.folder, tool.program));
+    AddSwitches(out, tool.switches);
+    for (const std::string& item : items)
+        AddPath(out, item);
+    AddSwitches(out, tool.outputSwitch);
+    AddPath(out, name);
+    out.OutPath = name;
+    out.JobId = extract::MakeJobId(out.BackendKey);
+    return out.Cmd.empty() ? -1 : 0;
+}
+
+} // namespace create
+
+namespace create {
+
+bool ReadVolumeSize(const CreateInputs& in, int64_t& bytes) {
+    const OptionControls& c = in.controls;
+    const VolumeSize volume = VolumeSizeOfChoice(
+        c.Index("cbSplit"), std::to_string(c.Value("SpinEditSplit")), c.Index("ComboBoxSplit"));
+    if (!volume.valid) {
+        Warn(in, InputText(in, 1011, "Invalid custom size, please correct it in a numerical value"));
+        return false;
+    }
+    bytes = volume.bytes;
+    return true;
+}
+
+void AvoidTakenName(std::string& name, const std::string& extension) {
+    if (!NameTaken(name + extension)) return;
+    const std::string base = WithoutShortExtension(name);
+    int counter = 1;
+    while (NameTaken(base + " - " + std::to_string(counter) + extension))
+        ++counter;
+    name = base + " - " + std::to_string(counter);
+}
+
+} // namespace create

@@ -1,0 +1,115 @@
+#include "create/TarPrepass.h"
+
+#include "create/CreateCommon.h"
+#include "create/CreateDispatch.h"
+#include "create/SevenZipCreate.h"
+#include "extract/ExtractCommon.h"
+#include "util/ListFile.h"
+
+#include <unistd.h>
+
+namespace create {
+
+namespace {
+
+constexpr int kTextOriginalsKept = 328;
+
+bool OldSyntax(const Settings& s) {
+    return s.SevenZipSyntaxLevel >= 2 && s.SevenZipSyntaxLevel <= 4;
+}
+
+} // namespace
+
+int BuildTarPrepassCommand(const CreateInputs& in, const std::string& scope, CreateCommand& out) {
+    const OptionControls& c = in.controls;
+    const Settings& s = in.settings;
+    out.BackendKey = "7Z";
+    out.OperationWord = "archive";
+    out.ToolLabel = "7z";
+    if (in.addList.Empty()) return -1;
+
+    CreateInputs running = in;
+    running.tarPrepassRunning = true;
+    std::string name = GetArchiveBaseName(running) + ".tar";
+    ApplyTimestampToName(name, NameMarksOf(in), false, false, "file");
+    MakeUniqueName(name);
+
+    std::string switches = "-ttar";
+    if (!OldSyntax(s)) {
+        const bool pax = c.ItemText("ComboBoxTAR") == "pax";
+        if (pax) {
+            static const char* kPax[] = {"-mm=pax -mtp=0", "-mm=pax -mtp=1", "-mm=pax -mtp=3"};
+            const int precision = c.Index("ComboBoxTARTS");
+            if (precision >= 0 && precision < 3) switches += std::string(" ") + kPax[precision];
+        }
+        if (c.Checked("CheckBox7zOF")) switches += " -ssw";
+        if (c.Checked("CheckBoxsnoi")) switches += " -snoi";
+        if (c.Checked("CheckBoxsnon")) switches += " -snon";
+        if (c.Checked("CheckBoxsnh")) switches += " -snh";
+        if (c.Checked("CheckBoxsnl")) switches += " -snl";
+        if (pax && c.Checked("cbtimecreated")) switches += " -mtc=on -mta=on";
+        if (s.SevenZipKeepAccessTime == 1) switches += " -ssp";
+        const int paths = c.Index("ComboBox7zPaths");
+        if (paths == 1) switches += " -spf2";
+        if (paths == 2) switches += " -spf";
+        if (!s.SevenZipOtherOptions.empty()) switches += " " + s.SevenZipOtherOptions;
+    }
+    if (s.SevenZipExcludeEmptyFolders == 1 && s.SevenZipSyntaxLevel < 3) switches += " -xtd";
+
+    SevenZipItems items;
+    if (CollectSevenZipItems(in, ItemsOfScope(in, scope), c.Index("ComboBox7zPaths"), items) != 0)
+        return -1;
+
+    const ResolvedTool tool = ResolveSevenZip(in.tools);
+    BeginCommand(out, tool);
+    AddSwitches(out, "a " + switches);
+    const WorkDirSwitch work = GetWorkDirSwitch(s.WorkingDirectoryMode, name, s.CustomWorkFolder);
+    if (!work.text.empty()) {
+        out.Cmd += " " + work.text;
+        out.AddWord(work.word, true);
+    }
+    AddSwitches(out, s.SevenZipQuietLog == 1 ? "-bb0 -bse0 -bsp2" : "-bb1 -bse1 -bsp2");
+    if (items.wildcard) AddSwitches(out, "-spd");
+    const bool pipe = s.TarPipe == 1 && c.Enabled("cbtarpipe") &&
+                      FindCreateBuilder(in, c.ItemText("cbType")).backendKey == "7Z";
+    if (pipe) {
+        // Only scripts join the two commands: 7z writes the TAR stream to standard output.
+        AddSwitches(out, "dummy -so");
+    } else {
+        AddPath(out, name);
+    }
+    if (AppendSevenZipItems(in, items, false, "", out) != 0) return -1;
+    out.OutPath = name;
+    out.JobId = extract::MakeJobId("7Z");
+    return 0;
+}
+
+TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::string& scope,
+                                         bool deleteInputs, const TarPrepassHooks& hooks) {
+    TarPrepassResult result;
+    CreateCommand command;
+    if (BuildTarPrepassCommand(in, scope, command) != 0) {
+        result.exitCode = -1;
+        return result;
+    }
+    result.tarPath = command.OutPath;
+    result.exitCode = hooks.run ? hooks.run(command) : -1;
+    RemoveListFile(command.ListFile);
+    if (result.exitCode != 0) {
+        // Nothing of a failed TAR is used: the inputs stay and a partial TAR goes.
+        if (result.exitCode > 0) ::unlink(result.tarPath.c_str());
+        if (hooks.showError)
+            hooks.showError("[TAR] " + InputText(in, kTextOriginalsKept,
+                                                 "Error(s) detected, original files will not be "
+                                                 "deleted"));
+        return result;
+    }
+    if (deleteInputs && hooks.confirmDelete && hooks.confirmDelete() && hooks.wipeInputs) {
+        hooks.wipeInputs();
+        result.inputsDeleted = true;
+    }
+    if (hooks.replaceInputs) hooks.replaceInputs(result.tarPath);
+    return result;
+}
+
+} // namespace create

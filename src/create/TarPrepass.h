@@ -1,0 +1,41 @@
+#pragma once
+
+#include "create/CreateCommand.h"
+
+#include <functional>
+#include <string>
+
+// "TAR before": the inputs are packed into one TAR by 7z first, and the chosen format then
+// compresses that one file.
+namespace create {
+
+// The 7z command that packs the inputs of scope into <name fields>.tar ("dummy -so" in place of
+// the archive when the console page's pipe is on and the chosen format is of the 7z family).
+// out.OutPath is the TAR file. -1 when there is nothing to pack.
+int BuildTarPrepassCommand(const CreateInputs& in, const std::string& scope, CreateCommand& out);
+
+struct TarPrepassHooks {
+    // Runs the command to its end while the window keeps handling events; the exit code, or
+    // -1 when it was refused (the refusal already shown).
+    std::function<int(const CreateCommand&)> run;
+    // Deleting the inputs after a good TAR: the question (true: go on) and the wipe.
+    std::function<bool()> confirmDelete;
+    std::function<void()> wipeInputs;
+    // The input list becomes the TAR file alone.
+    std::function<void(const std::string& tarPath)> replaceInputs;
+    std::function<void(const std::string&)> showError;
+};
+
+struct TarPrepassResult {
+    int exitCode = 0;    // of 7z; -1 when nothing ran
+    std::string tarPath; // the TAR file
+    bool inputsDeleted = false;
+};
+
+// Builds and runs the pre-pass. A failed 7z run leaves the inputs as they were: the "[TAR] "
+// error is shown, a partial TAR is removed and nothing is deleted. On success the inputs are
+// deleted when asked, and the list holds the TAR alone.
+TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::string& scope,
+                                         bool deleteInputs, const TarPrepassHooks& hooks);
+
+} // namespace create
