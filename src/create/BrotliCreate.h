@@ -5,7 +5,6 @@
 namespace create {
 
 // brotli [-LEVEL | -q 11] [--large_window=27] INPUT -o OUTPUT.br
-int BuildBrotliArchiveCommand(const CreateInputs& in, const std::string& scope,
-                              CreateCommand& out);
+int BuildBrotliArchiveCommand(const CreateInputs& in, const std::string& scope, CreateCommand& out);
 
 } // namespace create

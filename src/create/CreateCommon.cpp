@@ -144,7 +144,8 @@ bool ReadVolumeSize(const CreateInputs& in, int64_t& bytes) {
     const VolumeSize volume = VolumeSizeOfChoice(
         c.Index("cbSplit"), std::to_string(c.Value("SpinEditSplit")), c.Index("ComboBoxSplit"));
     if (!volume.valid) {
-        Warn(in, InputText(in, 1011, "Invalid custom size, please correct it in a numerical value"));
+        Warn(in,
+             InputText(in, 1011, "Invalid custom size, please correct it in a numerical value"));
         return false;
     }
     bytes = volume.bytes;

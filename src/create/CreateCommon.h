@@ -49,10 +49,10 @@ namespace create {
 // A compressor that packs one input file into one output file: program, switches, the input,
 // then the output (after outputSwitch when the program wants one).
 struct OneFileTool {
-    std::string folder;      // the program's folder in BinFolder
-    std::string program;     // its file name
-    std::string extension;   // of the output, with the dot
-    std::string switches;    // between the program and the input
+    std::string folder;       // the program's folder in BinFolder
+    std::string program;      // its file name
+    std::string extension;    // of the output, with the dot
+    std::string switches;     // between the program and the input
     std::string outputSwitch; // before the output ("-o"), or empty
 };
 int BuildOneFileCommand(const CreateInputs& in, const std::string& scope, const OneFileTool& tool,

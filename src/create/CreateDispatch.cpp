@@ -1,7 +1,7 @@
 #include "create/CreateDispatch.h"
 
-#include "create/CreateNames.h"
 #include "create/BrotliCreate.h"
+#include "create/CreateNames.h"
 #include "create/KivCreate.h"
 #include "create/PaqCreate.h"
 #include "create/QuadCreate.h"

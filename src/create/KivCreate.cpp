@@ -16,9 +16,9 @@ constexpr int kTextInvalidName = 683;
 } // namespace
 
 std::string KivCheckWord(int index) {
-    static const char* kWords[] = {"WHIRLPOOL", "SHA3_512",  "SHA512", "BLAKE2B", "SHA3_256",
-                                   "SHA256",    "BLAKE2S",   "RIPEMD160", "SHA1", "MD5",
-                                   "CRC64",     "CRC32",     "ADLER32", "NOALGO"};
+    static const char* kWords[] = {"WHIRLPOOL", "SHA3_512", "SHA512",    "BLAKE2B", "SHA3_256",
+                                   "SHA256",    "BLAKE2S",  "RIPEMD160", "SHA1",    "MD5",
+                                   "CRC64",     "CRC32",    "ADLER32",   "NOALGO"};
     return index >= 0 && index < 14 ? kWords[index] : "";
 }
 

@@ -44,8 +44,9 @@ int BuildLpaq(const CreateInputs& in, const std::string& scope, CreateCommand& o
         out.Cmd.clear();
         out.Words.clear();
         out.WordIsPath.clear();
-        ShowError(in, InputText(in, kTextSizeExceeded, "Input size exceeds maximum supported size") +
-                          "(2GB)");
+        ShowError(in,
+                  InputText(in, kTextSizeExceeded, "Input size exceeds maximum supported size") +
+                      "(2GB)");
         return -1;
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace create {
@@ -40,9 +41,11 @@ bool WriteAll(int fd, const char* data, ssize_t size) {
 int BackupExecutable(const std::string& path) {
     const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return -1;
+    struct stat info {};
+    const mode_t mode = ::fstat(in, &info) == 0 ? (info.st_mode & 0777) : 0600;
     const std::string target = path + ".backup";
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                           0600);
+    const int out =
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (out < 0) {
         ::close(in);
         return -1;
@@ -72,15 +75,16 @@ int BuildUpxCommand(const CreateInputs& in, const std::string& scope, CreateComm
     if (in.addList.Empty()) return -1;
     if (in.addList.DataRowCount() != 1 || in.addList.Row(0).isFolder ||
         !IsExecutableExtension(in.addList.Cell(1, kJobColType))) {
-        Warn(in, in.formatWord + " " +
-                     InputText(in, kTextSingleExecutable,
-                               "allows a single executable file as input"));
+        Warn(in,
+             in.formatWord + " " +
+                 InputText(in, kTextSingleExecutable, "allows a single executable file as input"));
         return -1;
     }
     const int level = c.Index("ComboBoxUPX");
     const bool strip = c.Checked("CheckBoxUPXStrip");
     if (level == 0 && !strip) {
-        Warn(in, InputText(in, kTextChooseStripOrUpx, "Please chose Strip and/or UPX on the binary"));
+        Warn(in,
+             InputText(in, kTextChooseStripOrUpx, "Please chose Strip and/or UPX on the binary"));
         return -1;
     }
     const std::vector<std::string> items = ItemsOfScope(in, scope);

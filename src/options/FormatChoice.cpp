@@ -778,6 +778,34 @@ void StoreLevelForFormat(OptionsContext& context) {
     FillLevels(context, "7Z");
 }
 
+void EditAddNameChange(OptionsContext& context) {
+    auto& c = context.controls();
+    const std::string typed = c.Text("EditAddName");
+    if (typed == c.Text("EditAddFilepath") + ComposeArchiveName(context, c.Text("EditAddFilename")))
+        return;
+    // A name typed (or composed for another format): folder and base are taken from it again.
+    std::string base = typed;
+    const size_t dot = base.find_last_of("./");
+    std::string extension =
+        dot != std::string::npos && base[dot] == '.' ? base.substr(dot) : std::string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    static const char* const kArchiveExtensions[] = {
+        ".7z",  ".arc", ".bz2",  ".gz",    ".kiv",   ".quad", ".balz", ".bcm", ".tar",
+        ".wim", ".zip", ".zipx", ".paq8o", ".lpaq8", ".zpaq", ".zst",  ".br"};
+    for (const char* known : kArchiveExtensions) {
+        if (extension != known) continue;
+        StripShortExtension(base);
+        if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".tar") == 0)
+            base.resize(base.size() - 4);
+        break;
+    }
+    const size_t slash = base.find_last_of('/');
+    c.SetText("EditAddFilepath", slash == std::string::npos ? "" : base.substr(0, slash + 1));
+    if (!c.Checked("CheckBoxSeparate"))
+        c.SetText("EditAddFilename", slash == std::string::npos ? base : base.substr(slash + 1));
+}
+
 void SetArchiveOutputFolder(OptionsContext& context, const std::string& folder) {
     auto& c = context.controls();
     c.SetText("EditAddFilepath", folder);

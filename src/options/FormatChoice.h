@@ -22,6 +22,9 @@ void DefaultArchiveName(OptionsContext& context, std::string& name, const std::s
 std::string DefaultArchiveFileName(OptionsContext& context, const std::string& format);
 // base with ".tar" (when TAR before is checked) and the format's extension.
 std::string ComposeArchiveName(OptionsContext& context, const std::string& base);
+// The output name's change handler: a name that is not the composed one is split again into
+// the output folder and the base name (known archive extensions and ".tar" removed).
+void EditAddNameChange(OptionsContext& context);
 
 // Single-stream formats take one input: with more, TAR before is checked and the list saved.
 void SyncConvertOptions(OptionsContext& context, int64_t folderCount);

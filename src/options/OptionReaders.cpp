@@ -1,5 +1,7 @@
 #include "options/OptionReaders.h"
 
+#include "options/FormatChoice.h"
+
 #include <variant>
 
 std::string OptionsContext::Text(int number) const {
@@ -425,6 +427,7 @@ void InstallOptionHandlers(OptionControls& controls, std::function<OptionsContex
     controls.SetHandler("RadioGroupPaq", run(ApplyPaqVariantChoice));
     controls.SetHandler("ComboBoxARCFun", run(ApplyArcFunctionChoice));
     controls.SetHandler("ComboBoxKIVKDF", run(ApplyKdfChoice));
+    controls.SetHandler("EditAddName", run(EditAddNameChange));
 
     auto reader = [make](const std::string& name) {
         return [make, name] {

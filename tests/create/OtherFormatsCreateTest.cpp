@@ -131,7 +131,8 @@ TEST(OtherFormatsCreate, CommandTextsAndTheirEdgeCases) {
              i.password = "pw";
          },
          "\"/b/zpaq/zpaq\" -key \"pw\" -threads 4 -method 5 a \"T/out/x.zpaq\" \"T/in/a\""},
-        {"UPX best", "UPX", [](Page& p, create::CreateInputs&) { p.c().SetIndex("ComboBoxUPX", 10); },
+        {"UPX best", "UPX",
+         [](Page& p, create::CreateInputs&) { p.c().SetIndex("ComboBoxUPX", 10); },
          "\"/b/upx/upx\" --best \"T/in/a\""},
         {"Brotli 9", "Brotli", [](Page& p, create::CreateInputs&) { p.Pick("cbLevel", "9"); },
          "\"/b/brotli/brotli\" -9 \"T/in/a\" -o \"T/out/x.br\""},
@@ -274,9 +275,9 @@ TEST(OtherFormatsCreate, RefusalsAndGuards) {
     // lpaq8 reads less than 2 GiB: the guard sits at 2 GiB less 1024 bytes.
     const std::string big = tmp.path() + "big/sparse";
     fs::create_directories(tmp.path() + "big");
-    for (const auto& [size, accepted] : std::vector<std::pair<uintmax_t, bool>>{
-             {uintmax_t(create::kLpaqSizeLimit), false},
-             {uintmax_t(create::kLpaqSizeLimit - 1), true}}) {
+    for (const auto& [size, accepted] :
+         std::vector<std::pair<uintmax_t, bool>>{{uintmax_t(create::kLpaqSizeLimit), false},
+                                                 {uintmax_t(create::kLpaqSizeLimit - 1), true}}) {
         ASSERT_EQ(::truncate((std::ofstream(big), big).c_str(), off_t(size)), 0);
         Page page;
         page.Add(big);
@@ -290,8 +291,8 @@ TEST(OtherFormatsCreate, RefusalsAndGuards) {
         EXPECT_EQ(create::BuildPaqArchiveCommand(in, "all", cmd), accepted ? 0 : -1) << size;
         EXPECT_EQ(cmd.Cmd.empty(), !accepted);
         if (!accepted) {
-            EXPECT_EQ(messages, std::vector<std::string>{
-                                    "Input size exceeds maximum supported size(2GB)"});
+            EXPECT_EQ(messages,
+                      std::vector<std::string>{"Input size exceeds maximum supported size(2GB)"});
         }
     }
     // Single-input formats refuse a folder unless separate archives are on.
@@ -322,7 +323,8 @@ TEST(OtherFormatsCreate, RefusalsAndGuards) {
         create::CreateInputs in = inputs(page);
         in.formatWord = "upx";
         EXPECT_EQ(create::BuildUpxCommand(in, "all", cmd), -1);
-        EXPECT_EQ(messages, std::vector<std::string>{"upx allows a single executable file as input"});
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{"upx allows a single executable file as input"});
         Page exe;
         exe.Add(tmp.Write("in/tool", "x"));
         exe.Choose("UPX");
@@ -330,7 +332,8 @@ TEST(OtherFormatsCreate, RefusalsAndGuards) {
         exe.c().SetChecked("CheckBoxUPXStrip", false);
         messages.clear();
         EXPECT_EQ(create::BuildUpxCommand(inputs(exe), "all", cmd), -1);
-        EXPECT_EQ(messages, std::vector<std::string>{"Please chose Strip and/or UPX on the binary"});
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{"Please chose Strip and/or UPX on the binary"});
     }
     // An empty list is refused silently, except by Split, which asks for a file.
     for (const char* format : {"Brotli", "Zstd", "*PAQ", "QUAD/BALZ/BCM", "UPX", "KIV", "Split"}) {
@@ -440,7 +443,8 @@ TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureKeepsEverything) {
     hooks.run = [](const CreateCommand& cmd) { return RunTool(cmd.Words); };
     hooks.replaceInputs = [&](const std::string& tar) { replaced.push_back(tar); };
     hooks.showError = [&](const std::string& m) { errors.push_back(m); };
-    const create::TarPrepassResult result = create::RunTarBeforeCompression(in, "all", false, hooks);
+    const create::TarPrepassResult result =
+        create::RunTarBeforeCompression(in, "all", false, hooks);
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.tarPath, tmp.path() + "data.tar");
     EXPECT_EQ(replaced, std::vector<std::string>{result.tarPath});
@@ -469,7 +473,8 @@ TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureKeepsEverything) {
     bool wiped = false;
     hooks.confirmDelete = [] { return true; };
     hooks.wipeInputs = [&] { wiped = true; };
-    const create::TarPrepassResult failed = create::RunTarBeforeCompression(bad, "all", true, hooks);
+    const create::TarPrepassResult failed =
+        create::RunTarBeforeCompression(bad, "all", true, hooks);
     EXPECT_EQ(failed.exitCode, 2);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "[TAR] Error(s) detected, original files will not be deleted");
@@ -550,8 +555,8 @@ TEST(OtherFormatsCreate, KivArchiveTakesItsPasswordOnStandardInput) {
                        "wrong"),
               2);
     EXPECT_FALSE(fs::exists(tmp.path() + "bad"));
-    ASSERT_EQ(RunWords({kiv, "UNKIV", cmd.OutPath, tmp.path() + "good", "EXTRACT2DIR", "BATCH",
-                        "-", "NOKEYFILE"},
+    ASSERT_EQ(RunWords({kiv, "UNKIV", cmd.OutPath, tmp.path() + "good", "EXTRACT2DIR", "BATCH", "-",
+                        "NOKEYFILE"},
                        in.password, &output),
               0)
         << output;
@@ -577,8 +582,8 @@ TEST(OtherFormatsCreate, KivArchiveTakesItsPasswordOnStandardInput) {
     std::vector<std::string> messages;
     brokenIn.hooks.showWarning = [&](const std::string& m) { messages.push_back(m); };
     EXPECT_EQ(create::BuildKivArchiveCommand(brokenIn, "all", listed), -1);
-    EXPECT_EQ(messages, std::vector<std::string>{
-                            "Operation stopped, invalid file name detected: " + data + "/new\nline"});
+    EXPECT_EQ(messages, std::vector<std::string>{"Operation stopped, invalid file name detected: " +
+                                                 data + "/new\nline"});
 }
 
 TEST(OtherFormatsCreate, SplitMakesVolumesThatJoinToTheFile) {
