@@ -98,10 +98,12 @@ TEST(OtherFormatsCreate, CommandTextsAndTheirEdgeCases) {
     const std::string out = tmp.path() + "out/";
     fs::create_directories(out);
     std::ofstream(out + "taken.kiv") << "x";
-    const auto paq = [](int variant, int level) {
-        return [variant, level](Page& p, create::CreateInputs&) {
+    // The variant choice names the output anew, as it does on the page; the name is set after.
+    const auto paq = [out](int variant, int level) {
+        return [variant, level, out](Page& p, create::CreateInputs&) {
             p.c().UserSetIndex("RadioGroupPaq", variant);
             p.c().SetIndex("ComboBoxPAQLevel", level);
+            p.Output(out, "x");
         };
     };
     const auto kiv = [](int stream, int kdf, int load) {
