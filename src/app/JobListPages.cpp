@@ -10,6 +10,7 @@
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"
 #include "create/PageNaming.h"
+#include "options/FormatChoice.h"
 #include "options/JobListModel.h"
 #include "options/JobListOps.h"
 #include "util/FileDialogs.h"
@@ -524,7 +525,10 @@ void UpdateAddListStatus(TFormKivch& form, bool resetMarks) {
     form.state.archiveJob.Bytes = static_cast<uint64_t>(std::max<int64_t>(0, count.totals.Bytes));
     ShowRows(AddView(form));
     FitColumns(AddView(form));
-    if (!lists.TarPrepassDone) RecordStandIn(form.state, "ApplySingleStreamRule");
+    if (!lists.TarPrepassDone) {
+        OptionsContext options = OptionsOf(form.state);
+        ApplySingleStreamRule(options, count.totals.Folders);
+    }
 
     std::string status =
         JobListStatusText(count.totals.Folders, count.totals.Files, count.totals.Bytes,

@@ -82,7 +82,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"OpenJobListItem", "browser commands: open with"},
         {"SetViewPreset", "browser commands: view presets"},
         {"ExtractSelectionAndRun", "opening items: extract and run"},
-        {"ApplySingleStreamRule", "task options: format choices"},
         {"UpdateFreeSpaceTexts", "browser view: free space"},
         {"cbRARClick", "task options: archive page handlers"},
         {"cbRAR5Click", "task options: archive page handlers"},

@@ -591,6 +591,17 @@ void SyncConvertOptions(OptionsContext& context, int64_t folderCount) {
     }
 }
 
+void ApplySingleStreamRule(OptionsContext& context, int64_t folderCount) {
+    auto& c = context.controls();
+    const std::string type = c.ItemText("cbType");
+    static const char* const kSingleStreamTypes[] = {"GZip",          "BZip2",  "XZ",
+                                                     "QUAD/BALZ/BCM", "Brotli", "Zstd"};
+    bool single = type == context.Text(kSplit) || (type == "*PAQ" && c.Index("RadioGroupPaq") == 0);
+    for (const char* known : kSingleStreamTypes)
+        single = single || type == known;
+    if (single) SyncConvertOptions(context, folderCount);
+}
+
 void SyncConvertOptions(OptionsContext& context) {
     SyncConvertOptions(context, context.jobLists ? context.jobLists->totals.Folders : 0);
 }

@@ -30,6 +30,9 @@ void EditAddNameChange(OptionsContext& context);
 void SyncConvertOptions(OptionsContext& context, int64_t folderCount);
 // The same with the add list's folder total.
 void SyncConvertOptions(OptionsContext& context);
+// After a recount: a single-stream format with several inputs or a folder turns "TAR before" on
+// (the convert/separate rule with the recounted folder total).
+void ApplySingleStreamRule(OptionsContext& context, int64_t folderCount);
 
 void LoadSevenZipLevelText(OptionsContext& context);
 void SelectStoredSevenZipLevel(OptionsContext& context);
