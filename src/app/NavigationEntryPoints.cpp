@@ -8,8 +8,11 @@
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "browser/NavigationPlaces.h"
+#include "browser/RunConfirmation.h"
 #include "util/FileDialogs.h"
+#include "util/MessageDialog.h"
 #include "util/PathTextHelpers.h"
+#include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -114,4 +117,17 @@ void ShowOpenPathDialog(TFormKivch& form) {
 void BrowseChosenFolder(TFormKivch& form) {
     SetMainPage(form, "open");
     ShowOpenPathDialog(form);
+}
+
+int ConfirmRunByExtension(TFormKivch& form, const std::string& fileName, const std::string& ext) {
+    const AppState& state = form.state;
+    if (fileName.empty()) return -1;
+    if (!browser::RunConfirmationApplies(state.settings.RunConfirmMode, state.BackendKey)) return 0;
+    const browser::RunCheck check = browser::CheckRunByExtension(
+        fileName, ext, browser::RunConfirmationExtensions(state.settings.RunConfirmExtensions));
+    if (check == browser::RunCheck::Refuse) return -1;
+    if (check == browser::RunCheck::GoOn) return 0;
+    const int answer =
+        form.windows.FormDlg->AskWarningYesNo(fileName + "\n\n" + form.state.language.Text(49));
+    return answer == 6 ? 0 : -1;
 }

@@ -19,3 +19,7 @@ void ChooseAndBrowseFolder(TFormKivch& form, const std::string& initialDir);
 void ShowOpenPathDialog(TFormKivch& form);
 // The browser page, then the folder dialog.
 void BrowseChosenFolder(TFormKivch& form);
+
+// Before a file goes to the system's opener: a listed executable type is asked about first, a
+// name hiding its type is refused. 0 go on, -1 refused. ext empty: the file name's own.
+int ConfirmRunByExtension(TFormKivch& form, const std::string& fileName, const std::string& ext);

@@ -3,10 +3,12 @@
 #include "app/AppTestSupport.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserView.h"
+#include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 #include "util/ScriptedRun.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -127,4 +129,31 @@ TEST(NavigationEntryPoints, NothingStartsOrIsRecordedWhileAListingRuns) {
     EXPECT_EQ(w.history().RowCount(), rows);
     w.Trigger("pmquickhome");
     EXPECT_EQ(w.Location(), w.form->state.places.HomeFolder);
+}
+
+TEST(NavigationEntryPoints, ListedTypesAreAskedAboutBeforeTheyRun) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    Settings& settings = w.form->state.settings;
+    settings.RunConfirmExtensions = "exe sh";
+    settings.RunConfirmMode = 1; // files of the file browser
+    w.form->state.BackendKey = "FILEBROWSER";
+    const std::string script = w.fx.path() + "run.sh";
+    for (const char* button : {"byes", "bno"}) {
+        QString asked;
+        testing_support::WhenModalOpens([&asked, button](QWidget* modal) {
+            for (QLabel* label : modal->findChildren<QLabel*>())
+                asked += label->text();
+            testing_support::ClickButton(modal, button);
+        });
+        const int result = ConfirmRunByExtension(*w.form, script, "");
+        EXPECT_EQ(result, std::string(button) == "byes" ? 0 : -1);
+        EXPECT_TRUE(asked.contains("Do you want to run this file?")) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QString::fromStdString(script)));
+    }
+    // No question: another type, a name hiding its type, the check off for this source.
+    EXPECT_EQ(ConfirmRunByExtension(*w.form, w.fx.path() + "notes.txt", ""), 0);
+    EXPECT_EQ(ConfirmRunByExtension(*w.form, w.fx.path() + "run.sh.", ""), -1);
+    w.form->state.BackendKey = "UN7Z";
+    EXPECT_EQ(ConfirmRunByExtension(*w.form, script, ""), 0);
 }

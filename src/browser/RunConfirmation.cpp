@@ -1,0 +1,46 @@
+#include "browser/RunConfirmation.h"
+
+#include "util/ArchiveTypes.h"
+#include "util/PathTextHelpers.h"
+
+namespace browser {
+
+std::vector<std::string> RunConfirmationExtensions(const std::string& setting) {
+    std::vector<std::string> extensions;
+    size_t start = 0;
+    while (start < setting.size()) {
+        const size_t blank = std::min(setting.find(' ', start), setting.size());
+        if (blank > start) {
+            std::string entry = setting.substr(start, blank - start);
+            if (entry.front() != '.') entry.insert(0, 1, '.');
+            extensions.push_back(AsciiLowerCase(entry));
+        }
+        start = blank + 1;
+    }
+    return extensions;
+}
+
+bool RunConfirmationApplies(int32_t scope, const std::string& backendKey) {
+    const bool fromBrowser = backendKey == "FILEBROWSER";
+    return (scope == 0 && !fromBrowser) || (scope == 1 && fromBrowser) || scope == 2;
+}
+
+RunCheck CheckRunByExtension(const std::string& fileName, std::string ext,
+                             const std::vector<std::string>& extensions) {
+    if (fileName.empty()) return RunCheck::Refuse;
+    if (ext.empty()) {
+        // The name's own extension, its case and any trailing dot or blank kept.
+        const std::string name = NameAfterDelimiter(fileName);
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos) ext = name.substr(dot);
+    }
+    ext = AsciiLowerCase(ext);
+    for (const std::string& entry : extensions)
+        if (ext == entry) return RunCheck::Ask;
+    if (ext == ".") return RunCheck::Refuse;
+    for (const std::string& entry : extensions)
+        if (ext == entry + "." || ext == entry + " ") return RunCheck::Refuse;
+    return RunCheck::GoOn;
+}
+
+} // namespace browser
