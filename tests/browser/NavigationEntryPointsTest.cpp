@@ -1,5 +1,6 @@
 #include "app/NavigationEntryPoints.h"
 
+#include "BrowserWindowFixture.h"
 #include "app/AppTestSupport.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserView.h"
@@ -15,23 +16,7 @@
 
 namespace {
 
-struct PlacesWindow {
-    app_test::ScratchUser user;
-    testing_support::TempFolder fx;
-    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
-    StringGrid& history() { return form->state.navigation.StringGridSessionHistory; }
-    std::string Location() { return form->browser->EditOpenIn->text().toStdString(); }
-    std::string Folder(const std::string& name) {
-        const std::string path = fx.path() + name + "/";
-        std::filesystem::create_directories(path);
-        return path;
-    }
-    void Trigger(const char* name) {
-        QAction* item = form->designed.Get<QAction>(name);
-        ASSERT_NE(item, nullptr) << name;
-        item->trigger();
-    }
-};
+using PlacesWindow = BrowserWindowFixture;
 
 } // namespace
 

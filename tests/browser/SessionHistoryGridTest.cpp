@@ -1,5 +1,6 @@
 #include "app/SessionHistoryGrid.h"
 
+#include "BrowserWindowFixture.h"
 #include "app/AppTestSupport.h"
 #include "app/BrowserPage.h"
 #include "app/SessionHistoryWindow.h"
@@ -17,23 +18,8 @@
 
 namespace {
 
-struct GridWindow {
-    app_test::ScratchUser user;
-    testing_support::TempFolder fx;
-    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
-    StringGrid& history() { return form->state.navigation.StringGridSessionHistory; }
-    std::string Location() { return form->browser->EditOpenIn->text().toStdString(); }
-    std::string Folder(const std::string& name) {
-        const std::string path = fx.path() + name + "/";
-        std::filesystem::create_directories(path);
-        return path;
-    }
+struct GridWindow : BrowserWindowFixture {
     QTableView* Grid() { return form->designed.Get<QTableView>("StringGridSessionHistory"); }
-    void Trigger(const char* name) {
-        QAction* item = form->designed.Get<QAction>(name);
-        ASSERT_NE(item, nullptr) << name;
-        item->trigger();
-    }
     // Five data rows: folders r1..r5.
     void FiveRows() {
         history().SetRowCount(1);

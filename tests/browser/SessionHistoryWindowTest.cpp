@@ -1,5 +1,6 @@
 #include "app/SessionHistoryWindow.h"
 
+#include "BrowserWindowFixture.h"
 #include "app/AppTestSupport.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserView.h"
@@ -16,17 +17,7 @@
 
 namespace {
 
-struct HistoryWindow {
-    app_test::ScratchUser user;
-    testing_support::TempFolder fx;
-    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
-    StringGrid& history() { return form->state.navigation.StringGridSessionHistory; }
-    std::string Folder(const char* name) {
-        const std::string path = fx.path() + name + "/";
-        std::filesystem::create_directories(path);
-        return path;
-    }
-    std::string Location() { return form->browser->EditOpenIn->text().toStdString(); }
+struct HistoryWindow : BrowserWindowFixture {
     QString Caption(const char* name) {
         auto* item = form->designed.Get<QAction>(name);
         return item ? item->text() : QString("<missing>");
