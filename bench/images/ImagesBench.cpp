@@ -1,9 +1,12 @@
 // Picture routines on a 6000 x 4000 photo-sized picture: decode (PNG, JPEG), thumbnail fit into
 // a 96 box, the rotations and crop, and the viewer's paint of one screen at 1000 %, with the
-// process's peak memory. Prints one line per step and a last line
-// "images decode_png=... decode_jpeg=... fit96=... rotate=... crop=... paint1000=... peak_mb=...".
+// process's peak memory, and the batch tools' whole per-file step (load, change, save a new file)
+// for a rotation and a fit into Full HD of the JPEG. Prints one line per step and a last line
+// "images decode_png=... decode_jpeg=... fit96=... rotate=... crop=... paint1000=...
+// file_rotate=... file_fit=... peak_mb=...".
 
 #include "tools/ImageHelpers.h"
+#include "tools/ImageTools.h"
 #include "tools/UnitImgViewer.h"
 
 #include <QApplication>
@@ -87,9 +90,18 @@ int main(int argc, char** argv) {
     const double paint = Seconds(start);
     std::printf("paint of one 1920 x 1080 screen at 1000 %% %.3f s\n", paint);
 
+    start = Clock::now();
+    TransformImageFile(folder + "p.jpg", false, "right");
+    const double fileRotate = Seconds(start);
+    start = Clock::now();
+    ResizeImageFile(folder + "p.jpg", false, {0, 0, 1920, 1080, 2, "no", 0});
+    const double fileFit = Seconds(start);
+    std::printf("batch step per file: rotate %.3f s, fit into 1920 x 1080 %.3f s\n", fileRotate,
+                fileFit);
+
     std::filesystem::remove_all(folder);
     std::printf("images decode_png=%.3f decode_jpeg=%.3f fit96=%.3f rotate=%.3f crop=%.3f "
-                "paint1000=%.3f peak_mb=%ld\n",
-                png, jpeg, fit, rotate, crop, paint, PeakMegabytes());
+                "paint1000=%.3f file_rotate=%.3f file_fit=%.3f peak_mb=%ld\n",
+                png, jpeg, fit, rotate, crop, paint, fileRotate, fileFit, PeakMegabytes());
     return 0;
 }

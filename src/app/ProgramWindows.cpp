@@ -1,5 +1,6 @@
 #include "app/ProgramWindows.h"
 
+#include "app/ImageToolCommands.h"
 #include "app/ImageViewerCommands.h"
 #include "app/UnitKivch.h"
 #include "options/UnitKF.h"
@@ -62,6 +63,7 @@ void CreateSecondaryWindows(TFormKivch& owner, SecondaryWindows& w) {
     w.FormComment->messageDialogs = w.FormDlg;
     ConnectPasswordWindows(owner, w);
     ConnectImageViewer(owner);
+    ConnectImageTools(owner);
 }
 
 std::vector<QWidget*> WindowsInScalingOrder(TFormKivch& main) {

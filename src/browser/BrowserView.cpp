@@ -19,6 +19,7 @@
 #include "tools/ImageHelpers.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileSignatures.h"
+#include "util/GuiThreadWork.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -286,13 +287,7 @@ bool BrowserView::ListFolder(const std::string& path, bool flat) {
 }
 
 void BrowserView::RunOffGuiThread(const std::function<void()>& work) {
-    QEventLoop loop;
-    std::thread worker([&] {
-        work();
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    ::RunOffGuiThread(work);
 }
 
 // --- showing the model

@@ -1,60 +1,21 @@
 #include "browser/Thumbnails.h"
 
 #include "listing/ListingGrid.h"
-#include "platform/FileSystem.h"
 #include "tools/ImageHelpers.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
-#include <mutex>
 
 namespace browser {
 
 namespace column = listing::column;
 
-std::string PictureDepthText(QImage::Format headerFormat) {
-    switch (headerFormat) {
-    case QImage::Format_Invalid:
-        return "Unknown";
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return "1";
-    case QImage::Format_Indexed8:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Alpha8:
-        return "8";
-    case QImage::Format_RGB555:
-        return "15";
-    case QImage::Format_RGB16:
-    case QImage::Format_RGB444:
-    case QImage::Format_Grayscale16:
-        return "16";
-    case QImage::Format_RGB32:
-    case QImage::Format_RGB888:
-    case QImage::Format_BGR888:
-    case QImage::Format_RGBX8888:
-        return "24";
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-        return "32";
-    default:
-        return "Custom";
-    }
-}
-
-std::string PictureInfoText(int width, int height, const std::string& depth) {
-    return std::to_string(width) + "*" + std::to_string(height) + "@" + depth;
-}
-
 QSize ScaledDownSize(int width, int height, int box) {
     if (width <= 0 || height <= 0 || box <= 0) return QSize(1, 1);
-    if (width <= box && height <= box) return QSize(width, height);
-    const double scale = std::min(double(box) / width, double(box) / height);
-    return QSize(std::max(1, int(width * scale + 0.5)), std::max(1, int(height * scale + 0.5)));
+    const BoxPlacement place = PlaceInBox(width, height, box, 0);
+    return QSize(std::max(1, place.w), std::max(1, place.h));
 }
 
 namespace {
@@ -100,26 +61,19 @@ QImage ComposeCell(const QImage& picture, int cellSize, int decoration) {
 } // namespace
 
 Thumbnail MakeThumbnail(const ThumbnailRequest& request) {
-    static std::once_flag limitSet;
-    std::call_once(limitSet, [] { QImageReader::setAllocationLimit(kPictureAllocationLimitMb); });
     Thumbnail result;
     if (request.cellSize <= 0) return result;
-    platform::ScopedFd fd = platform::OpenRegularFileForReading(request.path);
-    if (!fd.valid()) return result;
-    QFile device;
-    if (!device.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return result;
-    const size_t dot = request.path.find_last_of("./");
-    const std::string ext =
-        dot != std::string::npos && request.path[dot] == '.' ? request.path.substr(dot) : "";
-    QImageReader reader(&device, QByteArray::fromStdString(ImageFormatOfExtension(ext)));
-    reader.setAutoDetectImageFormat(true);
+    PictureFileReader opened(request.path);
+    if (!opened.IsOpen()) return result;
+    QImageReader& reader = opened.Reader();
+    QFile& device = opened.Device();
     // The header decides whether the picture is decoded at all.
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return result;
     const uint64_t bytes = uint64_t(size.width()) * uint64_t(size.height()) * 4u;
     if (bytes > uint64_t(kPictureAllocationLimitMb) * 1024u * 1024u) return result;
     if (reader.format() == "jpeg" && !EndsWithJpegEnd(device)) return result;
-    const std::string depth = PictureDepthText(reader.imageFormat());
+    const std::string depth = DepthTextOfFormat(reader.imageFormat());
     const QSize target =
         ScaledDownSize(size.width(), size.height(),
                        PictureRoom(request.cellSize, request.pictureSize, request.decoration));

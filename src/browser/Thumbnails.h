@@ -17,15 +17,8 @@ class ListingGrid;
 // finished thumbnails (GUI thread) and the rules that pick the rows to make.
 namespace browser {
 
-// Bits per pixel as the file holds them, from the format its reader announces before decoding:
-// an opaque colour picture is "24" although it decodes to 32 bits, "32" with alpha, "8" grey or
-// indexed, "1" mono; "Unknown" when the reader cannot tell.
-std::string PictureDepthText(QImage::Format headerFormat);
-// Width "*" height "@" depth, as the Info column shows it ("640*480@24").
-std::string PictureInfoText(int width, int height, const std::string& depth);
-
-// The largest size a w x h picture takes inside a square of box pixels: scaled down keeping its
-// shape, never enlarged, at least 1 x 1.
+// The largest size a w x h picture takes inside a square of box pixels: the image helpers' box
+// placement (scaled down keeping its shape, never enlarged), at least 1 x 1.
 QSize ScaledDownSize(int width, int height, int box);
 
 struct ThumbnailRequest {

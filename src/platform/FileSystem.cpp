@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,7 +119,9 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
     return head;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& content) {
+namespace {
+
+bool WriteThroughTemporary(const std::string& path, const std::string& content, bool replace) {
     if (path.empty()) return false;
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -132,9 +135,22 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
     bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), content.data(), content.size()) &&
               ::fsync(fd.get()) == 0;
     ok = (::close(fd.release()) == 0) && ok;
-    if (ok) ok = ::rename(tempPath.c_str(), path.c_str()) == 0;
+    if (ok)
+        ok = replace ? ::rename(tempPath.c_str(), path.c_str()) == 0
+                     : ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(),
+                                   RENAME_NOREPLACE) == 0;
     if (!ok) ::unlink(tempPath.c_str());
     return ok;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& content) {
+    return WriteThroughTemporary(path, content, true);
+}
+
+bool WriteNewFileAtomically(const std::string& path, const std::string& content) {
+    return WriteThroughTemporary(path, content, false);
 }
 
 std::string LexicalFullPath(const std::string& path) {

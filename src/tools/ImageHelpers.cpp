@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -39,8 +40,8 @@ bool IsJpegWord(const std::string& word) {
 
 // Encodes pic in memory and writes it through a temporary file renamed over the target, so a
 // failed write never leaves half a picture in place of the old file.
-int WriteEncoded(const QImage& pic, const std::string& file, const std::string& format,
-                 int quality) {
+int WriteEncoded(const QImage& pic, const std::string& file, const std::string& format, int quality,
+                 bool replace) {
     if (pic.isNull() || format.empty()) return 1;
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -49,7 +50,10 @@ int WriteEncoded(const QImage& pic, const std::string& file, const std::string& 
     if (quality >= 0) writer.setQuality(quality);
     if (!writer.write(pic)) return 1;
     buffer.close();
-    return platform::WriteFileAtomically(file, bytes.toStdString()) ? 0 : 1;
+    const std::string content = bytes.toStdString();
+    const bool written = replace ? platform::WriteFileAtomically(file, content)
+                                 : platform::WriteNewFileAtomically(file, content);
+    return written ? 0 : 1;
 }
 
 // LCL's Rectangle: the area x1..x2-1 by y1..y2-1, its edge one pixel of pen, the inside brush.
@@ -92,41 +96,56 @@ std::string ImageFormatOfExtension(const std::string& ext) {
     return {};
 }
 
+PictureFileReader::PictureFileReader(const std::string& file) {
+    // A hostile header (64,000 x 64,000 pixels) fails at reading instead of allocating gigabytes.
+    // Set once: readers run on several threads.
+    static std::once_flag limitSet;
+    std::call_once(limitSet, [] { QImageReader::setAllocationLimit(kPictureAllocationLimitMb); });
+    fd_ = platform::OpenRegularFileForReading(file);
+    if (!fd_.valid()) return;
+    if (!device_.open(fd_.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return;
+    reader_ = std::make_unique<QImageReader>(
+        &device_, QByteArray::fromStdString(ImageFormatOfExtension(ExtensionOf(file))));
+    reader_->setAutoDetectImageFormat(true);
+}
+
 int LoadPicture(QImage& pic, const std::string& file) {
     pic = QImage();
-    // A hostile header (64,000 x 64,000 pixels) fails here instead of allocating gigabytes.
-    QImageReader::setAllocationLimit(kPictureAllocationLimitMb);
-    platform::ScopedFd fd = platform::OpenRegularFileForReading(file);
-    if (!fd.valid()) return 1;
-    QFile device;
-    if (!device.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return 1;
-    QImageReader reader(&device,
-                        QByteArray::fromStdString(ImageFormatOfExtension(ExtensionOf(file))));
-    reader.setAutoDetectImageFormat(true);
+    PictureFileReader opened(file);
+    if (!opened.IsOpen()) return 1;
     QImage image;
-    if (!reader.read(&image) || image.isNull()) return 1;
+    if (!opened.Reader().read(&image) || image.isNull()) return 1;
     pic = std::move(image);
     return 0;
 }
 
-int SavePicture(QImage& pic, const std::string& file) {
-    const int result = WriteEncoded(pic, file, ImageFormatOfExtension(ExtensionOf(file)), -1);
+int SavePicture(QImage& pic, const std::string& file, bool replace) {
+    const int result =
+        WriteEncoded(pic, file, ImageFormatOfExtension(ExtensionOf(file)), -1, replace);
     pic = QImage();
     return result;
 }
 
-int SavePictureAs(QImage& pic, const std::string& base, const std::string& format, int quality) {
+std::string SavePictureAsTarget(const std::string& base, const std::string& format) {
     const std::string word = Lower(format);
     // ".jpg" and "jpg" both name the JPEG writer; the file never gets two dots.
     const std::string suffix = !word.empty() && word.front() == '.' ? word.substr(1) : word;
-    const std::string file = base + "." + suffix;
+    return base + "." + suffix;
+}
+
+int SavePictureAs(QImage& pic, const std::string& base, const std::string& format, int quality,
+                  bool replace) {
+    const std::string word = Lower(format);
+    const std::string file = SavePictureAsTarget(base, format);
+    const std::string suffix = ExtensionOf(file);
     int result = 1;
     if (IsJpegWord(word)) {
-        if (quality >= 1 && quality <= 100) result = WriteEncoded(pic, file, "jpeg", quality);
+        if (quality >= 1 && quality <= 100)
+            result = WriteEncoded(pic, file, "jpeg", quality, replace);
     } else if (word == "tiff" || word == "png" || word == "ico" || word == "ppm" || word == "xpm") {
-        result = WriteEncoded(pic, file, word, -1);
+        result = WriteEncoded(pic, file, word, -1, replace);
     } else {
-        result = WriteEncoded(pic, file, ImageFormatOfExtension(suffix), -1);
+        result = WriteEncoded(pic, file, ImageFormatOfExtension(suffix), -1, replace);
     }
     pic = QImage();
     return result;
@@ -251,15 +270,15 @@ int LoadPictureScaled(QImage& bmp, const std::string& file, int boxSize, int fra
     return 0;
 }
 
-std::string ColourDepthText(const QImage& image) {
-    switch (image.format()) {
+std::string DepthTextOfFormat(QImage::Format format, int colourCount) {
+    switch (format) {
     case QImage::Format_Invalid:
         return "Unknown";
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
         return "1";
     case QImage::Format_Indexed8:
-        return image.colorCount() <= 16 ? "4" : "8";
+        return colourCount <= 16 ? "4" : "8";
     case QImage::Format_Grayscale8:
     case QImage::Format_Alpha8:
         return "8";
@@ -268,6 +287,7 @@ std::string ColourDepthText(const QImage& image) {
     case QImage::Format_RGB16:
     case QImage::Format_RGB444:
     case QImage::Format_ARGB4444_Premultiplied:
+    case QImage::Format_Grayscale16:
         return "16";
     case QImage::Format_RGB32:
     case QImage::Format_RGB888:
@@ -284,7 +304,14 @@ std::string ColourDepthText(const QImage& image) {
     }
 }
 
+std::string ColourDepthText(const QImage& image) {
+    return DepthTextOfFormat(image.format(), image.colorCount());
+}
+
+std::string PictureInfoText(int width, int height, const std::string& depth) {
+    return std::to_string(width) + "*" + std::to_string(height) + "@" + depth;
+}
+
 void GetPictureInfo(const QImage& image, std::string& text) {
-    text = std::to_string(image.width()) + "*" + std::to_string(image.height()) + "@" +
-           ColourDepthText(image);
+    text = PictureInfoText(image.width(), image.height(), ColourDepthText(image));
 }

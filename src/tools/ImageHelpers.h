@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <memory>
 #include <string>
 
 // The program's picture routines: which files are images, loading and saving them, thumbnails,
@@ -27,18 +32,37 @@ bool IsImageExtension(const std::string& ext);
 // when Qt has no such format.
 std::string ImageFormatOfExtension(const std::string& ext);
 
+// A reader over a plain file (a pipe or device fails at once), with the format its extension
+// names (the content decides when the extension does not match) and the allocation limit set.
+class PictureFileReader {
+public:
+    explicit PictureFileReader(const std::string& file);
+    bool IsOpen() const { return reader_ != nullptr; }
+    QImageReader& Reader() { return *reader_; }
+    QFile& Device() { return device_; }
+
+private:
+    platform::ScopedFd fd_;
+    QFile device_;
+    std::unique_ptr<QImageReader> reader_;
+};
+
 // Loads a plain file with the reader its extension names (the content decides when the extension
 // does not match). 0 loaded, 1 failed (missing, not a plain file, undecodable or too large).
 int LoadPicture(QImage& pic, const std::string& file);
 
 // Writes pic with the writer its extension names, through a temporary file renamed over the old
-// one. pic is released in both cases. 0 written, 1 failed.
-int SavePicture(QImage& pic, const std::string& file);
+// one (without replace, the rename refuses to replace anything). pic is released in both cases.
+// 0 written, 1 failed.
+int SavePicture(QImage& pic, const std::string& file, bool replace = true);
 
 // Writes pic to base + "." + the lower-cased format word (without a leading dot): the JPEG words
 // with the quality (1..100, else failure), "tiff", "png", "ico", "ppm", "xpm", any other word
-// by its extension. pic is released in both cases. 0 written, 1 failed.
-int SavePictureAs(QImage& pic, const std::string& base, const std::string& format, int quality);
+// by its extension. pic is released in both cases. 0 written, 1 failed. replace as SavePicture.
+int SavePictureAs(QImage& pic, const std::string& base, const std::string& format, int quality,
+                  bool replace = true);
+// The file SavePictureAs writes for base and format.
+std::string SavePictureAsTarget(const std::string& base, const std::string& format);
 
 // Loads file into bmp: 0 loaded, 1 failed (bmp is then empty), for the viewer's message.
 int AssignPictureFromFile(QImage& bmp, const std::string& file);
@@ -79,7 +103,10 @@ void ShowFittedImage(const QImage& src, QImage& bmp, int boxSize, const ImageLoo
 int LoadPictureScaled(QImage& bmp, const std::string& file, int boxSize, int frameStyle,
                       std::string& info, const ImageLook& look);
 
-// "Device", "1", "4", "8", "15", "16", "24", "32", "Custom" or "Unknown" for the pixel format.
+// "1", "4", "8", "15", "16", "24", "32", "Custom" or "Unknown" for a pixel format: an opaque colour
+// picture is "24" although it is held in 32 bits; an indexed one "4" up to 16 colours, else "8".
+std::string DepthTextOfFormat(QImage::Format format, int colourCount = 256);
 std::string ColourDepthText(const QImage& image);
-// Width "*" height "@" colour depth.
+// Width "*" height "@" depth ("640*480@24").
+std::string PictureInfoText(int width, int height, const std::string& depth);
 void GetPictureInfo(const QImage& image, std::string& text);

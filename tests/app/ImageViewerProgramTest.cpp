@@ -1,4 +1,5 @@
-// The image viewer opened from the browser of the started program, driven by its test steps.
+// The image viewer and the batch image tools of the started program's browser, driven by its
+// test steps.
 #include "AppTestSupport.h"
 #include "platform/ChildProcess.h"
 
@@ -86,6 +87,66 @@ TEST_F(ImageViewerProgram, RenamedPictureIsShownAgainAndATakenNameKeepsBothFiles
     EXPECT_FALSE(fs::exists(folder + "a.png"));
     // The folder is listed again and the viewer opens once more on the renamed picture.
     EXPECT_EQ(ViewerCaption(dump).rfind("new.png ", 0), 0u) << ViewerCaption(dump);
+}
+
+// The twelve values of the [image editing parameters] entry of conf.txt.
+std::vector<std::string> ImageEditingValues(const std::string& conf) {
+    std::ifstream in(conf);
+    std::vector<std::string> values;
+    for (std::string line; std::getline(in, line);) {
+        if (line != "[image editing parameters]") continue;
+        while (values.size() < 12 && std::getline(in, line))
+            values.push_back(line);
+    }
+    return values;
+}
+
+TEST_F(ImageViewerProgram, RotateRightAnsweredNoWritesRotatedCopiesBesideTheOriginals) {
+    std::ifstream in(folder + "a.png", std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), {});
+    auto outcome = RunWithSteps("click po_selectall; click po_im_rr; click bno; wait 300; close",
+                                {"-ext2open", folder});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(QImage(QString::fromStdString(folder + "a - 1.png")).size(), QSize(30, 40));
+    EXPECT_EQ(QImage(QString::fromStdString(folder + "c - 1.png")).size(), QSize(30, 60));
+    std::ifstream again(folder + "a.png", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), original);
+    EXPECT_NE(outcome.output.find("Rotate right 3 object(s):"), std::string::npos)
+        << outcome.output;
+}
+
+TEST_F(ImageViewerProgram, ResizeDialogRunsOnOkAndStoresOnlyThen) {
+    // Cancel: nothing written, nothing stored.
+    auto outcome = RunWithSteps("click po_selectall; click po_im_modify; "
+                                "set FormImgRes/SpinEditW=20; click ButtonPanelImgResCancel; close",
+                                {"-ext2open", folder});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(ImageEditingValues(user.ConfFile()),
+              (std::vector<std::string>{"1", "1024", "768", "0", "1", "0", "90", "10", "10", "10",
+                                        "10", "1"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+
+    // OK: the first marked picture (40 x 30) sets the aspect; 20 wide gives 20 x 15 copies.
+    outcome = RunWithSteps("click po_selectall; click po_im_modify; "
+                           "set FormImgRes/SpinEditW=20; click ButtonPanelImgResOK; click bno; "
+                           "wait 300; close",
+                           {"-ext2open", folder});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(QImage(QString::fromStdString(folder + "a - 1.png")).size(), QSize(20, 15));
+    EXPECT_EQ(QImage(QString::fromStdString(folder + "b - 1.png")).size(), QSize(20, 15));
+    const std::vector<std::string> stored = ImageEditingValues(user.ConfFile());
+    ASSERT_EQ(stored.size(), 12u);
+    EXPECT_EQ(stored[1], "20");
+    EXPECT_EQ(stored[2], "15");
+}
+
+TEST_F(ImageViewerProgram, CropDialogCropsInPlaceOnYes) {
+    auto outcome = RunWithSteps("click po_selectall; click po_im_crop; "
+                                "click ButtonPanelImgCropOK; click byes; wait 300; close",
+                                {"-ext2open", folder});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(QImage(QString::fromStdString(folder + "a.png")).size(), QSize(32, 24));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
 }
 
 } // namespace

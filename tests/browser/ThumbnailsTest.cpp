@@ -4,6 +4,7 @@
 #include "browser/ViewOptions.h"
 #include "support/QtApp.h"
 #include "support/TempFolder.h"
+#include "tools/ImageHelpers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,7 +63,7 @@ TEST(Thumbnails, DepthTextIsWhatTheFileHolds) {
         {QImage::Format_Invalid, "Unknown"}, {QImage::Format_RGB16, "16"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PictureDepthText(c.format), c.depth) << int(c.format);
+        EXPECT_EQ(DepthTextOfFormat(c.format), c.depth) << int(c.format);
     EXPECT_EQ(PictureInfoText(1920, 1080, "24"), "1920*1080@24");
 }
 
