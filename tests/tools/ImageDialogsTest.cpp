@@ -1,6 +1,7 @@
 // The resize and crop dialogs on an offscreen screen.
 #include "i18n/LanguageTexts.h"
 #include "support/QtApp.h"
+#include "util/SmallWindowParts.h"
 #include "tools/UnitImgCrop.h"
 #include "tools/UnitImgRes.h"
 
