@@ -311,11 +311,7 @@ void RepairArchive(TFormKivch& form, const std::string& action) {
 }
 
 void ConnectArchiveChecks(TFormKivch& form) {
-    struct Command {
-        const char* name;
-        std::function<void(TFormKivch&)> run;
-    };
-    const std::vector<Command> commands = {
+    const std::vector<DesignedCommand> commands = {
         {"pmtestcontextall", [](TFormKivch& f) { ListOrTestOpenArchive(f, "test", "all"); }},
         {"pmtestcontextdisplayed",
          [](TFormKivch& f) { ListOrTestOpenArchive(f, "test", "displayed"); }},
@@ -363,14 +359,5 @@ void ConnectArchiveChecks(TFormKivch& form) {
             if (memo) RunJobLines(*owner, memo->toPlainText().toStdString());
         });
     }
-    for (const Command& command : commands) {
-        QObject* control = form.designed.Find(command.name);
-        TFormKivch* owner = &form;
-        auto run = command.run;
-        if (auto* action = qobject_cast<QAction*>(control))
-            QObject::connect(action, &QAction::triggered, &form, [owner, run] { run(*owner); });
-        else if (auto* button = qobject_cast<QAbstractButton*>(control))
-            QObject::connect(button, &QAbstractButton::clicked, &form,
-                             [owner, run] { run(*owner); });
-    }
+    ConnectDesignedCommands(form, commands);
 }

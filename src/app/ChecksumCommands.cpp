@@ -3,6 +3,7 @@
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/DeletionCommands.h"
+#include "app/MainWindowDesign.h"
 #include "app/SelectionCommands.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
@@ -512,11 +513,7 @@ void CompareSelectedItems(TFormKivch& form) {
 }
 
 void ConnectChecksumCommands(TFormKivch& form) {
-    struct Command {
-        const char* name;
-        std::function<void(TFormKivch&)> run;
-    };
-    std::vector<Command> commands = {
+    std::vector<DesignedCommand> commands = {
         {"ButtonDup", [](TFormKivch& f) { FindDuplicates(f, "neutral"); }},
         {"ButtonDup1", [](TFormKivch& f) { FindDuplicates(f, "neutral"); }},
         {"po_dedup", [](TFormKivch& f) { FindDuplicates(f, "neutral"); }},
@@ -558,21 +555,7 @@ void ConnectChecksumCommands(TFormKivch& form) {
         commands.push_back(
             {entry.jobListItem, [word](TFormKivch& f) { RunHashToolOnTaskList(f, word); }});
     }
-    for (const Command& command : commands) {
-        QObject* control = form.designed.Find(command.name);
-        TFormKivch* owner = &form;
-        auto run = command.run;
-        if (auto* action = qobject_cast<QAction*>(control))
-            QObject::connect(action, &QAction::triggered, &form, [owner, run] { run(*owner); });
-        else if (auto* button = qobject_cast<QAbstractButton*>(control))
-            QObject::connect(button, &QAbstractButton::clicked, &form,
-                             [owner, run] { run(*owner); });
-    }
+    ConnectDesignedCommands(form, commands);
     // The test and information button opens its menu below itself.
-    auto* button = qobject_cast<QAbstractButton*>(form.designed.Find("ButtonTestActions"));
-    auto* menu = qobject_cast<QMenu*>(form.designed.Find("pmtestinfolist"));
-    if (button && menu)
-        QObject::connect(button, &QAbstractButton::clicked, &form, [button, menu] {
-            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-        });
+    ConnectDropDownMenu(form, "ButtonTestActions", "pmtestinfolist");
 }

@@ -1,5 +1,6 @@
 #include "app/ImageToolCommands.h"
 
+#include "app/MainWindowDesign.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "tools/ImageHelpers.h"
@@ -9,9 +10,6 @@
 #include "util/GuiThreadWork.h"
 #include "util/UnitDlg.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QMenu>
 #include <functional>
 #include <vector>
 
@@ -174,10 +172,6 @@ void ConnectImageTools(TFormKivch& form) {
     ShowInfoHook(form, form.windows.FormImgRes->showInfo);
     ShowInfoHook(form, form.windows.FormImgCrop->showInfo);
 
-    struct Command {
-        std::string name;
-        std::function<void(TFormKivch&)> run;
-    };
     auto rotate = [](const char* kind) { return [kind](TFormKivch& f) { RotateImages(f, kind); }; };
     auto percent = [](int p) {
         return [p](TFormKivch& f) { ResizeImages(f, p, p, 0, 0, 1, "no", 0); };
@@ -189,7 +183,7 @@ void ConnectImageTools(TFormKivch& form) {
         return
             [format, quality](TFormKivch& f) { ResizeImages(f, 0, 0, 0, 0, 0, format, quality); };
     };
-    std::vector<Command> commands = {
+    std::vector<DesignedCommand> commands = {
         {"ButtonImgRL", rotate("left")},
         {"po_im_rl", rotate("left")},
         {"ButtonImgRR", rotate("right")},
@@ -233,24 +227,8 @@ void ConnectImageTools(TFormKivch& form) {
             {std::string("po_im_") + entry.suffix, convert(entry.format, entry.quality)});
     }
 
-    TFormKivch* owner = &form;
-    for (const Command& command : commands) {
-        QObject* control = form.designed.Find(QString::fromStdString(command.name));
-        auto run = command.run;
-        if (auto* action = qobject_cast<QAction*>(control))
-            QObject::connect(action, &QAction::triggered, &form, [owner, run] { run(*owner); });
-        else if (auto* button = qobject_cast<QAbstractButton*>(control))
-            QObject::connect(button, &QAbstractButton::clicked, &form,
-                             [owner, run] { run(*owner); });
-    }
+    ConnectDesignedCommands(form, commands);
     // The two drop-down buttons open their menus at their left edge, just below them.
-    for (const auto& [buttonName, menuName] :
-         {std::pair{"ButtonImgR", "pmImageRotate"}, std::pair{"ButtonImgRes", "pmImageResize"}}) {
-        auto* button = form.designed.Get<QAbstractButton>(buttonName);
-        auto* menu = form.designed.Get<QMenu>(menuName);
-        if (button && menu)
-            QObject::connect(button, &QAbstractButton::clicked, &form, [button, menu] {
-                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-            });
-    }
+    ConnectDropDownMenu(form, "ButtonImgR", "pmImageRotate");
+    ConnectDropDownMenu(form, "ButtonImgRes", "pmImageResize");
 }

@@ -4,6 +4,7 @@
 #include "app/UnitKivch.h"
 #include "util/ItemGroups.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -233,4 +234,26 @@ void BuildMainWindowDesign(TFormKivch& form) {
     controls.textTargets.clear();
     for (const char* target : design::Targets())
         controls.textTargets.push_back(controls.Find(QString::fromLatin1(target)));
+}
+
+void ConnectDesignedCommands(TFormKivch& form, const std::vector<DesignedCommand>& commands) {
+    TFormKivch* owner = &form;
+    for (const DesignedCommand& command : commands) {
+        QObject* control = form.designed.Find(QString::fromStdString(command.name));
+        auto run = command.run;
+        if (auto* action = qobject_cast<QAction*>(control))
+            QObject::connect(action, &QAction::triggered, &form, [owner, run] { run(*owner); });
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            QObject::connect(button, &QAbstractButton::clicked, &form,
+                             [owner, run] { run(*owner); });
+    }
+}
+
+void ConnectDropDownMenu(TFormKivch& form, const QString& buttonName, const QString& menuName) {
+    auto* button = form.designed.Get<QAbstractButton>(buttonName);
+    auto* menu = form.designed.Get<QMenu>(menuName);
+    if (button && menu)
+        QObject::connect(button, &QAbstractButton::clicked, &form, [button, menu] {
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        });
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <string>
 #include <vector>
 
 class TFormKivch;
@@ -23,6 +25,16 @@ struct DesignedControls {
 
 // Makes the controls of the design that the window's code has not made, and fills the name table.
 void BuildMainWindowDesign(TFormKivch& form);
+
+// What a designed menu item or button does: its trigger or click runs run on the window.
+struct DesignedCommand {
+    std::string name;
+    std::function<void(TFormKivch&)> run;
+};
+// Connects each command's control; a name the design does not hold is passed over.
+void ConnectDesignedCommands(TFormKivch& form, const std::vector<DesignedCommand>& commands);
+// A drop-down button: a click opens the menu at the button's left edge, just below it.
+void ConnectDropDownMenu(TFormKivch& form, const QString& button, const QString& menu);
 
 // The settings of one of the window's file or folder dialogs; its window title is the dialog's
 // title. It never shows itself: the dialog helpers open the real dialog with these settings.

@@ -1,9 +1,9 @@
 // The resize and crop dialogs on an offscreen screen.
 #include "i18n/LanguageTexts.h"
 #include "support/QtApp.h"
-#include "util/SmallWindowParts.h"
 #include "tools/UnitImgCrop.h"
 #include "tools/UnitImgRes.h"
+#include "util/SmallWindowParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
