@@ -101,10 +101,12 @@ std::vector<std::string> ImageEditingValues(const std::string& conf) {
     return values;
 }
 
+// The steps go on while a batch runs (closing stops it after the current file): each run waits
+// long enough for the few small pictures even on a loaded machine.
 TEST_F(ImageViewerProgram, RotateRightAnsweredNoWritesRotatedCopiesBesideTheOriginals) {
     std::ifstream in(folder + "a.png", std::ios::binary);
     const std::string original((std::istreambuf_iterator<char>(in)), {});
-    auto outcome = RunWithSteps("click po_selectall; click po_im_rr; click bno; wait 300; close",
+    auto outcome = RunWithSteps("click po_selectall; click po_im_rr; click bno; wait 2000; close",
                                 {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(QImage(QString::fromStdString(folder + "a - 1.png")).size(), QSize(30, 40));
@@ -129,7 +131,7 @@ TEST_F(ImageViewerProgram, ResizeDialogRunsOnOkAndStoresOnlyThen) {
     // OK: the first marked picture (40 x 30) sets the aspect; 20 wide gives 20 x 15 copies.
     outcome = RunWithSteps("click po_selectall; click po_im_modify; "
                            "set FormImgRes/SpinEditW=20; click ButtonPanelImgResOK; click bno; "
-                           "wait 300; close",
+                           "wait 2000; close",
                            {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(QImage(QString::fromStdString(folder + "a - 1.png")).size(), QSize(20, 15));
@@ -142,7 +144,7 @@ TEST_F(ImageViewerProgram, ResizeDialogRunsOnOkAndStoresOnlyThen) {
 
 TEST_F(ImageViewerProgram, CropDialogCropsInPlaceOnYes) {
     auto outcome = RunWithSteps("click po_selectall; click po_im_crop; "
-                                "click ButtonPanelImgCropOK; click byes; wait 300; close",
+                                "click ButtonPanelImgCropOK; click byes; wait 2000; close",
                                 {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(QImage(QString::fromStdString(folder + "a.png")).size(), QSize(32, 24));
