@@ -146,9 +146,16 @@ BrowserListInput::BrowserListInput(TFormKivch& form) : QObject(&form), form_(for
     connect(Timerrename, &QTimer::timeout, this, [this] { TimerrenameTimer(); });
 
     // A change of the folder shown runs the check at once, not at the next tick.
+    // A burst of changes runs it at most once per 100 ms.
     watcher_ = new QFileSystemWatcher(this);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (TimerBrowser->isActive()) QTimer::singleShot(50, this, [this] { TimerBrowserTimer(); });
+    auto* soon = new QTimer(this);
+    soon->setSingleShot(true);
+    soon->setInterval(100);
+    connect(soon, &QTimer::timeout, this, [this] {
+        if (TimerBrowser->isActive()) TimerBrowserTimer();
+    });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this, soon] {
+        if (TimerBrowser->isActive() && !soon->isActive()) soon->start();
     });
 
     auto previous = form.browserView->listingShown;
