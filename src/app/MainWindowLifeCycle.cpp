@@ -6,6 +6,7 @@
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"
+#include "app/CompressionSettingsCommands.h"
 #include "app/ExtractJobRun.h"
 #include "app/FirstStageSwitches.h"
 #include "app/MainMenu.h"
@@ -104,7 +105,7 @@ void TFormKivch::FormShow() {
 
     ConfigurationContext configuration = Configuration();
     LoadConfiguration(configuration, state.Argument(1));
-    LoadPresetNames(state);
+    LoadPresetNames(*this);
     LoadBookmarks(*this);
     LoadTabs(*this);
     DeleteStopAllMarker(state.folders);

@@ -16,7 +16,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"CollectExt2Multi", "multi-selection protocol"},
         {"CollectExt2MultiTo", "multi-selection protocol"},
         {"EnableDragImages", "drag and drop"},
-        {"LoadPresetNames", "compression presets"},
         {"SetAppsTitleCaptions", "tool bar, side panel and window layout"},
         {"UpdateOpenWithMenus", "browser commands: open with"},
         {"OpenTranslationsPage", "About and help pages"},
@@ -127,10 +126,6 @@ void RunFirstStageCollector(AppState& state, const FirstStageCollector& collecto
 
 void EnableDragImages(AppState& state) {
     RecordStandIn(state, "EnableDragImages");
-}
-
-void LoadPresetNames(AppState& state) {
-    RecordStandIn(state, "LoadPresetNames");
 }
 
 void SetAppsTitleCaptions(AppState& state) {

@@ -22,7 +22,6 @@ void RecordStandIn(AppState& state, const std::string& name);
 // The first-stage collector of a multi-selection (replaced by the multi-selection protocol).
 void RunFirstStageCollector(AppState& state, const FirstStageCollector& collector);
 void EnableDragImages(AppState& state);
-void LoadPresetNames(AppState& state);
 void SetAppsTitleCaptions(AppState& state);
 void UpdateOpenWithMenus(AppState& state);
 void OpenTranslationsPage(AppState& state);

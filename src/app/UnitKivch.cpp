@@ -8,6 +8,7 @@
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
+#include "app/CompressionSettingsCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
@@ -107,6 +108,7 @@ void TFormKivch::ConnectControls() {
     ConnectChecksumCommands(*this);
     ConnectSystemToolCommands(*this);
     ConnectSearchCommands(*this);
+    ConnectCompressionSettingsCommands(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

@@ -47,6 +47,8 @@ struct OptionsState {
     bool ArchivePageFromShell = false;
     bool StartupComplete = false;
     bool SevenZipOptionsFilling = false; // the 7z lists are being refilled
+    // 1 when the next preset or settings file loaded serves a conversion of existing archives.
+    uint8_t ConversionRequested = 0;
 
     // The format choice: what the last SetArchiveFormatUI set up.
     std::string FormatDescription;
