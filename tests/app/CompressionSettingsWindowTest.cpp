@@ -215,14 +215,19 @@ TEST_F(CompressionSettingsWindowTest, LoadedForConversionOrWithTarBefore) {
 
 TEST_F(CompressionSettingsWindowTest, PasswordRequestOpensThePasswordWindow) {
     for (const char* request : {"0", "2", "1"}) {
+        const std::string file = Edited("pw.txt", {{139, request}});
+        // Other values open nothing: a window would wait here without an answer.
+        if (std::string(request) != "1") {
+            EXPECT_EQ(ReadArchivePageSettings(*form, file, false).outcome, Outcome::Applied);
+            continue;
+        }
         std::string opened;
         testing_support::WhenModalOpens([&opened](QWidget* modal) {
             opened = modal->objectName().toStdString();
             testing_support::ClickButton(modal, "ButtonPanelPWCancel");
         });
-        ReadArchivePageSettings(*form, Edited("pw.txt", {{139, request}}), false);
-        QApplication::processEvents();
-        EXPECT_EQ(opened, std::string(request) == "1" ? "FormPW" : "") << request;
+        ReadArchivePageSettings(*form, file, false);
+        EXPECT_EQ(opened, "FormPW");
     }
 }
 
@@ -294,7 +299,9 @@ TEST_F(CompressionSettingsWindowTest, ShippedPresetsLoadTheirFormatAndLevel) {
         QApplication::processEvents();
         EXPECT_EQ(c.ItemText("cbType").find(preset.format) != std::string::npos, true)
             << preset.number << " " << c.ItemText("cbType");
-        if (*preset.level) EXPECT_EQ(c.ItemText("ComboBox7zLevel"), preset.level) << preset.number;
+        if (*preset.level) {
+            EXPECT_EQ(c.ItemText("ComboBox7zLevel"), preset.level) << preset.number;
+        }
     }
 }
 
@@ -331,6 +338,38 @@ TEST_F(CompressionSettingsWindowTest, PresetCaptionsFollowTheFilesNames) {
     EXPECT_EQ(caption("mprofiletarxz"), "3");
     EXPECT_EQ(caption("mprofiletargz"), "");
     EXPECT_EQ(caption("mprofilenormal7z"), "High compression, 7Z");
+}
+
+TEST(CompressionSettingsProgram, SaveAndLoadFromTheMenuThroughTestSteps) {
+    app_test::ScratchUser user;
+    const std::string dir = user.root().path();
+    const std::string first = dir + "F1.txt", second = dir + "F2.txt";
+    auto run = [](const std::string& steps) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("TESSARO_TEST_STEPS", steps.c_str(), 1);
+        auto outcome = platform::RunAndCapture({app_test::BuildProgramFolder() + "tessaro"});
+        ::unsetenv("TESSARO_TEST_STEPS");
+        return outcome;
+    };
+    auto saved =
+        run("page archive; set cbType=15; file " + first + "; click msavecompsettings; close");
+    ASSERT_EQ(saved.exitCode, 0) << saved.output;
+    std::vector<std::string> lines = Lines(first);
+    ASSERT_EQ(lines.size(), 224u);
+    EXPECT_EQ(lines[68], "Include NT secutity info (WIM)");
+    EXPECT_EQ(lines[138], "0");
+    EXPECT_TRUE(fs::is_directory(user.ConfFolder() + "Compression settings"));
+
+    // Loaded in a fresh start with another format, then saved again: the same file but the date.
+    auto again =
+        run("page archive; set cbType=0; file " + first + "; click mloadcompsettings; file " +
+            second + "; click msavecompsettings; close");
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    std::vector<std::string> other = Lines(second);
+    ASSERT_EQ(other.size(), 224u);
+    lines[3].clear();
+    other[3].clear();
+    EXPECT_EQ(other, lines);
 }
 
 } // namespace

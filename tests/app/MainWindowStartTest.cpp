@@ -126,7 +126,8 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
         EXPECT_NE(found, state.standInCalls.end()) << name;
         return found - state.standInCalls.begin();
     };
-    EXPECT_LT(position("LoadPresetNames"), position("UpdateOpenWithMenus"));
+    // The preset captions come from the shipped presets' names.
+    EXPECT_EQ(main->menus->Item("mprofilenormal7z")->text(), "High compression, 7Z");
     EXPECT_GT(state.StringGridBookmarks.RowCount(), 1u);
     EXPECT_LT(position("LoadDragDropHelper"), position("DrawNavShellTree"));
     // The drives are read at the first show; the root is always one of them.
