@@ -1,6 +1,7 @@
 #include "config/CompressionSettings.h"
 
 #include "platform/FileSystem.h"
+#include "util/PathTextHelpers.h"
 
 #include <charconv>
 
@@ -219,18 +220,10 @@ bool ParseInteger(const std::string& text, int64_t& value) {
     return error == std::errc() && end == last && first != last;
 }
 
+// The first count lines; missing lines read as empty lines.
 std::vector<std::string> SplitLines(const std::string& content, size_t count) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (lines.size() < count && start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    lines.resize(count); // missing lines read as empty lines
+    std::vector<std::string> lines = SplitTextLines(content);
+    lines.resize(count);
     return lines;
 }
 
