@@ -5,9 +5,12 @@
 #include "options/JobListOps.h"
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"
+#include "platform/ChildProcess.h"
 
 #include <functional>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 // The archive page's option model with its format routines, an input list and settings, as the
 // program has them, without windows.
@@ -85,5 +88,33 @@ struct Page {
         return in;
     }
 };
+
+// Runs built words as the launcher does: no shell, stdinLines (each ended by LF) written to
+// standard input, which is then closed. sample, when given, is called every 10 ms with the
+// child's process id while it runs.
+inline int RunChild(const std::vector<std::string>& words,
+                    const std::vector<std::string>& stdinLines = {}, std::string* output = nullptr,
+                    const std::function<void(pid_t)>& sample = {}) {
+    platform::ChildProcess child;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    child.output = platform::OutputMode::CaptureMerged;
+    child.inputPipe = !stdinLines.empty();
+    if (!child.Start()) return child.ExitCode();
+    if (child.inputPipe) {
+        for (const std::string& line : stdinLines)
+            child.WriteInput(line + "\n");
+        child.CloseInput();
+    }
+    std::string text;
+    while (child.Running()) {
+        if (sample) sample(child.Pid());
+        child.ReadAvailable(text);
+        ::usleep(10000);
+    }
+    const int code = child.WaitForExit(&text);
+    if (output) *output = text;
+    return code;
+}
 
 } // namespace create_test

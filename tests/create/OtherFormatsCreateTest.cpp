@@ -36,28 +36,11 @@ std::string Slurp(const std::string& path) {
     return text.str();
 }
 
-// Runs built words as the launcher does: no shell, the password on standard input.
 int RunWords(const std::vector<std::string>& words, const std::string& stdinText = {},
              std::string* output = nullptr, const std::function<void(pid_t)>& sample = {}) {
-    platform::ChildProcess child;
-    child.executable = words.front();
-    child.parameters.assign(words.begin() + 1, words.end());
-    child.output = platform::OutputMode::CaptureMerged;
-    child.inputPipe = !stdinText.empty();
-    if (!child.Start()) return child.ExitCode();
-    if (child.inputPipe) {
-        child.WriteInput(stdinText + "\n");
-        child.CloseInput();
-    }
-    std::string text;
-    while (child.Running()) {
-        if (sample) sample(child.Pid());
-        child.ReadAvailable(text);
-        ::usleep(10000);
-    }
-    const int code = child.WaitForExit(&text);
-    if (output) *output = text;
-    return code;
+    std::vector<std::string> lines;
+    if (!stdinText.empty()) lines = {stdinText};
+    return create_test::RunChild(words, lines, output, sample);
 }
 
 int RunTool(const std::vector<std::string>& words, std::string* output = nullptr) {

@@ -119,26 +119,10 @@ TEST(SevenZipCreate, CommandTextsOfTheFormatsAndTheirEdgeCases) {
 // sample, when given, is called every 10 ms with the child's process id while it runs.
 int RunWords(const CreateCommand& cmd, std::string* output = nullptr,
              const std::function<void(pid_t)>& sample = {}) {
-    platform::ChildProcess child;
-    child.executable = cmd.Words.front();
-    child.parameters.assign(cmd.Words.begin() + 1, cmd.Words.end());
-    child.output = platform::OutputMode::CaptureMerged;
-    child.inputPipe = !cmd.StdinText.empty();
-    if (!child.Start()) return child.ExitCode();
-    if (child.inputPipe) {
-        child.WriteInput(cmd.StdinText + "\n");
-        child.WriteInput(cmd.StdinText + "\n");
-        child.CloseInput();
-    }
-    std::string text;
-    while (child.Running()) {
-        if (sample) sample(child.Pid());
-        child.ReadAvailable(text);
-        ::usleep(10000);
-    }
-    const int code = child.WaitForExit(&text);
-    if (output) *output = text;
-    return code;
+    // 7z asks for the password and its confirmation.
+    std::vector<std::string> lines;
+    if (!cmd.StdinText.empty()) lines = {cmd.StdinText, cmd.StdinText};
+    return create_test::RunChild(cmd.Words, lines, output, sample);
 }
 
 int Tool(const std::vector<std::string>& arguments, std::string* output = nullptr,
