@@ -1,6 +1,7 @@
 #include "app/ExtractJobRun.h"
 
 #include "app/ArchivePasswords.h"
+#include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
@@ -11,6 +12,7 @@
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"
 #include "tools/Deletion.h"
+#include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
@@ -45,8 +47,20 @@ void WaitWithEvents(int ms) {
 // The inputs of a builder for one archive of the job, writing into folder.
 extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
                                  const std::string& folder,
-                                 const extract::ExtractJobOptions& options) {
+                                 const extract::ExtractJobOptions& options,
+                                 const ExtractJobScope& scope) {
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    if (!scope.entries.empty()) {
+        in.listing.clear();
+        in.focusedRow = -1;
+        for (const std::string& entry : scope.entries)
+            in.listing.push_back({entry, entry.size() > 1 && entry.back() == '/', true});
+    }
+    if (scope.direct && GetArchiveClass(archive, false) == 1) {
+        in.kivRestoreAttributes = true;
+        in.password.clear();
+        in.keyfile.clear();
+    }
     in.backendKey = "FILEBROWSER";
     in.forExtractionList = true;
     in.outputFolder = folder;
@@ -86,7 +100,8 @@ extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
 
 extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,
                                         const std::string& outputFolder,
-                                        const extract::ExtractJobOptions& options) {
+                                        const extract::ExtractJobOptions& options,
+                                        const ExtractJobScope& scope) {
     AppState& state = form.state;
     DeleteStopAllMarker(state.folders);
     state.extractJob = {};
@@ -97,10 +112,10 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
     hooks.detectEncryption = [&form](const std::string& archive) {
         return DetectEncryption(form, archive, "closed");
     };
-    hooks.build = [&form, &options](const std::string& archive, const std::string& folder,
-                                    extract::ExtractResult& built) {
-        return extract::BuildExtractCommand(JobInputs(form, archive, folder, options), "neutral",
-                                            "all", true, built);
+    hooks.build = [&form, &options, &scope](const std::string& archive, const std::string& folder,
+                                            extract::ExtractResult& built) {
+        return extract::BuildExtractCommand(JobInputs(form, archive, folder, options, scope),
+                                            "neutral", scope.word, true, built);
     };
     hooks.run = [&form](const extract::ExtractResult& built) {
         AppState& app = form.state;
@@ -122,11 +137,11 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
         }
         return code;
     };
-    hooks.listEntries = [&form, &options](const std::string& archive,
-                                          const extract::ExtractResult& built,
-                                          std::vector<extract::ListedEntry>& entries) {
+    hooks.listEntries = [&form, &options, &scope](const std::string& archive,
+                                                  const extract::ExtractResult& built,
+                                                  std::vector<extract::ListedEntry>& entries) {
         return extract::ListEntriesForCheck(
-            JobInputs(form, archive, PathBeforeDelimiter(archive), options), built, entries);
+            JobInputs(form, archive, PathBeforeDelimiter(archive), options, scope), built, entries);
     };
     hooks.waitEvents = WaitWithEvents;
     hooks.stopRequested = [&state] {
@@ -191,17 +206,29 @@ void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobRes
                      true);
 }
 
-void RunExtractJobFromPage(TFormKivch& form) {
+bool RunExtractionOfPage(TFormKivch& form) {
     AppState& state = form.state;
     DeleteStopAllMarker(state.folders);
-    const std::vector<std::string> archives = JobListPaths(state.jobLists.extract, false);
-    if (archives.empty()) return;
+    const ExtractPage::ListScope listScope = form.extract->listScope;
+    ExtractJobScope scope;
+    std::vector<std::string> archives;
+    if (listScope.ArchiveItems) {
+        // The list stands for items of the open archive: the archive is extracted, at its scope.
+        const std::string archive = form.browser->EditOpenIn->text().toStdString();
+        if (archive.empty()) return false;
+        archives.push_back(archive);
+        scope.word = listScope.ExtractScope;
+        if (scope.word == "selected") scope.entries = JobListPaths(state.jobLists.extract, false);
+    } else {
+        archives = JobListPaths(state.jobLists.extract, false);
+    }
+    if (archives.empty()) return false;
     QLineEdit* edit = form.extract->EditOutExtract;
     std::string output = edit->text().toStdString();
     if (output.size() > kLongestOutputPath) {
         edit->clear();
         form.windows.FormDlg->ShowWarningMessage(TextOf(form, kTextPathTooLong));
-        return;
+        return false;
     }
     if (output.empty()) {
         output = PathBeforeDelimiter(archives.front());
@@ -211,9 +238,17 @@ void RunExtractJobFromPage(TFormKivch& form) {
     const bool wasVisible = form.isVisible();
     form.setVisible(false);
     const extract::ExtractJobResult result =
-        RunExtractJob(form, archives, output, ExtractJobOptionsFromForm(form));
+        RunExtractJob(form, archives, output, ExtractJobOptionsFromForm(form), scope);
     if (wasVisible && state.flags.InteractiveSession) form.setVisible(true);
-    if (state.settings.DeleteAfterExtraction == 1) DeleteSourcesAfterExtraction(form, result);
+    // A part of an open archive never deletes the archive.
+    if (state.settings.DeleteAfterExtraction == 1 && !listScope.ArchiveItems)
+        DeleteSourcesAfterExtraction(form, result);
+    return true;
+}
+
+void RunExtractJobFromPage(TFormKivch& form) {
+    if (!RunExtractionOfPage(form)) return;
+    AppState& state = form.state;
     if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
         SaveAndClose(form);
     else

@@ -13,16 +13,30 @@ class TFormKivch;
 // The job options as the settings and the extract page give them.
 extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form);
 
+// What the job takes of each archive: everything, or the items of a scope of the open archive
+// (its listing's rows, or the entry paths given here for "selected").
+struct ExtractJobScope {
+    std::string word = "all"; // "all", "displayed" or "selected"
+    std::vector<std::string> entries;
+    bool direct = false; // direct extraction: the Kiv engine restores attributes and asks itself
+};
+
 // Extracts the archives into the output folder, one after another; the outcome also lands in
 // the program's job state.
 extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,
                                         const std::string& outputFolder,
-                                        const extract::ExtractJobOptions& options);
+                                        const extract::ExtractJobOptions& options,
+                                        const ExtractJobScope& scope = {});
 
 // "Delete archive after extraction": the archives of a job in which every archive succeeded,
 // every volume of each, after the question unless it is switched off; otherwise the error box of
 // kept originals.
 void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobResult& result);
+
+// The extraction of the extract page: every archive of the list, or the open archive at the
+// scope its items were taken, into the page's output folder (the first archive's folder when
+// empty); whole archives are deleted afterwards on request. False when nothing ran.
+bool RunExtractionOfPage(TFormKivch& form);
 
 // The extract page's OK: every archive of the extraction list into the page's output folder (the
 // first archive's folder when empty), the sources deleted on request, then back to the browser,

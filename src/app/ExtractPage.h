@@ -3,6 +3,7 @@
 #include "app/TitleTabs.h"
 
 #include <array>
+#include <string>
 
 class QCheckBox;
 class QFrame;
@@ -45,6 +46,13 @@ public:
     QWidget* PanelActExt = nullptr;
     QPushButton* ButtonExtOk = nullptr;
     QPushButton* ButtonExtCancel = nullptr;
+
+    // What the extraction list stands for, set whenever it is prepared from the browser.
+    struct ListScope {
+        std::string ExtractScope = "all"; // "all", "displayed" or "selected"
+        bool ArchiveItems = false;        // items of the open archive rather than archive files
+    };
+    ListScope listScope;
 
 private:
     void BuildOptions(QWidget* holder);

@@ -247,6 +247,10 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
 
 } // namespace
 
+int StartProgramInstance(TFormKivch& form, const std::string& switchWord, const std::string& path) {
+    return StartInstance(form, switchWord, path);
+}
+
 void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
                             const std::string& folderRule, const std::string& deleteAfterRule) {
     AppState& state = form.state;

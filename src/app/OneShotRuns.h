@@ -20,6 +20,9 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
                             const std::string& folderRule, const std::string& deleteAfterRule);
 // mode "l" lists, "t" tests, each archive in the task window.
 void ListOrTestFromCommandLine(TFormKivch& form, const std::string& mode);
+// A new instance of the running program with switchWord and path, not waited for: 0 started,
+// 2 refused by the command check (after the warning), 127 when it cannot be started.
+int StartProgramInstance(TFormKivch& form, const std::string& switchWord, const std::string& path);
 // One new instance of the program per item, not waited for.
 void BrowseArchivesFromCommandLine(TFormKivch& form);
 void BrowseAsArchiveFromCommandLine(TFormKivch& form);

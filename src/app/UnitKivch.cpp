@@ -10,6 +10,8 @@
 #include "app/ChecksumCommands.h"
 #include "app/CompressionSettingsCommands.h"
 #include "app/DeletionCommands.h"
+#include "app/DirectExtraction.h"
+#include "app/ExtractEntryPoints.h"
 #include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
 #include "app/InputFieldChecks.h"
@@ -102,6 +104,8 @@ void TFormKivch::ConnectControls() {
     SetUpUserDataGrids(*this);
     ConnectLanguageControls(*this);
     ConnectArchiveChecks(*this);
+    ConnectExtractEntryPoints(*this);
+    ConnectDirectExtraction(*this);
     ConnectArchiveJob(*this);
     ConnectSelectionCommands(*this);
     ConnectDeletionCommands(*this);
@@ -134,8 +138,7 @@ void TFormKivch::ConnectControls() {
             [this] { ButtonArchiveCancelClick(*this); });
     connect(extract->ButtonExtCancel, &QPushButton::clicked, this,
             [this] { DiscardExtractPage(*this); });
-    connect(extract->ButtonExtOk, &QPushButton::clicked, this,
-            [this] { RunExtractJobFromPage(*this); });
+    connect(extract->ButtonExtOk, &QPushButton::clicked, this, [this] { StartExtractTask(*this); });
     // Leaving the settings returns to the page they were opened from; restoring the snapshot on
     // Cancel comes with the settings pages' closing.
     connect(options->ButtonOptOK, &QPushButton::clicked, this,

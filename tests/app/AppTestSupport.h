@@ -2,16 +2,21 @@
 
 #include "app/ProgramStart.h"
 #include "app/UnitKivch.h"
+#include "platform/ChildProcess.h"
 #include "support/QtApp.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace app_test {
 
@@ -77,6 +82,24 @@ inline std::unique_ptr<TFormKivch> ShownProgram(std::vector<std::string> argumen
     session.mainWindow->FormShow();
     QApplication::processEvents();
     return std::move(session.mainWindow);
+}
+
+// The built program started as a user starts it, in folder, with extra environment (test steps,
+// PATH); waited for up to a minute. Its exit code; -1000 when it could not start.
+inline int RunBuiltProgram(const std::vector<std::string>& arguments, const std::string& folder,
+                           std::vector<std::pair<std::string, std::string>> environment = {}) {
+    platform::ChildProcess child;
+    child.executable = BuildProgramFolder() + "tessaro";
+    child.parameters = arguments;
+    child.workingFolder = folder;
+    child.output = platform::OutputMode::Discard;
+    child.extraEnvironment = std::move(environment);
+    if (!child.Start()) return -1000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (child.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (child.Running()) child.Terminate();
+    return child.ExitCode();
 }
 
 } // namespace app_test

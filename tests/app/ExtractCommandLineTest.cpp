@@ -14,7 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kProgram = TESSARO_BUILD_DIR "/tessaro";
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,18 +53,9 @@ protected:
 
     // Runs the program in the scratch folder; steps answer its windows.
     int Run(const std::vector<std::string>& arguments, const std::string& steps = "") {
-        platform::ChildProcess child;
-        child.executable = kProgram;
-        child.parameters = arguments;
-        child.workingFolder = dir;
-        child.output = platform::OutputMode::Discard;
-        if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
-        if (!child.Start()) return -1000;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (child.Running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (child.Running()) child.Terminate();
-        return child.ExitCode();
+        std::vector<std::pair<std::string, std::string>> environment;
+        if (!steps.empty()) environment.push_back({"TESSARO_TEST_STEPS", steps});
+        return app_test::RunBuiltProgram(arguments, dir, environment);
     }
 
     // conf.txt (written by an earlier run) with the 7z overwrite policy set.

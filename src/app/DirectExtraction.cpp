@@ -1,0 +1,190 @@
+#include "app/DirectExtraction.h"
+
+#include "app/ArchiveChecks.h"
+#include "app/ArchivePasswords.h"
+#include "app/BrowserRows.h"
+#include "app/ExtractJobRun.h"
+#include "app/MainWindowDesign.h"
+#include "app/OneShotRuns.h"
+#include "app/TaskLaunch.h"
+#include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "extract/ExtractEntryRules.h"
+#include "platform/ChildProcess.h"
+#include "util/ArchiveTypes.h"
+#include "util/CommandLineSafety.h"
+#include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
+#include "util/ProcessLaunch.h"
+#include "util/UnitDlg.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+constexpr int kTextInvalidName = 683;
+constexpr int kTextDangerous = 684;
+constexpr int kTextComputerRoot = 1060;
+
+std::string Text(TFormKivch& form, int number) {
+    return form.state.language.Text(number);
+}
+
+void Warn(TFormKivch& form, const std::string& message) {
+    form.windows.FormDlg->ShowWarningMessage(message);
+}
+
+ToolLocations Tools(TFormKivch& form) {
+    ToolLocations tools;
+    tools.BinFolder = form.state.folders.BinFolder;
+    tools.ProgramFolder = form.state.folders.ProgramFolder;
+    tools.UseSystem7z = form.state.settings.UseSystem7z;
+    tools.SevenZipAlias = form.state.settings.SevenZipAlias;
+    return tools;
+}
+
+// Starts an engine command and leaves it running (it shows its own window); false after the
+// warning when the command is refused.
+bool StartEngineCommand(TFormKivch& form, const std::string& command) {
+    if (IsUnsafeCommandLine(command, form.state.processOptions.metacharacterMode) != 0) {
+        Warn(form, Text(form, kTextDangerous) + " " + command);
+        return false;
+    }
+    platform::ChildProcess engine;
+    engine.output = platform::OutputMode::Inherit;
+    LaunchProcess(engine, command, form.state.processOptions);
+    return true;
+}
+
+} // namespace
+
+int ExtractArchiveDirect(TFormKivch& form, const std::string& archive, const std::string& outDir,
+                         const std::string& mode, const std::vector<std::string>& items) {
+    // An unreadable keyfile stops here, before any tool runs.
+    std::string password;
+    if (extract::GetEffectivePassword(ExtractInputsFromForm(form, archive), password) != 0)
+        return -1;
+    password.assign(password.size(), '\0');
+    if (GetArchiveClass(archive, true) == 0) {
+        StartProgramInstance(form, "-ext2open", archive);
+        return 1;
+    }
+    ExtractJobScope scope;
+    scope.direct = true;
+    if (!items.empty()) {
+        scope.word = "selected";
+        scope.entries = items;
+    }
+    form.state.launcher.OperationWord = mode == "convert" ? "convert" : "extract";
+    const extract::ExtractJobResult result =
+        RunExtractJob(form, {archive}, outDir, ExtractJobOptionsFromForm(form), scope);
+    form.state.BackendKey = "FILEBROWSER";
+    return result.AllSucceeded() ? 0 : 2;
+}
+
+int RunJoinCommand(TFormKivch& form, const std::string& first) {
+    AppState& state = form.state;
+    const std::string savedKey = state.BackendKey;
+    const std::string jobId = extract::JoinJobId();
+    state.BackendKey = "RFJ";
+    state.launcher.OperationWord = "extract";
+    const std::string output = extract::JoinOutputPath(first);
+    const int code =
+        RunTask(form, extract::BuildJoinCommand(Tools(form), first, output), jobId, first);
+    state.BackendKey = savedKey;
+    return code;
+}
+
+void JoinSplitFiles(TFormKivch& form) {
+    if (!HasNamedListing(form) || !AnyRowMarked(form)) return;
+    const int current = form.browser->ListViewBrowser->currentIndex().row();
+    size_t row = current < 0 ? 0 : size_t(current) + 1;
+    // Without a current row (select all from the menu) the first marked row is the first volume.
+    for (size_t marked = 1; row == 0 && marked < BrowserGrid(form).RowCount(); ++marked)
+        if (IsRowMarked(form, marked)) row = marked;
+    if (row == 0 || row >= BrowserGrid(form).RowCount()) return;
+    const std::string path = RowPath(form, row);
+    if (IsBadOrWildcardName(path) != 0) {
+        Warn(form, Text(form, kTextInvalidName) + " " + path);
+        return;
+    }
+    RunJoinCommand(form, path);
+}
+
+bool BuildPreviewCommand(TFormKivch& form, const std::string& kind, const std::string& file) {
+    const std::string location = BrowserLocation(form);
+    if (IsBadOrWildcardName(location) != 0) {
+        Warn(form, Text(form, kTextInvalidName) + " " + location);
+        return false;
+    }
+    return StartEngineCommand(
+        form, extract::PreviewCommand(Tools(form), kind, file == "*" ? location : file));
+}
+
+void PreviewFile(TFormKivch& form, const std::string& kind) {
+    if (!HasNamedListing(form)) return;
+    AppState& state = form.state;
+    if (InFileBrowser(form)) {
+        for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row) {
+            if (!IsRowMarked(form, row)) continue;
+            const std::string path = RowPath(form, row);
+            if (IsBadOrWildcardName(path) != 0) {
+                Warn(form, Text(form, kTextInvalidName) + " " + path);
+                return;
+            }
+            if (!StartEngineCommand(form, extract::PreviewCommand(Tools(form), kind, path))) return;
+        }
+        return;
+    }
+    if (extract::PreviewsArchiveFile(state.BackendKey) || !AnyRowMarked(form)) {
+        BuildPreviewCommand(form, kind, "*");
+        return;
+    }
+    // The selected items come out into a fresh preview folder and are previewed there.
+    std::vector<std::string> entries;
+    for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row)
+        if (IsRowMarked(form, row) && !IsFolderRow(form, row))
+            entries.push_back(RowPath(form, row));
+    if (entries.empty()) return;
+    const std::string folder = state.folders.WorkFolder + ".qtmp" + MakeRandomToken() + "/";
+    extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);
+    options.newFolderPerArchive = false;
+    options.removeRedundantFolder = false;
+    ExtractJobScope scope;
+    scope.word = "selected";
+    scope.entries = entries;
+    const std::string backend = state.BackendKey;
+    const extract::ExtractJobResult result =
+        RunExtractJob(form, {BrowserLocation(form)}, folder, options, scope);
+    state.BackendKey = backend;
+    if (!result.AllSucceeded()) return;
+    for (const std::string& entry : entries)
+        if (!StartEngineCommand(form, extract::PreviewCommand(Tools(form), kind, folder + entry)))
+            return;
+}
+
+void ShowDetails(TFormKivch& form) {
+    if (BrowserLocation(form) == Text(form, kTextComputerRoot)) return;
+    if (InFileBrowser(form))
+        BatchListOrTest(form, "details");
+    else
+        ListOrTestOpenArchive(form, "details", "all");
+}
+
+void ConnectDirectExtraction(TFormKivch& form) {
+    const std::vector<DesignedCommand> commands = {
+        {"po_hexp", [](TFormKivch& f) { PreviewFile(f, "HEXPREVIEW"); }},
+        {"pmmorehex", [](TFormKivch& f) { PreviewFile(f, "HEXPREVIEW"); }},
+        {"po_textp", [](TFormKivch& f) { PreviewFile(f, "TEXTPREVIEW"); }},
+        {"pmmoretext", [](TFormKivch& f) { PreviewFile(f, "TEXTPREVIEW"); }},
+        {"pmmorefun_details", ShowDetails},
+        {"po_join", JoinSplitFiles},
+    };
+    ConnectDesignedCommands(form, commands);
+}
