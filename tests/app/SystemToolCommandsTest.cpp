@@ -7,43 +7,29 @@
 #include "app/UnitKivch.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
 
 #include <QAction>
 #include <QLabel>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/xattr.h>
-#include <thread>
 
 using namespace app_test;
 namespace fs = std::filesystem;
 using testing_support::ScopedVariable;
+using testing_support::WaitForFileText;
+using testing_support::WriteFakeProgram;
 
 namespace {
 
-void WriteScript(const std::string& path, const std::string& body) {
-    std::ofstream(path) << "#!/bin/sh\n" << body;
-    fs::permissions(path, fs::perms::owner_all);
-}
-
 // A fake that writes its working folder, then each argument on a line, into record.
 void WriteRecorder(const std::string& path, const std::string& record) {
-    WriteScript(path, "{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + record +
-                          ".part'\n/bin/mv '" + record + ".part' '" + record + "'\n");
-}
-
-std::string WaitForFile(const std::string& path) {
-    for (int i = 0; i < 500 && !fs::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    WriteFakeProgram(path, "{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + record +
+                               ".part'\n/bin/mv '" + record + ".part' '" + record + "'\n");
 }
 
 platform::ProcessOutcome RunProgram(const std::string& steps, std::vector<std::string> arguments) {
@@ -62,6 +48,13 @@ struct FakeDesktop {
         fs::create_directories(dir);
         temp.Write("browsed dir/file.txt", "x");
     }
+    // A fake opener that copies the file it is given; returns where the copy comes.
+    std::string OpenedFileCopy() {
+        const std::string copy = temp.path() + "opened.txt";
+        WriteFakeProgram(bin + "xdg-open", "/bin/cp \"$1\" '" + copy + ".part' && /bin/mv '" +
+                                               copy + ".part' '" + copy + "'\n");
+        return copy;
+    }
 };
 
 } // namespace
@@ -76,21 +69,19 @@ TEST(SystemToolCommands, CommandPromptOpensTheFakeTerminalInTheBrowsedFolder) {
         RunProgram("click MenuItemOpen_commandprompt; close", {"-ext2open", desktop.dir});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // The working folder and no argument at all: nothing is read as a command.
-    EXPECT_EQ(WaitForFile(record), desktop.dir.substr(0, desktop.dir.size() - 1) + "\n");
+    EXPECT_EQ(WaitForFileText(record), desktop.dir.substr(0, desktop.dir.size() - 1) + "\n");
 }
 
 TEST(SystemToolCommands, EnvironmentReportReachesTheOpenerWithSecretsMasked) {
     ScratchUser user;
     FakeDesktop desktop;
-    const std::string copy = desktop.temp.path() + "report.txt";
-    WriteScript(desktop.bin + "xdg-open", "/bin/cp \"$1\" '" + copy + ".part' && /bin/mv '" + copy +
-                                              ".part' '" + copy + "'\n");
+    const std::string copy = desktop.OpenedFileCopy();
     ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
     ScopedVariable token("FOO_TOKEN", "s3cr3t-value");
     ScopedVariable plain("FOO_PLAIN", "shown-value");
     const auto run = RunProgram("click po_envstr; close", {"-ext2open", desktop.dir});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::string report = WaitForFile(copy);
+    const std::string report = WaitForFileText(copy);
     EXPECT_NE(report.find("FOO_TOKEN"), std::string::npos) << report;
     EXPECT_EQ(report.find("s3cr3t-value"), std::string::npos);
     EXPECT_NE(report.find("shown-value"), std::string::npos);
@@ -106,7 +97,7 @@ TEST(SystemToolCommands, RunDialogHandsTheAnswerToTheOpenerAsOneArgument) {
         "click MenuItemOpen_run; set Editinputquery=a $(touch x); click ButtonPanelInputOK; close",
         {"-ext2open", desktop.dir});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::string recorded = WaitForFile(record);
+    const std::string recorded = WaitForFileText(record);
     EXPECT_EQ(recorded.substr(recorded.find('\n') + 1), "a $(touch x)\n");
     EXPECT_FALSE(fs::exists(desktop.dir + "x"));
     EXPECT_FALSE(fs::exists(desktop.temp.path() + "x"));
@@ -119,14 +110,12 @@ TEST(SystemToolCommands, OriginReportOfTheMarkedFiles) {
     const std::string url = "https://example.org/file.txt";
     if (::setxattr(file.c_str(), "user.xdg.origin.url", url.data(), url.size(), 0) != 0)
         GTEST_SKIP() << "no user attributes on this file system";
-    const std::string copy = desktop.temp.path() + "report.txt";
-    WriteScript(desktop.bin + "xdg-open", "/bin/cp \"$1\" '" + copy + ".part' && /bin/mv '" + copy +
-                                              ".part' '" + copy + "'\n");
+    const std::string copy = desktop.OpenedFileCopy();
     ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
     const auto run =
         RunProgram("click po_selectall; click po_checkmotw; close", {"-ext2open", desktop.dir});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::string report = WaitForFile(copy);
+    const std::string report = WaitForFileText(copy);
     EXPECT_NE(report.find(url), std::string::npos) << report;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/SystemTools.h"
 
 #include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
@@ -14,6 +15,7 @@
 
 namespace fs = std::filesystem;
 using testing_support::ScopedVariable;
+using testing_support::WaitForFileText;
 
 namespace {
 
@@ -22,15 +24,6 @@ void WriteRecordingProgram(const std::string& path, const std::string& record) {
     std::ofstream(path) << "#!/bin/sh\npwd > '" << record << ".part'\necho \"$#\" >> '" << record
                         << ".part'\n/bin/mv '" << record << ".part' '" << record << "'\n";
     fs::permissions(path, fs::perms::owner_all);
-}
-
-std::string WaitForFile(const std::string& path) {
-    for (int i = 0; i < 500 && !fs::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace
@@ -46,7 +39,7 @@ TEST(SystemTools, TerminalStartsInTheFolderWithNoCommandText) {
 
     ScopedVariable path("PATH", bin + ":/usr/bin:/bin");
     ASSERT_EQ(tools::OpenTerminalAt(folder), 0);
-    EXPECT_EQ(WaitForFile(record), folder + "\n0\n");
+    EXPECT_EQ(WaitForFileText(record), folder + "\n0\n");
     EXPECT_FALSE(fs::exists(folder + "/x"));
     EXPECT_FALSE(fs::exists(temp.path() + "x"));
 }
@@ -59,7 +52,7 @@ TEST(SystemTools, AnotherTerminalServesWhenTheDefaultIsMissing) {
     WriteRecordingProgram(bin + "/xterm", record);
     ScopedVariable path("PATH", bin);
     ASSERT_EQ(tools::OpenTerminalAt(temp.path()), 0);
-    EXPECT_EQ(WaitForFile(record), fs::path(temp.path()).parent_path().string() + "\n0\n");
+    EXPECT_EQ(WaitForFileText(record), fs::path(temp.path()).parent_path().string() + "\n0\n");
 }
 
 TEST(SystemTools, NoTerminalCannotBeStarted) {
@@ -101,7 +94,7 @@ TEST(SystemTools, TheTerminalRunsTheCommandAndStaysOpen) {
     ScopedVariable path("PATH", bin + ":/usr/bin:/bin");
     ScopedVariable shell("SHELL", bin + "/kept");
     ASSERT_EQ(tools::RunInTerminal({"echo", "a $(touch x) b"}, temp.path()), 0);
-    EXPECT_EQ(WaitForFile(temp.path() + "out.txt"), "a $(touch x) b\nkept\n");
+    EXPECT_EQ(WaitForFileText(temp.path() + "out.txt"), "a $(touch x) b\nkept\n");
     EXPECT_FALSE(fs::exists(temp.path() + "x"));
 }
 
