@@ -12,6 +12,7 @@
 #include "app/MainWindowLifeCycle.h"
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
+#include "app/SystemToolCommands.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "config/RenderingStyle.h"
@@ -23,7 +24,6 @@
 #include "platform/TestEnvironment.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
-#include "tools/SystemTools.h"
 #include "util/ArchiveTypes.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
@@ -349,13 +349,6 @@ void BrowseAsArchiveFromCommandLine(TFormKivch& form) {
 
 void BrowsePathFromCommandLine(TFormKivch& form) {
     BrowseItems(form, "-ext2open", false, true);
-}
-
-bool OpenCommandPromptAt(TFormKivch& form, const std::string& folder) {
-    if (tools::OpenTerminalAt(folder) == 0) return true;
-    Dialogs(form).ShowWarningMessage(folder + kCrLf +
-                                     form.windows.FormGwrap->texts.Text(LtExitCannotExecute));
-    return false;
 }
 
 void CommandPromptFromCommandLine(TFormKivch& form) {

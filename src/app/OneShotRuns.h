@@ -38,6 +38,3 @@ void CompareFromCommandLine(TFormKivch& form);
 // False when the first argument is neither switch.
 bool ArchiveFromCommandLine(TFormKivch& form);
 
-// A terminal emulator started in the folder, with no command for it to run. False, after a
-// warning, when none can be started.
-bool OpenCommandPromptAt(TFormKivch& form, const std::string& folder);

@@ -5,11 +5,11 @@
 #include "app/NavigationEntryPoints.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/StringGridModel.h"
+#include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "browser/SessionHistory.h"
 #include "i18n/LanguageTexts.h"
-#include "tools/SystemTools.h"
 #include "util/FileNameRules.h"
 #include "util/MessageDialog.h"
 #include "util/PathTextHelpers.h"
@@ -175,6 +175,5 @@ void CommandPromptAtHistoryPopupPath(TFormKivch& form) {
     const std::string path = HistoryPopupPath(form);
     if (path.empty() || IsComputerRoot(form, path)) return;
     const std::string folder = FolderOf(path);
-    if (!PassesNameCheck(form, folder)) return;
-    tools::OpenTerminalAt(folder);
+    if (PassesNameCheck(form, folder)) OpenCommandPromptAt(form, folder);
 }

@@ -62,10 +62,11 @@ void StartEngine(TFormKivch& form, const std::string& words) {
     RunEngineCommand(context, EngineCommand(context) + words, false);
 }
 
-// A started program needs no word; else the warning names it with the exit-code text.
+// A started program needs no word; else the warning names what it was for, then the exit-code
+// text on a line of its own.
 void ReportStart(TFormKivch& form, int result, const std::string& what) {
     if (result == 0) return;
-    Warn(form, what + ": " + GetExitCodeText(result, false, "", form.windows.FormGwrap->texts));
+    Warn(form, what + "\r\n" + GetExitCodeText(result, false, "", form.windows.FormGwrap->texts));
 }
 
 void ShowUserCrontab(TFormKivch& form) {
@@ -82,15 +83,29 @@ void OpenTaskManager(TFormKivch& form) {
 
 } // namespace
 
+namespace {
+
+// Starts the console of kind at folder; a warning when it cannot start.
+bool OpenConsoleAt(TFormKivch& form, const std::string& folder, int kind) {
+    LetMenusClose(form);
+    const int result = kind == 1 ? tools::OpenPowerShellAt(folder) : tools::OpenTerminalAt(folder);
+    ReportStart(form, result, folder);
+    return result == 0;
+}
+
+} // namespace
+
+bool OpenCommandPromptAt(TFormKivch& form, const std::string& folder) {
+    return OpenConsoleAt(form, folder, 0);
+}
+
 void OpenConsoleHere(TFormKivch& form, int kind) {
     const std::string folder = tools::ConsoleFolder(SiteOf(form));
     if (IsBadOrWildcardName(folder) != 0) {
         Warn(form, Text(form, kTextInvalidName) + " " + folder);
         return;
     }
-    LetMenusClose(form);
-    const int result = kind == 1 ? tools::OpenPowerShellAt(folder) : tools::OpenTerminalAt(folder);
-    ReportStart(form, result, kind == 1 ? "pwsh" : "x-terminal-emulator");
+    OpenConsoleAt(form, folder, kind);
 }
 
 void ShowEnvironmentStrings(TFormKivch& form) {

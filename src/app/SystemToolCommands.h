@@ -11,6 +11,9 @@ class TFormKivch;
 // origin reports, and the Run dialog. The programs are found and started by tools/SystemTools;
 // nothing here waits for them.
 
+// A terminal at folder after the name check (text 683); a warning when none can be started.
+// False when nothing started.
+bool OpenCommandPromptAt(TFormKivch& form, const std::string& folder);
 // kind 0: a terminal, 1: PowerShell, at the folder the browser shows or the marked item's folder.
 void OpenConsoleHere(TFormKivch& form, int kind);
 // The kiv program's report of the environment (secret values masked by it).
