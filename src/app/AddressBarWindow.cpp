@@ -2,6 +2,7 @@
 
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "app/NamedMenuItems.h"
 #include "app/SessionCommands.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
@@ -36,10 +37,6 @@ using browser::kFolderLabels;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QString Numbered(const char* family, int k) {
-    return QString::fromLatin1(family) + QString::number(k);
 }
 
 template <class T> T* Control(TFormKivch& form, const QString& name) {
@@ -95,25 +92,6 @@ QWidget* Register(TFormKivch& form, QWidget* widget, const QString& name) {
     widget->setObjectName(name);
     form.designed.byName.insert(name, widget);
     return widget;
-}
-
-QAction* MakeItem(TFormKivch& form, const QString& name, QMenu* menu, QAction* before) {
-    QAction* item = form.designed.Get<QAction>(name);
-    if (item == nullptr) {
-        item = new QAction(&form);
-        item->setObjectName(name);
-        form.designed.byName.insert(name, item);
-    }
-    if (menu) menu->insertAction(before, item);
-    item->setVisible(false);
-    return item;
-}
-
-QMenu* MenuHolding(QAction* item) {
-    if (item == nullptr) return nullptr;
-    for (QObject* holder : item->associatedObjects())
-        if (auto* menu = qobject_cast<QMenu*>(holder)) return menu;
-    return nullptr;
 }
 
 // The action right after `item` in its menu (nullptr: the end).

@@ -6,6 +6,7 @@
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
 #include "app/MainWindowLifeCycle.h"
+#include "app/RecentListsWindow.h"
 #include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/TaskOptions.h"
@@ -310,8 +311,8 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         dispatch.standIn = [&form](const std::string& key) {
             RecordStandIn(form.state, "Build" + key + "ArchiveCommand");
         };
-        dispatch.addRecentArchive = [&form](const std::string&) {
-            RecordStandIn(form.state, "AddRecentArchive");
+        dispatch.addRecentArchive = [&form](const std::string& path) {
+            AddRecentArchive(form, path);
         };
         dispatch.showError = [&form](const std::string& text) {
             form.windows.FormDlg->ShowErrorMessage(text);

@@ -5,6 +5,7 @@
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/MainPages.h"
+#include "app/RecentListsWindow.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
@@ -99,9 +100,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
         if (add.currentRow <= 0) return {};
         return ArchiveFolderPart(add.Cell(size_t(add.currentRow), 8));
     };
-    h.addRecentArchive = [window](const std::string&) {
-        RecordStandIn(window->state, "AddRecentArchive");
-    };
+    h.addRecentArchive = [window](const std::string& path) { AddRecentArchive(*window, path); };
     h.addToSessionHistory = [window] { AddToSessionHistory(*window); };
     h.rebuildNavTree = [window] { RecordStandIn(window->state, "RebuildNavTree"); };
     h.openItem = [window](bool) { RecordStandIn(window->state, "OpenItem"); };

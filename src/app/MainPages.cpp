@@ -10,6 +10,7 @@
 #include "app/MainPageRules.h"
 #include "app/MainWindowLifeCycle.h"
 #include "app/OptionsPages.h"
+#include "app/RecentListsWindow.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
@@ -110,7 +111,7 @@ void EnterArchivePage(TFormKivch& form) {
     NoteCaptionEnteringArchive(state.pages);
     page.mConsoleCreate->clear();
     form.menus->SetItemEnabled("marcopt", false);
-    UpdateRecentPathMenus(state);
+    UpdateRecentPathMenus(form);
 
     const bool convert = page.CheckBoxConvert->isChecked();
     page.LabelTitleAdd1->setText(Q(PaddedTitleCaption(Text(form, convert ? 651 : 818))));
@@ -185,7 +186,7 @@ void EnterExtractPage(TFormKivch& form) {
     form.browserView->ClearListingSignatures();
     form.menus->SetItemEnabled("mextopt", false);
     form.menus->SetItemEnabled("pmBrowser", true);
-    UpdateRecentPathMenus(state);
+    UpdateRecentPathMenus(form);
 
     NoteCaptionEnteringExtract(state.pages, form.windowTitle().toStdString());
     ReadExtractOptions(state);

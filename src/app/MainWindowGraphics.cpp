@@ -172,12 +172,30 @@ void LoadThemeGraphics(TFormKivch& form) {
                        Text(form, 588, "Manage Themes"));
 }
 
+namespace {
+
+QIcon IconOfMember(TFormKivch& form, const std::string& member) {
+    if (member.empty()) return QIcon();
+    const QPixmap& picture = GraphicsOf(form).graphics.bitmaps.Get(member);
+    return picture.isNull() ? QIcon() : QIcon(picture);
+}
+
+} // namespace
+
 QIcon SessionHistoryRowIcon(TFormKivch& form, size_t row) {
     const StringGrid& history = form.state.navigation.StringGridSessionHistory;
     if (row == 0 || row >= history.RowCount()) return QIcon();
-    const std::string member = GetSessionHistoryRowIcon(history, row, IconContextOf(form));
-    const QPixmap& picture = GraphicsOf(form).graphics.bitmaps.Get(member);
-    return picture.isNull() ? QIcon() : QIcon(picture);
+    return IconOfMember(form, GetSessionHistoryRowIcon(history, row, IconContextOf(form)));
+}
+
+QIcon PathIcon(TFormKivch& form, const std::string& path, int32_t kind) {
+    if (path.empty()) return QIcon();
+    return IconOfMember(form, GetPathIconBitmap(path, kind, IconContextOf(form)));
+}
+
+QIcon MenuPathIcon(TFormKivch& form, const std::string& path) {
+    if (path.empty()) return QIcon();
+    return IconOfMember(form, GetMenuPathIcon(path, IconContextOf(form)));
 }
 
 void RebuildBrowserIcons(TFormKivch& form, int viewStyle, int smallSize, int largeSize) {

@@ -35,3 +35,7 @@ IconContext IconContextOf(TFormKivch& form);
 
 // The picture of a session history row for the history menus; none for row 0 or an empty path.
 QIcon SessionHistoryRowIcon(TFormKivch& form, size_t row);
+// The picture of a path in the navigation menus (kind as the bookmarks' view kinds), and of a
+// recent archive.
+QIcon PathIcon(TFormKivch& form, const std::string& path, int32_t kind);
+QIcon MenuPathIcon(TFormKivch& form, const std::string& path);

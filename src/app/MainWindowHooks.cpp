@@ -1,11 +1,13 @@
 #include "app/MainWindowHooks.h"
 
 #include "app/ArchiveOpening.h"
+#include "app/BrowserPage.h"
 #include "app/DeletionCommands.h"
 #include "app/MainWindowGraphics.h"
 #include "app/MainWindowTexts.h"
 #include "app/OptionControlsFill.h"
 #include "app/SearchCommands.h"
+#include "app/RecentListsWindow.h"
 #include "app/StandIns.h"
 #include "app/TabsWindow.h"
 #include "app/TaskOptions.h"
@@ -14,9 +16,11 @@
 #include "app/WindowLook.h"
 #include "appearance/ThemeColorPlan.h"
 #include "browser/BrowserView.h"
+#include "browser/RecentLists.h"
 #include "i18n/LanguageFile.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 void MainWindowHooks::LoadLanguage(const std::string& languageName) {
@@ -92,7 +96,25 @@ void MainWindowHooks::HideMainWindow() {
 }
 
 void MainWindowHooks::AddRecentFolder() {
-    ::AddRecentFolder(form_.state);
+    ::AddRecentFolder(form_, form_.browser->EditOpenIn->text().toStdString());
+}
+
+void MainWindowHooks::PurgeMissingRecentArchives(std::array<std::string, 8>& recentArchives) {
+    browser::PurgeMissingRecentArchives(recentArchives);
+}
+
+void MainWindowHooks::PurgeMissingRecentFolders(std::array<std::string, 8>& recentFolders) {
+    browser::PurgeMissingRecentFolders(recentFolders);
+    // The address bar's copies take the purged captions.
+    ::UpdateRecentArchiveMenus(form_);
+}
+
+void MainWindowHooks::UpdateRecentPathMenus() {
+    ::UpdateRecentPathMenus(form_);
+}
+
+void MainWindowHooks::FillRecentGrid() {
+    ::FillRecentGrid(form_);
 }
 
 bool MainWindowHooks::FlatViewActive() {

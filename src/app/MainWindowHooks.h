@@ -23,6 +23,10 @@ public:
     std::optional<std::array<int32_t, 4>> SevenZipAdvancedIndexes() override;
     std::optional<int32_t> ArchiveCreationActionIndex() override;
     void UpdateSearchHistoryMenus() override;
+    void PurgeMissingRecentArchives(std::array<std::string, 8>& recentArchives) override;
+    void PurgeMissingRecentFolders(std::array<std::string, 8>& recentFolders) override;
+    void UpdateRecentPathMenus() override;
+    void FillRecentGrid() override;
 
     // Saving the state.
     void HideMainWindow() override;

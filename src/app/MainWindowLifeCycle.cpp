@@ -4,6 +4,7 @@
 #include "app/ArchiveJobRun.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserListInput.h"
+#include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
 #include "app/CommandLineOpen.h"
 #include "app/CompressionSettingsCommands.h"
@@ -12,6 +13,7 @@
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
 #include "app/OneShotRuns.h"
+#include "app/RecentListsWindow.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
@@ -149,9 +151,9 @@ void TFormKivch::FormShow() {
     }
 
     browserView->RefreshDrives();
-    UpdateBookmarkMenus(state);
-    UpdateRecentArchiveIcons(state);
-    UpdateRecentFolderIcons(state);
+    UpdateBookmarkMenus(*this);
+    UpdateRecentArchiveIcons(*this);
+    UpdateRecentFolderIcons(*this);
 
     if (!LoadDragDropHelper(state)) {
         // The program cannot run without it; the failure shows in the exit code.

@@ -1,6 +1,7 @@
 #include "app/OptionControlsFill.h"
 
 #include "app/LanguageChoice.h"
+#include "app/RecentListsWindow.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "config/SettingsControls.h"
@@ -24,11 +25,11 @@ int ListIndex(int64_t value, int count) {
     return value >= 0 && value < count ? static_cast<int>(value) : -1;
 }
 
-void RunStandIn(AppState& state, const std::string& routine) {
+void RunStandIn(TFormKivch& form, const std::string& routine) {
     if (routine == "UpdateRecentArchiveMenus")
-        UpdateRecentArchiveMenus(state);
+        UpdateRecentArchiveMenus(form);
     else if (routine == "SetTarPipeChecks")
-        SetTarPipeChecks(state);
+        SetTarPipeChecks(form.state);
 }
 
 // A control of the option model takes the value there; the model shows it in its widget.
@@ -134,7 +135,7 @@ void SetOptionsControls(TFormKivch& form, bool optionModelToo) {
     OptionControls& controls = state.options.controls;
     for (ControlValue v : ComposeOptionsControls(state.settings, state.language)) {
         if (v.kind == Kind::StandIn) {
-            RunStandIn(state, v.text);
+            RunStandIn(form, v.text);
             continue;
         }
         if (v.kind == Kind::EnabledAsPeer) {

@@ -3,6 +3,7 @@
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/OptionControlsFill.h"
+#include "app/RecentListsWindow.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "options/UnitPW.h"
@@ -198,6 +199,7 @@ public:
         form_.setWindowTitle(Q(caption));
     }
     void RefreshOptionsControls() override { ::RefreshOptionsControls(form_); }
+    void RecentCustomCommandsRestored() override { ::ApplyRecentCustomCommands(form_); }
     bool PasswordTyped() override {
         return form_.windows.FormPW != nullptr &&
                !form_.windows.FormPW->EditPWpass->text().isEmpty();

@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowGraphics.h"
+#include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/ProgramWindows.h"
 #include "app/SessionHistoryGrid.h"
@@ -30,20 +31,6 @@ StringGrid& History(TFormKivch& form) {
     return form.state.navigation.StringGridSessionHistory;
 }
 
-browser::Location CurrentLocation(TFormKivch& form) {
-    AppState& state = form.state;
-    browser::Location location;
-    location.modeLabel = state.listingState.modeLabel;
-    location.path = form.browser->EditOpenIn->text().toStdString();
-    if (state.BackendKey == "FILEBROWSER") {
-        location.include = form.browserView->IncludeFilter();
-    } else {
-        location.include = state.archiveBrowser.browse.includeFilter;
-        location.exclude = state.archiveBrowser.browse.excludeFilter;
-    }
-    return location;
-}
-
 // Makes the numbered items once, in a submenu of the item `owner`. Items that open history rows
 // go back in the history; the other families hand their caption to the menu that holds them.
 void MakeNumberedItems(TFormKivch& form, QAction* owner, const char* title, const char* family,
@@ -55,11 +42,9 @@ void MakeNumberedItems(TFormKivch& form, QAction* owner, const char* title, cons
         owner->setMenu(menu);
     }
     if (QAction* heading = form.designed.Get<QAction>(title)) {
-        for (QObject* holder : heading->associatedObjects())
-            if (auto* widget = qobject_cast<QWidget*>(holder)) widget->removeAction(heading);
+        MoveInto(form, title, menu, nullptr);
         heading->setEnabled(false);
         heading->setVisible(true);
-        menu->addAction(heading);
     }
     for (int k = 1; k <= 8; ++k) {
         const QString name = QString::fromLatin1(family) + QString::number(k);
@@ -125,6 +110,20 @@ void SetFamily(TFormKivch& form, const char* family, const std::array<std::strin
 
 } // namespace
 
+browser::Location LocationOnScreen(TFormKivch& form) {
+    AppState& state = form.state;
+    browser::Location location;
+    location.modeLabel = state.listingState.modeLabel;
+    location.path = form.browser->EditOpenIn->text().toStdString();
+    if (state.BackendKey == "FILEBROWSER") {
+        location.include = form.browserView->IncludeFilter();
+    } else {
+        location.include = state.archiveBrowser.browse.includeFilter;
+        location.exclude = state.archiveBrowser.browse.excludeFilter;
+    }
+    return location;
+}
+
 void ConnectSessionHistory(TFormKivch& form) {
     TFormKivch* window = &form;
     form.browserView->locationShown = [window] { AddToSessionHistory(*window); };
@@ -162,7 +161,7 @@ void AddToSessionHistory(TFormKivch& form) {
     AppState& state = form.state;
     // Mid-listing the location is half shown; the listing records it when it ends.
     if (state.navigation.HistoryStepInProgress || state.browserView.ListingInProgress) return;
-    if (!browser::AddToSessionHistory(History(form), CurrentLocation(form), state.BackendKey))
+    if (!browser::AddToSessionHistory(History(form), LocationOnScreen(form), state.BackendKey))
         return;
     BuildSessionHistoryMenus(form);
     UpdateBackForwardButtons(form);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/SessionHistory.h"
+
 #include <cstddef>
 
 class TFormKivch;
@@ -7,6 +9,8 @@ class TFormKivch;
 // The main window's side of the session history: every location shown is recorded, back and
 // forward and the numbered history menus open a recorded row again.
 void ConnectSessionHistory(TFormKivch& form);
+// The location on screen: mode label, address and the filters of the listing shown.
+browser::Location LocationOnScreen(TFormKivch& form);
 // Records the location on screen (nothing while a history row is being opened).
 void AddToSessionHistory(TFormKivch& form);
 // Opens the current history row without recording a new one.

@@ -29,12 +29,8 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
         {"GoUp", "browser commands"},
-        {"AddRecentArchive", "recent archives and folders"},
         {"AddToSessionHistory", "browser navigation: history"},
         {"RebuildNavTree", "browser navigation: archive tree"},
-        {"UpdateBookmarkMenus", "bookmarks"},
-        {"UpdateRecentArchiveIcons", "recent archives and folders"},
-        {"UpdateRecentFolderIcons", "recent archives and folders"},
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
         {"RestoreDefaultsAndRestart", "resets"},
@@ -58,12 +54,9 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetRecursiveSearch", "browser commands: search"},
         {"SetRenameFilesOnly", "browser commands: rename"},
         {"SetStylePreset", "browser commands"},
-        {"UpdateRecentArchiveMenus", "recent archives and folders"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"ShowConfFolder", "settings pages"},
         {"RecolourWindows", "theme colours on the windows"},
-        {"AddRecentFolder", "recent archives and folders"},
-        {"UpdateRecentPathMenus", "recent archives and folders"},
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
         {"SetUpdateModeLayout", "archive creation"},
@@ -92,7 +85,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"CheckBoxzpaqfullClick", "task options: extract page handlers"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"SetExtractMenuCaptions", "browser commands: extract menus"},
-        {"ApplyRecentCustomCommands", "browser navigation: recent custom commands"},
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"CancelPendingWorkFolder", "extraction: work folders"},
         {"PrepareExtraction", "extraction: the list from the browser"},
@@ -166,18 +158,6 @@ void schedaddscheduleChange(AppState& state) {
 
 void SchedAddscheduleExtChange(AppState& state) {
     RecordStandIn(state, "SchedAddscheduleExtChange");
-}
-
-void UpdateBookmarkMenus(AppState& state) {
-    RecordStandIn(state, "UpdateBookmarkMenus");
-}
-
-void UpdateRecentArchiveIcons(AppState& state) {
-    RecordStandIn(state, "UpdateRecentArchiveIcons");
-}
-
-void UpdateRecentFolderIcons(AppState& state) {
-    RecordStandIn(state, "UpdateRecentFolderIcons");
 }
 
 bool LoadDragDropHelper(AppState& state) {
@@ -269,10 +249,6 @@ void SetStylePreset(AppState& state, int /*preset*/) {
     RecordStandIn(state, "SetStylePreset");
 }
 
-void UpdateRecentArchiveMenus(AppState& state) {
-    RecordStandIn(state, "UpdateRecentArchiveMenus");
-}
-
 void SetTarPipeChecks(AppState& state) {
     RecordStandIn(state, "SetTarPipeChecks");
 }
@@ -283,14 +259,6 @@ void ShowConfFolder(AppState& state, const std::string& /*folder*/) {
 
 void RecolourWindows(AppState& state) {
     RecordStandIn(state, "RecolourWindows");
-}
-
-void AddRecentFolder(AppState& state) {
-    RecordStandIn(state, "AddRecentFolder");
-}
-
-void UpdateRecentPathMenus(AppState& state) {
-    RecordStandIn(state, "UpdateRecentPathMenus");
 }
 
 void SelectAddTitleTab(AppState& state, const std::string& /*shape*/) {
@@ -379,10 +347,6 @@ void CheckBoxEnumdClick(AppState& state) {
 
 void SetExtractMenuCaptions(AppState& state, bool /*newFolder*/) {
     RecordStandIn(state, "SetExtractMenuCaptions");
-}
-
-void ApplyRecentCustomCommands(AppState& state) {
-    RecordStandIn(state, "ApplyRecentCustomCommands");
 }
 
 void ClearPendingTwoStepExtraction(AppState& state) {

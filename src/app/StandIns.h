@@ -32,9 +32,6 @@ void SetFunctionsMenuCaptions(AppState& state);
 void ShowScheduleButtons(AppState& state);
 void schedaddscheduleChange(AppState& state);
 void SchedAddscheduleExtChange(AppState& state);
-void UpdateBookmarkMenus(AppState& state);
-void UpdateRecentArchiveIcons(AppState& state);
-void UpdateRecentFolderIcons(AppState& state);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 // The "-tessaroreset" and "-tessarototalreset" runs: the defaults back, then restart or close.
@@ -61,13 +58,10 @@ void SetSimpleSearch(AppState& state, int on);
 void SetRecursiveSearch(AppState& state, int on);
 void SetRenameFilesOnly(AppState& state, int on);
 void SetStylePreset(AppState& state, int preset);
-void UpdateRecentArchiveMenus(AppState& state);
 // The archive page's two TAR pipe check boxes from their settings.
 void SetTarPipeChecks(AppState& state);
 void ShowConfFolder(AppState& state, const std::string& folder);
 void RecolourWindows(AppState& state);
-void AddRecentFolder(AppState& state);
-void UpdateRecentPathMenus(AppState& state);
 void SelectAddTitleTab(AppState& state, const std::string& shape);
 void SelectExtractTitleTab(AppState& state, const std::string& shape);
 void SetUpdateModeLayout(AppState& state, bool newArchive);
@@ -90,7 +84,6 @@ void cbAdvfExtClick(AppState& state);
 void ZpaqCheckBoxClick(AppState& state, const std::string& name);
 void CheckBoxEnumdClick(AppState& state);
 void SetExtractMenuCaptions(AppState& state, bool newFolder);
-void ApplyRecentCustomCommands(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);
 void CancelPendingWorkFolder(AppState& state);
 // Switches the browser to a view style (1 details) at the current icon size.

@@ -83,7 +83,7 @@ void AppOptionsServices::ZpaqCheckBoxClick(const std::string& name) {
 }
 
 void AppOptionsServices::RecentCustomCommandsRestored() {
-    ::ApplyRecentCustomCommands(state_);
+    // Only the main window shows the recent custom executables (its own services).
 }
 
 void AppOptionsServices::SetExtractMenuCaptions(bool newFolder) {

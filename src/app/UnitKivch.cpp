@@ -6,6 +6,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserListInput.h"
+#include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
 #include "app/CompressionSettingsCommands.h"
@@ -23,6 +24,7 @@
 #include "app/OptionWidgets.h"
 #include "app/OptionsPages.h"
 #include "app/SearchCommands.h"
+#include "app/RecentListsWindow.h"
 #include "app/SelectionCommands.h"
 #include "app/SystemToolCommands.h"
 #include "app/SessionCommands.h"
@@ -83,6 +85,8 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectArchiveBrowser(*this);
     ConnectSessionHistory(*this);
     ConnectAddressBar(*this);
+    ConnectRecentLists(*this);
+    ConnectBookmarks(*this);
     ConnectViewCommands(*this);
     listInput = new BrowserListInput(*this);
 }

@@ -193,8 +193,6 @@ void BrowserView::RefreshDrives() {
         for (const char* prefix : {"pojdn", "pajdn", "mextto"})
             CopyDriveMenuItem(source, window_->findChild<QAction*>(prefix + number));
     }
-    ::UpdateBookmarkMenus(state_);
-    ::UpdateRecentFolderIcons(state_);
 }
 
 void BrowserView::DriveMenuChosen(const std::string& family, size_t entry) {

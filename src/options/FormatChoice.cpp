@@ -6,6 +6,7 @@
 #include "options/SevenZipLists.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
+#include "util/RecentSlots.h"
 #include "util/SmallHelpers.h"
 
 #include <algorithm>
@@ -766,11 +767,7 @@ void pcustmakecabClick(OptionsContext& context) {
 }
 
 void AddRecentCustomCommand(OptionsContext& context, const std::string& executable) {
-    auto& recent = context.settings.RecentCustomExecutables;
-    auto found = std::find(recent.begin(), recent.end(), executable);
-    if (found == recent.end()) found = recent.end() - 1;
-    std::rotate(recent.begin(), found, found + 1);
-    recent[0] = executable;
+    MoveToTopOfRecent(context.settings.RecentCustomExecutables, executable);
 }
 
 void StoreLevelForFormat(OptionsContext& context) {

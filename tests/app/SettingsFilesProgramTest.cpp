@@ -202,3 +202,101 @@ TEST(SettingsFilesProgram, ACancelledLanguageBrowseChangesNothing) {
     EXPECT_NE(outcome.output.find("file dialog: Open file"), std::string::npos) << outcome.output;
     EXPECT_EQ(ConfValue(ReadText(user.ConfFile()), "[language]"), "default.txt");
 }
+
+namespace {
+
+// The lines after a conf.txt header (count of them); none when there is no such header.
+std::vector<std::string> ConfLines(const std::string& conf, const std::string& header, size_t first,
+                                   size_t count) {
+    const std::vector<std::string> lines = Split(conf, '\n');
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == header && i + first + count <= lines.size())
+            return std::vector<std::string>(lines.begin() + long(i + first),
+                                            lines.begin() + long(i + first + count));
+    return {};
+}
+
+const std::string kRecentArchives = "[save history of recent archives]";
+const std::string kRecentFolders = "[save history of recent directories]";
+
+} // namespace
+
+TEST(SettingsFilesProgram, TheFolderOnScreenAtCloseLeadsTheRecentFolders) {
+    ScratchUser user;
+    FirstRun(user);
+    const std::string docs = user.root().path() + "FX/docs/";
+    fs::create_directories(docs);
+    auto outcome = RunProgramWith("close", {"-ext2openasarchive", docs});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(ConfLines(ReadText(user.ConfFile()), kRecentFolders, 1, 1),
+              (std::vector<std::string>{docs}));
+
+    // With the history off no slot takes it.
+    std::string conf = WithConfValue(ReadText(user.ConfFile()), kRecentArchives, "0");
+    conf = WithConfValue(conf, kRecentFolders, "", 1);
+    user.root().Write("config/tessaro/conf.txt", conf);
+    const std::string other = user.root().path() + "FX/other/";
+    fs::create_directories(other);
+    outcome = RunProgramWith("close", {"-ext2openasarchive", other});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    conf = ReadText(user.ConfFile());
+    EXPECT_EQ(ConfValue(conf, kRecentArchives), "0");
+    EXPECT_EQ(ConfLines(conf, kRecentFolders, 1, 8), std::vector<std::string>(8, ""));
+}
+
+TEST(SettingsFilesProgram, RecentEntriesThatAreGoneArePurgedAtStart) {
+    ScratchUser user;
+    FirstRun(user);
+    const std::string fx = user.root().path() + "FX/";
+    const std::string a = user.root().Write("FX/a.7z", "7z"),
+                      c = user.root().Write("FX/c.7z", "7z");
+    fs::create_directories(fx + "x");
+    fs::create_directories(fx + "y");
+    std::string conf = ReadText(user.ConfFile());
+    conf = WithConfValue(conf, kRecentArchives, a, 2);
+    conf = WithConfValue(conf, kRecentArchives, fx + "gone.7z", 3);
+    conf = WithConfValue(conf, kRecentArchives, c, 4);
+    conf = WithConfValue(conf, kRecentFolders, fx + "x/", 1);
+    conf = WithConfValue(conf, kRecentFolders, fx + "gone/", 2);
+    conf = WithConfValue(conf, kRecentFolders, fx + "y/", 3);
+    user.root().Write("config/tessaro/conf.txt", conf);
+
+    // Shown at start: the folders first, then the archives.
+    const std::string dumpFile = user.root().path() + "dump.txt";
+    auto outcome =
+        RunProgramWith("dump " + dumpFile + "; close", {"-ext2openasarchive", fx + "x/"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const std::string dump = ReadText(dumpFile);
+    EXPECT_EQ(DumpLine(dump, "mRecent2")[8], c);
+    EXPECT_EQ(DumpLine(dump, "mRecent2")[1], "1");
+    EXPECT_EQ(DumpLine(dump, "mRecent3")[1], "0");
+    EXPECT_EQ(DumpLine(dump, "pmhr2f")[8], fx + "y/");
+
+    conf = ReadText(user.ConfFile());
+    std::vector<std::string> archives(8, ""), folders(8, "");
+    archives[0] = a;
+    archives[1] = c;
+    folders[0] = fx + "x/";
+    folders[1] = fx + "y/";
+    EXPECT_EQ(ConfLines(conf, kRecentArchives, 2, 8), archives);
+    EXPECT_EQ(ConfLines(conf, kRecentFolders, 1, 8), folders);
+}
+
+TEST(SettingsFilesProgram, ABookmarkAddedFromTheMenuIsKeptAsEightLines) {
+    ScratchUser user;
+    FirstRun(user);
+    const std::string docs = user.root().path() + "FX/docs/";
+    fs::create_directories(docs);
+    const size_t before = Split(ReadText(user.ConfFolder() + "bookmarks.txt"), '\n').size();
+    auto outcome = RunProgramWith("click mb0; click mb0; close", {"-ext2openasarchive", docs});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const std::string bookmarks = ReadText(user.ConfFolder() + "bookmarks.txt");
+    const std::vector<std::string> lines = Split(bookmarks.substr(kBom.size()), '\n');
+    ASSERT_EQ(lines.size(), before + 8);
+    const std::vector<std::string> block(lines.end() - 8, lines.end());
+    EXPECT_EQ(block[0], "0");
+    EXPECT_EQ(block[1], docs);
+    EXPECT_EQ(block[2], "*");
+    EXPECT_EQ(block[5], ""); // not opened yet
+    EXPECT_EQ(block[7].size(), 19u);
+}

@@ -1,0 +1,211 @@
+#include "app/BookmarksWindow.h"
+
+#include "app/AppTestSupport.h"
+#include "app/BrowserPage.h"
+#include "app/SessionHistoryWindow.h"
+#include "browser/BookmarkRules.h"
+#include "browser/BrowserView.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableView>
+#include <QUrl>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace browser;
+
+namespace {
+
+struct BookmarksWindow {
+    app_test::ScratchUser user;
+    testing_support::TempFolder fx;
+    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
+
+    StringGrid& grid() { return form->state.StringGridBookmarks; }
+    size_t Count() { return grid().RowCount() - 1; }
+    void Clear() {
+        grid().SetRowCount(1);
+        grid().Row = 0;
+    }
+    std::string Folder(const std::string& name) {
+        const std::string path = fx.path() + name + "/";
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    QAction* Item(const QString& name) { return form->designed.Get<QAction>(name); }
+    QTableView* View() { return form->designed.Get<QTableView>("StringGridBookmarks"); }
+    size_t RowOf(const std::string& path) {
+        for (size_t row = 1; row < grid().RowCount(); ++row)
+            if (grid().Cell(kBookmarkPath, row) == path) return row;
+        return 0;
+    }
+};
+
+// A session bus of its own with the fake file manager on it; both end with the test.
+class FakeFileManagerBus {
+public:
+    explicit FakeFileManagerBus(const std::string& log) {
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon_.waitForReadyRead(5000)) return;
+        const QByteArray address = daemon_.readLine().trimmed();
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
+        fake_.start(FAKE_FILE_MANAGER, {QString::fromStdString(log)});
+        ready_ = fake_.waitForReadyRead(5000) && fake_.readLine().trimmed() == "ready";
+    }
+    ~FakeFileManagerBus() {
+        for (QProcess* process : {&fake_, &daemon_}) {
+            process->kill();
+            process->waitForFinished(2000);
+        }
+    }
+    bool ready() const { return ready_; }
+
+private:
+    QProcess daemon_;
+    QProcess fake_;
+    bool ready_ = false;
+};
+
+} // namespace
+
+TEST(BookmarksWindow, TheCurrentFolderOnceAndItsFlatViewOnceMore) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    const std::string docs = w.Folder("docs");
+    w.form->browserView->BrowsePath(docs);
+    AddBookmark(*w.form, "*browser");
+    AddBookmark(*w.form, "*browser");
+    ASSERT_EQ(w.Count(), 1u);
+    EXPECT_EQ(w.grid().Cell(kBookmarkPath, 1), docs);
+    EXPECT_EQ(w.grid().Cell(kBookmarkName, 1), "docs");
+    EXPECT_EQ(w.grid().Cell(kBookmarkUsed, 1), "");
+    EXPECT_EQ(w.grid().Cell(kBookmarkAdded, 1).size(), 19u); // "yyyy-mm-dd hh:mm:ss"
+    EXPECT_EQ(w.Item("mb1")->text(), "docs");
+    EXPECT_TRUE(w.Item("mb1")->isVisible());
+    EXPECT_EQ(w.Item("pnb1")->text().toStdString(), docs);
+    EXPECT_FALSE(w.Item("mb2")->isVisible());
+
+    w.form->browserView->BrowsePath(docs, true);
+    AddBookmark(*w.form, "*browser");
+    ASSERT_EQ(w.Count(), 2u);
+    EXPECT_NE(w.grid().Cell(kBookmarkMode, 2), w.grid().Cell(kBookmarkMode, 1));
+    EXPECT_EQ(w.grid().Cell(kBookmarkMarker, 2), "1");
+}
+
+TEST(BookmarksWindow, AfterBackTheFolderOnScreenIsBookmarked) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    const std::string a = w.Folder("A"), b = w.Folder("B");
+    w.form->browserView->BrowsePath(a);
+    w.form->browserView->BrowsePath(b);
+    GoBack(*w.form);
+    ASSERT_EQ(w.form->browser->EditOpenIn->text().toStdString(), a);
+    w.Item("mb0")->trigger();
+    ASSERT_EQ(w.Count(), 1u);
+    EXPECT_EQ(w.grid().Cell(kBookmarkPath, 1), a);
+}
+
+TEST(BookmarksWindow, OpeningCountsAndHeadersSortByCount) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    std::vector<std::string> folders;
+    for (const char* name : {"hundred", "nine", "ten", "never"}) {
+        folders.push_back(w.Folder(name));
+        AddBookmark(*w.form, folders.back());
+    }
+    w.grid().Cell(kBookmarkUsed, 1) = "99";
+    w.grid().Cell(kBookmarkUsed, 2) = "8";
+    w.grid().Cell(kBookmarkUsed, 3) = "9";
+    for (size_t row : {1u, 2u, 3u})
+        w.Item(QString("mb%1").arg(row))->trigger();
+    EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), folders[2]);
+    EXPECT_EQ(w.grid().Cell(kBookmarkUsed, 1), "100");
+    EXPECT_EQ(w.grid().Cell(kBookmarkCountKey, 1), "3100");
+    EXPECT_EQ(w.grid().Cell(kBookmarkLastUsed, 1).size(), 19u);
+
+    QHeaderView* header = w.View()->horizontalHeader();
+    const int used = int(kBookmarkUsed);
+    emit header->sectionClicked(used);
+    std::vector<std::string> order;
+    for (size_t row = 1; row <= 4; ++row)
+        order.push_back(w.grid().Cell(kBookmarkUsed, row));
+    EXPECT_EQ(order, (std::vector<std::string>{"", "9", "10", "100"}));
+    EXPECT_EQ(w.Item("mb1")->text(), "never");
+    EXPECT_EQ(w.Item("mb4")->text(), "hundred");
+    emit header->sectionClicked(used);
+    EXPECT_EQ(w.grid().Cell(kBookmarkUsed, 1), "100");
+    emit header->sectionClicked(int(kBookmarkName));
+    EXPECT_EQ(w.Item("mb1")->text(), "hundred");
+    EXPECT_EQ(w.Item("mb2")->text(), "never");
+    EXPECT_EQ(w.grid().Cell(kBookmarkMarker, 1), "1");
+}
+
+TEST(BookmarksWindow, TwentyThreeInTheMenusAndAMovedRowLeads) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    for (int i = 1; i <= 30; ++i)
+        AddBookmark(*w.form, w.Folder("b" + std::to_string(i)));
+    ASSERT_EQ(w.Count(), 30u);
+    for (const char* family : {"mb", "pmjb", "pnb", "pnba", "mexttob"}) {
+        EXPECT_TRUE(w.Item(QString("%1%2").arg(family).arg(23))->isVisible()) << family;
+        EXPECT_EQ(w.form->designed.Find(QString("%1%2").arg(family).arg(25)), nullptr) << family;
+    }
+    EXPECT_EQ(w.Item("mb23")->text(), "b23");
+    EXPECT_TRUE(w.Item("pmemb8")->isVisible());
+    EXPECT_EQ(w.Item("pmembf8")->text(), "b8");
+
+    QHeaderView* rows = w.View()->verticalHeader();
+    rows->moveSection(29, 0);
+    EXPECT_EQ(w.Item("mb1")->text(), "b30");
+    EXPECT_EQ(w.Item("mb2")->text(), "b1");
+    EXPECT_EQ(rows->visualIndex(0), 0); // the grid holds the order, the view shows it
+    EXPECT_EQ(w.View()->model()->index(0, int(kBookmarkName)).data().toString(), "b30");
+}
+
+TEST(BookmarksWindow, ComputerViewIsInNoFolderMenu) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    w.form->browserView->ShowComputerRoot();
+    AddBookmark(*w.form, "*browser");
+    ASSERT_EQ(w.Count(), 1u);
+    EXPECT_TRUE(w.Item("mb1")->isVisible());
+    EXPECT_TRUE(w.Item("pmjb1")->isVisible());
+    for (const char* item : {"pnb1", "pnba1", "pmemb1", "mexttob1", "pmembf1"})
+        EXPECT_FALSE(w.Item(item)->isVisible()) << item;
+}
+
+TEST(BookmarksWindow, ExplorePathHandsAnOddNameOverAsOneAddress) {
+    // The bus comes first: the program's connection to it is made once.
+    testing_support::TempFolder logs;
+    const std::string log = logs.path() + "file-manager.log";
+    FakeFileManagerBus bus(log);
+    ASSERT_TRUE(bus.ready());
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    const std::string odd = w.Folder("$(touch x);y");
+    AddBookmark(*w.form, odd);
+    ASSERT_EQ(w.Count(), 1u);
+    w.grid().Row = 1;
+    w.Item("mbexplore")->trigger();
+
+    QFile file(QString::fromStdString(log));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList call = QString::fromUtf8(file.readAll()).trimmed().split('\t');
+    ASSERT_GE(call.size(), 2);
+    EXPECT_EQ(call[0], "ShowFolders");
+    EXPECT_EQ(QUrl(call[1]).toLocalFile().toStdString(), odd);
+    EXPECT_FALSE(std::filesystem::exists(w.fx.path() + "x"));
+    EXPECT_FALSE(std::filesystem::exists(w.Folder("$(touch x);y") + "x"));
+    EXPECT_FALSE(std::filesystem::exists("x"));
+}
