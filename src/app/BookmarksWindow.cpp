@@ -1,5 +1,6 @@
 #include "app/BookmarksWindow.h"
 
+#include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/MainPages.h"
@@ -15,6 +16,7 @@
 #include "browser/BookmarkRules.h"
 #include "browser/BrowserView.h"
 #include "browser/Selection.h"
+#include "tools/SystemTools.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/MessageDialog.h"
@@ -437,7 +439,7 @@ void OpenBookmark(TFormKivch& form, size_t row) {
     }
     if (!PathExists(bookmark.path) || DirExistsLoose(bookmark.path)) return;
     listing::ArchiveBrowser& archive = state.archiveBrowser;
-    archive.OpenPath(bookmark.path);
+    OpenArchiveOrFolder(state, bookmark.path);
     if (state.BackendKey != "UN7Z") return;
     archive.browse.includeFilter = bookmark.include;
     if (bookmark.modeLabel == texts.browsing) {
@@ -504,5 +506,5 @@ void CommandPromptAtBookmark(TFormKivch& form) {
     if (path.empty() || IsComputerRoot(form, path)) return;
     if (path.back() != '/') path = PathBeforeDelimiter(path);
     if (!PathPassesNameCheck(form, path)) return;
-    OpenCommandPromptAt(path);
+    tools::OpenTerminalAt(path);
 }

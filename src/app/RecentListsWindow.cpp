@@ -1,5 +1,6 @@
 #include "app/RecentListsWindow.h"
 
+#include "app/ArchiveOpening.h"
 #include "app/MainPages.h"
 #include "app/MainWindowGraphics.h"
 #include "app/NamedMenuItems.h"
@@ -71,7 +72,7 @@ QAction* MakeSeparator(TFormKivch& form, const char* name, QMenu* menu, QAction*
 }
 
 void OpenArchive(TFormKivch& form, const std::string& path) {
-    if (!path.empty()) form.state.archiveBrowser.OpenPath(path);
+    if (!path.empty()) OpenArchiveOrFolder(form.state, path);
 }
 
 void OpenRecentFolderItem(TFormKivch& form, int k, bool showBrowserPage) {

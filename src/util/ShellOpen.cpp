@@ -5,7 +5,6 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
 #include "platform/OpenWithApplication.h"
-#include "platform/ProcessControl.h"
 #include "util/CommandLineSafety.h"
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
@@ -105,17 +104,6 @@ bool ExplorePath(const std::string& path, const std::string& opener) {
     if (platform::FileManagerShowItems({full})) return true;
     const std::string folder = FolderPart(full);
     return !folder.empty() && StartOpener(folder, opener);
-}
-
-bool OpenCommandPromptAt(const std::string& folder) {
-    if (!DirExistsLoose(folder)) return false;
-    const std::vector<std::string> terminal = platform::TerminalCommandPrefix();
-    if (terminal.empty()) return false;
-    platform::ChildProcess process;
-    process.executable = terminal[0];
-    process.workingFolder = folder;
-    process.output = platform::OutputMode::Discard;
-    return process.Start();
 }
 
 std::string DescribeItemProperties(const std::vector<std::string>& paths,

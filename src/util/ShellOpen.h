@@ -32,9 +32,6 @@ void ExploreSelect(const std::string& path, const ShellOpenContext& context);
 // over the session bus as one address, or to the opener as one argument when no file manager
 // answers; it never becomes part of a command line. False when nothing could be started.
 bool ExplorePath(const std::string& path, const std::string& opener);
-// Starts the first installed terminal emulator with the folder as its working folder (the folder
-// is never an argument). False when there is no terminal or it could not be started.
-bool OpenCommandPromptAt(const std::string& folder);
 
 // Labels of the properties message.
 struct PropertiesLabels {

@@ -1,10 +1,12 @@
 #include "app/RecentListsWindow.h"
 
 #include "app/AppTestSupport.h"
+#include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "util/RecentSlots.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -24,7 +26,7 @@ struct RecentWindow {
     std::string Archive(const std::string& name) {
         fx.Write("src/" + name + ".txt", name);
         const std::string path = fx.path() + name + ".7z";
-        EXPECT_EQ(platform::RunAndCapture({"7zz", "a", path, "src/" + name + ".txt"}, {}, fx.path())
+        EXPECT_EQ(platform::RunAndCapture({"7zz", "a", path, name + ".txt"}, {}, fx.path() + "src")
                       .exitCode,
                   0);
         return path;
@@ -61,9 +63,9 @@ TEST(RecentListsWindow, OpeningArchivesMovesThemToTheTop) {
     for (const char* name : {"a", "b", "c"})
         archives.push_back(w.Archive(name));
     for (auto it = archives.rbegin(); it != archives.rend(); ++it)
-        w.form->state.archiveBrowser.OpenPath(*it); // c, b, a: a is newest
+        OpenArchiveOrFolder(w.form->state, *it); // c, b, a: a is newest
     EXPECT_EQ(w.Caption("mRecent3"), Q(archives[2]));
-    w.form->state.archiveBrowser.OpenPath(archives[2]);
+    OpenArchiveOrFolder(w.form->state, archives[2]);
     EXPECT_EQ(w.Caption("mRecent1"), Q(archives[2]));
     EXPECT_EQ(w.Caption("mRecent2"), Q(archives[0]));
     EXPECT_EQ(w.Caption("mRecent3"), Q(archives[1]));
@@ -82,9 +84,9 @@ TEST(RecentListsWindow, OpeningArchivesMovesThemToTheTop) {
 
     // A ninth archive drops slot 8.
     for (const char* name : {"d", "e", "f", "g", "h"})
-        w.form->state.archiveBrowser.OpenPath(w.Archive(name));
+        OpenArchiveOrFolder(w.form->state, w.Archive(name));
     EXPECT_EQ(w.Caption("mRecent8"), Q(archives[1]));
-    w.form->state.archiveBrowser.OpenPath(w.Archive("i"));
+    OpenArchiveOrFolder(w.form->state, w.Archive("i"));
     EXPECT_EQ(w.Caption("mRecent1"), Q(w.fx.path() + "i.7z"));
     EXPECT_EQ(w.Caption("mRecent8"), Q(archives[0]));
     EXPECT_EQ(w.settings().RecentArchives[7], archives[0]);
@@ -96,7 +98,7 @@ TEST(RecentListsWindow, NothingIsRecordedWithTheHistoryOff) {
     w.settings().RecentArchives = {};
     w.settings().RecentFolders = {};
     w.settings().KeepRecentHistory = 0;
-    w.form->state.archiveBrowser.OpenPath(w.Archive("a"));
+    OpenArchiveOrFolder(w.form->state, w.Archive("a"));
     AddRecentFolder(*w.form, w.Folder("docs"));
     EXPECT_EQ(w.settings().RecentArchives, RecentSlots{});
     EXPECT_EQ(w.settings().RecentFolders, RecentSlots{});
