@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/CommandLineSwitches.h"
 #include "app/CommentCommands.h"
+#include "app/CompressionSettingsCommands.h"
 #include "app/ExtractJobRun.h"
 #include "app/JobListPages.h"
 #include "app/LanguageChoice.h"
@@ -448,7 +449,7 @@ bool ArchiveFromCommandLine(TFormKivch& form) {
     }
     std::error_code ignored;
     if (!name.empty() && std::filesystem::is_regular_file(name, ignored))
-        LoadCompressionSettingsFile(state, name);
+        LoadCompressionSettingsFile(form, name);
     return true;
 }
 

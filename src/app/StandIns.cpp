@@ -35,7 +35,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"OpenPasswordManager", "password manager"},
         {"RestoreDefaultsAndRestart", "resets"},
         {"RestoreDefaultsAndClose", "resets"},
-        {"LoadCompressionSettingsFile", "compression settings files and presets"},
         {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"FillOptionSearchList", "settings pages: option search"},
@@ -171,10 +170,6 @@ void RestoreDefaultsAndRestart(AppState& state) {
 
 void RestoreDefaultsAndClose(AppState& state) {
     RecordStandIn(state, "RestoreDefaultsAndClose");
-}
-
-void LoadCompressionSettingsFile(AppState& state, const std::string& /*path*/) {
-    RecordStandIn(state, "LoadCompressionSettingsFile");
 }
 
 void RefreshListing(AppState& state) {

@@ -37,9 +37,6 @@ void OpenPasswordManager(AppState& state, int tab);
 // The "-tessaroreset" and "-tessarototalreset" runs: the defaults back, then restart or close.
 void RestoreDefaultsAndRestart(AppState& state);
 void RestoreDefaultsAndClose(AppState& state);
-// Loads a compression settings file onto the archive page, starting the job when the immediate
-// execution setting is on.
-void LoadCompressionSettingsFile(AppState& state, const std::string& path);
 void RefreshListing(AppState& state);
 void DrawNavShellTree(AppState& state);
 void FillOptionSearchList(AppState& state);

@@ -269,17 +269,13 @@ TEST_F(OneShotCommandLine, BrowseAsksForUnsupportedFilesAndThePromptNeedsATermin
     EXPECT_NE(prompt.errors.find("dialog: Warning: " + dir), std::string::npos) << prompt.errors;
 }
 
-// The preset starts show the archiving page with the items; a preset is a name in the presets
-// folder, never a path.
+// The preset starts show the archiving page with the items and the settings file applied; a
+// preset is a name in the presets folder, never a path.
 TEST(PresetStart, ArchivePageWithTheItemsAndNoPresetOutsideItsFolder) {
     app_test::ScratchUser user;
     const std::string dir = user.root().path();
     WriteFile(dir + "item.txt", "x");
     WriteFile(dir + "custom.txt", "settings");
-    auto called = [](const TFormKivch& form) {
-        const auto& calls = form.state.standInCalls;
-        return std::count(calls.begin(), calls.end(), "LoadCompressionSettingsFile");
-    };
 
     auto preset = app_test::ShownProgram(
         {"tessaro", "-ADD2PRESET", "../../" + dir + "custom", dir + "item.txt", dir + "gone"});
@@ -289,12 +285,16 @@ TEST(PresetStart, ArchivePageWithTheItemsAndNoPresetOutsideItsFolder) {
     EXPECT_FALSE(preset->state.flags.SaveStateOnClose);
     EXPECT_EQ(JobListPaths(preset->state.jobLists.add, false),
               std::vector<std::string>{dir + "item.txt"});
-    EXPECT_EQ(called(*preset), 0);
+    EXPECT_EQ(preset->state.options.controls.ItemText("cbType"), "7Z");
     preset.reset();
 
-    auto custom = app_test::ShownProgram({"tessaro", "-add2custom", dir + "custom.txt", dir});
+    // A shipped preset copied as the user's own file: ZIP at "Fast".
+    std::filesystem::copy_file(app_test::BuildProgramFolder() + "res/share/presets/10.txt",
+                               dir + "fast-zip.txt");
+    auto custom = app_test::ShownProgram({"tessaro", "-add2custom", dir + "fast-zip.txt", dir});
     ASSERT_NE(custom, nullptr);
-    EXPECT_EQ(called(*custom), 1);
+    EXPECT_EQ(custom->state.options.controls.ItemText("cbType"), "ZIP");
+    EXPECT_EQ(custom->state.options.controls.ItemText("ComboBox7zLevel"), "Fast");
 }
 
 } // namespace
