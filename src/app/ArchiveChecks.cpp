@@ -5,6 +5,7 @@
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
+#include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
@@ -37,10 +38,6 @@ constexpr int kTextInvalidName = 683;
 constexpr int kTextDangerous = 684;
 constexpr int kTextOk = 680;
 constexpr int kTextError = 327;
-
-std::string Text(const TFormKivch& form, int number) {
-    return LauncherText(form.state.language, number);
-}
 
 QLineEdit* OpenIn(TFormKivch& form) {
     return form.browser ? form.browser->EditOpenIn : nullptr;

@@ -5,6 +5,7 @@
 #include "app/DeletionCommands.h"
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
+#include "app/MainWindowAccess.h"
 #include "app/MainWindowLifeCycle.h"
 #include "app/RecentListsWindow.h"
 #include "app/StandIns.h"
@@ -52,10 +53,6 @@ constexpr int kTextDangerous = 684;
 std::string S(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
-std::string Text(TFormKivch& form, int number) {
-    return LauncherText(form.state.language, number);
 }
 
 void ProcessEvents() {

@@ -3,6 +3,7 @@
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/DeletionCommands.h"
+#include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/SelectionCommands.h"
 #include "app/StandIns.h"
@@ -34,19 +35,6 @@ namespace col = listing::column;
 
 // Results reach the list and the caption at most this often.
 constexpr qint64 kRepaintIntervalMs = 100;
-
-std::string Text(TFormKivch& form, int number) {
-    const std::string& text = form.state.language.Text(number);
-    return text.empty() ? std::string(DefaultEnglishText(number)) : text;
-}
-
-std::string Location(TFormKivch& form) {
-    return form.browser->EditOpenIn->text().toStdString();
-}
-
-bool InFileBrowser(TFormKivch& form) {
-    return form.state.BackendKey == "FILEBROWSER";
-}
 
 bool ListingHasItems(TFormKivch& form) {
     const listing::ListingGrid& grid = form.browserView->Grid();

@@ -2,6 +2,7 @@
 
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "app/MainWindowAccess.h"
 #include "app/SelectionCommands.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
@@ -27,14 +28,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 namespace col = listing::column;
-
-std::string Location(TFormKivch& form) {
-    return form.browser->EditOpenIn->text().toStdString();
-}
-
-bool InFileBrowser(TFormKivch& form) {
-    return form.state.BackendKey == "FILEBROWSER";
-}
 
 bool IsLink(const std::string& path) {
     std::string bare = path;
@@ -193,11 +186,6 @@ void RecycleOpenArchive(TFormKivch& form) {
     if (platform::MoveToTrash(archive).status != platform::TrashStatus::Moved)
         context.dialogs.ShowWarningMessage(archive);
     GoToArchiveFolder(form, archive);
-}
-
-template <class Handler> void OnAction(TFormKivch& form, const char* name, Handler handler) {
-    if (auto* action = form.designed.Get<QAction>(name))
-        QObject::connect(action, &QAction::triggered, &form, handler);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "app/InputFieldChecks.h"
 
 #include "app/ArchivePage.h"
-#include "app/JobListPages.h"
 #include "app/ExtractPage.h"
 #include "app/InputFieldRules.h"
+#include "app/JobListPages.h"
 #include "app/MainMenu.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"

@@ -2,7 +2,7 @@
 
 #include "app/BrowserPage.h"
 #include "app/UnitKivch.h"
-#include "i18n/LanguageTexts.h"
+#include "tasks/TaskLauncher.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,8 +23,7 @@ inline bool InFileBrowser(TFormKivch& form) {
 
 // Text number of the language in use, the built-in English one while it is empty.
 inline std::string Text(const TFormKivch& form, int number) {
-    const std::string& text = form.state.language.Text(number);
-    return text.empty() ? std::string(DefaultEnglishText(number)) : text;
+    return LauncherText(form.state.language, number);
 }
 
 // Runs handler when the designed menu item name is chosen; nothing when there is no such item.

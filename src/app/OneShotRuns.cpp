@@ -9,6 +9,7 @@
 #include "app/JobListPages.h"
 #include "app/LanguageChoice.h"
 #include "app/MainPages.h"
+#include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowLifeCycle.h"
 #include "app/SessionCommands.h"
@@ -46,10 +47,6 @@ constexpr int kTextNotImplemented = 1202;
 constexpr int kRefusedRun = 2;
 constexpr int kCannotStart = 127;
 const char* const kCrLf = "\r\n";
-
-std::string Text(TFormKivch& form, int number) {
-    return LauncherText(form.state.language, number);
-}
 
 MessageDialogs& Dialogs(TFormKivch& form) {
     return *form.windows.FormDlg;

@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
+#include "app/MainWindowAccess.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "browser/Selection.h"
@@ -138,11 +139,6 @@ const MenuRule kMenuRules[] = {
     {"mPSELarger", "packedlargerequal"},
     {"mPSLarger", "packedlarger"},
 };
-
-template <class Handler> void OnAction(TFormKivch& form, const char* name, Handler handler) {
-    if (auto* action = form.designed.Get<QAction>(name))
-        QObject::connect(action, &QAction::triggered, &form, handler);
-}
 
 } // namespace
 
