@@ -104,8 +104,9 @@ struct Page {
             context.jobLists = &lists;
             return context;
         };
+        // The first fill restores the 7z choices conf.txt saved, as the program's start does,
+        // so that both sides run the same words.
         InstallOptionHandlers(options.controls, services.make);
-        options.RestoreSavedSevenZipIndexes = false;
     }
 };
 
@@ -180,28 +181,18 @@ int main(int argc, char** argv) {
     const std::string build = TESSARO_BUILD_DIR;
 
     // The builder's words for the same job: one folder, 7Z at the stored defaults.
-    Settings settings;
-    OptionsState options;
-    Services services;
-    LanguageState language;
-    JobListState lists;
-    services.make = [&] {
-        OptionsContext context{settings, options, services, language};
-        context.jobLists = &lists;
-        return context;
-    };
-    InstallOptionHandlers(options.controls, services.make);
-    options.RestoreSavedSevenZipIndexes = false;
+    Page page;
+    OptionsState& options = page.options;
     EventPump pump;
-    AddPathsToAddList(lists.add, {tree + "/"}, false, pump);
-    RecountAddList(lists.add, true);
-    OptionsContext context = services.make();
+    AddPathsToAddList(page.lists.add, {tree + "/"}, false, pump);
+    RecountAddList(page.lists.add, true);
+    OptionsContext context = page.services.make();
     SetArchiveFormatUI(context, "7Z");
     const std::string aloneOut = dir + "/alone/";
     fs::create_directories(aloneOut);
     options.controls.SetText("EditAddFilepath", aloneOut);
     options.controls.SetText("EditAddFilename", "tree");
-    create::CreateInputs in(options.controls, settings, lists.add);
+    create::CreateInputs in(options.controls, page.settings, page.lists.add);
     in.formatWord = options.FormatWord;
     in.sevenZipMethodWord = options.SevenZipMethodWord;
     in.tools.BinFolder = build + "/res/bin/";
