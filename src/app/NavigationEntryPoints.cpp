@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/ArchiveOpening.h"
+#include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
 #include "app/MainPages.h"
 #include "app/SessionHistoryWindow.h"
@@ -78,8 +79,10 @@ void GoToPlace(TFormKivch& form, const std::string& keyword) {
         break;
     }
     case browser::PlaceKind::Bookmark:
-        // Bookmarks open through their own menus until the place keywords reach them.
-        return;
+        // The grid's row 0 is its header: bookmark n is row n.
+        if (state.StringGridBookmarks.RowCount() <= static_cast<size_t>(target.index)) return;
+        OpenBookmark(form, static_cast<size_t>(target.index));
+        break;
     case browser::PlaceKind::Unknown:
         break;
     }

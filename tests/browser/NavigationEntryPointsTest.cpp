@@ -2,6 +2,7 @@
 
 #include "BrowserWindowFixture.h"
 #include "app/AppTestSupport.h"
+#include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserView.h"
 #include "support/DialogDriver.h"
@@ -56,7 +57,7 @@ TEST(NavigationEntryPoints, AMissingPlaceDoesNothing) {
     places.DownloadsFolder = w.Folder("home/Downloads");
     std::filesystem::remove(places.DownloadsFolder);
     places.MusicFolder.clear();
-    for (const char* keyword : {"sysdownloads", "usrmusic", "syslibraries", "bookmark2"}) {
+    for (const char* keyword : {"sysdownloads", "usrmusic", "syslibraries"}) {
         GoToPlace(*w.form, keyword);
         EXPECT_EQ(w.Location(), here) << keyword;
         EXPECT_EQ(w.history().RowCount(), rows) << keyword;
@@ -65,6 +66,28 @@ TEST(NavigationEntryPoints, AMissingPlaceDoesNothing) {
     GoToPlace(*w.form, "nowhere");
     EXPECT_EQ(w.Location(), here);
     EXPECT_EQ(w.history().RowCount(), rows);
+}
+
+TEST(NavigationEntryPoints, BookmarkPlacesOpenTheirRowOrNothing) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    StringGrid& grid = w.form->state.StringGridBookmarks;
+    const std::string here = w.Folder("here"), first = w.Folder("first"),
+                      second = w.Folder("second");
+    w.form->browserView->BrowsePath(here);
+    grid.SetRowCount(1);
+    AddBookmark(*w.form, first);
+    AddBookmark(*w.form, second);
+    ASSERT_EQ(grid.RowCount(), 3u);
+    const size_t rows = w.history().RowCount();
+
+    GoToPlace(*w.form, "bookmark3"); // one row short: silently nothing
+    EXPECT_EQ(w.Location(), here);
+    EXPECT_EQ(w.history().RowCount(), rows);
+
+    GoToPlace(*w.form, "bookmark2");
+    EXPECT_EQ(w.Location(), second);
+    EXPECT_EQ(w.history().Cell(2, w.history().RowCount() - 1), second);
 }
 
 TEST(NavigationEntryPoints, FolderDialogBrowsesTheChosenFolderAndCancelKeepsTheLocation) {
