@@ -138,7 +138,8 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     };
     h.openingDone = [window] {
         window->browserView->UpdateCaptionAndBars();
-        RecordStandIn(window->state, "UpdateFreeSpaceTexts");
+        window->browserView->UpdateFreeSpaceTexts(
+            window->browser->EditOpenIn->text().toStdString());
     };
     h.showProgress = [window](int percent) {
         window->state.ProgressPercent = percent;

@@ -9,6 +9,7 @@
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"
+#include "browser/BrowserView.h"
 #include "create/PageNaming.h"
 #include "options/FormatChoice.h"
 #include "options/JobListModel.h"
@@ -585,7 +586,8 @@ void RefreshExtractPanel(TFormKivch& form) {
         HideExtractHint(form);
     }
     JobListTotals totals = RecountExtractList(list);
-    RecordStandIn(form.state, "UpdateFreeSpaceTexts");
+    if (form.browserView != nullptr)
+        form.browserView->UpdateFreeSpaceTexts(form.extract->EditOutExtract->text().toStdString());
     if (lists.ExtractWholeArchive) {
         uint64_t whole = 0;
         GetArchiveSetSize(form.browser->EditOpenIn->text().toStdString(), whole);

@@ -6,7 +6,10 @@
 #include "app/RecentListsWindow.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "browser/StatusTexts.h"
 #include "options/UnitPW.h"
+#include "platform/MountTable.h"
 #include "util/ItemGroups.h"
 
 #include <QAbstractButton>
@@ -213,6 +216,12 @@ public:
     }
     std::string BrowserAddress() override {
         return form_.browser != nullptr ? form_.browser->EditOpenIn->text().toStdString() : "";
+    }
+    std::string FreeSpaceText(const std::string& path) override {
+        if (form_.browserView == nullptr) return "";
+        const browser::BrowserTexts texts = form_.browserView->Texts();
+        if (!browser::QualifiesForMeasurement(path, platform::ReadMountTable(), texts)) return "";
+        return browser::MeasureFreeSpace(path, form_.state.settings.SizeUnitMode, texts).text;
     }
     std::string StatusLabelText(const std::string& name) override {
         auto* label = qobject_cast<QLabel*>(form_.designed.Find(Q(name)));

@@ -73,7 +73,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"OpenJobListItem", "browser commands: open with"},
         {"SetViewPreset", "browser commands: view presets"},
         {"ExtractSelectionAndRun", "opening items: extract and run"},
-        {"UpdateFreeSpaceTexts", "browser view: free space"},
         {"cbRARClick", "task options: archive page handlers"},
         {"cbRAR5Click", "task options: archive page handlers"},
         {"cbAdvfAddClick", "task options: advanced filters"},

@@ -1,8 +1,13 @@
 #include "AppTestSupport.h"
 #include "app/ArchivePage.h"
+#include "app/BrowserPage.h"
 #include "app/MainPages.h"
+#include "app/TaskOptions.h"
+#include "options/FormatChoice.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 #include <string>
@@ -73,6 +78,21 @@ TEST_F(FormatPanelsTest, TarLevelAndUnrunnableMethodsInTheWindow) {
     auto* ciphers = qobject_cast<QStandardItemModel*>(Combo("ComboBox7zalgo")->model());
     EXPECT_TRUE(ciphers->item(0)->isEnabled());
     EXPECT_FALSE(ciphers->item(5)->isEnabled());
+}
+
+TEST_F(FormatPanelsTest, StatusHintShowsTheFreeSpaceOfBothDrives) {
+    const std::string home = QDir::homePath().toStdString() + "/";
+    main->browser->EditOpenIn->setText(QString::fromStdString(home));
+    main->state.options.controls.SetText("EditAddFilepath", home);
+    Pick(0);
+    OptionsContext context = OptionsOf(main->state);
+    BuildAddStatusHint(context);
+    const std::string& hint = main->state.options.AddStatusHint;
+    size_t lines = 0;
+    for (size_t at = hint.find(" free ("); at != std::string::npos;
+         at = hint.find(" free (", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << hint;
 }
 
 } // namespace
