@@ -3,6 +3,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
+#include "app/LocationCommands.h"
 #include "app/MainPages.h"
 #include "app/MainWindowGraphics.h"
 #include "app/NamedMenuItems.h"
@@ -17,6 +18,7 @@
 #include "browser/BrowserView.h"
 #include "browser/Selection.h"
 #include "tools/SystemTools.h"
+#include "util/ArchiveTypes.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/MessageDialog.h"
@@ -53,10 +55,6 @@ std::string Text(TFormKivch& form, int number) {
 
 std::string ComputerRoot(TFormKivch& form) {
     return form.browserView->Texts().computerRoot;
-}
-
-bool IsComputerRoot(TFormKivch& form, const std::string& path) {
-    return path == ComputerRoot(form) || path == kComputerRootPath;
 }
 
 QTableView* View(TFormKivch& form) {
@@ -357,10 +355,12 @@ void ConnectView(TFormKivch& form) {
 }
 
 // The name check of the path items: a refused path is shown, nothing started.
-bool PathPassesNameCheck(TFormKivch& form, const std::string& path) {
-    if (IsBadOrWildcardName(path) == 0) return true;
-    form.windows.FormDlg->ShowWarningMessage(Text(form, 683) + " " + path);
-    return false;
+// Type codes from 100 to 499 are archives only while non-canonical formats are browsed; 501 to
+// 503 and unknown types are never opened as archives.
+bool OpensAsArchive(const AppState& state, const std::string& path) {
+    const int code = GetArchiveTypeCode(path);
+    if (code < 0 || (code >= 501 && code <= 503)) return false;
+    return state.settings.BrowseNonCanonical != 0 || code < 100 || code > 499;
 }
 
 } // namespace
@@ -427,29 +427,39 @@ void OpenBookmark(TFormKivch& form, size_t row) {
     SetMainPage(form, "open");
 
     const BrowserTexts texts = form.browserView->Texts();
-    if (IsComputerRoot(form, bookmark.path)) {
+    if (IsComputerRootName(form, bookmark.path)) {
         form.browserView->ShowComputerRoot();
+        AddToSessionHistory(form);
         return;
     }
     if (!IsDevicePath(bookmark.path) && DirExistsLoose(bookmark.path)) {
+        // A search result keeps its "Found" label through the listing.
+        if (bookmark.modeLabel == texts.found) state.browserView.PendingModeLabel = texts.found;
         form.browserView->BrowsePath(bookmark.path, bookmark.modeLabel != texts.browsing);
+        AddToSessionHistory(form);
+        state.browserView.PendingModeLabel.clear();
         state.listingState.modeLabel = bookmark.modeLabel;
         form.browserView->UpdateCaptionAndBars();
         return;
     }
     if (!PathExists(bookmark.path) || DirExistsLoose(bookmark.path)) return;
+    if (!OpensAsArchive(state, bookmark.path)) {
+        // Not an archive this program browses: the user's application for its type opens it.
+        if (ConfirmRunByExtension(form, bookmark.path, "") == 0)
+            ShellOpen(bookmark.path, MainShellContext(form), *form.windows.FormDlg);
+        return;
+    }
     listing::ArchiveBrowser& archive = state.archiveBrowser;
     OpenArchiveOrFolder(state, bookmark.path);
     if (state.BackendKey != "UN7Z") return;
     archive.browse.includeFilter = bookmark.include;
-    if (bookmark.modeLabel == texts.browsing) {
-        archive.browse.excludeFilter = PathBeforeDelimiter(bookmark.include) + "*/*";
-        state.listingState.modeLabel = texts.browsing;
-    } else {
-        archive.browse.excludeFilter.clear();
-        state.listingState.modeLabel = bookmark.modeLabel;
-    }
     archive.backendKey = state.BackendKey;
+    if (bookmark.modeLabel != texts.browsing) {
+        archive.ShowFoundListing();
+        return;
+    }
+    archive.browse.excludeFilter = PathBeforeDelimiter(bookmark.include) + "*/*";
+    state.listingState.modeLabel = texts.browsing;
     archive.RefreshArchiveView();
     AddToSessionHistory(form);
 }
@@ -486,7 +496,7 @@ void MoveBookmark(TFormKivch& form, size_t from, size_t to) {
 void BrowseBookmarkFolder(TFormKivch& form) {
     std::string path = SelectedPath(form);
     if (path.empty()) return;
-    if (IsComputerRoot(form, path)) {
+    if (IsComputerRootName(form, path)) {
         form.browserView->ShowComputerRoot();
         return;
     }
@@ -495,15 +505,12 @@ void BrowseBookmarkFolder(TFormKivch& form) {
 }
 
 void ExploreBookmarkPath(TFormKivch& form) {
-    const std::string path = SelectedPath(form);
-    if (path.empty() || IsComputerRoot(form, path)) return;
-    if (!PathPassesNameCheck(form, path)) return;
-    ExplorePath(path, ShellOpenContext{}.opener);
+    ExploreLocation(form, SelectedPath(form));
 }
 
 void CommandPromptAtBookmark(TFormKivch& form) {
     std::string path = SelectedPath(form);
-    if (path.empty() || IsComputerRoot(form, path)) return;
+    if (path.empty() || IsComputerRootName(form, path)) return;
     if (path.back() != '/') path = PathBeforeDelimiter(path);
     if (!PathPassesNameCheck(form, path)) return;
     tools::OpenTerminalAt(path);

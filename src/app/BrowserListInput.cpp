@@ -6,6 +6,7 @@
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
 #include "app/DeletionCommands.h"
+#include "app/LocationCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
 #include "app/TabsWindow.h"
@@ -59,15 +60,6 @@ KeyModifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
 
 std::string S(const QString& text) {
     return text.toStdString();
-}
-
-ShellOpenContext MainShellContext(TFormKivch& form) {
-    ShellOpenContext context;
-    const std::string opener = platform::GetEnvironmentValue("TESSARO_OPENER");
-    if (!opener.empty()) context.opener = opener;
-    context.metacharacterMode = form.state.settings.MetacharacterMode;
-    context.refusedText = form.state.language.Text(684);
-    return context;
 }
 
 // The focused listing row's path and kind; empty when there is none.

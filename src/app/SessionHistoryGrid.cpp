@@ -1,6 +1,7 @@
 #include "app/SessionHistoryGrid.h"
 
 #include "app/AppState.h"
+#include "app/LocationCommands.h"
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/SessionHistoryWindow.h"
@@ -56,21 +57,12 @@ QTableView* View(TFormKivch& form, const char* name) {
     return form.designed.Get<QTableView>(QString::fromLatin1(name));
 }
 
-bool IsComputerRoot(TFormKivch& form, const std::string& path) {
-    return path == form.browserView->Texts().computerRoot || path == "Computer's root";
-}
-
 // A path that names no folder is cut to the folder holding it.
 std::string FolderOf(const std::string& path) {
     return !path.empty() && path.back() != '/' ? PathBeforeDelimiter(path) : path;
 }
 
 // Names the file manager and the terminal are never handed.
-bool PassesNameCheck(TFormKivch& form, const std::string& path) {
-    if (IsBadOrWildcardName(path) == 0) return true;
-    form.windows.FormDlg->ShowWarningMessage(form.state.language.Text(683) + " " + path);
-    return false;
-}
 
 } // namespace
 
@@ -153,7 +145,7 @@ std::string HistoryPopupPath(TFormKivch& form) {
 void BrowseHistoryPopupPath(TFormKivch& form) {
     const std::string path = HistoryPopupPath(form);
     if (path.empty()) return;
-    if (IsComputerRoot(form, path)) {
+    if (IsComputerRootName(form, path)) {
         form.state.BackendKey = "FILEBROWSER";
         form.browserView->ShowComputerRoot();
         return;
@@ -163,17 +155,12 @@ void BrowseHistoryPopupPath(TFormKivch& form) {
 }
 
 void ExploreHistoryPopupPath(TFormKivch& form) {
-    const std::string path = HistoryPopupPath(form);
-    if (path.empty() || IsComputerRoot(form, path) || !PassesNameCheck(form, path)) return;
-    ShellOpenContext context;
-    context.metacharacterMode = form.state.settings.MetacharacterMode;
-    context.refusedText = form.state.language.Text(684);
-    ExploreSelect(path, context);
+    ExploreLocation(form, HistoryPopupPath(form));
 }
 
 void CommandPromptAtHistoryPopupPath(TFormKivch& form) {
     const std::string path = HistoryPopupPath(form);
-    if (path.empty() || IsComputerRoot(form, path)) return;
+    if (path.empty() || IsComputerRootName(form, path)) return;
     const std::string folder = FolderOf(path);
-    if (PassesNameCheck(form, folder)) OpenCommandPromptAt(form, folder);
+    if (PathPassesNameCheck(form, folder)) OpenCommandPromptAt(form, folder);
 }

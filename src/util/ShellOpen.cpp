@@ -85,25 +85,22 @@ int ShellOpen(const std::string& path, const ShellOpenContext& context, MessageD
 }
 
 void ExploreSelect(const std::string& path, const ShellOpenContext& context) {
-    if (path.empty() || IsUnsafeCommandLine(path, context.metacharacterMode) != 0) return;
-    const std::string full = platform::LexicalFullPath(path);
-    if (platform::IsFile(full) && platform::FileManagerShowItems({full})) return;
-    const std::string folder = platform::IsFile(full) ? FolderPart(full) : FolderPart(full + "/");
-    if (folder.empty()) return;
-    if (platform::FileManagerShowFolders({folder})) return;
-    StartOpener(folder, context.opener);
+    if (IsUnsafeCommandLine(path, context.metacharacterMode) != 0) return;
+    ExplorePath(path, context.opener);
 }
 
 bool ExplorePath(const std::string& path, const std::string& opener) {
     if (path.empty()) return false;
     const std::string full = platform::LexicalFullPath(path);
+    std::string folder;
     if (DirExistsLoose(full)) {
-        const std::string folder = full.back() == '/' ? full : full + "/";
-        return platform::FileManagerShowFolders({folder}) || StartOpener(folder, opener);
+        folder = full.back() == '/' ? full : full + "/";
+    } else {
+        if (platform::IsFile(full) && platform::FileManagerShowItems({full})) return true;
+        folder = FolderPart(full);
     }
-    if (platform::FileManagerShowItems({full})) return true;
-    const std::string folder = FolderPart(full);
-    return !folder.empty() && StartOpener(folder, opener);
+    if (folder.empty()) return false;
+    return platform::FileManagerShowFolders({folder}) || StartOpener(folder, opener);
 }
 
 std::string DescribeItemProperties(const std::vector<std::string>& paths,

@@ -23,15 +23,12 @@ inline constexpr int kShellOpenNotStarted = 2;
 // a warning); kShellOpenStarted when an opener started; kShellOpenNotStarted when none did.
 int ShellOpen(const std::string& path, const ShellOpenContext& context, MessageDialogs& dialogs);
 
-// Shows path in the file manager: a file selected in its folder, else the folder part of the
-// path; without a file manager on the session bus the folder goes to the opener. A path the
-// safety check refuses starts nothing.
-void ExploreSelect(const std::string& path, const ShellOpenContext& context);
-
 // Shows a folder (or a file selected in its folder) in the desktop's file manager. The path goes
 // over the session bus as one address, or to the opener as one argument when no file manager
 // answers; it never becomes part of a command line. False when nothing could be started.
 bool ExplorePath(const std::string& path, const std::string& opener);
+// ExplorePath with the program's opener, for a path the safety check lets through.
+void ExploreSelect(const std::string& path, const ShellOpenContext& context);
 
 // Labels of the properties message.
 struct PropertiesLabels {

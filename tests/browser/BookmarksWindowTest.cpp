@@ -5,6 +5,8 @@
 #include "app/SessionHistoryWindow.h"
 #include "browser/BookmarkRules.h"
 #include "browser/BrowserView.h"
+#include "support/FakePrograms.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QTableView>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace browser;
@@ -182,6 +185,46 @@ TEST(BookmarksWindow, ComputerViewIsInNoFolderMenu) {
     EXPECT_TRUE(w.Item("pmjb1")->isVisible());
     for (const char* item : {"pnb1", "pnba1", "pmemb1", "mexttob1", "pmembf1"})
         EXPECT_FALSE(w.Item(item)->isVisible()) << item;
+}
+
+TEST(BookmarksWindow, OpeningRecordsTheLocationAndKeepsAFoundLabel) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    const std::string results = w.Folder("results");
+    const std::string found = w.form->browserView->Texts().found;
+    AddBookmark(*w.form, results);
+    ASSERT_EQ(w.Count(), 1u);
+    w.grid().Cell(kBookmarkMode, 1) = found;
+    StringGrid& history = w.form->state.navigation.StringGridSessionHistory;
+    const size_t rows = history.RowCount();
+
+    OpenBookmark(*w.form, 1);
+    EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), results);
+    EXPECT_EQ(w.form->state.listingState.modeLabel, found);
+    EXPECT_TRUE(w.form->state.browserView.PendingModeLabel.empty());
+    ASSERT_EQ(history.RowCount(), rows + 1);
+    EXPECT_EQ(history.Cell(2, rows), results);
+}
+
+TEST(BookmarksWindow, AFileOfNoArchiveTypeGoesToItsApplication) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    const std::string opener = w.fx.path() + "opener";
+    testing_support::WriteFakeProgram(opener, "printf '%s\\n' \"$@\" > \"$0.args.tmp\"\n"
+                                              "mv \"$0.args.tmp\" \"$0.args\"\n");
+    testing_support::ScopedVariable fake("TESSARO_OPENER", opener);
+    const std::string note = w.fx.path() + "note.txt";
+    std::ofstream(note) << "x";
+    AddBookmark(*w.form, note);
+    ASSERT_EQ(w.Count(), 1u);
+    const std::string before = w.form->browser->EditOpenIn->text().toStdString();
+
+    OpenBookmark(*w.form, 1);
+    EXPECT_EQ(testing_support::WaitForFileText(opener + ".args"), note + "\n");
+    EXPECT_EQ(w.form->state.BackendKey, "FILEBROWSER");
+    EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), before);
 }
 
 TEST(BookmarksWindow, ExplorePathHandsAnOddNameOverAsOneAddress) {
