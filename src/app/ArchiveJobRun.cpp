@@ -495,8 +495,10 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
     AppState& state = form.state;
     const std::string first = state.Argument(1);
     const bool split = first == "-add2split";
+    // Two or more arguments that no other start took: every one is an item.
+    const bool plainItems = state.arguments.size() > 2 && !IsArchiveSwitch(first);
     const bool pageOnly = first == "-add2archive" || first == "-add2archive-add" ||
-                          first == "-add2archive-update" || split;
+                          first == "-add2archive-update" || split || plainItems;
     if (!IsAddToFormatSwitch(first) && !pageOnly) return false;
     OptionControls& c = state.options.controls;
     SetMainPage(form, "archive");

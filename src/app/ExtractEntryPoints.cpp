@@ -72,19 +72,6 @@ void SetChecked(TFormKivch& form, const char* name, bool on) {
         button->setChecked(on);
 }
 
-// "Extract to new folder" and "Smart": the setting and every control that mirrors it.
-void SetNewFolderOption(TFormKivch& form, bool on) {
-    form.state.settings.ExtractToNewFolder = on ? 1 : 0;
-    for (const char* name : {"CheckBoxFolder", "pmqenewfolder", "mtogglenew"})
-        SetChecked(form, name, on);
-}
-
-void SetSmartOption(TFormKivch& form, bool on) {
-    form.state.settings.RemoveLoneTopFolder = on ? 1 : 0;
-    for (const char* name : {"CheckBoxSmartFolder", "CheckBoxIntDir", "pmqnointdir"})
-        SetChecked(form, name, on);
-}
-
 bool AdvancedFiltersOn(TFormKivch& form) {
     if (!form.windows.FormAdvf) return false;
     auto* box = form.windows.FormAdvf->findChild<QCheckBox*>("CheckBoxAdvFilters");
@@ -171,6 +158,18 @@ void RunPreparedExtraction(TFormKivch& form) {
 }
 
 } // namespace
+
+void SetNewFolderOption(TFormKivch& form, bool on) {
+    form.state.settings.ExtractToNewFolder = on ? 1 : 0;
+    for (const char* name : {"CheckBoxFolder", "pmqenewfolder", "mtogglenew"})
+        SetChecked(form, name, on);
+}
+
+void SetSmartOption(TFormKivch& form, bool on) {
+    form.state.settings.RemoveLoneTopFolder = on ? 1 : 0;
+    for (const char* name : {"CheckBoxSmartFolder", "CheckBoxIntDir", "pmqnointdir"})
+        SetChecked(form, name, on);
+}
 
 void SetExtractLayoutState(TFormKivch& form, const std::string& source) {
     if (source != "1" && source != "2") return;

@@ -32,6 +32,10 @@ void ExtractDisplayedItems(TFormKivch& form);
 void ExtractSelectedItems(TFormKivch& form);
 void OpenExtractLayout(TFormKivch& form);
 
+// "Extract to new folder" and "Smart": the setting and every control that mirrors it.
+void SetNewFolderOption(TFormKivch& form, bool on);
+void SetSmartOption(TFormKivch& form, bool on);
+
 void UseDefaultExtractFolder(TFormKivch& form);
 void SetDefaultExtractFolder(TFormKivch& form);
 

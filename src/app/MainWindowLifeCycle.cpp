@@ -10,10 +10,12 @@
 #include "app/CompressionSettingsCommands.h"
 #include "app/ExtractJobRun.h"
 #include "app/FirstStageSwitches.h"
+#include "app/InteractiveStarts.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
 #include "app/OneShotRuns.h"
 #include "app/RecentListsWindow.h"
+#include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
@@ -84,6 +86,7 @@ bool TFormKivch::FormCreate() {
                    state.system.systemQuoteChar);
     InitGlobals(*this);
     InitTempFolders(state.folders);
+    // The program's own start runs first stages before any window; this serves other hosts.
     if (auto collector = FindFirstStageSwitch(state.Argument(1))) {
         RunFirstStageCollector(state, *collector);
         state.exitCode = 0;
@@ -221,6 +224,8 @@ void TFormKivch::FormClose() {
     // A folder scan or an archive listing still running would hold the quit until it ends.
     if (state.browserView.ListingInProgress || state.browserView.InBusyState)
         state.browserView.CancelScan = true;
+    // A second stage that ends without its job leaves no list folder behind.
+    CancelPendingWorkFolder(state);
     if (state.flags.SaveStateOnClose) {
         ConfigurationContext configuration = Configuration();
         SaveSessionState(configuration, WindowStateOf(*this), hooks);
@@ -246,13 +251,14 @@ void ProcessCommandLine(TFormKivch& form) {
     if (RunDropExtractionInstance(form)) return;
     if (RunOneShotSwitch(form)) return;
     // The interactive starts.
+    if (RunSecondStageSwitch(form)) return;
+    if (RunExtractPageStart(form)) return;
+    if (RunSingleArgumentStart(form)) return;
     if (ArchiveFromCommandLine(form)) return;
     if (OpenFromCommandLine(form)) return;
     if (ExtractFromCommandLine(form)) return;
     if (RunArchiveStartFromCommandLine(form)) return;
-    SetMainPage(form, "open");
-    // Restored tabs stand in for the start place, unless they opened nothing.
-    if (!OpenRestoredTab(form)) form.browserView->OpenStartupPath();
+    OpenAtStart(form);
 }
 
 MainWindowState WindowStateOf(const TFormKivch& form) {
@@ -272,6 +278,7 @@ MainWindowState WindowStateOf(const TFormKivch& form) {
 
 void SaveAndClose(TFormKivch& form) {
     RestoreCommandLineExtractOptions(form.state);
+    RestoreCollectedPresetDefaults(form);
     form.state.flags.SaveStateOnClose = true;
     form.close();
 }

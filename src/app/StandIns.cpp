@@ -4,17 +4,6 @@
 
 const std::vector<StandInEntry>& StandInRegistry() {
     static const std::vector<StandInEntry> registry = {
-        {"CollectAdd2Multi", "multi-selection protocol"},
-        {"CollectAdd2MultiConvert", "multi-selection protocol"},
-        {"CollectAdd2MultiSeparate", "multi-selection protocol"},
-        {"CollectAdd2Multi7z", "multi-selection protocol"},
-        {"CollectAdd2MultiGeneric", "multi-selection protocol"},
-        {"CollectAdd2MultiZip", "multi-selection protocol"},
-        {"CollectAdd2MultiSplit", "multi-selection protocol"},
-        {"CollectAdd2MultiSfx", "multi-selection protocol"},
-        {"CollectExt2MultiTest", "multi-selection protocol"},
-        {"CollectExt2Multi", "multi-selection protocol"},
-        {"CollectExt2MultiTo", "multi-selection protocol"},
         {"EnableDragImages", "drag and drop"},
         {"SetAppsTitleCaptions", "tool bar, side panel and window layout"},
         {"UpdateOpenWithMenus", "browser commands: open with"},
@@ -84,7 +73,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"CheckBoxEnumdClick", "settings pages"},
         {"SetExtractMenuCaptions", "browser commands: extract menus"},
         {"ClearPendingTwoStepExtraction", "extraction"},
-        {"CancelPendingWorkFolder", "extraction: work folders"},
         {"PrepareExtraction", "extraction: the list from the browser"},
         {"CutToFileClipboard", "browser commands: file clipboard"},
         {"CopyToFileClipboard", "browser commands: file clipboard"},
@@ -108,10 +96,6 @@ bool IsStandIn(const std::string& name) {
 
 void RecordStandIn(AppState& state, const std::string& name) {
     state.standInCalls.push_back(name);
-}
-
-void RunFirstStageCollector(AppState& state, const FirstStageCollector& collector) {
-    RecordStandIn(state, collector.collector);
 }
 
 void EnableDragImages(AppState& state) {
@@ -345,10 +329,6 @@ void SetExtractMenuCaptions(AppState& state, bool /*newFolder*/) {
 
 void ClearPendingTwoStepExtraction(AppState& state) {
     RecordStandIn(state, "ClearPendingTwoStepExtraction");
-}
-
-void CancelPendingWorkFolder(AppState& state) {
-    RecordStandIn(state, "CancelPendingWorkFolder");
 }
 
 void SetViewPreset(AppState& state, int /*style*/) {

@@ -98,7 +98,7 @@ TEST(MainWindowStart, FirstStageSwitchEndsBeforeAnyOtherWindowAndIsCaseSensitive
     EXPECT_TRUE(ended.ended);
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_EQ(CreatedWindowClasses(*ended.mainWindow), std::vector<std::string>{"TFormKivch"});
-    EXPECT_EQ(ended.mainWindow->state.standInCalls, std::vector<std::string>{"CollectAdd2Multi"});
+    EXPECT_TRUE(ended.mainWindow->state.standInCalls.empty());
 
     ProgramSession normal = CreatedProgram({"tessaro", "-ADD2MULTI", "/tmp/item"});
     EXPECT_FALSE(normal.ended);

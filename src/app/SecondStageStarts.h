@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TFormKivch;
+
+// The second stage of a multi-selection: the program started by the collector with a
+// second-stage switch and the list folder. The handler sets its page up, takes the listed items
+// and either leaves the page to the user (collecting late items every 250 ms) or runs the job.
+
+// True when argument 1 is a second-stage switch; its handler has then run.
+bool RunSecondStageSwitch(TFormKivch& form);
+
+// One collection pass: the listed items into the archive or extract page that is shown.
+void CollectMultiInstanceItems(TFormKivch& form);
+// Before conf.txt is written: the 7z and ZIP defaults a preset changed for its job go back.
+void RestoreCollectedPresetDefaults(TFormKivch& form);
+
+// The extraction items of a command line or a selection: a folder gives every extractable archive
+// below it, a file itself when extractable. A bad name stops the gathering with its warning (what
+// was taken stays). The output: the desktop path for an empty list, else the parent of the last
+// folder given, else the folder of the list's current row.
+struct ExtractGathering {
+    bool stopped = false;
+    bool folderSeen = false;
+    std::string lastFolderParent;
+    std::string output;
+};
+ExtractGathering GatherExtractionItems(TFormKivch& form, const std::vector<std::string>& paths);
+
+// A destination word of the extraction starts: "here", "smart", "folder", "newfolder" set the
+// new-folder options; "downloads", "documents", "desktop" and "bookmark1".."bookmark8" the output
+// folder; "neutral" nothing.
+void ApplyExtractDestination(TFormKivch& form, const std::string& destination);
