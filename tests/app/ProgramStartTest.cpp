@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include "app/MultiSelection.h"
+#include "config/ProgramFolders.h"
 #include "platform/ChildProcess.h"
 
 #include <QImage>
@@ -34,6 +36,7 @@ std::string BuiltProgram() {
 std::string ProgramCopyIn(const testing_support::TempFolder& folder) {
     const std::string program = folder.path() + "tessaro";
     fs::copy_file(BuiltProgram(), program);
+    fs::copy_file(BuildProgramFolder() + "tessaro-gui", folder.path() + "tessaro-gui");
     fs::create_directory_symlink(BuildProgramFolder() + "res", folder.path() + "res");
     return program;
 }
@@ -68,6 +71,13 @@ TEST(ProgramStart, StartsAndClosesOffscreenSavingItsState) {
 
 TEST(ProgramStart, FirstStageSwitchEndsWithZeroWithoutSavingAnything) {
     ScratchUser user;
+    // Another launch of the selection collects, so this one only registers its item.
+    fs::create_directories(user.TempFolder());
+    ::chmod(user.TempFolder().c_str(), 0700);
+    ProgramFolders folders;
+    InitTempFolders(folders);
+    FileLock collector;
+    ASSERT_TRUE(collector.TryTake(MultiLockPath(folders, "getmulti")));
     auto outcome = RunClosingAfterShow(BuiltProgram(), {"-add2multi", "/tmp/item"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_FALSE(fs::exists(user.ConfFile()));
