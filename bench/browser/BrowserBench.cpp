@@ -9,6 +9,8 @@
 //   bench_browser archive [CACHE] the 1,001,000 entries of bench_listing's archive (same cache,
 //                                 made when missing by bench_listing) shown, scrolled page by page
 //                                 to the end and sorted by name, size and modified both ways.
+//   bench_browser navtree         the navigation tree rebuilt over 4,096 archive folders
+//                                 (NavTreeBench.cpp).
 // A 1 ms timer on the GUI thread measures stalls: the longest gap between its ticks, less 1 ms.
 // Each run ends with one line "RESULT <run> key=value ...".
 
@@ -46,6 +48,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+int NavTreeRun();
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -350,6 +353,7 @@ int main(int argc, char** argv) {
     if (run == "thumbnails") return ThumbnailRun(argc > 2 ? std::atoi(argv[2]) : 2000);
     if (run == "archive")
         return ArchiveRun(argc > 2 ? fs::path(argv[2]) : fs::path("/tmp/tessaro-bench-listing"));
-    std::printf("usage: bench_browser folder [N] | thumbnails [N] | archive [CACHE]\n");
+    if (run == "navtree") return NavTreeRun();
+    std::printf("usage: bench_browser folder [N] | thumbnails [N] | archive [CACHE] | navtree\n");
     return 2;
 }

@@ -133,6 +133,8 @@ struct AppState {
     listing::ArchiveBrowser archiveBrowser{listing, listingState, settings, processOptions};
 
     std::string BackendKey = "FILEBROWSER";
+    // The folder of the last drop on a navigation target; the drop menu acts on it.
+    std::string DropTargetFolder;
     // The last text the Run dialog started that was not the marked item's own path.
     std::string LastRunCommand;
     bool RarAvailable = false;

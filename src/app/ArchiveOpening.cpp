@@ -5,6 +5,7 @@
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/MainPages.h"
+#include "app/NavigationTreeWindow.h"
 #include "app/RecentListsWindow.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
@@ -102,7 +103,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     };
     h.addRecentArchive = [window](const std::string& path) { AddRecentArchive(*window, path); };
     h.addToSessionHistory = [window] { AddToSessionHistory(*window); };
-    h.rebuildNavTree = [window] { RecordStandIn(window->state, "RebuildNavTree"); };
+    h.rebuildNavTree = [window] { RebuildNavTree(*window); };
     h.openItem = [window](bool) { RecordStandIn(window->state, "OpenItem"); };
     h.checkEncryptionOnOpen = [window] { CheckEncryptionOnOpen(*window); };
     h.hideMainWindow = [window] { window->hide(); };

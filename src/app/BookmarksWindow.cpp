@@ -8,6 +8,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
+#include "app/NavigationTreeWindow.h"
 #include "app/ProgramWindows.h"
 #include "app/RecentListsWindow.h"
 #include "app/SelectionCommands.h"
@@ -393,6 +394,7 @@ void UpdateBookmarkMenus(TFormKivch& form) {
             SetItem(Item(form, "pmembf", k), item.name, item.exists && item.name != root, icon);
         }
     }
+    RebuildNavTree(form);
     CloneBookmarksMenu(form);
 }
 

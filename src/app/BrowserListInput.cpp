@@ -8,6 +8,7 @@
 #include "app/DeletionCommands.h"
 #include "app/LocationCommands.h"
 #include "app/SessionHistoryWindow.h"
+#include "app/NavigationTreeWindow.h"
 #include "app/StandIns.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDrag>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
@@ -832,7 +834,7 @@ Qt::DropAction BrowserListInput::StartDragOut() {
     DragOutStarted = false;
     auto* target = qobject_cast<QWidget*>(drag->target());
     if (result != Qt::IgnoreAction && target && target->window() == form_.window())
-        RecordStandIn(state, "DropOnNavigationTarget");
+        DropOnNavigationTarget(form_, QCursor::pos());
     InternalDragActive = false;
     if (!form_.isEnabled()) form_.setEnabled(true);
     return result;

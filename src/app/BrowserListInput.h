@@ -81,6 +81,8 @@ public:
 
     // The folder check's watch follows the folder shown.
     void WatchShownFolder();
+    // The full paths of the marked items.
+    std::vector<std::string> MarkedPaths() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,7 +104,6 @@ private:
     void EditedFilesWatch();
     void UpdateHoverText(QPoint viewportPos);
     void WithdrawHover();
-    std::vector<std::string> MarkedPaths() const;
     QDrag* MakeDrag(const std::vector<std::string>& paths);
     std::string ExtractForDrag(const std::string& dragFolder);
 

@@ -5,6 +5,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
+#include "app/NavigationTreeWindow.h"
 #include "app/StringGridModel.h"
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"
@@ -195,6 +196,7 @@ void AddRecentArchive(TFormKivch& form, const std::string& path) {
     AddRecentFolder(form, browser::FolderOfRecentArchive(path));
     UpdateRecentArchiveIcons(form);
     FillRecentGrid(form);
+    RebuildNavTree(form);
 }
 
 void AddRecentFolder(TFormKivch& form, const std::string& path) {
@@ -205,6 +207,7 @@ void AddRecentFolder(TFormKivch& form, const std::string& path) {
     UpdateRecentPathMenus(form);
     UpdateRecentFolderIcons(form);
     FillRecentGrid(form);
+    RebuildNavTree(form);
 }
 
 void UpdateRecentArchiveMenus(TFormKivch& form) {
@@ -298,6 +301,7 @@ void RemoveRecentGridEntry(TFormKivch& form) {
     UpdateRecentFolderIcons(form);
     UpdateRecentArchiveIcons(form);
     FillRecentGrid(form);
+    RebuildNavTree(form);
 }
 
 void OpenRecentGridEntry(TFormKivch& form) {

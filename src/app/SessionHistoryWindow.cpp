@@ -6,6 +6,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
+#include "app/NavigationTreeWindow.h"
 #include "app/ProgramWindows.h"
 #include "app/SessionHistoryGrid.h"
 #include "app/TabsWindow.h"
@@ -165,6 +166,7 @@ void AddToSessionHistory(TFormKivch& form) {
         return;
     BuildSessionHistoryMenus(form);
     UpdateBackForwardButtons(form);
+    RebuildNavTree(form);
     RefreshActiveTab(form);
 }
 
@@ -210,6 +212,7 @@ void OpenHistoryEntry(TFormKivch& form) {
     if (row.path == texts.computerRoot || row.path == "Computer's root") {
         form.browserView->ShowComputerRoot();
         UpdateBackForwardButtons(form);
+        RebuildNavTree(form);
         RefreshActiveTab(form);
         return;
     }
@@ -233,6 +236,7 @@ void OpenHistoryEntry(TFormKivch& form) {
         }
     }
     UpdateBackForwardButtons(form);
+    RebuildNavTree(form);
     RefreshActiveTab(form);
 }
 

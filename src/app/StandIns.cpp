@@ -19,7 +19,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"OpenItem", "browser list input"},
         {"GoUp", "browser commands"},
         {"AddToSessionHistory", "browser navigation: history"},
-        {"RebuildNavTree", "browser navigation: archive tree"},
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
         {"RestoreDefaultsAndRestart", "resets"},
@@ -80,7 +79,10 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ClearFileClipboard", "browser commands: file clipboard"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
         {"RenameItems", "browser commands: rename"},
-        {"DropOnNavigationTarget", "browser navigation: drops on the navigation tree"},
+        {"RunFunctionByCaption", "functions menu"},
+        {"RunCustomApp", "browser commands: open with"},
+        {"RunAdvancedApp", "browser commands: open with"},
+        {"ActOnDropTarget", "extraction and creation: the drop menu"},
         {"SyncEditedFiles", "archive creation: edited previews"},
         {"ClearEditedFiles", "archive creation: edited previews"},
         {"OpenArchiveItem", "opening items: extract and run"},
@@ -338,4 +340,20 @@ void SetViewPreset(AppState& state, int /*style*/) {
 void ExtractSelectionAndRun(AppState& state, const std::string& /*mode*/,
                             const std::string& /*kind*/, int /*index*/) {
     RecordStandIn(state, "ExtractSelectionAndRun");
+}
+
+void RunFunctionByCaption(AppState& state, const std::string& /*caption*/) {
+    RecordStandIn(state, "RunFunctionByCaption");
+}
+
+void RunCustomApp(AppState& state, int /*app*/, const std::string& /*fileName*/) {
+    RecordStandIn(state, "RunCustomApp");
+}
+
+void RunAdvancedApp(AppState& state, int /*app*/, const std::string& /*fileName*/) {
+    RecordStandIn(state, "RunAdvancedApp");
+}
+
+void ActOnDropTarget(AppState& state, const std::string& /*item*/) {
+    RecordStandIn(state, "ActOnDropTarget");
 }

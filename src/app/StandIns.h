@@ -89,3 +89,10 @@ void SetViewPreset(AppState& state, int style);
 // it (kind "checkselected" with the check action's number, "compareselected").
 void ExtractSelectionAndRun(AppState& state, const std::string& mode, const std::string& kind,
                             int index);
+// Runs the command whose caption is given (the functions list of the navigation tree).
+void RunFunctionByCaption(AppState& state, const std::string& caption);
+// The user's application `app` (1..16, advanced 1..8) on a file; an empty name: none.
+void RunCustomApp(AppState& state, int app, const std::string& fileName);
+void RunAdvancedApp(AppState& state, int app, const std::string& fileName);
+// The add and extract items of the drop menu (item: its name) on DropTargetFolder.
+void ActOnDropTarget(AppState& state, const std::string& item);

@@ -6,6 +6,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BookmarksWindow.h"
+#include "app/NavigationTreeWindow.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
@@ -87,6 +88,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectAddressBar(*this);
     ConnectRecentLists(*this);
     ConnectBookmarks(*this);
+    ConnectNavigationTree(*this);
     ConnectViewCommands(*this);
     listInput = new BrowserListInput(*this);
 }
