@@ -12,6 +12,7 @@
 #include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
+#include "browser/NavigationPlaces.h"
 #include "browser/SessionHistory.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -282,8 +283,8 @@ void AddHistory(TFormKivch& form, const NavItemBuilder& make) {
     int k = 0;
     for (int pass = 0; pass < 2; ++pass)
         for (int n = 1; n <= 8; ++n) {
-            const auto& slots = pass == 0 ? settings.RecentFolders : settings.RecentArchives;
-            const std::string& path = slots[size_t(n - 1)];
+            const auto& entries = pass == 0 ? settings.RecentFolders : settings.RecentArchives;
+            const std::string& path = entries[size_t(n - 1)];
             if (path.empty()) continue;
             const QAction* item = Numbered(form, "mRecent", n, pass == 0 ? "f" : "");
             group->addChild(make.Make(NavNodeKind::Recent, browser::ShortLocationCaption(path),

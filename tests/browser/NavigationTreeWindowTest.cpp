@@ -3,6 +3,7 @@
 #include "BrowserWindowFixture.h"
 #include "app/ArchiveOpening.h"
 #include "app/BrowserListInput.h"
+#include "app/NavigationEntryPoints.h"
 #include "app/TabsWindow.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
