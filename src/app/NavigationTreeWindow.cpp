@@ -175,7 +175,8 @@ void AddArchiveFolders(TFormKivch& form, const NavItemBuilder& make) {
             tree->clear();
             return;
         }
-        if (first != nullptr && NavNodeOf(first).kind == NavNodeKind::ArchiveNode) {
+        if (first != nullptr && NavNodeOf(first).kind == NavNodeKind::ArchiveNode &&
+            first->text(0) == Q(name)) {
             while (tree->topLevelItemCount() > 2)
                 delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
             return;

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using browser::NavNodeKind;
@@ -270,4 +271,42 @@ TEST(NavigationTreeWindow, ADropWhileAnArchiveIsBrowsedOffersNoCopyOrMove) {
     EXPECT_FALSE(w.form->designed.Get<QAction>("pmintddmove")->isVisible());
     EXPECT_FALSE(w.form->designed.Get<QAction>("pmintddadd")->isVisible());
     w.DropMenu()->hide();
+}
+
+TEST(NavigationTreeWindow, GroupStatesReachConfTxtAndTheNextStart) {
+    app_test::ScratchUser user;
+    {
+        std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
+        ASSERT_TRUE(form);
+        QTreeWidget* tree = form->browser->TreeViewNav;
+        RebuildNavTree(*form);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* group = tree->topLevelItem(i);
+            if (NavNodeOf(group).kind == NavNodeKind::BookmarksGroup) group->setExpanded(false);
+            if (NavNodeOf(group).kind == NavNodeKind::FilesystemGroup) group->setExpanded(true);
+        }
+        form->close();
+        QApplication::processEvents();
+    }
+    std::ifstream conf(user.ConfFile());
+    std::vector<std::string> values;
+    for (std::string line; std::getline(conf, line);)
+        if (line == "[status of navigation groups]")
+            for (int k = 0; k < 5 && std::getline(conf, line); ++k)
+                values.push_back(line);
+    EXPECT_EQ(values, (std::vector<std::string>{"1", "0", "0", "0", "0"}));
+
+    std::unique_ptr<TFormKivch> again = app_test::ShownProgram();
+    ASSERT_TRUE(again);
+    RebuildNavTree(*again);
+    QTreeWidget* tree = again->browser->TreeViewNav;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* group = tree->topLevelItem(i);
+        if (NavNodeOf(group).kind == NavNodeKind::BookmarksGroup) {
+            EXPECT_FALSE(group->isExpanded());
+        }
+        if (NavNodeOf(group).kind == NavNodeKind::FilesystemGroup) {
+            EXPECT_TRUE(group->isExpanded());
+        }
+    }
 }
