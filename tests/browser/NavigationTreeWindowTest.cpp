@@ -248,7 +248,8 @@ TEST(NavigationTreeWindow, DropsOnTheDesktopNodeAndOnTheTabOfTheCurrentFolder) {
     auto* bar = w.form->designed.Get<QTabBar>("TabBar");
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
-    const QPoint tab = bar->mapToGlobal(bar->tabRect(bar->currentIndex()).center());
+    ASSERT_GE(bar->count(), 2); // the tab of the folder, then "+"
+    const QPoint tab = bar->mapToGlobal(bar->tabRect(0).center());
     ASSERT_TRUE(DropOnNavigationTarget(*w.form, tab));
     EXPECT_EQ(w.DropTitle(), "-> [ work ]");
     w.DropMenu()->hide();
