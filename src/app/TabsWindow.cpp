@@ -2,6 +2,7 @@
 
 #include "app/AddressBarWindow.h"
 #include "app/AppState.h"
+#include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/UnitKivch.h"
@@ -223,6 +224,12 @@ void ConnectTabCommands(TFormKivch& form) {
             ActivateTab(*window, navigation.TargetTab);
         else
             window->browserView->ReloadLocation();
+    });
+    connect("pmtabsbookmarkadd", [window] {
+        browser::NavigationState& navigation = window->state.navigation;
+        if (navigation.TargetTab != navigation.ActiveTab)
+            ActivateTab(*window, navigation.TargetTab);
+        AddBookmark(*window, "*history");
     });
     connect("pmtabsnew", [window] { NewTab(*window); });
     connect("pmtabsnewwindow", [window] {

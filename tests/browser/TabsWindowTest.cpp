@@ -217,6 +217,20 @@ TEST(TabsWindow, CloseOthersAndCloseRightActOnTheTargetTab) {
     EXPECT_EQ(v.form->state.navigation.StringGridSessionHistory.RowCount(), 2u);
 }
 
+TEST(TabsWindow, AddToBookmarksTakesTheTabUnderTheMenu) {
+    TabsWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("a"), b = w.Folder("b"), c = w.Folder("c");
+    w.ThreeTabs(a, b, c);
+    StringGrid& bookmarks = w.form->state.StringGridBookmarks;
+    bookmarks.SetRowCount(1);
+    w.MenuOn(0);
+    w.Trigger("pmtabsbookmarkadd");
+    EXPECT_EQ(w.Location(), a);
+    ASSERT_EQ(bookmarks.RowCount(), 2u);
+    EXPECT_EQ(bookmarks.Cell(2, 1), a);
+}
+
 TEST(TabsWindow, MiddleClickClosesTheTabUnderThePointer) {
     TabsWindow w;
     ASSERT_TRUE(w.form);
