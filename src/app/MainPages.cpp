@@ -168,7 +168,8 @@ void EnterBrowserPage(TFormKivch& form) {
     state.pages.CurrentPage = "open";
     state.pages.ArchiveTaskRunning = false;
     form.setWindowTitle(Q(CaptionEnteringBrowser(state.pages)));
-    SetModeLabel(state, Text(form, 844));
+    // The mode label stays the one of the listing on screen: a flat view or search result shown
+    // again is not relabelled "Browsing".
     form.browser->PanelOpen->show();
     if (state.settings.ShowMenuBar) ShowMenuItems(form, {"mEdit", "mBrowse", "mOrganize"});
     CancelClickToRename(state);

@@ -48,7 +48,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
         {"SetUpdateModeLayout", "archive creation"},
         {"SetExtractLayoutState", "extraction"},
-        {"SetModeLabel", "browser navigation"},
         {"CancelClickToRename", "browser commands: rename"},
         {"UpdateAboutPage", "About and help pages"},
         {"ReadGeneralOptions", "task options"},
@@ -255,10 +254,6 @@ void SetUpdateModeLayout(AppState& state, bool /*newArchive*/) {
 
 void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {
     RecordStandIn(state, "SetExtractLayoutState");
-}
-
-void SetModeLabel(AppState& state, const std::string& /*label*/) {
-    RecordStandIn(state, "SetModeLabel");
 }
 
 void CancelClickToRename(AppState& state) {

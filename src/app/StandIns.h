@@ -63,7 +63,6 @@ void SelectAddTitleTab(AppState& state, const std::string& shape);
 void SelectExtractTitleTab(AppState& state, const std::string& shape);
 void SetUpdateModeLayout(AppState& state, bool newArchive);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
-void SetModeLabel(AppState& state, const std::string& label);
 void CancelClickToRename(AppState& state);
 void UpdateAboutPage(AppState& state);
 void ReadGeneralOptions(AppState& state);
