@@ -183,9 +183,12 @@ QIcon IconOfMember(TFormKivch& form, const std::string& member) {
 } // namespace
 
 QIcon SessionHistoryRowIcon(TFormKivch& form, size_t row) {
-    const StringGrid& history = form.state.navigation.StringGridSessionHistory;
-    if (row == 0 || row >= history.RowCount()) return QIcon();
-    return IconOfMember(form, GetSessionHistoryRowIcon(history, row, IconContextOf(form)));
+    return LocationRowIcon(form, form.state.navigation.StringGridSessionHistory, row);
+}
+
+QIcon LocationRowIcon(TFormKivch& form, const StringGrid& grid, size_t row) {
+    if (row == 0 || row >= grid.RowCount()) return QIcon();
+    return IconOfMember(form, GetSessionHistoryRowIcon(grid, row, IconContextOf(form)));
 }
 
 QIcon PathIcon(TFormKivch& form, const std::string& path, int32_t kind) {

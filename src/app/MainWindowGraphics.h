@@ -35,6 +35,8 @@ IconContext IconContextOf(TFormKivch& form);
 
 // The picture of a session history row for the history menus; none for row 0 or an empty path.
 QIcon SessionHistoryRowIcon(TFormKivch& form, size_t row);
+// The same for a row of another grid of locations (the tabs).
+QIcon LocationRowIcon(TFormKivch& form, const StringGrid& grid, size_t row);
 // The picture of a path in the navigation menus (kind as the bookmarks' view kinds), and of a
 // recent archive.
 QIcon PathIcon(TFormKivch& form, const std::string& path, int32_t kind);

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
+#include "app/MainWindowGraphics.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -129,6 +130,7 @@ int AddTabSection(TFormKivch& form, const browser::Location& location) {
     const std::string caption = browser::TabCaptionFromLocation(location.path, location.include);
     const int index = bar->insertTab(IndexOfNumber(bar, kPlusTab), Q(caption));
     bar->setTabData(index, number);
+    bar->setTabIcon(index, LocationRowIcon(form, tabs, size_t(number)));
     return number;
 }
 
@@ -375,6 +377,7 @@ void RefreshActiveTab(TFormKivch& form) {
     const browser::Location location = browser::LocationOfRow(history, history.Row);
     bar->setTabText(index, Q(browser::TabCaptionFromLocation(location.path, location.include)));
     browser::SetLocationRow(navigation.StringGridTabs, size_t(number), location);
+    bar->setTabIcon(index, SessionHistoryRowIcon(form, history.Row));
 }
 
 void ActivateTab(TFormKivch& form, int number) {

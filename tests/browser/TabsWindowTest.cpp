@@ -222,6 +222,8 @@ TEST(TabsWindow, AddToBookmarksTakesTheTabUnderTheMenu) {
     ASSERT_TRUE(w.form);
     const std::string a = w.Folder("a"), b = w.Folder("b"), c = w.Folder("c");
     w.ThreeTabs(a, b, c);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(w.Bar()->tabIcon(i).isNull()) << "a folder's picture on tab " << i;
     StringGrid& bookmarks = w.form->state.StringGridBookmarks;
     bookmarks.SetRowCount(1);
     w.MenuOn(0);
