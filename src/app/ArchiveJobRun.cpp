@@ -8,6 +8,7 @@
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowLifeCycle.h"
 #include "app/RecentListsWindow.h"
+#include "app/SecondStageStarts.h"
 #include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/TaskOptions.h"

@@ -7,6 +7,7 @@
 #include "app/MainPages.h"
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowLifeCycle.h"
+#include "app/SecondStageStarts.h"
 #include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"

@@ -3,9 +3,11 @@
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
+#include "app/InteractiveStarts.h"
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
 #include "app/MainWindowLifeCycle.h"
+#include "app/SecondStageStarts.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "extract/ExtractDispatch.h"
@@ -270,36 +272,14 @@ bool ExtractFromCommandLine(TFormKivch& form) {
     state.flags.MainWindowActive = false;
     state.flags.SaveStateOnClose = false;
 
-    // Options come before the items; the last "-o" names the output folder.
-    bool keepArchives = false;
-    std::string output, password;
-    size_t count = 0;
-    for (size_t n = 2; n < state.arguments.size(); ++n) {
-        const std::string& argument = state.arguments[n];
-        if (argument == "-i") {
-            keepArchives = true;
-            count += 1;
-        } else if (argument == "-o" || argument == "-p") {
-            count += 2;
-            if (n + 1 < state.arguments.size()) {
-                (argument == "-o" ? output : password) = state.arguments[n + 1];
-                ++n;
-            }
-        }
+    ExtractStartOptions given = ReadExtractStartOptions(state.arguments);
+    if (GatherExtractionItems(form, FullPathsFrom(state.arguments, given.firstItem)).stopped) {
+        state.exitCode = 2;
+        return true;
     }
-    std::vector<std::string> items;
-    for (size_t n = 2 + count; n < state.arguments.size(); ++n) {
-        std::error_code ignored;
-        std::string path = std::filesystem::absolute(state.arguments[n], ignored).string();
-        if (IsBadOrWildcardName(path) != 0) {
-            form.windows.FormDlg->ShowWarningMessage(TextOf(form, kTextInvalidName) + " " + path);
-            state.exitCode = 2;
-            return true;
-        }
-        if (std::filesystem::is_directory(path, ignored) && path.back() != '/') path += '/';
-        items.push_back(path);
-    }
-    AddPathsToExtractList(form, items);
+    const bool keepArchives = given.keepArchives;
+    std::string output = given.output;
+    std::string& password = given.password;
     const std::vector<std::string> archives = JobListPaths(state.jobLists.extract, false);
     if (archives.empty()) {
         state.exitCode = 2;

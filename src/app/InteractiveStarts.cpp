@@ -33,18 +33,37 @@ void SetDeleteInput(TFormKivch& form, int on) {
     if (auto* box = form.findChild<QCheckBox*>("CheckBoxDeleteInputExt")) box->setChecked(on != 0);
 }
 
-// The items of the command line, from its first argument on, as full paths.
-std::vector<std::string> FullPaths(const AppState& state, size_t first) {
+} // namespace
+
+ExtractStartOptions ReadExtractStartOptions(const std::vector<std::string>& arguments) {
+    ExtractStartOptions options;
+    size_t count = 0;
+    for (size_t n = 2; n < arguments.size(); ++n) {
+        const std::string& argument = arguments[n];
+        if (argument == "-i") {
+            options.keepArchives = true;
+            count += 1;
+        } else if (argument == "-o" || argument == "-p") {
+            count += 2;
+            if (n + 1 < arguments.size()) {
+                (argument == "-o" ? options.output : options.password) = arguments[n + 1];
+                ++n;
+            }
+        }
+    }
+    options.firstItem = 2 + count;
+    return options;
+}
+
+std::vector<std::string> FullPathsFrom(const std::vector<std::string>& arguments, size_t first) {
     std::vector<std::string> paths;
-    for (size_t n = first; n < state.arguments.size(); ++n) {
+    for (size_t n = first; n < arguments.size(); ++n) {
         std::error_code ignored;
-        const std::filesystem::path full = std::filesystem::absolute(state.arguments[n], ignored);
-        paths.push_back(full.empty() ? state.arguments[n] : full.string());
+        const std::filesystem::path full = std::filesystem::absolute(arguments[n], ignored);
+        paths.push_back(full.empty() ? arguments[n] : full.string());
     }
     return paths;
 }
-
-} // namespace
 
 void OpenAtStart(TFormKivch& form) {
     // Restored tabs stand in for the start place, unless they opened nothing.
@@ -62,26 +81,16 @@ bool RunExtractPageStart(TFormKivch& form) {
     PrepareExtraction(form, "none", "full");
     const int savedDeleteInput = state.settings.DeleteAfterExtraction;
 
-    // Options come before the items; the last "-o" names the output folder.
-    size_t count = 0;
-    std::string output;
+    const ExtractStartOptions given = ReadExtractStartOptions(state.arguments);
+    if (given.keepArchives) SetDeleteInput(form, 0);
     TFormPW& pw = *form.windows.FormPW;
-    for (size_t n = 2; n < state.arguments.size(); ++n) {
-        const std::string& argument = state.arguments[n];
-        if (argument == "-i") {
-            SetDeleteInput(form, 0);
-            count += 1;
-        } else if (argument == "-o" || argument == "-p") {
-            count += 2;
-            const std::string value = state.Argument(n + 1);
-            if (argument == "-o") output = value;
-            if (argument == "-p") {
-                pw.EditPWpass->setText(QString::fromStdString(value));
-                pw.EditPWconfirm->setText(QString::fromStdString(value));
-            }
-        }
+    if (!given.password.empty()) {
+        pw.EditPWpass->setText(QString::fromStdString(given.password));
+        pw.EditPWconfirm->setText(QString::fromStdString(given.password));
     }
-    const ExtractGathering gathered = GatherExtractionItems(form, FullPaths(state, 2 + count));
+    const std::string& output = given.output;
+    const ExtractGathering gathered =
+        GatherExtractionItems(form, FullPathsFrom(state.arguments, given.firstItem));
     if (!gathered.stopped) {
         form.extract->EditOutExtract->setText(QString::fromStdString(gathered.output));
         RefreshExtractPanel(form);
@@ -129,7 +138,8 @@ void OpenStartupPath(TFormKivch& form, const std::string& path) {
     if (action < 2 || action > 5) return;
     form.extract->EditOutExtract->setText(QString::fromStdString(state.settings.DesktopPath));
     PrepareExtraction(form, "none", "full");
-    const ExtractGathering gathered = GatherExtractionItems(form, FullPaths(state, 1));
+    const ExtractGathering gathered =
+        GatherExtractionItems(form, FullPathsFrom(state.arguments, 1));
     if (gathered.stopped) return;
     form.extract->EditOutExtract->setText(QString::fromStdString(gathered.output));
     RefreshExtractPanel(form);

@@ -11,6 +11,7 @@
 #include "app/MainWindowLifeCycle.h"
 #include "app/OptionsPages.h"
 #include "app/RecentListsWindow.h"
+#include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"

@@ -13,6 +13,7 @@
 #include "app/InteractiveStarts.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
+#include "app/MultiSelection.h"
 #include "app/OneShotRuns.h"
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"

@@ -1,7 +1,6 @@
 #include "app/MultiSelection.h"
 
 #include "app/AppState.h"
-#include "app/StandIns.h"
 #include "config/ProgramFolders.h"
 #include "i18n/LanguageTexts.h"
 #include "platform/ChildProcess.h"

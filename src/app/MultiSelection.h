@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct AppState;
+
 struct ProgramFolders;
 
 // A file manager starts the program once per selected item. Each such first-stage launch writes
@@ -74,6 +76,9 @@ int RunFirstStage(const ProgramFolders& folders, const FirstStageCollector& coll
 std::optional<int>
 RunFirstStageLaunch(const std::vector<std::string>& arguments, const std::string& programPath,
                     const std::vector<std::pair<std::string, std::string>>& environment);
+
+// The same for a program start whose first argument was found to be a first-stage switch.
+void RunFirstStageCollector(AppState& state, const FirstStageCollector& collector);
 
 // Whether a list folder given to a second stage is one the collector makes: a real folder right
 // inside the work folder whose name is a kind word and six digits. Anything else is never read or

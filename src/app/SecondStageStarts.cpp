@@ -12,7 +12,6 @@
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowLifeCycle.h"
 #include "app/MultiSelection.h"
-#include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "options/UnitPW.h"

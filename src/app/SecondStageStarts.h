@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+struct AppState;
 class TFormKivch;
 
 // The second stage of a multi-selection: the program started by the collector with a
@@ -14,6 +15,9 @@ bool RunSecondStageSwitch(TFormKivch& form);
 
 // One collection pass: the listed items into the archive or extract page that is shown.
 void CollectMultiInstanceItems(TFormKivch& form);
+// Stops the collection and deletes the pending list folder, when there is one (before a job
+// runs, when its page is left, when the program closes).
+void CancelPendingWorkFolder(AppState& state);
 // Before conf.txt is written: the 7z and ZIP defaults a preset changed for its job go back.
 void RestoreCollectedPresetDefaults(TFormKivch& form);
 

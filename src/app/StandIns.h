@@ -19,8 +19,6 @@ const std::vector<StandInEntry>& StandInRegistry();
 bool IsStandIn(const std::string& name);
 void RecordStandIn(AppState& state, const std::string& name);
 
-// The first-stage collector of a multi-selection (replaced by the multi-selection protocol).
-void RunFirstStageCollector(AppState& state, const FirstStageCollector& collector);
 void EnableDragImages(AppState& state);
 void SetAppsTitleCaptions(AppState& state);
 void UpdateOpenWithMenus(AppState& state);
@@ -81,7 +79,6 @@ void ZpaqCheckBoxClick(AppState& state, const std::string& name);
 void CheckBoxEnumdClick(AppState& state);
 void SetExtractMenuCaptions(AppState& state, bool newFolder);
 void ClearPendingTwoStepExtraction(AppState& state);
-void CancelPendingWorkFolder(AppState& state);
 // Switches the browser to a view style (1 details) at the current icon size.
 void SetViewPreset(AppState& state, int style);
 // Extracts the browser's selection of the open archive to a temporary folder and runs a tool on
