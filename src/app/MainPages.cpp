@@ -15,6 +15,7 @@
 #include "app/SecondaryWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
+#include "app/TaskScriptPages.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
@@ -303,7 +304,7 @@ void ShowArchiveSubPage(TFormKivch& form, int page) {
         archive.ButtonArchiveOK->setEnabled(false);
         if (page == 3) {
             archive.cbtarpipe->setEnabled(true);
-            BuildArchiveScript(state);
+            BuildArchiveScript(form);
         } else {
             SetScheduleName(state, false);
         }
@@ -327,7 +328,7 @@ void ShowExtractSubPage(TFormKivch& form, int page) {
         extract.ButtonExtOk->setEnabled(false);
         if (page == 3) {
             extract.cbuntarpipe->setEnabled(true);
-            BuildExtractScript(state);
+            BuildExtractScript(form);
         } else {
             SetScheduleName(state, true);
         }

@@ -51,8 +51,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"CancelClickToRename", "browser commands: rename"},
         {"UpdateAboutPage", "About and help pages"},
         {"ReadGeneralOptions", "task options"},
-        {"BuildArchiveScript", "task scripts"},
-        {"BuildExtractScript", "task scripts"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
         {"CheckBoxSameExtClick", "task options"},
@@ -266,14 +264,6 @@ void UpdateAboutPage(AppState& state) {
 
 void ReadGeneralOptions(AppState& state) {
     RecordStandIn(state, "ReadGeneralOptions");
-}
-
-void BuildArchiveScript(AppState& state) {
-    RecordStandIn(state, "BuildArchiveScript");
-}
-
-void BuildExtractScript(AppState& state) {
-    RecordStandIn(state, "BuildExtractScript");
 }
 
 void SetScheduleName(AppState& state, bool /*extraction*/) {

@@ -64,8 +64,6 @@ void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void CancelClickToRename(AppState& state);
 void UpdateAboutPage(AppState& state);
 void ReadGeneralOptions(AppState& state);
-void BuildArchiveScript(AppState& state);
-void BuildExtractScript(AppState& state);
 void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
 void CheckBoxSameExtClick(AppState& state);

@@ -31,6 +31,7 @@
 #include "app/SessionHistoryWindow.h"
 #include "app/SystemToolCommands.h"
 #include "app/UserDataFiles.h"
+#include "app/TaskScriptPages.h"
 #include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
@@ -113,6 +114,7 @@ void TFormKivch::ConnectControls() {
     ConnectExtractEntryPoints(*this);
     ConnectDirectExtraction(*this);
     ConnectArchiveJob(*this);
+    ConnectTaskScripts(*this);
     ConnectSelectionCommands(*this);
     ConnectDeletionCommands(*this);
     ConnectChecksumCommands(*this);

@@ -1,0 +1,170 @@
+#include "app/TaskScriptPages.h"
+
+#include "AppTestSupport.h"
+#include "app/ArchivePage.h"
+#include "app/ExtractPage.h"
+#include "app/JobListPages.h"
+#include "app/MainPages.h"
+#include "app/TaskOptions.h"
+#include "platform/ChildProcess.h"
+#include "support/DialogDriver.h"
+#include "tasks/TaskScripts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lines of a script; the console shows CR LF as plain line ends.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The console pages of the real window, rendered by the real builders; the scripts run with
+// /bin/sh and the real 7-Zip.
+class TaskScriptPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = app_test::ShownProgram();
+        ASSERT_TRUE(form);
+        dir = user.root().path() + "scripts/";
+        fs::create_directories(dir);
+        for (const char* name : {"one.txt", "two.txt", "three.txt"})
+            std::ofstream(dir + name) << name;
+        SetMainPage(*form, "archive");
+    }
+
+    std::string Console() const {
+        return form->archive->mConsoleCreate->toPlainText().toStdString();
+    }
+
+    // Closes the next message box and keeps its texts.
+    void CatchMessage() {
+        testing_support::WhenModalOpens([this](QWidget* modal) {
+            for (QLabel* label : modal->findChildren<QLabel*>())
+                message += label->text().toStdString() + "\n";
+            testing_support::ClickButton(modal, "bok");
+        });
+    }
+
+    int RunScript(const std::string& text) {
+        const std::string path = dir + "job.sh";
+        EXPECT_TRUE(WriteShellScript(path, text));
+        return platform::RunAndCapture({"/bin/sh", path}, {}, dir).exitCode;
+    }
+
+    app_test::ScratchUser user;
+    std::unique_ptr<TFormKivch> form;
+    std::string dir;
+    std::string message;
+};
+
+TEST_F(TaskScriptPagesTest, SeparateArchivesGiveOneRunnableLinePerInput) {
+    AddPathsToAddList(*form, {dir + "one.txt", dir + "two.txt", dir + "three.txt"});
+    SetArchiveFormatUI(form->state, "7Z");
+    form->state.options.controls.SetChecked("CheckBoxSeparate", true);
+    ShowArchiveSubPage(*form, 3); // the console page renders the task
+    const std::vector<std::string> lines = Lines(Console());
+    ASSERT_EQ(lines.size(), 3u) << Console();
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("7z"), std::string::npos) << line;
+        EXPECT_NE(line.find(" a "), std::string::npos) << line;
+    }
+    for (const char* name : {"one", "two", "three"})
+        EXPECT_NE(Console().find(std::string("/") + name + ".7z\""), std::string::npos) << name;
+    EXPECT_FALSE(form->designed.Get<QLabel>("lConsoleCreate_jobcode")->text().isEmpty());
+    // Nothing ran while rendering; the saved script makes the three archives.
+    EXPECT_FALSE(fs::exists(dir + "one.7z"));
+    EXPECT_EQ(RunScript(Console()), 0);
+    for (const char* name : {"one.7z", "two.7z", "three.7z"})
+        EXPECT_TRUE(fs::exists(dir + name)) << name;
+}
+
+TEST_F(TaskScriptPagesTest, ConversionAndUpxAndThePipe) {
+    AddPathsToAddList(*form, {dir + "one.txt"});
+    OptionControls& c = form->state.options.controls;
+
+    c.SetChecked("CheckBoxConvert", true);
+    form->state.settings.ConversionInteractive = 0;
+    RenderedScript out = BuildArchiveScript(*form);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_NE(out.script.find(" -add2convimm "), std::string::npos) << out.script;
+    EXPECT_EQ(out.script.back(), ' ');
+    c.SetChecked("CheckBoxConvert", false);
+
+    SetArchiveFormatUI(form->state, "UPX");
+    CatchMessage();
+    out = BuildArchiveScript(*form);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_TRUE(Console().empty());
+    EXPECT_NE(message.find("UPX"), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot export task definition"), std::string::npos) << message;
+
+    SetArchiveFormatUI(form->state, "7Z");
+    c.SetChecked("CheckBoxTarBefore", true);
+    form->state.settings.TarPipe = 1;
+    ShowArchiveSubPage(*form, 3);
+    const std::vector<std::string> lines = Lines(Console());
+    ASSERT_EQ(lines.size(), 1u) << Console();
+    EXPECT_NE(lines[0].find("| "), std::string::npos) << lines[0];
+    // The page's own list comes back when the console page is left.
+    ShowArchiveSubPage(*form, 1);
+    ASSERT_EQ(form->state.jobLists.add.DataRowCount(), 1u);
+    EXPECT_EQ(form->state.jobLists.add.Rows()[0].path, dir + "one.txt");
+}
+
+TEST_F(TaskScriptPagesTest, TarBeforeScriptKeepsTheOriginalsWhenCompressionFails) {
+    AddPathsToAddList(*form, {dir + "one.txt", dir + "two.txt"});
+    SetArchiveFormatUI(form->state, "7Z");
+    OptionControls& c = form->state.options.controls;
+    c.SetChecked("CheckBoxTarBefore", true);
+    c.SetChecked("CheckBoxDeleteInputAdd", true);
+    testing_support::WhenModalOpens(
+        [](QWidget* modal) { testing_support::ClickButton(modal, "byes"); });
+    const RenderedScript out = BuildArchiveScript(*form);
+    ASSERT_EQ(out.result, 1);
+    const std::vector<std::string> lines = Lines(out.script);
+    ASSERT_GE(lines.size(), 3u) << out.script;
+    EXPECT_NE(lines[0].find("-ttar"), std::string::npos) << lines[0];
+    // The compressing line names the planned TAR; make it fail by a folder in the archive's place.
+    fs::create_directories(out.output);
+    EXPECT_NE(RunScript(out.script), 0);
+    EXPECT_TRUE(fs::exists(dir + "one.txt"));
+    EXPECT_TRUE(fs::exists(dir + "two.txt"));
+}
+
+TEST_F(TaskScriptPagesTest, ExtractionListGivesOneLinePerArchive) {
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", "a.7z", "one.txt"}, {}, dir).exitCode, 0);
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", "b.zip", "two.txt"}, {}, dir).exitCode,
+              0);
+    SetMainPage(*form, "extract");
+    AddPathsToExtractList(*form, {dir + "a.7z", dir + "b.zip"});
+    form->extract->EditOutExtract->setText(QString::fromStdString(dir + "out/"));
+    ShowExtractSubPage(*form, 3);
+    const std::string text = form->extract->mConsoleCreateExt->toPlainText().toStdString();
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_NE(lines[0].find("a.7z"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("b.zip"), std::string::npos) << lines[1];
+    EXPECT_EQ(RunScript(text), 0) << text;
+    EXPECT_TRUE(fs::exists(dir + "out/one.txt"));
+    EXPECT_TRUE(fs::exists(dir + "out/two.txt"));
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "tasks/ScriptRender.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Hooks whose builders hand back fixed commands, so the order of the lines is what is tested.
+struct FakeArchivePage {
+    bool confirm = true;
+    bool refuseRow2 = false;
+    std::vector<std::string> marks;
+    std::string warned;
+
+    ArchiveScriptHooks Hooks() {
+        ArchiveScriptHooks hooks;
+        hooks.confirmDelete = [this] { return confirm; };
+        hooks.deletionCommand = [] { return std::string("wipe originals"); };
+        hooks.quickDeletionCommand = [] { return std::string("wipe tar"); };
+        hooks.buildTar = [](BuiltLine& tar) {
+            tar = {"7z a -ttar out.tar in", "T", "out.tar"};
+            return true;
+        };
+        hooks.markRow = [this](int row, bool marked) {
+            marks.push_back(std::to_string(row) + (marked ? "+" : "-"));
+        };
+        hooks.build = [this](const std::string& scope, BuiltLine& built) {
+            if (refuseRow2 && scope == "2") return false;
+            built = {"7z a out" + scope, "J" + scope, "out" + scope};
+            return true;
+        };
+        hooks.warn = [this](const std::string& text) { warned = text; };
+        return hooks;
+    }
+};
+
+TEST(ScriptRenderTest, ArchiveLinesFollowTheJobAndDeleteOnlyAfterTheArchiveIsMade) {
+    struct Case {
+        const char* what;
+        ArchiveScriptOptions options;
+        bool confirm;
+        std::string script;
+    };
+    ArchiveScriptOptions separate;
+    separate.separate = true;
+    separate.rows = 3;
+    ArchiveScriptOptions tar;
+    tar.tarBefore = true;
+    tar.deleteInputs = true;
+    tar.rows = 2;
+    ArchiveScriptOptions pipe = tar;
+    pipe.pipe = true;
+    ArchiveScriptOptions plainDelete;
+    plainDelete.deleteInputs = true;
+    plainDelete.rows = 2;
+    const Case cases[] = {
+        {"separate", separate, true, "7z a out1\r\n7z a out2\r\n7z a out3\r\n"},
+        {"tar, originals after the archive", tar, true,
+         "7z a -ttar out.tar in\r\n7z a outall\r\nwipe originals\r\nwipe tar\r\n"},
+        {"tar, deletion declined", tar, false,
+         "7z a -ttar out.tar in\r\n7z a outall\r\nwipe tar\r\n"},
+        {"pipe", pipe, true, "7z a -ttar out.tar in | 7z a outall\r\n"},
+        {"deletion", plainDelete, true, "7z a outall\r\nwipe originals\r\n"},
+        {"deletion declined", plainDelete, false, "7z a outall\r\n"},
+    };
+    for (const Case& c : cases) {
+        FakeArchivePage page;
+        page.confirm = c.confirm;
+        const RenderedScript out = RenderArchiveScript(c.options, page.Hooks());
+        EXPECT_EQ(out.result, 1) << c.what;
+        EXPECT_EQ(out.script, c.script) << c.what;
+    }
+}
+
+TEST(ScriptRenderTest, SeparateArchivesMarkEachRowAndKeepTheLastJob) {
+    FakeArchivePage page;
+    ArchiveScriptOptions options;
+    options.separate = true;
+    options.rows = 3;
+    const RenderedScript out = RenderArchiveScript(options, page.Hooks());
+    EXPECT_EQ(out.jobId, "J3");
+    EXPECT_EQ(out.output, "out3");
+    EXPECT_EQ(page.marks, (std::vector<std::string>{"1+", "1-", "2+", "2-", "3+", "3-"}));
+}
+
+TEST(ScriptRenderTest, RefusalsGiveNoScript) {
+    FakeArchivePage page;
+    page.refuseRow2 = true;
+    ArchiveScriptOptions options;
+    options.separate = true;
+    options.rows = 3;
+    EXPECT_EQ(RenderArchiveScript(options, page.Hooks()).result, 0);
+    EXPECT_EQ(page.marks.back(), "2-"); // the failed row's mark is cleared too
+
+    ArchiveScriptOptions upx;
+    upx.isUpx = true;
+    const RenderedScript out = RenderArchiveScript(upx, page.Hooks());
+    EXPECT_EQ(out.result, 0);
+    EXPECT_TRUE(out.script.empty());
+    EXPECT_EQ(page.warned.rfind("UPX\r\nSorry, cannot export task definition", 0), 0u)
+        << page.warned;
+}
+
+TEST(ScriptRenderTest, ExtractionLinesCarryTheInnerTarAndTheDeletionLast) {
+    ExtractScriptHooks hooks;
+    hooks.build = [](const std::string& archive, BuiltLine& built) {
+        built = {"7z x " + archive, "X", "/out/"};
+        return true;
+    };
+    hooks.innerTar = [](const std::string& archive, const std::string&) {
+        const std::string tar = InnerTarName(archive);
+        return tar.empty() ? std::string() : "7z x " + tar;
+    };
+    hooks.confirmDelete = [] { return true; };
+    hooks.deletionCommand = [] { return std::string("wipe"); };
+    ExtractScriptOptions list;
+    list.archives = {"a.7z", "b.tar.gz"};
+    list.deleteInputs = true;
+    EXPECT_EQ(RenderExtractScript(list, hooks).script,
+              "7z x a.7z\r\n7z x b.tar.gz\r\n7z x b.tar\r\nwipe\r\n");
+    ExtractScriptOptions open;
+    open.openArchive = "c.tgz";
+    open.deleteInputs = true;
+    EXPECT_EQ(RenderExtractScript(open, hooks).script, "7z x c.tgz\r\n7z x c.tar\r\n\r\nwipe\r\n");
+    EXPECT_EQ(RenderExtractScript(ExtractScriptOptions{}, hooks).result, 0);
+}
+
+TEST(ScriptRenderTest, InnerTarNames) {
+    EXPECT_EQ(InnerTarName("/d/x.tar.gz"), "x.tar");
+    EXPECT_EQ(InnerTarName("/d/x.TAR.zst"), "x.TAR");
+    EXPECT_EQ(InnerTarName("/d/x.tgz"), "x.tar");
+    EXPECT_EQ(InnerTarName("/d/x.gz"), "");
+    EXPECT_EQ(InnerTarName("/d/x.tar"), "");
+    EXPECT_EQ(InnerTarName("/d/.tar.gz"), "");
+}
+
+} // namespace
