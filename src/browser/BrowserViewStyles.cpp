@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
 
@@ -23,6 +24,21 @@ namespace column = listing::column;
 namespace {
 
 constexpr uint64_t kLargestProgramForIcon = 64000000;
+
+// In icon view every item lays out a full icon box above its name. Without it the list's one
+// cached item size comes from the first row's small type icon, and thumbnails arriving later
+// push the names out of their cells.
+class FullIconBoxDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (const auto* view = qobject_cast<const QListView*>(option->widget))
+            if (view->viewMode() == QListView::IconMode) option->decorationSize = view->iconSize();
+    }
+};
 
 bool IsProgramExtension(const std::string& ext) {
     if (ext.size() != 4) return false;
@@ -46,6 +62,7 @@ void BrowserView::MakeIconList() {
     delete own;
     iconList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     iconList_->setUniformItemSizes(true);
+    iconList_->setItemDelegate(new FullIconBoxDelegate(iconList_));
     iconList_->setResizeMode(QListView::Adjust);
     iconList_->setMovement(QListView::Static);
     iconList_->setContextMenuPolicy(table->contextMenuPolicy());

@@ -135,6 +135,27 @@ TEST(ThumbnailsWindow, PicturesGetThumbnailsAndInfoAndReshowsDecodeNothing) {
               QSize(cellSize, cellSize));
 }
 
+TEST(ThumbnailsWindow, IconViewKeepsRoomForNamesBelowLateThumbnails) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    // The first row shows a small type icon; the thumbnails of the others arrive later.
+    std::ofstream(fx.path() + "a-broken.jpg") << "plain text\n";
+    for (int i = 0; i < 4; ++i)
+        Save(Picture(640, 480, Qt::blue), fx.path() + "p" + std::to_string(i) + ".png");
+    SetThumbnails(*b.form, 1);
+    SetBrowserViewStyle(*b.form, 2);
+    b.view().BrowsePath(fx.path());
+    b.WaitForThumbnails();
+
+    auto* icons = b.form->findChild<QListView*>("ListViewBrowserIcons");
+    ASSERT_NE(icons, nullptr);
+    ASSERT_EQ(icons->viewMode(), QListView::IconMode);
+    const int needed = icons->iconSize().height() + icons->fontMetrics().height();
+    for (int row = 0; row < b.model().rowCount(); ++row)
+        EXPECT_GE(icons->sizeHintForIndex(b.model().index(row, 0)).height(), needed) << row;
+}
+
 TEST(ThumbnailsWindow, AFolderLeftAtOnceNeverLendsItsThumbnails) {
     ShownBrowser b;
     ASSERT_TRUE(b.form);
