@@ -161,11 +161,12 @@ template <class T> T* Make(TFormKivch& form, QWidget* parent, const char* name, 
     return control;
 }
 
-// A panel of the schedule page holding the given designed controls, in a row.
+// A row of the schedule page holding the given controls; named when name is given.
 QWidget* Panel(TFormKivch& form, QWidget* page, const char* name,
                std::initializer_list<QWidget*> controls) {
-    if (QWidget* existing = Get<QWidget>(form, name)) return existing;
-    auto* panel = Make(form, page, name, new QWidget);
+    if (name != nullptr)
+        if (QWidget* existing = Get<QWidget>(form, name)) return existing;
+    auto* panel = name != nullptr ? Make(form, page, name, new QWidget) : new QWidget(page);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     for (QWidget* control : controls)
@@ -175,23 +176,24 @@ QWidget* Panel(TFormKivch& form, QWidget* page, const char* name,
     return panel;
 }
 
+// The spin edit of that name, made with its range and start value when the design has none.
+QSpinBox* Spin(TFormKivch& form, QWidget* page, const char* name, int minimum, int maximum,
+               int value) {
+    if (auto* existing = Get<QSpinBox>(form, name)) return existing;
+    auto* spin = Make(form, page, name, new QSpinBox);
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    return spin;
+}
+
 // The controls of one schedule page that the design does not make.
 void BuildSchedulePage(TFormKivch& form, const ScheduleNames& n) {
     QWidget* page = Get<QWidget>(form, n.page);
     if (page == nullptr || page->layout() == nullptr) return;
     auto* name = Get<QLineEdit>(form, n.taskName);
     if (name == nullptr) name = Make(form, page, n.taskName, new QLineEdit("scheduled_task_1"));
-    QSpinBox* hour = Get<QSpinBox>(form, n.hour);
-    if (hour == nullptr) {
-        hour = Make(form, page, n.hour, new QSpinBox);
-        hour->setRange(0, 23);
-        hour->setValue(12);
-    }
-    QSpinBox* minute = Get<QSpinBox>(form, n.minute);
-    if (minute == nullptr) {
-        minute = Make(form, page, n.minute, new QSpinBox);
-        minute->setRange(0, 59);
-    }
+    QSpinBox* hour = Spin(form, page, n.hour, 0, 23, 12);
+    QSpinBox* minute = Spin(form, page, n.minute, 0, 59, 0);
     QDateEdit* dates[2] = {Get<QDateEdit>(form, n.startDate), Get<QDateEdit>(form, n.endDate)};
     const char* dateNames[2] = {n.startDate, n.endDate};
     for (int i = 0; i < 2; ++i) {
@@ -201,21 +203,10 @@ void BuildSchedulePage(TFormKivch& form, const ScheduleNames& n) {
         // Their check boxes are hidden in the design: the dates stay unused.
         dates[i]->setEnabled(false);
     }
-    auto* timeRow = new QWidget(page);
-    auto* timeLayout = new QHBoxLayout(timeRow);
-    timeLayout->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* control : std::initializer_list<QWidget*>{name, Get<QWidget>(form, n.startLabel),
-                                                            hour, minute, dates[0], dates[1]})
-        if (control != nullptr) timeLayout->addWidget(control);
-    timeLayout->addStretch(1);
-    page->layout()->addWidget(timeRow);
+    Panel(form, page, nullptr,
+          {name, Get<QWidget>(form, n.startLabel), hour, minute, dates[0], dates[1]});
 
-    auto* repeat = Get<QSpinBox>(form, n.repeat);
-    if (repeat == nullptr) {
-        repeat = Make(form, page, n.repeat, new QSpinBox);
-        repeat->setRange(1, 23);
-        repeat->setValue(1);
-    }
+    QSpinBox* repeat = Spin(form, page, n.repeat, 1, 23, 1);
     auto* unit = Get<QLabel>(form, n.unit);
     if (unit == nullptr) unit = Make(form, page, n.unit, new QLabel);
     Panel(form, page, n.repeatPanel, {Get<QWidget>(form, n.every), repeat, unit});
