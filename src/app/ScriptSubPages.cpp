@@ -226,24 +226,6 @@ void BuildSchedulePage(TFormKivch& form, const ScheduleNames& n) {
         password->setEchoMode(QLineEdit::Password);
         password->hide();
     }
-
-    if (auto* days = Get<QComboBox>(form, n.dayList)) {
-        const QSignalBlocker blocker(days);
-        days->clear();
-        for (const std::string& item : MonthDayItems(Text(form, kScheduleLastDayText)))
-            days->addItem(QString::fromStdString(item));
-        days->setCurrentIndex(0);
-    }
-    if (auto* week = Get<TCheckGroup>(form, n.weekGroup); week && week->Count() == 0) {
-        for (const char* day :
-             {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
-            week->Add(Q(day));
-        week->SetColumns(4);
-    }
-    if (auto* kinds = Get<QComboBox>(form, n.kind); kinds && kinds->count() == 0) {
-        kinds->addItems({"Hourly", "Daily", "Weekly", "Monthly", "Once", "On start", "On login"});
-        kinds->setCurrentIndex(2);
-    }
 }
 
 bool AnyTicked(TFormKivch& form, const char* group) {

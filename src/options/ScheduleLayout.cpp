@@ -32,14 +32,6 @@ ScheduleKindLayout LayoutForScheduleKind(int kind) {
     return layout;
 }
 
-std::vector<std::string> MonthDayItems(const std::string& lastText) {
-    std::vector<std::string> items;
-    for (int day = 1; day <= 31; ++day)
-        items.push_back(std::to_string(day));
-    items.push_back(lastText);
-    return items;
-}
-
 int EndDateNotBeforeStart(int startDate, int endDate) {
     return endDate < startDate ? startDate : endDate;
 }

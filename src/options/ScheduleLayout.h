@@ -7,7 +7,6 @@
 inline constexpr int kScheduleHoursText = 459;
 inline constexpr int kScheduleDaysText = 454;
 inline constexpr int kScheduleWeeksText = 483;
-inline constexpr int kScheduleLastDayText = 460;
 
 // The schedule sub-page's layout for a schedule kind (the index of the kind list: 0 hourly,
 // 1 daily, 2 weekly, 3 monthly, 4 once, 5 on start, 6 on login).
@@ -22,9 +21,6 @@ struct ScheduleKindLayout {
     bool needsTickedMonth = false; // ... or a ticked month
 };
 ScheduleKindLayout LayoutForScheduleKind(int kind);
-
-// The day list of a monthly schedule: "1" to "31", then "Last".
-std::vector<std::string> MonthDayItems(const std::string& lastText);
 
 // The end date a date change leaves: never before the start date (dates as yyyymmdd numbers).
 int EndDateNotBeforeStart(int startDate, int endDate);

@@ -21,6 +21,12 @@ using namespace app_test;
 
 namespace {
 
+// Unticks every box of a check group, as a user would.
+void UntickAll(TCheckGroup* group) {
+    for (int i = 0; i < group->Count(); ++i)
+        if (group->Checked(i)) group->Button(i)->click();
+}
+
 void Choose(TFormKivch& form, const char* name, int index) {
     auto* combo = form.designed.Get<QComboBox>(name);
     ASSERT_NE(combo, nullptr) << name;
@@ -60,10 +66,11 @@ TEST(ScriptSubPagesWindow, ScheduleKindsLayOutThePage) {
 
     Choose(*form, "schedaddschedule", 2);
     EXPECT_FALSE(Hidden(*form, "PanelWeekly"));
-    EXPECT_FALSE(Enabled(*form, "BSchedule"));
     auto* days = form->designed.Get<TCheckGroup>("CheckGroupW");
     ASSERT_NE(days, nullptr);
     ASSERT_EQ(days->Count(), 7);
+    UntickAll(days);
+    EXPECT_FALSE(Enabled(*form, "BSchedule"));
     days->Button(5)->click();
     EXPECT_TRUE(Enabled(*form, "BSchedule"));
     days->Button(5)->click();
@@ -106,6 +113,8 @@ TEST(ScriptSubPagesWindow, ExtractPageMonthsDriveItsOwnButton) {
     Choose(*form, "SchedAddscheduleExt", 3);
     auto* months = form->designed.Get<TCheckGroup>("CheckGroupMExt");
     ASSERT_NE(months, nullptr);
+    UntickAll(months);
+    UntickAll(form->designed.Get<TCheckGroup>("CheckGroupM1"));
     months->Button(0)->click();
     EXPECT_TRUE(Enabled(*form, "BScheduleExt"));
     EXPECT_FALSE(Enabled(*form, "BSchedule"));

@@ -184,7 +184,9 @@ TEST(CodePages, TheTickedItemFollowsTheChoice) {
     EXPECT_EQ(CodePageItemToTick(3, "1200"), "");
     ASSERT_EQ(CodePageItems().size(), 25u);
     for (const CodePageItem& item : CodePageItems())
-        if (item.choice == 3) EXPECT_EQ(std::string(item.caption).rfind(item.number, 0), 0u);
+        if (item.choice == 3) {
+            EXPECT_EQ(std::string(item.caption).rfind(item.number, 0), 0u);
+        }
 }
 
 TEST(TabBars, HeightFollowsTitleStyleAndScale) {
@@ -207,10 +209,6 @@ TEST(ScheduleLayouts, KindsShowTheirPanels) {
     EXPECT_TRUE(LayoutForScheduleKind(4).startTime);
     for (int kind : {5, 6, -1})
         EXPECT_FALSE(LayoutForScheduleKind(kind).startTime) << kind;
-    const std::vector<std::string> days = MonthDayItems("Last");
-    ASSERT_EQ(days.size(), 32u);
-    EXPECT_EQ(days[30], "31");
-    EXPECT_EQ(days[31], "Last");
     EXPECT_EQ(EndDateNotBeforeStart(20270301, 20270201), 20270301);
     EXPECT_EQ(EndDateNotBeforeStart(20270101, 20270201), 20270201);
 }
