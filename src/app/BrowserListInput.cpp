@@ -51,15 +51,6 @@
 #include <unistd.h>
 
 namespace col = listing::column;
-
-ShellOpenContext MainShellContext(TFormKivch& form) {
-    ShellOpenContext context;
-    const std::string opener = platform::GetEnvironmentValue("TESSARO_OPENER");
-    if (!opener.empty()) context.opener = opener;
-    context.metacharacterMode = form.state.settings.MetacharacterMode;
-    context.refusedText = form.state.language.Text(684);
-    return context;
-}
 using browser::KeyModifiers;
 
 namespace {

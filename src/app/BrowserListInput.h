@@ -2,7 +2,6 @@
 
 #include "browser/FolderCheck.h"
 #include "browser/ListInput.h"
-#include "util/ShellOpen.h"
 
 #include <QObject>
 #include <QPoint>
@@ -19,9 +18,6 @@ class QFileSystemWatcher;
 class QKeyEvent;
 class QMouseEvent;
 class QTimer;
-
-// What opening an item with the user's applications needs of the main window.
-ShellOpenContext MainShellContext(TFormKivch& form);
 
 // How the browser list answers keys and buttons, the timers of the browser (the folder check,
 // the hover description, the rename after a slow second click) and items dragged out of the

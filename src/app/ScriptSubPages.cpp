@@ -1,8 +1,8 @@
 #include "app/ScriptSubPages.h"
 
 #include "app/ArchivePage.h"
-#include "app/BrowserListInput.h"
 #include "app/ExtractPage.h"
+#include "app/LocationCommands.h"
 #include "app/MainWindowAccess.h"
 #include "app/StandIns.h"
 #include "app/TaskLaunch.h"
