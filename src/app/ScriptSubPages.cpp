@@ -6,12 +6,12 @@
 #include "app/MainWindowAccess.h"
 #include "app/StandIns.h"
 #include "app/TaskLaunch.h"
+#include "app/TaskScriptPages.h"
 #include "app/UnitKivch.h"
 #include "options/ScheduleLayout.h"
 #include "platform/SystemPrograms.h"
 #include "platform/XdgUserDirs.h"
 #include "tasks/TaskSchedules.h"
-#include "util/FileDialogs.h"
 #include "util/ItemGroups.h"
 #include "util/ShellOpen.h"
 #include "util/SmallWindowParts.h"
@@ -274,11 +274,8 @@ std::string ConsoleText(TFormKivch& form, const ScheduleNames& n) {
     return memo ? memo->toPlainText().toStdString() : "";
 }
 
-void BuildPageScript(TFormKivch& form, bool isExtract) {
-    if (isExtract)
-        BuildExtractScript(form.state);
-    else
-        BuildArchiveScript(form.state);
+RenderedScript BuildPageScript(TFormKivch& form, bool isExtract) {
+    return isExtract ? BuildExtractScript(form) : BuildArchiveScript(form);
 }
 
 // The script check's questions through the main window's message dialogs.
@@ -297,17 +294,6 @@ ScriptCheckHooks CheckHooks(TFormKivch& form) {
                    line) == mrYes;
     };
     return hooks;
-}
-
-void SaveConsoleScript(TFormKivch& form, bool isExtract) {
-    const ScheduleNames& n = NamesOf(isExtract);
-    std::string text = ConsoleText(form, n);
-    if (text.size() <= 3) {
-        BuildPageScript(form, isExtract);
-        text = ConsoleText(form, n);
-        if (text.size() <= 3) return;
-    }
-    SaveScript(form, text);
 }
 
 void ShowImageHint(TFormKivch& form, const char* image) {
@@ -361,9 +347,6 @@ void ConnectPage(TFormKivch& form, bool isExtract) {
     if (auto* launch = Get<QAbstractButton>(form, n.launch))
         QObject::connect(launch, &QAbstractButton::clicked, &form,
                          [&form, &n] { RunJobLines(form, ConsoleText(form, n)); });
-    if (auto* save = Get<QAbstractButton>(form, n.save))
-        QObject::connect(save, &QAbstractButton::clicked, &form,
-                         [&form, isExtract] { SaveConsoleScript(form, isExtract); });
     if (auto* import = Get<QWidget>(form, n.import))
         OnLabelClick(import, [&form, isExtract] { BuildPageScript(form, isExtract); });
     for (const char* image : {n.consoleInfo, n.info})
@@ -442,21 +425,6 @@ void ApplyUntarPipeOption(TFormKivch& form) {
                     form.state.settings.UntarPipe == 1);
 }
 
-void SaveScript(TFormKivch& form, const std::string& text) {
-    if (CheckScriptText(text, form.state.settings.MetacharacterMode, CheckHooks(form)) != 0) return;
-    const std::string folder = form.state.folders.ConfFolder + "Scripts/";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    FileDialogRequest request;
-    request.folder = folder;
-    request.fileName = "task.sh";
-    request.filter = "Shell scripts (*.sh);;All files (*)";
-    const std::string path = AskFileToSave(&form, request);
-    if (path.empty()) return;
-    if (!WriteShellScript(path, text))
-        form.windows.FormDlg->ShowErrorMessage("Cannot write " + path);
-}
-
 void ScheduleScript(TFormKivch& form, bool isExtract) {
     const ScheduleNames& n = NamesOf(isExtract);
     ScheduleRequest request;
@@ -477,9 +445,9 @@ void ScheduleScript(TFormKivch& form, bool isExtract) {
 
     // The script is built afresh from the page.
     if (auto* memo = Get<QPlainTextEdit>(form, n.console)) memo->clear();
-    BuildPageScript(form, isExtract);
-    const std::string script = ConsoleText(form, n);
-    if (script.size() <= 3) return;
+    const RenderedScript rendered = BuildPageScript(form, isExtract);
+    if (rendered.result != 1) return;
+    const std::string& script = rendered.script;
 
     ScheduleEnvironment environment;
     environment.confFolder = form.state.folders.ConfFolder;

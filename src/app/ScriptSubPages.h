@@ -23,7 +23,5 @@ void UpdateMonthScheduleChecksExt(TFormKivch& form);
 void ApplyTarPipeOption(TFormKivch& form);
 void ApplyUntarPipeOption(TFormKivch& form);
 
-// Saves a script text the user names in ConfFolder + "Scripts/", after the script check.
-void SaveScript(TFormKivch& form, const std::string& text);
 // Saves the page's script in "Scheduled scripts/" and registers it with the user's crontab.
 void ScheduleScript(TFormKivch& form, bool isExtract);

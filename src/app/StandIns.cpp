@@ -251,8 +251,6 @@ void UpdateAboutPage(AppState& state) {
     RecordStandIn(state, "UpdateAboutPage");
 }
 
-}
-
 void SetScheduleName(AppState& state, bool /*extraction*/) {
     RecordStandIn(state, "SetScheduleName");
 }
