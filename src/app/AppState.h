@@ -18,6 +18,7 @@
 #include "listing/ArchiveBrowser.h"
 #include "listing/FolderIndex.h"
 #include "listing/ListingState.h"
+#include "options/GeneralSettings.h"
 #include "options/JobListOps.h"
 #include "options/OptionsModel.h"
 #include "tasks/TaskLauncher.h"
@@ -100,6 +101,8 @@ struct AppState {
     extract::ExtractJobState extractJob;
     JobListState jobLists; // the archive and extract pages' input lists
     OptionsState options;  // the option controls of the archive and extract pages
+    // The settings pages' snapshot and the values their readers set for other features.
+    GeneralOptionsState general;
     // The work of other features that the option routines call; made on first use when unset.
     std::shared_ptr<OptionsServices> optionServices;
     CommandLineExtractOptions commandLineExtract;

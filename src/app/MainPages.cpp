@@ -4,6 +4,7 @@
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
+#include "app/GeneralOptions.h"
 #include "app/InputFieldChecks.h"
 #include "app/JobListPages.h"
 #include "app/MainMenu.h"
@@ -238,7 +239,7 @@ void EnterSettingsPages(TFormKivch& form) {
     pages.CheckBoxrelative->setEnabled(state.settings.WorkingDirectoryMode != 5);
     UpdateAboutPage(state);
     pages.LabelResetHistory->setEnabled(state.settings.KeepRecentHistory == 1);
-    ReadGeneralOptions(state);
+    ReadGeneralOptions(form);
 }
 
 // Steps 2 to 4 of a return from a task page: the browser at the current location.

@@ -2,11 +2,14 @@
 
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "app/CodePageMenus.h"
 #include "app/DeletionCommands.h"
+#include "app/GeneralOptions.h"
 #include "app/MainWindowGraphics.h"
 #include "app/MainWindowTexts.h"
 #include "app/OptionControlsFill.h"
 #include "app/RecentListsWindow.h"
+#include "app/ScriptSubPages.h"
 #include "app/SearchCommands.h"
 #include "app/StandIns.h"
 #include "app/TabsWindow.h"
@@ -18,6 +21,7 @@
 #include "browser/BrowserView.h"
 #include "browser/RecentLists.h"
 #include "i18n/LanguageFile.h"
+#include "util/PathTextHelpers.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -159,4 +163,43 @@ void MainWindowHooks::UpdateSearchHistoryMenus() {
 void MainWindowHooks::CleanTempFolders() {
     DeletionContext context = MakeDeletionContext(form_);
     ::CleanTempFolders(context, 0);
+}
+
+// The configuration reader calls these after it stored the value; they work on the settings.
+void MainWindowHooks::ApplyBrowserLevel(uint8_t browserSpeedLevel) {
+    GeneralRuntime& runtime = form_.state.general.runtime;
+    runtime.ArchiveTreeRowLimit =
+        BrowserLevelRowLimit(browserSpeedLevel, runtime.ArchiveTreeRowLimit);
+}
+
+void MainWindowHooks::MarkVolatileOptions(int32_t) {
+    ::MarkVolatileOptions(form_);
+}
+
+void MainWindowHooks::ParseEvaluateExtensions(const std::string& extensions) {
+    form_.state.general.runtime.ExtractAllExtensions = ParseExtensionList(extensions);
+}
+
+void MainWindowHooks::ParseEvaluateExtensionsSecondary(const std::string& extensions) {
+    form_.state.general.runtime.RunConfirmExtensions = ParseExtensionList(extensions);
+}
+
+void MainWindowHooks::SetCodePageMenus() {
+    ::SetCodePageMenus(form_);
+}
+
+void MainWindowHooks::SetVirtualModeDefaultCaption() {
+    ::SetVirtualModeDefaultCaption(form_);
+}
+
+void MainWindowHooks::ApplyLogMenuState(uint8_t) {
+    ::ApplyLogMenuState(form_);
+}
+
+void MainWindowHooks::ApplyTarPipeOption() {
+    ::ApplyTarPipeOption(form_);
+}
+
+void MainWindowHooks::ApplyUntarPipeOption() {
+    ::ApplyUntarPipeOption(form_);
 }

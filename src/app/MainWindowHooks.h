@@ -27,6 +27,16 @@ public:
     void PurgeMissingRecentFolders(std::array<std::string, 8>& recentFolders) override;
     void UpdateRecentPathMenus() override;
     void FillRecentGrid() override;
+    // The settings pages' general options.
+    void ApplyBrowserLevel(uint8_t browserSpeedLevel) override;
+    void MarkVolatileOptions(int32_t showVolatileOptions) override;
+    void ParseEvaluateExtensions(const std::string& extensions) override;
+    void ParseEvaluateExtensionsSecondary(const std::string& extensions) override;
+    void SetCodePageMenus() override;
+    void SetVirtualModeDefaultCaption() override;
+    void ApplyLogMenuState(uint8_t keepTaskLog) override;
+    void ApplyTarPipeOption() override;
+    void ApplyUntarPipeOption() override;
 
     // Saving the state.
     void HideMainWindow() override;

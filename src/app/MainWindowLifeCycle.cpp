@@ -16,6 +16,7 @@
 #include "app/MultiSelection.h"
 #include "app/OneShotRuns.h"
 #include "app/RecentListsWindow.h"
+#include "app/ScriptSubPages.h"
 #include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/SessionCommands.h"
@@ -150,8 +151,8 @@ void TFormKivch::FormShow() {
     ApplyOpacity(*this);
     if (state.system.osKind == kModernFamily) {
         ShowScheduleButtons(state);
-        schedaddscheduleChange(state);
-        SchedAddscheduleExtChange(state);
+        schedaddscheduleChange(*this);
+        SchedAddscheduleExtChange(*this);
     }
 
     browserView->RefreshDrives();

@@ -13,8 +13,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"FitButtonToCaption", "tool bar look and title tabs"},
         {"SetFunctionsMenuCaptions", "functions menu"},
         {"ShowScheduleButtons", "scheduled tasks"},
-        {"schedaddscheduleChange", "scheduled tasks"},
-        {"SchedAddscheduleExtChange", "scheduled tasks"},
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
         {"GoUp", "browser commands"},
@@ -50,7 +48,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetExtractLayoutState", "extraction"},
         {"CancelClickToRename", "browser commands: rename"},
         {"UpdateAboutPage", "About and help pages"},
-        {"ReadGeneralOptions", "task options"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
         {"CheckBoxSameExtClick", "task options"},
@@ -131,14 +128,6 @@ void SetFunctionsMenuCaptions(AppState& state) {
 
 void ShowScheduleButtons(AppState& state) {
     RecordStandIn(state, "ShowScheduleButtons");
-}
-
-void schedaddscheduleChange(AppState& state) {
-    RecordStandIn(state, "schedaddscheduleChange");
-}
-
-void SchedAddscheduleExtChange(AppState& state) {
-    RecordStandIn(state, "SchedAddscheduleExtChange");
 }
 
 bool LoadDragDropHelper(AppState& state) {
@@ -260,10 +249,6 @@ void CancelClickToRename(AppState& state) {
 
 void UpdateAboutPage(AppState& state) {
     RecordStandIn(state, "UpdateAboutPage");
-}
-
-void ReadGeneralOptions(AppState& state) {
-    RecordStandIn(state, "ReadGeneralOptions");
 }
 
 void SetScheduleName(AppState& state, bool /*extraction*/) {

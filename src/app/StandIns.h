@@ -28,8 +28,6 @@ void EnterImmersiveMode(AppState& state);
 void FitButtonToCaption(AppState& state, const std::string& button, int margin);
 void SetFunctionsMenuCaptions(AppState& state);
 void ShowScheduleButtons(AppState& state);
-void schedaddscheduleChange(AppState& state);
-void SchedAddscheduleExtChange(AppState& state);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 // The "-tessaroreset" and "-tessarototalreset" runs: the defaults back, then restart or close.
@@ -63,7 +61,6 @@ void SetUpdateModeLayout(AppState& state, bool newArchive);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void CancelClickToRename(AppState& state);
 void UpdateAboutPage(AppState& state);
-void ReadGeneralOptions(AppState& state);
 void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
 void CheckBoxSameExtClick(AppState& state);

@@ -16,6 +16,7 @@
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
+#include "app/GeneralOptions.h"
 #include "app/InputFieldChecks.h"
 #include "app/JobListPages.h"
 #include "app/LanguageChoice.h"
@@ -25,6 +26,7 @@
 #include "app/OptionWidgets.h"
 #include "app/OptionsPages.h"
 #include "app/RecentListsWindow.h"
+#include "app/ScriptSubPages.h"
 #include "app/SearchCommands.h"
 #include "app/SelectionCommands.h"
 #include "app/SessionCommands.h"
@@ -147,12 +149,19 @@ void TFormKivch::ConnectControls() {
     connect(extract->ButtonExtCancel, &QPushButton::clicked, this,
             [this] { DiscardExtractPage(*this); });
     connect(extract->ButtonExtOk, &QPushButton::clicked, this, [this] { StartExtractTask(*this); });
-    // Leaving the settings returns to the page they were opened from; restoring the snapshot on
-    // Cancel comes with the settings pages' closing.
-    connect(options->ButtonOptOK, &QPushButton::clicked, this,
-            [this] { SetMainPage(*this, state.pages.CurrentPage); });
-    connect(options->ButtonOptCancel, &QPushButton::clicked, this,
-            [this] { SetMainPage(*this, state.pages.CurrentPage); });
+    // Leaving the settings returns to the page they were opened from; Cancel first puts back
+    // what the pages showed when they were opened.
+    connect(options->ButtonOptOK, &QPushButton::clicked, this, [this] {
+        ParseExtractAllExtensions(*this);
+        ParseRunConfirmExtensions(*this);
+        SetMainPage(*this, state.pages.CurrentPage);
+    });
+    connect(options->ButtonOptCancel, &QPushButton::clicked, this, [this] {
+        ApplyGeneralOptionsToGui(*this);
+        SetMainPage(*this, state.pages.CurrentPage);
+    });
+    InstallGeneralOptionHandlers(*this);
+    InstallScriptSubPages(*this);
     connect(archive->EditAddName, &QLineEdit::textChanged, this,
             [this] { CheckArchiveNameField(*this); });
     connect(extract->EditOutExtract, &QLineEdit::textChanged, this,

@@ -38,8 +38,7 @@ void ComputeScaledSizes(ScaledSizes& sizes, int referenceHeight, const ThemeValu
     sizes.PageTitleHeight = ScaleByPercent(48, dpi);
     sizes.ToolbarBarHeight = ScaleByPercent(44, dpi);
     sizes.TitleBarHeight = ScaleByPercent(36, dpi);
-    const int tabStyle = theme.digit(ThemeDigit::TabStyle);
-    sizes.TabHeight = ScaleByPercent(tabStyle == 2 || tabStyle == 5 ? 30 : 24, dpi);
+    sizes.TabHeight = TabBarHeight(theme.digit(ThemeDigit::TabStyle), dpi);
     sizes.ActionBarHeight = ScaleByPercent(48, dpi);
 
     const int64_t spacing = theme.spacing;
@@ -54,4 +53,8 @@ void ComputeScaledSizes(ScaledSizes& sizes, int referenceHeight, const ThemeValu
     sizes.ListBarButtonSize = ScaleByPercent(int64_t{iconIndex} + 32, dpi);
     sizes.PasswordButtonWidth = ScaleByPercent(int64_t{iconIndex} + 48, dpi);
     sizes.StyleButtonWidth = ScaleByPercent(48, dpi);
+}
+
+int TabBarHeight(int titleStyle, int percent) {
+    return ScaleByPercent(titleStyle == 2 || titleStyle == 5 ? 30 : 24, percent);
 }

@@ -41,5 +41,8 @@ int SnapScalePercent(int referenceHeight);
 // values sizes already holds.
 void ComputeScaledSizes(ScaledSizes& sizes, int referenceHeight, const ThemeValues& theme);
 
+// The height of the tab bars for the theme's title style at a scale percentage.
+int TabBarHeight(int titleStyle, int percent);
+
 // value x percent / 100, truncated, without overflow.
 int ScaleByPercent(int64_t value, int64_t percent);

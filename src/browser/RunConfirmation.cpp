@@ -6,17 +6,9 @@
 namespace browser {
 
 std::vector<std::string> RunConfirmationExtensions(const std::string& setting) {
-    std::vector<std::string> extensions;
-    size_t start = 0;
-    while (start < setting.size()) {
-        const size_t blank = std::min(setting.find(' ', start), setting.size());
-        if (blank > start) {
-            std::string entry = setting.substr(start, blank - start);
-            if (entry.front() != '.') entry.insert(0, 1, '.');
-            extensions.push_back(AsciiLowerCase(entry));
-        }
-        start = blank + 1;
-    }
+    std::vector<std::string> extensions = ParseExtensionList(setting);
+    for (std::string& extension : extensions)
+        extension = AsciiLowerCase(extension);
     return extensions;
 }
 

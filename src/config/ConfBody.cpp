@@ -1,6 +1,7 @@
 #include "config/ConfBody.h"
 
 #include "config/ConfEntries.h"
+#include "config/SettingsControls.h"
 #include "platform/FileSystem.h"
 #include "util/PathTextHelpers.h"
 
@@ -255,32 +256,8 @@ private:
     }
 
     void ApplyVirtualModeOption() {
-        switch (s_.VirtualModeOption) {
-        case 1:
-            s_.VirtualModeOn = true;
-            s_.VirtualModeThreshold = 0;
-            break;
-        case 2:
-            s_.VirtualModeOn = true;
-            s_.VirtualModeThreshold = 4;
-            break;
-        case 3:
-            s_.VirtualModeOn = true;
-            s_.VirtualModeThreshold = 8;
-            break;
-        case 4:
-            s_.VirtualModeOn = true;
-            s_.VirtualModeThreshold = 16;
-            break;
-        case 5:
-            s_.VirtualModeOn = false;
-            s_.VirtualModeThreshold = 0;
-            break;
-        default: // 0, and any value the list does not know
-            s_.VirtualModeOn = true;
-            s_.VirtualModeThreshold = 8;
+        if (::ApplyVirtualModeOption(s_, s_.VirtualModeOption))
             hooks_.SetVirtualModeDefaultCaption();
-        }
     }
 
     ConfLineReader& reader_;

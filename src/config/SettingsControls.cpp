@@ -276,3 +276,11 @@ std::vector<ControlValue> ComposeOptionsControls(const Settings& settings,
     AddDependentStates(c, settings, language);
     return std::move(c.values);
 }
+
+bool ApplyVirtualModeOption(Settings& settings, int32_t option) {
+    static constexpr int32_t kThresholds[] = {8, 0, 4, 8, 16, 0};
+    const bool known = option >= 1 && option <= 5;
+    settings.VirtualModeOn = option != 5;
+    settings.VirtualModeThreshold = kThresholds[known ? option : 0];
+    return !known;
+}

@@ -38,3 +38,8 @@ void ClearRecentListsWithoutHistory(Settings& settings);
 // The control values for the settings, in the order they are applied.
 std::vector<ControlValue> ComposeOptionsControls(const Settings& settings,
                                                  const LanguageState& language);
+
+// The browser list's virtual-mode switch and threshold from the choice of ComboBoxVirtual: 1
+// always, 2 above 4 K, 3 above 8 K, 4 above 16 K rows, 5 never. Returns true for the default
+// choice (0, or a value the list does not know): on above 8 K rows.
+bool ApplyVirtualModeOption(Settings& settings, int32_t option);

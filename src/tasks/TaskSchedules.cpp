@@ -160,6 +160,23 @@ std::string ReplaceCrontabEntry(const std::string& crontab, const std::string& t
     return result + marker + "\n" + line + "\n";
 }
 
+std::vector<std::string> ProgramCrontabEntries(const std::string& crontab) {
+    std::vector<std::string> entries;
+    bool takeNext = false;
+    for (const std::string& line : ScriptLines(crontab)) {
+        if (takeNext || line.rfind(kMarker, 0) == 0) entries.push_back(line);
+        takeNext = !takeNext && line.rfind(kMarker, 0) == 0;
+    }
+    return entries;
+}
+
+std::string ReadUserCrontab(const std::string& crontabProgram, int timeLimitMs) {
+    const std::string program = platform::FindExecutable(crontabProgram);
+    if (program.empty()) return "";
+    const RunResult listed = RunWithTimeLimit({program, "-l"}, {}, false, timeLimitMs);
+    return listed.exitCode == 0 ? listed.output : "";
+}
+
 ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& consoleText,
                            const ScheduleEnvironment& environment, const ScriptCheckHooks& hooks) {
     ScheduleResult result;

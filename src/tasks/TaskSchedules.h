@@ -5,6 +5,7 @@
 #include <array>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // Scheduled tasks on this system: the script lies in ConfFolder + "Scheduled scripts/", and the
 // user's crontab (or, for "On login", an XDG autostart entry) runs it. Each crontab entry follows
@@ -71,6 +72,12 @@ std::string CronLine(const ScheduleRequest& request, const std::string& scriptPa
 // by the new one, or appended.
 std::string ReplaceCrontabEntry(const std::string& crontab, const std::string& taskName,
                                 const std::string& line);
+
+// The program's entries of a crontab text: each marker line with the line after it.
+std::vector<std::string> ProgramCrontabEntries(const std::string& crontab);
+
+// The user's crontab as "crontab -l" lists it; empty when there is none or it cannot be read.
+std::string ReadUserCrontab(const std::string& crontabProgram, int timeLimitMs = 10000);
 
 // Checks the request and the script, writes the script and registers it.
 ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& consoleText,

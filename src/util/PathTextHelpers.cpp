@@ -159,3 +159,20 @@ bool ForceDeleteFile(const std::string& path) {
     ClearFileAttributes(path);
     return ::unlink(path.c_str()) == 0;
 }
+
+std::vector<std::string> ParseExtensionList(const std::string& text, size_t limit) {
+    std::vector<std::string> entries;
+    size_t start = 0;
+    while (start < text.size() && entries.size() < limit) {
+        size_t end = start;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t')
+            ++end;
+        if (end > start) {
+            std::string entry = text.substr(start, end - start);
+            if (entry.front() != '.') entry.insert(0, 1, '.');
+            entries.push_back(std::move(entry));
+        }
+        start = end + 1;
+    }
+    return entries;
+}

@@ -47,3 +47,6 @@ std::vector<std::string> SplitTextLines(const std::string& text);
 // Gives the user write permission on the item; failures are ignored.
 void ClearFileAttributes(const std::string& path);
 bool ForceDeleteFile(const std::string& path);
+// A blank-separated extension list: each non-empty word with a leading "." (added when missing),
+// case kept, duplicates kept, at most limit entries.
+std::vector<std::string> ParseExtensionList(const std::string& text, size_t limit = 256);

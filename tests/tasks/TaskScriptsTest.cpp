@@ -210,6 +210,10 @@ TEST(TaskSchedules, CrontabEntriesAreAddedAndReplacedByName) {
     EXPECT_FALSE(fs::exists(folder / "conf/Scheduled scripts/Refused.sh"));
     EXPECT_EQ(Slurp(folder / "bin/table"), before);
 
+    // The program's entries, read back from the table.
+    EXPECT_EQ(ProgramCrontabEntries(ReadUserCrontab(environment.crontabProgram)),
+              (std::vector<std::string>{"# tessaro task: Archive_1", "@reboot '" + script + "'"}));
+
     // No crontab on the system.
     environment.crontabProgram = folder / "bin/no-crontab";
     EXPECT_EQ(AddSchedule(request, text, environment, Answering(true)).status,

@@ -1,0 +1,227 @@
+#include "AppTestSupport.h"
+#include "app/CodePageMenus.h"
+#include "app/GeneralOptions.h"
+#include "app/MainPages.h"
+#include "app/OptionsPages.h"
+#include "config/ConfFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace app_test;
+
+namespace {
+
+// A user's choice in a list: the index, then the list's activation.
+void Choose(TFormKivch& form, const char* name, int index) {
+    auto* combo = form.designed.Get<QComboBox>(name);
+    ASSERT_NE(combo, nullptr) << name;
+    ASSERT_LT(index, combo->count()) << name;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+void Tick(TFormKivch& form, const char* name, bool on) {
+    auto* box = form.designed.Get<QCheckBox>(name);
+    ASSERT_NE(box, nullptr) << name;
+    if (box->isChecked() != on) box->click();
+}
+
+int IndexOf(TFormKivch& form, const char* name) {
+    return form.designed.Get<QComboBox>(name)->currentIndex();
+}
+
+bool CheckedOf(TFormKivch& form, const char* name) {
+    return form.designed.Get<QCheckBox>(name)->isChecked();
+}
+
+Settings SavedSettings(const ScratchUser& user) {
+    Settings saved;
+    ThemeSettings theme;
+    ConfHooks hooks;
+    ProcessOptions options;
+    ConfReadContext context{hooks, options};
+    ReadConfFile(user.ConfFile(), saved, theme, context, false);
+    return saved;
+}
+
+// Changes the listed lists to an index they do not show and flips the check boxes.
+struct Changes {
+    std::vector<std::pair<const char*, int>> lists;
+    std::vector<const char*> checks;
+};
+
+const char* const kLists[] = {
+    "ComboBoxVirtual", "cbEncoding",       "ComboBoxSD",     "cbHash",          "ComboBoxWD",
+    "ComboBoxBrowser", "ComboBoxPriority", "cbTimeStamp",    "cbmiddlebutton",  "ComboBoxKiB",
+    "cbExtEvForWhen",  "cbtree",           "ComboBoxMaxArg", "cbdefaultaction", "ComboBoxSysbin"};
+const char* const kChecks[] = {"CheckBoxShowVolatile",   "CheckBoxLog",     "CheckBoxShowHints",
+                               "CheckBoxForceEdit",      "CheckBoxUTC",     "cbqdup",
+                               "CheckBoxMetacharacters", "CheckBoxSkipenc", "CheckBoxAutoOpen"};
+
+std::map<std::string, int> ChangeEverything(TFormKivch& form) {
+    std::map<std::string, int> chosen;
+    for (const char* list : kLists) {
+        const int shown = IndexOf(form, list);
+        // The custom start folder asks for a folder: take another list item.
+        int other = shown == 1 ? 2 : 1;
+        if (std::string(list) == "cbEncoding") other = 3;
+        Choose(form, list, other);
+        chosen[list] = other;
+    }
+    for (const char* check : kChecks) {
+        Tick(form, check, !CheckedOf(form, check));
+        chosen[check] = CheckedOf(form, check) ? 1 : 0;
+    }
+    return chosen;
+}
+
+} // namespace
+
+TEST(GeneralOptionsWindow, CancelPutsBackEveryControlAndSetting) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    SetMainPage(*form, "defaults");
+    std::map<std::string, int> before;
+    for (const char* list : kLists)
+        before[list] = IndexOf(*form, list);
+    for (const char* check : kChecks)
+        before[check] = CheckedOf(*form, check) ? 1 : 0;
+    const Settings old = form->state.settings;
+    auto* virtualList = form->designed.Get<QComboBox>("ComboBoxVirtual");
+    const QString defaultCaption = virtualList->itemText(0);
+    EXPECT_EQ(defaultCaption, "Default (> 8 K items)");
+
+    ChangeEverything(*form);
+    EXPECT_NE(form->state.settings.VirtualModeOption, old.VirtualModeOption);
+    EXPECT_NE(form->state.settings.VirtualModeThreshold, old.VirtualModeThreshold);
+    EXPECT_FALSE(form->designed.Get<QLineEdit>("EditEncoding")->isHidden());
+    form->options->ButtonOptCancel->click();
+
+    SetMainPage(*form, "defaults");
+    for (const auto& [name, value] : before) {
+        QObject* control = form->designed.Find(QString::fromStdString(name));
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            EXPECT_EQ(combo->currentIndex(), value) << name;
+        else
+            EXPECT_EQ(qobject_cast<QCheckBox*>(control)->isChecked(), value == 1) << name;
+    }
+    const Settings& now = form->state.settings;
+    EXPECT_EQ(now.VirtualModeOption, old.VirtualModeOption);
+    EXPECT_EQ(now.VirtualModeOn, old.VirtualModeOn);
+    EXPECT_EQ(now.VirtualModeThreshold, old.VirtualModeThreshold);
+    EXPECT_EQ(virtualList->itemText(0), defaultCaption);
+    EXPECT_EQ(now.ZipNameCharset, old.ZipNameCharset);
+    EXPECT_EQ(now.StartFolderMode, old.StartFolderMode);
+    EXPECT_EQ(now.ChecksumOptions[2], old.ChecksumOptions[2]);
+    EXPECT_EQ(now.WorkingDirectoryMode, old.WorkingDirectoryMode);
+    EXPECT_EQ(now.ShowVolatileOptions, old.ShowVolatileOptions);
+    EXPECT_EQ(now.KeepTaskLog, old.KeepTaskLog);
+    EXPECT_EQ(now.SkipEncryptionTest, old.SkipEncryptionTest);
+    EXPECT_EQ(now.OpenOutputWhenDone, old.OpenOutputWhenDone);
+    EXPECT_EQ(now.BrowserSpeedLevel, old.BrowserSpeedLevel);
+    EXPECT_EQ(form->designed.Get<QLineEdit>("EditEncoding")->isHidden(), old.ZipNameCharset != 3);
+    EXPECT_EQ(form->state.processOptions.commandLengthLimit, 32768);
+}
+
+TEST(GeneralOptionsWindow, OkKeepsTheNewValuesInConfTxt) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    SetMainPage(*form, "defaults");
+    const std::map<std::string, int> chosen = ChangeEverything(*form);
+    auto* extensions = form->designed.Get<QLineEdit>("editExtEvForWhat");
+    ASSERT_NE(extensions, nullptr);
+    extensions->setText("exe  .BAT");
+    form->options->ButtonOptOK->click();
+    EXPECT_EQ(form->state.general.runtime.ExtractAllExtensions,
+              (std::vector<std::string>{".exe", ".BAT"}));
+    form->close();
+    QApplication::processEvents();
+
+    const Settings saved = SavedSettings(user);
+    EXPECT_EQ(saved.VirtualModeOption, chosen.at("ComboBoxVirtual"));
+    EXPECT_EQ(saved.ZipNameCharset, 3);
+    EXPECT_EQ(saved.StartFolderMode, chosen.at("ComboBoxSD"));
+    EXPECT_EQ(saved.ChecksumOptions[2], chosen.at("cbHash"));
+    EXPECT_EQ(saved.WorkingDirectoryMode, chosen.at("ComboBoxWD"));
+    EXPECT_EQ(saved.TaskPriority, chosen.at("ComboBoxPriority"));
+    EXPECT_EQ(saved.ShowVolatileOptions, chosen.at("CheckBoxShowVolatile"));
+    EXPECT_EQ(saved.KeepTaskLog, chosen.at("CheckBoxLog"));
+    EXPECT_EQ(saved.QuickDeduplication, chosen.at("cbqdup"));
+    EXPECT_EQ(saved.ExtractAllExtensions, "exe  .BAT");
+}
+
+TEST(GeneralOptionsWindow, VolatileOptionsInItalics) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    SetMainPage(*form, "defaults");
+    Tick(*form, "CheckBoxShowVolatile", true);
+    for (const char* name : {"CheckBoxTarBefore", "Label7zPath"}) {
+        auto* widget = form->designed.Get<QWidget>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_TRUE(widget->font().italic()) << name;
+    }
+    Tick(*form, "CheckBoxShowVolatile", false);
+    for (const char* name : {"CheckBoxTarBefore", "Label7zPath"})
+        EXPECT_FALSE(form->designed.Get<QWidget>(name)->font().italic()) << name;
+}
+
+TEST(GeneralOptionsWindow, CodePageMenusTickTheCustomPage) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    // The code-page items of the three menus, where the menus do not have them yet.
+    std::vector<QAction*> items;
+    for (const char* name : {"zenc1250", "azenc1250", "mzenc1250", "zenc1252"}) {
+        QAction* item = form->designed.Get<QAction>(name);
+        if (item == nullptr) {
+            item = new QAction(name, form.get());
+            item->setObjectName(name);
+            form->designed.byName.insert(name, item);
+        }
+        items.push_back(item);
+    }
+    SetMainPage(*form, "defaults");
+    auto* edit = form->designed.Get<QLineEdit>("EditEncoding");
+    edit->setText("1250");
+    Choose(*form, "cbEncoding", 3);
+    EXPECT_FALSE(edit->isHidden());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(items[i]->isChecked()) << i;
+    EXPECT_FALSE(items[3]->isChecked());
+    edit->setText("1200");
+    for (QAction* item : items)
+        EXPECT_FALSE(item->isChecked());
+    Choose(*form, "cbEncoding", 1);
+    EXPECT_TRUE(edit->isHidden());
+    EXPECT_TRUE(form->designed.Get<QAction>("zencutf8")->isChecked());
+
+    CodePageItemClick(*form, "azenc1252");
+    EXPECT_EQ(IndexOf(*form, "cbEncoding"), 3);
+    EXPECT_EQ(edit->text(), "1252");
+    EXPECT_TRUE(items[3]->isChecked());
+}
+
+TEST(GeneralOptionsWindow, TabHeightFollowsTheTitleStyle) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    AppState& state = form->state;
+    state.theme.current.digit(ThemeDigit::TabStyle) = 5;
+    state.sizes.DpiPercent = 150;
+    UpdateTabHeight(*form);
+    EXPECT_EQ(state.sizes.TabHeight, 45);
+    state.theme.current.digit(ThemeDigit::TabStyle) = 1;
+    state.sizes.DpiPercent = 125;
+    UpdateTabHeight(*form);
+    EXPECT_EQ(state.sizes.TabHeight, 30);
+}

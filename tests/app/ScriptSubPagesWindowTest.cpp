@@ -1,0 +1,148 @@
+#include "AppTestSupport.h"
+#include "app/ArchivePage.h"
+#include "app/ExtractPage.h"
+#include "app/MainPages.h"
+#include "platform/FileSystem.h"
+#include "tasks/TaskScripts.h"
+#include "util/ItemGroups.h"
+#include "util/ScriptedRun.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+using namespace app_test;
+
+namespace {
+
+// Unticks every box of a check group, as a user would.
+void UntickAll(TCheckGroup* group) {
+    for (int i = 0; i < group->Count(); ++i)
+        if (group->Checked(i)) group->Button(i)->click();
+}
+
+void Choose(TFormKivch& form, const char* name, int index) {
+    auto* combo = form.designed.Get<QComboBox>(name);
+    ASSERT_NE(combo, nullptr) << name;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+bool Hidden(TFormKivch& form, const char* name) {
+    auto* widget = form.designed.Get<QWidget>(name);
+    return widget == nullptr || widget->isHidden();
+}
+
+bool Enabled(TFormKivch& form, const char* name) {
+    return form.designed.Get<QWidget>(name)->isEnabled();
+}
+
+} // namespace
+
+TEST(ScriptSubPagesWindow, ScheduleKindsLayOutThePage) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    SetMainPage(*form, "archive");
+    ShowArchiveSubPage(*form, 4);
+    EXPECT_FALSE(form->archive->ButtonArchiveOK->isEnabled());
+
+    auto* repeat = form->designed.Get<QSpinBox>("scheduleNN");
+    ASSERT_NE(repeat, nullptr);
+    Choose(*form, "schedaddschedule", 0);
+    EXPECT_EQ(repeat->maximum(), 24);
+    repeat->setValue(5);
+    Choose(*form, "schedaddschedule", 1);
+    EXPECT_EQ(repeat->value(), 1);
+    EXPECT_EQ(repeat->maximum(), 365);
+    EXPECT_EQ(form->designed.Get<QLabel>("LabelEveryUnit")->text(), "Days");
+    EXPECT_TRUE(Hidden(*form, "PanelWeekly"));
+
+    Choose(*form, "schedaddschedule", 2);
+    EXPECT_FALSE(Hidden(*form, "PanelWeekly"));
+    auto* days = form->designed.Get<TCheckGroup>("CheckGroupW");
+    ASSERT_NE(days, nullptr);
+    ASSERT_EQ(days->Count(), 7);
+    UntickAll(days);
+    EXPECT_FALSE(Enabled(*form, "BSchedule"));
+    days->Button(5)->click();
+    EXPECT_TRUE(Enabled(*form, "BSchedule"));
+    days->Button(5)->click();
+    EXPECT_FALSE(Enabled(*form, "BSchedule"));
+
+    Choose(*form, "schedaddschedule", 3);
+    EXPECT_FALSE(Hidden(*form, "PanelMonthly"));
+    auto* dayList = form->designed.Get<QComboBox>("ComboBoxM2");
+    ASSERT_EQ(dayList->count(), 32);
+    EXPECT_EQ(dayList->itemText(31), "Last");
+
+    for (int kind : {5, 6}) {
+        Choose(*form, "schedaddschedule", kind);
+        EXPECT_TRUE(Hidden(*form, "schedulehh")) << kind;
+        EXPECT_TRUE(Hidden(*form, "schedulemm")) << kind;
+    }
+    Choose(*form, "schedaddschedule", 4);
+    EXPECT_FALSE(Hidden(*form, "schedulehh"));
+    EXPECT_TRUE(Enabled(*form, "BSchedule"));
+
+    for (const char* name : {"scheduleuser", "EditScheduleUser", "EditSchedulePassword",
+                             "scheduleuserext", "EditSchedulePasswordExt"})
+        EXPECT_TRUE(Hidden(*form, name)) << name;
+
+    auto* start = form->designed.Get<QDateEdit>("DateEdit1");
+    auto* end = form->designed.Get<QDateEdit>("DateEdit2");
+    end->setDate(QDate(2027, 2, 1));
+    start->setDate(QDate(2027, 3, 1));
+    EXPECT_EQ(end->date(), QDate(2027, 3, 1));
+
+    ShowArchiveSubPage(*form, 1);
+    EXPECT_TRUE(form->archive->ButtonArchiveOK->isEnabled());
+}
+
+TEST(ScriptSubPagesWindow, ExtractPageMonthsDriveItsOwnButton) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    Choose(*form, "schedaddschedule", 3);
+    Choose(*form, "SchedAddscheduleExt", 3);
+    auto* months = form->designed.Get<TCheckGroup>("CheckGroupMExt");
+    ASSERT_NE(months, nullptr);
+    UntickAll(months);
+    UntickAll(form->designed.Get<TCheckGroup>("CheckGroupM1"));
+    months->Button(0)->click();
+    EXPECT_TRUE(Enabled(*form, "BScheduleExt"));
+    EXPECT_FALSE(Enabled(*form, "BSchedule"));
+    months->Button(0)->click();
+    EXPECT_FALSE(Enabled(*form, "BScheduleExt"));
+}
+
+TEST(ScriptSubPagesWindow, ConsoleSavesTheEditedMemoAndThePipeLocksLaunch) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    SetMainPage(*form, "archive");
+    ShowArchiveSubPage(*form, 3);
+    const std::string script = "7z a /tmp/edited.7z /tmp/input";
+    form->archive->mConsoleCreate->setPlainText(QString::fromStdString(script));
+    const std::string saved = user.root().path() + "task.sh";
+    scripted_run::Activate();
+    scripted_run::QueueFileAnswer(saved);
+    form->designed.Get<QPushButton>("BtnPjSaveAdd")->click();
+    EXPECT_EQ(platform::ReadRegularFile(saved).value_or(""), ShellScriptFromText(script));
+
+    QCheckBox* pipe = form->archive->cbtarpipe;
+    ASSERT_TRUE(pipe->isEnabled());
+    if (pipe->isChecked()) pipe->click();
+    EXPECT_TRUE(Enabled(*form, "BtnPjLaunchAdd"));
+    pipe->click();
+    EXPECT_EQ(form->state.settings.TarPipe, 1);
+    EXPECT_FALSE(Enabled(*form, "BtnPjLaunchAdd"));
+    pipe->click();
+    EXPECT_TRUE(Enabled(*form, "BtnPjLaunchAdd"));
+}
