@@ -16,6 +16,7 @@
 #include "extract/RepairCommands.h"
 #include "extract/SevenZipExtract.h"
 #include "listing/BackendChoice.h"
+#include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "tasks/UnitGwrap.h"
 #include "util/CommandLineSafety.h"
@@ -289,12 +290,13 @@ void RepairArchive(TFormKivch& form, const std::string& action) {
     in.openArchive = target;
     extract::ExtractResult out;
     if (extension == ".RAR") {
-        if (extract::BuildRarActionCommand(in, state.RarAvailable, action, out) == 0) {
+        if (extract::BuildRarActionCommand(in, state.RarAvailable, RarActionOptionsOf(form), action,
+                                           out) == 0) {
             if (action == "c")
                 state.BackendKey = "UPX";
             else
                 state.launcher.OperationWord = action == "r" ? "repair" : "rrec";
-            RunTask(form, out.Cmd, out.JobId, out.OutDir);
+            RunRarAction(form, out);
         }
     } else if ((extension == ".ARC" || extension == ".WRC") && action != "c") {
         if (extract::BuildArcRepairCommand(in, action, out) == 0) {
@@ -305,6 +307,31 @@ void RepairArchive(TFormKivch& form, const std::string& action) {
     state.BackendKey = savedBackend;
     state.launcher.OperationWord = savedOperation;
     SetOpenLocation(form, savedLocation);
+}
+
+extract::RarActionOptions RarActionOptionsOf(TFormKivch& form, const std::string& commentFile) {
+    const AppState& state = form.state;
+    const OptionControls& c = state.options.controls;
+    extract::RarActionOptions rar;
+    rar.program = c.Text("EditNameCustom");
+    rar.rarOption = c.Checked("cbRAR");
+    rar.lastModifiedTime = c.Index("cbRARlastmodtime");
+    rar.commentFile = commentFile;
+    rar.forcedTyping = state.settings.ConsolePassword == 1;
+    rar.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
+    return rar;
+}
+
+int RunRarAction(TFormKivch& form, const extract::ExtractResult& out) {
+    AppState& state = form.state;
+    state.launcher.ArchiverStdinText = out.ArchiverStdinText;
+    state.launcher.StdinOnce = true;
+    state.launcher.ForceConsole = out.PasswordTypedInConsole != 0;
+    const int code = RunTask(form, out.Cmd, out.JobId, out.OutDir);
+    state.launcher.ArchiverStdinText.assign(state.launcher.ArchiverStdinText.size(), '\0');
+    state.launcher.ArchiverStdinText.clear();
+    state.launcher.ForceConsole = false;
+    return code;
 }
 
 void ConnectArchiveChecks(TFormKivch& form) {

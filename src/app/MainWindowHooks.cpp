@@ -6,6 +6,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/MainWindowTexts.h"
 #include "app/OptionControlsFill.h"
+#include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
 #include "app/SearchCommands.h"
 #include "app/StandIns.h"
@@ -89,6 +90,10 @@ std::optional<MainWindowPlacement> MainWindowHooks::MainWindowPlacementNow() {
     placement.width = bounds.width();
     placement.height = bounds.height();
     return placement;
+}
+
+void MainWindowHooks::DetectRar() {
+    ::DetectRar(form_);
 }
 
 void MainWindowHooks::HideMainWindow() {

@@ -36,6 +36,7 @@ public:
     bool SaveTabs() override;
     void DeleteOpenArchiveTempFolders() override;
     void CleanTempFolders() override;
+    void DetectRar() override;
 
 private:
     TFormKivch& form_;
