@@ -7,6 +7,7 @@
 #include "app/JobListPages.h"
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
+#include "app/RarDetection.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -313,7 +314,7 @@ extract::RarActionOptions RarActionOptionsOf(TFormKivch& form, const std::string
     const AppState& state = form.state;
     const OptionControls& c = state.options.controls;
     extract::RarActionOptions rar;
-    rar.program = c.Text("EditNameCustom");
+    rar.program = DetectRar(form);
     rar.rarOption = c.Checked("cbRAR");
     rar.lastModifiedTime = c.Index("cbRARlastmodtime");
     rar.commentFile = commentFile;

@@ -10,6 +10,7 @@
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowLifeCycle.h"
 #include "app/OpenArchiveUpdate.h"
+#include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"
 #include "app/StandIns.h"
@@ -128,6 +129,7 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
     in.updatingOpenArchive = state.jobLists.UpdatingOpenArchive;
     in.openArchive = S(form.browser->EditOpenIn->text());
+    in.rarProgram = DetectRar(form);
     in.rarAvailable = state.RarAvailable;
     // An update of the open RAR archive keeps its name as it is.
     in.keepCustomArchiveName =

@@ -6,7 +6,6 @@
 #include "app/MainWindowGraphics.h"
 #include "app/MainWindowTexts.h"
 #include "app/OptionControlsFill.h"
-#include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
 #include "app/SearchCommands.h"
 #include "app/StandIns.h"
@@ -90,10 +89,6 @@ std::optional<MainWindowPlacement> MainWindowHooks::MainWindowPlacementNow() {
     placement.width = bounds.width();
     placement.height = bounds.height();
     return placement;
-}
-
-void MainWindowHooks::DetectRar() {
-    ::DetectRar(form_);
 }
 
 void MainWindowHooks::HideMainWindow() {

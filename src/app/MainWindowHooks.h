@@ -36,7 +36,6 @@ public:
     bool SaveTabs() override;
     void DeleteOpenArchiveTempFolders() override;
     void CleanTempFolders() override;
-    void DetectRar() override;
 
 private:
     TFormKivch& form_;

@@ -8,6 +8,7 @@
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
+#include "app/RarDetection.h"
 #include "app/TaskOptions.h"
 #include "create/ArchiveUpdate.h"
 #include "create/PageNaming.h"
@@ -92,6 +93,7 @@ int GetUpdatability(TFormKivch& form) {
 }
 
 bool CheckUpdatable(TFormKivch& form) {
+    DetectRar(form);
     DeletionContext context = MakeDeletionContext(form);
     return ::CheckUpdatable(context, form.state.BackendKey, Location(form), ForceEdit(form.state),
                             RarUsable(form.state));

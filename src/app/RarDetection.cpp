@@ -16,13 +16,10 @@ std::string FindRarProgram(const Settings& settings, const std::string& programF
     return "";
 }
 
-void DetectRar(TFormKivch& form) {
+std::string DetectRar(TFormKivch& form) {
     AppState& state = form.state;
     const std::string rar =
         FindRarProgram(state.settings, state.folders.ProgramFolder, state.folders.BinFolder);
     state.RarAvailable = !rar.empty();
-    if (!state.RarAvailable) return;
-    OptionControls& c = state.options.controls;
-    c.SetText("EditNameCustom", rar);
-    if (state.settings.RarAsCustom == 1) c.SetText("EditExtensionCustom", "rar");
+    return rar;
 }

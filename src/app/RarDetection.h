@@ -10,5 +10,6 @@ struct Settings;
 std::string FindRarProgram(const Settings& settings, const std::string& programFolder,
                            const std::string& binFolder);
 
-// Sets RarAvailable and, when found, the custom format's executable and extension fields.
-void DetectRar(TFormKivch& form);
+// Looks again (the user may have installed rar meanwhile): sets RarAvailable and returns the
+// program, empty when none.
+std::string DetectRar(TFormKivch& form);

@@ -57,6 +57,7 @@ struct CreateInputs {
     bool updatingOpenArchive = false;
     std::string openArchive;            // EditOpenIn
     bool rarAvailable = false;          // RarAvailable: a rar program was found
+    std::string rarProgram;             // the rar found; empty: EditNameCustom
     bool keepCustomArchiveName = false; // KeepCustomArchiveName: the open RAR archive's own name
     bool scriptPageShown = false;
     bool editedItemOpen = false;

@@ -101,7 +101,9 @@ int BuildCustomArchiveCommand(const CreateInputs& in, const std::string& scope,
     out.BackendKey = "CUSTOM";
     out.OperationWord = "archive";
     out.ToolLabel = "custom";
-    const std::string program = c.Text("EditNameCustom");
+    const bool rar = in.rarAvailable && c.Checked("cbRAR");
+    const std::string program =
+        rar && !in.rarProgram.empty() ? in.rarProgram : c.Text("EditNameCustom");
     if (program.empty() || program == " ") {
         Warn(in,
              InputText(in, kTextNoCustomExecutable, "Please provide the custom executable's name"));
@@ -117,7 +119,6 @@ int BuildCustomArchiveCommand(const CreateInputs& in, const std::string& scope,
     const WorkDirSwitch work =
         GetWorkDirSwitch(in.settings.WorkingDirectoryMode, name, in.settings.CustomWorkFolder);
     const std::vector<std::string> items = ItemsOfScope(in, scope);
-    const bool rar = in.rarAvailable && c.Checked("cbRAR");
 
     std::string options = c.Text("EditOPcustom");
     if (rar) {
