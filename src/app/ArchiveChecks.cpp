@@ -26,6 +26,7 @@
 #include "util/UnitDlg.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>

@@ -247,6 +247,19 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
     return result.exitCode;
 }
 
+// A converted row keeps the name of the archive it came from: its conversion folder's name.
+void NameAfterConvertedArchive(AppState& state, const ConversionStageResult& conversion,
+                               size_t index) {
+    const auto found = conversion.rowFolders.find(state.jobLists.add.Row(index).path);
+    if (found == conversion.rowFolders.end()) return;
+    OptionsContext options = OptionsOf(state);
+    OptionControls& c = state.options.controls;
+    const std::string& folder = found->second;
+    c.SetText("EditAddFilename", folder.substr(folder.find_last_of('/') + 1));
+    c.SetText("EditAddName",
+              c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")));
+}
+
 void RunArchiveJobOnForm(TFormKivch& form) {
     AppState& state = form.state;
     OptionControls& c = state.options.controls;
@@ -306,6 +319,10 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         }
     }
 
+    // One archive made of one converted row is named after that archive too.
+    if (!c.Checked("CheckBoxSeparate") && list.DataRowCount() == 1)
+        NameAfterConvertedArchive(state, conversion, 0);
+
     create::ArchiveJobOptions job;
     job.separate = c.Checked("CheckBoxSeparate");
     job.tarBefore = c.Checked("CheckBoxTarBefore");
@@ -330,14 +347,7 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         OptionsContext options = OptionsOf(state);
         state.jobLists.add.currentRow = row;
         create::NameSeparateArchive(options, row);
-        // A converted row keeps the name of the archive it came from.
-        const auto found = conversion.rowFolders.find(state.jobLists.add.Row(size_t(row - 1)).path);
-        if (found == conversion.rowFolders.end()) return;
-        OptionControls& c = state.options.controls;
-        const std::string folder = found->second;
-        c.SetText("EditAddFilename", folder.substr(folder.find_last_of('/') + 1));
-        c.SetText("EditAddName", c.Text("EditAddFilepath") +
-                                     ComposeArchiveName(options, c.Text("EditAddFilename")));
+        NameAfterConvertedArchive(state, conversion, size_t(row - 1));
     };
     hooks.buildAndRun = [&form, formatText](const std::string& scope, std::string& outPath,
                                             int& exitCode) {

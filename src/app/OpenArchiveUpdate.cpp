@@ -5,6 +5,7 @@
 #include "app/ArchivePage.h"
 #include "app/DeletionCommands.h"
 #include "app/JobListPages.h"
+#include "app/MainMenu.h"
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
@@ -138,6 +139,10 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     const std::string path = Location(form);
     c.SetText("EditAddFilepath", FolderOf(path));
     if (!CheckUpdatable(form)) return true;
+    // The page first: opening it chooses its own format, which the update then replaces.
+    state.pages.KeepAddOptionsOnce = true;
+    SetMainPage(form, "archive");
+    c.SetText("EditAddFilepath", FolderOf(path));
 
     const std::string format =
         create::UpdateFormatOf(path, state.settings.NonCanonicalBaseFormat,
@@ -163,8 +168,6 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     c.SetText("EditAddName",
               c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")));
 
-    state.pages.KeepAddOptionsOnce = true;
-    SetMainPage(form, "archive");
     state.jobLists.UpdatingOpenArchive = true;
     state.archiveJob.UpdateOpenArchive = true;
     UpdateAddListStatus(form, true);
@@ -175,7 +178,7 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     form.archive->ButtonOutAdd->setEnabled(false);
     form.archive->EditAddName->setEnabled(false);
     form.archive->ButtonEditNameAdd->setEnabled(false);
-    SetUpdateModeLayout(state, false);
+    SetUpdateModeLayout(form, false);
     form.archive->LabelStatusAddUpdate->setText(QString::fromStdString(Text(form, kTextUpdating)));
     c.SetText("EditAddName", path);
     form.archive->EditAddName->setText(QString::fromStdString(path));

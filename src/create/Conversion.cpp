@@ -51,7 +51,13 @@ bool IsConvertibleTypeCode(int code, bool forceNonCanonical) {
 std::string ConversionFolderBase(const std::string& archive, bool innerTar) {
     std::string name = FilePartOf(archive);
     StripShortExtension(name);
-    if (EndsWithNoCase(archive, ".kiv")) StripShortExtension(name);
+    if (EndsWithNoCase(archive, ".kiv")) {
+        // A volume "set.000001.kiv" loses its number too.
+        const size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos && dot + 1 < name.size() &&
+            name.find_first_not_of("0123456789", dot + 1) == std::string::npos)
+            name.resize(dot);
+    }
     if (innerTar && EndsWithNoCase(name, ".tar")) StripShortExtension(name);
     // A first volume data.zip.001 gives the folder data.
     if (archive.size() >= 4 && archive.compare(archive.size() - 4, 4, ".001") == 0)

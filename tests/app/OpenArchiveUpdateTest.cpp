@@ -9,6 +9,7 @@
 #include "app/SelectionToArchive.h"
 #include "app/TaskOptions.h"
 #include "browser/BrowserView.h"
+#include "listing/ListingGrid.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 

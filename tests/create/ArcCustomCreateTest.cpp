@@ -164,6 +164,7 @@ struct RarPage : CustomPage {
         c().SetIndex("cbLevel", 3);
         Pick("comboRARdict", "32");
         c().SetChecked("cbRARsavestreams", false);
+        c().SetChecked("cbtimecreated", false);
         lists.add.Clear();
         lists.add.Append(JobListRow{"/d/conv/*", 0, 0, 0, 0, 0, 0, true});
     }
@@ -182,8 +183,10 @@ TEST(CustomCreateTest, RarCommandAndItsOptionsField) {
     // Without a rar found the same panel builds the generic command.
     in.rarAvailable = false;
     page.c().SetText("EditOPcustom", "");
-    ASSERT_EQ(create::BuildCustomArchiveCommand(in, "all", out), 0);
-    EXPECT_TRUE(out.CustomOptionsField.empty());
+    CreateCommand generic;
+    ASSERT_EQ(create::BuildCustomArchiveCommand(in, "all", generic), 0);
+    EXPECT_TRUE(generic.CustomOptionsField.empty());
+    EXPECT_EQ(generic.Cmd, "\"/opt/rar\" -r \"/d/out.rar\" \"/d/conv/*\"");
 }
 
 TEST(CustomCreateTest, RarPasswordGoesOnStandardInputOnlyAndNoSecondRecursion) {

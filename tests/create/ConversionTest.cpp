@@ -41,11 +41,8 @@ TEST(ConversionFolderTest, NoFreeNameRefusesTheRow) {
     std::string folder;
     EXPECT_EQ(create::MakeConversionFolder(tmp / "x.zip", false, folder), -1);
     EXPECT_TRUE(folder.empty());
-    // A folder that cannot be made (no write permission) refuses too.
-    fs::create_directories(tmp / "locked");
-    fs::permissions(tmp / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(create::MakeConversionFolder(tmp / "locked/y.zip", false, folder), -1);
-    fs::permissions(tmp / "locked", fs::perms::owner_all);
+    // A folder that cannot be made refuses too.
+    EXPECT_EQ(create::MakeConversionFolder(tmp / "missing/y.zip", false, folder), -1);
 }
 
 TEST(ConversionFolderTest, TypesThatConvert) {
