@@ -586,7 +586,7 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
         state.optionServices->UpdateSeparateArchiveControls();
     }
     if (convertAtOnce) {
-        UpdateAddListStatus(form, true);
+        // No recount here: it would undo the conversion boxes of a one-stream format.
         state.flags.InteractiveSession = false;
         StartArchiveTask(form);
         CloseMainForm(form);
