@@ -114,8 +114,8 @@ TEST_F(OpenArchiveUpdateTest, AFailedAddLeavesEveryRootEntryInPlace) {
     PrepareUpdateOpenArchive(*form, true);
     AddPathsToAddList(*form, {dir + "new/a.txt"});
     fs::remove(dir + "new/a.txt"); // the add finds nothing: 7-Zip ends with an error
-    CatchMessage();
     StartArchiveTask(*form);
+    EXPECT_NE(form->state.exitCode, 0);
     const auto items = Contents(dir + "t.7z");
     EXPECT_EQ(items.at("a.txt"), "old root\n");
     EXPECT_EQ(items.count("docs/a.txt"), 0u);
