@@ -1,28 +1,15 @@
 #include "create/ArchiveUpdate.h"
 
+#include "util/EditableTypes.h"
 #include "util/ProcessLaunch.h"
 
 #include <unordered_set>
 
 namespace create {
 
-namespace {
-
-std::string UpperExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string extension = path.substr(dot);
-    for (char& ch : extension)
-        if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-    return extension;
-}
-
-} // namespace
-
 std::string UpdateFormatOf(const std::string& archive, int forceType,
                            const std::string& selfExtractingText, const std::string& customText) {
-    const std::string extension = UpperExtension(archive);
+    const std::string extension = editable::UpperExtension(archive);
     if (extension == ".7Z") return "7Z";
     if (extension == ".EXE") return selfExtractingText + " 7Z";
     if (extension == ".RAR") return customText + "/RAR";
@@ -35,7 +22,7 @@ std::string UpdateFormatOf(const std::string& archive, int forceType,
 }
 
 bool TakesStaging(const std::string& archive, bool forceEdit) {
-    const std::string extension = UpperExtension(archive);
+    const std::string extension = editable::UpperExtension(archive);
     for (const char* staged : {".7Z", ".TAR", ".ZIP", ".WIM", ".RAR"})
         if (extension == staged) return true;
     return forceEdit;

@@ -2,8 +2,6 @@
 
 namespace editable {
 
-namespace {
-
 std::string UpperExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
@@ -13,8 +11,6 @@ std::string UpperExtension(const std::string& path) {
         if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
     return extension;
 }
-
-} // namespace
 
 bool IsCanonicalEditableType(const std::string& path, const EditableTypeState& state) {
     const std::string extension = UpperExtension(path);

@@ -13,6 +13,9 @@ struct EditableTypeState {
     bool rarOption = false; // cbRAR
 };
 
+// The extension of the last path component from its last dot, ASCII upper-cased; "" when none.
+std::string UpperExtension(const std::string& path);
+
 bool IsCanonicalEditableType(const std::string& path, const EditableTypeState& state);
 bool IsForcedEditType(const std::string& path, const EditableTypeState& state);
 bool IsForceEditEnabled(const std::string& path, const EditableTypeState& state);
