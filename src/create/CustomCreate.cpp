@@ -133,7 +133,7 @@ int BuildCustomArchiveCommand(const CreateInputs& in, const std::string& scope,
         out.InteractivePassword = built.interactivePassword;
     }
     // Only the command recurses; the options field keeps what the user or the RAR panel set.
-    if (HasWildcardItem(items)) options += " -r";
+    if (HasWildcardItem(items)) options += options.empty() ? "-r" : " -r";
 
     out.Cmd = QuoteForCommandLine(GuardFileName(program, 0));
     out.Words.clear();
