@@ -26,9 +26,9 @@
 #include "util/UnitDlg.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -41,6 +41,7 @@ constexpr int kTextInvalidName = 683;
 constexpr int kTextDangerous = 684;
 constexpr int kTextOk = 680;
 constexpr int kTextError = 327;
+constexpr int kTextFileNotFound = 34;
 
 QLineEdit* OpenIn(TFormKivch& form) {
     return form.browser ? form.browser->EditOpenIn : nullptr;
@@ -292,8 +293,11 @@ void RepairArchive(TFormKivch& form, const std::string& action) {
     in.openArchive = target;
     extract::ExtractResult out;
     if (extension == ".RAR") {
-        if (extract::BuildRarActionCommand(in, state.RarAvailable, RarActionOptionsOf(form), action,
-                                           out) == 0) {
+        const extract::RarActionOptions rar = RarActionOptionsOf(form);
+        if (!state.RarAvailable)
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextFileNotFound) + ": " +
+                                                     state.folders.BinFolder + "rar/rar");
+        if (extract::BuildRarActionCommand(in, state.RarAvailable, rar, action, out) == 0) {
             if (action == "c")
                 state.BackendKey = "UPX";
             else
