@@ -7,6 +7,7 @@
 #include "app/JobListPages.h"
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
+#include "app/RarDetection.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -16,6 +17,7 @@
 #include "extract/RepairCommands.h"
 #include "extract/SevenZipExtract.h"
 #include "listing/BackendChoice.h"
+#include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "tasks/UnitGwrap.h"
 #include "util/CommandLineSafety.h"
@@ -26,6 +28,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -38,6 +41,7 @@ constexpr int kTextInvalidName = 683;
 constexpr int kTextDangerous = 684;
 constexpr int kTextOk = 680;
 constexpr int kTextError = 327;
+constexpr int kTextFileNotFound = 34;
 
 QLineEdit* OpenIn(TFormKivch& form) {
     return form.browser ? form.browser->EditOpenIn : nullptr;
@@ -289,12 +293,16 @@ void RepairArchive(TFormKivch& form, const std::string& action) {
     in.openArchive = target;
     extract::ExtractResult out;
     if (extension == ".RAR") {
-        if (extract::BuildRarActionCommand(in, state.RarAvailable, action, out) == 0) {
+        const extract::RarActionOptions rar = RarActionOptionsOf(form);
+        if (!state.RarAvailable)
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextFileNotFound) + ": " +
+                                                     state.folders.BinFolder + "rar/rar");
+        if (extract::BuildRarActionCommand(in, state.RarAvailable, rar, action, out) == 0) {
             if (action == "c")
                 state.BackendKey = "UPX";
             else
                 state.launcher.OperationWord = action == "r" ? "repair" : "rrec";
-            RunTask(form, out.Cmd, out.JobId, out.OutDir);
+            RunRarAction(form, out);
         }
     } else if ((extension == ".ARC" || extension == ".WRC") && action != "c") {
         if (extract::BuildArcRepairCommand(in, action, out) == 0) {
@@ -305,6 +313,31 @@ void RepairArchive(TFormKivch& form, const std::string& action) {
     state.BackendKey = savedBackend;
     state.launcher.OperationWord = savedOperation;
     SetOpenLocation(form, savedLocation);
+}
+
+extract::RarActionOptions RarActionOptionsOf(TFormKivch& form, const std::string& commentFile) {
+    const AppState& state = form.state;
+    const OptionControls& c = state.options.controls;
+    extract::RarActionOptions rar;
+    rar.program = DetectRar(form);
+    rar.rarOption = c.Checked("cbRAR");
+    rar.lastModifiedTime = c.Index("cbRARlastmodtime");
+    rar.commentFile = commentFile;
+    rar.forcedTyping = state.settings.ConsolePassword == 1;
+    rar.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
+    return rar;
+}
+
+int RunRarAction(TFormKivch& form, const extract::ExtractResult& out) {
+    AppState& state = form.state;
+    state.launcher.ArchiverStdinText = out.ArchiverStdinText;
+    state.launcher.StdinOnce = true;
+    state.launcher.ForceConsole = out.PasswordTypedInConsole != 0;
+    const int code = RunTask(form, out.Cmd, out.JobId, out.OutDir);
+    state.launcher.ArchiverStdinText.assign(state.launcher.ArchiverStdinText.size(), '\0');
+    state.launcher.ArchiverStdinText.clear();
+    state.launcher.ForceConsole = false;
+    return code;
 }
 
 void ConnectArchiveChecks(TFormKivch& form) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "extract/RepairCommands.h"
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ void TestArchives(TFormKivch& form, const std::string& mode = "test");
 int64_t SumSelectedSizes(TFormKivch& form);
 int64_t SumDisplayedSizes(TFormKivch& form);
 int64_t SumArchiveSetSize(TFormKivch& form);
+// What a rar action reads of the custom panel and the settings; commentFile for "c".
+extract::RarActionOptions RarActionOptionsOf(TFormKivch& form, const std::string& commentFile = "");
+// Runs a built rar action in the task launcher with its standard-input password.
+int RunRarAction(TFormKivch& form, const extract::ExtractResult& out);
 // "r" repair, "rr" recovery record, "c" comment (RAR only).
 void RepairArchive(TFormKivch& form, const std::string& action);
 // The menu items and buttons of these commands.

@@ -2,11 +2,15 @@
 
 #include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
+#include "app/BrowserPage.h"
+#include "app/ConversionStage.h"
 #include "app/DeletionCommands.h"
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowLifeCycle.h"
+#include "app/OpenArchiveUpdate.h"
+#include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"
 #include "app/StandIns.h"
@@ -26,6 +30,7 @@
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "tools/Deletion.h"
+#include "util/ArchiveTypes.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
@@ -86,6 +91,8 @@ std::string StripSlashes(std::string path) {
     return path;
 }
 
+} // namespace
+
 // Runs a program to its end while the window keeps handling events; its exit code (127 when it
 // cannot be started).
 int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words) {
@@ -106,8 +113,6 @@ int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words
     return child.ExitCode();
 }
 
-} // namespace
-
 create::CreateInputs CreateInputsOf(TFormKivch& form) {
     AppState& state = form.state;
     create::CreateInputs in(state.options.controls, state.settings, state.jobLists.add);
@@ -123,6 +128,12 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.keyfile = S(form.windows.FormPW->EditPWkeyfile->text());
     in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
     in.updatingOpenArchive = state.jobLists.UpdatingOpenArchive;
+    in.openArchive = S(form.browser->EditOpenIn->text());
+    in.rarProgram = DetectRar(form);
+    in.rarAvailable = state.RarAvailable;
+    // An update of the open RAR archive keeps its name as it is.
+    in.keepCustomArchiveName =
+        in.updatingOpenArchive && AsciiLowerCase(LowerCaseExtension(in.openArchive)) == ".rar";
     in.scriptPageShown = state.pages.ScriptPageShown;
     in.commandLimit =
         size_t(state.processOptions.commandLengthLimit > 0 ? state.processOptions.commandLengthLimit
@@ -145,8 +156,11 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     ctx.archiveType = state.options.controls.ItemText("cbType");
     state.launcher.OperationWord = command.OperationWord;
     state.launcher.ArchiverStdinText = command.StdinText;
-    state.launcher.StdinOnce = false; // 7z asks for the password and its confirmation
+    // 7z asks for the password and its confirmation; rar reads it once.
+    state.launcher.StdinOnce = command.StdinOnce;
     state.launcher.ForceConsole = command.InteractivePassword;
+    if (!command.CustomOptionsField.empty())
+        state.options.controls.SetText("EditOPcustom", command.CustomOptionsField);
     state.launcher.TotalBytes = int64_t(state.archiveJob.Bytes);
     state.launcher.TotalFiles = int64_t(state.archiveJob.Files);
     state.launcher.TotalFolders = int64_t(state.archiveJob.Folders);
@@ -233,6 +247,19 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
     return result.exitCode;
 }
 
+// A converted row keeps the name of the archive it came from: its conversion folder's name.
+void NameAfterConvertedArchive(AppState& state, const ConversionStageResult& conversion,
+                               size_t index) {
+    const auto found = conversion.rowFolders.find(state.jobLists.add.Row(index).path);
+    if (found == conversion.rowFolders.end()) return;
+    OptionsContext options = OptionsOf(state);
+    OptionControls& c = state.options.controls;
+    const std::string& folder = found->second;
+    c.SetText("EditAddFilename", folder.substr(folder.find_last_of('/') + 1));
+    c.SetText("EditAddName",
+              c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")));
+}
+
 void RunArchiveJobOnForm(TFormKivch& form) {
     AppState& state = form.state;
     OptionControls& c = state.options.controls;
@@ -248,26 +275,8 @@ void RunArchiveJobOnForm(TFormKivch& form) {
     if (!list.Empty() && (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty()))
         create::SetDefaultArchiveName(options, state.settings.DesktopPath, false, "");
 
-    create::ArchiveJobOptions job;
-    job.separate = c.Checked("CheckBoxSeparate");
-    job.tarBefore = c.Checked("CheckBoxTarBefore");
-    job.deleteInputs = c.Checked("CheckBoxDeleteInputAdd");
-    job.deleteMode = DeleteChoiceToMode(c.Index("cbDeleteInputModeAdd"));
-    job.deleteModeText = c.ItemText("cbDeleteInputModeAdd");
-    job.autoTest = c.Checked("CheckBoxAutoTest");
-    job.parallel = c.Checked("CheckBoxParallelArchiving");
-    job.noConfirm = c.Checked("CheckBoxNoConf");
-    job.halt = c.Checked("CheckBoxAutoHaltA");
-    job.updatingExisting = state.jobLists.UpdatingOpenArchive;
-    job.isUpx = c.ItemText("cbType") == "UPX";
-    job.dataRows = int(list.DataRowCount());
-
-    const std::string formatText = c.ItemText("cbType");
-    const std::string savedCaption = S(form.windowTitle());
-    create::ArchiveJobHooks hooks;
-    hooks.processEvents = ProcessEvents;
-    hooks.text = [&form](int number) { return Text(form, number); };
-    hooks.ensureWritableOutput = [&form, &c] {
+    // The output folder check of the archive name; the user may pick another folder.
+    const std::function<bool()> ensureWritable = [&form, &c] {
         std::string folder = c.Text("EditAddFilepath");
         if (folder.empty()) {
             const std::string name = c.Text("EditAddName");
@@ -294,10 +303,51 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         }
         return true;
     };
-    hooks.nameForRow = [&state](int row) {
+
+    ConversionStageResult conversion;
+    if (c.Checked("CheckBoxConvert")) {
+        conversion = RunConversionStage(form, ensureWritable);
+        if (!conversion.goOn) {
+            if (state.exitCode == 0) state.exitCode = 2;
+            ReadAddOptions(state);
+            if (!conversion.leavePage) return;
+            if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
+                SaveAndClose(form);
+            else
+                ClearAddPageAndReopen(form);
+            return;
+        }
+    }
+
+    // One archive made of one converted row is named after that archive too.
+    if (!c.Checked("CheckBoxSeparate") && list.DataRowCount() == 1)
+        NameAfterConvertedArchive(state, conversion, 0);
+
+    create::ArchiveJobOptions job;
+    job.separate = c.Checked("CheckBoxSeparate");
+    job.tarBefore = c.Checked("CheckBoxTarBefore");
+    job.deleteInputs = c.Checked("CheckBoxDeleteInputAdd");
+    job.deleteMode = DeleteChoiceToMode(c.Index("cbDeleteInputModeAdd"));
+    job.deleteModeText = c.ItemText("cbDeleteInputModeAdd");
+    job.autoTest = c.Checked("CheckBoxAutoTest");
+    job.parallel = c.Checked("CheckBoxParallelArchiving");
+    job.noConfirm = c.Checked("CheckBoxNoConf");
+    job.halt = c.Checked("CheckBoxAutoHaltA");
+    job.updatingExisting = state.jobLists.UpdatingOpenArchive;
+    job.isUpx = c.ItemText("cbType") == "UPX";
+    job.dataRows = int(list.DataRowCount());
+
+    const std::string formatText = c.ItemText("cbType");
+    const std::string savedCaption = S(form.windowTitle());
+    create::ArchiveJobHooks hooks;
+    hooks.processEvents = ProcessEvents;
+    hooks.text = [&form](int number) { return Text(form, number); };
+    hooks.ensureWritableOutput = ensureWritable;
+    hooks.nameForRow = [&state, &conversion](int row) {
         OptionsContext options = OptionsOf(state);
         state.jobLists.add.currentRow = row;
         create::NameSeparateArchive(options, row);
+        NameAfterConvertedArchive(state, conversion, size_t(row - 1));
     };
     hooks.buildAndRun = [&form, formatText](const std::string& scope, std::string& outPath,
                                             int& exitCode) {
@@ -369,7 +419,16 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         WipeInputsOfAddList(deletion, list, false, mode, 1, cmd);
     };
 
+    UpdateStaging staging;
+    if (!PrepareArchiveUpdate(form, staging)) {
+        CleanConversionFoldersOnForm(form, conversion.record);
+        ReadAddOptions(state);
+        ClearAddPageAndReopen(form);
+        return;
+    }
     const create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
+    FinishArchiveUpdate(form, staging, result.CreationBuildResult, result.lastExitCode);
+    CleanConversionFoldersOnForm(form, conversion.record);
     state.jobLists.TarPrepassDone = false;
     form.setWindowTitle(QString::fromStdString(savedCaption));
     if (result.lastExitCode != 0)
@@ -498,9 +557,12 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
     const bool split = first == "-add2split";
     // Two or more arguments that no other start took: every one is an item.
     const bool plainItems = state.arguments.size() > 2 && !IsArchiveSwitch(first);
+    const bool convertAtOnce = first == "-add2convimm";
+    const bool convert = first == "-add2convert" || convertAtOnce;
     const bool pageOnly = first == "-add2archive" || first == "-add2archive-add" ||
-                          first == "-add2archive-update" || split || plainItems;
-    if (!IsAddToFormatSwitch(first) && !pageOnly) return false;
+                          first == "-add2archive-update" || split || plainItems ||
+                          first == "-add2convert";
+    if (!IsAddToFormatSwitch(first) && !pageOnly && !convertAtOnce) return false;
     OptionControls& c = state.options.controls;
     SetMainPage(form, "archive");
     if (state.arguments.size() > 2) {
@@ -517,6 +579,18 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
             paths.push_back(full);
         }
         AddPathsToAddList(form, paths);
+    }
+    if (convert) {
+        c.SetChecked("CheckBoxConvert", true);
+        c.SetChecked("CheckBoxSeparate", true);
+        state.optionServices->UpdateSeparateArchiveControls();
+    }
+    if (convertAtOnce) {
+        // No recount here: it would undo the conversion boxes of a one-stream format.
+        state.flags.InteractiveSession = false;
+        StartArchiveTask(form);
+        CloseMainForm(form);
+        return true;
     }
     if (pageOnly) {
         // The page is filled and left to the user.

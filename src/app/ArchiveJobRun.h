@@ -3,6 +3,7 @@
 #include "create/CreateCommand.h"
 
 #include <string>
+#include <vector>
 
 class TFormKivch;
 
@@ -16,6 +17,10 @@ create::CreateInputs CreateInputsOf(TFormKivch& form);
 int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command);
 // The test of a made archive; its exit code, -1 when no test ran.
 int TestCreatedArchive(TFormKivch& form, const std::string& archive);
+
+// Runs a program to its end while the window keeps handling events; its exit code (127 when it
+// cannot be started).
+int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words);
 
 // The only entry of a creation job (the page's OK button, the command line).
 void StartArchiveTask(TFormKivch& form);

@@ -1,5 +1,6 @@
 #include "app/CommentCommands.h"
 
+#include "app/ArchiveChecks.h"
 #include "app/ArchivePasswords.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
@@ -40,11 +41,12 @@ int WriteRarComment(TFormKivch& form, const std::string& archive, const std::str
         extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
         in.openArchive = archive;
         extract::ExtractResult out;
-        if (extract::BuildRarActionCommand(in, state.RarAvailable, "c", out) == 0) {
+        if (extract::BuildRarActionCommand(in, state.RarAvailable,
+                                           RarActionOptionsOf(form, commentFile), "c", out) == 0) {
             // The RAR tool runs in its own console, as for a repair.
             state.BackendKey = "UPX";
             state.launcher.OperationWord = "rarcomment";
-            result = RunTask(form, out.Cmd, out.JobId, out.OutDir);
+            result = RunRarAction(form, out);
         }
     }
     ::unlink(commentFile.c_str());

@@ -82,8 +82,14 @@ int ExtractArchiveDirect(TFormKivch& form, const std::string& archive, const std
         scope.entries = items;
     }
     form.state.launcher.OperationWord = mode == "convert" ? "convert" : "extract";
-    const extract::ExtractJobResult result =
-        RunExtractJob(form, {archive}, outDir, ExtractJobOptionsFromForm(form), scope);
+    extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);
+    if (mode == "convert") {
+        // A conversion folder is the archive's own new folder: the content goes straight in.
+        options.newFolderPerArchive = false;
+        options.removeRedundantFolder = false;
+        options.innerTar = form.state.settings.ConvertInnerTar == 1;
+    }
+    const extract::ExtractJobResult result = RunExtractJob(form, {archive}, outDir, options, scope);
     form.state.BackendKey = "FILEBROWSER";
     return result.AllSucceeded() ? 0 : 2;
 }

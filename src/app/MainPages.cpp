@@ -10,6 +10,7 @@
 #include "app/MainMenu.h"
 #include "app/MainPageRules.h"
 #include "app/MainWindowLifeCycle.h"
+#include "app/OpenArchiveUpdate.h"
 #include "app/OptionsPages.h"
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"
@@ -147,7 +148,7 @@ void EnterArchivePage(TFormKivch& form) {
     page.EditAddName->setEnabled(true);
     page.ButtonEditNameAdd->setEnabled(true);
     page.EditAddSame->hide();
-    SetUpdateModeLayout(state, true);
+    SetUpdateModeLayout(form, true);
     page.SpeedButtonAdd->setEnabled(true);
     form.menus->SetItemEnabled("pmBrowser", true);
     form.menus->SetItemEnabled("mgobrowser", true);

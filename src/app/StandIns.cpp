@@ -44,7 +44,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"RecolourWindows", "theme colours on the windows"},
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
-        {"SetUpdateModeLayout", "archive creation"},
         {"SetExtractLayoutState", "extraction"},
         {"CancelClickToRename", "browser commands: rename"},
         {"UpdateAboutPage", "About and help pages"},
@@ -233,10 +232,6 @@ void SelectAddTitleTab(AppState& state, const std::string& /*shape*/) {
 
 void SelectExtractTitleTab(AppState& state, const std::string& /*shape*/) {
     RecordStandIn(state, "SelectExtractTitleTab");
-}
-
-void SetUpdateModeLayout(AppState& state, bool /*newArchive*/) {
-    RecordStandIn(state, "SetUpdateModeLayout");
 }
 
 void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {

@@ -57,7 +57,6 @@ void ShowConfFolder(AppState& state, const std::string& folder);
 void RecolourWindows(AppState& state);
 void SelectAddTitleTab(AppState& state, const std::string& shape);
 void SelectExtractTitleTab(AppState& state, const std::string& shape);
-void SetUpdateModeLayout(AppState& state, bool newArchive);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void CancelClickToRename(AppState& state);
 void UpdateAboutPage(AppState& state);

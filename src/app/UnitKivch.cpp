@@ -29,6 +29,7 @@
 #include "app/ScriptSubPages.h"
 #include "app/SearchCommands.h"
 #include "app/SelectionCommands.h"
+#include "app/SelectionToArchive.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/SystemToolCommands.h"
@@ -115,6 +116,7 @@ void TFormKivch::ConnectControls() {
     ConnectArchiveChecks(*this);
     ConnectExtractEntryPoints(*this);
     ConnectDirectExtraction(*this);
+    ConnectSelectionToArchive(*this);
     ConnectArchiveJob(*this);
     ConnectTaskScripts(*this);
     ConnectSelectionCommands(*this);

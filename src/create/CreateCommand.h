@@ -55,7 +55,10 @@ struct CreateInputs {
     bool encryptNames = false; // CheckBoxEncFn
 
     bool updatingOpenArchive = false;
-    std::string openArchive; // EditOpenIn
+    std::string openArchive;            // EditOpenIn
+    bool rarAvailable = false;          // RarAvailable: a rar program was found
+    std::string rarProgram;             // the rar found; empty: EditNameCustom
+    bool keepCustomArchiveName = false; // KeepCustomArchiveName: the open RAR archive's own name
     bool scriptPageShown = false;
     bool editedItemOpen = false;
     bool tarPrepassRunning = false;
@@ -90,6 +93,9 @@ struct CreateCommand {
     std::string ToolLabel;
     // The password the tool reads on its standard input; empty: none.
     std::string StdinText;
+    bool StdinOnce = false; // the text is sent once (rar), not for every question (7z)
+    // The options field as a RAR build rewrote it (never with a password); empty: unchanged.
+    std::string CustomOptionsField;
     bool InteractivePassword = false; // the user types the password in the tool's own console
     std::string ListFile;             // removed by the caller after the run
     std::vector<PreparationStep> Before;

@@ -2,6 +2,7 @@
 
 #include "extract/ExtractCommon.h"
 #include "platform/CommandWords.h"
+#include "util/FileDigests.h"
 #include "util/FileNameRules.h"
 
 #include <cstdlib>
@@ -11,6 +12,7 @@ namespace create {
 namespace {
 
 constexpr int kTextSingleStream = 971;
+constexpr int kTextKeyfileUnreadable = 1027;
 
 } // namespace
 
@@ -90,6 +92,17 @@ ResolvedTool BundledTool(const CreateInputs& in, const std::string& folder,
                          const std::string& name) {
     if (in.tools.UseSystem7z == 2) return ResolvedTool{name, name, true};
     return ResolveBundledTool(in.tools, folder, name);
+}
+
+bool ReadPasswordSecret(const CreateInputs& in, std::string& secret) {
+    secret = in.password;
+    if (in.selfExtracting || in.keyfile.empty()) return true;
+    if (HashFileBase64(secret, in.keyfile, in.settings.KeyfileSizeLimit == 1) == 0) return true;
+    ShowError(in,
+              in.keyfile + " " +
+                  InputText(in, kTextKeyfileUnreadable,
+                            "Keyfile cannot be found or read. Please chose a different Keyfile."));
+    return false;
 }
 
 void BeginCommand(CreateCommand& out, const ResolvedTool& tool) {

@@ -36,6 +36,10 @@ void WarnSingleInput(const CreateInputs& in, const std::string& formatWord);
 ResolvedTool BundledTool(const CreateInputs& in, const std::string& folder,
                          const std::string& name);
 
+// The secret of the password window: the keyfile digest (not for self-extracting formats) in
+// front of the password. False, after the keyfile error, when the keyfile cannot be read.
+bool ReadPasswordSecret(const CreateInputs& in, std::string& secret);
+
 // Starts a command with its program.
 void BeginCommand(CreateCommand& out, const ResolvedTool& tool);
 // Appends switches (text and words) and paths (guarded text, raw word).

@@ -1,7 +1,9 @@
 #include "create/CreateDispatch.h"
 
+#include "create/ArcCreate.h"
 #include "create/BrotliCreate.h"
 #include "create/CreateNames.h"
+#include "create/CustomCreate.h"
 #include "create/KivCreate.h"
 #include "create/PaqCreate.h"
 #include "create/QuadCreate.h"
@@ -28,9 +30,9 @@ std::vector<CreateBuilderEntry>& CreateBuilders() {
         {"Brotli", "BROTLI", "brotli", BuildBrotliArchiveCommand},
         {"Zstd", "ZSTD", "zstd", BuildZstdArchiveCommand},
         {"UPX", "UPX", "upx", BuildUpxCommand},
-        {"ARC", "ARC", "arc", {}},
-        {"arcsfx", "ARC", "arc", {}},
-        {"custom", "CUSTOM", "custom", {}},
+        {"ARC", "ARC", "arc", BuildArcArchiveCommand},
+        {"arcsfx", "ARC", "arc", BuildArcArchiveCommand},
+        {"custom", "CUSTOM", "custom", BuildCustomArchiveCommand},
         {"split", "RFS", "rfs", BuildSplitCommand},
         {"KIV", "KIV", "kiv", BuildKivArchiveCommand},
     };

@@ -6,7 +6,6 @@
 #include "i18n/LanguageTexts.h"
 #include "options/SevenZipLists.h"
 #include "platform/CommandWords.h"
-#include "util/FileDigests.h"
 #include "util/FileNameRules.h"
 #include "util/ListFile.h"
 
@@ -18,7 +17,6 @@ namespace create {
 namespace {
 
 constexpr int kTextInvalidCustomSize = 1011;
-constexpr int kTextKeyfileUnreadable = 1027;
 constexpr int kTextInvalidName = 683;
 
 bool OneOf(const std::string& word, std::initializer_list<const char*> words) {
@@ -319,15 +317,8 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     out.StdinText.clear();
     out.InteractivePassword = false;
     if (!in.password.empty() || !in.keyfile.empty()) {
-        std::string secret = in.password;
-        if (!in.selfExtracting && !in.keyfile.empty() &&
-            HashFileBase64(secret, in.keyfile, s.KeyfileSizeLimit == 1) != 0) {
-            ShowError(in, in.keyfile + " " +
-                              InputText(in, kTextKeyfileUnreadable,
-                                        "Keyfile cannot be found or read. Please chose a "
-                                        "different Keyfile."));
-            return -1;
-        }
+        std::string secret;
+        if (!ReadPasswordSecret(in, secret)) return -1;
         passwordPart = "-p";
         out.StdinText = secret;
         if (in.encryptNames && word == "7z") header = "-mhe=on";

@@ -1,41 +1,74 @@
 #include "extract/RepairCommands.h"
 
 #include "extract/ExtractCommon.h"
+#include "util/FileNameRules.h"
 
 namespace extract {
 
 namespace {
-constexpr int kTextFileNotFound = 34;
+
+std::string FolderWithSeparator(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-int BuildRarActionCommand(const ExtractInputs& in, bool rarAvailable, const std::string& action,
-                          ExtractResult& out) {
+} // namespace
+
+int BuildRarActionCommand(const ExtractInputs& in, bool rarAvailable, const RarActionOptions& rar,
+                          const std::string& action, ExtractResult& out) {
     out.Cmd.clear();
-    if (!rarAvailable) {
-        ResolvedTool rar = ResolveBundledTool(in.tools, "rar", "rar");
-        Warn(in, Text(in, kTextFileNotFound) + ": " + rar.path);
-        return -1;
+    out.ArchiverStdinText.clear();
+    if (!rarAvailable || !rar.rarOption || rar.program.empty()) return -1;
+    std::string options = action;
+    if (action == "r") options += " -y";
+    if (rar.lastModifiedTime == 1) options += " -tk";
+    if (rar.lastModifiedTime == 2) options += " -tl";
+    std::string password;
+    if (!ReadPassword(in, password)) return -1;
+    if (!password.empty()) {
+        options += rar.encryptNames ? " -hp" : " -p";
+        if (rar.forcedTyping || in.consoleInterface != 2)
+            out.PasswordTypedInConsole = 1;
+        else
+            out.ArchiverStdinText = password;
     }
-    // A RAR tool is never installed on this system; its commands are not built.
-    (void)action;
-    return -1;
+    if (!rar.workSwitch.empty()) options += " " + rar.workSwitch;
+    std::string cmd = QuotedPath(rar.program) + " " + options;
+    if (action == "c" && !rar.commentFile.empty())
+        cmd += " -z" + QuoteForCommandLine(GuardFileName(rar.commentFile, 0));
+    cmd += " -- " + QuotedPath(in.openArchive);
+    if (action == "r") cmd += " " + QuotedPath(FolderWithSeparator(in.openArchive));
+    if (action == "d" && in.browserPageShown) {
+        for (const ListingEntry& entry : in.listing) {
+            if (!entry.marked) continue;
+            if (CheckItemName(in, entry.archivePath) != 0) return -1;
+            cmd += " " + QuotedPath(entry.archivePath);
+        }
+    }
+    out.Cmd = cmd;
+    out.JobId = MakeJobId(in.backendKey);
+    out.OutDir = in.openArchive;
+    out.ToolLabel = "rar";
+    return 0;
 }
 
 int BuildArcRepairCommand(const ExtractInputs& in, const std::string& action, ExtractResult& out) {
     out.Cmd.clear();
-    if (action != "r" && action != "rr") return -1;
+    if (action != "r" && action != "rr" && action != "c") return -1;
     std::string password;
     if (!ReadLinePassword(in, password)) return -1;
-    std::string passwordSwitch;
-    if (!password.empty()) {
+    // Never a system "arc": that name belongs to another archiver.
+    std::string cmd = QuotedPath(in.tools.BinFolder + "arc/arc") + " " + action;
+    if (action == "r") cmd += " -y";
+    if (in.forceConsolePassword) {
+        cmd += " -p";
+        out.PasswordTypedInConsole = 1;
+    } else if (!password.empty()) {
         // arc reads no password on its standard input: it stays on the line, masked in every
         // log and view.
-        passwordSwitch = "\"-p" + password + "\"";
+        cmd += " \"-p" + password + "\"";
     }
-    std::string cmd = ToolCommand(in, "arc", "arc") + " " + action;
-    if (action == "r") cmd += " -y";
-    cmd += " " + QuotedPath(in.openArchive);
-    if (!passwordSwitch.empty()) cmd += " " + passwordSwitch;
+    cmd += " -- " + QuotedPath(in.openArchive);
     out.Cmd = cmd;
     out.JobId = MakeJobId(in.backendKey);
     out.OutDir = in.openArchive;

@@ -3,32 +3,15 @@
 #include "extract/SevenZipExtract.h"
 #include "listing/ListingRunner.h"
 #include "tools/Deletion.h"
+#include "util/EditableTypes.h"
 #include "util/MessageDialog.h"
-
-#include <algorithm>
-
-namespace {
-
-std::string UpperExtension(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return ext;
-}
-
-} // namespace
 
 int GetUpdatability(const std::string& backendKey, const std::string& archive,
                     bool editNonCanonical, bool rarUsable) {
     if (backendKey == "FILEBROWSER") return -1;
-    const std::string ext = UpperExtension(archive);
-    for (const char* updatable : {".7Z", ".TAR", ".ARC", ".EXE", ".WIM", ".ZIP", ".ZIPX", ".ZPAQ"})
-        if (ext == updatable) return 0;
-    if (ext == ".RAR" && rarUsable) return 0;
-    return editNonCanonical ? 1 : 2;
+    const editable::EditableTypeState types{editNonCanonical ? 1 : 0, rarUsable, true};
+    if (editable::IsCanonicalEditableType(archive, types)) return 0;
+    return editable::IsForceEditEnabled(archive, types) ? 1 : 2;
 }
 
 bool CheckUpdatable(DeletionContext& context, const std::string& backendKey,

@@ -324,17 +324,15 @@ TEST(SevenZipCreate, RefusalsAndTheDispatcherTable) {
     EXPECT_EQ(create::FindCreateBuilder(in, "Self-extracting ARC").key, "arcsfx");
     EXPECT_EQ(create::FindCreateBuilder(in, "ARC").backendKey, "ARC");
     EXPECT_EQ(create::FindCreateBuilder(in, "WIM").backendKey, "7Z");
-    // A format whose builder is not written yet builds nothing; a refused UPX still counts as
-    // done.
+    // Every format has its builder now; a refused UPX still counts as done.
     std::vector<std::string> standIns;
     create::DispatchHooks hooks;
     hooks.standIn = [&](const std::string& key) { standIns.push_back(key); };
     std::string out;
     int code = 7;
-    EXPECT_EQ(create::BuildAndRunArchiveCommand(in, "ARC", "all", out, code, hooks), -1);
     EXPECT_EQ(create::BuildAndRunArchiveCommand(in, "UPX", "all", out, code, hooks), 0);
     EXPECT_EQ(code, 7);
-    EXPECT_EQ(standIns, std::vector<std::string>({"ARC"}));
+    EXPECT_TRUE(standIns.empty());
 }
 
 TEST(SevenZipCreate, LevelSwitches) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TFormKivch;
+
+// Adding files to the archive open in the browser: the archive page in update mode, and the
+// steps around the job's run that put new files into the folder the browser shows (archivers
+// add at the root) while same-named root entries wait in a staging folder inside the archive.
+
+// -1 file system, 0 updatable, 1 updatable because editing other types is allowed, 2 not.
+int GetUpdatability(TFormKivch& form);
+// False after the not-supported warning.
+bool CheckUpdatable(TFormKivch& form);
+// Sets the archive page up to add (addOnly) or update files in the open archive. Always true.
+bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly);
+// The update panel of the archive page: shown for an update (enable false), hidden otherwise.
+void SetUpdateModeLayout(TFormKivch& form, bool enable);
+
+// What the steps before the run hand to the steps after it: the staging folder inside the
+// archive, the archive folder the browser shows and the root entries moved aside.
+struct UpdateStaging {
+    std::string name;
+    std::string folder;
+    std::vector<std::string> staged;
+};
+
+// Steps 1/4 and 2/4 before the run: false when the user refused to overwrite.
+bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& staging);
+// Steps 3/4 (new entries into the folder, only after a good run) and 4/4 (staged entries back).
+void FinishArchiveUpdate(TFormKivch& form, const UpdateStaging& staging, int buildResult,
+                         int exitCode);
+
+// Renames an entry inside a 7z-family archive; replace: the target is deleted first. The
+// archiver's exit code.
+int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
+                    const std::string& to, bool replace);

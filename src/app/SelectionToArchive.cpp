@@ -1,0 +1,132 @@
+#include "app/SelectionToArchive.h"
+
+#include "app/BrowserRows.h"
+#include "app/JobListPages.h"
+#include "app/MainPages.h"
+#include "app/MainWindowDesign.h"
+#include "app/OpenArchiveUpdate.h"
+#include "app/TaskOptions.h"
+#include "options/JobListOps.h"
+#include "tasks/TaskLauncher.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kTextAdding = 726;
+constexpr int kTextSplit = 1206;
+
+std::string Text(TFormKivch& form, int number) {
+    return LauncherText(form.state.language, number);
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The three boxes of a plain add (false) or a conversion (true).
+void SetConvertBoxes(TFormKivch& form, bool convert) {
+    OptionControls& c = form.state.options.controls;
+    c.SetChecked("CheckBoxSameArc", false);
+    c.SetChecked("CheckBoxSeparate", convert);
+    c.SetChecked("CheckBoxConvert", convert);
+    c.SetVisible("CheckBoxConvertPW", convert);
+    c.SetVisible("CheckBoxConvertVerbose", convert);
+}
+
+} // namespace
+
+void AddMarkedToAddList(TFormKivch& form) {
+    QApplication::processEvents();
+    AppState& state = form.state;
+    JobList& list = state.jobLists.add;
+    const listing::ListingGrid& grid = BrowserGrid(form);
+    const QString caption = form.windowTitle();
+    QElapsedTimer shown;
+    shown.start();
+    EventPump pump([] { QApplication::processEvents(); });
+    for (size_t row = 1; row < grid.RowCount(); ++row) {
+        if (!IsRowMarked(form, row)) continue;
+        const std::string path = WithoutTrailingSlash(RowPath(form, row));
+        if (path.empty() || IsInJobList(path, list) != 0) continue;
+        if (shown.elapsed() >= 100) {
+            form.setWindowTitle(QString::fromStdString(Text(form, kTextAdding) + " " + path));
+            QApplication::processEvents();
+            shown.restart();
+        }
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) continue; // gone meanwhile
+        if (S_ISDIR(info.st_mode))
+            AddFolderToJobList(list, path, false, pump);
+        else
+            AddFileToJobList(list, path);
+    }
+    form.setWindowTitle(caption);
+    SetMainPage(form, "archive");
+    UpdateAddListStatus(form, true);
+    OptionControls& c = state.options.controls;
+    c.SetIndex("cbAct", c.Index("ComboBox7zFun"));
+    c.RunHandler("cbAct");
+    c.SetIndex("ComboBoxARCFun", 0);
+    c.RunHandler("ComboBoxARCFun");
+    QApplication::processEvents();
+    if (state.settings.EnumerateInputFolders == 1) RefreshTaskList(form, "enum");
+}
+
+void AddSelectionToArchive(TFormKivch& form) {
+    AppState& state = form.state;
+    if (InFileBrowser(form)) {
+        SetConvertBoxes(form, false);
+        AddMarkedToAddList(form);
+        return;
+    }
+    if (!HasNamedListing(form) && BrowserGrid(form).RowCount() <= 1) return;
+    const std::string& key = state.BackendKey;
+    if (key == "UN7Z" || key == "UNARC" || key == "UNZPAQ") PrepareUpdateOpenArchive(form, true);
+}
+
+void AddSelectionToNewArchive(TFormKivch& form, bool convertRequested) {
+    if (convertRequested) {
+        ConvertSelection(form);
+        return;
+    }
+    if (!InFileBrowser(form)) return;
+    SetConvertBoxes(form, false);
+    AddMarkedToAddList(form);
+}
+
+void ConvertSelection(TFormKivch& form) {
+    AppState& state = form.state;
+    if (InFileBrowser(form)) {
+        SetConvertBoxes(form, true);
+        AddMarkedToAddList(form);
+    } else {
+        // The conversion works on archive files: the browser goes back to the file system.
+        state.BackendKey = "FILEBROWSER";
+        state.archiveBrowser.browse.includeFilter = "*";
+        SetConvertBoxes(form, true);
+    }
+    if (state.optionServices) state.optionServices->UpdateSeparateArchiveControls();
+}
+
+void SplitSelection(TFormKivch& form) {
+    AddSelectionToNewArchive(form);
+    OptionControls& c = form.state.options.controls;
+    c.SetIndex("cbType", 10);
+    SetArchiveFormatUI(form.state, Text(form, kTextSplit));
+}
+
+void ConnectSelectionToArchive(TFormKivch& form) {
+    const std::vector<DesignedCommand> commands = {
+        {"ButtonUn7zaAdd", AddSelectionToArchive},
+        {"ButtonUn7zaConvert", ConvertSelection},
+        {"po_convertarchive", ConvertSelection},
+        {"maddconvert", ConvertSelection},
+        {"po_split", SplitSelection},
+    };
+    ConnectDesignedCommands(form, commands);
+}

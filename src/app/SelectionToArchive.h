@@ -1,0 +1,22 @@
+#pragma once
+
+class TFormKivch;
+
+// The browser's add, convert and split commands: the marked rows of the browser list fill the
+// archive page, which is set up for a new archive, a conversion, a split, or an update of the
+// archive open in the browser.
+
+// One pass over the marked rows: paths already listed are skipped through the list's index,
+// the caption shows the path at most every 100 ms, and the list is counted once at the end.
+void AddMarkedToAddList(TFormKivch& form);
+// "Add": a new archive from the file browser, or an update of the open 7z, ARC or ZPAQ archive.
+void AddSelectionToArchive(TFormKivch& form);
+// "Convert": one converted archive per marked archive; inside an archive nothing is added and
+// the browser goes back to the file system.
+void ConvertSelection(TFormKivch& form);
+// "Add" or, after a convert button was pressed, "Convert" (ConvertRequested).
+void AddSelectionToNewArchive(TFormKivch& form, bool convertRequested = false);
+// "Split": the marked files with the split format.
+void SplitSelection(TFormKivch& form);
+
+void ConnectSelectionToArchive(TFormKivch& form);

@@ -1,0 +1,149 @@
+#include "create/Conversion.h"
+
+#include "util/ArchiveTypes.h"
+#include "util/FileNameRules.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace create {
+
+namespace {
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size()) return false;
+    return AsciiLowerCase(text.substr(text.size() - tail.size())) == tail;
+}
+
+std::string FolderPartOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FilePartOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The names in folder (without "." and ".."), at most limit of them.
+std::vector<std::string> FolderEntries(const std::string& folder, size_t limit) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names.push_back(name);
+        if (names.size() >= limit) break;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
+
+bool IsConvertibleTypeCode(int code, bool forceNonCanonical) {
+    if (code >= 100 && code <= 499 && !forceNonCanonical) return false;
+    return code != -1 && (code < 500 || code > 503);
+}
+
+std::string ConversionFolderBase(const std::string& archive, bool innerTar) {
+    std::string name = FilePartOf(archive);
+    StripShortExtension(name);
+    if (EndsWithNoCase(archive, ".kiv")) {
+        // A volume "set.000001.kiv" loses its number too.
+        const size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos && dot + 1 < name.size() &&
+            name.find_first_not_of("0123456789", dot + 1) == std::string::npos)
+            name.resize(dot);
+    }
+    if (innerTar && EndsWithNoCase(name, ".tar")) StripShortExtension(name);
+    // A first volume data.zip.001 gives the folder data.
+    if (archive.size() >= 4 && archive.compare(archive.size() - 4, 4, ".001") == 0)
+        StripShortExtension(name);
+    return FolderPartOf(archive) + name;
+}
+
+int MakeConversionFolder(const std::string& archive, bool innerTar, std::string& folder) {
+    const std::string base = ConversionFolderBase(archive, innerTar);
+    if (FilePartOf(base).empty()) return -1;
+    for (int n = 0; n < kConversionFolderTries; ++n) {
+        const std::string candidate = n == 0 ? base : base + " - " + std::to_string(n);
+        // mkdir fails on any existing name, a link included: the folder is surely ours.
+        if (::mkdir(candidate.c_str(), 0777) == 0) {
+            folder = candidate;
+            return 0;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+ConvertedInput ConvertedInputOf(const std::string& formatKey, int paqVariant, bool contentCase) {
+    const bool zstd = formatKey == "Zstd";
+    const bool sevenZipFamily = !zstd && formatKey != "ARC" && formatKey != "arcsfx" &&
+                                formatKey != "*PAQ" && formatKey != "QUAD/BALZ/BCM" &&
+                                formatKey != "Brotli" && formatKey != "UPX" &&
+                                formatKey != "custom" && formatKey != "split" && formatKey != "KIV";
+    if (sevenZipFamily || !contentCase) return ConvertedInput::Folder;
+    if (formatKey == "ARC" || formatKey == "arcsfx" || formatKey == "custom")
+        return ConvertedInput::Content;
+    if (formatKey == "KIV" || (formatKey == "*PAQ" && paqVariant != 0))
+        return ConvertedInput::FolderAsIs;
+    return ConvertedInput::SingleFile;
+}
+
+bool MakeConvertedRow(ConvertedInput kind, const std::string& folder, ConvertedRow& row) {
+    row = ConvertedRow{};
+    switch (kind) {
+    case ConvertedInput::Folder:
+        row.path = folder;
+        row.mark = "+++";
+        return true;
+    case ConvertedInput::Content:
+        row.path = folder + "/*";
+        row.mark = "+";
+        return true;
+    case ConvertedInput::FolderAsIs:
+        row.path = folder;
+        row.mark = "+";
+        return true;
+    case ConvertedInput::SingleFile: {
+        const std::vector<std::string> names = FolderEntries(folder, 2);
+        if (names.size() != 1) return false;
+        const std::string file = folder + "/" + names.front();
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+        row.path = file;
+        row.isFolder = false;
+        row.mark = "+";
+        return true;
+    }
+    }
+    return false;
+}
+
+int CleanConversionFolders(ConversionRecord& record,
+                           const std::function<int(const std::string&)>& deleteFolder) {
+    int stayed = 0;
+    for (const std::string& folder : record.createdFolders)
+        if (!deleteFolder || deleteFolder(folder) != 0) ++stayed;
+    record.createdFolders.clear();
+    return stayed;
+}
+
+std::string ConversionFolderList(const ConversionRecord& record) {
+    std::string list = " ";
+    size_t shown = 0;
+    for (const std::string& folder : record.createdFolders) {
+        if (++shown > 5) {
+            list += "...";
+            break;
+        }
+        list += folder + "\r\n ";
+    }
+    return list;
+}
+
+} // namespace create

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Conversion of existing archives: each archive of the input list is extracted into a new folder
+// beside it, and that folder (or what it holds) becomes the input of the chosen format. Folders
+// are made by the job itself, exclusively, and only those are removed afterwards.
+namespace create {
+
+// Tries for a free folder name: the bare name, then " - 1" up to " - 999".
+inline constexpr int kConversionFolderTries = 1000;
+
+// True for an archive type the stage extracts: not -1 and not one of the plain file types
+// 500..503; types 100..499 (archives only in a wide sense) only when forced.
+bool IsConvertibleTypeCode(int code, bool forceNonCanonical);
+
+// The folder + name a conversion folder starts from: the archive's name without its short
+// extension, without ".kiv" volume parts, without ".tar" when the inner TAR is unpacked, and
+// without the inner extension of a ".001" volume.
+std::string ConversionFolderBase(const std::string& archive, bool innerTar);
+
+// Creates the conversion folder of archive (never an existing one: the creation itself is the
+// test). 0 with folder set (no trailing "/"); -1 when no name was free or the folder could not be
+// made.
+int MakeConversionFolder(const std::string& archive, bool innerTar, std::string& folder);
+
+// What the chosen format takes from a converted folder.
+enum class ConvertedInput {
+    Folder,     // the folder itself ("+++")
+    Content,    // folder + "/*", expanded by the tool itself ("+")
+    FolderAsIs, // the folder itself, for tools that store a folder's content by walking it ("+")
+    SingleFile  // the folder's only file ("+"), for one-stream compressors
+};
+// formatKey: the normalised format text of the dispatcher ("7z" for the 7z family); paqVariant:
+// the index of RadioGroupPaq; contentCase: separate archives, or a list of one row.
+ConvertedInput ConvertedInputOf(const std::string& formatKey, int paqVariant, bool contentCase);
+
+// The row a converted folder gives. False when a single-file target finds anything else than
+// one regular file in the folder.
+struct ConvertedRow {
+    std::string path;
+    bool isFolder = true;
+    std::string mark; // column 7: "+++" or "+"
+};
+bool MakeConvertedRow(ConvertedInput kind, const std::string& folder, ConvertedRow& row);
+
+// The folders a job made, removed at its end; only these are ever deleted.
+struct ConversionRecord {
+    std::vector<std::string> createdFolders;
+};
+// Removes every recorded folder with deleteFolder (0 removed); the count that stayed.
+int CleanConversionFolders(ConversionRecord& record,
+                           const std::function<int(const std::string&)>& deleteFolder);
+// " path\r\n" for the first five folders, "..." after a sixth: the clean-up question's list.
+std::string ConversionFolderList(const ConversionRecord& record);
+
+} // namespace create

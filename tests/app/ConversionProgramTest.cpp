@@ -1,0 +1,145 @@
+// Conversion of existing archives checked from outside: the built program started with
+// "-add2convimm" on archives made by the real tools, and the archives, folders and messages it
+// leaves.
+#include "AppTestSupport.h"
+#include "platform/ChildProcess.h"
+#include "support/TreeSnapshot.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadWholeFile;
+using testing_support::TreeSnapshot;
+
+struct Ended {
+    int code = -1000;
+    std::string errors;
+};
+
+class ConversionProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        dir = user.root().path() + "w/";
+        fs::create_directories(dir);
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        fs::create_directories(fs::path(dir + name).parent_path());
+        std::ofstream(dir + name, std::ios::binary) << text;
+    }
+
+    std::string Tool(const std::vector<std::string>& words, const std::string& folder = "") {
+        const platform::ProcessOutcome run =
+            platform::RunAndCapture(words, {}, folder.empty() ? dir : folder);
+        EXPECT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
+        return run.output;
+    }
+
+    Ended Run(const std::vector<std::string>& arguments, const std::string& steps = "") {
+        Ended ended;
+        platform::ChildProcess child;
+        child.executable = app_test::BuildProgramFolder() + "tessaro";
+        child.parameters = arguments;
+        child.workingFolder = dir;
+        child.output = platform::OutputMode::CaptureSeparately;
+        if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
+        if (!child.Start()) return ended;
+        std::string output;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+            child.WaitForOutput(20);
+            child.ReadAvailable(output);
+            child.ReadAvailableErrors(ended.errors);
+        }
+        if (child.Running()) child.Terminate();
+        child.WaitForExit(&output, &ended.errors);
+        ended.code = child.ExitCode();
+        return ended;
+    }
+
+    // Value n of the conf.txt entry whose header begins with header (after a first run wrote
+    // the file).
+    void SetSetting(const std::string& header, const std::string& value) {
+        if (!fs::exists(user.ConfFile())) Run({"-add2convimm", dir + "missing.zip"});
+        const std::string conf = ReadWholeFile(user.ConfFile());
+        size_t at = conf.find(header);
+        ASSERT_NE(at, std::string::npos) << header;
+        at = conf.find('\n', at) + 1;
+        const size_t end = conf.find('\n', at);
+        std::ofstream(user.ConfFile(), std::ios::binary)
+            << conf.substr(0, at) + value + conf.substr(end);
+    }
+
+    std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    app_test::ScratchUser user;
+    std::string dir;
+};
+
+TEST_F(ConversionProgram, ZipBecomesA7zHoldingItsTreeUnderItsName) {
+    Write("src/sub/deep.txt", "deep\n");
+    Write("src/-minus", "minus\n");
+    Write("src/@at", "at\n");
+    Tool({"7zz", "a", "-tzip", "-bd", "x.zip", "src"});
+    fs::remove_all(dir + "src");
+    const std::string zipBytes = ReadWholeFile(dir + "x.zip");
+
+    const Ended ended = Run({"-add2convimm", dir + "x.zip"});
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"x.7z", "x.zip"})) << "no folder is left";
+    EXPECT_EQ(ReadWholeFile(dir + "x.zip"), zipBytes);
+    Tool({"7zz", "t", "x.7z"});
+    const std::string check = user.root().path() + "check/";
+    Tool({"7zz", "x", "-bd", "-o" + check + "from7z", dir + "x.7z"});
+    Tool({"7zz", "x", "-bd", "-o" + check + "fromzip", dir + "x.zip"});
+    EXPECT_EQ(TreeSnapshot(check + "from7z/x"), TreeSnapshot(check + "fromzip"));
+    EXPECT_TRUE(fs::exists(check + "from7z/x/src/-minus"));
+    EXPECT_TRUE(fs::exists(check + "from7z/x/src/@at"));
+}
+
+TEST_F(ConversionProgram, OneFileZipToBrotli) {
+    SetSetting("[default archiving format]", "2");
+    Write("f.txt", std::string(4000, 'q') + "end\n");
+    Tool({"7zz", "a", "-tzip", "-bd", "one.zip", "f.txt"});
+    const std::string original = ReadWholeFile(dir + "f.txt");
+    fs::remove(dir + "f.txt");
+
+    const Ended ended = Run({"-add2convimm", dir + "one.zip"});
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"one.br", "one.zip"}));
+    EXPECT_EQ(Tool({"brotli", "-dc", dir + "one.br"}), original);
+}
+
+TEST_F(ConversionProgram, NoFreeFolderNameConvertsNothingAndTouchesNoUserFolder) {
+    Write("f.txt", "data\n");
+    Tool({"7zz", "a", "-tzip", "-bd", "x.zip", "f.txt"});
+    fs::remove(dir + "f.txt");
+    fs::create_directories(dir + "x");
+    for (int n = 1; n < 1000; ++n)
+        fs::create_directories(dir + "x - " + std::to_string(n));
+    Write("xoutput/keep.txt", "mine\n");
+
+    const Ended ended = Run({"-add2convimm", dir + "x.zip"}, "click bok");
+    EXPECT_NE(ended.code, 0);
+    EXPECT_NE(ended.errors.find("Cannot convert selected archives"), std::string::npos)
+        << ended.errors;
+    EXPECT_FALSE(fs::exists(dir + "x.7z"));
+    EXPECT_EQ(Names(dir + "xoutput"), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(ReadWholeFile(dir + "xoutput/keep.txt"), "mine\n");
+    EXPECT_TRUE(fs::is_empty(dir + "x"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1002);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "create/Conversion.h"
+
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using create::ConvertedInput;
+
+TEST(ConversionFolderTest, NamesFollowTheArchive) {
+    EXPECT_EQ(create::ConversionFolderBase("/d/x.zip", false), "/d/x");
+    EXPECT_EQ(create::ConversionFolderBase("/d/a.tar.gz", true), "/d/a");
+    EXPECT_EQ(create::ConversionFolderBase("/d/a.tar.gz", false), "/d/a.tar");
+    EXPECT_EQ(create::ConversionFolderBase("/d/data.zip.001", false), "/d/data");
+    EXPECT_EQ(create::ConversionFolderBase("/d/set.000001.KIV", false), "/d/set");
+}
+
+TEST(ConversionFolderTest, TakenNamesAreSkippedAndNeverReused) {
+    testing_support::TempFolder tmp;
+    fs::create_directories(tmp / "a");
+    fs::create_directories(tmp / "a - 1");
+    // A link named like the folder is taken too: nothing is ever made through it.
+    fs::create_directory_symlink(tmp / "a - 1", tmp / "a - 2");
+    std::string folder;
+    ASSERT_EQ(create::MakeConversionFolder(tmp / "a.zip", false, folder), 0);
+    EXPECT_EQ(folder, tmp / "a - 3");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST(ConversionFolderTest, NoFreeNameRefusesTheRow) {
+    testing_support::TempFolder tmp;
+    fs::create_directories(tmp / "x");
+    for (int n = 1; n < create::kConversionFolderTries; ++n)
+        fs::create_directories(tmp / ("x - " + std::to_string(n)));
+    tmp.Write("xoutput/keep.txt", "mine");
+    std::string folder;
+    EXPECT_EQ(create::MakeConversionFolder(tmp / "x.zip", false, folder), -1);
+    EXPECT_TRUE(folder.empty());
+    // A folder that cannot be made refuses too.
+    EXPECT_EQ(create::MakeConversionFolder(tmp / "missing/y.zip", false, folder), -1);
+}
+
+TEST(ConversionFolderTest, TypesThatConvert) {
+    EXPECT_FALSE(create::IsConvertibleTypeCode(-1, true));
+    EXPECT_FALSE(create::IsConvertibleTypeCode(500, true));
+    EXPECT_FALSE(create::IsConvertibleTypeCode(120, false));
+    EXPECT_TRUE(create::IsConvertibleTypeCode(120, true));
+    EXPECT_TRUE(create::IsConvertibleTypeCode(10001, false));
+    EXPECT_TRUE(create::IsConvertibleTypeCode(0, false));
+}
+
+TEST(ConvertedInputTest, WhatEachFormatTakesOfAFolder) {
+    const struct {
+        const char* format;
+        int paq;
+        bool contentCase;
+        ConvertedInput expected;
+    } cases[] = {
+        {"7z", 2, true, ConvertedInput::Folder},
+        {"ZIP", 2, true, ConvertedInput::Folder},
+        {"ARC", 2, false, ConvertedInput::Folder},
+        {"ARC", 2, true, ConvertedInput::Content},
+        {"custom", 2, true, ConvertedInput::Content},
+        {"*PAQ", 2, true, ConvertedInput::FolderAsIs},
+        {"*PAQ", 1, true, ConvertedInput::FolderAsIs},
+        {"*PAQ", 0, true, ConvertedInput::SingleFile},
+        {"KIV", 2, true, ConvertedInput::FolderAsIs},
+        {"Brotli", 2, true, ConvertedInput::SingleFile},
+        {"Zstd", 2, true, ConvertedInput::SingleFile},
+        {"Zstd", 2, false, ConvertedInput::Folder},
+        {"split", 2, true, ConvertedInput::SingleFile},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(create::ConvertedInputOf(test.format, test.paq, test.contentCase), test.expected)
+            << test.format << " " << test.paq;
+}
+
+TEST(ConvertedInputTest, RowsOfAConvertedFolder) {
+    testing_support::TempFolder tmp;
+    tmp.Write("one/f.txt", "f");
+    tmp.Write("two/a", "a");
+    tmp.Write("two/b", "b");
+    create::ConvertedRow row;
+    ASSERT_TRUE(create::MakeConvertedRow(ConvertedInput::SingleFile, tmp / "one", row));
+    EXPECT_EQ(row.path, tmp / "one/f.txt");
+    EXPECT_FALSE(row.isFolder);
+    EXPECT_EQ(row.mark, "+");
+    EXPECT_FALSE(create::MakeConvertedRow(ConvertedInput::SingleFile, tmp / "two", row));
+    ASSERT_TRUE(create::MakeConvertedRow(ConvertedInput::Content, tmp / "two", row));
+    EXPECT_EQ(row.path, tmp / "two/*");
+    ASSERT_TRUE(create::MakeConvertedRow(ConvertedInput::Folder, tmp / "two", row));
+    EXPECT_EQ(row.mark, "+++");
+}
+
+TEST(ConversionCleanUpTest, OnlyRecordedFoldersAreRemoved) {
+    create::ConversionRecord record;
+    record.createdFolders = {"/d/a", "/d/b", "/d/c", "/d/d", "/d/e", "/d/f"};
+    EXPECT_EQ(create::ConversionFolderList(record),
+              " /d/a\r\n /d/b\r\n /d/c\r\n /d/d\r\n /d/e\r\n ...");
+    std::vector<std::string> removed;
+    const int stayed = create::CleanConversionFolders(record, [&removed](const std::string& f) {
+        removed.push_back(f);
+        return f == "/d/c" ? -1 : 0;
+    });
+    EXPECT_EQ(stayed, 1);
+    EXPECT_EQ(removed.size(), 6u);
+    EXPECT_TRUE(record.createdFolders.empty());
+}
+
+} // namespace
