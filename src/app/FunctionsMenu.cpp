@@ -33,8 +33,10 @@ namespace {
 constexpr int kFunctionCount = 35;
 
 std::string CommentCaption(TFormKivch& form) {
+    // The item's caption follows the RAR detection; "Comment" until it has one.
     QAction* comment = form.menus->Item("mcomment");
-    return comment ? comment->text().toStdString() : std::string();
+    if (comment && !comment->text().isEmpty()) return comment->text().toStdString();
+    return Text(form, 266);
 }
 
 void SearchAll(TFormKivch& form) {

@@ -436,7 +436,8 @@ void f5refreshExecute(TFormKivch& form) {
     AppState& state = form.state;
     if (BrowserShown(form)) {
         const std::string filter = form.browser->EditUn7zaFilterInteractive->text().toStdString();
-        const bool topLevel = filter == "*" || filter == DeepestArchiveFolderLevel(state) + "*";
+        const bool topLevel =
+            filter.empty() || filter == "*" || filter == DeepestArchiveFolderLevel(state) + "*";
         if (state.BackendKey == "UN7Z" && topLevel) {
             const listing::ListingGrid& grid = form.browserView->Grid();
             if (grid.RowCount() < 2 || grid.NamePart(1).empty()) {

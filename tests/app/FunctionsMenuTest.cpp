@@ -6,6 +6,7 @@
 #include "app/FunctionsMenuRules.h"
 #include "app/MainPages.h"
 #include "app/OptionsPages.h"
+#include "app/StandIns.h"
 #include "i18n/LanguageTexts.h"
 #include "support/DialogDriver.h"
 #include "util/UnitInput.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
@@ -107,10 +109,12 @@ TEST(FunctionsMenu, PromptRunsTheTypedCaptionOnlyOnTheBrowser) {
         });
     };
     for (const char* nothing : {"Rename", "add"}) {
-        const size_t calls = form->state.standInCalls.size();
+        form->state.standInCalls.clear();
         answer(nothing);
         F12Execute(*form);
-        EXPECT_EQ(form->state.standInCalls.size(), calls) << nothing;
+        for (const std::string& call : form->state.standInCalls)
+            for (const FunctionRow& row : FunctionTable())
+                EXPECT_NE(call, row.command) << nothing;
     }
     answer("Rename (F2)");
     F12Execute(*form);

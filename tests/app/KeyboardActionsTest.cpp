@@ -47,14 +47,14 @@ TEST(KeyActionRules, CyclesWrapAsTheKeysDo) {
 }
 
 TEST(KeyActionRules, NextSortKeyRunsRoundTheColumns) {
-    // From the name column Alt+5 visits every column once and comes back.
+    // From the name column Alt+5 runs to attributes and back to name.
     std::vector<int> visited;
     int key = 13;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 9; ++i) {
         key = *NextSortKey(key);
         visited.push_back(key);
     }
-    EXPECT_EQ(visited, (std::vector<int>{2, 14, 15, 5, 6, 7, 8, 10, 11, 13}));
+    EXPECT_EQ(visited, (std::vector<int>{2, 14, 15, 5, 6, 7, 8, 10, 13}));
     // A header click leaves the 1-based column: the comment column goes to CRC.
     EXPECT_EQ(NextSortKey(9), 11);
     EXPECT_FALSE(NextSortKey(11)) << "after CRC nothing";
