@@ -53,15 +53,6 @@
 namespace col = listing::column;
 using browser::KeyModifiers;
 
-ShellOpenContext MainShellContext(TFormKivch& form) {
-    ShellOpenContext context;
-    const std::string opener = platform::GetEnvironmentValue("TESSARO_OPENER");
-    if (!opener.empty()) context.opener = opener;
-    context.metacharacterMode = form.state.settings.MetacharacterMode;
-    context.refusedText = form.state.language.Text(684);
-    return context;
-}
-
 namespace {
 
 KeyModifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {

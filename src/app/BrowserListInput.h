@@ -12,16 +12,12 @@
 #include <vector>
 
 class TFormKivch;
-struct ShellOpenContext;
 class QAbstractItemView;
 class QDrag;
 class QFileSystemWatcher;
 class QKeyEvent;
 class QMouseEvent;
 class QTimer;
-
-// What the opener of the browser's items needs: the opener setting and the safety check.
-ShellOpenContext MainShellContext(TFormKivch& form);
 
 // How the browser list answers keys and buttons, the timers of the browser (the folder check,
 // the hover description, the rename after a slow second click) and items dragged out of the

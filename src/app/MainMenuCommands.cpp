@@ -1,11 +1,11 @@
 #include "app/MainMenuCommands.h"
 
 #include "app/ArchiveOpening.h"
-#include "app/BrowserListInput.h"
 #include "app/DeletionCommands.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/FunctionsMenu.h"
 #include "app/KeyboardActions.h"
+#include "app/LocationCommands.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
