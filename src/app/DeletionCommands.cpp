@@ -47,17 +47,6 @@ bool SelectionToWorkOn(TFormKivch& form, int& count, std::string& names) {
     return !form.browserView->IsComputerView();
 }
 
-// The full paths of the marked rows in list order, each passed through the name test; false (text
-// 683 shown) at the first bad one.
-bool MarkedEnginePaths(TFormKivch& form, DeletionContext& context, std::string& list) {
-    const listing::ListingGrid& grid = form.browserView->Grid();
-    for (size_t row = 1; row < grid.RowCount(); ++row)
-        if (grid.Cell(row, col::kSelection) == "1" &&
-            !AppendEnginePath(context, grid.Cell(row, col::kPath), list))
-            return false;
-    return true;
-}
-
 // Lists the folder again after its content changed.
 void RelistFolder(TFormKivch& form) {
     // A window closed meanwhile lists nothing: its session is ending.
@@ -189,6 +178,15 @@ void RecycleOpenArchive(TFormKivch& form) {
 }
 
 } // namespace
+
+bool MarkedEnginePaths(TFormKivch& form, DeletionContext& context, std::string& list) {
+    const listing::ListingGrid& grid = form.browserView->Grid();
+    for (size_t row = 1; row < grid.RowCount(); ++row)
+        if (grid.Cell(row, col::kSelection) == "1" &&
+            !AppendEnginePath(context, grid.Cell(row, col::kPath), list))
+            return false;
+    return true;
+}
 
 DeletionContext MakeDeletionContext(TFormKivch& form) {
     AppState& state = form.state;

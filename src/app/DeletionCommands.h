@@ -12,6 +12,9 @@ class TFormKivch;
 // The program's folders, settings, message dialog and window state for the removal routines.
 DeletionContext MakeDeletionContext(TFormKivch& form);
 
+// The full paths of the marked rows in list order, each quoted for an engine line with a blank
+// after it; false (text 683 shown) at the first bad one.
+bool MarkedEnginePaths(TFormKivch& form, DeletionContext& context, std::string& list);
 // Quick (0), secure (1) or zero (2) delete of the marked items through the kiv program.
 void WipeSelection(TFormKivch& form, int mode);
 // The same for one path (the open archive itself).

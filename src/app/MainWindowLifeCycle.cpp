@@ -6,10 +6,12 @@
 #include "app/BookmarksWindow.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
+#include "app/CodePageMenus.h"
 #include "app/CommandLineOpen.h"
 #include "app/CompressionSettingsCommands.h"
 #include "app/ExtractJobRun.h"
 #include "app/FirstStageSwitches.h"
+#include "app/FunctionsMenu.h"
 #include "app/InteractiveStarts.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
@@ -141,7 +143,8 @@ void TFormKivch::FormShow() {
     PassSettingsToTaskRunner(*this);
     ApplyTextsSelect(*this);
 
-    SetFunctionsMenuCaptions(state);
+    SetFunctionsMenuCaptions(*this);
+    SetCodePageMenus(*this);
 
     ItemHintWindow = new QLabel(this, Qt::ToolTip);
     ItemHintWindow->setObjectName("ItemHintWindow");

@@ -11,7 +11,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
         {"EnterImmersiveMode", "browser commands"},
         {"FitButtonToCaption", "tool bar look and title tabs"},
-        {"SetFunctionsMenuCaptions", "functions menu"},
         {"ShowScheduleButtons", "scheduled tasks"},
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
@@ -76,6 +75,21 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"RunCustomApp", "browser commands: open with"},
         {"RunAdvancedApp", "browser commands: open with"},
         {"ActOnDropTarget", "extraction and creation: the drop menu"},
+        // Commands of the functions menu, the keys and the main menu still to come.
+        {"AddSelectionToArchive", "archive creation: from the browser"},
+        {"ConvertSelection", "archive creation: conversion"},
+        {"SplitSelection", "archive creation: split"},
+        {"CreateNewFolder", "browser commands: new folder"},
+        {"CopyItemsTo", "browser commands: copy and move"},
+        {"MoveItemsTo", "browser commands: copy and move"},
+        {"ToggleBookmarksPanel", "browser commands: bookmarks panel"},
+        {"VerifyBinaries", "verification of shipped programs"},
+        {"EditArchiveComment", "archive listing: comments"},
+        {"shiftctrlF9Execute", "task options: advanced filters"},
+        {"OpenInNewWindow", "browser commands: new instance"},
+        {"ExploreInSystem", "browser commands: explore"},
+        {"ShowProperties", "browser commands: properties"},
+        {"WebSearch", "browser commands: web search"},
         {"SyncEditedFiles", "archive creation: edited previews"},
         {"ClearEditedFiles", "archive creation: edited previews"},
         {"OpenArchiveItem", "opening items: extract and run"},
@@ -119,10 +133,6 @@ void EnterImmersiveMode(AppState& state) {
 
 void FitButtonToCaption(AppState& state, const std::string&, int) {
     RecordStandIn(state, "FitButtonToCaption");
-}
-
-void SetFunctionsMenuCaptions(AppState& state) {
-    RecordStandIn(state, "SetFunctionsMenuCaptions");
 }
 
 void ShowScheduleButtons(AppState& state) {

@@ -26,7 +26,6 @@ void OpenTranslationsPage(AppState& state);
 void ApplyMainWindowLayout(AppState& state);
 void EnterImmersiveMode(AppState& state);
 void FitButtonToCaption(AppState& state, const std::string& button, int margin);
-void SetFunctionsMenuCaptions(AppState& state);
 void ShowScheduleButtons(AppState& state);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);

@@ -161,6 +161,9 @@ NamedMenuStates SystemToolItemStates() {
         states.SetVisible(item, powerShell);
     states.SetVisible("po_taskman", installed(SystemProgramKind::SystemMonitor));
     states.SetVisible("po_task", terminal && installed(SystemProgramKind::TaskScheduler));
+    states.SetVisible("mtaskscheduler", installed(SystemProgramKind::TaskScheduler));
+    for (const char* item : {"mAdmin", "mUser"})
+        states.SetVisible(item, installed(SystemProgramKind::RunAs));
     return states;
 }
 

@@ -10,6 +10,7 @@
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
+#include "app/CodePageMenus.h"
 #include "app/CompressionSettingsCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/DirectExtraction.h"
@@ -17,10 +18,13 @@
 #include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
 #include "app/GeneralOptions.h"
+#include "app/FunctionsMenu.h"
 #include "app/InputFieldChecks.h"
 #include "app/JobListPages.h"
+#include "app/KeyboardActions.h"
 #include "app/LanguageChoice.h"
 #include "app/MainMenu.h"
+#include "app/MainMenuCommands.h"
 #include "app/MainPages.h"
 #include "app/MainWindowGraphics.h"
 #include "app/OptionWidgets.h"
@@ -33,6 +37,7 @@
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/SystemToolCommands.h"
+#include "app/TrayCommands.h"
 #include "app/UserDataFiles.h"
 #include "app/TaskScriptPages.h"
 #include "app/ViewCommands.h"
@@ -95,6 +100,8 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectNavigationTree(*this);
     ConnectViewCommands(*this);
     listInput = new BrowserListInput(*this);
+    // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
+    ConnectKeyboardActions(*this);
 }
 
 TFormKivch::~TFormKivch() {
@@ -125,6 +132,10 @@ void TFormKivch::ConnectControls() {
     ConnectSystemToolCommands(*this);
     ConnectSearchCommands(*this);
     ConnectCompressionSettingsCommands(*this);
+    ConnectFunctionsMenu(*this);
+    ConnectMainMenuCommands(*this);
+    ConnectTrayCommands(*this);
+    ConnectCodePageMenus(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,
@@ -132,10 +143,10 @@ void TFormKivch::ConnectControls() {
     connect(menus->Item("pmBrowser"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "open"); });
     connect(menus->Item("mcancel"), &QAction::triggered, this, [this] {
-        if (state.pages.CurrentPage == "extract")
-            LeaveExtractPage(*this);
-        else
+        if (archive->PanelArchive->isVisibleTo(this))
             CancelTaskPage(*this);
+        else if (extract->PanelExtract->isVisibleTo(this))
+            LeaveExtractPage(*this);
     });
     connect(menus->Item("mQuit"), &QAction::triggered, this, [this] { close(); });
     connect(menus->Item("mSystemIntegration"), &QAction::triggered, this,

@@ -554,9 +554,23 @@ void BrowserView::ListViewBrowserColumnClick(int listColumn) {
     browser::BrowserViewState& view = state_.browserView;
     if (view.BusyState != 0 || view.ListingInProgress) return;
     if (listColumn < 0 || listColumn >= browser::kListColumnCount) return;
+    SortListing(browser::SortKeyColumnFor(listColumn), listColumn + 1);
+}
+
+void BrowserView::SortByColumn(int key) {
+    const browser::BrowserViewState& view = state_.browserView;
+    if (view.BusyState != 0 || view.ListingInProgress) return;
+    SortListing(key, key);
+}
+
+int BrowserView::LastRequestedSortColumn() const {
+    return state_.browserView.SortMarkColumn;
+}
+
+void BrowserView::SortListing(int key, int requested) {
+    browser::BrowserViewState& view = state_.browserView;
     SaveColumnWidths();
-    view.SortMarkColumn = listColumn + 1;
-    const int key = browser::SortKeyColumnFor(listColumn);
+    view.SortMarkColumn = requested;
     listing::ListingGrid& grid = Grid();
     grid.descending = key == state_.settings.BrowserSortColumn ? !grid.descending : false;
     const listing::ListingState& listingState = state_.listingState;

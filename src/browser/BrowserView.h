@@ -65,6 +65,11 @@ public:
 
     // A click on the header of list column k: sorts by that column, again: the other way.
     void ListViewBrowserColumnClick(int column);
+    // Sorts by listing column key (again: the other way); the key becomes the last requested
+    // sort column.
+    void SortByColumn(int key);
+    // The last requested sort column: a sort key, or after a header click the 1-based column.
+    int LastRequestedSortColumn() const;
     void UpdateCaptionAndBars();
     void UpdateSelectionStatus();
     void SetColumnCaptions();
@@ -132,6 +137,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SortListing(int key, int requested);
     // The program's picture of that name, else the style's standard picture.
     QIcon ProgramIcon(const std::string& member, int standard) const;
     void ConnectList();

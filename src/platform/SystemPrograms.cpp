@@ -20,6 +20,7 @@ const std::vector<std::string>& SystemProgramCandidates(SystemProgramKind kind) 
         "mate-terminal",       "lxterminal",     "qterminal", "xterm"};
     static const std::vector<std::string> powerShells = {"pwsh"};
     static const std::vector<std::string> schedulers = {"crontab"};
+    static const std::vector<std::string> runAs = {"pkexec"};
     switch (kind) {
     case SystemProgramKind::SystemMonitor:
         return monitors;
@@ -29,6 +30,8 @@ const std::vector<std::string>& SystemProgramCandidates(SystemProgramKind kind) 
         return powerShells;
     case SystemProgramKind::TaskScheduler:
         return schedulers;
+    case SystemProgramKind::RunAs:
+        return runAs;
     }
     return monitors;
 }

@@ -13,6 +13,7 @@ enum class SystemProgramKind {
     Terminal, // a terminal emulator, x-terminal-emulator (the desktop's choice) first
     PowerShell,
     TaskScheduler, // the user's crontab
+    RunAs,         // runs a program as another user or as administrator
 };
 
 // The program names that can serve a kind, preferred first.

@@ -224,6 +224,10 @@ bool ShowInputDialog(TFormInput& form, const LanguageState& texts,
                             mode == InputMode::Applications))
         for (const std::string& choice : context.choices(mode))
             form.Editinputquery->addItem(QString::fromStdString(choice));
+    // Function and application names are matched exactly: "add" must not become "Add".
+    if (QCompleter* completer = form.Editinputquery->completer())
+        completer->setCaseSensitivity(mode == InputMode::Search ? Qt::CaseInsensitive
+                                                                : Qt::CaseSensitive);
     form.Editinputquery->setToolTip(QString::fromStdString(prompt));
     if (form.Editinputquery->lineEdit())
         form.Editinputquery->lineEdit()->setPlaceholderText(QString::fromStdString(prompt));

@@ -10,6 +10,7 @@
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
 #include "options/UnitPW.h"
+#include "platform/SystemPrograms.h"
 #include "tasks/UnitGwrap.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDrop.h"
@@ -279,7 +280,9 @@ TEST(MainWindowStart, AdministratorMenuFollowsTheUsersRights) {
     const bool admin = ::geteuid() == 0;
     EXPECT_EQ(main->menus->mroot->menuAction()->isVisible(), admin);
     EXPECT_EQ(main->menus->mroot->title(), admin ? "<ADMIN>" : "");
-    EXPECT_TRUE(main->menus->Item("mAdmin")->isVisible()) << "the modern family shows it";
+    // Run as administrator needs pkexec here.
+    EXPECT_EQ(main->menus->Item("mAdmin")->isVisible(),
+              !platform::FindSystemProgram(platform::SystemProgramKind::RunAs).empty());
 }
 
 TEST(MainWindowStart, LinkTabStyleShowsUnderlinesAndHandsTheStyleOn) {

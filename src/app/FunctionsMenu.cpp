@@ -1,0 +1,150 @@
+#include "app/FunctionsMenu.h"
+
+#include "app/ArchiveChecks.h"
+#include "app/ArchiveOpening.h"
+#include "app/ArchivePasswords.h"
+#include "app/BookmarksWindow.h"
+#include "app/ChecksumCommands.h"
+#include "app/DirectExtraction.h"
+#include "app/ExtractEntryPoints.h"
+#include "app/FunctionsMenuRules.h"
+#include "app/MainMenu.h"
+#include "app/MainPages.h"
+#include "app/MainWindowAccess.h"
+#include "app/NamedMenuItems.h"
+#include "app/NavigationEntryPoints.h"
+#include "app/OptionsPages.h"
+#include "app/SearchCommands.h"
+#include "app/StandIns.h"
+#include "app/SystemToolCommands.h"
+#include "app/UnitKivch.h"
+#include "options/UnitPM.h"
+#include "util/UnitInput.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int kFunctionCount = 35;
+
+std::string CommentCaption(TFormKivch& form) {
+    // The item's caption follows the RAR detection; "Comment" until it has one.
+    QAction* comment = form.menus->Item("mcomment");
+    if (comment && !comment->text().isEmpty()) return comment->text().toStdString();
+    return Text(form, 266);
+}
+
+void SearchAll(TFormKivch& form) {
+    if (auto* filter = form.designed.Get<QLineEdit>("EditUn7zaFilter")) filter->setText("*");
+    SearchPrompt(form);
+}
+
+using Command = std::function<void(TFormKivch&)>;
+
+// What each command name of the function table runs; a name missing here is a command still to
+// come, recorded as a stand-in.
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"ShowHelpPage", [](TFormKivch& f) { ShowSettingsOnPage(f, 7); }},
+        {"ShowSettingsPage", [](TFormKivch& f) { ShowSettingsOnPage(f, 1); }},
+        {"OpenExtractLayout", [](TFormKivch& f) { OpenExtractLayout(f); }},
+        {"ExtractToChosenFolder", [](TFormKivch& f) { ExtractToChosenFolder(f, "all"); }},
+        {"TestArchives", [](TFormKivch& f) { TestArchives(f); }},
+        {"pmmorefun_listClick", [](TFormKivch& f) { TestArchives(f, "list"); }},
+        {"RunHashToolOnList", [](TFormKivch& f) { RunHashToolOnList(f, "check"); }},
+        {"AddBookmark", [](TFormKivch& f) { AddBookmark(f, "*browsercontext"); }},
+        {"f6flatExecute", [](TFormKivch& f) { ToggleArchiveFlatView(f); }},
+        {"shiftF9Execute", [](TFormKivch& f) { f.windows.FormPM->OpenPasswordManager(1); }},
+        {"FindDuplicates", [](TFormKivch& f) { FindDuplicates(f, "neutral"); }},
+        {"JoinSplitFiles", [](TFormKivch& f) { JoinSplitFiles(f); }},
+        {"OpenPasswordManager", [](TFormKivch& f) { f.windows.FormPM->OpenPasswordManager(1); }},
+        {"AskPasswordAndRelist", [](TFormKivch& f) { AskPasswordAndRelist(f); }},
+        {"SearchPrompt", SearchAll},
+        {"OpenCommandPromptHere", [](TFormKivch& f) { OpenConsoleHere(f, 0); }},
+        {"OpenPowerShellHere", [](TFormKivch& f) { OpenConsoleHere(f, 1); }},
+        {"ShowOpenPathDialog", [](TFormKivch& f) { ShowOpenPathDialog(f); }},
+        {"OpenArchiveDialog", [](TFormKivch& f) { OpenArchiveDialog(f); }},
+        // The system search of this desktop is the program's own search prompt.
+        {"ShellFind", [](TFormKivch& f) { SearchPrompt(f); }},
+        // The Windows control panel has no counterpart here: the caption runs nothing.
+        {"OpenControlPanel", [](TFormKivch&) {}},
+    };
+    return commands;
+}
+
+QMenu* FunctionsMenu(TFormKivch& form) {
+    return SubmenuOf(form, "pmfunaz");
+}
+
+} // namespace
+
+void ShowSettingsOnPage(TFormKivch& form, int page) {
+    SetMainPage(form, "defaults");
+    form.options->ShowPage(page);
+}
+
+void RunFunctionByCaption(TFormKivch& form, const std::string& caption) {
+    const std::string command =
+        FunctionCommandOfCaption(caption, form.state.language, CommentCaption(form));
+    if (command.empty()) return;
+    const auto& commands = Commands();
+    if (auto found = commands.find(command); found != commands.end())
+        found->second(form);
+    else
+        RecordStandIn(form.state, command);
+}
+
+std::vector<std::string> SortedFunctionCaptions(TFormKivch& form) {
+    std::vector<std::string> captions =
+        FunctionListCaptions(form.state.language, CommentCaption(form));
+    std::stable_sort(captions.begin(), captions.end(),
+                     [](const std::string& a, const std::string& b) {
+                         return QString::localeAwareCompare(QString::fromStdString(a),
+                                                            QString::fromStdString(b)) < 0;
+                     });
+    return captions;
+}
+
+void SetFunctionsMenuCaptions(TFormKivch& form) {
+    const std::vector<std::string> captions = SortedFunctionCaptions(form);
+    for (int k = 1; k <= kFunctionCount; ++k)
+        if (auto* item = form.designed.Get<QAction>(Numbered("pmfun", k)))
+            item->setText(QString::fromStdString(captions[size_t(k - 1)]));
+}
+
+void F12Execute(TFormKivch& form) {
+    if (!form.browser->PanelOpen->isVisibleTo(&form)) return;
+    const std::vector<std::string> captions = SortedFunctionCaptions(form);
+    std::string value;
+    if (auto* first = form.designed.Get<QAction>("pmfun1")) value = first->text().toStdString();
+    InputDialogContext context;
+    context.timestampStyle = form.state.settings.TimestampStyle;
+    context.currentFolder = Location(form);
+    context.choices = [captions](InputMode mode) {
+        return mode == InputMode::Functions ? captions : std::vector<std::string>{};
+    };
+    if (!ShowInputDialog(*form.windows.FormInput, form.state.language, context, Text(form, 508),
+                         Text(form, 10), "", value, false) ||
+        value.empty())
+        return;
+    RunFunctionByCaption(form, value);
+}
+
+void ConnectFunctionsMenu(TFormKivch& form) {
+    QMenu* menu = FunctionsMenu(form);
+    QMenu* copy = SubmenuOf(form, "po_functionsaz");
+    for (int k = 1; k <= kFunctionCount; ++k) {
+        QAction* item = MakeItem(form, Numbered("pmfun", k), menu, nullptr);
+        item->setVisible(true);
+        // The browser's context menu shows the same items.
+        if (copy) copy->addAction(item);
+        QObject::connect(item, &QAction::triggered, &form,
+                         [&form, item] { RunFunctionByCaption(form, item->text().toStdString()); });
+    }
+    OnAction(form, "pmfun0", [&form] { F12Execute(form); });
+}

@@ -1,0 +1,508 @@
+#include "app/KeyboardActions.h"
+
+#include "app/ArchiveJobRun.h"
+#include "app/ArchiveOpening.h"
+#include "app/ArchivePage.h"
+#include "app/ArchivePasswords.h"
+#include "app/ExtractEntryPoints.h"
+#include "app/ExtractPage.h"
+#include "app/FunctionsMenu.h"
+#include "app/JobListPages.h"
+#include "app/KeyActionRules.h"
+#include "app/LocationCommands.h"
+#include "app/MainMenu.h"
+#include "app/MainPages.h"
+#include "app/MainWindowAccess.h"
+#include "app/MainWindowLifeCycle.h"
+#include "app/NamedMenuItems.h"
+#include "app/NavigationEntryPoints.h"
+#include "app/SearchCommands.h"
+#include "app/SelectionCommands.h"
+#include "app/SessionCommands.h"
+#include "app/SessionHistoryWindow.h"
+#include "app/StandIns.h"
+#include "app/SystemToolCommands.h"
+#include "app/TaskOptions.h"
+#include "app/UnitKivch.h"
+#include "app/ViewCommands.h"
+#include "browser/BrowserView.h"
+#include "options/UnitKF.h"
+#include "options/UnitPM.h"
+#include "options/UnitPW.h"
+#include "platform/ChildProcess.h"
+#include "platform/SystemPrograms.h"
+#include "util/ShellOpen.h"
+#include "util/SmallHelpers.h"
+#include "util/UnitDlg.h"
+#include "util/UnitInput.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <functional>
+#include <map>
+
+namespace {
+
+using Handler = std::function<void(TFormKivch&)>;
+
+bool BrowserShown(TFormKivch& form) {
+    return form.browser->PanelOpen->isVisibleTo(&form);
+}
+
+bool ArchivePageShown(TFormKivch& form) {
+    return form.archive->PanelArchive->isVisibleTo(&form);
+}
+
+bool ExtractPageShown(TFormKivch& form) {
+    return form.extract->PanelExtract->isVisibleTo(&form);
+}
+
+// A handler that acts only while the browser is shown.
+Handler OnBrowser(Handler handler) {
+    return [handler](TFormKivch& form) {
+        if (BrowserShown(form)) handler(form);
+    };
+}
+
+Handler Place(const char* keyword) {
+    return [keyword](TFormKivch& form) { GoToPlace(form, keyword); };
+}
+
+Handler StandIn(const char* name) {
+    return [name](TFormKivch& form) { RecordStandIn(form.state, name); };
+}
+
+// Runs the designed item (the side panel and bar cycles have their own).
+Handler TriggerItem(const char* name) {
+    return [name](TFormKivch& form) {
+        if (auto* item = form.designed.Get<QAction>(name)) item->trigger();
+    };
+}
+
+void OpenWithShell(TFormKivch& form, const std::string& path) {
+    ShellOpen(path, MainShellContext(form), *form.windows.FormDlg);
+}
+
+// The program started again as administrator; nothing where no such tool is installed.
+void RestartElevated(TFormKivch& form) {
+    const std::string runAs = platform::FindSystemProgram(platform::SystemProgramKind::RunAs);
+    if (runAs.empty()) return;
+    platform::ChildProcess process;
+    process.executable = runAs;
+    process.parameters = {ProgramPathForRestart(form.state)};
+    process.output = platform::OutputMode::Discard;
+    if (process.Start()) SaveAndClose(form);
+}
+
+void RunAsOtherUser(TFormKivch& form) {
+    const std::string runAs = platform::FindSystemProgram(platform::SystemProgramKind::RunAs);
+    if (runAs.empty()) return;
+    std::string name = "root";
+    if (!ShowInputDialog(*form.windows.FormInput, form.state.language, InputDialogContext{},
+                         Text(form, 1160), Text(form, 1261), "", name, false) ||
+        name.empty())
+        return;
+    // The name is one argument, never an option of the tool.
+    const auto arguments = RunAsUserArguments(name, ProgramPathForRestart(form.state));
+    if (!arguments) {
+        form.windows.FormDlg->ShowWarningMessage(Text(form, 684) + " " + name);
+        return;
+    }
+    platform::ChildProcess process;
+    process.executable = runAs;
+    process.parameters.assign(arguments->begin() + 1, arguments->end());
+    process.output = platform::OutputMode::Discard;
+    if (process.Start()) SaveAndClose(form);
+}
+
+std::string CaptionOf(TFormKivch& form, const QString& item) {
+    auto* action = form.designed.Get<QAction>(item);
+    return action ? action->text().toStdString() : std::string();
+}
+
+// The custom (kind "cust", 1..16) or advanced (kind "adv", 1..8) application item with that
+// caption; the last match wins.
+void FillCustomAppsMenu(TFormKivch& form, const std::string& caption, std::string& kind,
+                        int& index) {
+    kind.clear();
+    index = 0;
+    for (int k = 1; k <= 16; ++k)
+        if (CaptionOf(form, Numbered("pmapp", k)) == caption) kind = "cust", index = k;
+    for (int k = 1; k <= 8; ++k)
+        if (CaptionOf(form, Numbered("pmappadv", k)) == caption) kind = "adv", index = k;
+}
+
+void ShowOpenWithChooser(TFormKivch& form) {
+    std::string value = CaptionOf(form, "po_open_tessaro");
+    InputDialogContext context;
+    context.currentFolder = Location(form);
+    if (!ShowInputDialog(*form.windows.FormInput, form.state.language, context, Text(form, 593),
+                         Text(form, 1096), "", value, false) ||
+        value.empty())
+        return;
+    const bool inArchive = form.state.BackendKey != "FILEBROWSER";
+    for (const char* item : {"po_open_tessaro", "po_open_associated", "po_open_custom"})
+        if (CaptionOf(form, item) == value) {
+            if (inArchive)
+                RecordStandIn(form.state, "OpenArchiveItemsWith");
+            else if (auto* action = form.designed.Get<QAction>(item))
+                action->trigger();
+            return;
+        }
+    std::string kind;
+    int index = 0;
+    FillCustomAppsMenu(form, value, kind, index);
+    if (kind.empty()) return;
+    if (inArchive) {
+        ExtractSelectionAndRun(form.state, "preview", kind, index);
+        return;
+    }
+    const QString item = kind == "cust" ? Numbered("pmapp", index) : Numbered("pmappadv", index);
+    if (auto* action = form.designed.Get<QAction>(item)) action->trigger();
+}
+
+void ShowSettingsHelp(TFormKivch& form) {
+    ShowSettingsOnPage(form, 7);
+}
+
+void OpenProjectPage(TFormKivch& form, const std::string& page) {
+    std::string address, extra;
+    GetProjectWebAddress(address, extra);
+    OpenWithShell(form, address + page);
+}
+
+void FindOnSystem(TFormKivch& form) {
+    // The desktop search of this system is the program's own search prompt on the browser.
+    if (!BrowserShown(form)) SetMainPage(form, "open");
+    SearchPrompt(form);
+}
+
+void F3Search(TFormKivch& form) {
+    FindOnSystem(form);
+}
+
+void WebSearchKey(TFormKivch& form) {
+    RecordStandIn(form.state, BrowserShown(form) ? "WebSearchCurrentName"
+                              : ArchivePageShown(form) || ExtractPageShown(form)
+                                  ? "WebSearchSelected"
+                                  : "WebSearch");
+}
+
+void NavigationMenuBelowBars(TFormKivch& form) {
+    QMenu* menu = form.designed.Get<QMenu>("pmbreadcrumb");
+    if (!menu) return;
+    const QWidget* bars = form.browser->PanelListBar;
+    menu->popup(bars->mapToGlobal(QPoint(0, bars->height())));
+}
+
+void GoToRoot(TFormKivch& form) {
+    if (Location(form) != Text(form, 1060)) GoToPlace(form, "root");
+}
+
+void ExtractFromChosenArchive(TFormKivch& form) {
+    SetAllMarks(form, "0");
+    if (OpenArchiveDialog(form) == 1) OpenExtractLayout(form);
+}
+
+void FlatKey(TFormKivch& form) {
+    if (form.state.BackendKey == "UN7Z")
+        ToggleArchiveFlatView(form);
+    else if (form.state.BackendKey == "FILEBROWSER")
+        RecordStandIn(form.state, "ToggleFlatView");
+}
+
+void PasswordKey(TFormKivch& form) {
+    if (BrowserShown(form)) {
+        AskPasswordAndRelist(form);
+        return;
+    }
+    while (ShowPasswordDialog(form) < 0) {
+    }
+}
+
+void FullScreenKey(TFormKivch& form) {
+    form.state.settings.ImmersiveMode = 0;
+    if (form.windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        form.setWindowFlag(Qt::FramelessWindowHint, false);
+        form.show();
+    }
+    if (form.isMaximized())
+        form.showNormal();
+    else
+        form.showMaximized();
+}
+
+void ImmersiveKey(TFormKivch& form) {
+    if (!form.windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        EnterImmersiveMode(form.state);
+        form.setWindowFlag(Qt::FramelessWindowHint, true);
+        form.showMaximized();
+        form.state.settings.ImmersiveMode = 1;
+        return;
+    }
+    form.setWindowFlag(Qt::FramelessWindowHint, false);
+    form.showNormal();
+    form.setGeometry(64, 64, 1024, 600);
+    form.state.settings.ImmersiveMode = 0;
+}
+
+void RunKey(TFormKivch& form) {
+    auto* preview = form.designed.Get<QAction>("MenuItemOpen_preview");
+    if (preview && preview->isVisible())
+        ExtractSelectionAndRun(form.state, "preview", "run", 0);
+    else
+        OpenWithApplication(form, "");
+}
+
+void ShowHiddenKey(TFormKivch& form) {
+    if (auto* box = form.designed.Get<QCheckBox>("cbshowhidden")) box->click();
+}
+
+void SidePanelKey(TFormKivch& form, const char* grid, const char* panel) {
+    auto* shown = form.designed.Get<QWidget>(grid);
+    ShowSidePanel(form.state, shown && shown->isVisible() ? "statusbar" : panel);
+}
+
+void NewFolderOptionKey(TFormKivch& form) {
+    QAction* item = form.designed.Get<QAction>("mtogglenew");
+    const bool ticked = item ? !item->isChecked() : form.state.settings.ExtractToNewFolder == 0;
+    if (item) item->setChecked(ticked);
+    form.state.settings.ExtractToNewFolder = ticked ? 1 : 0;
+    SetExtractMenuCaptions(form.state, ticked);
+}
+
+void ToolbarPresetKey(TFormKivch& form) {
+    if (auto next = NextToolbarPreset(form.state.settings.ToolbarVisible)) {
+        form.state.settings.ToolbarVisible = *next;
+        SetToolbarPreset(form.state, *next);
+    }
+}
+
+void MenuBarKey(TFormKivch& form) {
+    form.state.settings.ShowMenuBar = !form.state.settings.ShowMenuBar;
+    UpdateMainMenuForPage(form.state);
+    SetMainPage(form, "open");
+}
+
+void ToolbarSizeKey(TFormKivch& form) {
+    form.state.settings.ToolbarStyle = NextToolbarStyle(form.state.settings.ToolbarStyle);
+    ApplyToolbarStyle(form.state);
+}
+
+void ViewPresetKey(TFormKivch& form) {
+    form.state.settings.LastBrowserPreset = NextViewPreset(form.state.settings.LastBrowserPreset);
+    ChooseSizePreset(form, form.state.settings.BrowserIconSize);
+}
+
+void IconSizeKey(TFormKivch& form) {
+    ChooseSizePreset(form, NextIconSize(form.state.settings.BrowserIconSize));
+}
+
+void SortBy(TFormKivch& form, int key) {
+    form.browserView->SortByColumn(key);
+}
+
+void NextSortColumnKey(TFormKivch& form) {
+    if (auto next = NextSortKey(form.browserView->LastRequestedSortColumn())) SortBy(form, *next);
+}
+
+void StartTaskKey(TFormKivch& form) {
+    if (ArchivePageShown(form))
+        StartArchiveTask(form);
+    else if (ExtractPageShown(form))
+        StartExtractTask(form);
+}
+
+Handler FormatKeyHandler(const char* action) {
+    return [action](TFormKivch& form) {
+        if (!ArchivePageShown(form)) return;
+        auto format = ArchiveFormatOfAction(action, Text(form, 883), Text(form, 1184));
+        if (!format) return;
+        {
+            const QSignalBlocker quiet(form.archive->cbType);
+            form.archive->cbType->setCurrentIndex(format->index);
+        }
+        SetArchiveFormatUI(form.state, format->word);
+    };
+}
+
+const std::map<std::string, Handler>& Handlers() {
+    static const std::map<std::string, Handler> handlers = [] {
+        std::map<std::string, Handler> h = {
+            {"F1", ShowSettingsHelp},
+            {"altF1",
+             [](TFormKivch& f) {
+                 OpenWithShell(f, f.state.folders.ShareFolder + "tessaro_help.pdf");
+             }},
+            {"ctrlF1", [](TFormKivch& f) { OpenProjectPage(f, "tessaro-help-faq.html"); }},
+            {"shiftF1", [](TFormKivch& f) { OpenProjectPage(f, "tessaro-help.html"); }},
+            {"f3search", F3Search},
+            {"ctrlF3", OnBrowser(SearchPromptThisFolder)},
+            {"shiftF3", OnBrowser(SearchPromptRecursive)},
+            {"altF3", FindOnSystem},
+            {"shiftctrlF3", WebSearchKey},
+            {"f4menu", OnBrowser(NavigationMenuBelowBars)},
+            {"ctrlF4", Place("desktop")},
+            {"shiftaltF4", Place("sysdownloads")},
+            {"shiftcrtlF4", GoToRoot},
+            {"shiftctrlaltF4", Place("usrdocuments")},
+            {"shiftF4", Place("home")},
+            {"f5refresh", f5refreshExecute},
+            {"ctrlF5", [](TFormKivch& f) { OpenExtractLayout(f); }},
+            {"shiftF5", StandIn("AddSelectionToArchive")},
+            {"altF5", ExtractFromChosenArchive},
+            {"f6flat", OnBrowser(FlatKey)},
+            {"f8openbook1", OnBrowser(Place("bookmark1"))},
+            {"ctrlF8", OnBrowser(Place("bookmark2"))},
+            {"shiftF8", OnBrowser(Place("bookmark3"))},
+            {"f9pwprompt", PasswordKey},
+            {"ctrlF9", [](TFormKivch& f) { f.windows.FormKF->ctrlF9Execute(); }},
+            {"shiftctrlF9", StandIn("shiftctrlF9Execute")},
+            {"shiftF9", [](TFormKivch& f) { f.windows.FormPM->OpenPasswordManager(1); }},
+            {"altF10", RestartElevated},
+            {"ctrlF10", RunAsOtherUser},
+            {"f11fullscreen", FullScreenKey},
+            {"shiftctrlF11", ImmersiveKey},
+            {"F12", F12Execute},
+            {"ctrlF12", OnBrowser(RunKey)},
+            {"shiftF12", OnBrowser(ShowOpenWithChooser)},
+            {"altRIGHT", OnBrowser(GoForward)},
+            {"altLEFT", OnBrowser(GoBack)},
+            {"ctrldot", ShowHiddenKey},
+            {"ctrlA", [](TFormKivch& f) { SetAllMarks(f, "1"); }},
+            {"ctrlaltA", StandIn("ctrlaltAExecute")},
+            {"ctrlB", OnBrowser(GoBack)},
+            {"ctrlD",
+             OnBrowser([](TFormKivch& f) { SidePanelKey(f, "StringGridBookmarks", "bookmarks"); })},
+            {"ctrlF", OnBrowser(GoForward)},
+            {"ctrlH",
+             OnBrowser([](TFormKivch& f) { SidePanelKey(f, "StringGridRecent", "recent"); })},
+            {"ctrlaltH", OnBrowser([](TFormKivch& f) {
+                 SidePanelKey(f, "StringGridSessionHistory", "sessionrecent");
+             })},
+            {"ctrlN", NewFolderOptionKey},
+            {"ctrlW", [](TFormKivch& f) { SaveAndClose(f); }},
+            {"alt0", OnBrowser(ToolbarPresetKey)},
+            {"alt1", OnBrowser(MenuBarKey)},
+            {"alt2", OnBrowser(ToolbarSizeKey)},
+            {"alt4", OnBrowser(TriggerItem("MenuItemToggleNav"))},
+            {"alt5", OnBrowser(NextSortColumnKey)},
+            {"alt6", OnBrowser(ViewPresetKey)},
+            {"alt7", OnBrowser(IconSizeKey)},
+            {"alt8", OnBrowser(TriggerItem("MenuItemToggleStatus"))},
+            {"ctrlaltenter", StartTaskKey},
+        };
+        for (int digit = 0; digit <= 9; ++digit)
+            h["ctrlalt" + std::to_string(digit)] = [digit](TFormKivch& f) {
+                SortBy(f, SortKeyOfDigit(digit));
+            };
+        for (int digit = 1; digit <= 9; ++digit)
+            h["ctrlaltN" + std::to_string(digit)] = [digit](TFormKivch& f) {
+                PlaceMainWindow(f, digit);
+            };
+        for (const char* format : {"shiftctrl7", "shiftctrlB", "shiftctrlG", "shiftctrlR",
+                                   "shiftctrlS", "shiftctrlT", "shiftctrlX", "shiftctrlZ"})
+            h[format] = FormatKeyHandler(format);
+        return h;
+    }();
+    return handlers;
+}
+
+// Whether anything already runs when the item is chosen; such an item keeps its own command.
+bool HasOwnHandler(QAction* item) {
+    struct Peek : QObject {
+        static int Receivers(QObject* object) {
+            return static_cast<Peek*>(object)->receivers(SIGNAL(triggered(bool)));
+        }
+    };
+    return Peek::Receivers(item) > 0;
+}
+
+} // namespace
+
+QAction* KeyActionNamed(TFormKivch& form, const char* name) {
+    auto* list = form.findChild<QObject*>("ActionList1", Qt::FindDirectChildrenOnly);
+    return list ? list->findChild<QAction*>(name) : nullptr;
+}
+
+void f5refreshExecute(TFormKivch& form) {
+    if (form.browser->PanelProgress->isVisibleTo(&form)) return;
+    AppState& state = form.state;
+    if (BrowserShown(form)) {
+        const std::string filter = form.browser->EditUn7zaFilterInteractive->text().toStdString();
+        const bool topLevel =
+            filter.empty() || filter == "*" || filter == DeepestArchiveFolderLevel(state) + "*";
+        if (state.BackendKey == "UN7Z" && topLevel) {
+            const listing::ListingGrid& grid = form.browserView->Grid();
+            if (grid.RowCount() < 2 || grid.NamePart(1).empty()) {
+                form.windows.FormPW->EditPWpass->clear();
+                form.windows.FormPW->EditPWconfirm->clear();
+                form.windows.FormPW->EditPWkeyfile->clear();
+                UpdatePasswordIndicators(state);
+            }
+            RelistCurrentArchive(form);
+        } else {
+            RefreshCurrent(form);
+        }
+        form.browserView->RefreshDrives();
+        return;
+    }
+    if (state.pages.CurrentPage == "archive" || state.pages.CurrentPage == "extract")
+        RefreshTaskList(form, "");
+}
+
+void PlaceMainWindow(TFormKivch& form, int keypadDigit) {
+    form.setWindowFlag(Qt::FramelessWindowHint, false);
+    form.showNormal();
+    form.resize(1024, 600);
+    QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect frame = form.frameGeometry();
+    PlacementInputs in;
+    in.outerWidth = frame.width();
+    in.outerHeight = frame.height();
+    in.clientWidth = form.width();
+    in.clientHeight = form.height();
+    in.screenWidth = screen->geometry().width();
+    in.screenHeight = screen->geometry().height();
+    // The desktop's panel at the bottom keeps windows out of the strip below the work area.
+    in.taskbarHeight = screen->geometry().bottom() - screen->availableGeometry().bottom();
+    const auto placement = PlaceWindow(keypadDigit, in);
+    if (!placement) return;
+    form.move(placement->left, placement->top);
+    if (placement->width) form.resize(*placement->width, form.height());
+    if (placement->height) form.resize(form.width(), *placement->height);
+}
+
+void ConnectKeyboardActions(TFormKivch& form) {
+    // Keys the main menu's own items carry.
+    if (auto* cancel = form.designed.Get<QAction>("mcancel")) cancel->setShortcut(Qt::Key_Escape);
+    if (auto* utilities = form.designed.Get<QAction>("mkivutils"))
+        utilities->setShortcut(QKeySequence("Shift+Ctrl+F12"));
+    auto* list = new QObject(&form);
+    list->setObjectName("ActionList1");
+    const auto& handlers = Handlers();
+    for (const KeyAction& row : KeyActionTable()) {
+        auto* action = new QAction(QString::fromLatin1(row.name), list);
+        action->setObjectName(row.name);
+        action->setShortcut(QKeySequence::fromString(row.key, QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WindowShortcut);
+        form.addAction(action);
+        auto handler = handlers.find(row.name);
+        // Alt+Up has no command of its own.
+        if (handler != handlers.end())
+            QObject::connect(action, &QAction::triggered, &form,
+                             [&form, run = handler->second] { run(form); });
+        for (const char* name : row.items) {
+            QAction* item = form.designed.Get<QAction>(name);
+            if (item == nullptr || HasOwnHandler(item)) continue;
+            QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
+        }
+    }
+}

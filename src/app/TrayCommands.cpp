@@ -1,0 +1,97 @@
+#include "app/TrayCommands.h"
+
+#include "app/ArchiveOpening.h"
+#include "app/ExtractEntryPoints.h"
+#include "app/MainWindowAccess.h"
+#include "app/MainWindowDesign.h"
+#include "app/MainWindowLifeCycle.h"
+#include "app/NamedMenuItems.h"
+#include "app/NavigationEntryPoints.h"
+#include "app/SelectionCommands.h"
+#include "app/StandIns.h"
+#include "app/UnitKivch.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QSystemTrayIcon* Tray(TFormKivch& form) {
+    return form.designed.Get<QSystemTrayIcon>("TrayIconTQ");
+}
+
+// Every tray item but Quit starts with the window back in front.
+std::function<void(TFormKivch&)> AfterRestore(std::function<void(TFormKivch&)> then) {
+    return [then](TFormKivch& form) {
+        RestoreFromTray(form);
+        then(form);
+    };
+}
+
+} // namespace
+
+void ReduceToTray(TFormKivch& form) {
+    QSystemTrayIcon* tray = Tray(form);
+    if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray->show();
+        form.hide();
+        return;
+    }
+    // No notification area on this desktop: the task bar keeps the window instead.
+    form.showMinimized();
+}
+
+void RestoreFromTray(TFormKivch& form) {
+    if (QSystemTrayIcon* tray = Tray(form)) tray->hide();
+    form.showNormal();
+    form.raise();
+    form.activateWindow();
+}
+
+void ConnectTrayCommands(TFormKivch& form) {
+    if (QSystemTrayIcon* tray = Tray(form)) {
+        if (tray->icon().isNull()) tray->setIcon(form.windowIcon());
+        QObject::connect(tray, &QSystemTrayIcon::activated, &form,
+                         [&form](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::Trigger ||
+                                 reason == QSystemTrayIcon::DoubleClick)
+                                 RestoreFromTray(form);
+                         });
+    }
+    QMenu* menu = form.designed.Get<QMenu>("PopupMenuTray");
+    QAction* first = menu && !menu->actions().isEmpty() ? menu->actions().first() : nullptr;
+    QAction* tessaro = MakeItem(form, "tmtessaro", menu, first);
+    tessaro->setText("Tessaro");
+    tessaro->setVisible(true);
+
+    auto unmarked = [](std::function<void(TFormKivch&)> then) {
+        return AfterRestore([then](TFormKivch& f) {
+            SetAllMarks(f, "0");
+            then(f);
+        });
+    };
+    ConnectDesignedCommands(
+        form, {
+                  {"mTray", ReduceToTray},
+                  {"tmtessaro", AfterRestore([](TFormKivch&) {})},
+                  {"tmcreate", unmarked([](TFormKivch& f) {
+                       RecordStandIn(f.state, "AddSelectionToArchive");
+                   })},
+                  {"tmupdate", unmarked([](TFormKivch& f) {
+                       if (OpenArchiveDialog(f) == 1)
+                           RecordStandIn(f.state, "AddSelectionToArchive");
+                   })},
+                  {"tmconvert",
+                   unmarked([](TFormKivch& f) { RecordStandIn(f.state, "ConvertSelection"); })},
+                  {"tmopenpath", AfterRestore(BrowseChosenFolder)},
+                  {"tmopenarchive", AfterRestore([](TFormKivch& f) { OpenArchiveDialog(f); })},
+                  {"tmextract", unmarked([](TFormKivch& f) {
+                       if (OpenArchiveDialog(f) == 1) OpenExtractLayout(f);
+                   })},
+                  {"tmquit",
+                   [](TFormKivch& f) {
+                       f.showNormal();
+                       SaveAndClose(f);
+                   }},
+              });
+}

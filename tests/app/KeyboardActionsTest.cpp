@@ -1,0 +1,192 @@
+// The main window's key table: the actions with their keys, the cycles of the view keys, the
+// window placements, the page tests, and the rules behind them.
+#include "app/KeyboardActions.h"
+
+#include "AppTestSupport.h"
+#include "app/ArchivePage.h"
+#include "app/BrowserPage.h"
+#include "app/KeyActionRules.h"
+#include "app/MainPages.h"
+#include "app/MainWindowLifeCycle.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+
+using namespace app_test;
+
+namespace {
+
+std::string ConfValue(const std::string& confFile, const std::string& header) {
+    std::ifstream in(confFile);
+    std::string line;
+    while (std::getline(in, line))
+        if (line == header && std::getline(in, line)) return line;
+    return "<none>";
+}
+
+} // namespace
+
+TEST(KeyActionRules, CyclesWrapAsTheKeysDo) {
+    EXPECT_EQ(NextToolbarStyle(5), 2);
+    EXPECT_EQ(NextToolbarStyle(1), 2);
+    EXPECT_EQ(NextToolbarStyle(4), 5);
+    EXPECT_EQ(NextViewPreset(3), 1);
+    EXPECT_EQ(NextViewPreset(1), 2);
+    EXPECT_EQ(NextIconSize(6), 0);
+    EXPECT_EQ(NextIconSize(0), 1);
+    EXPECT_EQ(NextToolbarPreset(3), 1);
+    EXPECT_EQ(NextToolbarPreset(1), 2);
+    EXPECT_FALSE(NextToolbarPreset(0));
+    EXPECT_FALSE(NextToolbarPreset(4));
+}
+
+TEST(KeyActionRules, NextSortKeyRunsRoundTheColumns) {
+    // From the name column Alt+5 runs to attributes and back to name.
+    std::vector<int> visited;
+    int key = 13;
+    for (int i = 0; i < 9; ++i) {
+        key = *NextSortKey(key);
+        visited.push_back(key);
+    }
+    EXPECT_EQ(visited, (std::vector<int>{2, 14, 15, 5, 6, 7, 8, 10, 13}));
+    // A header click leaves the 1-based column: the comment column goes to CRC.
+    EXPECT_EQ(NextSortKey(9), 11);
+    EXPECT_FALSE(NextSortKey(11)) << "after CRC nothing";
+    EXPECT_FALSE(NextSortKey(12));
+    EXPECT_FALSE(NextSortKey(16));
+    EXPECT_EQ(SortKeyOfDigit(0), 13);
+    EXPECT_EQ(SortKeyOfDigit(9), 11);
+    EXPECT_EQ(*NextSortKey(SortKeyOfDigit(0)), 2) << "after Ctrl+Alt+0 Alt+5 sorts by type";
+}
+
+TEST(KeyActionRules, PlacementsOfTheKeypad) {
+    PlacementInputs in;
+    in.outerWidth = 1030, in.outerHeight = 630;
+    in.clientWidth = 1024, in.clientHeight = 600;
+    in.screenWidth = 1920, in.screenHeight = 1080;
+    in.taskbarHeight = 40;
+    struct Case {
+        int digit, top, left, width, height; // -1: unchanged
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {7, 0, 0, -1, -1},
+             {8, 0, 0, 1920 - 1030 + 1024, -1},
+             {9, 0, 1920 - 1030, -1, -1},
+             {4, 0, 0, -1, 1080 - 630 + 600 - 40},
+             {5, 64, 64, -1, -1},
+             {6, 0, 1920 - 1030, -1, 1080 - 630 + 600 - 40},
+             {1, 1080 - 630 - 40, 0, -1, -1},
+             {2, 1080 - 630 - 40, 0, 1920 - 1030 + 1024, -1},
+             {3, 1080 - 630 - 40, 1920 - 1030, -1, -1},
+         }) {
+        const auto placed = PlaceWindow(c.digit, in);
+        ASSERT_TRUE(placed) << c.digit;
+        EXPECT_EQ(placed->top, c.top) << c.digit;
+        EXPECT_EQ(placed->left, c.left) << c.digit;
+        EXPECT_EQ(placed->width.value_or(-1), c.width) << c.digit;
+        EXPECT_EQ(placed->height.value_or(-1), c.height) << c.digit;
+    }
+    EXPECT_FALSE(PlaceWindow(0, in));
+}
+
+TEST(KeyActionRules, RunAsKeepsTheNameOneArgumentAndRefusesOptions) {
+    const auto args = RunAsUserArguments("john doe", "/opt/tessaro/tessaro");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(*args,
+              (std::vector<std::string>{"pkexec", "--user", "john doe", "/opt/tessaro/tessaro"}));
+    EXPECT_FALSE(RunAsUserArguments("", "/p"));
+    EXPECT_FALSE(RunAsUserArguments("--help", "/p"));
+    EXPECT_FALSE(RunAsUserArguments("-u root", "/p"));
+}
+
+TEST(KeyActionRules, FormatKeys) {
+    EXPECT_EQ(ArchiveFormatOfAction("shiftctrlR", "Custom", "Self-extracting")->word, "Custom/RAR");
+    EXPECT_EQ(ArchiveFormatOfAction("shiftctrlS", "Custom", "Self-extracting")->word,
+              "Self-extracting 7Z");
+    EXPECT_EQ(ArchiveFormatOfAction("shiftctrlZ", "", "")->index, 15);
+    EXPECT_FALSE(ArchiveFormatOfAction("ctrlA", "", ""));
+}
+
+TEST(KeyboardActions, EveryActionOfTheTableHasItsKey) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    const auto& table = KeyActionTable();
+    EXPECT_EQ(table.size(), 83u);
+    std::set<std::string> names, keys;
+    for (const KeyAction& row : table) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+        EXPECT_TRUE(keys.insert(row.key).second) << row.key;
+        QAction* action = KeyActionNamed(*form, row.name);
+        ASSERT_NE(action, nullptr) << row.name;
+        const QKeySequence key = action->shortcut();
+        ASSERT_EQ(key.count(), 1) << row.name;
+        EXPECT_EQ(key, QKeySequence::fromString(row.key, QKeySequence::PortableText)) << row.name;
+    }
+    EXPECT_TRUE(KeyActionNamed(*form, "ctrlaltN8")
+                    ->shortcut()[0]
+                    .keyboardModifiers()
+                    .testFlag(Qt::KeypadModifier));
+    EXPECT_EQ(KeyActionNamed(*form, "F1")->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST(KeyboardActions, ViewCyclesActOnTheBrowserOnlyAndAreSaved) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    Settings& settings = form->state.settings;
+    settings.ToolbarStyle = 5;
+    settings.LastBrowserPreset = 3;
+    settings.BrowserIconSize = 6;
+    SetMainPage(*form, "archive");
+    for (const char* name : {"alt2", "alt6", "alt7"})
+        KeyActionNamed(*form, name)->trigger();
+    EXPECT_EQ(settings.ToolbarStyle, 5) << "off the browser the keys do nothing";
+    SetMainPage(*form, "open");
+    for (const char* name : {"alt2", "alt6", "alt7"})
+        KeyActionNamed(*form, name)->trigger();
+    EXPECT_EQ(settings.ToolbarStyle, 2);
+    EXPECT_EQ(settings.LastBrowserPreset, 1);
+    EXPECT_EQ(settings.BrowserIconSize, 0);
+    form->close();
+    EXPECT_EQ(ConfValue(user.ConfFile(), "[toolbar style]"), "2");
+    EXPECT_EQ(ConfValue(user.ConfFile(), "[browser icons size]"), "0");
+    EXPECT_EQ(
+        ConfValue(user.ConfFile(), "[last browser preset (overridden by style/size settings)]"),
+        "1");
+}
+
+TEST(KeyboardActions, KeypadPlacesTheWindow) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    KeyActionNamed(*form, "ctrlaltN8")->trigger();
+    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(form->frameGeometry().width(), screen->geometry().width());
+    KeyActionNamed(*form, "ctrlaltN5")->trigger();
+    EXPECT_EQ(form->pos(), QPoint(64, 64));
+    EXPECT_EQ(form->size(), QSize(1024, 600));
+}
+
+TEST(KeyboardActions, EscapeCancelsTheTaskPagesOnly) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    QAction* cancel = form->designed.Get<QAction>("mcancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->shortcut(), QKeySequence(Qt::Key_Escape));
+    cancel->trigger();
+    EXPECT_TRUE(form->browser->PanelOpen->isVisible()) << "the browser stays";
+    SetMainPage(*form, "archive");
+    cancel->trigger();
+    EXPECT_FALSE(form->archive->PanelArchive->isVisible());
+    EXPECT_TRUE(form->browser->PanelOpen->isVisible());
+}
