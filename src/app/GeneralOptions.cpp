@@ -252,9 +252,3 @@ void UpdateTabHeight(TFormKivch& form) {
         TabBarHeight(state.theme.current.digit(ThemeDigit::TabStyle), state.sizes.DpiPercent);
     ApplyTitleStyle(form);
 }
-
-void ApplyCodePageSelection(TFormKivch& form) {
-    auto* combo = form.designed.Get<QComboBox>("cbEncoding");
-    if (combo == nullptr) return;
-    RunReader(form, "cbEncoding", combo->currentIndex());
-}

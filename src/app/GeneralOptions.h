@@ -28,5 +28,3 @@ void ApplyBrowserLevel(TFormKivch& form);
 void ApplyLogMenuState(TFormKivch& form);
 // The tab bars' height from the theme's title style and the scale.
 void UpdateTabHeight(TFormKivch& form);
-// The code page of ZIP names from cbEncoding: EditEncoding for a custom page, and the menus.
-void ApplyCodePageSelection(TFormKivch& form);

@@ -205,7 +205,7 @@ TEST(GeneralOptionsWindow, CodePageMenusTickTheCustomPage) {
     EXPECT_TRUE(edit->isHidden());
     EXPECT_TRUE(form->designed.Get<QAction>("zencutf8")->isChecked());
 
-    CodePageItemClick(*form, "azenc1252");
+    form->designed.Get<QAction>("azenc1252")->trigger();
     EXPECT_EQ(IndexOf(*form, "cbEncoding"), 3);
     EXPECT_EQ(edit->text(), "1252");
     EXPECT_TRUE(items[3]->isChecked());
