@@ -8,7 +8,6 @@
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/RarDetection.h"
-#include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "config/SessionState.h"
@@ -30,7 +29,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTableView>
 #include <filesystem>
 
@@ -377,17 +375,5 @@ void ConnectArchiveChecks(TFormKivch& form) {
         {"po_rr", [](TFormKivch& f) { RepairArchive(f, "rr"); }},
         {"mcommentrar", [](TFormKivch& f) { RepairArchive(f, "c"); }},
     };
-    // The console pages' "Launch job" buttons run the job text line by line.
-    for (const char* name : {"BtnPjLaunchAdd", "BtnPjLaunchExt"}) {
-        auto* button = qobject_cast<QAbstractButton*>(form.designed.Find(name));
-        if (!button) continue;
-        const bool archivePage = std::string(name) == "BtnPjLaunchAdd";
-        TFormKivch* owner = &form;
-        QObject::connect(button, &QAbstractButton::clicked, &form, [owner, archivePage] {
-            QPlainTextEdit* memo =
-                archivePage ? owner->archive->mConsoleCreate : owner->extract->mConsoleCreateExt;
-            if (memo) RunJobLines(*owner, memo->toPlainText().toStdString());
-        });
-    }
     ConnectDesignedCommands(form, commands);
 }
