@@ -20,8 +20,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"AddToSessionHistory", "browser navigation: history"},
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
-        {"RestoreDefaultsAndRestart", "resets"},
-        {"RestoreDefaultsAndClose", "resets"},
         {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"FillOptionSearchList", "settings pages: option search"},
@@ -154,14 +152,6 @@ void SchedAddscheduleExtChange(AppState& state) {
 bool LoadDragDropHelper(AppState& state) {
     RecordStandIn(state, "LoadDragDropHelper");
     return true;
-}
-
-void RestoreDefaultsAndRestart(AppState& state) {
-    RecordStandIn(state, "RestoreDefaultsAndRestart");
-}
-
-void RestoreDefaultsAndClose(AppState& state) {
-    RecordStandIn(state, "RestoreDefaultsAndClose");
 }
 
 void RefreshListing(AppState& state) {

@@ -31,9 +31,6 @@ void schedaddscheduleChange(AppState& state);
 void SchedAddscheduleExtChange(AppState& state);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
-// The "-tessaroreset" and "-tessarototalreset" runs: the defaults back, then restart or close.
-void RestoreDefaultsAndRestart(AppState& state);
-void RestoreDefaultsAndClose(AppState& state);
 void RefreshListing(AppState& state);
 void DrawNavShellTree(AppState& state);
 void FillOptionSearchList(AppState& state);

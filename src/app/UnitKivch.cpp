@@ -31,6 +31,8 @@
 #include "app/RecentListsWindow.h"
 #include "app/SearchCommands.h"
 #include "app/SelectionCommands.h"
+#include "app/ProfileCommands.h"
+#include "app/ResetCommands.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/SystemToolCommands.h"
@@ -117,6 +119,8 @@ void TFormKivch::ConnectControls() {
     SetUpJobLists(*this);
     SetUpUserDataGrids(*this);
     ConnectLanguageControls(*this);
+    ConnectResetCommands(*this);
+    ConnectProfileCommands(*this);
     ConnectArchiveChecks(*this);
     ConnectExtractEntryPoints(*this);
     ConnectDirectExtraction(*this);
