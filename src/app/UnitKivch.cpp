@@ -40,6 +40,8 @@
 #include "app/UserDataFiles.h"
 #include "app/TaskScriptPages.h"
 #include "app/ViewCommands.h"
+#include "app/BrowserViewCommands.h"
+#include "app/ListingCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
 #include "browser/BrowserView.h"
@@ -98,6 +100,8 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectBookmarks(*this);
     ConnectNavigationTree(*this);
     ConnectViewCommands(*this);
+    ConnectBrowserViewCommands(*this);
+    ConnectListingCommands(*this);
     listInput = new BrowserListInput(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);
