@@ -42,6 +42,7 @@
 #include "app/ViewCommands.h"
 #include "app/BrowserViewCommands.h"
 #include "app/ListingCommands.h"
+#include "app/BrowserItemCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
 #include "browser/BrowserView.h"
@@ -102,6 +103,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectViewCommands(*this);
     ConnectBrowserViewCommands(*this);
     ConnectListingCommands(*this);
+    ConnectBrowserItemCommands(*this);
     listInput = new BrowserListInput(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);

@@ -1,21 +1,43 @@
 #include "app/AppTestSupport.h"
 #include "app/ArchiveOpening.h"
+#include "app/BrowserItemCommands.h"
 #include "app/BrowserPage.h"
 #include "app/BrowserViewCommands.h"
 #include "app/ListingCommands.h"
+#include "app/ProgramWindows.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "util/ItemGroups.h"
 #include "util/ScriptedRun.h"
+#include "util/UnitWeb.h"
+#include "util/WebSearchSites.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
+
+// The next modal window to open is closed with result; the answer of a question.
+void AnswerNextModal(int result) {
+    QTimer::singleShot(50, [result] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(result);
+        else
+            AnswerNextModal(result);
+    });
+}
 
 struct ShownBrowser {
     app_test::ScratchUser user;
@@ -206,6 +228,7 @@ TEST(BrowserViewCommands, NewFolderInTheFolderShownAndInsideA7zLevel) {
     ASSERT_TRUE(b.form);
     testing_support::TempFolder fx;
     b.view().BrowsePath(fx.path());
+    AnswerNextModal(1);
     EXPECT_EQ(CreateNewFolderNamed(*b.form, "report."), NewFolderOutcome::InvalidName);
     EXPECT_NE(InvalidFolderNameMessage(*b.form, "report.").find("is not a valid name."),
               std::string::npos);
@@ -239,4 +262,72 @@ TEST(BrowserViewCommands, UpInsideA7zWalksItsLevelsThenLeavesIt) {
     b.view().GoUpFolder();
     EXPECT_EQ(b.form->state.BackendKey, "FILEBROWSER");
     EXPECT_EQ(b.view().Location(), fx.path());
+}
+
+TEST(BrowserViewCommands, WebSearchHandsTheOpenerAnEncodedQuery) {
+    EXPECT_EQ(WebSearchQuery("a&b c"), "a%26b+c");
+    EXPECT_EQ(WebSearchQuery("#?%/"), "%23%3F%25%2F");
+    std::vector<bool> ticks(kWebSearchSiteCount, false);
+    ticks[2] = true;
+    EXPECT_EQ(WebSearchAddresses("", ticks), std::vector<std::string>{"https://www.bing.com/"});
+
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    const std::string received = fx.path() + "received.txt";
+    const std::string opener = fx.path() + "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + received + "'\n";
+    ::chmod(opener.c_str(), 0755);
+    ::setenv("TESSARO_OPENER", opener.c_str(), 1);
+    TFormWeb& web = *b.form->windows.FormWeb;
+    ticks.assign(kWebSearchSiteCount, false);
+    ticks[6] = ticks[15] = true;
+    web.CheckGroupWeb->SetTicks(ticks);
+    AnswerNextModal(2);
+    WebSearch(*b.form, "cancelled");
+    AnswerNextModal(1);
+    WebSearch(*b.form, "a&b c");
+    for (int i = 0; i < 100 && Lines(ReadAll(received)).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::setenv("TESSARO_OPENER", "true", 1);
+    std::vector<std::string> opened = Lines(ReadAll(received));
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://en.wikipedia.org/w/index.php?search=a%26b+c",
+                                        "https://www.google.com/search?q=a%26b+c"}));
+}
+
+TEST(BrowserViewCommands, SaveACopyWritesTheSameBytesAndAsksBeforeReplacing) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    testing_support::TempFolder out;
+    const std::string bytes("binary\0data\r\n", 13);
+    std::ofstream(fx.path() + "one.bin", std::ios::binary) << bytes;
+    std::ofstream(fx.path() + "two.bin") << "2";
+    b.view().BrowsePath(fx.path());
+    scripted_run::Activate();
+    auto* list = b.form->browser->ListViewBrowser;
+    const int one = int(b.Names().indexOf("one.bin"));
+    ASSERT_GE(one, 0);
+    list->selectAll();
+    EXPECT_FALSE(SaveCopyAs(*b.form)); // two marked: no source
+    list->clearSelection();
+    list->setCurrentIndex(b.model().index(one, 0));
+    list->selectionModel()->select(b.model().index(one, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    scripted_run::QueueFileAnswer(out.path() + "copy.bin");
+    ASSERT_TRUE(SaveCopyAs(*b.form));
+    EXPECT_EQ(ReadAll(out.path() + "copy.bin"), bytes);
+
+    std::ofstream(out.path() + "copy.bin") << "keep me";
+    scripted_run::QueueFileAnswer(out.path() + "copy.bin");
+    AnswerNextModal(7); // No: the file stays
+    SaveCopyAs(*b.form);
+    EXPECT_EQ(ReadAll(out.path() + "copy.bin"), "keep me");
+    scripted_run::QueueFileAnswer(out.path() + "copy.bin");
+    AnswerNextModal(6);
+    EXPECT_TRUE(SaveCopyAs(*b.form));
+    EXPECT_EQ(ReadAll(out.path() + "copy.bin"), bytes);
 }
