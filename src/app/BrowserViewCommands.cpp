@@ -6,8 +6,10 @@
 #include "app/UnitKivch.h"
 #include "browser/BrowserColumns.h"
 #include "browser/BrowserView.h"
+#include "util/UnitInput.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <array>
@@ -58,8 +60,8 @@ void SetRecursiveSearch(TFormKivch& form, int on) {
     if (on != 0 && on != 1) return;
     SetChecked(form, "mrecsearch", on == 1);
     SetChecked(form, "pmsrec", on == 1);
-    if (auto* box = form.findChild<QAbstractButton*>("CheckBoxInputRecoursive"))
-        box->setChecked(on == 1);
+    if (form.windows.FormInput != nullptr)
+        form.windows.FormInput->CheckBoxInputRecoursive->setChecked(on == 1);
 }
 
 void SetToolbarPreset(TFormKivch& form, int preset) {
