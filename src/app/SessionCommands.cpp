@@ -17,6 +17,8 @@ std::string ProgramPathForRestart(const AppState& state) {
 void RestartProgram(TFormKivch& form) {
     StartNewInstance(ProgramPathForRestart(form.state));
     CloseMainForm(form);
+    // The new instance takes over: this one ends even when another window still counts as open.
+    QCoreApplication::quit();
 }
 
 void SaveAndRestart(TFormKivch& form) {
