@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/MainWindowAccess.h"
 #include "app/SelectionCommands.h"
+#include "app/BrowserViewCommands.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -54,7 +55,7 @@ void RelistFolder(TFormKivch& form) {
     if (InFileBrowser(form))
         form.browserView->BrowsePath(Location(form));
     else
-        RefreshListing(form.state);
+        RefreshListing(form);
 }
 
 // The archive's folder, after the archive itself went.

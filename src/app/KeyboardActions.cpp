@@ -4,6 +4,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
+#include "app/BrowserViewCommands.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractPage.h"
 #include "app/FunctionsMenu.h"
@@ -240,7 +241,7 @@ void FullScreenKey(TFormKivch& form) {
 
 void ImmersiveKey(TFormKivch& form) {
     if (!form.windowFlags().testFlag(Qt::FramelessWindowHint)) {
-        EnterImmersiveMode(form.state);
+        EnterImmersiveMode(form);
         form.setWindowFlag(Qt::FramelessWindowHint, true);
         form.showMaximized();
         form.state.settings.ImmersiveMode = 1;
@@ -280,7 +281,7 @@ void NewFolderOptionKey(TFormKivch& form) {
 void ToolbarPresetKey(TFormKivch& form) {
     if (auto next = NextToolbarPreset(form.state.settings.ToolbarVisible)) {
         form.state.settings.ToolbarVisible = *next;
-        SetToolbarPreset(form.state, *next);
+        SetToolbarPreset(form, *next);
     }
 }
 

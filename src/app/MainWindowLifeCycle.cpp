@@ -30,6 +30,7 @@
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
 #include "app/ViewCommands.h"
+#include "app/BrowserViewCommands.h"
 #include "app/WindowLook.h"
 #include "appearance/SystemColors.h"
 #include "browser/BrowserView.h"
@@ -127,7 +128,7 @@ void TFormKivch::FormShow() {
     ScaleWindowsByZoom(*this);
 
     ApplyMainWindowLayout(state);
-    if (state.settings.ImmersiveMode == 1) EnterImmersiveMode(state);
+    if (state.settings.ImmersiveMode == 1) EnterImmersiveMode(*this);
 
     ApplyTextsComment(*this);
     ApplyTextsPaths(*this);
@@ -176,7 +177,7 @@ void TFormKivch::FormShow() {
     if (!state.flags.MainWindowActive) return; // a one-shot run has ended
     setVisible(true);
     RestoreSideViews();
-    if (state.settings.ShowThumbnails == 1) RefreshListing(state);
+    if (state.settings.ShowThumbnails == 1) RefreshListing(*this);
     DrawNavShellTree(state);
     ShowAdministratorMenu(*this);
 }
@@ -190,15 +191,15 @@ void TFormKivch::RestoreSideViews() {
         SetBrowserViewStyle(*this, settings.BrowserViewStyle);
     browserView->SetColumnMenuChecks();
     ToggleRowSelect(*this);
-    ShowSmartSortCheck(state);
+    ShowSmartSortCheck(*this);
     UpdateMainMenuForPage(state);
 
     SetSidebarMode(state, settings.NavigationBarMode);
-    SetAddressBarOption(state, settings.AddressBarMode);
+    SetAddressBarOption(*this, settings.AddressBarMode);
     SetTabsOption(*this, settings.TabBarMode);
     SetBrowserFilterOption(state, settings.BrowserAdvancedFilters);
     ::ApplyToolbarStyle(state);
-    SetToolbarPreset(state, -1);
+    SetToolbarPreset(*this, -1);
     SetIconSize(*this, settings.BrowserIconSize);
     ApplyPanelLayout(state);
 
@@ -214,11 +215,11 @@ void TFormKivch::RestoreSideViews() {
     SetSearchSplitterPosition(state, settings.SearchBarPosition);
 
     SetThumbnails(*this, settings.ShowThumbnails);
-    SetChecksumAlgorithm(state, settings.BrowserHashAlgorithm);
-    SetSimpleSearch(state, settings.SimpleSearch);
-    SetRecursiveSearch(state, settings.SearchRecursive);
+    SetChecksumAlgorithm(*this, settings.BrowserHashAlgorithm);
+    SetSimpleSearch(*this, settings.SimpleSearch);
+    SetRecursiveSearch(*this, settings.SearchRecursive);
     SetRenameFilesOnly(state, settings.RenameFilesOnly);
-    SetStylePreset(state, settings.LastBrowserPreset);
+    SetStylePreset(*this, settings.BreadcrumbAddress);
     browserView->SetColumnCaptions();
 
     if (!PanelIntro->isHidden()) PanelIntro->hide();

@@ -12,6 +12,7 @@
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowLifeCycle.h"
+#include "app/ResetCommands.h"
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
@@ -499,10 +500,10 @@ bool RunOneShotSwitch(TFormKivch& form) {
         state.flags.MainWindowActive = false;
         return true;
     case OneShotKind::Reset:
-        RestoreDefaultsAndRestart(state);
+        RestoreDefaultsAndRestart(form);
         break;
     case OneShotKind::TotalReset:
-        RestoreDefaultsAndClose(state);
+        RestoreDefaultsAndClose(form);
         break;
     }
     CloseMainForm(form);

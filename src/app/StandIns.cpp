@@ -9,35 +9,23 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"UpdateOpenWithMenus", "browser commands: open with"},
         {"OpenTranslationsPage", "About and help pages"},
         {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
-        {"EnterImmersiveMode", "browser commands"},
         {"FitButtonToCaption", "tool bar look and title tabs"},
         {"ShowScheduleButtons", "scheduled tasks"},
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
-        {"GoUp", "browser commands"},
         {"AddToSessionHistory", "browser navigation: history"},
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
-        {"RestoreDefaultsAndRestart", "resets"},
-        {"RestoreDefaultsAndClose", "resets"},
-        {"RefreshListing", "browser commands"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"FillOptionSearchList", "settings pages: option search"},
-        {"ShowSmartSortCheck", "browser commands"},
         {"UpdateMainMenuForPage", "tool bar, side panel and window layout"},
         {"SetSidebarMode", "browser navigation: side panel"},
-        {"SetAddressBarOption", "browser commands"},
         {"SetBrowserFilterOption", "task options"},
         {"ApplyToolbarStyle", "tool bar, side panel and window layout"},
-        {"SetToolbarPreset", "browser commands"},
         {"ApplyPanelLayout", "tool bar, side panel and window layout"},
         {"ShowSidePanel", "tool bar, side panel and window layout"},
         {"SetSearchSplitterPosition", "browser commands: search"},
-        {"SetChecksumAlgorithm", "browser commands"},
-        {"SetSimpleSearch", "browser commands: search"},
-        {"SetRecursiveSearch", "browser commands: search"},
         {"SetRenameFilesOnly", "browser commands: rename"},
-        {"SetStylePreset", "browser commands"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"ShowConfFolder", "settings pages"},
         {"RecolourWindows", "theme colours on the windows"},
@@ -127,10 +115,6 @@ void ApplyMainWindowLayout(AppState& state) {
     RecordStandIn(state, "ApplyMainWindowLayout");
 }
 
-void EnterImmersiveMode(AppState& state) {
-    RecordStandIn(state, "EnterImmersiveMode");
-}
-
 void FitButtonToCaption(AppState& state, const std::string&, int) {
     RecordStandIn(state, "FitButtonToCaption");
 }
@@ -144,28 +128,12 @@ bool LoadDragDropHelper(AppState& state) {
     return true;
 }
 
-void RestoreDefaultsAndRestart(AppState& state) {
-    RecordStandIn(state, "RestoreDefaultsAndRestart");
-}
-
-void RestoreDefaultsAndClose(AppState& state) {
-    RecordStandIn(state, "RestoreDefaultsAndClose");
-}
-
-void RefreshListing(AppState& state) {
-    RecordStandIn(state, "RefreshListing");
-}
-
 void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
 }
 
 void FillOptionSearchList(AppState& state) {
     RecordStandIn(state, "FillOptionSearchList");
-}
-
-void ShowSmartSortCheck(AppState& state) {
-    RecordStandIn(state, "ShowSmartSortCheck");
 }
 
 void UpdateMainMenuForPage(AppState& state) {
@@ -176,20 +144,12 @@ void SetSidebarMode(AppState& state, int /*mode*/) {
     RecordStandIn(state, "SetSidebarMode");
 }
 
-void SetAddressBarOption(AppState& state, int /*option*/) {
-    RecordStandIn(state, "SetAddressBarOption");
-}
-
 void SetBrowserFilterOption(AppState& state, int /*option*/) {
     RecordStandIn(state, "SetBrowserFilterOption");
 }
 
 void ApplyToolbarStyle(AppState& state) {
     RecordStandIn(state, "ApplyToolbarStyle");
-}
-
-void SetToolbarPreset(AppState& state, int /*preset*/) {
-    RecordStandIn(state, "SetToolbarPreset");
 }
 
 void ApplyPanelLayout(AppState& state) {
@@ -204,24 +164,8 @@ void SetSearchSplitterPosition(AppState& state, int /*position*/) {
     RecordStandIn(state, "SetSearchSplitterPosition");
 }
 
-void SetChecksumAlgorithm(AppState& state, int /*algorithm*/) {
-    RecordStandIn(state, "SetChecksumAlgorithm");
-}
-
-void SetSimpleSearch(AppState& state, int /*on*/) {
-    RecordStandIn(state, "SetSimpleSearch");
-}
-
-void SetRecursiveSearch(AppState& state, int /*on*/) {
-    RecordStandIn(state, "SetRecursiveSearch");
-}
-
 void SetRenameFilesOnly(AppState& state, int /*on*/) {
     RecordStandIn(state, "SetRenameFilesOnly");
-}
-
-void SetStylePreset(AppState& state, int /*preset*/) {
-    RecordStandIn(state, "SetStylePreset");
 }
 
 void SetTarPipeChecks(AppState& state) {

@@ -6,9 +6,10 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BookmarksWindow.h"
-#include "app/NavigationTreeWindow.h"
+#include "app/BrowserItemCommands.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
+#include "app/BrowserViewCommands.h"
 #include "app/ChecksumCommands.h"
 #include "app/CodePageMenus.h"
 #include "app/CompressionSettingsCommands.h"
@@ -17,19 +18,23 @@
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
-#include "app/GeneralOptions.h"
 #include "app/FunctionsMenu.h"
+#include "app/GeneralOptions.h"
 #include "app/InputFieldChecks.h"
 #include "app/JobListPages.h"
 #include "app/KeyboardActions.h"
 #include "app/LanguageChoice.h"
+#include "app/ListingCommands.h"
 #include "app/MainMenu.h"
 #include "app/MainMenuCommands.h"
 #include "app/MainPages.h"
 #include "app/MainWindowGraphics.h"
+#include "app/NavigationTreeWindow.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsPages.h"
+#include "app/ProfileCommands.h"
 #include "app/RecentListsWindow.h"
+#include "app/ResetCommands.h"
 #include "app/ScriptSubPages.h"
 #include "app/SearchCommands.h"
 #include "app/SelectionCommands.h"
@@ -37,9 +42,9 @@
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/SystemToolCommands.h"
+#include "app/TaskScriptPages.h"
 #include "app/TrayCommands.h"
 #include "app/UserDataFiles.h"
-#include "app/TaskScriptPages.h"
 #include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
@@ -99,6 +104,9 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectBookmarks(*this);
     ConnectNavigationTree(*this);
     ConnectViewCommands(*this);
+    ConnectBrowserViewCommands(*this);
+    ConnectListingCommands(*this);
+    ConnectBrowserItemCommands(*this);
     listInput = new BrowserListInput(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);
@@ -120,6 +128,8 @@ void TFormKivch::ConnectControls() {
     SetUpJobLists(*this);
     SetUpUserDataGrids(*this);
     ConnectLanguageControls(*this);
+    ConnectResetCommands(*this);
+    ConnectProfileCommands(*this);
     ConnectArchiveChecks(*this);
     ConnectExtractEntryPoints(*this);
     ConnectDirectExtraction(*this);

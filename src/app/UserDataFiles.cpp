@@ -83,6 +83,12 @@ void LoadBookmarks(TFormKivch& form) {
     ShowGrid(form, kBookmarksView);
 }
 
+void WriteDefaultBookmarks(TFormKivch& form) {
+    BookmarksContext context = BookmarksContextOf(form);
+    ::WriteDefaultBookmarks(form.state.StringGridBookmarks, context);
+    ShowGrid(form, kBookmarksView);
+}
+
 bool SaveBookmarks(TFormKivch& form) {
     return ::SaveBookmarks(form.state.StringGridBookmarks, BookmarksContextOf(form));
 }

@@ -12,6 +12,8 @@ void SetUpUserDataGrids(TFormKivch& form);
 
 // Fills StringGridBookmarks from bookmarks.txt (the defaults for a missing or empty file).
 void LoadBookmarks(TFormKivch& form);
+// Writes the default bookmarks file and shows it in StringGridBookmarks.
+void WriteDefaultBookmarks(TFormKivch& form);
 // Writes StringGridBookmarks to bookmarks.txt; false when the file could not be written.
 bool SaveBookmarks(TFormKivch& form);
 // Fills the applications grids and CustomApps from custedit.txt, or the defaults.

@@ -51,30 +51,6 @@ platform::ProcessOutcome RunSevenZip(ThemeToolContext& context,
     return platform::RunAndCapture(arguments, "nocrypt\n");
 }
 
-// The names of a 7z technical listing ("Path = ..." after the "----------" line).
-std::vector<extract::ListedEntry> ListedEntries(const std::string& output) {
-    std::vector<extract::ListedEntry> entries;
-    const size_t start = output.find("\n----------");
-    if (start == std::string::npos) return entries;
-    size_t at = start + 1;
-    while (at < output.size()) {
-        size_t end = output.find('\n', at);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("Path = ", 0) == 0) {
-            entries.push_back({line.substr(7), false, false, {}});
-        } else if (!entries.empty() &&
-                   ((line.rfind("Attributes = ", 0) == 0 &&
-                     line.find(" -l") != std::string::npos) ||
-                    (line.rfind("Symbolic Link = ", 0) == 0 && line.size() > 16))) {
-            entries.back().isLink = true;
-        }
-        at = end + 1;
-    }
-    return entries;
-}
-
 // One folder named as the theme at the top, its theme.txt a regular file, and nothing but regular
 // files and folders below it. Links are never followed.
 bool IsPlainThemeTree(const std::string& staging, const std::string& name) {
@@ -110,7 +86,8 @@ bool UnpackThemeArchive(const std::string& archive, const std::string& name,
     // The listing is checked first, so no tool ever sees a name that leads out.
     const platform::ProcessOutcome listing = RunSevenZip(context, {"l", "-slt", "--", archive});
     if (listing.exitCode != 0) return false;
-    const std::vector<extract::ListedEntry> entries = ListedEntries(listing.output);
+    const std::vector<extract::ListedEntry> entries =
+        extract::SevenZipTechnicalEntries(listing.output);
     if (entries.empty() || !extract::FirstUnsafeEntry(entries).empty()) return false;
     for (const extract::ListedEntry& entry : entries)
         if (entry.isLink) return false; // a theme is plain files and folders

@@ -760,7 +760,6 @@ void BrowserView::OpenCurrentFolderItem() {
 }
 
 void BrowserView::GoUpFolder() {
-    RecordStandIn(state_, "GoUp");
     if (state_.BackendKey != "FILEBROWSER") {
         // Up from the archive's top level leads to the folder that holds it.
         std::string level = state_.listingState.currentLevel;

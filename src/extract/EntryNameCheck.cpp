@@ -62,6 +62,46 @@ std::string FirstUnsafeEntry(const std::vector<ListedEntry>& entries) {
     return "";
 }
 
+namespace {
+
+// 7z shows the Unix mode after the Windows attributes, as "A lrwxrwxrwx" or "A_ -lrwxrwxrwx"
+// depending on its version.
+bool AttributesNameALink(const std::string& line) {
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+        if (word.rfind("-", 0) == 0) word.erase(0, 1);
+        if (word.size() == 10 && word[0] == 'l' &&
+            word.find_first_not_of("rwxsStT-", 1) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<ListedEntry> SevenZipTechnicalEntries(const std::string& output) {
+    std::vector<ListedEntry> entries;
+    const size_t start = output.find("\n----------");
+    if (start == std::string::npos) return entries;
+    size_t at = start + 1;
+    while (at < output.size()) {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Path = ", 0) == 0) {
+            entries.push_back({line.substr(7), false, false, {}});
+        } else if (!entries.empty() &&
+                   ((line.rfind("Attributes = ", 0) == 0 && AttributesNameALink(line)) ||
+                    (line.rfind("Symbolic Link = ", 0) == 0 && line.size() > 16))) {
+            entries.back().isLink = true;
+        }
+        at = end + 1;
+    }
+    return entries;
+}
+
 std::vector<ListedEntry> ZpaqListingEntries(const std::string& output) {
     std::vector<ListedEntry> entries;
     std::istringstream lines(output);

@@ -24,6 +24,10 @@ bool IsSafeEntryName(const std::string& name);
 // link of the same listing, or a hard link whose target is an unsafe name.
 std::string FirstUnsafeEntry(const std::vector<ListedEntry>& entries);
 
+// The entries of a 7z technical listing ("l -slt": "Path = ..." after the "----------" line),
+// links marked.
+std::vector<ListedEntry> SevenZipTechnicalEntries(const std::string& output);
+
 // The entries of zpaq's "l" listing ("- date time size attributes name" lines).
 std::vector<ListedEntry> ZpaqListingEntries(const std::string& output);
 

@@ -41,3 +41,41 @@ std::vector<bool> TicksAfterSingleClick(size_t count, size_t clicked) {
     if (clicked < count) result[clicked] = true;
     return result;
 }
+
+std::string WebSearchQuery(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string query;
+    for (const unsigned char c : text) {
+        if (c == ' ') {
+            query += '+';
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '.' || c == '_' || c == '~') {
+            query += char(c);
+        } else {
+            query += '%';
+            query += kHex[c >> 4];
+            query += kHex[c & 15];
+        }
+    }
+    return query;
+}
+
+std::vector<std::string> WebSearchAddresses(const std::string& text,
+                                            const std::vector<bool>& ticked) {
+    const std::string query = WebSearchQuery(text);
+    std::vector<std::string> addresses;
+    const auto& sites = WebSearchSites();
+    for (size_t k = 0; k < sites.size() && k < ticked.size(); ++k) {
+        if (!ticked[k]) continue;
+        const std::string search = sites[k].searchUrl;
+        if (!query.empty()) {
+            addresses.push_back(search + query);
+            continue;
+        }
+        // The home page: scheme and host of the search address.
+        const size_t host = search.find("://");
+        const size_t path = search.find('/', host == std::string::npos ? 0 : host + 3);
+        addresses.push_back(search.substr(0, path == std::string::npos ? search.size() : path + 1));
+    }
+    return addresses;
+}

@@ -28,3 +28,12 @@ std::vector<bool> TicksForSingleSelection(const std::vector<bool>& ticked);
 // A click on a site while only one may be ticked: that site alone is ticked, even when the click
 // had just unticked it.
 std::vector<bool> TicksAfterSingleClick(size_t count, size_t clicked);
+
+// The query part of a search address: blanks become "+", every other byte outside letters,
+// digits and "-._~" is percent-encoded, so "&", "#", "?" and "%" in a name stay in the query.
+std::string WebSearchQuery(const std::string& text);
+
+// The addresses to open for the ticked sites, in list order: the search address with the query
+// appended, or the site's home page when the query is empty.
+std::vector<std::string> WebSearchAddresses(const std::string& text,
+                                            const std::vector<bool>& ticked);

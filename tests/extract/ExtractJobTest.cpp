@@ -329,6 +329,18 @@ TEST(ExtractJob, EntryNamesAndSubPaths) {
     EXPECT_EQ(entries[0].name, "../x");
     EXPECT_EQ(entries[2].name, "dir with blanks/a b.txt");
 
+    // Both forms 7z versions give a link's mode in; a file's mode is no link.
+    entries = extract::SevenZipTechnicalEntries("7-Zip\n--\nPath = a.7z\n----------\n"
+                                                "Path = new\nAttributes = A lrwxrwxrwx\n\n"
+                                                "Path = old\nAttributes = A_ -lrwxrwxrwx\n\n"
+                                                "Path = file\nAttributes = A -rw-r--r--\n\n"
+                                                "Path = named\nSymbolic Link = /etc\n");
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_TRUE(entries[0].isLink);
+    EXPECT_TRUE(entries[1].isLink);
+    EXPECT_FALSE(entries[2].isLink);
+    EXPECT_TRUE(entries[3].isLink);
+
     std::string sub;
     EXPECT_TRUE(extract::NormalizeTwoStepSubPath("docs//img\\", sub));
     EXPECT_EQ(sub, "docs/img/");

@@ -1,0 +1,333 @@
+#include "app/AppTestSupport.h"
+#include "app/ArchiveOpening.h"
+#include "app/BrowserItemCommands.h"
+#include "app/BrowserPage.h"
+#include "app/BrowserViewCommands.h"
+#include "app/ListingCommands.h"
+#include "app/ProgramWindows.h"
+#include "browser/BrowserView.h"
+#include "platform/ChildProcess.h"
+#include "util/ItemGroups.h"
+#include "util/ScriptedRun.h"
+#include "util/UnitWeb.h"
+#include "util/WebSearchSites.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+// The next modal window to open is closed with result; the answer of a question.
+void AnswerNextModal(int result) {
+    QTimer::singleShot(50, [result] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(result);
+        else
+            AnswerNextModal(result);
+    });
+}
+
+struct ShownBrowser {
+    app_test::ScratchUser user;
+    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
+    BrowserView& view() { return *form->browserView; }
+    QAbstractItemModel& model() { return *form->browser->ListViewBrowser->model(); }
+    QStringList Names() {
+        QStringList names;
+        for (int row = 0; row < model().rowCount(); ++row)
+            names << model().index(row, 0).data().toString();
+        return names;
+    }
+    void Trigger(const char* name) {
+        auto* action = form->designed.Get<QAction>(name);
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    QStringList Ticked(const QStringList& names) {
+        QStringList ticked;
+        for (const QString& name : names)
+            if (auto* action = form->designed.Get<QAction>(name))
+                if (action->isChecked()) ticked << name;
+        return ticked;
+    }
+};
+
+} // namespace
+
+TEST(BrowserViewCommands, FoldersFirstAndSortingTwiceReverses) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    std::filesystem::create_directory(fx.path() + "zz");
+    std::ofstream(fx.path() + "aa") << "a";
+    std::ofstream(fx.path() + "mm") << "m";
+    b.view().BrowsePath(fx.path());
+    ASSERT_EQ(b.Names(), (QStringList{"zz", "aa", "mm"}));
+
+    b.Trigger("mdirbeforefiles");
+    EXPECT_EQ(b.form->state.settings.DirsBeforeFiles, 0);
+    EXPECT_EQ(b.Names(), (QStringList{"aa", "mm", "zz"}));
+
+    b.view().ListViewBrowserColumnClick(0);
+    EXPECT_EQ(b.Names(), (QStringList{"zz", "mm", "aa"}));
+    b.view().ListViewBrowserColumnClick(0);
+    EXPECT_EQ(b.Names(), (QStringList{"aa", "mm", "zz"}));
+
+    b.Trigger("mdirbeforefiles");
+    EXPECT_EQ(b.form->state.settings.DirsBeforeFiles, 1);
+    EXPECT_EQ(b.Names().front(), "zz");
+}
+
+TEST(BrowserViewCommands, ChecksumAlgorithmCaptionsTheColumnAndTicksOneItem) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    b.view().BrowsePath(fx.path());
+    QStringList items;
+    for (const char* name : {"pob_adler", "pob_crc32", "pob_sha256", "pob_whirlpool"})
+        items << name;
+
+    SetChecksumAlgorithm(*b.form, 12);
+    EXPECT_EQ(b.Ticked(items), QStringList{"pob_sha256"});
+    bool captioned = false;
+    for (int column = 0; column < b.model().columnCount(); ++column)
+        captioned |= b.model().headerData(column, Qt::Horizontal).toString() == "SHA256";
+    EXPECT_TRUE(captioned);
+
+    SetChecksumAlgorithm(*b.form, 0);
+    EXPECT_TRUE(b.Ticked(items).isEmpty());
+
+    b.Trigger("pob_crc32");
+    EXPECT_EQ(b.form->state.settings.BrowserHashAlgorithm, 4);
+    EXPECT_EQ(b.Ticked(items), QStringList{"pob_crc32"});
+}
+
+TEST(BrowserViewCommands, SearchSwitchesAndAddressStyleFollowTheirSettings) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    SetSimpleSearch(*b.form, 0);
+    SetRecursiveSearch(*b.form, 1);
+    EXPECT_EQ(b.Ticked({"msimplesearch", "mrecsearch", "pmsrec"}),
+              (QStringList{"mrecsearch", "pmsrec"}));
+    b.Trigger("msimplesearch");
+    EXPECT_EQ(b.form->state.settings.SimpleSearch, 1);
+
+    SetToolbarPreset(*b.form, 2);
+    EXPECT_EQ(b.Ticked({"pmtool1", "pmtool2", "pmtool3"}), QStringList{"pmtool2"});
+    SetToolbarPreset(*b.form, -1);
+    EXPECT_EQ(b.form->state.settings.ToolbarVisible, 2);
+
+    SetStylePreset(*b.form, 0);
+    EXPECT_TRUE(b.form->browser->PanelClickAddress->isHidden());
+    EXPECT_TRUE(b.form->browser->EditOpenInInteractive->isEnabled());
+    SetStylePreset(*b.form, 3);
+    EXPECT_FALSE(b.form->browser->PanelClickAddress->isHidden());
+    EXPECT_FALSE(b.form->browser->EditOpenInInteractive->isEnabled());
+    EXPECT_EQ(b.Ticked({"mbtext", "mbkde", "mbgnome", "mbgnome4", "mbmac"}),
+              QStringList{"mbgnome4"});
+}
+
+TEST(BrowserViewCommands, UpGoesToTheParentThenToTheComputerView) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    std::filesystem::create_directory(fx.path() + "sub");
+    b.view().BrowsePath(fx.path() + "sub/");
+    b.view().GoUpFolder();
+    EXPECT_EQ(b.view().Location(), fx.path());
+    b.view().BrowsePath("/");
+    b.view().GoUpFolder();
+    EXPECT_TRUE(b.view().IsComputerView());
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(BrowserViewCommands, SavedListingKeepsItsColumnsWhateverTheNames) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    testing_support::TempFolder out;
+    std::filesystem::create_directory(fx.path() + "zz");
+    std::ofstream(fx.path() + "a;b.txt") << "abc";
+    std::ofstream(fx.path() + "say \"hi\"") << "q";
+    std::ofstream(fx.path() + "tab\there") << "t";
+    b.view().BrowsePath(fx.path());
+    scripted_run::Activate();
+
+    scripted_run::QueueFileAnswer("");
+    EXPECT_FALSE(SaveListingAs(*b.form, "csv", ";"));
+
+    scripted_run::QueueFileAnswer(out.path() + "list.csv");
+    ASSERT_TRUE(SaveListingAs(*b.form, "csv", ";"));
+    const std::string csv = ReadAll(out.path() + "list.csv");
+    ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    const std::vector<std::string> rows = Lines(csv.substr(3));
+    ASSERT_EQ(rows.size(), 4u); // no header
+    EXPECT_EQ(rows[0].substr(0, 3), "zz;");
+    int quoted = 0;
+    for (const std::string& row : rows) {
+        EXPECT_EQ(row.back(), ';') << row;
+        if (row.rfind("\"a;b.txt\";", 0) == 0) ++quoted;
+        if (row.rfind("\"say \"\"hi\"\"\";", 0) == 0) ++quoted;
+    }
+    EXPECT_EQ(quoted, 2) << csv;
+
+    scripted_run::QueueFileAnswer(out.path() + "list.tsv");
+    ASSERT_TRUE(SaveListingAs(*b.form, "tsv", ";"));
+    for (const std::string& row : Lines(ReadAll(out.path() + "list.tsv").substr(3))) {
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 8) << row;
+        EXPECT_EQ(row.find("tab\there"), std::string::npos);
+    }
+}
+
+namespace {
+
+// A 7z holding the folders a/b and c, made with the real archiver.
+std::string Make7z(const std::string& folder) {
+    std::filesystem::create_directories(folder + "src/a/b");
+    std::filesystem::create_directories(folder + "src/c");
+    const std::string archive = folder + "t.7z";
+    EXPECT_EQ(
+        platform::RunAndCapture({"7zz", "a", archive, "a", "c"}, {}, folder + "src/").exitCode, 0);
+    return archive;
+}
+
+} // namespace
+
+TEST(BrowserViewCommands, NewFolderInTheFolderShownAndInsideA7zLevel) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    b.view().BrowsePath(fx.path());
+    AnswerNextModal(1);
+    EXPECT_EQ(CreateNewFolderNamed(*b.form, "report."), NewFolderOutcome::InvalidName);
+    EXPECT_NE(InvalidFolderNameMessage(*b.form, "report.").find("is not a valid name."),
+              std::string::npos);
+    EXPECT_EQ(CreateNewFolderNamed(*b.form, "fresh"), NewFolderOutcome::Created);
+    EXPECT_TRUE(std::filesystem::is_directory(fx.path() + "fresh"));
+    EXPECT_TRUE(b.Names().contains("fresh"));
+    EXPECT_EQ(CreateNewFolderNamed(*b.form, "fresh"), NewFolderOutcome::Exists);
+
+    const std::string archive = Make7z(fx.path());
+    OpenArchiveOrFolder(b.form->state, archive);
+    ASSERT_EQ(b.form->state.BackendKey, "UN7Z");
+    b.form->state.archiveBrowser.BrowseArchiveLevel("a/");
+    EXPECT_EQ(CreateNewFolderNamed(*b.form, "new one"), NewFolderOutcome::Created);
+    const std::string listed = platform::RunAndCapture({"7zz", "l", archive}).output;
+    EXPECT_NE(listed.find("a/new one"), std::string::npos) << listed;
+}
+
+TEST(BrowserViewCommands, UpInsideA7zWalksItsLevelsThenLeavesIt) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    const std::string archive = Make7z(fx.path());
+    OpenArchiveOrFolder(b.form->state, archive);
+    ASSERT_EQ(b.form->state.BackendKey, "UN7Z");
+    b.form->state.archiveBrowser.BrowseArchiveLevel("a/b/");
+    b.view().GoUpFolder();
+    EXPECT_EQ(b.form->state.listingState.currentLevel, "a/");
+    EXPECT_EQ(b.Names(), QStringList{"b"});
+    b.view().GoUpFolder();
+    EXPECT_EQ(b.form->state.listingState.currentLevel, "");
+    b.view().GoUpFolder();
+    EXPECT_EQ(b.form->state.BackendKey, "FILEBROWSER");
+    EXPECT_EQ(b.view().Location(), fx.path());
+}
+
+TEST(BrowserViewCommands, WebSearchHandsTheOpenerAnEncodedQuery) {
+    EXPECT_EQ(WebSearchQuery("a&b c"), "a%26b+c");
+    EXPECT_EQ(WebSearchQuery("#?%/"), "%23%3F%25%2F");
+    std::vector<bool> ticks(kWebSearchSiteCount, false);
+    ticks[2] = true;
+    EXPECT_EQ(WebSearchAddresses("", ticks), std::vector<std::string>{"https://www.bing.com/"});
+
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    const std::string received = fx.path() + "received.txt";
+    const std::string opener = fx.path() + "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + received + "'\n";
+    ::chmod(opener.c_str(), 0755);
+    ::setenv("TESSARO_OPENER", opener.c_str(), 1);
+    TFormWeb& web = *b.form->windows.FormWeb;
+    ticks.assign(kWebSearchSiteCount, false);
+    ticks[6] = ticks[15] = true;
+    web.CheckGroupWeb->SetTicks(ticks);
+    AnswerNextModal(2);
+    WebSearch(*b.form, "cancelled");
+    AnswerNextModal(1);
+    WebSearch(*b.form, "a&b c");
+    for (int i = 0; i < 100 && Lines(ReadAll(received)).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::setenv("TESSARO_OPENER", "true", 1);
+    std::vector<std::string> opened = Lines(ReadAll(received));
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://en.wikipedia.org/w/index.php?search=a%26b+c",
+                                        "https://www.google.com/search?q=a%26b+c"}));
+}
+
+TEST(BrowserViewCommands, SaveACopyWritesTheSameBytesAndAsksBeforeReplacing) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    testing_support::TempFolder out;
+    const std::string bytes("binary\0data\r\n", 13);
+    std::ofstream(fx.path() + "one.bin", std::ios::binary) << bytes;
+    std::ofstream(fx.path() + "two.bin") << "2";
+    b.view().BrowsePath(fx.path());
+    scripted_run::Activate();
+    auto* list = b.form->browser->ListViewBrowser;
+    const int one = int(b.Names().indexOf("one.bin"));
+    ASSERT_GE(one, 0);
+    list->selectAll();
+    EXPECT_FALSE(SaveCopyAs(*b.form)); // two marked: no source
+    list->clearSelection();
+    list->setCurrentIndex(b.model().index(one, 0));
+    list->selectionModel()->select(b.model().index(one, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    scripted_run::QueueFileAnswer(out.path() + "copy.bin");
+    ASSERT_TRUE(SaveCopyAs(*b.form));
+    EXPECT_EQ(ReadAll(out.path() + "copy.bin"), bytes);
+
+    std::ofstream(out.path() + "copy.bin") << "keep me";
+    scripted_run::QueueFileAnswer(out.path() + "copy.bin");
+    AnswerNextModal(7); // No: the file stays
+    SaveCopyAs(*b.form);
+    EXPECT_EQ(ReadAll(out.path() + "copy.bin"), "keep me");
+    scripted_run::QueueFileAnswer(out.path() + "copy.bin");
+    AnswerNextModal(6);
+    EXPECT_TRUE(SaveCopyAs(*b.form));
+    EXPECT_EQ(ReadAll(out.path() + "copy.bin"), bytes);
+}
