@@ -8,6 +8,7 @@
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/RarDetection.h"
+#include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "config/SessionState.h"

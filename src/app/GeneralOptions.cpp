@@ -1,5 +1,6 @@
 #include "app/GeneralOptions.h"
 
+#include "app/BrowserViewCommands.h"
 #include "app/CodePageMenus.h"
 #include "app/MainWindowAccess.h"
 #include "app/OptionControlsFill.h"
@@ -75,7 +76,7 @@ public:
         return !folder.empty();
     }
     void SetChecksumAlgorithm(int algorithm) override {
-        ::SetChecksumAlgorithm(form_.state, algorithm);
+        ::SetChecksumAlgorithm(form_, algorithm);
     }
 
 private:

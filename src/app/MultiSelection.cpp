@@ -229,7 +229,7 @@ std::string MultiLockPath(const ProgramFolders& folders, const std::string& name
 
 std::string MultiListFolderPath(const std::string& workFolder, const std::string& kind,
                                 const std::tm& date) {
-    char digits[8];
+    char digits[40];
     std::snprintf(digits, sizeof digits, "%02d%02d%02d", date.tm_year % 100, date.tm_mon + 1,
                   date.tm_mday);
     return workFolder + kind + digits;
