@@ -103,8 +103,27 @@ void BrowserPage::BuildBody() {
     SplitterSide = Named(new QSplitter(Qt::Horizontal, PanelOpen), "SplitterSide");
     SplitterSide->setChildrenCollapsible(false);
 
+    // Left of the splitter: the place buttons (Panelside) and the trees (Panelnav); the side
+    // panel's mode shows one of them or neither.
+    auto* sidePane = new QWidget(SplitterSide);
+    auto* sideRow = new QHBoxLayout(sidePane);
+    sideRow->setContentsMargins(0, 0, 0, 0);
+    sideRow->setSpacing(0);
+    Panelside = Named(new QWidget(sidePane), "Panelside");
+    auto* buttons = new QVBoxLayout(Panelside);
+    buttons->setContentsMargins(8, 4, 8, 4);
+    buttons->setSpacing(2);
+    buttons->addStretch(1);
+    Panelside->hide();
+    Panelnav = Named(new QWidget(sidePane), "Panelnav");
+    auto* trees = new QVBoxLayout(Panelnav);
+    trees->setContentsMargins(0, 0, 0, 0);
+    sideRow->addWidget(Panelside);
+    sideRow->addWidget(Panelnav, 1);
+
     // The side panel shows the places; the navigation fills and follows them.
-    TreeViewNav = Named(new QTreeWidget(SplitterSide), "TreeViewNav");
+    TreeViewNav = Named(new QTreeWidget(Panelnav), "TreeViewNav");
+    trees->addWidget(TreeViewNav);
     TreeViewNav->setHeaderHidden(true);
     TreeViewNav->setRootIsDecorated(false);
     QStyle* style = QApplication::style();
@@ -140,7 +159,7 @@ void BrowserPage::BuildBody() {
     ListViewBrowser->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListViewBrowser->setSortingEnabled(false);
 
-    SplitterSide->addWidget(TreeViewNav);
+    SplitterSide->addWidget(sidePane);
     SplitterSide->addWidget(ListViewBrowser);
     SplitterSide->setStretchFactor(0, 0);
     SplitterSide->setStretchFactor(1, 1);

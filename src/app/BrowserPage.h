@@ -35,6 +35,8 @@ public:
 
     // Navigation side panel and the list.
     QSplitter* SplitterSide = nullptr;
+    QWidget* Panelside = nullptr; // the place buttons
+    QWidget* Panelnav = nullptr;  // the navigation tree and the shell tree
     QTreeWidget* TreeViewNav = nullptr;
     QTableView* ListViewBrowser = nullptr; // a view over the listing model
     QFrame* PanelProgress = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/MainWindowDesignData.h"
 #include "app/UnitKivch.h"
+#include "app/WidgetNames.h"
 #include "util/ItemGroups.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -256,4 +258,28 @@ void ConnectDropDownMenu(TFormKivch& form, const QString& buttonName, const QStr
         QObject::connect(button, &QAbstractButton::clicked, &form, [button, menu] {
             menu->popup(button->mapToGlobal(QPoint(0, button->height())));
         });
+}
+
+namespace {
+
+// Runs an action when the watched widget is clicked.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent), action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) action_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
+void OnWidgetClick(QWidget* widget, std::function<void()> action) {
+    if (widget != nullptr) widget->installEventFilter(new ClickFilter(widget, std::move(action)));
 }

@@ -203,3 +203,8 @@ void MainWindowHooks::ApplyTarPipeOption() {
 void MainWindowHooks::ApplyUntarPipeOption() {
     ::ApplyUntarPipeOption(form_);
 }
+
+void MainWindowHooks::RequestCancel() {
+    // The one flag that scans, sorts, list tools and child processes test between items.
+    form_.state.browserView.CancelScan = true;
+}

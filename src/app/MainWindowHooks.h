@@ -46,6 +46,7 @@ public:
     bool SaveTabs() override;
     void DeleteOpenArchiveTempFolders() override;
     void CleanTempFolders() override;
+    void RequestCancel() override;
 
 private:
     TFormKivch& form_;

@@ -6,6 +6,7 @@
 #include "app/BookmarksWindow.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
+#include "app/BrowserViewCommands.h"
 #include "app/CodePageMenus.h"
 #include "app/CommandLineOpen.h"
 #include "app/CompressionSettingsCommands.h"
@@ -22,6 +23,7 @@
 #include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/SessionCommands.h"
+#include "app/SidePanelWindow.h"
 #include "app/StandIns.h"
 #include "app/StartupRules.h"
 #include "app/SystemToolCommands.h"
@@ -30,7 +32,6 @@
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
 #include "app/ViewCommands.h"
-#include "app/BrowserViewCommands.h"
 #include "app/WindowLook.h"
 #include "appearance/SystemColors.h"
 #include "browser/BrowserView.h"
@@ -194,24 +195,18 @@ void TFormKivch::RestoreSideViews() {
     ShowSmartSortCheck(*this);
     UpdateMainMenuForPage(state);
 
-    SetSidebarMode(state, settings.NavigationBarMode);
+    SetSidebarMode(*this, settings.NavigationBarMode);
     SetAddressBarOption(*this, settings.AddressBarMode);
     SetTabsOption(*this, settings.TabBarMode);
     SetBrowserFilterOption(state, settings.BrowserAdvancedFilters);
     ::ApplyToolbarStyle(state);
+    ApplyToolbarLayout(*this);
     SetToolbarPreset(*this, -1);
     SetIconSize(*this, settings.BrowserIconSize);
-    ApplyPanelLayout(state);
+    ApplyPanelLayout(*this);
 
     const std::string bottom = BottomPanelName(settings.StatusBarView);
-    if (!bottom.empty()) ShowSidePanel(state, bottom);
-
-    const int side = ScaleByPercent(settings.SidebarSize, state.sizes.UiSizeBase);
-    QSplitter* splitter = browser->SplitterSide;
-    int total = 0;
-    for (int size : splitter->sizes())
-        total += size;
-    splitter->setSizes({side, std::max(total - side, 1)});
+    if (!bottom.empty()) ShowSidePanel(*this, bottom);
     SetSearchSplitterPosition(state, settings.SearchBarPosition);
 
     SetThumbnails(*this, settings.ShowThumbnails);

@@ -25,22 +25,6 @@ const char* const kPageCaptions[8] = {"General",      "Advanced",     "Archive m
                                       "File manager", "Applications", "Theme",
                                       "Help",         "About"};
 
-// Runs an action when the watched label is clicked.
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QObject* parent, std::function<void()> action)
-        : QObject(parent), action_(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) action_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> action_;
-};
-
 QByteArray NumberedName(const char* prefix, int n) {
     return QByteArray(prefix) + QByteArray::number(n);
 }
@@ -102,8 +86,7 @@ QWidget* OptionsPages::BuildTitleColumn() {
         LabelTitleOptions[i]->setObjectName(NumberedName("LabelTitleOptions", i + 1));
         LabelTitleOptions[i]->setMinimumHeight(28);
         LabelTitleOptions[i]->setCursor(Qt::PointingHandCursor);
-        LabelTitleOptions[i]->installEventFilter(
-            new ClickFilter(LabelTitleOptions[i], [this, i] { ShowPage(i + 1); }));
+        OnWidgetClick(LabelTitleOptions[i], [this, i] { ShowPage(i + 1); });
         row->addWidget(ShapeOptions[i]);
         row->addWidget(LabelTitleOptions[i], 1);
         column->addWidget(tab);

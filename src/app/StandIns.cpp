@@ -19,11 +19,8 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"FillOptionSearchList", "settings pages: option search"},
         {"UpdateMainMenuForPage", "tool bar, side panel and window layout"},
-        {"SetSidebarMode", "browser navigation: side panel"},
         {"SetBrowserFilterOption", "task options"},
         {"ApplyToolbarStyle", "tool bar, side panel and window layout"},
-        {"ApplyPanelLayout", "tool bar, side panel and window layout"},
-        {"ShowSidePanel", "tool bar, side panel and window layout"},
         {"SetSearchSplitterPosition", "browser commands: search"},
         {"SetRenameFilesOnly", "browser commands: rename"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
@@ -140,24 +137,12 @@ void UpdateMainMenuForPage(AppState& state) {
     RecordStandIn(state, "UpdateMainMenuForPage");
 }
 
-void SetSidebarMode(AppState& state, int /*mode*/) {
-    RecordStandIn(state, "SetSidebarMode");
-}
-
 void SetBrowserFilterOption(AppState& state, int /*option*/) {
     RecordStandIn(state, "SetBrowserFilterOption");
 }
 
 void ApplyToolbarStyle(AppState& state) {
     RecordStandIn(state, "ApplyToolbarStyle");
-}
-
-void ApplyPanelLayout(AppState& state) {
-    RecordStandIn(state, "ApplyPanelLayout");
-}
-
-void ShowSidePanel(AppState& state, const std::string& /*name*/) {
-    RecordStandIn(state, "ShowSidePanel");
 }
 
 void SetSearchSplitterPosition(AppState& state, int /*position*/) {

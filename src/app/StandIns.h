@@ -31,11 +31,8 @@ void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
 void FillOptionSearchList(AppState& state);
 void UpdateMainMenuForPage(AppState& state);
-void SetSidebarMode(AppState& state, int mode);
 void SetBrowserFilterOption(AppState& state, int option);
 void ApplyToolbarStyle(AppState& state);
-void ApplyPanelLayout(AppState& state);
-void ShowSidePanel(AppState& state, const std::string& name);
 void SetSearchSplitterPosition(AppState& state, int position);
 void SetRenameFilesOnly(AppState& state, int on);
 // The archive page's two TAR pipe check boxes from their settings.

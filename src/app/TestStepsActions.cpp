@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -216,6 +217,20 @@ StepPlan PlanItemSet(QObject* control, int item, const std::string& value) {
     return Invalid("the control has no items to set");
 }
 
+// The first handle of the splitter dragged to position, as the user's drag moves it.
+void DragSplitter(QSplitter* splitter, int position) {
+    QList<int> sizes = splitter->sizes();
+    int rest = -position;
+    for (int size : sizes)
+        rest += size;
+    for (int i = 2; i < sizes.size(); ++i)
+        rest -= sizes[i];
+    sizes[0] = position;
+    sizes[1] = std::max(1, rest);
+    splitter->setSizes(sizes);
+    emit splitter->splitterMoved(position, 1);
+}
+
 StepPlan PlanControlSet(QObject* control, const std::string& value) {
     const QString text = QString::fromStdString(value);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
@@ -264,6 +279,12 @@ StepPlan PlanControlSet(QObject* control, const std::string& value) {
         auto index = IndexValue(value);
         if (!index || *index >= bar->count()) return Invalid("no such tab");
         return Ready([bar, i = *index] { bar->setCurrentIndex(i); });
+    }
+    if (auto* splitter = qobject_cast<QSplitter*>(control)) {
+        auto position = ParseWholeNumber(value);
+        if (!position || *position < 0 || splitter->count() < 2)
+            return Invalid("the value is not a position of the splitter's first handle");
+        return Ready([splitter, x = int(*position)] { DragSplitter(splitter, x); });
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
         auto index = IndexValue(value);

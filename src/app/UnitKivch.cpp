@@ -41,6 +41,8 @@
 #include "app/SelectionToArchive.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
+#include "app/SidePanelWindow.h"
+#include "app/StyleMenuWindow.h"
 #include "app/SystemToolCommands.h"
 #include "app/TaskScriptPages.h"
 #include "app/TrayCommands.h"
@@ -146,6 +148,8 @@ void TFormKivch::ConnectControls() {
     ConnectMainMenuCommands(*this);
     ConnectTrayCommands(*this);
     ConnectCodePageMenus(*this);
+    ConnectSidePanel(*this);
+    ConnectStyleMenu(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

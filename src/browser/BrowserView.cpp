@@ -137,10 +137,6 @@ void BrowserView::ConnectList() {
                 if (!applyingMarks_ && current.isValid()) currentRow_ = size_t(current.row()) + 1;
             });
     connect(page_.ctrlup, &QToolButton::clicked, this, [this] { GoUpFolder(); });
-    if (page_.ImageListSearch)
-        connect(page_.ImageListSearch, &QToolButton::clicked, this, [this] {
-            if (state_.browserView.InBusyState) state_.browserView.CancelScan = true;
-        });
 }
 
 // --- listing a folder
@@ -514,14 +510,9 @@ void BrowserView::BeginBusy() {
     QTableView* list = page_.ListViewBrowser;
     savedContextMenuPolicy_ = int(list->contextMenuPolicy());
     list->setContextMenuPolicy(Qt::NoContextMenu);
-    if (QToolButton* search = page_.ImageListSearch) {
-        search->setIcon(ProgramIcon("bmp16_stop", QStyle::SP_BrowserStop));
-        search->setToolTip(Q(Texts().stop));
-    }
     view.BusyState = 1;
     view.BusyTicks = 1;
-    for (const char* name : {"Panelnav", "PanelListBar", "Panelside"})
-        if (auto* panel = window_->findChild<QWidget*>(name)) panel->setEnabled(false);
+    SetNavigationEnabled(false);
     view.InBusyState = true;
 }
 
@@ -538,14 +529,29 @@ void BrowserView::EndBusy() {
         search->setIcon(ProgramIcon("bmp16_search", QStyle::SP_FileDialogContentsView));
         search->setToolTip(Q(Texts().search));
     }
-    for (const char* name : {"Panelnav", "PanelListBar", "Panelside"})
-        if (auto* panel = window_->findChild<QWidget*>(name)) panel->setEnabled(true);
+    SetNavigationEnabled(true);
     view.BusyState = 0;
 }
 
+void BrowserView::SetNavigationEnabled(bool enabled) {
+    for (const char* name : {"Panelnav", "Panelside"})
+        if (auto* panel = window_->findChild<QWidget*>(name)) panel->setEnabled(enabled);
+    // The search button stays usable: it is the stop button while the work lasts.
+    for (QWidget* control : page_.PanelListBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control != page_.ImageListSearch) control->setEnabled(enabled);
+}
+
 void BrowserView::BusyTimerTick() {
-    if (!state_.browserView.InBusyState) return;
+    browser::BrowserViewState& view = state_.browserView;
+    if (!view.InBusyState) return;
     page_.ListViewBrowser->viewport()->setCursor(Qt::WaitCursor);
+    // Only work that outlasts the first tick offers the stop button.
+    if (view.BusyState != 1) return;
+    view.BusyState = 2;
+    if (QToolButton* search = page_.ImageListSearch) {
+        search->setIcon(ProgramIcon("bmp16_stop", QStyle::SP_BrowserStop));
+        search->setToolTip(Q(Texts().stop));
+    }
 }
 
 // --- sorting

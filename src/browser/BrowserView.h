@@ -154,6 +154,8 @@ private:
     bool ListFolder(const std::string& path, bool flat);
     void SetLocationText(const std::string& text);
     std::array<int, browser::kListColumnCount> ColumnWidthsNow() const;
+    // The side panel and the address bar, all but the search button.
+    void SetNavigationEnabled(bool enabled);
     void BusyTimerTick();
     // The columns' captions and widths for the current location, mode and settings.
     browser::ColumnLayout ColumnLayoutNow() const;

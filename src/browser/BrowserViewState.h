@@ -16,6 +16,8 @@ namespace browser {
 struct BrowserViewState {
     // The address bar's shape of the style presets: 0 arrows, 1 and 2 sized to the levels.
     int32_t AddressBarShape = 0;
+    // The side splitter was last fitted to the place buttons (or to nothing).
+    bool SidebarNarrowed = false;
 
     // Locations.
     std::string LastListedPath;   // the listed folder with its trailing "/"; empty for none
