@@ -89,7 +89,9 @@ void PlaceSideSplitter(TFormKivch& form, int x, bool draggable) {
 void RestoreSidebarWidth(TFormKivch& form) {
     browser::BrowserViewState& view = form.state.browserView;
     Settings& settings = form.state.settings;
-    if (view.SidebarNarrowed) settings.SidebarSize = browser::kDefaultSidebarSize;
+    // A tree at no width would be invisible: the narrow modes store 0 for themselves.
+    if (view.SidebarNarrowed || settings.SidebarSize <= 0)
+        settings.SidebarSize = browser::kDefaultSidebarSize;
     PlaceSideSplitter(
         form, browser::SplitterXForSidebarSize(settings.SidebarSize, ScalePercent(form)), true);
     view.SidebarNarrowed = false;

@@ -3,13 +3,14 @@
 
 #include "BrowserWindowFixture.h"
 #include "app/StyleMenuWindow.h"
-#include "browser/BrowserView.h"
 #include "appearance/ThemeColors.h"
+#include "browser/BrowserView.h"
 #include "config/ConfFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -179,7 +180,10 @@ TEST(SidePanelWindow, SearchButtonOpensItsMenuWhenIdleAndStopsALongListing) {
     QMenu* menu = w.Menu("pmresetsearch");
     EXPECT_TRUE(menu->isVisible());
     QWidget* panel = w.form->browser->PanelListSearch;
-    EXPECT_EQ(menu->pos().x(), panel->mapToGlobal(QPoint(panel->width(), 0)).x());
+    // At the panel's right edge, unless the screen's edge pushes it back.
+    const int right = panel->mapToGlobal(QPoint(panel->width(), 0)).x();
+    const QRect screen = menu->screen()->availableGeometry();
+    EXPECT_EQ(menu->pos().x(), std::min(right, screen.right() + 1 - menu->width()));
     menu->hide();
 
     // A flat view of a big tree: once the stop picture shows, a click ends the listing.
