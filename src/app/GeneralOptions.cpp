@@ -75,9 +75,7 @@ public:
         folder = AskFolder(&form_, {});
         return !folder.empty();
     }
-    void SetChecksumAlgorithm(int algorithm) override {
-        ::SetChecksumAlgorithm(form_, algorithm);
-    }
+    void SetChecksumAlgorithm(int algorithm) override { ::SetChecksumAlgorithm(form_, algorithm); }
 
 private:
     QObject* Find(const std::string& name) const { return form_.designed.Find(Q(name)); }

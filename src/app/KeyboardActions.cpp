@@ -21,6 +21,7 @@
 #include "app/SelectionCommands.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
+#include "app/SidePanelWindow.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/TaskOptions.h"
@@ -267,7 +268,7 @@ void ShowHiddenKey(TFormKivch& form) {
 
 void SidePanelKey(TFormKivch& form, const char* grid, const char* panel) {
     auto* shown = form.designed.Get<QWidget>(grid);
-    ShowSidePanel(form.state, shown && shown->isVisible() ? "statusbar" : panel);
+    ShowSidePanel(form, shown && shown->isVisible() ? "statusbar" : panel);
 }
 
 void NewFolderOptionKey(TFormKivch& form) {

@@ -98,8 +98,7 @@ TEST(SidePanelProgram, StoredSideModeShowsAtStartAndIsStoredBack) {
     EXPECT_EQ(ConfValue(ReadText(user.ConfFile()), "[size of the navigation sidebar]"), "0");
 }
 
-// Disabled: under the test runner the first instance does not end after the restart yet.
-TEST(SidePanelProgram, DISABLED_DraggedWidthAtOneAndAHalfScaleSurvivesARestart) {
+TEST(SidePanelProgram, DraggedWidthAtOneAndAHalfScaleSurvivesARestart) {
     ScratchUser user;
     FirstRun(user);
     ASSERT_EQ(RunProgramWith("wait 300; click mz150").exitCode, 0);
@@ -117,8 +116,7 @@ TEST(SidePanelProgram, DISABLED_DraggedWidthAtOneAndAHalfScaleSurvivesARestart) 
     EXPECT_EQ(std::stoi(nav[4]) + std::stoi(nav[6]), 300);
 }
 
-// Disabled: under the test runner the first instance does not end after the restart yet.
-TEST(SidePanelProgram, DISABLED_MinimalPresetRestartsIntoItsLook) {
+TEST(SidePanelProgram, MinimalPresetRestartsIntoItsLook) {
     ScratchUser user;
     FirstRun(user);
     WriteConfValue(user, "[navigation bar]", "0");
@@ -144,8 +142,7 @@ TEST(SidePanelProgram, DISABLED_MinimalPresetRestartsIntoItsLook) {
     EXPECT_FALSE(QImage(QString::fromStdString(shot)).isNull());
 }
 
-// Disabled until it has run green here.
-TEST(ExtractHereLabel, DISABLED_TheNewFolderCaptionExtractsIntoANewFolderBesideTheArchive) {
+TEST(ExtractHereLabel, TheNewFolderCaptionExtractsIntoANewFolderBesideTheArchive) {
     ScratchUser user;
     testing_support::TempFolder temp;
     temp.Write("src/one.txt", "first");

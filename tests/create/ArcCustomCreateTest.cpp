@@ -20,8 +20,8 @@ using create_test::Page;
 struct ArcPage : Page {
     ArcPage() {
         settings.WorkingDirectoryMode = 4;
-        lists.add.Append(JobListRow{"/d/src", 0, 0, 0, 0, 0, 0, true});
-        lists.add.Append(JobListRow{"/d/-x", 0, 0, 0, 0, 0, 0, false});
+        lists.add.Append(JobListRow{.path = "/d/src", .isFolder = true});
+        lists.add.Append(JobListRow{.path = "/d/-x", .isFolder = false});
         Output("/d/", "out");
         options.FormatWord = "arc";
     }
@@ -101,7 +101,7 @@ TEST(ArcCreateTest, TheDispatcherRunsTheBuilderAndNeverASystemArc) {
 struct CustomPage : Page {
     CustomPage() {
         settings.WorkingDirectoryMode = 4;
-        lists.add.Append(JobListRow{"/d/a b", 0, 0, 0, 0, 0, 0, false});
+        lists.add.Append(JobListRow{.path = "/d/a b", .isFolder = false});
         Output("/d/", "out");
         c().SetText("EditNameCustom", "/usr/bin/tool");
         c().SetText("EditExtensionCustom", "zip");
@@ -166,7 +166,7 @@ struct RarPage : CustomPage {
         c().SetChecked("cbRARsavestreams", false);
         c().SetChecked("cbtimecreated", false);
         lists.add.Clear();
-        lists.add.Append(JobListRow{"/d/conv/*", 0, 0, 0, 0, 0, 0, true});
+        lists.add.Append(JobListRow{.path = "/d/conv/*", .isFolder = true});
     }
 };
 
