@@ -16,12 +16,19 @@ namespace fs = std::filesystem;
 using create::CreateCommand;
 using create_test::Page;
 
+JobListRow InputRow(const std::string& path, bool isFolder) {
+    JobListRow row;
+    row.path = path;
+    row.isFolder = isFolder;
+    return row;
+}
+
 // A page with two inputs below /d/, output /d/out, no work-folder switch.
 struct ArcPage : Page {
     ArcPage() {
         settings.WorkingDirectoryMode = 4;
-        lists.add.Append(JobListRow{.path = "/d/src", .isFolder = true});
-        lists.add.Append(JobListRow{.path = "/d/-x", .isFolder = false});
+        lists.add.Append(InputRow("/d/src", true));
+        lists.add.Append(InputRow("/d/-x", false));
         Output("/d/", "out");
         options.FormatWord = "arc";
     }
@@ -101,7 +108,7 @@ TEST(ArcCreateTest, TheDispatcherRunsTheBuilderAndNeverASystemArc) {
 struct CustomPage : Page {
     CustomPage() {
         settings.WorkingDirectoryMode = 4;
-        lists.add.Append(JobListRow{.path = "/d/a b", .isFolder = false});
+        lists.add.Append(InputRow("/d/a b", false));
         Output("/d/", "out");
         c().SetText("EditNameCustom", "/usr/bin/tool");
         c().SetText("EditExtensionCustom", "zip");
@@ -166,7 +173,7 @@ struct RarPage : CustomPage {
         c().SetChecked("cbRARsavestreams", false);
         c().SetChecked("cbtimecreated", false);
         lists.add.Clear();
-        lists.add.Append(JobListRow{.path = "/d/conv/*", .isFolder = true});
+        lists.add.Append(InputRow("/d/conv/*", true));
     }
 };
 
