@@ -53,6 +53,7 @@ struct PageState {
     bool ArchiveTaskRunning = false;
     bool CancellingTaskPage = false;
     bool ArchiveCancelRunning = false; // the archive page's Cancel is being handled
+    bool ExtractCancelRunning = false; // the extract page's Cancel is being handled
     // The archive page keeps its options once after an update of the open archive was prepared.
     bool KeepAddOptionsOnce = false;
 };

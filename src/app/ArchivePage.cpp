@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,9 +40,14 @@ ArchivePage::ArchivePage(QWidget* parent) {
     titleTabs = BuildTitleTabRow(PanelArchive, "PanelTitleAdd", "LabelTitleAdd", "ShapeTitleAddb",
                                  "Shapelinkadd", {"Archive", "Advanced", "Console", "Schedule"});
     LabelTitleAdd1 = titleTabs.labels[0];
+    ctrlarc = Named(new QToolButton(titleTabs.panel), "ctrlarc");
+    ctrlarc->setText(QStringLiteral("\u2261"));
+    ctrlarc->setAutoRaise(true);
+    if (auto* row = qobject_cast<QBoxLayout*>(titleTabs.panel->layout())) row->addWidget(ctrlarc);
     page->addWidget(titleTabs.panel);
 
-    auto* holder = new QWidget(PanelArchive);
+    auto* holder = Named(new QWidget(PanelArchive), "NotebookAdd");
+    NotebookAdd = holder;
     auto* stack = new QVBoxLayout(holder);
     stack->setContentsMargins(8, 8, 8, 8);
     BuildOptions(holder);
@@ -85,6 +91,7 @@ void ArchivePage::BuildOptions(QWidget* holder) {
     ButtonEditNameAdd = Named(new QToolButton(OptionsAdd), "ButtonEditNameAdd");
     ButtonEditNameAdd->setText("Name");
     EditAddSame = Named(new QLineEdit(OptionsAdd), "EditAddSame");
+    EditAddSame->setEnabled(false);
     EditAddSame->hide();
     output->addWidget(EditAddName, 1);
     output->addWidget(EditAddSame, 1);
@@ -129,10 +136,18 @@ void ArchivePage::BuildActionBar() {
     bar->setContentsMargins(8, 6, 8, 6);
     SpeedButtonAdd = Named(new QToolButton(PanelActAdd), "SpeedButtonAdd");
     SpeedButtonAdd->setText("Add...");
+    LabelStatusAr = Named(new QLabel(PanelActAdd), "LabelStatusAr");
+    LabelStatusAr->hide();
+    ImageAddAdvf = Named(new QLabel(PanelActAdd), "ImageAddAdvf");
+    ImageAddAdvf->setPixmap(
+        PanelActAdd->style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
+    ImageAddAdvf->hide();
     ButtonArchiveOK = Named(new QPushButton("OK", PanelActAdd), "ButtonArchiveOK");
     ButtonArchiveCancel = Named(new QPushButton("Cancel", PanelActAdd), "ButtonArchiveCancel");
     bar->addWidget(SpeedButtonAdd);
+    bar->addWidget(LabelStatusAr);
     bar->addStretch(1);
+    bar->addWidget(ImageAddAdvf);
     bar->addWidget(ButtonArchiveOK);
     bar->addWidget(ButtonArchiveCancel);
 }

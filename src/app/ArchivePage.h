@@ -24,6 +24,8 @@ public:
     QWidget* PanelArchive = nullptr;
     TitleTabRow titleTabs; // PanelTitleAdd, LabelTitleAdd1..4, ShapeTitleAddb1..4, Shapelinkadd1..4
     QLabel* LabelTitleAdd1 = nullptr;
+    QToolButton* ctrlarc = nullptr; // opens the job-list menu
+    QWidget* NotebookAdd = nullptr; // holds the four sub-pages
 
     // Sub-pages 1 to 4.
     QWidget* OptionsAdd = nullptr;
@@ -59,6 +61,8 @@ public:
     QFrame* PanelProgressAdd = nullptr;
     QWidget* PanelActAdd = nullptr;
     QToolButton* SpeedButtonAdd = nullptr;
+    QLabel* LabelStatusAr = nullptr;
+    QLabel* ImageAddAdvf = nullptr; // shown while the advanced filters are on
     QPushButton* ButtonArchiveOK = nullptr;
     QPushButton* ButtonArchiveCancel = nullptr;
 

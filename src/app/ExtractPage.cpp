@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,9 +34,14 @@ ExtractPage::ExtractPage(QWidget* parent) {
     titleTabs = BuildTitleTabRow(PanelExtract, "PanelTitleExtract", "LabelTitleExtract",
                                  "ShapeTitleExtractb", "Shapelinkextract",
                                  {"Extract", "Advanced", "Console", "Schedule"});
+    ctrlext = Named(new QToolButton(titleTabs.panel), "ctrlext");
+    ctrlext->setText(QStringLiteral("\u2261"));
+    ctrlext->setAutoRaise(true);
+    if (auto* row = qobject_cast<QBoxLayout*>(titleTabs.panel->layout())) row->addWidget(ctrlext);
     page->addWidget(titleTabs.panel);
 
-    auto* holder = new QWidget(PanelExtract);
+    auto* holder = Named(new QWidget(PanelExtract), "NotebookExtract");
+    NotebookExtract = holder;
     auto* stack = new QVBoxLayout(holder);
     stack->setContentsMargins(8, 8, 8, 8);
     BuildOptions(holder);
@@ -61,7 +67,14 @@ ExtractPage::ExtractPage(QWidget* parent) {
     PanelActExt->setFixedHeight(48);
     auto* bar = new QHBoxLayout(PanelActExt);
     bar->setContentsMargins(8, 6, 8, 6);
+    LabelStatusEx = Named(new QLabel(PanelActExt), "LabelStatusEx");
+    bar->addWidget(LabelStatusEx);
     bar->addStretch(1);
+    ImageExtractAdvf = Named(new QLabel(PanelActExt), "ImageExtractAdvf");
+    ImageExtractAdvf->setPixmap(
+        PanelActExt->style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
+    ImageExtractAdvf->hide();
+    bar->addWidget(ImageExtractAdvf);
     ButtonExtOk = Named(new QPushButton("OK", PanelActExt), "ButtonExtOk");
     ButtonExtCancel = Named(new QPushButton("Cancel", PanelActExt), "ButtonExtCancel");
     bar->addWidget(ButtonExtOk);
@@ -78,15 +91,24 @@ void ExtractPage::BuildOptions(QWidget* holder) {
     LabelStatusExDetails = Named(new QLabel(OptionsExtract), "LabelStatusExDetails");
     column->addWidget(LabelStatusExDetails);
 
-    auto* form = new QFormLayout;
+    GroupExtract = Named(new QWidget(OptionsExtract), "GroupExtract");
+    auto* form = new QFormLayout(GroupExtract);
+    form->setContentsMargins(0, 0, 0, 0);
     auto* output = new QHBoxLayout;
-    EditOutExtract = Named(new QLineEdit(OptionsExtract), "EditOutExtract");
-    ButtonOutExtract = Named(new QToolButton(OptionsExtract), "ButtonOutExtract");
-    ButtonOutExtract->setText("...");
+    EditOutExtract = Named(new QLineEdit(GroupExtract), "EditOutExtract");
+    EditOutExtractSame = Named(new QLineEdit(GroupExtract), "EditOutExtractSame");
+    EditOutExtractSame->setEnabled(false);
+    EditOutExtractSame->hide();
+    ButtonOutExtract = Named(new QToolButton(GroupExtract), "ButtonOutExtract");
+    ButtonOutExtract->setText(QStringLiteral("\u25BE"));
+    ButtonEditNameOutExtract = Named(new QToolButton(GroupExtract), "ButtonEditNameOutExtract");
+    ButtonEditNameOutExtract->setText("...");
     output->addWidget(EditOutExtract, 1);
+    output->addWidget(EditOutExtractSame, 1);
     output->addWidget(ButtonOutExtract);
+    output->addWidget(ButtonEditNameOutExtract);
     form->addRow("Output", output);
-    CheckBoxSameExt = Named(new QCheckBox("Same as archive", OptionsExtract), "CheckBoxSameExt");
+    CheckBoxSameExt = Named(new QCheckBox("Same as archive", GroupExtract), "CheckBoxSameExt");
     form->addRow("", CheckBoxSameExt);
-    column->addLayout(form);
+    column->addWidget(GroupExtract);
 }

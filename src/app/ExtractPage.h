@@ -24,6 +24,8 @@ public:
     QWidget* PanelExtract = nullptr;
     // PanelTitleExtract, LabelTitleExtract1..4, ShapeTitleExtractb1..4, Shapelinkextract1..4
     TitleTabRow titleTabs;
+    QToolButton* ctrlext = nullptr;     // opens the job-list menu
+    QWidget* NotebookExtract = nullptr; // holds the four sub-pages
 
     QWidget* OptionsExtract = nullptr;
     QWidget* OptionsExtractAdv = nullptr;
@@ -36,6 +38,9 @@ public:
     QTableView* StringGridExtract = nullptr;
     QLineEdit* EditOutExtract = nullptr; // the output folder
     QToolButton* ButtonOutExtract = nullptr;
+    QToolButton* ButtonEditNameOutExtract = nullptr; // the folder dialog
+    QLineEdit* EditOutExtractSame = nullptr;         // shown for "Extract to original path"
+    QWidget* GroupExtract = nullptr;                 // the output box
     QCheckBox* CheckBoxSameExt = nullptr;
     QLabel* LabelStatusExDetails = nullptr;
 
@@ -44,6 +49,8 @@ public:
 
     QFrame* PanelProgressExtract = nullptr;
     QWidget* PanelActExt = nullptr;
+    QLabel* LabelStatusEx = nullptr;
+    QLabel* ImageExtractAdvf = nullptr; // shown while the advanced filters are on
     QPushButton* ButtonExtOk = nullptr;
     QPushButton* ButtonExtCancel = nullptr;
 

@@ -405,9 +405,12 @@ void LeaveExtractPage(TFormKivch& form) {
 
 void DiscardExtractPage(TFormKivch& form) {
     AppState& state = form.state;
+    if (state.pages.ExtractCancelRunning) return;
+    state.pages.ExtractCancelRunning = true;
     CancelPendingWorkFolder(state);
     OptionControls& controls = state.options.controls;
     controls.SetIndex("ComboBoxActionExtract", 0);
     controls.RunHandler("ComboBoxActionExtract");
     LeaveExtractPage(form);
+    state.pages.ExtractCancelRunning = false;
 }

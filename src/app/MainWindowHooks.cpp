@@ -5,6 +5,7 @@
 #include "app/CodePageMenus.h"
 #include "app/DeletionCommands.h"
 #include "app/GeneralOptions.h"
+#include "app/JobListLayoutCommands.h"
 #include "app/MainWindowGraphics.h"
 #include "app/MainWindowTexts.h"
 #include "app/OptionControlsFill.h"
@@ -119,6 +120,10 @@ void MainWindowHooks::UpdateRecentPathMenus() {
 
 void MainWindowHooks::FillRecentGrid() {
     ::FillRecentGrid(form_);
+}
+
+void MainWindowHooks::LoadLayout(const std::string& path) {
+    ::LoadLayout(form_, LayoutGrid::None, path);
 }
 
 bool MainWindowHooks::FlatViewActive() {

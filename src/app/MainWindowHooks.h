@@ -37,6 +37,7 @@ public:
     void ApplyLogMenuState(uint8_t keepTaskLog) override;
     void ApplyTarPipeOption() override;
     void ApplyUntarPipeOption() override;
+    void LoadLayout(const std::string& path) override;
 
     // Saving the state.
     void HideMainWindow() override;

@@ -1,6 +1,7 @@
 #include "app/MainWindowLifeCycle.h"
 
 #include "app/AddressBarWindow.h"
+#include "app/AdvancedFilters.h"
 #include "app/ArchiveJobRun.h"
 #include "app/ArchivePasswords.h"
 #include "app/BookmarksWindow.h"
@@ -198,7 +199,7 @@ void TFormKivch::RestoreSideViews() {
     SetSidebarMode(*this, settings.NavigationBarMode);
     SetAddressBarOption(*this, settings.AddressBarMode);
     SetTabsOption(*this, settings.TabBarMode);
-    SetBrowserFilterOption(state, settings.BrowserAdvancedFilters);
+    SetBrowserFilterOption(*this, settings.BrowserAdvancedFilters);
     ::ApplyToolbarStyle(state);
     ApplyToolbarLayout(*this);
     SetToolbarPreset(*this, -1);

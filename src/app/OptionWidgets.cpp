@@ -1,5 +1,6 @@
 #include "app/OptionWidgets.h"
 
+#include "app/AdvancedFilters.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/OptionControlsFill.h"
@@ -203,6 +204,15 @@ public:
     }
     void RefreshOptionsControls() override { ::RefreshOptionsControls(form_); }
     void RecentCustomCommandsRestored() override { ::ApplyRecentCustomCommands(form_); }
+    void cbAdvfAddClick() override { AdvancedFiltersBoxClick(form_, true); }
+    void cbAdvfExtClick() override { AdvancedFiltersBoxClick(form_, false); }
+    std::string WorkingDirectoryCaption() override {
+        auto* choice = qobject_cast<QComboBox*>(form_.designed.Find(QStringLiteral("ComboBoxWD")));
+        auto* path =
+            qobject_cast<QLabel*>(form_.designed.Find(QStringLiteral("LabelCustomWorkPath")));
+        return (choice ? choice->currentText().toStdString() : std::string()) + " " +
+               (path ? path->text().toStdString() : std::string());
+    }
     bool PasswordTyped() override {
         return form_.windows.FormPW != nullptr &&
                !form_.windows.FormPW->EditPWpass->text().isEmpty();

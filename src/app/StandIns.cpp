@@ -33,22 +33,14 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"UpdateAboutPage", "About and help pages"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
-        {"CheckBoxSameExtClick", "task options"},
         {"UpdatePasswordIndicators", "tool bar look and title tabs"},
         {"OpenJobListItem", "browser commands: open with"},
         {"SetViewPreset", "browser commands: view presets"},
         {"ExtractSelectionAndRun", "opening items: extract and run"},
-        {"cbRARClick", "task options: archive page handlers"},
-        {"cbRAR5Click", "task options: archive page handlers"},
-        {"cbAdvfAddClick", "task options: advanced filters"},
-        {"cbAdvfExtClick", "task options: advanced filters"},
-        {"CheckBoxzpaqallClick", "task options: extract page handlers"},
-        {"CheckBoxzpaqabsoluteClick", "task options: extract page handlers"},
-        {"CheckBoxzpaqforceClick", "task options: extract page handlers"},
-        {"CheckBoxzpaqfullClick", "task options: extract page handlers"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"SetExtractMenuCaptions", "browser commands: extract menus"},
         {"ClearPendingTwoStepExtraction", "extraction"},
+        {"DetectRar", "verification of shipped programs: RAR"},
         {"PrepareExtraction", "extraction: the list from the browser"},
         {"CutToFileClipboard", "browser commands: file clipboard"},
         {"CopyToFileClipboard", "browser commands: file clipboard"},
@@ -193,36 +185,12 @@ void ApplyInteractiveFilter(AppState& state, const std::string& /*filter*/) {
     RecordStandIn(state, "ApplyInteractiveFilter");
 }
 
-void CheckBoxSameExtClick(AppState& state) {
-    RecordStandIn(state, "CheckBoxSameExtClick");
-}
-
 void UpdatePasswordIndicators(AppState& state) {
     RecordStandIn(state, "UpdatePasswordIndicators");
 }
 
 void OpenPasswordManager(AppState& state, int /*tab*/) {
     RecordStandIn(state, "OpenPasswordManager");
-}
-
-void cbRARClick(AppState& state) {
-    RecordStandIn(state, "cbRARClick");
-}
-
-void cbRAR5Click(AppState& state) {
-    RecordStandIn(state, "cbRAR5Click");
-}
-
-void cbAdvfAddClick(AppState& state) {
-    RecordStandIn(state, "cbAdvfAddClick");
-}
-
-void cbAdvfExtClick(AppState& state) {
-    RecordStandIn(state, "cbAdvfExtClick");
-}
-
-void ZpaqCheckBoxClick(AppState& state, const std::string& name) {
-    RecordStandIn(state, name + "Click");
 }
 
 void CheckBoxEnumdClick(AppState& state) {
@@ -235,6 +203,10 @@ void SetExtractMenuCaptions(AppState& state, bool /*newFolder*/) {
 
 void ClearPendingTwoStepExtraction(AppState& state) {
     RecordStandIn(state, "ClearPendingTwoStepExtraction");
+}
+
+void DetectRar(AppState& state) {
+    RecordStandIn(state, "DetectRar");
 }
 
 void SetViewPreset(AppState& state, int /*style*/) {

@@ -46,17 +46,12 @@ void CancelClickToRename(AppState& state);
 void UpdateAboutPage(AppState& state);
 void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
-void CheckBoxSameExtClick(AppState& state);
 void UpdatePasswordIndicators(AppState& state);
-void cbRARClick(AppState& state);
-void cbRAR5Click(AppState& state);
-void cbAdvfAddClick(AppState& state);
-void cbAdvfExtClick(AppState& state);
-// The click handlers of the extract page's ZPAQ check boxes, by the box's name.
-void ZpaqCheckBoxClick(AppState& state, const std::string& name);
 void CheckBoxEnumdClick(AppState& state);
 void SetExtractMenuCaptions(AppState& state, bool newFolder);
 void ClearPendingTwoStepExtraction(AppState& state);
+// Looks for the RAR executable for the custom tool's RAR panel.
+void DetectRar(AppState& state);
 // Switches the browser to a view style (1 details) at the current icon size.
 void SetViewPreset(AppState& state, int style);
 // Extracts the browser's selection of the open archive to a temporary folder and runs a tool on

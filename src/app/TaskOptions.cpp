@@ -4,6 +4,7 @@
 #include "options/FormatChoice.h"
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"
+#include "options/TaskPageRules.h"
 #include "util/ToolResolver.h"
 
 #include <QProcess>
@@ -62,24 +63,28 @@ void AppOptionsServices::CheckBoxEnumdClick() {
     ::CheckBoxEnumdClick(state_);
 }
 
-void AppOptionsServices::cbAdvfAddClick() {
-    ::cbAdvfAddClick(state_);
-}
-
-void AppOptionsServices::cbAdvfExtClick() {
-    ::cbAdvfExtClick(state_);
-}
-
 void AppOptionsServices::cbRARClick() {
-    ::cbRARClick(state_);
+    OptionsContext context = OptionsOf(state_);
+    ::cbRARClick(context);
 }
 
 void AppOptionsServices::cbRAR5Click() {
-    ::cbRAR5Click(state_);
+    OptionsContext context = OptionsOf(state_);
+    ::cbRAR5Click(context);
+}
+
+void AppOptionsServices::ApplySameArchivePathOption() {
+    OptionsContext context = OptionsOf(state_);
+    ::ApplySameArchivePathOption(context);
+}
+
+void AppOptionsServices::DetectRar() {
+    ::DetectRar(state_);
 }
 
 void AppOptionsServices::ZpaqCheckBoxClick(const std::string& name) {
-    ::ZpaqCheckBoxClick(state_, name);
+    OptionsContext context = OptionsOf(state_);
+    ::ZpaqCheckBoxClick(context, name);
 }
 
 void AppOptionsServices::RecentCustomCommandsRestored() {
@@ -128,6 +133,12 @@ OptionsContext OptionsOf(AppState& state) {
 
 void InstallTaskOptionHandlers(AppState& state) {
     InstallOptionHandlers(state.options.controls, [&state] { return OptionsOf(state); });
+    InstallTaskPageHandlers(state.options.controls, [&state] { return OptionsOf(state); });
+}
+
+void CheckBoxSameExtClick(AppState& state) {
+    OptionsContext context = OptionsOf(state);
+    ApplySameExtractPathOption(context);
 }
 
 void LoadOptionControls(AppState& state) {

@@ -25,10 +25,10 @@ public:
     void StoreLevelForFormat() override;
     void RefreshOptionsControls() override;
     void CheckBoxEnumdClick() override;
-    void cbAdvfAddClick() override;
-    void cbAdvfExtClick() override;
     void cbRARClick() override;
     void cbRAR5Click() override;
+    void DetectRar() override;
+    void ApplySameArchivePathOption() override;
     void ZpaqCheckBoxClick(const std::string& name) override;
     void RecentCustomCommandsRestored() override;
     void SetExtractMenuCaptions(bool newFolder) override;
@@ -48,6 +48,9 @@ OptionsContext OptionsOf(AppState& state);
 void InstallTaskOptionHandlers(AppState& state);
 // Puts the settings into the option controls (after each configuration load).
 void LoadOptionControls(AppState& state);
+
+// "Extract to original path": the output folder gives way to its placeholder.
+void CheckBoxSameExtClick(AppState& state);
 
 // The page snapshots and the readers that other parts of the program call by name.
 void ReadAddOptions(AppState& state);

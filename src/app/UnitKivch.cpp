@@ -1,6 +1,7 @@
 #include "app/UnitKivch.h"
 
 #include "app/AddressBarWindow.h"
+#include "app/AdvancedFilters.h"
 #include "app/ArchiveChecks.h"
 #include "app/ArchiveJobRun.h"
 #include "app/ArchiveOpening.h"
@@ -21,6 +22,7 @@
 #include "app/FunctionsMenu.h"
 #include "app/GeneralOptions.h"
 #include "app/InputFieldChecks.h"
+#include "app/JobListLayoutCommands.h"
 #include "app/JobListPages.h"
 #include "app/KeyboardActions.h"
 #include "app/LanguageChoice.h"
@@ -44,6 +46,7 @@
 #include "app/SidePanelWindow.h"
 #include "app/StyleMenuWindow.h"
 #include "app/SystemToolCommands.h"
+#include "app/TaskPageHandlers.h"
 #include "app/TaskScriptPages.h"
 #include "app/TrayCommands.h"
 #include "app/UserDataFiles.h"
@@ -150,6 +153,9 @@ void TFormKivch::ConnectControls() {
     ConnectCodePageMenus(*this);
     ConnectSidePanel(*this);
     ConnectStyleMenu(*this);
+    ConnectTaskPageHandlers(*this);
+    SetUpAdvancedFilters(*this);
+    SetUpJobListLayouts(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

@@ -1,6 +1,7 @@
 #include "options/OptionControlTables.h"
 
 #include "options/OptionReaders.h"
+#include "options/TaskPageRules.h"
 
 namespace {
 
@@ -302,5 +303,6 @@ OptionControls MakeOptionControls() {
     OptionControls controls;
     AddArchiveOptionControls(controls);
     AddExtractOptionControls(controls);
+    AddTaskPageControls(controls);
     return controls;
 }

@@ -46,7 +46,8 @@ struct OptionsState {
     std::string SevenZipMethodWord; // the 7z-family method as ComboBox7zMethod shows it
     bool ArchivePageFromShell = false;
     bool StartupComplete = false;
-    bool SevenZipOptionsFilling = false; // the 7z lists are being refilled
+    bool SevenZipOptionsFilling = false;    // the 7z lists are being refilled
+    bool AdvancedFiltersDialogBusy = false; // the filter dialog is open or being applied
     // 1 when the next preset or settings file loaded serves a conversion of existing archives.
     uint8_t ConversionRequested = 0;
 
@@ -97,6 +98,10 @@ public:
     virtual void cbAdvfExtClick() {}
     virtual void cbRARClick() {}
     virtual void cbRAR5Click() {}
+    // Looks for the RAR executable (the custom tool's RAR panel).
+    virtual void DetectRar() {}
+    // The working-directory choice and folder the archive page's status label names.
+    virtual std::string WorkingDirectoryCaption() { return ""; }
     virtual void ZpaqCheckBoxClick(const std::string& /*name*/) {}
     virtual void RecentCustomCommandsRestored() {}
     virtual void SetExtractMenuCaptions(bool /*newFolder*/) {}

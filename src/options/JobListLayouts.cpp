@@ -1,0 +1,80 @@
+#include "options/JobListLayouts.h"
+
+#include "platform/FileSystem.h"
+#include "util/PathTextHelpers.h"
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+bool HoldsLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+} // namespace
+
+LayoutLine ClassifyLayoutLine(const std::string& line) {
+    const std::string exclude = kLayoutExcludePrefix, include = kLayoutIncludePrefix;
+    if (StartsWith(line, kLayoutExcludePrefix))
+        return {LayoutLine::Kind::Exclude, line.substr(exclude.size())};
+    if (StartsWith(line, kLayoutIncludePrefix))
+        return {LayoutLine::Kind::Include, line.substr(include.size())};
+    return {LayoutLine::Kind::Path, line};
+}
+
+std::string FormatLayout(const std::vector<std::string>& paths,
+                         const std::vector<std::string>& excludes,
+                         const std::vector<std::string>& includes) {
+    std::string text = "\xEF\xBB\xBF";
+    auto put = [&text](const std::string& prefix, const std::vector<std::string>& values) {
+        for (const std::string& value : values)
+            if (!HoldsLineBreak(value)) text += prefix + value + "\n";
+    };
+    put("", paths);
+    put(kLayoutExcludePrefix, excludes);
+    put(kLayoutIncludePrefix, includes);
+    return text;
+}
+
+std::optional<std::vector<std::string>> ReadLayoutLines(const std::string& path) {
+    std::optional<std::string> text = ReadTextFile(path);
+    if (!text) return std::nullopt;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text->size()) {
+        size_t end = text->find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text->size();
+        if (end > start) lines.emplace_back(*text, start, end - start);
+        // CR LF is one line end.
+        start =
+            end +
+            ((*text)[end] == '\r' && end + 1 < text->size() && (*text)[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+bool WriteLayoutFile(const std::string& path, const std::string& content) {
+    return platform::WriteFileAtomically(path, content);
+}
+
+std::string LayoutFolder(const std::string& confFolder) {
+    return confFolder + "Layouts/";
+}
+
+std::vector<std::string> MemoLines(const std::string& text) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            if (start < text.size()) lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}

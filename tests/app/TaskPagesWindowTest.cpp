@@ -1,0 +1,303 @@
+#include "AppTestSupport.h"
+#include "app/AdvancedFilters.h"
+#include "app/ArchivePage.h"
+#include "app/BrowserPage.h"
+#include "app/ExtractPage.h"
+#include "app/JobListLayoutCommands.h"
+#include "app/JobListPages.h"
+#include "app/MainPages.h"
+#include "app/UnitKivch.h"
+#include "support/DialogDriver.h"
+#include "util/ScriptedRun.h"
+#include "util/UnitAdvf.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace app_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TaskPagesWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = ShownProgram();
+        ASSERT_NE(main, nullptr);
+        data = user.root().path() + "data/";
+        fs::create_directories(data);
+    }
+
+    template <class T> T* Get(const char* name) {
+        T* control = main->designed.Get<T>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QCheckBox* Box(const char* name) { return Get<QCheckBox>(name); }
+    // As a user ticks or clears a box.
+    void SetBox(const char* name, bool on) {
+        QCheckBox* box = Box(name);
+        if (box->isChecked() != on) box->click();
+    }
+    void ClickLabel(QWidget* label) {
+        const QPointF at(label->width() / 2.0, label->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &release);
+    }
+    std::string MakeFile(const std::string& name, const std::string& text = "x") {
+        std::ofstream(data + name) << text;
+        return data + name;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    TFormAdvf& Filters() { return *main->windows.FormAdvf; }
+    std::string AddPaths() {
+        std::string paths;
+        for (const JobListRow& row : main->state.jobLists.add.Rows())
+            paths += row.path + ";";
+        return paths;
+    }
+
+    ScratchUser user;
+    std::unique_ptr<TFormKivch> main;
+    std::string data;
+};
+
+TEST_F(TaskPagesWindowTest, TypedOutputNameSplitsIntoFolderAndName) {
+    SetMainPage(*main, "archive");
+    main->archive->EditAddName->setText(QString::fromStdString(data + "name.tar.gz"));
+    EXPECT_EQ(main->archive->EditAddFilepath->text().toStdString(), data);
+    EXPECT_EQ(main->archive->EditAddFilename->text().toStdString(), "name");
+    main->archive->EditAddName->setText(QString::fromStdString(data + "name.txt"));
+    EXPECT_EQ(main->archive->EditAddFilename->text().toStdString(), "name.txt");
+}
+
+TEST_F(TaskPagesWindowTest, ArchivePageBoxesLockEachOther) {
+    SetMainPage(*main, "archive");
+    SetBox("CheckBoxSameArc", true);
+    EXPECT_TRUE(Box("CheckBoxSeparate")->isChecked());
+    EXPECT_FALSE(Box("CheckBoxSeparate")->isEnabled());
+    EXPECT_FALSE(main->archive->EditAddSame->isHidden());
+    EXPECT_FALSE(main->archive->EditAddName->isEnabled());
+
+    SetBox("CheckBoxConvert", true);
+    EXPECT_EQ(main->archive->LabelTitleAdd1->text(), "      Convert      ");
+    EXPECT_FALSE(Box("CheckBoxConvertPW")->isHidden());
+    EXPECT_FALSE(Box("CheckBoxConvertVerbose")->isHidden());
+
+    SetBox("CheckBoxTarBefore", true);
+    for (const char* name : {"CheckBoxSeparate", "CheckBoxSameArc", "CheckBoxConvert"}) {
+        EXPECT_FALSE(Box(name)->isChecked()) << name;
+        EXPECT_FALSE(Box(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(main->archive->EditAddName->isEnabled());
+    EXPECT_TRUE(main->archive->EditAddSame->isHidden());
+    EXPECT_EQ(main->archive->LabelTitleAdd1->text(), "      Archive      ");
+    SetBox("CheckBoxTarBefore", false);
+    for (const char* name : {"CheckBoxSeparate", "CheckBoxSameArc", "CheckBoxConvert"}) {
+        EXPECT_FALSE(Box(name)->isChecked()) << name;
+        EXPECT_TRUE(Box(name)->isEnabled()) << name;
+    }
+
+    for (const char* list : {"cbAct", "ComboBox7zFun", "ComboBoxArchiveActUpdate"}) {
+        auto* combo = Get<QComboBox>(list);
+        combo->setCurrentIndex(2);
+        emit combo->activated(2);
+        for (const char* other : {"cbAct", "ComboBox7zFun", "ComboBoxArchiveActUpdate"})
+            EXPECT_EQ(Get<QComboBox>(other)->currentIndex(), 2) << list << " -> " << other;
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+    }
+}
+
+TEST_F(TaskPagesWindowTest, ExtractPageBoxesAndTabs) {
+    SetMainPage(*main, "extract");
+    SetBox("CheckBoxzpaqabsolute", true);
+    EXPECT_FALSE(Box("CheckBoxzpaqall")->isEnabled());
+    EXPECT_FALSE(Box("CheckBoxzpaqfull")->isEnabled());
+    SetBox("CheckBoxzpaqabsolute", false);
+    EXPECT_TRUE(Box("CheckBoxzpaqall")->isEnabled());
+    EXPECT_TRUE(Box("CheckBoxzpaqfull")->isEnabled());
+
+    ExtractPage& page = *main->extract;
+    SetBox("CheckBoxSameExt", true);
+    EXPECT_FALSE(page.EditOutExtract->isEnabled());
+    EXPECT_FALSE(page.ButtonOutExtract->isEnabled());
+    EXPECT_FALSE(page.ButtonEditNameOutExtract->isEnabled());
+    EXPECT_FALSE(page.EditOutExtractSame->isHidden());
+    SetBox("CheckBoxSameExt", false);
+    EXPECT_TRUE(page.EditOutExtract->isEnabled());
+    EXPECT_TRUE(page.EditOutExtractSame->isHidden());
+
+    auto* workDirectory = Get<QComboBox>("ComboBoxWD");
+    ASSERT_GT(workDirectory->count(), 5);
+    workDirectory->setCurrentIndex(5);
+    ClickLabel(page.titleTabs.labels[0]);
+    EXPECT_FALSE(Box("CheckBoxrelative")->isEnabled());
+    workDirectory->setCurrentIndex(1);
+    ClickLabel(page.titleTabs.labels[0]);
+    EXPECT_TRUE(Box("CheckBoxrelative")->isEnabled());
+
+    scripted_run::Activate();
+    scripted_run::QueueFileAnswer(data);
+    page.ButtonEditNameOutExtract->click();
+    EXPECT_EQ(page.EditOutExtract->text().toStdString(), data);
+}
+
+TEST_F(TaskPagesWindowTest, SecondCancelWhileTheFirstRunsDoesNothing) {
+    SetMainPage(*main, "extract");
+    main->state.pages.ExtractCancelRunning = true; // the first click is being handled
+    main->extract->ButtonExtCancel->click();
+    EXPECT_EQ(main->state.pages.CurrentPage, "extract");
+    main->state.pages.ExtractCancelRunning = false;
+    main->extract->ButtonExtCancel->click();
+    EXPECT_NE(main->state.pages.CurrentPage, "extract");
+    EXPECT_FALSE(main->state.pages.ExtractCancelRunning);
+}
+
+TEST_F(TaskPagesWindowTest, CancelledFilterDialogChangesNothing) {
+    SetMainPage(*main, "archive");
+    Filters().MemoAdvExclude->setPlainText("*.old");
+    testing_support::WhenModalOpens([](QWidget* modal) {
+        if (auto* memo = modal->findChild<QPlainTextEdit*>("MemoAdvExclude"))
+            memo->setPlainText("*.new\n*.tmp");
+        testing_support::ClickButton(modal, "ButtonPanelAdvfCancel");
+    });
+    SetBox("cbAdvfAdd", true);
+    EXPECT_FALSE(Filters().CheckBoxAdvFilters->isChecked());
+    EXPECT_EQ(Filters().MemoAdvExclude->toPlainText(), "*.old");
+    EXPECT_FALSE(Box("cbAdvfAdd")->isChecked());
+    EXPECT_FALSE(Box("cbAdvfExt")->isChecked());
+    EXPECT_TRUE(main->archive->ImageAddAdvf->isHidden());
+}
+
+TEST_F(TaskPagesWindowTest, FiltersSharedByBothPagesAndIncludeAlsoFor7zAndArcOnly) {
+    SetMainPage(*main, "archive");
+    for (const char* key : {"7Z", "ARC", "UN7Z"}) {
+        main->state.BackendKey = key;
+        bool includeAlsoShown = false;
+        testing_support::WhenModalOpens([&includeAlsoShown](QWidget* modal) {
+            auto* memo = modal->findChild<QPlainTextEdit*>("MemoAdvIncludeAlso");
+            includeAlsoShown = memo && !memo->isHidden();
+            testing_support::ClickButton(modal, "ButtonPanelAdvfOK");
+        });
+        EditAdvancedFilters(*main);
+        EXPECT_EQ(includeAlsoShown, std::string(key) != "UN7Z") << key;
+    }
+    EXPECT_TRUE(Filters().CheckBoxAdvFilters->isChecked());
+    EXPECT_TRUE(Box("cbAdvfAdd")->isChecked());
+    EXPECT_TRUE(Box("cbAdvfExt")->isChecked());
+    EXPECT_FALSE(main->archive->ImageAddAdvf->isHidden());
+    EXPECT_TRUE(main->designed.Get<QAction>("madvfilters")->isChecked());
+
+    // Filters acting on the browser lock its filter edits.
+    main->state.BackendKey = "7Z";
+    SetBrowserFilterOption(*main, 1);
+    ApplyAdvancedFilterState(*main);
+    auto* filter = Get<QLineEdit>("EditUn7zaFilter");
+    EXPECT_EQ(filter->text(), "*");
+    EXPECT_FALSE(filter->isEnabled());
+    EXPECT_TRUE(main->browser->EditUn7zaFilterInteractive->isReadOnly());
+    EXPECT_EQ(main->state.listingState.modeLabel, "Found");
+
+    SetMainPage(*main, "extract");
+    SetBox("cbAdvfExt", false);
+    EXPECT_FALSE(Box("cbAdvfAdd")->isChecked());
+    EXPECT_FALSE(Filters().CheckBoxAdvFilters->isChecked());
+    EXPECT_FALSE(main->browser->EditUn7zaFilterInteractive->isReadOnly());
+    EXPECT_EQ(main->state.listingState.modeLabel, "Browsing");
+    EXPECT_FALSE(main->designed.Get<QAction>("madvfilters")->isChecked());
+}
+
+TEST_F(TaskPagesWindowTest, LayoutSavedAndLoadedBack) {
+    const std::string one = MakeFile("one.txt"), two = MakeFile("two.txt");
+    SetMainPage(*main, "archive");
+    AddPathsToAddList(*main, {one, two});
+    Filters().MemoAdvExclude->setPlainText("*.tmp");
+    scripted_run::Activate();
+    const std::string layout = user.root().path() + "layout.txt";
+    scripted_run::QueueFileAnswer(layout);
+    SaveLayout(*main, LayoutGrid::Add);
+    EXPECT_EQ(Read(layout), "\xEF\xBB\xBF" + one + "\n" + two + "\n*filter* *.tmp\n");
+
+    ClearAddList(*main);
+    Filters().MemoAdvExclude->clear();
+    std::ofstream(layout, std::ios::app) << "*FILTER* x\n";
+    LoadLayout(*main, LayoutGrid::Add, layout);
+    LoadLayout(*main, LayoutGrid::Add, layout);
+    EXPECT_EQ(AddPaths(), one + ";" + two + ";");
+    EXPECT_EQ(Filters().MemoAdvExclude->toPlainText(), "*.tmp\n*.tmp");
+    EXPECT_TRUE(Filters().CheckBoxAdvFilters->isChecked());
+    EXPECT_TRUE(Box("cbAdvfAdd")->isChecked());
+    EXPECT_EQ(main->state.settings.LayoutFileAtStart, layout);
+
+    // The browser page takes only the masks; the extract list no folder.
+    Filters().MemoAdvExclude->clear();
+    const std::string folderLayout = user.root().path() + "folder.txt";
+    std::ofstream(folderLayout) << data << "\n" << one << "\n*filter_include* *.c\n";
+    LoadLayout(*main, LayoutGrid::None, folderLayout);
+    EXPECT_EQ(main->state.jobLists.extract.DataRowCount(), 0u);
+    EXPECT_EQ(Filters().MemoAdvInclude->toPlainText(), "*.c");
+    LoadLayout(*main, LayoutGrid::Extract, folderLayout);
+    ASSERT_EQ(main->state.jobLists.extract.DataRowCount(), 1u);
+    EXPECT_EQ(main->state.jobLists.extract.Rows()[0].path, one);
+}
+
+TEST_F(TaskPagesWindowTest, LayoutSaveThatCannotBeWrittenIsReported) {
+    const std::string one = MakeFile("one.txt");
+    AddPathsToAddList(*main, {one});
+    scripted_run::Activate();
+    const std::string impossible = one + "/layout.txt"; // a file is no folder
+    scripted_run::QueueFileAnswer(impossible);
+    std::string message;
+    testing_support::WhenModalOpens([&message](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            message = label->text().toStdString();
+        testing_support::ClickButton(modal, "bok");
+    });
+    SaveLayout(*main, LayoutGrid::Add);
+    EXPECT_NE(message.find(impossible), std::string::npos) << message;
+    EXPECT_EQ(Read(one), "x");
+}
+
+TEST_F(TaskPagesWindowTest, FailedLayoutSaveReportsPathAndKeepsOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const std::string one = MakeFile("one.txt");
+    AddPathsToAddList(*main, {one});
+    const std::string locked = user.root().path() + "locked/";
+    fs::create_directories(locked);
+    std::ofstream(locked + "old.txt") << "old\n";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    scripted_run::Activate();
+    scripted_run::QueueFileAnswer(locked + "old.txt");
+    std::string message;
+    testing_support::WhenModalOpens([&message](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            message = label->text().toStdString();
+        testing_support::ClickButton(modal, "bok");
+    });
+    SaveLayout(*main, LayoutGrid::Add);
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_NE(message.find(locked + "old.txt"), std::string::npos) << message;
+    EXPECT_EQ(Read(locked + "old.txt"), "old\n");
+}
+
+} // namespace
