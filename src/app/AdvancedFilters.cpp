@@ -93,15 +93,10 @@ void ShowFilterInformation(TFormKivch& form) {
                                           "\n\n(Ctrl+Shift+F9)");
 }
 
-// The browser's include filter edit, made hidden where the browser has none of its own.
+// The browser's include filter edit. None is made here: the browser view reads the edit when it
+// exists, so a stand-in edit would filter every listing.
 QLineEdit* IncludeFilterEdit(TFormKivch& form) {
-    if (auto* edit = form.designed.Get<QLineEdit>("EditUn7zaFilter")) return edit;
-    QWidget* bar = form.browser->PanelListBar;
-    auto* edit = new QLineEdit(bar);
-    edit->setObjectName("EditUn7zaFilter");
-    edit->hide();
-    form.designed.byName.insert(QStringLiteral("EditUn7zaFilter"), edit);
-    return edit;
+    return form.designed.Get<QLineEdit>("EditUn7zaFilter");
 }
 
 QLabel* BrowserFilterImage(TFormKivch& form) {
@@ -128,7 +123,6 @@ bool AdvancedFiltersOn(const TFormKivch& form) {
 }
 
 void SetUpAdvancedFilters(TFormKivch& form) {
-    IncludeFilterEdit(form);
     BrowserFilterImage(form);
     OptionControls& c = form.state.options.controls;
     c.SetHandler("cbAdvfAdd", [&form] { AdvancedFiltersBoxClick(form, true); });
@@ -212,20 +206,22 @@ void SetBrowserFilterOption(TFormKivch& form, int value) {
 }
 
 void LockBrowserFilterEdits(TFormKivch& form) {
-    QLineEdit* filter = IncludeFilterEdit(form);
-    filter->setText(QStringLiteral("*"));
-    filter->setEnabled(false);
-    filter->hide();
+    if (QLineEdit* filter = IncludeFilterEdit(form)) {
+        filter->setText(QStringLiteral("*"));
+        filter->setEnabled(false);
+        filter->hide();
+    }
     QLineEdit* interactive = form.browser->EditUn7zaFilterInteractive;
     interactive->setReadOnly(true);
     interactive->hide();
 }
 
 void UnlockBrowserFilterEdits(TFormKivch& form) {
-    QLineEdit* filter = IncludeFilterEdit(form);
-    filter->setReadOnly(false);
-    filter->setEnabled(true);
-    filter->show();
+    if (QLineEdit* filter = IncludeFilterEdit(form)) {
+        filter->setReadOnly(false);
+        filter->setEnabled(true);
+        filter->show();
+    }
     QLineEdit* interactive = form.browser->EditUn7zaFilterInteractive;
     interactive->setReadOnly(false);
     interactive->show();

@@ -3,6 +3,7 @@
 #include "app/AdvancedFilters.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
+#include "app/ExtractPage.h"
 #include "app/OptionControlsFill.h"
 #include "app/RecentListsWindow.h"
 #include "app/TaskOptions.h"
@@ -204,6 +205,9 @@ public:
     }
     void RefreshOptionsControls() override { ::RefreshOptionsControls(form_); }
     void RecentCustomCommandsRestored() override { ::ApplyRecentCustomCommands(form_); }
+    void EnableExtractOutputField(bool enabled) override {
+        if (form_.extract != nullptr) form_.extract->EditOutExtract->setEnabled(enabled);
+    }
     void cbAdvfAddClick() override { AdvancedFiltersBoxClick(form_, true); }
     void cbAdvfExtClick() override { AdvancedFiltersBoxClick(form_, false); }
     std::string WorkingDirectoryCaption() override {

@@ -90,9 +90,8 @@ void ButtonEditNameAddClick(TFormKivch& form) {
 void ButtonEditNameOutExtractClick(TFormKivch& form) {
     std::string start = form.extract->EditOutExtract->text().toStdString();
     if (start.empty()) start = form.state.settings.DesktopPath;
-    const std::string folder = AskFolder(&form, {"", start, "", ""});
-    OptionsContext context = OptionsOf(form.state);
-    ApplyChosenExtractFolder(context, folder);
+    const std::string folder = ChosenExtractFolder(AskFolder(&form, {"", start, "", ""}));
+    if (!folder.empty()) form.extract->EditOutExtract->setText(QString::fromStdString(folder));
 }
 
 void ConnectTaskPageHandlers(TFormKivch& form) {

@@ -102,6 +102,8 @@ public:
     virtual void DetectRar() {}
     // The working-directory choice and folder the archive page's status label names.
     virtual std::string WorkingDirectoryCaption() { return ""; }
+    // The extract page's output folder field, which keeps its own hint.
+    virtual void EnableExtractOutputField(bool /*enabled*/) {}
     virtual void ZpaqCheckBoxClick(const std::string& /*name*/) {}
     virtual void RecentCustomCommandsRestored() {}
     virtual void SetExtractMenuCaptions(bool /*newFolder*/) {}

@@ -61,7 +61,6 @@ void AddTaskPageControls(OptionControls& c) {
         c.Add(button, Control(OptionKind::Plain));
     c.Add("LabelStatusAr", Control(OptionKind::Plain));
     c.Add("EditAddSame", Control(OptionKind::Edit, true));
-    c.Add("EditOutExtract", Control(OptionKind::Edit));
     c.Add("EditOutExtractSame", Control(OptionKind::Edit, true));
     c.Add("CheckBoxSameExt", Control(OptionKind::Check));
 }
@@ -191,14 +190,16 @@ void ZpaqCheckBoxClick(OptionsContext& context, const std::string& name) {
 void ApplySameExtractPathOption(OptionsContext& context) {
     auto& c = context.controls();
     const bool same = c.Checked("CheckBoxSameExt");
-    for (const char* name : {"ButtonOutExtract", "EditOutExtract", "ButtonEditNameOutExtract"})
+    for (const char* name : {"ButtonOutExtract", "ButtonEditNameOutExtract"})
         c.SetEnabled(name, !same);
     c.SetVisible("EditOutExtractSame", same);
+    // The field keeps its own hint (the work-folder warning), so it is not mirrored.
+    context.services.EnableExtractOutputField(!same);
 }
 
-void ApplyChosenExtractFolder(OptionsContext& context, const std::string& folder) {
-    if (folder.empty()) return;
-    context.controls().SetText("EditOutExtract", folder.back() == '/' ? folder : folder + "/");
+std::string ChosenExtractFolder(const std::string& folder) {
+    if (folder.empty() || folder.back() == '/') return folder;
+    return folder + "/";
 }
 
 void ApplyFirstExtractTab(OptionsContext& context, int workDirectoryMode) {

@@ -31,8 +31,8 @@ void cbRAR5Click(OptionsContext& context);
 void ZpaqCheckBoxClick(OptionsContext& context, const std::string& name);
 // "Extract to original path": the output folder gives way to its placeholder.
 void ApplySameExtractPathOption(OptionsContext& context);
-// The "..." folder choice of the extract page: the folder, always ending with "/".
-void ApplyChosenExtractFolder(OptionsContext& context, const std::string& folder);
+// The "..." folder choice of the extract page: the folder, always ending with "/" (empty: none).
+std::string ChosenExtractFolder(const std::string& folder);
 // The extract page's first tab: "Extract then move to destination" is offered unless the
 // working directory mode (ComboBoxWD) is 5, "None".
 void ApplyFirstExtractTab(OptionsContext& context, int workDirectoryMode);

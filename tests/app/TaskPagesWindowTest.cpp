@@ -212,9 +212,6 @@ TEST_F(TaskPagesWindowTest, FiltersSharedByBothPagesAndIncludeAlsoFor7zAndArcOnl
     main->state.BackendKey = "7Z";
     SetBrowserFilterOption(*main, 1);
     ApplyAdvancedFilterState(*main);
-    auto* filter = Get<QLineEdit>("EditUn7zaFilter");
-    EXPECT_EQ(filter->text(), "*");
-    EXPECT_FALSE(filter->isEnabled());
     EXPECT_TRUE(main->browser->EditUn7zaFilterInteractive->isReadOnly());
     EXPECT_EQ(main->state.listingState.modeLabel, "Found");
 

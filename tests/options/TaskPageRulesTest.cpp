@@ -14,6 +14,9 @@ public:
     std::vector<std::string> calls;
     void DetectRar() override { calls.push_back("DetectRar"); }
     void UpdateSeparateArchiveControls() override { calls.push_back("UpdateSeparate"); }
+    void EnableExtractOutputField(bool on) override {
+        calls.push_back(std::string("OutputField ") + (on ? "1" : "0"));
+    }
     std::string ComposeArchiveName(const std::string& name) override { return name + ".7z"; }
     std::string DefaultArchiveFileName(const std::string&) override { return "input"; }
 };
@@ -185,20 +188,18 @@ TEST_F(TaskPageRulesTest, ZpaqPathOptionsExcludeEachOther) {
 
 TEST_F(TaskPageRulesTest, ExtractOriginalPathAndFolderChoice) {
     c().UserSetChecked("CheckBoxSameExt", true);
-    for (const char* name : {"ButtonOutExtract", "EditOutExtract", "ButtonEditNameOutExtract"})
+    for (const char* name : {"ButtonOutExtract", "ButtonEditNameOutExtract"})
         EXPECT_FALSE(c().Enabled(name)) << name;
     EXPECT_FALSE(c().Hidden("EditOutExtractSame"));
+    EXPECT_EQ(services.calls.back(), "OutputField 0");
     c().UserSetChecked("CheckBoxSameExt", false);
-    EXPECT_TRUE(c().Enabled("EditOutExtract"));
+    EXPECT_TRUE(c().Enabled("ButtonOutExtract"));
     EXPECT_TRUE(c().Hidden("EditOutExtractSame"));
+    EXPECT_EQ(services.calls.back(), "OutputField 1");
 
-    OptionsContext context = Context();
-    ApplyChosenExtractFolder(context, "/tmp/out");
-    EXPECT_EQ(c().Text("EditOutExtract"), "/tmp/out/");
-    ApplyChosenExtractFolder(context, "/tmp/x/");
-    EXPECT_EQ(c().Text("EditOutExtract"), "/tmp/x/");
-    ApplyChosenExtractFolder(context, "");
-    EXPECT_EQ(c().Text("EditOutExtract"), "/tmp/x/");
+    EXPECT_EQ(ChosenExtractFolder("/tmp/out"), "/tmp/out/");
+    EXPECT_EQ(ChosenExtractFolder("/tmp/x/"), "/tmp/x/");
+    EXPECT_EQ(ChosenExtractFolder(""), "");
 }
 
 TEST_F(TaskPageRulesTest, ExtractTabsSetTheMoveBox) {
