@@ -130,7 +130,7 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
     // The preset captions come from the shipped presets' names.
     EXPECT_EQ(main->menus->Item("mprofilenormal7z")->text(), "High compression, 7Z");
     EXPECT_GT(state.StringGridBookmarks.RowCount(), 1u);
-    EXPECT_LT(position("LoadDragDropHelper"), position("SetAddressBarOption"));
+    EXPECT_LT(position("LoadDragDropHelper"), position("DrawNavShellTree"));
     // The drives are read at the first show; the root is always one of them.
     EXPECT_TRUE(std::any_of(state.browserView.DriveTable.begin(),
                             state.browserView.DriveTable.end(),

@@ -4,8 +4,10 @@
 #include "app/ArchiveOpening.h"
 #include "app/BrowserListInput.h"
 #include "app/NavigationEntryPoints.h"
+#include "app/SidePanelWindow.h"
 #include "app/TabsWindow.h"
 #include "browser/BrowserView.h"
+#include "browser/SidePanelRules.h"
 #include "platform/ChildProcess.h"
 
 #include <QApplication>
@@ -23,6 +25,11 @@ using browser::NavNodeKind;
 namespace {
 
 struct TreeWindow : BrowserWindowFixture {
+    // A new user starts without a side pane; drops need the tree on screen.
+    TreeWindow() {
+        SetSidebarMode(*form, browser::kSidebarTree);
+        QApplication::processEvents();
+    }
     QTreeWidget* Tree() { return form->browser->TreeViewNav; }
     std::vector<std::string> TopCaptions() {
         std::vector<std::string> captions;
