@@ -56,6 +56,10 @@ struct PageState {
     bool ExtractCancelRunning = false; // the extract page's Cancel is being handled
     // The archive page keeps its options once after an update of the open archive was prepared.
     bool KeepAddOptionsOnce = false;
+    // The title tab last selected in each group (1 = the first); 0 before any.
+    int SelectedAddTitle = 0;
+    int SelectedExtractTitle = 0;
+    int SelectedAppsTitle = 0;
 };
 
 // What the archive page's job keeps between runs of this session.

@@ -10,6 +10,7 @@
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "options/UnitPW.h"
@@ -111,7 +112,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.clearPasswordFields = [window] {
         for (const char* field : {"EditPWpass", "EditPWconfirm", "EditPWkeyfile"})
             if (QLineEdit* edit = PasswordField(*window, field)) edit->clear();
-        UpdatePasswordIndicators(window->state);
+        UpdatePasswordIndicators(*window);
     };
     h.readPassword = [window](std::string& password, std::string& keyfile) {
         if (QLineEdit* edit = PasswordField(*window, "EditPWpass"))

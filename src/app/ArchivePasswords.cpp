@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/MainWindowDesign.h"
 #include "app/StandIns.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "config/CustomWorkFolder.h"
 #include "extract/ExtractDispatch.h"
@@ -302,7 +303,7 @@ int ShowPasswordDialog(TFormKivch& form) {
             return -1;
         }
     }
-    UpdatePasswordIndicators(form.state);
+    UpdatePasswordIndicators(form);
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowLifeCycle.h"
+#include "app/MenuCopies.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/SearchCommands.h"
@@ -25,8 +26,10 @@
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/TaskOptions.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "app/ViewCommands.h"
+#include "app/WindowLayout.h"
 #include "browser/BrowserView.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
@@ -276,7 +279,7 @@ void NewFolderOptionKey(TFormKivch& form) {
     const bool ticked = item ? !item->isChecked() : form.state.settings.ExtractToNewFolder == 0;
     if (item) item->setChecked(ticked);
     form.state.settings.ExtractToNewFolder = ticked ? 1 : 0;
-    SetExtractMenuCaptions(form.state, ticked);
+    SetExtractMenuCaptions(form, ticked ? 1 : 0);
 }
 
 void ToolbarPresetKey(TFormKivch& form) {
@@ -288,13 +291,13 @@ void ToolbarPresetKey(TFormKivch& form) {
 
 void MenuBarKey(TFormKivch& form) {
     form.state.settings.ShowMenuBar = !form.state.settings.ShowMenuBar;
-    UpdateMainMenuForPage(form.state);
+    UpdateMainMenuForPage(form);
     SetMainPage(form, "open");
 }
 
 void ToolbarSizeKey(TFormKivch& form) {
     form.state.settings.ToolbarStyle = NextToolbarStyle(form.state.settings.ToolbarStyle);
-    ApplyToolbarStyle(form.state);
+    ApplyToolbarStyle(form);
 }
 
 void ViewPresetKey(TFormKivch& form) {
@@ -446,7 +449,7 @@ void f5refreshExecute(TFormKivch& form) {
                 form.windows.FormPW->EditPWpass->clear();
                 form.windows.FormPW->EditPWconfirm->clear();
                 form.windows.FormPW->EditPWkeyfile->clear();
-                UpdatePasswordIndicators(state);
+                UpdatePasswordIndicators(form);
             }
             RelistCurrentArchive(form);
         } else {

@@ -11,6 +11,7 @@
 #include "app/MainPageRules.h"
 #include "app/MainWindowLifeCycle.h"
 #include "app/OpenArchiveUpdate.h"
+#include "app/MenuCopies.h"
 #include "app/OptionsPages.h"
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"
@@ -18,6 +19,8 @@
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/TaskScriptPages.h"
+#include "app/TitleTabLook.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
@@ -45,10 +48,6 @@ QString Q(const std::string& text) {
 
 const std::string& Text(const TFormKivch& form, int number) {
     return form.state.language.Text(number);
-}
-
-bool LinkTabs(const TFormKivch& form) {
-    return TitleTabsAreLinks(form.state.theme.current.digit(ThemeDigit::TabStyle));
 }
 
 // Focus a start button only where the window can take it; a window not ready simply keeps its
@@ -123,7 +122,7 @@ void EnterArchivePage(TFormKivch& form) {
     page.CheckBoxConvertVerbose->setVisible(convert);
 
     page.PanelArchive->show();
-    SelectAddTitleTab(state, LinkTabs(form) ? "Shapelinkadd1" : "ShapeTitleAddb1");
+    SelectAddTitleTab(form, 1);
 
     if (state.settings.ShowMenuBar) ShowMenuItems(form, {"mLayout"});
     form.menus->SetItemVisible("mtogglenew", false);
@@ -198,7 +197,7 @@ void EnterExtractPage(TFormKivch& form) {
     form.setWindowTitle(Q(GetExtractNamingCaption(state)));
     page.mConsoleCreateExt->clear();
 
-    SelectExtractTitleTab(state, LinkTabs(form) ? "Shapelinkextract1" : "ShapeTitleExtractb1");
+    SelectExtractTitleTab(form, 1);
     page.PanelExtract->show();
 
     if (state.settings.ShowMenuBar) ShowMenuItems(form, {"mLayout"});
@@ -255,7 +254,7 @@ void ReturnToBrowser(TFormKivch& form) {
     if (state.BackendKey == "FILEBROWSER" && state.settings.KeepSessionPassword == 0) {
         for (const char* field : {"EditPWpass", "EditPWconfirm", "EditPWkeyfile"})
             if (auto* edit = form.windows.FormPW->findChild<QLineEdit*>(field)) edit->clear();
-        UpdatePasswordIndicators(state);
+        UpdatePasswordIndicators(form);
     }
 }
 
@@ -286,6 +285,8 @@ void SetMainPage(TFormKivch& form, const std::string& word) {
     case MainPage::None:
         break;
     }
+    // The main menu as a pop-up follows the page.
+    BuildMainMenuPopup(form);
 }
 
 void ShowArchiveSubPage(TFormKivch& form, int page) {

@@ -15,6 +15,7 @@
 #include "app/StandIns.h"
 #include "app/TabsWindow.h"
 #include "app/TaskOptions.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
 #include "app/WindowLook.h"
@@ -38,7 +39,7 @@ void MainWindowHooks::LoadLanguage(const std::string& languageName) {
 }
 
 void MainWindowHooks::ApplyToolbarStyle() {
-    ::ApplyToolbarStyle(form_.state);
+    ::ApplyToolbarStyle(form_);
 }
 
 void MainWindowHooks::SetOptionsControls() {

@@ -30,9 +30,11 @@
 #include "app/SystemToolCommands.h"
 #include "app/TabsWindow.h"
 #include "app/TaskLaunch.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
 #include "app/ViewCommands.h"
+#include "app/WindowLayout.h"
 #include "app/WindowLook.h"
 #include "appearance/SystemColors.h"
 #include "browser/BrowserView.h"
@@ -121,7 +123,7 @@ void TFormKivch::FormShow() {
     LoadBookmarks(*this);
     LoadTabs(*this);
     DeleteStopAllMarker(state.folders);
-    SetAppsTitleCaptions(state);
+    SetAppsTitleCaptions(*this);
     LoadCustomEditors(*this);
     SetCustomWorkFolder(state.folders, state.settings, state.processOptions);
     // The sizes follow the theme just read.
@@ -129,7 +131,7 @@ void TFormKivch::FormShow() {
 
     ScaleWindowsByZoom(*this);
 
-    ApplyMainWindowLayout(state);
+    ApplyMainWindowLayout(*this);
     if (state.settings.ImmersiveMode == 1) EnterImmersiveMode(*this);
 
     ApplyTextsComment(*this);
@@ -155,8 +157,9 @@ void TFormKivch::FormShow() {
 
     ApplyMenuItemsByFamily(*this);
     ApplyOpacity(*this);
+    ShowScheduleButtons(*this, false);
     if (state.system.osKind == kModernFamily) {
-        ShowScheduleButtons(state);
+        ShowScheduleButtons(*this, true);
         schedaddscheduleChange(*this);
         SchedAddscheduleExtChange(*this);
     }
@@ -194,13 +197,13 @@ void TFormKivch::RestoreSideViews() {
     browserView->SetColumnMenuChecks();
     ToggleRowSelect(*this);
     ShowSmartSortCheck(*this);
-    UpdateMainMenuForPage(state);
+    UpdateMainMenuForPage(*this);
 
     SetSidebarMode(*this, settings.NavigationBarMode);
     SetAddressBarOption(*this, settings.AddressBarMode);
     SetTabsOption(*this, settings.TabBarMode);
     SetBrowserFilterOption(*this, settings.BrowserAdvancedFilters);
-    ::ApplyToolbarStyle(state);
+    ::ApplyToolbarStyle(*this);
     ApplyToolbarLayout(*this);
     SetToolbarPreset(*this, -1);
     SetIconSize(*this, settings.BrowserIconSize);

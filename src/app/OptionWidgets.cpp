@@ -4,9 +4,11 @@
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
+#include "app/MenuCopies.h"
 #include "app/OptionControlsFill.h"
 #include "app/RecentListsWindow.h"
 #include "app/TaskOptions.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "browser/StatusTexts.h"
@@ -216,6 +218,10 @@ public:
             qobject_cast<QLabel*>(form_.designed.Find(QStringLiteral("LabelCustomWorkPath")));
         return (choice ? choice->currentText().toStdString() : std::string()) + " " +
                (path ? path->text().toStdString() : std::string());
+    }
+    void UpdatePasswordIndicators() override { ::UpdatePasswordIndicators(form_); }
+    void SetExtractMenuCaptions(bool newFolder) override {
+        ::SetExtractMenuCaptions(form_, newFolder ? 1 : 0);
     }
     bool PasswordTyped() override {
         return form_.windows.FormPW != nullptr &&

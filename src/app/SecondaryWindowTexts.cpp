@@ -1,6 +1,7 @@
 #include "app/SecondaryWindowTexts.h"
 
 #include "app/StandIns.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "appearance/Scaling.h"
 #include "i18n/SecondaryWindowTexts.h"
@@ -134,7 +135,7 @@ void ApplyTextsPW(TFormKivch& form) {
     window.values.PasswordWord = language.Text(1114);
     window.values.Strength = StrengthWordsOf(language);
     window.values.CannotOpenText = language.Text(1249);
-    UpdatePasswordIndicators(form.state);
+    UpdatePasswordIndicators(form);
 }
 
 void ApplyTextsPM(TFormKivch& form) {

@@ -5,12 +5,9 @@
 const std::vector<StandInEntry>& StandInRegistry() {
     static const std::vector<StandInEntry> registry = {
         {"EnableDragImages", "drag and drop"},
-        {"SetAppsTitleCaptions", "tool bar, side panel and window layout"},
         {"UpdateOpenWithMenus", "browser commands: open with"},
         {"OpenTranslationsPage", "About and help pages"},
-        {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
         {"FitButtonToCaption", "tool bar look and title tabs"},
-        {"ShowScheduleButtons", "scheduled tasks"},
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
         {"AddToSessionHistory", "browser navigation: history"},
@@ -18,27 +15,21 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"OpenPasswordManager", "password manager"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"FillOptionSearchList", "settings pages: option search"},
-        {"UpdateMainMenuForPage", "tool bar, side panel and window layout"},
         {"SetBrowserFilterOption", "task options"},
-        {"ApplyToolbarStyle", "tool bar, side panel and window layout"},
         {"SetSearchSplitterPosition", "browser commands: search"},
         {"SetRenameFilesOnly", "browser commands: rename"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"ShowConfFolder", "settings pages"},
         {"RecolourWindows", "theme colours on the windows"},
-        {"SelectAddTitleTab", "tool bar look and title tabs"},
-        {"SelectExtractTitleTab", "tool bar look and title tabs"},
         {"SetExtractLayoutState", "extraction"},
         {"CancelClickToRename", "browser commands: rename"},
         {"UpdateAboutPage", "About and help pages"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
-        {"UpdatePasswordIndicators", "tool bar look and title tabs"},
         {"OpenJobListItem", "browser commands: open with"},
         {"SetViewPreset", "browser commands: view presets"},
         {"ExtractSelectionAndRun", "opening items: extract and run"},
         {"CheckBoxEnumdClick", "settings pages"},
-        {"SetExtractMenuCaptions", "browser commands: extract menus"},
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"DetectRar", "verification of shipped programs: RAR"},
         {"PrepareExtraction", "extraction: the list from the browser"},
@@ -88,10 +79,6 @@ void EnableDragImages(AppState& state) {
     RecordStandIn(state, "EnableDragImages");
 }
 
-void SetAppsTitleCaptions(AppState& state) {
-    RecordStandIn(state, "SetAppsTitleCaptions");
-}
-
 void UpdateOpenWithMenus(AppState& state) {
     RecordStandIn(state, "UpdateOpenWithMenus");
 }
@@ -100,16 +87,8 @@ void OpenTranslationsPage(AppState& state) {
     RecordStandIn(state, "OpenTranslationsPage");
 }
 
-void ApplyMainWindowLayout(AppState& state) {
-    RecordStandIn(state, "ApplyMainWindowLayout");
-}
-
 void FitButtonToCaption(AppState& state, const std::string&, int) {
     RecordStandIn(state, "FitButtonToCaption");
-}
-
-void ShowScheduleButtons(AppState& state) {
-    RecordStandIn(state, "ShowScheduleButtons");
 }
 
 bool LoadDragDropHelper(AppState& state) {
@@ -125,16 +104,8 @@ void FillOptionSearchList(AppState& state) {
     RecordStandIn(state, "FillOptionSearchList");
 }
 
-void UpdateMainMenuForPage(AppState& state) {
-    RecordStandIn(state, "UpdateMainMenuForPage");
-}
-
 void SetBrowserFilterOption(AppState& state, int /*option*/) {
     RecordStandIn(state, "SetBrowserFilterOption");
-}
-
-void ApplyToolbarStyle(AppState& state) {
-    RecordStandIn(state, "ApplyToolbarStyle");
 }
 
 void SetSearchSplitterPosition(AppState& state, int /*position*/) {
@@ -157,14 +128,6 @@ void RecolourWindows(AppState& state) {
     RecordStandIn(state, "RecolourWindows");
 }
 
-void SelectAddTitleTab(AppState& state, const std::string& /*shape*/) {
-    RecordStandIn(state, "SelectAddTitleTab");
-}
-
-void SelectExtractTitleTab(AppState& state, const std::string& /*shape*/) {
-    RecordStandIn(state, "SelectExtractTitleTab");
-}
-
 void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {
     RecordStandIn(state, "SetExtractLayoutState");
 }
@@ -185,20 +148,12 @@ void ApplyInteractiveFilter(AppState& state, const std::string& /*filter*/) {
     RecordStandIn(state, "ApplyInteractiveFilter");
 }
 
-void UpdatePasswordIndicators(AppState& state) {
-    RecordStandIn(state, "UpdatePasswordIndicators");
-}
-
 void OpenPasswordManager(AppState& state, int /*tab*/) {
     RecordStandIn(state, "OpenPasswordManager");
 }
 
 void CheckBoxEnumdClick(AppState& state) {
     RecordStandIn(state, "CheckBoxEnumdClick");
-}
-
-void SetExtractMenuCaptions(AppState& state, bool /*newFolder*/) {
-    RecordStandIn(state, "SetExtractMenuCaptions");
 }
 
 void ClearPendingTwoStepExtraction(AppState& state) {

@@ -20,35 +20,26 @@ bool IsStandIn(const std::string& name);
 void RecordStandIn(AppState& state, const std::string& name);
 
 void EnableDragImages(AppState& state);
-void SetAppsTitleCaptions(AppState& state);
 void UpdateOpenWithMenus(AppState& state);
 void OpenTranslationsPage(AppState& state);
-void ApplyMainWindowLayout(AppState& state);
 void FitButtonToCaption(AppState& state, const std::string& button, int margin);
-void ShowScheduleButtons(AppState& state);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
 void FillOptionSearchList(AppState& state);
-void UpdateMainMenuForPage(AppState& state);
 void SetBrowserFilterOption(AppState& state, int option);
-void ApplyToolbarStyle(AppState& state);
 void SetSearchSplitterPosition(AppState& state, int position);
 void SetRenameFilesOnly(AppState& state, int on);
 // The archive page's two TAR pipe check boxes from their settings.
 void SetTarPipeChecks(AppState& state);
 void ShowConfFolder(AppState& state, const std::string& folder);
 void RecolourWindows(AppState& state);
-void SelectAddTitleTab(AppState& state, const std::string& shape);
-void SelectExtractTitleTab(AppState& state, const std::string& shape);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void CancelClickToRename(AppState& state);
 void UpdateAboutPage(AppState& state);
 void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
-void UpdatePasswordIndicators(AppState& state);
 void CheckBoxEnumdClick(AppState& state);
-void SetExtractMenuCaptions(AppState& state, bool newFolder);
 void ClearPendingTwoStepExtraction(AppState& state);
 // Looks for the RAR executable for the custom tool's RAR panel.
 void DetectRar(AppState& state);

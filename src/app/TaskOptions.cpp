@@ -91,8 +91,8 @@ void AppOptionsServices::RecentCustomCommandsRestored() {
     // Only the main window shows the recent custom executables (its own services).
 }
 
-void AppOptionsServices::SetExtractMenuCaptions(bool newFolder) {
-    ::SetExtractMenuCaptions(state_, newFolder);
+void AppOptionsServices::SetExtractMenuCaptions(bool /*newFolder*/) {
+    // Only the main window shows the extract menus (its own services).
 }
 
 void AppOptionsServices::ClearPendingTwoStepExtraction() {
@@ -108,7 +108,7 @@ void AppOptionsServices::SetTaskDetailsText(const std::string& text) {
 }
 
 void AppOptionsServices::UpdatePasswordIndicators() {
-    ::UpdatePasswordIndicators(state_);
+    // Only the main window shows the password indicators (its own services).
 }
 
 namespace {

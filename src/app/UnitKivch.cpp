@@ -53,6 +53,10 @@
 #include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
+#include "app/BrowsingModeWindow.h"
+#include "app/MenuCopies.h"
+#include "app/TitleTabLook.h"
+#include "app/ToolbarWindow.h"
 #include "browser/BrowserView.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
@@ -113,6 +117,11 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectListingCommands(*this);
     ConnectBrowserItemCommands(*this);
     listInput = new BrowserListInput(*this);
+    // After the address bar and the archive opener: these follow every listing they show.
+    BuildToolbarGroups(*this);
+    ConnectBrowsingMode(*this);
+    ConnectMenuCopies(*this);
+    ConnectTitleTabs(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);
 }

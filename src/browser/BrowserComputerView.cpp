@@ -91,7 +91,7 @@ void BrowserView::ShowComputerRoot() {
     ClearListingGrids();
     listing::ClearListingErrors(state_.listingState);
     if (page_.ImageListSearch) page_.ImageListSearch->setEnabled(false);
-    ::ApplyToolbarStyle(state_);
+    if (listingReset) listingReset();
     listing::ListingState& listingState = state_.listingState;
     for (std::string* folder : {&listingState.previewFolder, &listingState.secondTempFolder}) {
         if (!folder->empty()) browser::DeletePreviewFolder(*folder, state_.folders.WorkFolder);

@@ -175,7 +175,7 @@ void BrowserView::BrowsePath(const std::string& requested, bool flat, bool keepT
         ClearListingGrids();
         currentRow_ = 0;
         view.FocusItemIndex = -1;
-        ::ApplyToolbarStyle(state_);
+        if (listingReset) listingReset();
         // Preview folders of the archive shown before go with it.
         listing::ListingState& listingState = state_.listingState;
         for (std::string* folder : {&listingState.previewFolder, &listingState.secondTempFolder}) {

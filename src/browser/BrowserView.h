@@ -122,6 +122,8 @@ public:
     std::function<void()> locationShown;
     // Called after every ShowListing: the address bar follows the location.
     std::function<void()> listingShown;
+    // Called when a listing starts, before anything is listed: the commands go back to none.
+    std::function<void()> listingReset;
 
     // The quick filter: the list and the listing model back to the copy ShowListing kept; the
     // items whose caption keep() refuses removed from both, in runs.

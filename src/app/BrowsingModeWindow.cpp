@@ -1,0 +1,195 @@
+#include "app/BrowsingModeWindow.h"
+
+#include "app/BrowserPage.h"
+#include "app/MainPages.h"
+#include "app/MainWindowAccess.h"
+#include "app/ToolbarWindow.h"
+#include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+QString CaptionOf(TFormKivch& form, const ControlChange& change) {
+    const std::string text = change.text > 0 ? Text(form, change.text) : std::string();
+    return QString::fromStdString(text + change.suffix);
+}
+
+void SetCaption(QObject* control, const QString& caption) {
+    if (auto* action = qobject_cast<QAction*>(control))
+        action->setText(caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(caption);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(caption);
+}
+
+void SetHint(QObject* control, const QString& hint) {
+    if (auto* action = qobject_cast<QAction*>(control))
+        action->setToolTip(hint);
+    else if (auto* widget = qobject_cast<QWidget*>(control))
+        widget->setToolTip(hint);
+}
+
+BrowsingMode CurrentMode(TFormKivch& form) {
+    BrowsingMode mode;
+    mode.backendKey = form.state.BackendKey;
+    mode.computerView =
+        form.browserView != nullptr && Location(form) == form.browserView->Texts().computerRoot;
+    mode.extractAndOpenWith = form.state.settings.ExtractAndOpenWithMenu == 1;
+    mode.rarRecovery = form.state.RarAvailable && form.state.settings.RarAsCustom == 1;
+    mode.toolbarPreset = form.state.settings.ToolbarVisible;
+    return mode;
+}
+
+void FollowButtons(TFormKivch& form) {
+    for (const auto& [follower, button] :
+         CompactButtonFollowers(form.state.settings.ToolbarVisible))
+        SetControlEnabled(form, follower.c_str(), ControlEnabled(form, button.c_str()));
+}
+
+} // namespace
+
+void SetControlShown(TFormKivch& form, const char* name, bool shown) {
+    QObject* control = form.designed.Find(QString::fromLatin1(name));
+    if (auto* action = qobject_cast<QAction*>(control))
+        action->setVisible(shown);
+    else if (auto* widget = qobject_cast<QWidget*>(control))
+        widget->setVisible(shown);
+}
+
+void SetControlEnabled(TFormKivch& form, const char* name, bool enabled) {
+    QObject* control = form.designed.Find(QString::fromLatin1(name));
+    if (auto* action = qobject_cast<QAction*>(control))
+        action->setEnabled(enabled);
+    else if (auto* widget = qobject_cast<QWidget*>(control))
+        widget->setEnabled(enabled);
+}
+
+bool ControlEnabled(TFormKivch& form, const char* name) {
+    QObject* control = form.designed.Find(QString::fromLatin1(name));
+    if (auto* action = qobject_cast<QAction*>(control)) return action->isEnabled();
+    if (auto* widget = qobject_cast<QWidget*>(control)) return widget->isEnabled();
+    return false;
+}
+
+void ApplyControlChanges(TFormKivch& form, const ControlChanges& changes) {
+    for (const ControlChange& change : changes) {
+        switch (change.op) {
+        case ControlOp::Show:
+        case ControlOp::Hide:
+            SetControlShown(form, change.name.c_str(), change.op == ControlOp::Show);
+            break;
+        case ControlOp::Enable:
+        case ControlOp::Disable:
+            SetControlEnabled(form, change.name.c_str(), change.op == ControlOp::Enable);
+            break;
+        case ControlOp::Caption:
+            SetCaption(form.designed.Find(QString::fromStdString(change.name)),
+                       CaptionOf(form, change));
+            break;
+        case ControlOp::Hint:
+            SetHint(form.designed.Find(QString::fromStdString(change.name)),
+                    CaptionOf(form, change));
+            break;
+        }
+    }
+}
+
+void SetBrowserModeControls(TFormKivch& form) {
+    ApplyControlChanges(form, BrowserModeChanges(CurrentMode(form)));
+    FollowButtons(form);
+}
+
+void SetFileSystemModeMenus(TFormKivch& form) {
+    ShowExtractSubPage(form, 1);
+    ApplyControlChanges(form, FileSystemModeChanges());
+}
+
+void EnableScopeMenuItems(TFormKivch& form) {
+    ApplyControlChanges(form, ScopeMenuChanges(true));
+}
+
+void DisableScopeMenuItems(TFormKivch& form) {
+    ApplyControlChanges(form, ScopeMenuChanges(false));
+}
+
+void ShowAddConvertActionButtons(TFormKivch& form, int flag) {
+    if (flag != 0 && flag != 1) return;
+    for (const char* name : {"ButtonAddActions", "ButtonConvertActions"}) {
+        SetControlShown(form, name, flag == 1);
+        SetControlEnabled(form, name, flag == 1);
+    }
+}
+
+void SetToolbarCaptionsForMode(TFormKivch& form) {
+    ApplyControlChanges(form, ToolbarCaptionChanges(CurrentMode(form)));
+    FollowButtons(form);
+}
+
+void ShowFileActionsMenu(TFormKivch& form, int kind) {
+    auto* menu = form.designed.Get<QMenu>("pmmorefun");
+    if (menu == nullptr) return;
+    ApplyControlChanges(form, FileActionsMenuChanges(form.state.BackendKey, kind));
+    static constexpr const char* kAnchors[] = {"ButtonPropertiesActions", "Buttoncmto",
+                                               "Buttonfmactions", "ButtonImg6"};
+    QPoint at = form.mapToGlobal(QPoint(0, 0));
+    // Below the button wherever the bars stand, as the swaps put them.
+    if (kind >= 1 && kind <= 4)
+        if (auto* button = form.designed.Get<QWidget>(kAnchors[kind - 1]))
+            at = button->mapToGlobal(QPoint(0, button->height()));
+    menu->popup(at);
+}
+
+void ConnectBrowsingMode(TFormKivch& form) {
+    TFormKivch* window = &form;
+    // Names that the design gives to separators.
+    for (const char* name :
+         {"MenuItem145", "MenuItem120", "MenuItem26", "MenuItem119", "Separator2", "Separator3",
+          "MenuItem7", "MenuItem56", "Separator37", "MenuItem16", "Separator52", "Separator17",
+          "MenuItem14", "MenuItem79", "MenuItem91", "MenuItem75"})
+        if (auto* item = form.designed.Get<QAction>(QString::fromLatin1(name)))
+            item->setSeparator(true);
+
+    form.browserView->listingReset = [window] {
+        ShowAddConvertActionButtons(*window, 0);
+        DisableScopeMenuItems(*window);
+    };
+    const auto afterListing = [window] {
+        SetBrowserModeControls(*window);
+        if (InFileBrowser(*window)) {
+            SetFileSystemModeMenus(*window);
+            ShowAddConvertActionButtons(*window, 1);
+        } else {
+            EnableScopeMenuItems(*window);
+        }
+        ApplyToolbarStyle(*window);
+    };
+    auto previous = form.browserView->listingShown;
+    form.browserView->listingShown = [previous, afterListing] {
+        if (previous) previous();
+        afterListing();
+    };
+    // An archive's key is known once its opening is done, after its first listing is shown.
+    auto& opened = form.state.archiveBrowser.hooks.openingDone;
+    opened = [previous = opened, afterListing] {
+        if (previous) previous();
+        afterListing();
+    };
+
+    static constexpr std::pair<const char*, int> kFileActionButtons[] = {
+        {"ButtonPropertiesActions", 1},
+        {"Buttoncmto", 2},
+        {"Buttonfmactions", 3},
+        {"ButtonImg6", 4}};
+    for (const auto& [name, kind] : kFileActionButtons)
+        if (auto* button = form.designed.Get<QAbstractButton>(QString::fromLatin1(name))) {
+            const int which = kind;
+            QObject::connect(button, &QAbstractButton::clicked, &form,
+                             [window, which] { ShowFileActionsMenu(*window, which); });
+        }
+}

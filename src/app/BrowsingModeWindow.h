@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/BrowsingModeRules.h"
+
+class QObject;
+class TFormKivch;
+
+// The browser's tool buttons and context menus for the listing on screen, and the file-actions
+// popup of the tool bar.
+
+// Applies changes to the named controls, menu items and buttons alike; unknown names are passed
+// over.
+void ApplyControlChanges(TFormKivch& form, const ControlChanges& changes);
+// Shown, enabled, caption and hint of one named control or menu item.
+void SetControlShown(TFormKivch& form, const char* name, bool shown);
+void SetControlEnabled(TFormKivch& form, const char* name, bool enabled);
+bool ControlEnabled(TFormKivch& form, const char* name);
+
+void SetBrowserModeControls(TFormKivch& form);
+void SetFileSystemModeMenus(TFormKivch& form);
+void EnableScopeMenuItems(TFormKivch& form);
+void DisableScopeMenuItems(TFormKivch& form);
+// 0 hides and disables the add and convert drop-downs, 1 shows and enables them.
+void ShowAddConvertActionButtons(TFormKivch& form, int flag);
+void SetToolbarCaptionsForMode(TFormKivch& form);
+// Prepares pmmorefun for the key and opens it under the button of kind 1..4.
+void ShowFileActionsMenu(TFormKivch& form, int kind);
+
+// After every listing: the states above, then the tool bar's look; the file-actions buttons.
+void ConnectBrowsingMode(TFormKivch& form);

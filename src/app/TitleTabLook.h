@@ -1,0 +1,23 @@
+#pragma once
+
+class TFormKivch;
+
+// The title tabs of the archiving, extraction and Applications pages: hover, leave and selection
+// paint their holders in the tab colours; selecting a tab shows its sub-page. The selected tab of
+// a group does not react to the mouse.
+
+enum class TitleTabGroup {
+    Add,
+    Extract,
+    Apps
+};
+
+// Selects tab n (from 1) of the group and shows its sub-page.
+void SelectTitleTab(TFormKivch& form, TitleTabGroup group, int n);
+void SelectAddTitleTab(TFormKivch& form, int n);
+void SelectExtractTitleTab(TFormKivch& form, int n);
+void SelectAppsTitleTab(TFormKivch& form, int n);
+// Mouse over tab n, or off it.
+void TitleTabHover(TFormKivch& form, TitleTabGroup group, int n, bool entered);
+
+void ConnectTitleTabs(TFormKivch& form);
