@@ -64,8 +64,11 @@ QAction* CloneMenuItem(TFormKivch& form, QAction* source, int keepVisibility, QO
     }
     copy->setIcon(source->icon());
 
-    const CopyRule rule =
-        MenuCopyRule(form.state.pages.CurrentPage, source->objectName().toStdString());
+    // A menu's item is known by the menu's name.
+    const QString name = source->menu() != nullptr && !source->menu()->objectName().isEmpty()
+                             ? source->menu()->objectName()
+                             : source->objectName();
+    const CopyRule rule = MenuCopyRule(form.state.pages.CurrentPage, name.toStdString());
     if (rule.disable) copy->setEnabled(false);
     if (rule.hide) copy->setVisible(false);
     if (rule.forceShown) {
@@ -83,7 +86,7 @@ QAction* CloneMenuItem(TFormKivch& form, QAction* source, int keepVisibility, QO
     } else if (!source->isSeparator()) {
         QObject::connect(copy, &QAction::triggered, source, [source] { source->trigger(); });
     }
-    copy->setObjectName(source->objectName());
+    copy->setObjectName(name);
     return copy;
 }
 
