@@ -14,6 +14,7 @@
 #include "app/OptionsPages.h"
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"
+#include "app/ThemePageControls.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
@@ -236,11 +237,12 @@ void EnterSettingsPages(TFormKivch& form) {
     pages.SplitterOptions->setSizes({left, std::max(total - left, 1)});
     FitTabAlignPanel(pages.appsTitleTabs, 3);
     pages.ComboBoxLanguage->setCurrentText(Q(state.settings.LanguageName));
-    pages.EditOptSearch->setText(Q(Text(form, 1173) + "..."));
+    pages.EditOptSearch->setEditText(Q(Text(form, 1173) + "..."));
     pages.CheckBoxrelative->setEnabled(state.settings.WorkingDirectoryMode != 5);
     UpdateAboutPage(state);
     pages.LabelResetHistory->setEnabled(state.settings.KeepRecentHistory == 1);
     ReadGeneralOptions(form);
+    ShowThemeValues(form);
 }
 
 // Steps 2 to 4 of a return from a task page: the browser at the current location.

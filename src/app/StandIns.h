@@ -29,7 +29,6 @@ void ShowScheduleButtons(AppState& state);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
-void FillOptionSearchList(AppState& state);
 void UpdateMainMenuForPage(AppState& state);
 void SetBrowserFilterOption(AppState& state, int option);
 void ApplyToolbarStyle(AppState& state);
@@ -37,7 +36,6 @@ void SetSearchSplitterPosition(AppState& state, int position);
 void SetRenameFilesOnly(AppState& state, int on);
 // The archive page's two TAR pipe check boxes from their settings.
 void SetTarPipeChecks(AppState& state);
-void ShowConfFolder(AppState& state, const std::string& folder);
 void RecolourWindows(AppState& state);
 void SelectAddTitleTab(AppState& state, const std::string& shape);
 void SelectExtractTitleTab(AppState& state, const std::string& shape);
@@ -65,3 +63,9 @@ void RunCustomApp(AppState& state, int app, const std::string& fileName);
 void RunAdvancedApp(AppState& state, int app, const std::string& fileName);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
 void ActOnDropTarget(AppState& state, const std::string& item);
+// The settings title (and its highlight shape) remembered and highlighted; the page itself is
+// shown by the settings pages.
+void SelectOptionsPage(AppState& state, const std::string& label, const std::string& shape);
+void SelectAppsTitleTab(AppState& state, const std::string& label, const std::string& shape);
+// The tool bar's button groups fitted to its width (centred or not).
+void FitToolbarGroups(AppState& state);
