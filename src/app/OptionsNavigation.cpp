@@ -111,6 +111,9 @@ void FillOptionSearchList(TFormKivch& form) {
 
 void EditOptSearchEditingDone(TFormKivch& form) {
     QComboBox* box = form.options->EditOptSearch;
+    // A window the search opens takes the focus, which ends the editing a second time.
+    if (box->property("searching").toBool()) return;
+    box->setProperty("searching", true);
     const std::string typed = box->currentText().toStdString();
     const auto text = [&form](int number) { return Text(form, number); };
     for (size_t group : MatchingOptionGroups(typed, text))
@@ -118,6 +121,7 @@ void EditOptSearchEditingDone(TFormKivch& form) {
     const QSignalBlocker blocker(box);
     box->setCurrentIndex(-1);
     box->setEditText(QString());
+    box->setProperty("searching", false);
 }
 
 void ButtonOptOKClick(TFormKivch& form) {
