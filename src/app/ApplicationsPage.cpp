@@ -42,9 +42,13 @@ int CurrentRow(const AppsGrid& apps) {
     return current.isValid() ? current.row() + 1 : 0;
 }
 
+// The grid shown again, its current cell kept.
 void Refresh(const AppsGrid& apps) {
+    const QModelIndex current = apps.view->currentIndex();
+    const int row = current.row(), column = current.column();
     if (auto* model = dynamic_cast<StringGridModel*>(apps.view->model())) model->GridChanged();
     apps.view->resizeColumnsToContents();
+    if (row >= 0) apps.view->setCurrentIndex(apps.view->model()->index(row, column));
 }
 
 // Column 0 counts the rows from the top again.
@@ -154,8 +158,8 @@ void ShowAdvancedAppHint(TFormKivch& form, int row) {
     const CustomApps& apps = form.state.customApps.apps;
     const size_t n = static_cast<size_t>(row);
     if (auto* label = form.designed.Get<QLabel>("Labelcbsampleadvanced"))
-        label->setText(QString::fromStdString(apps.before[n] + QuoteForCommandLine("%f") +
-                                              apps.after[n]));
+        label->setText(
+            QString::fromStdString(apps.before[n] + QuoteForCommandLine("%f") + apps.after[n]));
 }
 
 void LabelResetAppClick(TFormKivch& form) {

@@ -14,11 +14,11 @@
 #include "app/OptionsPages.h"
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"
-#include "app/ThemePageControls.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/TaskScriptPages.h"
+#include "app/ThemePageControls.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
@@ -178,11 +178,6 @@ void EnterBrowserPage(TFormKivch& form) {
     form.browser->PanelOpen->show();
     if (state.settings.ShowMenuBar) ShowMenuItems(form, {"mEdit", "mBrowse", "mOrganize"});
     CancelClickToRename(state);
-}
-
-std::string DesktopFolder(const AppState& state) {
-    return state.settings.DesktopPath.empty() ? state.startValues.desktopFolder
-                                              : state.settings.DesktopPath;
 }
 
 void EnterExtractPage(TFormKivch& form) {
@@ -415,4 +410,9 @@ void DiscardExtractPage(TFormKivch& form) {
     controls.RunHandler("ComboBoxActionExtract");
     LeaveExtractPage(form);
     state.pages.ExtractCancelRunning = false;
+}
+
+std::string DesktopFolder(const AppState& state) {
+    return state.settings.DesktopPath.empty() ? state.startValues.desktopFolder
+                                              : state.settings.DesktopPath;
 }

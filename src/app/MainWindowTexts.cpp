@@ -1,9 +1,8 @@
 #include "app/MainWindowTexts.h"
 
-#include "app/OptionsNavigation.h"
-
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowDesignData.h"
+#include "app/OptionsNavigation.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "util/ItemGroups.h"

@@ -37,8 +37,7 @@ void OpenFolder(TFormKivch& form, const std::string& path) {
 
 void CleanTempFoldersReporting(TFormKivch& form) {
     DeletionContext context = MakeDeletionContext(form);
-    CleanTempFolders(context, 1,
-                     [&form](const std::string& folder) { OpenFolder(form, folder); });
+    CleanTempFolders(context, 1, [&form](const std::string& folder) { OpenFolder(form, folder); });
 }
 
 void SetWorkingFolderCaption(TFormKivch& form, const std::string& folder) {
@@ -53,11 +52,11 @@ void ShowWorkingMode(TFormKivch& form, int mode) {
 }
 
 // A check box that stores 1 when ticked, else 0.
-template <class Value> void StoreTick(TFormKivch& form, const char* name, Value Settings::*setting) {
+template <class Value>
+void StoreTick(TFormKivch& form, const char* name, Value Settings::*setting) {
     if (auto* box = form.designed.Get<QCheckBox>(name))
-        QObject::connect(box, &QCheckBox::toggled, &form, [&form, setting](bool on) {
-            form.state.settings.*setting = on ? 1 : 0;
-        });
+        QObject::connect(box, &QCheckBox::toggled, &form,
+                         [&form, setting](bool on) { form.state.settings.*setting = on ? 1 : 0; });
 }
 
 void ComboBoxBrowserCloseUp(TFormKivch& form, int item) {
@@ -66,8 +65,7 @@ void ComboBoxBrowserCloseUp(TFormKivch& form, int item) {
 }
 
 void CheckBoxArchiveHistoryClick(TFormKivch& form) {
-    if (!form.state.FillingOptionControls && form.state.flags.MainWindowReady)
-        SaveAndRestart(form);
+    if (!form.state.FillingOptionControls && form.state.flags.MainWindowReady) SaveAndRestart(form);
 }
 
 void ButtonEditDeskClick(TFormKivch& form) {
@@ -76,7 +74,8 @@ void ButtonEditDeskClick(TFormKivch& form) {
     if (!folder.empty()) settings.DesktopPath = folder;
     if (!settings.DesktopPath.empty() && settings.DesktopPath.back() != '/')
         settings.DesktopPath += '/';
-    if (auto* edit = form.designed.Get<QLineEdit>("EditDesk")) edit->setText(Q(settings.DesktopPath));
+    if (auto* edit = form.designed.Get<QLineEdit>("EditDesk"))
+        edit->setText(Q(settings.DesktopPath));
 }
 
 void LabelCustomDesktopClick(TFormKivch& form) {
@@ -132,8 +131,8 @@ void ComboBoxWDChange(TFormKivch& form) {
         // Back to what the pages opened with, however often it was changed since.
         const auto& numbers = state.general.snapshot.numbers;
         const auto opened = numbers.find("ComboBoxWD");
-        const int mode =
-            opened != numbers.end() ? static_cast<int>(opened->second) : settings.WorkingDirectoryMode;
+        const int mode = opened != numbers.end() ? static_cast<int>(opened->second)
+                                                 : settings.WorkingDirectoryMode;
         settings.WorkingDirectoryMode = mode;
         ShowWorkingMode(form, mode);
         return;

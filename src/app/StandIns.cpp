@@ -63,6 +63,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SelectOptionsPage", "tool bar look and title tabs"},
         {"SelectAppsTitleTab", "tool bar look and title tabs"},
         {"FitToolbarGroups", "tool bar, side panel and window layout"},
+        {"OpenThemesPage", "About and help pages"},
         {"shiftctrlF9Execute", "task options: advanced filters"},
         {"OpenInNewWindow", "browser commands: new instance"},
         {"ExploreInSystem", "browser commands: explore"},
@@ -227,7 +228,8 @@ void ActOnDropTarget(AppState& state, const std::string& /*item*/) {
     RecordStandIn(state, "ActOnDropTarget");
 }
 
-void SelectOptionsPage(AppState& state, const std::string& /*label*/, const std::string& /*shape*/) {
+void SelectOptionsPage(AppState& state, const std::string& /*label*/,
+                       const std::string& /*shape*/) {
     RecordStandIn(state, "SelectOptionsPage");
 }
 
@@ -238,4 +240,8 @@ void SelectAppsTitleTab(AppState& state, const std::string& /*label*/,
 
 void FitToolbarGroups(AppState& state) {
     RecordStandIn(state, "FitToolbarGroups");
+}
+
+void OpenThemesPage(AppState& state) {
+    RecordStandIn(state, "OpenThemesPage");
 }

@@ -69,3 +69,5 @@ void SelectOptionsPage(AppState& state, const std::string& label, const std::str
 void SelectAppsTitleTab(AppState& state, const std::string& label, const std::string& shape);
 // The tool bar's button groups fitted to its width (centred or not).
 void FitToolbarGroups(AppState& state);
+// The project's page of themes.
+void OpenThemesPage(AppState& state);

@@ -2,15 +2,19 @@
 
 #include "app/GeneralOptions.h"
 #include "app/LocationCommands.h"
+#include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
 #include "app/OptionsNavigation.h"
 #include "app/OptionsPages.h"
 #include "app/ProgramWindows.h"
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
+#include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
 #include "appearance/ThemeControls.h"
+#include "appearance/ThemeInstall.h"
+#include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
@@ -21,6 +25,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -72,8 +77,7 @@ std::string& ColourOf(ThemeValues& values, int n) {
 // The colour button's choice as a colour text; a cancelled dialog changes nothing.
 void ChooseColour(TFormKivch& form, int n) {
     std::string& colour = ColourOf(Current(form), n);
-    const ThemeColor now =
-        ResolveColor(ColorFromText(colour).value_or(0), form.state.systemColors);
+    const ThemeColor now = ResolveColor(ColorFromText(colour).value_or(0), form.state.systemColors);
     const QColor chosen =
         QColorDialog::getColor(QColor(RedOf(now), GreenOf(now), BlueOf(now)), &form);
     if (!chosen.isValid()) return;
@@ -109,19 +113,16 @@ void ConnectLists(TFormKivch& form) {
         if (item >= 0) Current(form).digit(ThemeDigit::SmallIconSizeIndex) = item;
         RestartWhenReady(form);
     });
-    OnChoice(form, "cbAccentToolBar", [&form](int item) {
-        SetDigitFromItem(form, ThemeDigit::ToolbarColorStyle, item);
-    });
-    OnChoice(form, "cbSolidAddress", [&form](int item) {
-        SetDigitFromItem(form, ThemeDigit::AddressBarColorStyle, item);
-    });
+    OnChoice(form, "cbAccentToolBar",
+             [&form](int item) { SetDigitFromItem(form, ThemeDigit::ToolbarColorStyle, item); });
+    OnChoice(form, "cbSolidAddress",
+             [&form](int item) { SetDigitFromItem(form, ThemeDigit::AddressBarColorStyle, item); });
     OnChoice(form, "cbAltBar", [&form](int item) {
         if (item >= 0)
             SetDigitFromItem(form, ThemeDigit::AddressFieldStyle, AddressFieldStyleOfItem(item));
     });
-    OnChoice(form, "cbBoxAltBarStyle", [&form](int item) {
-        SetDigitFromItem(form, ThemeDigit::AddressBarFrame, item);
-    });
+    OnChoice(form, "cbBoxAltBarStyle",
+             [&form](int item) { SetDigitFromItem(form, ThemeDigit::AddressBarFrame, item); });
     OnChoice(form, "cbAltTabStyle", [&form](int item) {
         if (item < 0) return;
         Current(form).digit(ThemeDigit::TabStyle) = item;
@@ -201,6 +202,82 @@ void ConnectColours(TFormKivch& form) {
     });
 }
 
+ThemeToolContext ThemeToolsOf(TFormKivch& form) {
+    AppState& state = form.state;
+    ThemeToolContext context;
+    context.folders = {state.folders.ShareFolder, state.folders.ConfFolder};
+    context.tools = ToolLocationsOf(form);
+    context.system = state.systemColors;
+    context.metacharacterMode = state.processOptions.metacharacterMode;
+    context.desktopFolder = DesktopFolder(state);
+    return context;
+}
+
+std::string DialogTitle(TFormKivch& form, const char* dialog) {
+    const QWidget* settings = form.designed.Get<QWidget>(dialog);
+    return settings != nullptr ? settings->windowTitle().toStdString() : std::string();
+}
+
+// A theme of the selector's list: the built-in one, a shipped archive or one the user picks.
+void SelectTheme(TFormKivch& form, int entry) {
+    std::string archive;
+    if (entry == kCustomThemeEntry)
+        archive = AskFileToOpen(&form, {DialogTitle(form, "OpenDialogTheme"),
+                                        {},
+                                        {},
+                                        "Themes (*.theme.7z *.theme.zip *.theme.rar)"});
+    ThemeToolContext context = ThemeToolsOf(form);
+    ChangeTheme(entry, archive, form.state.theme, context);
+    ApplyOpacity(form);
+    UpdateTabHeight(form);
+}
+
+void SaveThemeClick(TFormKivch& form) {
+    const auto text = [&form](const char* edit) {
+        auto* field = form.designed.Get<QLineEdit>(edit);
+        return field != nullptr ? field->text().toStdString() : std::string();
+    };
+    if (text("Edit1").empty()) {
+        form.windows.FormDlg->ShowWarningMessage(Text(form, 1133));
+        return;
+    }
+    ThemeSettings& theme = form.state.theme;
+    ThemeToolContext context = ThemeToolsOf(form);
+    const std::string source = GetThemeFolder(theme, context.folders) + theme.current.themeFolder;
+    const SaveThemeResult result =
+        SaveTheme({text("Edit1"), text("Edit2"), text("Edit3"), source}, theme, context);
+    if (result.outcome != SaveThemeOutcome::Done)
+        form.windows.FormDlg->ShowWarningMessage(result.detail);
+}
+
+void ConnectThemeChoice(TFormKivch& form) {
+    OnChoice(form, "ComboBoxTheme", [&form](int item) {
+        if (!Ready(form) || item < 0) return;
+        SelectTheme(form, item);
+        SaveAndRestart(form);
+    });
+    if (auto* reset = form.designed.Get<QAbstractButton>("ThemeReset"))
+        QObject::connect(reset, &QAbstractButton::clicked, &form, [&form] {
+            if (auto* list = form.designed.Get<QComboBox>("ComboBoxTheme")) {
+                const QSignalBlocker blocker(list);
+                list->setCurrentIndex(0);
+            }
+            SelectTheme(form, 0);
+        });
+    OnLink(form, "themesave_label", [&form] { SaveThemeClick(form); });
+    if (auto* about = form.designed.Get<QAbstractButton>("baboutthemes"))
+        QObject::connect(about, &QAbstractButton::clicked, &form,
+                         [&form] { OpenThemesPage(form.state); });
+}
+
+// The selector's entry of a theme: the built-in one, a shipped one, else "Custom".
+int ThemeEntryOf(const std::string& themeName) {
+    if (themeName == kBuiltInThemeName) return 0;
+    for (int entry = 1; entry < kCustomThemeEntry; ++entry)
+        if (ThemeNameOfArchive(kShippedThemeArchives[entry - 1]) == themeName) return entry;
+    return kCustomThemeEntry;
+}
+
 } // namespace
 
 void ShowThemeValues(TFormKivch& form) {
@@ -211,6 +288,7 @@ void ShowThemeValues(TFormKivch& form) {
             combo->setCurrentIndex(index < combo->count() ? index : -1);
         }
     };
+    setIndex("ComboBoxTheme", ThemeEntryOf(form.state.theme.themeName));
     setIndex("cbzooming", ZoomItemIndex(values.zoom));
     setIndex("cbspacing", SpacingItemIndex(values.spacing));
     setIndex("cbSmallIconSize", values.digit(ThemeDigit::SmallIconSizeIndex));
@@ -255,4 +333,5 @@ void ConnectThemePage(TFormKivch& form) {
     ConnectLists(form);
     ConnectChecksAndBars(form);
     ConnectColours(form);
+    ConnectThemeChoice(form);
 }

@@ -54,8 +54,8 @@ std::optional<ThemeColor> LightPresetColor(const std::string& preset, ThemeColor
     if (preset == "lightlow") return ShadeColor(themeWindowColor, -72, temperature, system);
     for (const Scaled& scaled : kScaled)
         if (preset == scaled.name)
-            return ShadeColor(ScaleColorChannels(themeWindowColor, scaled.red, scaled.green,
-                                                 scaled.blue, system),
-                              0, temperature, system);
+            return ShadeColor(
+                ScaleColorChannels(themeWindowColor, scaled.red, scaled.green, scaled.blue, system),
+                0, temperature, system);
     return std::nullopt;
 }

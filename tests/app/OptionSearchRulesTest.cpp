@@ -49,8 +49,9 @@ TEST(OptionSearchRules, OnlyExactWholeNamesMatch) {
 TEST(OptionSearchRules, ANameSharedByGroupsMatchesEachInOrder) {
     // A translation that gives "General" (978) and "Advanced" (699) the same word.
     const auto translated = [](int number) {
-        return number == 699 ? std::string("Allgemein")
-                             : number == 978 ? std::string("Allgemein") : English(number);
+        return number == 699   ? std::string("Allgemein")
+               : number == 978 ? std::string("Allgemein")
+                               : English(number);
     };
     const auto found = MatchingOptionGroups("Allgemein", translated);
     ASSERT_EQ(found.size(), 2u);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ std::string FileText(const std::string& path) {
 std::vector<int> VisiblePages(TFormKivch& form) {
     std::vector<int> shown;
     for (int i = 0; i < 8; ++i)
-        if (form.options->PageOpt[i]->isVisibleTo(form.options->PanelOptions)) shown.push_back(i + 1);
+        if (form.options->PageOpt[i]->isVisibleTo(form.options->PanelOptions))
+            shown.push_back(i + 1);
     return shown;
 }
 
@@ -161,13 +163,16 @@ TEST_F(SettingsPagesWindow, CancelPutsBackTheSnapshotButKeepsWindowStatus) {
     EXPECT_EQ(VisiblePages(*form), std::vector<int>{1});
 }
 
-TEST_F(SettingsPagesWindow, OkRestoresTheCaptionShownBeforeTheSettings) {
+TEST_F(SettingsPagesWindow, OkReturnsToThePageAndCaptionShownBefore) {
     form->options->ButtonOptCancel->click();
+    SetMainPage(*form, "archive");
     form->setWindowTitle("Somewhere - Tessaro");
     SetMainPage(*form, "defaults");
     EXPECT_EQ(form->windowTitle(), "Tessaro");
     form->options->ButtonOptOK->click();
     EXPECT_EQ(form->windowTitle(), "Somewhere - Tessaro");
+    EXPECT_TRUE(form->options->PanelOptions->isHidden());
+    EXPECT_EQ(form->state.pages.CurrentPage, "archive");
 }
 
 TEST_F(SettingsPagesWindow, SplitterStoresItsUnscaledWidthAndTheImageTogglesIt) {
@@ -238,8 +243,7 @@ TEST_F(SettingsPagesWindow, SelectedProgramsFillTheCurrentRow) {
     advanced->setCurrentIndex(advanced->model()->index(1, 1));
     scripted_run::QueueFileAnswer("/opt/My Apps/run me");
     form->designed.Get<QAction>("pmCustEditAdd1")->trigger();
-    EXPECT_EQ(form->state.customApps.StringGridCustEditAdv.Cell(2, 2),
-              "\"/opt/My Apps/run me\" ");
+    EXPECT_EQ(form->state.customApps.StringGridCustEditAdv.Cell(2, 2), "\"/opt/My Apps/run me\" ");
     const QString sample = form->designed.Get<QLabel>("Labelcbsampleadvanced")->text();
     EXPECT_TRUE(sample.startsWith("\"/opt/My Apps/run me\" ")) << sample.toStdString();
     EXPECT_TRUE(sample.contains("%f")) << sample.toStdString();
@@ -317,8 +321,8 @@ std::vector<std::string> DumpedRow(const std::string& dump, const std::string& n
 TEST(SettingsPagesProgram, SearchShowsOnlyTheNamedPage) {
     ScratchUser user;
     const std::string dump = user.root().path() + "dump.txt";
-    auto outcome = RunSteps("click mDefaults; set EditOptSearch=Maximum length of arguments; dump " +
-                            dump + "; close");
+    auto outcome = RunSteps(
+        "click mDefaults; set EditOptSearch=Maximum length of arguments; dump " + dump + "; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     for (int page = 1; page <= 8; ++page) {
         const auto row = DumpedRow(dump, "PageOpt" + std::to_string(page));
@@ -328,6 +332,19 @@ TEST(SettingsPagesProgram, SearchShowsOnlyTheNamedPage) {
     const auto search = DumpedRow(dump, "EditOptSearch");
     ASSERT_GT(search.size(), 8u);
     EXPECT_EQ(search[8], "");
+}
+
+TEST(SettingsPagesProgram, SearchForThePasswordManagerOpensIt) {
+    ScratchUser user;
+    const std::string dump = user.root().path() + "dump.txt";
+    auto outcome = RunSteps("click mDefaults; set EditOptSearch=Password Manager; dump " + dump +
+                            "; key Escape; dump " + dump + ".after; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const auto manager = DumpedRow(dump, "FormPM");
+    ASSERT_GT(manager.size(), 1u);
+    EXPECT_EQ(manager[1], "1");
+    EXPECT_EQ(DumpedRow(dump + ".after", "PageOpt1").at(1), "1") << "the pages stay as they were";
+    EXPECT_EQ(DumpedRow(dump + ".after", "EditOptSearch").at(8), "");
 }
 
 TEST(SettingsPagesProgram, CancelKeepsAndOkStoresTheConfirmationSetting) {
@@ -361,8 +378,8 @@ TEST(SettingsPagesProgram, WorkingFolderAnswers) {
         // Yes to "Custom" with the folder dialog cancelled and no custom folder: "User's temp".
         ScratchUser user;
         const std::string dump = user.root().path() + "dump.txt";
-        auto outcome = RunSteps("click mDefaults; set ComboBoxWD=3; click byes; dump " + dump +
-                                "; close");
+        auto outcome =
+            RunSteps("click mDefaults; set ComboBoxWD=3; click byes; dump " + dump + "; close");
         ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
         EXPECT_FALSE(platform::Exists(dump)) << "restarted";
         EXPECT_EQ(ReadSavedConf(user).settings.WorkingDirectoryMode, 2);
@@ -374,7 +391,8 @@ TEST(SettingsPagesProgram, WorkingFolderAnswers) {
         auto outcome = RunSteps("click mDefaults; set ComboBoxWD=4; click bno; set ComboBoxWD=5; "
                                 "click bno; click ButtonOptOK; close");
         ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
-        EXPECT_EQ(ReadSavedConf(user).settings.WorkingDirectoryMode, Settings{}.WorkingDirectoryMode);
+        EXPECT_EQ(ReadSavedConf(user).settings.WorkingDirectoryMode,
+                  Settings{}.WorkingDirectoryMode);
     }
 }
 

@@ -135,7 +135,8 @@ TEST(ThemeControls, ItemsShownForValues) {
 }
 
 TEST(ThemeControls, ValuesStoredForItems) {
-    const std::pair<int, int> zooms[] = {{0, 50}, {3, 87}, {5, 113}, {9, 200}, {-1, 100}, {10, 100}};
+    const std::pair<int, int> zooms[] = {{0, 50},  {3, 87},   {5, 113},
+                                         {9, 200}, {-1, 100}, {10, 100}};
     for (const auto& [item, zoom] : zooms)
         EXPECT_EQ(ZoomOfItem(item), zoom) << item;
     EXPECT_EQ(SpacingOfItem(0), 6);
