@@ -2,12 +2,16 @@
 
 #include "app/ArchivePasswords.h"
 #include "app/DeletionCommands.h"
+#include "app/ExtractEntryPoints.h"
 #include "app/LocationCommands.h"
 #include "app/MainWindowAccess.h"
 #include "app/ProgramWindows.h"
+#include "app/SelectionCommands.h"
+#include "app/SelectionToArchive.h"
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
 #include "tools/Deletion.h"
 #include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
@@ -15,6 +19,7 @@
 #include "util/UnitDlg.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -86,6 +91,13 @@ void LabelCustomDesktopClick(TFormKivch& form) {
         button->setVisible(!edit->isHidden());
 }
 
+// The archiving or extraction options of the browser's folder: out of an open archive first.
+void OpenTaskOptions(TFormKivch& form, void (*openPage)(TFormKivch&)) {
+    if (form.state.BackendKey != "FILEBROWSER" && form.browserView) form.browserView->GoUpFolder();
+    ClearAllMarks(form);
+    openPage(form);
+}
+
 void ConnectLinks(TFormKivch& form) {
     OnLink(form, "LabelWD", [&form] {
         auto* list = form.designed.Get<QComboBox>("ComboBoxWD");
@@ -112,6 +124,14 @@ void ConnectLinks(TFormKivch& form) {
             OpenFolder(form, label->text().toStdString());
     });
     OnLink(form, "LabelConfigurePw", [&form] { AskPasswordAndRelist(form); });
+    const auto archiving = [&form] { OpenTaskOptions(form, AddSelectionToArchive); };
+    const auto extraction = [&form] { OpenTaskOptions(form, OpenExtractLayout); };
+    OnLink(form, "LabelConfigurearc", archiving);
+    OnLink(form, "LabelConfigureext", extraction);
+    if (auto* item = form.designed.Get<QAction>("marcopt"))
+        QObject::connect(item, &QAction::triggered, &form, archiving);
+    if (auto* item = form.designed.Get<QAction>("mextopt"))
+        QObject::connect(item, &QAction::triggered, &form, extraction);
     // There is no SendTo folder on this system.
     if (auto* link = form.designed.Get<QWidget>("LabelConfigureSendTo")) link->hide();
     if (auto* button = form.designed.Get<QAbstractButton>("ButtonEditDesk"))
