@@ -40,15 +40,6 @@ void Warn(TFormKivch& form, const std::string& message) {
     form.windows.FormDlg->ShowWarningMessage(message);
 }
 
-ToolLocations Tools(TFormKivch& form) {
-    ToolLocations tools;
-    tools.BinFolder = form.state.folders.BinFolder;
-    tools.ProgramFolder = form.state.folders.ProgramFolder;
-    tools.UseSystem7z = form.state.settings.UseSystem7z;
-    tools.SevenZipAlias = form.state.settings.SevenZipAlias;
-    return tools;
-}
-
 // Starts an engine command and leaves it running (it shows its own window); false after the
 // warning when the command is refused.
 bool StartEngineCommand(TFormKivch& form, const std::string& command) {
@@ -101,8 +92,8 @@ int RunJoinCommand(TFormKivch& form, const std::string& first) {
     state.BackendKey = "RFJ";
     state.launcher.OperationWord = "extract";
     const std::string output = extract::JoinOutputPath(first);
-    const int code =
-        RunTask(form, extract::BuildJoinCommand(Tools(form), first, output), jobId, first);
+    const int code = RunTask(form, extract::BuildJoinCommand(ToolLocationsOf(form), first, output),
+                             jobId, first);
     state.BackendKey = savedKey;
     return code;
 }
@@ -130,7 +121,7 @@ bool BuildPreviewCommand(TFormKivch& form, const std::string& kind, const std::s
         return false;
     }
     return StartEngineCommand(
-        form, extract::PreviewCommand(Tools(form), kind, file == "*" ? location : file));
+        form, extract::PreviewCommand(ToolLocationsOf(form), kind, file == "*" ? location : file));
 }
 
 void PreviewFile(TFormKivch& form, const std::string& kind) {
@@ -144,7 +135,9 @@ void PreviewFile(TFormKivch& form, const std::string& kind) {
                 Warn(form, Text(form, kTextInvalidName) + " " + path);
                 return;
             }
-            if (!StartEngineCommand(form, extract::PreviewCommand(Tools(form), kind, path))) return;
+            if (!StartEngineCommand(form,
+                                    extract::PreviewCommand(ToolLocationsOf(form), kind, path)))
+                return;
         }
         return;
     }
@@ -171,7 +164,8 @@ void PreviewFile(TFormKivch& form, const std::string& kind) {
     state.BackendKey = backend;
     if (!result.AllSucceeded()) return;
     for (const std::string& entry : entries)
-        if (!StartEngineCommand(form, extract::PreviewCommand(Tools(form), kind, folder + entry)))
+        if (!StartEngineCommand(
+                form, extract::PreviewCommand(ToolLocationsOf(form), kind, folder + entry)))
             return;
 }
 

@@ -21,6 +21,7 @@
 #include "app/TaskScriptPages.h"
 #include "app/TitleTabLook.h"
 #include "app/ToolbarWindow.h"
+#include "app/ThemePageControls.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
@@ -178,11 +179,6 @@ void EnterBrowserPage(TFormKivch& form) {
     CancelClickToRename(state);
 }
 
-std::string DesktopFolder(const AppState& state) {
-    return state.settings.DesktopPath.empty() ? state.startValues.desktopFolder
-                                              : state.settings.DesktopPath;
-}
-
 void EnterExtractPage(TFormKivch& form) {
     AppState& state = form.state;
     ExtractPage& page = *form.extract;
@@ -235,11 +231,12 @@ void EnterSettingsPages(TFormKivch& form) {
     pages.SplitterOptions->setSizes({left, std::max(total - left, 1)});
     FitTabAlignPanel(pages.appsTitleTabs, 3);
     pages.ComboBoxLanguage->setCurrentText(Q(state.settings.LanguageName));
-    pages.EditOptSearch->setText(Q(Text(form, 1173) + "..."));
+    pages.EditOptSearch->setEditText(Q(Text(form, 1173) + "..."));
     pages.CheckBoxrelative->setEnabled(state.settings.WorkingDirectoryMode != 5);
     UpdateAboutPage(state);
     pages.LabelResetHistory->setEnabled(state.settings.KeepRecentHistory == 1);
     ReadGeneralOptions(form);
+    ShowThemeValues(form);
 }
 
 // Steps 2 to 4 of a return from a task page: the browser at the current location.
@@ -414,4 +411,9 @@ void DiscardExtractPage(TFormKivch& form) {
     controls.RunHandler("ComboBoxActionExtract");
     LeaveExtractPage(form);
     state.pages.ExtractCancelRunning = false;
+}
+
+std::string DesktopFolder(const AppState& state) {
+    return state.settings.DesktopPath.empty() ? state.startValues.desktopFolder
+                                              : state.settings.DesktopPath;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+struct AppState;
 class TFormKivch;
 
 // The main window's one page switch, the sub-pages of the archive and extract pages, and the
@@ -28,3 +29,5 @@ void ButtonArchiveCancelClick(TFormKivch& form);
 // and sets the action back to "Extract".
 void LeaveExtractPage(TFormKivch& form);
 void DiscardExtractPage(TFormKivch& form);
+// The desktop folder: the one set on the settings pages, else the system's.
+std::string DesktopFolder(const AppState& state);

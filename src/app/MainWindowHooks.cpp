@@ -26,6 +26,7 @@
 #include "util/PathTextHelpers.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -65,7 +66,9 @@ void MainWindowHooks::ApplyThemeColors() {
 }
 
 void MainWindowHooks::ShowConfFolder(const std::string& folder) {
-    ::ShowConfFolder(form_.state, folder);
+    // The settings page's configuration link opens what this label holds.
+    if (auto* label = form_.designed.Get<QLabel>(QStringLiteral("LabelConf")))
+        label->setText(QString::fromStdString(folder));
 }
 
 std::vector<ScreenRect> MainWindowHooks::Screens() {

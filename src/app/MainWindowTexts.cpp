@@ -2,6 +2,7 @@
 
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowDesignData.h"
+#include "app/OptionsNavigation.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "util/ItemGroups.h"
@@ -146,7 +147,7 @@ void Apply(QObject* target, const design::TextAssignment& assignment, const QStr
 void ApplyTextsMain(TFormKivch& form) {
     AppState& state = form.state;
     form.setWindowTitle(QStringLiteral("Tessaro"));
-    FillOptionSearchList(state);
+    FillOptionSearchList(form);
     const std::vector<std::string>& texts = state.language.texts;
     const std::vector<QObject*>& targets = form.designed.textTargets;
     // The address field's text is the "<none>" of the texts only while it names no place.

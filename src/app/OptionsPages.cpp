@@ -4,7 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,7 +17,6 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <functional>
 
 namespace {
 
@@ -53,7 +52,13 @@ OptionsPages::OptionsPages(QWidget* parent) {
     auto* right = new QWidget(SplitterOptions);
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(8, 8, 8, 0);
-    EditOptSearch = Named(new QLineEdit(right), "EditOptSearch");
+    EditOptSearch = Named(new QComboBox(right), "EditOptSearch");
+    EditOptSearch->setEditable(true);
+    EditOptSearch->setInsertPolicy(QComboBox::NoInsert);
+    EditOptSearch->setMaxVisibleItems(16);
+    EditOptSearch->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    EditOptSearch->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    EditOptSearch->setMinimumWidth(260);
     EditOptSearch->setMaximumWidth(260);
     rightColumn->addWidget(EditOptSearch, 0, Qt::AlignRight);
     BuildPages(right);
@@ -86,7 +91,6 @@ QWidget* OptionsPages::BuildTitleColumn() {
         LabelTitleOptions[i]->setObjectName(NumberedName("LabelTitleOptions", i + 1));
         LabelTitleOptions[i]->setMinimumHeight(28);
         LabelTitleOptions[i]->setCursor(Qt::PointingHandCursor);
-        OnWidgetClick(LabelTitleOptions[i], [this, i] { ShowPage(i + 1); });
         row->addWidget(ShapeOptions[i]);
         row->addWidget(LabelTitleOptions[i], 1);
         column->addWidget(tab);

@@ -28,7 +28,7 @@ public:
     std::array<QLabel*, 8> LabelTitleOptions{};
     std::array<QFrame*, 8> ShapeOptions{};
     QSplitter* SplitterOptions = nullptr;
-    QLineEdit* EditOptSearch = nullptr;
+    QComboBox* EditOptSearch = nullptr; // editable, sorted, completing
     std::array<QScrollArea*, 8> PageOpt{};
     std::array<QFrame*, 8> BevelTitleOptions{};
 

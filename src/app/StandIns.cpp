@@ -14,12 +14,10 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
         {"DrawNavShellTree", "browser navigation: side tree"},
-        {"FillOptionSearchList", "settings pages: option search"},
         {"SetBrowserFilterOption", "task options"},
         {"SetSearchSplitterPosition", "browser commands: search"},
         {"SetRenameFilesOnly", "browser commands: rename"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
-        {"ShowConfFolder", "settings pages"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
         {"CancelClickToRename", "browser commands: rename"},
@@ -53,6 +51,10 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ToggleBookmarksPanel", "browser commands: bookmarks panel"},
         {"VerifyBinaries", "verification of shipped programs"},
         {"EditArchiveComment", "archive listing: comments"},
+        {"SelectOptionsPage", "tool bar look and title tabs"},
+        {"SelectAppsTitleTab", "tool bar look and title tabs"},
+        {"FitToolbarGroups", "tool bar, side panel and window layout"},
+        {"OpenThemesPage", "About and help pages"},
         {"shiftctrlF9Execute", "task options: advanced filters"},
         {"OpenInNewWindow", "browser commands: new instance"},
         {"ExploreInSystem", "browser commands: explore"},
@@ -100,10 +102,6 @@ void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
 }
 
-void FillOptionSearchList(AppState& state) {
-    RecordStandIn(state, "FillOptionSearchList");
-}
-
 void SetBrowserFilterOption(AppState& state, int /*option*/) {
     RecordStandIn(state, "SetBrowserFilterOption");
 }
@@ -118,10 +116,6 @@ void SetRenameFilesOnly(AppState& state, int /*on*/) {
 
 void SetTarPipeChecks(AppState& state) {
     RecordStandIn(state, "SetTarPipeChecks");
-}
-
-void ShowConfFolder(AppState& state, const std::string& /*folder*/) {
-    RecordStandIn(state, "ShowConfFolder");
 }
 
 void RecolourWindows(AppState& state) {
@@ -187,4 +181,22 @@ void RunAdvancedApp(AppState& state, int /*app*/, const std::string& /*fileName*
 
 void ActOnDropTarget(AppState& state, const std::string& /*item*/) {
     RecordStandIn(state, "ActOnDropTarget");
+}
+
+void SelectOptionsPage(AppState& state, const std::string& /*label*/,
+                       const std::string& /*shape*/) {
+    RecordStandIn(state, "SelectOptionsPage");
+}
+
+void SelectAppsTitleTab(AppState& state, const std::string& /*label*/,
+                        const std::string& /*shape*/) {
+    RecordStandIn(state, "SelectAppsTitleTab");
+}
+
+void FitToolbarGroups(AppState& state) {
+    RecordStandIn(state, "FitToolbarGroups");
+}
+
+void OpenThemesPage(AppState& state) {
+    RecordStandIn(state, "OpenThemesPage");
 }

@@ -26,13 +26,11 @@ void FitButtonToCaption(AppState& state, const std::string& button, int margin);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
-void FillOptionSearchList(AppState& state);
 void SetBrowserFilterOption(AppState& state, int option);
 void SetSearchSplitterPosition(AppState& state, int position);
 void SetRenameFilesOnly(AppState& state, int on);
 // The archive page's two TAR pipe check boxes from their settings.
 void SetTarPipeChecks(AppState& state);
-void ShowConfFolder(AppState& state, const std::string& folder);
 void RecolourWindows(AppState& state);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void CancelClickToRename(AppState& state);
@@ -56,3 +54,11 @@ void RunCustomApp(AppState& state, int app, const std::string& fileName);
 void RunAdvancedApp(AppState& state, int app, const std::string& fileName);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
 void ActOnDropTarget(AppState& state, const std::string& item);
+// The settings title (and its highlight shape) remembered and highlighted; the page itself is
+// shown by the settings pages.
+void SelectOptionsPage(AppState& state, const std::string& label, const std::string& shape);
+void SelectAppsTitleTab(AppState& state, const std::string& label, const std::string& shape);
+// The tool bar's button groups fitted to its width (centred or not).
+void FitToolbarGroups(AppState& state);
+// The project's page of themes.
+void OpenThemesPage(AppState& state);

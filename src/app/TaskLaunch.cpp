@@ -128,3 +128,12 @@ bool RunDropExtractionInstance(TFormKivch& form) {
     state.flags.MainWindowActive = false;
     return true;
 }
+
+ToolLocations ToolLocationsOf(TFormKivch& form) {
+    ToolLocations tools;
+    tools.BinFolder = form.state.folders.BinFolder;
+    tools.ProgramFolder = form.state.folders.ProgramFolder;
+    tools.UseSystem7z = form.state.settings.UseSystem7z;
+    tools.SevenZipAlias = form.state.settings.SevenZipAlias;
+    return tools;
+}

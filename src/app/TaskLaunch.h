@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tasks/TaskLauncher.h"
+#include "util/ToolResolver.h"
 
 #include <string>
 
@@ -12,6 +13,8 @@ LauncherContext MakeLauncherContext(TFormKivch& form);
 int RunTask(TFormKivch& form, const std::string& commandLine, const std::string& jobId,
             const std::string& outputPath);
 JobLinesResult RunJobLines(TFormKivch& form, const std::string& jobText);
+// Where the tool programs are found, from the folders and settings.
+ToolLocations ToolLocationsOf(TFormKivch& form);
 
 // Enables or disables the main window's body and menu bar only: the task window and the message
 // boxes are its child windows and must stay usable while a job runs.

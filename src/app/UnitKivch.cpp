@@ -33,6 +33,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationTreeWindow.h"
 #include "app/OptionWidgets.h"
+#include "app/OptionsNavigation.h"
 #include "app/OptionsPages.h"
 #include "app/ProfileCommands.h"
 #include "app/RecentListsWindow.h"
@@ -42,12 +43,15 @@
 #include "app/SelectionCommands.h"
 #include "app/SelectionToArchive.h"
 #include "app/SessionCommands.h"
+#include "app/SettingsPageLinks.h"
+#include "app/ApplicationsPage.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/SidePanelWindow.h"
 #include "app/StyleMenuWindow.h"
 #include "app/SystemToolCommands.h"
 #include "app/TaskPageHandlers.h"
 #include "app/TaskScriptPages.h"
+#include "app/ThemePageControls.h"
 #include "app/TrayCommands.h"
 #include "app/UserDataFiles.h"
 #include "app/ViewCommands.h"
@@ -191,19 +195,12 @@ void TFormKivch::ConnectControls() {
     connect(extract->ButtonExtCancel, &QPushButton::clicked, this,
             [this] { DiscardExtractPage(*this); });
     connect(extract->ButtonExtOk, &QPushButton::clicked, this, [this] { StartExtractTask(*this); });
-    // Leaving the settings returns to the page they were opened from; Cancel first puts back
-    // what the pages showed when they were opened.
-    connect(options->ButtonOptOK, &QPushButton::clicked, this, [this] {
-        ParseExtractAllExtensions(*this);
-        ParseRunConfirmExtensions(*this);
-        SetMainPage(*this, state.pages.CurrentPage);
-    });
-    connect(options->ButtonOptCancel, &QPushButton::clicked, this, [this] {
-        ApplyGeneralOptionsToGui(*this);
-        SetMainPage(*this, state.pages.CurrentPage);
-    });
+    ConnectOptionsNavigation(*this);
+    ConnectThemePage(*this);
     InstallGeneralOptionHandlers(*this);
     InstallScriptSubPages(*this);
+    ConnectSettingsPageLinks(*this);
+    ConnectApplicationsPage(*this);
     connect(archive->EditAddName, &QLineEdit::textChanged, this,
             [this] { CheckArchiveNameField(*this); });
     connect(extract->EditOutExtract, &QLineEdit::textChanged, this,

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "appearance/ThemeColors.h"
+
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 
 // How the theme settings page shows the current values: item indexes of its lists.
 
@@ -25,3 +29,14 @@ inline int ContrastTrackPosition(int contrast) {
 inline int ContrastOfTrackPosition(int position) {
     return position + 4;
 }
+
+// The zoom percentage of a zoom item; 100 for no item or an unknown one.
+int ZoomOfItem(int itemIndex);
+// The spacing of a spacing item; nothing for no item (the spacing stays).
+std::optional<int> SpacingOfItem(int itemIndex);
+
+// The light variants of the window colour, by their menu item: "lightdim", "lightlow",
+// "lightgraphite", "lightmocha", "lightplum", "lightsenape". Each starts from the theme's own
+// window colour, so one chosen after another does not build on it. Nothing for another name.
+std::optional<ThemeColor> LightPresetColor(const std::string& preset, ThemeColor themeWindowColor,
+                                           int temperature, const SystemColors& system = {});

@@ -67,6 +67,9 @@ const char* const kChecks[] = {"CheckBoxShowVolatile",   "CheckBoxLog",     "Che
 
 std::map<std::string, int> ChangeEverything(TFormKivch& form) {
     std::map<std::string, int> chosen;
+    // As while the configuration is put into the controls: the working folder's list then
+    // neither asks nor restarts, and only its reader runs.
+    form.state.flags.MainWindowReady = false;
     for (const char* list : kLists) {
         const int shown = IndexOf(form, list);
         // The custom start folder asks for a folder: take another list item.
@@ -79,6 +82,7 @@ std::map<std::string, int> ChangeEverything(TFormKivch& form) {
         Tick(form, check, !CheckedOf(form, check));
         chosen[check] = CheckedOf(form, check) ? 1 : 0;
     }
+    form.state.flags.MainWindowReady = true;
     return chosen;
 }
 

@@ -233,7 +233,7 @@ TEST_F(MainPagesTest, SettingsPagesPlaceTheSplitterAndShowTheLanguage) {
     QApplication::processEvents();
     EXPECT_EQ(main->options->SplitterOptions->sizes().front(), 200);
     EXPECT_EQ(main->options->ComboBoxLanguage->currentText(), "de-uml.txt");
-    EXPECT_EQ(main->options->EditOptSearch->text(), "Search...");
+    EXPECT_EQ(main->options->EditOptSearch->currentText(), "Search...");
     EXPECT_FALSE(main->options->LabelResetHistory->isEnabled());
     EXPECT_FALSE(main->options->CheckBoxrelative->isEnabled());
 }

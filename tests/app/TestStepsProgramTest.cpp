@@ -142,10 +142,10 @@ TEST(TestStepsProgram, SetGoesThroughTheHandlersAndTheDumpShowsTheNewStates) {
 TEST(TestStepsProgram, ClickRunsTheActionAndDumpsAppendWithEscapedTexts) {
     ScratchUser user;
     const std::string dump = user.root().path() + "d.txt";
-    // The settings pages are entered through the menu; the search box gets a text with a tab,
-    // a backslash and an escaped semicolon.
+    // The settings pages are entered through the menu; the theme's author gets a text with a
+    // tab, a backslash and an escaped semicolon.
     auto outcome =
-        RunWithSteps("dump " + dump + "; click mDefaults; set EditOptSearch=a\tb\\c\\;d;" +
+        RunWithSteps("dump " + dump + "; click mDefaults; set Edit2=a\tb\\c\\;d;" +
                      "dump " + dump + "; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const auto lines = Lines(dump);
@@ -162,6 +162,6 @@ TEST(TestStepsProgram, ClickRunsTheActionAndDumpsAppendWithEscapedTexts) {
     EXPECT_EQ(Split(options[1], '\t')[1], "1");
     std::string search;
     for (const auto& line : lines)
-        if (line.rfind("EditOptSearch\t", 0) == 0) search = line;
+        if (line.rfind("Edit2\t", 0) == 0) search = line;
     EXPECT_EQ(Split(search, '\t').at(8), "a\\tb\\\\c;d");
 }

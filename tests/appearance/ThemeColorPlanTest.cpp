@@ -134,4 +134,36 @@ TEST(ThemeControls, ItemsShownForValues) {
     EXPECT_EQ(ContrastOfTrackPosition(-4), 0);
 }
 
+TEST(ThemeControls, ValuesStoredForItems) {
+    const std::pair<int, int> zooms[] = {{0, 50},  {3, 87},   {5, 113},
+                                         {9, 200}, {-1, 100}, {10, 100}};
+    for (const auto& [item, zoom] : zooms)
+        EXPECT_EQ(ZoomOfItem(item), zoom) << item;
+    EXPECT_EQ(SpacingOfItem(0), 6);
+    EXPECT_EQ(SpacingOfItem(3), 24);
+    EXPECT_FALSE(SpacingOfItem(-1).has_value());
+    EXPECT_FALSE(SpacingOfItem(4).has_value());
+}
+
+TEST(ThemeControls, LightPresetsStartFromTheThemeWindowColour) {
+    const ThemeColor window = RgbColor(200, 210, 220);
+    EXPECT_EQ(LightPresetColor("lightdim", window, 0), ShadeColor(window, -16, 0));
+    EXPECT_EQ(LightPresetColor("lightlow", window, 2), ShadeColor(window, -72, 2));
+    const ThemeColor mocha = ShadeColor(ScaleColorChannels(window, 0.90f, 0.89f, 0.89f), 0, 0);
+    EXPECT_EQ(LightPresetColor("lightmocha", window, 0), mocha);
+    EXPECT_EQ(LightPresetColor("lightgraphite", window, 0),
+              ShadeColor(ScaleColorChannels(window, 0.88f, 0.90f, 0.90f), 0, 0));
+    // A warmer temperature moves red further.
+    EXPECT_EQ(LightPresetColor("lightplum", window, 1),
+              ShadeColor(ScaleColorChannels(window, 0.92f, 0.90f, 0.92f), 0, 1));
+    EXPECT_EQ(LightPresetColor("lightsenape", window, 0),
+              ShadeColor(ScaleColorChannels(window, 0.90f, 0.90f, 0.88f), 0, 0));
+    EXPECT_FALSE(LightPresetColor("lightblue", window, 0).has_value());
+    // A system colour is resolved first.
+    SystemColors system;
+    system[SystemColor::Window] = window;
+    EXPECT_EQ(LightPresetColor("lightmocha", SystemColorValue(SystemColor::Window), 0, system),
+              mocha);
+}
+
 } // namespace
