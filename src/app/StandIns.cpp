@@ -22,14 +22,12 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetBrowserFilterOption", "task options"},
         {"ApplyToolbarStyle", "tool bar, side panel and window layout"},
         {"SetSearchSplitterPosition", "browser commands: search"},
-        {"SetRenameFilesOnly", "browser commands: rename"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"ShowConfFolder", "settings pages"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SelectAddTitleTab", "tool bar look and title tabs"},
         {"SelectExtractTitleTab", "tool bar look and title tabs"},
         {"SetExtractLayoutState", "extraction"},
-        {"CancelClickToRename", "browser commands: rename"},
         {"UpdateAboutPage", "About and help pages"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
@@ -42,12 +40,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"DetectRar", "verification of shipped programs: RAR"},
         {"PrepareExtraction", "extraction: the list from the browser"},
-        {"CutToFileClipboard", "browser commands: file clipboard"},
-        {"CopyToFileClipboard", "browser commands: file clipboard"},
-        {"PasteFromFileClipboard", "browser commands: file clipboard"},
-        {"ClearFileClipboard", "browser commands: file clipboard"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
-        {"RenameItems", "browser commands: rename"},
         {"RunFunctionByCaption", "functions menu"},
         {"RunCustomApp", "browser commands: open with"},
         {"RunAdvancedApp", "browser commands: open with"},
@@ -57,8 +50,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ConvertSelection", "archive creation: conversion"},
         {"SplitSelection", "archive creation: split"},
         {"CreateNewFolder", "browser commands: new folder"},
-        {"CopyItemsTo", "browser commands: copy and move"},
-        {"MoveItemsTo", "browser commands: copy and move"},
         {"ToggleBookmarksPanel", "browser commands: bookmarks panel"},
         {"VerifyBinaries", "verification of shipped programs"},
         {"EditArchiveComment", "archive listing: comments"},
@@ -141,10 +132,6 @@ void SetSearchSplitterPosition(AppState& state, int /*position*/) {
     RecordStandIn(state, "SetSearchSplitterPosition");
 }
 
-void SetRenameFilesOnly(AppState& state, int /*on*/) {
-    RecordStandIn(state, "SetRenameFilesOnly");
-}
-
 void SetTarPipeChecks(AppState& state) {
     RecordStandIn(state, "SetTarPipeChecks");
 }
@@ -167,10 +154,6 @@ void SelectExtractTitleTab(AppState& state, const std::string& /*shape*/) {
 
 void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {
     RecordStandIn(state, "SetExtractLayoutState");
-}
-
-void CancelClickToRename(AppState& state) {
-    RecordStandIn(state, "CancelClickToRename");
 }
 
 void UpdateAboutPage(AppState& state) {

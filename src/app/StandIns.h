@@ -34,7 +34,6 @@ void UpdateMainMenuForPage(AppState& state);
 void SetBrowserFilterOption(AppState& state, int option);
 void ApplyToolbarStyle(AppState& state);
 void SetSearchSplitterPosition(AppState& state, int position);
-void SetRenameFilesOnly(AppState& state, int on);
 // The archive page's two TAR pipe check boxes from their settings.
 void SetTarPipeChecks(AppState& state);
 void ShowConfFolder(AppState& state, const std::string& folder);
@@ -42,7 +41,6 @@ void RecolourWindows(AppState& state);
 void SelectAddTitleTab(AppState& state, const std::string& shape);
 void SelectExtractTitleTab(AppState& state, const std::string& shape);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
-void CancelClickToRename(AppState& state);
 void UpdateAboutPage(AppState& state);
 void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
