@@ -9,6 +9,7 @@
 #include "app/SelectionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/StringGridModel.h"
+#include "browser/ArchiveRename.h"
 #include "browser/BrowserView.h"
 #include "extract/ExtractJob.h"
 #include "util/FileDialogs.h"
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -78,7 +80,7 @@ bool InArchive(TFormKivch& form) {
 
 void RepaintList(TFormKivch& form) {
     form.browserView->RefreshClipboardMarks();
-    form.browserView->ShowStatusInfo();
+    form.browserView->UpdateStatusLabels();
 }
 
 // Copy (cut false) or cut of the marked rows into the clipboard.
@@ -167,21 +169,10 @@ void MoveEntriesInArchive(TFormKivch& form) {
         if (grid.Cell(row, col::kSelection) == "1")
             entries.push_back({grid.Cell(row, col::kPath), answer + std::string(grid.NamePart(row)),
                                grid.IsFolderRow(row)});
-    std::unordered_set<std::string> names;
-    std::unordered_set<std::string> folders;
     const listing::ArchivePathList& all = form.state.listing.StringGridArchive;
-    for (size_t row = 1; row < all.RowCount(); ++row) {
-        std::string path(all.Path(row));
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        for (size_t slash = path.find('/'); slash != std::string::npos;
-             slash = path.find('/', slash + 1))
-            folders.insert(path.substr(0, slash));
-        names.insert(std::move(path));
-    }
-    const bool conflict = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-        return names.count(e.target) != 0 || folders.count(e.target) != 0;
-    });
+    const std::unordered_set<std::string> names = browser::ArchiveEntryNames(all);
+    const bool conflict = std::any_of(entries.begin(), entries.end(),
+                                      [&](const Entry& e) { return names.count(e.target) != 0; });
     if (conflict &&
         form.windows.FormDlg->AskInfoYesNo(Text(form, kTextOverwriteInArchive)) != mrYes)
         return;
@@ -189,7 +180,8 @@ void MoveEntriesInArchive(TFormKivch& form) {
     for (const Entry& entry : entries) {
         if (entry.path == entry.target) continue;
         // A folder is never deleted to make room for another entry.
-        const bool replace = names.count(entry.target) != 0 && folders.count(entry.target) == 0;
+        const bool replace =
+            names.count(entry.target) != 0 && !browser::IsArchiveFolder(all, entry.target);
         RenameInArchive(form, archive, entry.path, entry.target, replace);
         QApplication::processEvents();
         if (!form.state.flags.MainWindowActive) return;
@@ -300,7 +292,7 @@ void PasteFromFileClipboard(TFormKivch& form) {
         (records.front().operation == ClipboardWords(form).cut || ClipboardAppends(form))) {
         records.clear();
         ShowFileClipboard(form);
-        form.browserView->ShowStatusInfo();
+        form.browserView->UpdateStatusLabels();
     }
 }
 
@@ -310,6 +302,7 @@ int ExecuteClipRecords(TFormKivch& form, const browser::TClipContent& records,
     if (PasteRunning(form) && !records.empty() && records.front().operation == words.cut) return -1;
     form.browserView->BeginBusy();
     PasteRunning(form) = true;
+    const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
     if (form.isVisible()) QApplication::processEvents();
 
     for (const browser::ExtractionRun& run : browser::ExtractionRunsOf(records, words)) {
@@ -336,6 +329,7 @@ int ExecuteClipRecords(TFormKivch& form, const browser::TClipContent& records,
                       0);
 
     PasteRunning(form) = false;
+    form.state.ListToolRunning = wasRunning;
     form.browserView->EndBusy();
     if (form.state.flags.MainWindowActive && InFileBrowser(form) &&
         !form.browserView->IsComputerView() && Location(form) == destination)

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -90,28 +91,8 @@ std::vector<Item> ItemsToRename(TFormKivch& form) {
     return items;
 }
 
-// Every entry path of the open archive and every folder its paths imply.
 std::unordered_set<std::string> ArchiveNames(TFormKivch& form) {
-    std::unordered_set<std::string> names;
-    const listing::ArchivePathList& all = form.state.listing.StringGridArchive;
-    for (size_t row = 1; row < all.RowCount(); ++row) {
-        std::string path = WithoutTrailingSlash(std::string(all.Path(row)));
-        for (size_t slash = path.find('/'); slash != std::string::npos;
-             slash = path.find('/', slash + 1))
-            names.insert(path.substr(0, slash));
-        names.insert(std::move(path));
-    }
-    return names;
-}
-
-// A folder of the archive: some entry lies below it.
-bool IsArchiveFolder(const std::unordered_set<std::string>& names,
-                     const listing::ArchivePathList& all, const std::string& path) {
-    if (!names.count(path)) return false;
-    const std::string prefix = path + "/";
-    for (size_t row = 1; row < all.RowCount(); ++row)
-        if (all.Path(row).substr(0, prefix.size()) == prefix) return true;
-    return false;
+    return browser::ArchiveEntryNames(form.state.listing.StringGridArchive);
 }
 
 bool Ask(TFormKivch& form, const std::string& caption, const std::string& prompt,
@@ -149,6 +130,8 @@ void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::str
                 const std::function<bool(const Item&, size_t n)>& rename) {
     const std::string location = Location(form);
     const QString caption = form.windowTitle();
+    // While the visit runs, scripted steps wait for its end as for the other long list runs.
+    const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
     form.browserView->BeginBusy();
     size_t n = 0;
     bool invalid = false;
@@ -173,6 +156,7 @@ void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::str
         form.browserView->EndBusy();
         form.setWindowTitle(caption);
     }
+    form.state.ListToolRunning = wasRunning;
     if (!form.state.flags.MainWindowActive) return;
     if (InArchive(form))
         RelistCurrentArchive(form);
@@ -240,7 +224,7 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
         }
         // A folder of that name is never deleted to make room: the entry takes a free name.
         const listing::ArchivePathList& all = form.state.listing.StringGridArchive;
-        const bool folderTaken = IsArchiveFolder(names, all, target);
+        const bool folderTaken = names.count(target) != 0 && browser::IsArchiveFolder(all, target);
         if (folderTaken)
             target = create::FirstFreeName(
                 target, [&](const std::string& candidate) { return names.count(candidate) != 0; });

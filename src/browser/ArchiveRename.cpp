@@ -1,5 +1,6 @@
 #include "browser/ArchiveRename.h"
 
+#include "listing/FolderIndex.h"
 #include "util/FileNameRules.h"
 
 #include <algorithm>
@@ -59,6 +60,27 @@ std::string PasswordPart(const ArchiveRenameInputs& in, ArchiveRenamePlan& plan)
 }
 
 } // namespace
+
+std::unordered_set<std::string> ArchiveEntryNames(const listing::ArchivePathList& entries) {
+    std::unordered_set<std::string> names;
+    for (size_t row = 1; row < entries.RowCount(); ++row) {
+        std::string path(entries.Path(row));
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        for (size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1))
+            names.insert(path.substr(0, slash));
+        names.insert(std::move(path));
+    }
+    return names;
+}
+
+bool IsArchiveFolder(const listing::ArchivePathList& entries, const std::string& path) {
+    const std::string prefix = path + "/";
+    for (size_t row = 1; row < entries.RowCount(); ++row)
+        if (entries.Path(row).substr(0, prefix.size()) == prefix) return true;
+    return false;
+}
 
 bool UsesRarForRename(const std::string& archive, bool rarInstalled, bool autoRarCustom) {
     const size_t slash = archive.rfind('/');

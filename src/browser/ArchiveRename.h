@@ -4,6 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+
+namespace listing {
+class ArchivePathList;
+}
 
 // The command lines that rename (or move) an entry inside an archive without extracting it: the
 // archiver's delete of an entry of the new name first when it is to be replaced, then its rename.
@@ -42,6 +47,11 @@ struct ArchiveRenamePlan {
 // the entry itself).
 void BuildArchiveRename(const ArchiveRenameInputs& in, const std::string& oldName,
                         const std::string& newName, bool replace, ArchiveRenamePlan& plan);
+
+// Every entry path of an archive's listing (no trailing "/") and every folder its paths imply.
+std::unordered_set<std::string> ArchiveEntryNames(const listing::ArchivePathList& entries);
+// A folder of the archive: some entry lies below path.
+bool IsArchiveFolder(const listing::ArchivePathList& entries, const std::string& path);
 
 // True when a rename of this archive goes to rar (see ArchiveRenameInputs::rarPath).
 bool UsesRarForRename(const std::string& archive, bool rarInstalled, bool autoRarCustom);

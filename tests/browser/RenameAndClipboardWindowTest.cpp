@@ -104,6 +104,7 @@ void MarkOnly(TFormKivch& form, const std::set<std::string>& names) {
     for (size_t row = 1; row < grid.RowCount(); ++row)
         grid.SetCell(row, col::kSelection,
                      names.count(std::string(grid.NamePart(row))) ? "1" : "0");
+    form.browserView->RefreshClipboardMarks(); // the list shows the marks as its selection
 }
 
 size_t RowOf(TFormKivch& form, const std::string& name) {
@@ -252,7 +253,6 @@ TEST(RenameWindow, NamesThatAreTakenAreNeverReplaced) {
     auto form = ShownProgram({"tessaro", "-ext2open", temp.path() + "dir/"});
     ASSERT_TRUE(form);
     MarkOnly(*form, {"a.txt"});
-    form->browserView->RefreshClipboardMarks();
     ModalScript script({Type("b.txt")});
     Trigger(*form, "po_rename");
     EXPECT_EQ(Names(temp.path() + "dir/"), (std::set<std::string>{"a.txt", "b.txt"}));
@@ -409,8 +409,9 @@ TEST(FileClipboard, TraversalArchivesPastedWriteNothingOutside) {
     auto form = ShownProgram({"tessaro", "-ext2open", temp.path() + "out/"});
     ASSERT_TRUE(form);
     const browser::ClipWords words = ClipboardWords(*form);
-    // Refusals and reports are answered as a user would.
+    // Refusals are answered as a user would; failed runs close their task window.
     ModalScript answers({Press("bok")}, true);
+    form->state.launcher.ReportingLevelOverride = 4;
     int pasted = 0;
     for (const std::string& archive : archives) {
         // Every entry the archiver lists becomes an extraction record of its own run.
