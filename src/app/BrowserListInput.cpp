@@ -1,4 +1,6 @@
 #include "app/BrowserListInput.h"
+#include "app/ClipboardCommands.h"
+#include "app/RenameCommands.h"
 
 #include "app/AddressBarWindow.h"
 #include "app/ArchiveOpening.h"
@@ -378,13 +380,13 @@ bool BrowserListInput::ListViewBrowserKeyPress(QKeyEvent* event) {
     const bool currentMarked = current >= 1 && current < view.Grid().RowCount() &&
                                view.Grid().Cell(current, col::kSelection) == "1";
     if (ctrl && event->key() == Qt::Key_X) {
-        if (!NoSelection()) RecordStandIn(state, "CutToFileClipboard");
+        if (!NoSelection()) CutToFileClipboard(form_);
     } else if (ctrl && event->key() == Qt::Key_C) {
-        if (!NoSelection()) RecordStandIn(state, "CopyToFileClipboard");
+        if (!NoSelection()) CopyToFileClipboard(form_);
     } else if (ctrl && event->key() == Qt::Key_V) {
         if (fileBrowser && view.IsComputerView()) return false;
         if (fileBrowser) {
-            RecordStandIn(state, "PasteFromFileClipboard"); // with the operation word "extract"
+            PasteFromFileClipboard(form_);
         } else if ((state.BackendKey == "UNARC" || sevenZip || state.BackendKey == "UNZPAQ") &&
                    !state.browserView.ClipboardRecords.empty()) {
             RecordStandIn(state, "PrepareUpdateOpenArchive");
@@ -392,7 +394,7 @@ bool BrowserListInput::ListViewBrowserKeyPress(QKeyEvent* event) {
             state.archiveBrowser.OpenPath(view.Location());
         }
     } else if (event->key() == Qt::Key_Escape) {
-        RecordStandIn(state, "ClearFileClipboard");
+        ClearFileClipboard(form_);
         DragCancelled = true;
         state.browserView.ForcedThumbnailsRunning = false;
     } else {
@@ -494,7 +496,7 @@ void BrowserListInput::RunMiddleButton() {
         GoBack(form_);
         break;
     case browser::MiddleButtonAction::Rename:
-        RecordStandIn(form_.state, "RenameItems");
+        RenameItems(form_, "rename");
         break;
     case browser::MiddleButtonAction::NewTab:
         OpenInNewTab(form_);
@@ -643,7 +645,7 @@ void BrowserListInput::TimerrenameTimer() {
     Timerrename->stop();
     if (SelectedCount() == 1 && PreviousClickedRow == ClickedRow && ClickedRow > 0) {
         ClickedRow = -1;
-        RecordStandIn(form_.state, "RenameItems");
+        RenameItems(form_, "rename");
     }
 }
 

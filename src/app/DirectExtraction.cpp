@@ -56,7 +56,8 @@ bool StartEngineCommand(TFormKivch& form, const std::string& command) {
 } // namespace
 
 int ExtractArchiveDirect(TFormKivch& form, const std::string& archive, const std::string& outDir,
-                         const std::string& mode, const std::vector<std::string>& items) {
+                         const std::string& mode, const std::vector<std::string>& items,
+                         const std::string& twoStepSubPath) {
     // An unreadable keyfile stops here, before any tool runs.
     std::string password;
     if (extract::GetEffectivePassword(ExtractInputsFromForm(form, archive), password) != 0)
@@ -79,6 +80,10 @@ int ExtractArchiveDirect(TFormKivch& form, const std::string& archive, const std
         options.newFolderPerArchive = false;
         options.removeRedundantFolder = false;
         options.innerTar = form.state.settings.ConvertInnerTar == 1;
+    }
+    if (!twoStepSubPath.empty()) {
+        options.twoStep = true;
+        options.twoStepSubPath = twoStepSubPath;
     }
     const extract::ExtractJobResult result = RunExtractJob(form, {archive}, outDir, options, scope);
     form.state.BackendKey = "FILEBROWSER";

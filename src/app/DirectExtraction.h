@@ -12,8 +12,10 @@ class TFormKivch;
 // Extracts archive into outDir (mode "extract" or "convert"); items: the entries to take, empty
 // for everything. A file that is no archive opens in a new instance of the program. 0 extracted,
 // 1 handed to a new instance, 2 the extraction failed or was skipped, -1 nothing ran.
+// twoStepSubPath: only the content of that entry folder ("docs/", "*" the root) reaches outDir.
 int ExtractArchiveDirect(TFormKivch& form, const std::string& archive, const std::string& outDir,
-                         const std::string& mode, const std::vector<std::string>& items = {});
+                         const std::string& mode, const std::vector<std::string>& items = {},
+                         const std::string& twoStepSubPath = "");
 
 // The join of the current row's split file; RunJoinCommand joins the set whose first volume is
 // first into a file beside it.

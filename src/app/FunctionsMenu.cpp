@@ -1,4 +1,6 @@
 #include "app/FunctionsMenu.h"
+#include "app/ClipboardCommands.h"
+#include "app/RenameCommands.h"
 
 #include "app/ArchiveChecks.h"
 #include "app/ArchiveOpening.h"
@@ -73,6 +75,9 @@ const std::map<std::string, Command>& Commands() {
         {"ShellFind", [](TFormKivch& f) { SearchPrompt(f); }},
         // The Windows control panel has no counterpart here: the caption runs nothing.
         {"OpenControlPanel", [](TFormKivch&) {}},
+        {"RenameItems", [](TFormKivch& f) { RenameItems(f, "rename"); }},
+        {"CopyItemsTo", [](TFormKivch& f) { CopyItemsTo(f, ""); }},
+        {"MoveItemsTo", [](TFormKivch& f) { MoveItemsTo(f, ""); }},
     };
     return commands;
 }

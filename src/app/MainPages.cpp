@@ -16,6 +16,7 @@
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
+#include "app/RenameCommands.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/TaskScriptPages.h"
@@ -176,7 +177,7 @@ void EnterBrowserPage(TFormKivch& form) {
     // again is not relabelled "Browsing".
     form.browser->PanelOpen->show();
     if (state.settings.ShowMenuBar) ShowMenuItems(form, {"mEdit", "mBrowse", "mOrganize"});
-    CancelClickToRename(state);
+    CancelClickToRename(form);
 }
 
 void EnterExtractPage(TFormKivch& form) {

@@ -3,6 +3,7 @@
 #include "app/AddressBarWindow.h"
 #include "app/AdvancedFilters.h"
 #include "app/ArchiveJobRun.h"
+#include "app/RenameCommands.h"
 #include "app/ArchivePasswords.h"
 #include "app/BookmarksWindow.h"
 #include "app/BrowserListInput.h"
@@ -217,7 +218,7 @@ void TFormKivch::RestoreSideViews() {
     SetChecksumAlgorithm(*this, settings.BrowserHashAlgorithm);
     SetSimpleSearch(*this, settings.SimpleSearch);
     SetRecursiveSearch(*this, settings.SearchRecursive);
-    SetRenameFilesOnly(state, settings.RenameFilesOnly);
+    SetRenameFilesOnly(*this, settings.RenameFilesOnly);
     SetStylePreset(*this, settings.BreadcrumbAddress);
     browserView->SetColumnCaptions();
 

@@ -5,9 +5,11 @@
 #include "app/BookmarksWindow.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
+#include "app/ClipboardCommands.h"
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/ProgramWindows.h"
+#include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
@@ -448,14 +450,6 @@ std::string WithoutAngles(std::string name) {
     return name;
 }
 
-void RunFileOperation(TFormKivch& form, const std::string& folder, int op) {
-    if (folder.empty() || !form.listInput) return;
-    const std::vector<std::string> paths = form.listInput->MarkedPaths();
-    if (paths.empty()) return;
-    ShellFileOperationWithWindow(&form, *form.windows.FormDlg, Text(form, kExistsText), paths,
-                                 static_cast<int>(paths.size()) - 1, folder, op, 0);
-}
-
 // Drags of browser items are welcome over the navigation targets; the drop itself is handled
 // when the drag has ended.
 class NavDropFilter : public QObject {
@@ -662,12 +656,17 @@ bool DropOnNavigationTarget(TFormKivch& form, QPoint globalPos) {
     return true;
 }
 
-void CopyItemsTo(TFormKivch& form, const std::string& folder) {
-    RunFileOperation(form, folder, kShellCopy);
-}
-
-void MoveItemsTo(TFormKivch& form, const std::string& folder) {
-    RunFileOperation(form, folder, kShellMove);
+// "Copy here" and "Move here" of the drop menu; the browser returns to where the drag started
+// unless it is set to show the destination.
+void CopyOrMoveHere(TFormKivch& form, bool move) {
+    const std::string started = form.browser->EditOpenIn->text().toStdString();
+    if (move)
+        MoveItemsTo(form, form.state.DropTargetFolder);
+    else
+        CopyItemsTo(form, form.state.DropTargetFolder);
+    if (form.state.settings.BrowseOutputWhenDone == 0 &&
+        form.browser->EditOpenIn->text().toStdString() != started)
+        GoBackInHistory(form, 2);
 }
 
 void ConnectNavigationTree(TFormKivch& form) {
@@ -701,8 +700,8 @@ void ConnectNavigationTree(TFormKivch& form) {
         if (QAction* item = Action(form, QString::fromLatin1(name)))
             QObject::connect(item, &QAction::triggered, &form, std::move(action));
     };
-    connect("pmintddcopy", [window] { CopyItemsTo(*window, window->state.DropTargetFolder); });
-    connect("pmintddmove", [window] { MoveItemsTo(*window, window->state.DropTargetFolder); });
+    connect("pmintddcopy", [window] { CopyOrMoveHere(*window, false); });
+    connect("pmintddmove", [window] { CopyOrMoveHere(*window, true); });
     for (const char* name :
          {"pmintddadd", "pmintddextract", "pmintddhere", "pmintddsmart", "pmintddnew"}) {
         const std::string item = name;

@@ -28,6 +28,3 @@ browser::NavNode NavNodeOf(const QTreeWidgetItem* item);
 // when there is no target folder there.
 bool DropOnNavigationTarget(TFormKivch& form, QPoint globalPos);
 
-// Copy and move of the marked browser items into a folder, with the desktop's questions.
-void CopyItemsTo(TFormKivch& form, const std::string& folder);
-void MoveItemsTo(TFormKivch& form, const std::string& folder);

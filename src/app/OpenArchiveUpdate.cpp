@@ -10,6 +10,7 @@
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/RarDetection.h"
+#include "app/RenameCommands.h"
 #include "app/TaskOptions.h"
 #include "create/ArchiveUpdate.h"
 #include "create/PageNaming.h"
@@ -183,19 +184,6 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     c.SetText("EditAddName", path);
     form.archive->EditAddName->setText(QString::fromStdString(path));
     return true;
-}
-
-int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
-                    const std::string& to, bool replace) {
-    const AppState& state = form.state;
-    ToolLocations tools;
-    tools.BinFolder = state.folders.BinFolder;
-    tools.ProgramFolder = state.folders.ProgramFolder;
-    tools.UseSystem7z = state.settings.UseSystem7z;
-    tools.SevenZipAlias = state.settings.SevenZipAlias;
-    const std::string program = ResolveSevenZip(tools).path;
-    if (replace) RunProgramWithEvents(form, {program, "d", "-spd", "--", archive, to});
-    return RunProgramWithEvents(form, {program, "rn", "--", archive, from, to});
 }
 
 bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {

@@ -31,8 +31,3 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& staging);
 // Steps 3/4 (new entries into the folder, only after a good run) and 4/4 (staged entries back).
 void FinishArchiveUpdate(TFormKivch& form, const UpdateStaging& staging, int buildResult,
                          int exitCode);
-
-// Renames an entry inside a 7z-family archive; replace: the target is deleted first. The
-// archiver's exit code.
-int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
-                    const std::string& to, bool replace);

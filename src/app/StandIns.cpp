@@ -16,11 +16,9 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"SetBrowserFilterOption", "task options"},
         {"SetSearchSplitterPosition", "browser commands: search"},
-        {"SetRenameFilesOnly", "browser commands: rename"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
-        {"CancelClickToRename", "browser commands: rename"},
         {"UpdateAboutPage", "About and help pages"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
@@ -31,12 +29,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"DetectRar", "verification of shipped programs: RAR"},
         {"PrepareExtraction", "extraction: the list from the browser"},
-        {"CutToFileClipboard", "browser commands: file clipboard"},
-        {"CopyToFileClipboard", "browser commands: file clipboard"},
-        {"PasteFromFileClipboard", "browser commands: file clipboard"},
-        {"ClearFileClipboard", "browser commands: file clipboard"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
-        {"RenameItems", "browser commands: rename"},
         {"RunFunctionByCaption", "functions menu"},
         {"RunCustomApp", "browser commands: open with"},
         {"RunAdvancedApp", "browser commands: open with"},
@@ -46,8 +39,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ConvertSelection", "archive creation: conversion"},
         {"SplitSelection", "archive creation: split"},
         {"CreateNewFolder", "browser commands: new folder"},
-        {"CopyItemsTo", "browser commands: copy and move"},
-        {"MoveItemsTo", "browser commands: copy and move"},
         {"ToggleBookmarksPanel", "browser commands: bookmarks panel"},
         {"VerifyBinaries", "verification of shipped programs"},
         {"EditArchiveComment", "archive listing: comments"},
@@ -110,10 +101,6 @@ void SetSearchSplitterPosition(AppState& state, int /*position*/) {
     RecordStandIn(state, "SetSearchSplitterPosition");
 }
 
-void SetRenameFilesOnly(AppState& state, int /*on*/) {
-    RecordStandIn(state, "SetRenameFilesOnly");
-}
-
 void SetTarPipeChecks(AppState& state) {
     RecordStandIn(state, "SetTarPipeChecks");
 }
@@ -124,10 +111,6 @@ void RecolourWindows(AppState& state) {
 
 void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {
     RecordStandIn(state, "SetExtractLayoutState");
-}
-
-void CancelClickToRename(AppState& state) {
-    RecordStandIn(state, "CancelClickToRename");
 }
 
 void UpdateAboutPage(AppState& state) {

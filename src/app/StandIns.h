@@ -28,12 +28,10 @@ void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
 void SetBrowserFilterOption(AppState& state, int option);
 void SetSearchSplitterPosition(AppState& state, int position);
-void SetRenameFilesOnly(AppState& state, int on);
 // The archive page's two TAR pipe check boxes from their settings.
 void SetTarPipeChecks(AppState& state);
 void RecolourWindows(AppState& state);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
-void CancelClickToRename(AppState& state);
 void UpdateAboutPage(AppState& state);
 void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);

@@ -1,4 +1,6 @@
 #include "app/UnitKivch.h"
+#include "app/ClipboardCommands.h"
+#include "app/RenameCommands.h"
 
 #include "app/AddressBarWindow.h"
 #include "app/AdvancedFilters.h"
@@ -169,6 +171,8 @@ void TFormKivch::ConnectControls() {
     ConnectTaskPageHandlers(*this);
     SetUpAdvancedFilters(*this);
     SetUpJobListLayouts(*this);
+    ConnectRenameCommands(*this);
+    ConnectClipboardCommands(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

@@ -79,6 +79,9 @@ struct BrowserViewState {
     std::string StatusInfoText;
     // The internal file clipboard's records (the grid StringGridClipboard), oldest first.
     std::vector<ClipboardRecord> ClipboardRecords;
+    // Set while a paste carries records out; the folder the last paste went to.
+    bool PasteRunning = false;
+    std::string PasteDestination;
 
     // Raised to stop a folder scan between items.
     std::atomic<bool> CancelScan{false};

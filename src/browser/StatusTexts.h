@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The status information, the clipboard summary and the free-space figures that the archive and
@@ -57,11 +58,21 @@ std::string FreeSpaceWarningText(int64_t requiredBytes, int64_t destinationFreeB
                                  int64_t workPathFreeBytes, int unitMode,
                                  const BrowserTexts& texts);
 
-// One record of the internal file clipboard.
+// One record of the internal file clipboard (see browser/FileClipboard).
 struct ClipboardRecord {
-    std::string operation; // "Copy", "Cut" or "Extract"
+    ClipboardRecord(std::string operation = {}, std::string name = {}, std::string type = {},
+                    std::string fullPath = {}, std::string source = {}, std::string size = {},
+                    std::string date = {})
+        : operation(std::move(operation)), name(std::move(name)), type(std::move(type)),
+          fullPath(std::move(fullPath)), source(std::move(source)), size(std::move(size)),
+          date(std::move(date)) {}
+    std::string operation; // "Copy", "Cut" or "Extract" in the language's words
     std::string name;
-    std::string type; // the folder text " [folder]" for folders
+    std::string type;     // the extension, or the folder text " [folder]" for folders
+    std::string fullPath; // the item's path; for archive items the path inside the archive
+    std::string source;   // the language's "Filesystem", or the archive's path
+    std::string size;
+    std::string date;
 };
 
 // "Clipboard: Cut 1 file(s), Copy 2 dir(s), 3 file(s)"; empty for an empty clipboard.

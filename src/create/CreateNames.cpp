@@ -54,9 +54,14 @@ bool NameTaken(const std::string& path) {
 }
 
 void MakeUniqueName(std::string& name) {
-    if (!NameTaken(name)) return;
-    std::string base = WithoutShortExtension(name);
-    const std::string ext = name.substr(base.size());
+    name = FirstFreeName(name, NameTaken);
+}
+
+std::string FirstFreeName(const std::string& path,
+                          const std::function<bool(const std::string&)>& taken) {
+    if (!taken(path)) return path;
+    std::string base = WithoutShortExtension(path);
+    const std::string ext = path.substr(base.size());
     std::string tarPart;
     if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".tar") == 0) {
         tarPart = ".tar";
@@ -64,10 +69,7 @@ void MakeUniqueName(std::string& name) {
     }
     for (uint64_t n = 1;; ++n) {
         std::string candidate = base + " - " + std::to_string(n) + tarPart + ext;
-        if (!NameTaken(candidate)) {
-            name = std::move(candidate);
-            return;
-        }
+        if (!taken(candidate)) return candidate;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 class JobList;
@@ -16,6 +17,10 @@ bool NameTaken(const std::string& path);
 
 // name itself when free; else the first free "base - N[.tar]ext" (a.tar.gz -> a - 1.tar.gz).
 void MakeUniqueName(std::string& name);
+// The same rule against any set of names (entries of an archive): path itself when taken answers
+// false for it, else the first free "base - N[.tar]ext".
+std::string FirstFreeName(const std::string& path,
+                          const std::function<bool(const std::string&)>& taken);
 // The same for a split archive: name and name + ".001" must both be free.
 void MakeUniqueSplitName(std::string& name);
 

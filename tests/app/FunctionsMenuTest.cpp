@@ -116,9 +116,16 @@ TEST(FunctionsMenu, PromptRunsTheTypedCaptionOnlyOnTheBrowser) {
             for (const FunctionRow& row : FunctionTable())
                 EXPECT_NE(call, row.command) << nothing;
     }
-    answer("Rename (F2)");
+    // A caption whose command is still to come is recorded as called.
+    const LanguageState texts = EnglishTexts();
+    auto row = std::find_if(FunctionTable().begin(), FunctionTable().end(),
+                            [](const FunctionRow& r) { return IsStandIn(r.command); });
+    ASSERT_NE(row, FunctionTable().end());
+    const std::string caption = texts.Text(row->text) + row->joiner +
+                                (row->secondText ? texts.Text(row->secondText) : "") + row->suffix;
+    answer(caption.c_str());
     F12Execute(*form);
-    EXPECT_TRUE(Called(*form, "RenameItems"));
+    EXPECT_TRUE(Called(*form, row->command)) << caption;
 
     // Off the browser the prompt does not open.
     SetMainPage(*form, "archive");

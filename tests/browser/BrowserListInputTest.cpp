@@ -10,10 +10,12 @@
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
+#include "util/UnitInput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -226,17 +228,32 @@ TEST(BrowserListInput, SlowSecondClickRenamesAfterHalfASecondADoubleClickDoesNot
     w.fx.Write("dir/a.txt", "a");
     w.fx.Write("dir/b.txt", "b");
     w.Browse(w.fx.path() + "dir/");
+    // The rename window opens with the item's name; each showing is counted and cancelled.
+    int renameWindows = 0;
+    std::string offered;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* input = qobject_cast<TFormInput*>(modal);
+        if (input == nullptr || !input->isVisible()) return;
+        ++renameWindows;
+        offered = input->Editinputquery->currentText().toStdString();
+        testing_support::PressEscape(modal);
+    });
+    watch.start();
     w.Click(w.RowOf("a.txt"));
     Wait(700);
     w.Click(w.RowOf("a.txt"));
-    EXPECT_EQ(w.StandInCount("RenameItems"), 0u);
-    ASSERT_TRUE(WaitFor([&] { return w.StandInCount("RenameItems") == 1; }, 2000));
+    EXPECT_EQ(renameWindows, 0);
+    ASSERT_TRUE(WaitFor([&] { return renameWindows == 1; }, 2000));
+    EXPECT_EQ(offered, "a.txt");
 
     w.Click(w.RowOf("b.txt"));
     Wait(700);
     w.DoubleClick(w.RowOf("b.txt"));
     Wait(800);
-    EXPECT_EQ(w.StandInCount("RenameItems"), 1u);
+    EXPECT_EQ(renameWindows, 1);
     ASSERT_TRUE(WaitFor([&] { return opener.Opened().size() == 1; }, 5000));
     EXPECT_EQ(opener.Opened()[0], w.fx.path() + "dir/b.txt");
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+class TFormKivch;
+
+// The browser's rename commands: one typed name for the selection, the batch kinds, and renaming
+// or moving entries inside the open archive. The naming rules are in browser/BatchRename, the
+// archiver's command lines in browser/ArchiveRename.
+
+// Renames the selected items of the folder or the open 7z-family archive by kind ("rename",
+// "uppercase", ... see browser::IsRenameKind).
+void RenameItems(TFormKivch& form, const std::string& kind);
+
+// Renames entry from to to inside archive with its archiver; replace: an entry to is deleted
+// first. A failed delete stops before the rename; a failure shows text 848. The tool's exit code
+// (the delete's when it failed), -1 when nothing ran.
+int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
+                    const std::string& to, bool replace);
+
+// "[rename only files]" and the check marks of its two menu items.
+void SetRenameFilesOnly(TFormKivch& form, int on);
+// Forgets a pending rename by a slow second click.
+void CancelClickToRename(TFormKivch& form);
+
+// Connects the rename items of the context menus, the rename menu and F2.
+void ConnectRenameCommands(TFormKivch& form);
