@@ -50,6 +50,7 @@
 #include "app/TaskScriptPages.h"
 #include "app/TrayCommands.h"
 #include "app/UserDataFiles.h"
+#include "app/TaskPageMenus.h"
 #include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
@@ -112,6 +113,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectBrowserViewCommands(*this);
     ConnectListingCommands(*this);
     ConnectBrowserItemCommands(*this);
+    ConnectTaskPageMenus(*this);
     listInput = new BrowserListInput(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);
