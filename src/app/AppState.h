@@ -21,6 +21,7 @@
 #include "options/GeneralSettings.h"
 #include "options/JobListOps.h"
 #include "options/OptionsModel.h"
+#include "options/TaskMenuRules.h"
 #include "tasks/TaskLauncher.h"
 #include "tasks/TaskValues.h"
 #include "tools/CustomApps.h"
@@ -148,6 +149,8 @@ struct AppState {
     bool RarAvailable = false;
     // A checksum, duplicate or folder run of the browser is on (test steps wait for its end).
     bool ListToolRunning = false;
+    // What the menus of the archive and extract pages keep between openings.
+    TaskMenuState taskMenus;
 
     // What the process returns when it ends: 0, or the code of a failed start.
     int exitCode = 0;

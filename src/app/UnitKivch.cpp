@@ -56,6 +56,7 @@
 #include "app/ThemePageControls.h"
 #include "app/TrayCommands.h"
 #include "app/UserDataFiles.h"
+#include "app/TaskPageMenus.h"
 #include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
@@ -122,6 +123,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectBrowserViewCommands(*this);
     ConnectListingCommands(*this);
     ConnectBrowserItemCommands(*this);
+    ConnectTaskPageMenus(*this);
     listInput = new BrowserListInput(*this);
     // After the address bar and the archive opener: these follow every listing they show.
     BuildToolbarGroups(*this);
