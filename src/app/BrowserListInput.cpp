@@ -779,12 +779,7 @@ Qt::DropAction BrowserListInput::StartDragOut() {
     std::vector<std::string> entries = MarkedPaths();
     if (entries.empty()) return Qt::IgnoreAction;
     const std::string work = state.folders.WorkFolder;
-    if (!platform::EnsurePrivateFolder(work)) {
-        std::string parent = work.substr(0, work.size() - 1);
-        parent = parent.substr(0, parent.find_last_of('/') + 1);
-        platform::EnsurePrivateFolder(parent);
-        platform::EnsurePrivateFolder(work);
-    }
+    platform::EnsurePrivateFolderAndParents(work);
     std::vector<std::string> paths;
     std::string marker;
     if (FileBrowser()) {

@@ -141,7 +141,7 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     in.overwritePolicy = 3;
     if (in.consoleInterface == 0) in.consoleInterface = 2;
     const bool intoWork = mode == "preview" || extractAll;
-    if (intoWork && !platform::EnsurePrivateFolder(state.folders.WorkFolder)) return copy;
+    if (intoWork && !platform::EnsurePrivateFolderAndParents(state.folders.WorkFolder)) return copy;
     const std::string target = intoWork ? state.folders.WorkFolder : ExtractOutputFolder(form);
 
     extract::ExtractResult built;
@@ -164,9 +164,13 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
                                                      MaskPasswordArgs(out.Cmd));
             return -1;
         }
+        // The window stays live meanwhile; what waits for the browser's tools waits for this too.
+        const bool wasRunning = form.state.ListToolRunning;
+        form.state.ListToolRunning = true;
         form.browserView->BeginBusy();
         const int code = extract::RunBuiltCommand(out, WaitWithEvents);
         form.browserView->EndBusy();
+        form.state.ListToolRunning = wasRunning;
         return code;
     };
     hooks.listEntries = [in](const std::string&, const extract::ExtractResult& out,
@@ -265,7 +269,13 @@ bool OpenCopyAs(TFormKivch& form, const std::string& kind, const std::string& pa
     return true;
 }
 
-// Marked rows of the open archive, each extracted alone (scope "single") and handed to act;
+// The scope word that extracts the focused item alone: 7z takes the focused row only with a word
+// other than "single" (which would extract the whole archive for one item).
+std::string OneItemScope(const std::string& backendKey) {
+    return backendKey == "UN7Z" ? "focused" : "single";
+}
+
+// Marked rows of the open archive, each extracted alone and handed to act;
 // without marks the displayed level once (7z and ARC only). act returns false to stop.
 void ForEachExtractedCopy(TFormKivch& form, const std::string& action,
                           const std::function<bool(const std::string& path, size_t row)>& act) {
@@ -276,7 +286,7 @@ void ForEachExtractedCopy(TFormKivch& form, const std::string& action,
             if (!BackendExtractsItems(form, false)) return;
             // An entry that climbs is never extracted for opening.
             if (browser::EntryClimbs(ListingGrid(form).Cell(row, 12))) continue;
-            const OpenedCopy copy = ExtractForOpening(form, row, action, "single", false);
+            const OpenedCopy copy = ExtractForOpening(form, row, action, OneItemScope(key), false);
             if (copy.exitCode == -2) continue;
             if (!copy.succeeded) {
                 ReportPreviewExtractionError(form);
@@ -318,8 +328,8 @@ void OpenArchiveRow(TFormKivch& form, size_t row) {
         const std::string scope = state.settings.ExtractAllScope == 0 ? "all" : "displayed";
         copy = ExtractForOpening(form, row, "ext", scope, true);
     } else {
-        copy =
-            ExtractForOpening(form, row, key == "UNACE" ? "extandrun" : "preview", "single", false);
+        copy = ExtractForOpening(form, row, key == "UNACE" ? "extandrun" : "preview",
+                                 OneItemScope(key), false);
     }
     state.opening.ExtractAllForRun = false;
     if (copy.exitCode == -2) return;

@@ -125,15 +125,31 @@ protected:
     }
 
     // Focuses and selects the row of that name; false when the list has none.
+    // (The list may still be filling: it is looked for again for a while.)
     bool Focus(const std::string& name) {
-        QAbstractItemView* list = form->browserView->ActiveList();
-        for (int row = 0; row < list->model()->rowCount(); ++row)
-            if (form->browserView->Grid().Cell(size_t(row) + 1, col::kName) == name) {
-                list->setCurrentIndex(list->model()->index(row, 0));
-                QApplication::processEvents();
-                return true;
-            }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QAbstractItemView* list = form->browserView->ActiveList();
+            if (!form->browserView->ListViewFilling())
+                for (int row = 0; row < list->model()->rowCount(); ++row)
+                    if (form->browserView->Grid().Cell(size_t(row) + 1, col::kName) == name) {
+                        list->setCurrentIndex(list->model()->index(row, 0));
+                        QApplication::processEvents();
+                        return true;
+                    }
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return false;
+    }
+
+    // Browses a folder of the file system and waits for its listing.
+    void Browse(const std::string& folder) {
+        form->browserView->BrowsePath(folder);
+        for (int i = 0; i < 500 && form->state.BackendKey != "FILEBROWSER"; ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     void SelectAll() {
@@ -162,10 +178,11 @@ TEST_F(OpenItemsTest, AProgramInsideAZipAsksFirstThenItsLevelIsExtractedAndOpene
     {
         Answers yes("byes");
         OpenItem(*form);
-        ASSERT_EQ(yes.texts.size(), 1u);
+        ASSERT_EQ(yes.texts.size(), 1u) << yes.texts.back();
         EXPECT_EQ(yes.texts[0], "setup.exe\n\n" + kRunQuestion);
     }
-    const std::vector<std::string> lines = Lines(WaitForFile(log, "MZ setup program"));
+    // The opener has ended once the line after the content is written.
+    const std::vector<std::string> lines = Lines(WaitForFile(log, "MZ setup program\n"));
     ASSERT_GE(lines.size(), 2u);
     const std::string copy = lines[0];
     EXPECT_EQ(copy.rfind(user.TempFolder(), 0), 0u) << copy;
@@ -188,8 +205,7 @@ TEST_F(OpenItemsTest, AProgramInsideAZipAsksFirstThenItsLevelIsExtractedAndOpene
     EXPECT_FALSE(fs::exists(log));
 
     // The same program in the file browser opens without a question.
-    form->browserView->BrowsePath(temp / "src/");
-    QApplication::processEvents();
+    Browse(temp / "src/");
     ASSERT_TRUE(Focus("setup.exe"));
     {
         Answers none("bno");
@@ -264,6 +280,7 @@ TEST_F(OpenItemsTest, AWebApplicationGetsTheEncodedName) {
 TEST_F(OpenItemsTest, ApplicationItemsFollowTheApplications) {
     CustomAppsState& apps = form->state.customApps;
     apps.apps.commands[1] = logs / "tools/viewer";
+    apps.StringGridCustEdit.Cell(1, 1).clear(); // no name of its own
     UpdateOpenWithMenus(*form);
     PreparePopupOpen(*form);
     const char* simple[] = {"owcustom1",  "owcustom1t", "pmapp1",
@@ -303,7 +320,7 @@ TEST_F(OpenItemsTest, PreviewWithAnApplicationRunsItOnEachCopy) {
     QApplication::processEvents();
     ASSERT_TRUE(Focus("b.txt"));
     Item("powcustom3")->trigger();
-    std::vector<std::string> lines = Lines(WaitForFile(appLog, "bravo"));
+    std::vector<std::string> lines = Lines(WaitForFile(appLog, "bravo\n"));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind(user.TempFolder(), 0), 0u) << lines[0];
     EXPECT_TRUE(lines[0].size() > 10 && lines[0].substr(lines[0].size() - 10) == "docs/b.txt");
@@ -311,8 +328,7 @@ TEST_F(OpenItemsTest, PreviewWithAnApplicationRunsItOnEachCopy) {
 
     // In the file browser the marked files themselves.
     fs::remove(appLog);
-    form->browserView->BrowsePath(temp / "src/");
-    QApplication::processEvents();
+    Browse(temp / "src/");
     ASSERT_TRUE(Focus("a.txt"));
     Item("owcustom3t")->trigger();
     EXPECT_EQ(Lines(WaitForFile(appLog, "alpha"))[0], temp / "src/a.txt");
@@ -333,26 +349,38 @@ TEST_F(OpenItemsTest, TraversalCorpusWritesNothingOutsideThePreviewFolder) {
     size_t archives = 0;
     {
         Answers yes("byes");
+        // The cases that try a way out (the name and clash cases have their own tests).
+        const std::set<std::string> escapes = {
+            "dotdot",           "dotdot_inner",      "absolute",
+            "backslash_dotdot", "link_then_file",    "relative_link_then_file",
+            "link_chain",       "link_to_parent",    "folder_then_link",
+            "absolute_link",    "hard_link_outside", "hard_link_dotdot"};
         for (const auto& entry : fs::directory_iterator(temp / "corpus")) {
+            if (!escapes.count(entry.path().stem().string())) continue;
             Open(entry.path().string());
             if (form->state.BackendKey != "UN7Z") continue;
             ++archives;
             SelectAll();
             ExtractSelectionAndRun(*form, "preview", "cust", 3);
             OpenArchiveItemsWith(*form, "preview", "associated");
-            form->browserView->ActiveList()->clearSelection();
-            QApplication::processEvents();
-            ExtractSelectionAndRun(*form, "preview", "cust", 3);
+            if (entry.path().extension() == ".zip") {
+                // Nothing selected: the displayed level.
+                form->browserView->ActiveList()->clearSelection();
+                QApplication::processEvents();
+                ExtractSelectionAndRun(*form, "preview", "cust", 3);
+            }
         }
     }
-    EXPECT_GT(archives, 10u);
+    EXPECT_EQ(archives, 24u);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(testing_support::TreeSnapshot(temp.path()), before);
     for (const std::string& file : {appLog, log}) {
         const std::string text = testing_support::ReadWholeFile(file);
-        for (const std::string& line : Lines(text))
-            if (!line.empty() && line.front() == '/')
+        for (const std::string& line : Lines(text)) {
+            if (!line.empty() && line.front() == '/') {
                 EXPECT_EQ(line.rfind(user.TempFolder(), 0), 0u) << line;
+            }
+        }
     }
     EXPECT_FALSE(fs::exists(temp / "x"));
     EXPECT_FALSE(fs::exists(temp / "corpus/x"));
@@ -362,6 +390,9 @@ TEST(OpenItemsFromOutside, PreviewWithTheAssociatedApplication) {
     ScratchUser user;
     testing_support::TempFolder temp;
     temp.Write("src/only.txt", "the archived text");
+    // An old file: a copy newer than the opening would count as edited at the close.
+    fs::last_write_time(temp / "src/only.txt",
+                        fs::file_time_type::clock::now() - std::chrono::hours(48));
     Tool({"7zz", "a", "-tzip", "-bd", temp / "a.zip", "only.txt"}, temp / "src");
     const std::string log = temp / "opener.log";
     fs::create_directories(temp / "bin");
