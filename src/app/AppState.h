@@ -7,6 +7,7 @@
 #include "appearance/ThemeSettings.h"
 #include "browser/AddressBar.h"
 #include "browser/BrowserViewState.h"
+#include "browser/OpenItemRules.h"
 #include "browser/SessionHistory.h"
 #include "config/Bookmarks.h"
 #include "config/KnownPlaces.h"
@@ -151,6 +152,8 @@ struct AppState {
     bool ListToolRunning = false;
     // What the menus of the archive and extract pages keep between openings.
     TaskMenuState taskMenus;
+    // Opening items of the browser (whole-archive extraction, "Open as archive").
+    browser::OpeningState opening;
 
     // What the process returns when it ends: 0, or the code of a failed start.
     int exitCode = 0;

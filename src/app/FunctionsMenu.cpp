@@ -1,12 +1,11 @@
 #include "app/FunctionsMenu.h"
-#include "app/ClipboardCommands.h"
-#include "app/RenameCommands.h"
 
 #include "app/ArchiveChecks.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePasswords.h"
 #include "app/BookmarksWindow.h"
 #include "app/ChecksumCommands.h"
+#include "app/ClipboardCommands.h"
 #include "app/DirectExtraction.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/FunctionsMenuRules.h"
@@ -15,7 +14,9 @@
 #include "app/MainWindowAccess.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
+#include "app/OpenItems.h"
 #include "app/OptionsPages.h"
+#include "app/RenameCommands.h"
 #include "app/SearchCommands.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
@@ -78,6 +79,7 @@ const std::map<std::string, Command>& Commands() {
         {"RenameItems", [](TFormKivch& f) { RenameItems(f, "rename"); }},
         {"CopyItemsTo", [](TFormKivch& f) { CopyItemsTo(f, ""); }},
         {"MoveItemsTo", [](TFormKivch& f) { MoveItemsTo(f, ""); }},
+        {"OpenInNewWindow", [](TFormKivch& f) { OpenInNewWindow(f, 1, ""); }},
     };
     return commands;
 }

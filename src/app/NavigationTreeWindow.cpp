@@ -6,6 +6,7 @@
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
 #include "app/ClipboardCommands.h"
+#include "app/CustomAppCommands.h"
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/ProgramWindows.h"
@@ -596,9 +597,9 @@ void NavTreeOpenNode(TFormKivch& form, const browser::NavNode& node, bool labelC
             marked.empty() ? std::vector<std::string>{""} : marked;
         for (const std::string& name : names) {
             if (custom)
-                RunCustomApp(state, node.number, name);
+                RunCustomApp(form, node.number, name);
             else
-                RunAdvancedApp(state, node.number, name);
+                RunAdvancedApp(form, node.number, name);
         }
         return;
     }

@@ -5,7 +5,6 @@
 const std::vector<StandInEntry>& StandInRegistry() {
     static const std::vector<StandInEntry> registry = {
         {"EnableDragImages", "drag and drop"},
-        {"UpdateOpenWithMenus", "browser commands: open with"},
         {"OpenTranslationsPage", "About and help pages"},
         {"FitButtonToCaption", "tool bar look and title tabs"},
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
@@ -22,17 +21,13 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"UpdateAboutPage", "About and help pages"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
-        {"OpenJobListItem", "browser commands: open with"},
         {"SetViewPreset", "browser commands: view presets"},
-        {"ExtractSelectionAndRun", "opening items: extract and run"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"DetectRar", "verification of shipped programs: RAR"},
         {"PrepareExtraction", "extraction: the list from the browser"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
         {"RunFunctionByCaption", "functions menu"},
-        {"RunCustomApp", "browser commands: open with"},
-        {"RunAdvancedApp", "browser commands: open with"},
         {"ActOnDropTarget", "extraction and creation: the drop menu"},
         // Commands of the functions menu, the keys and the main menu still to come.
         {"AddSelectionToArchive", "archive creation: from the browser"},
@@ -47,13 +42,11 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"FitToolbarGroups", "tool bar, side panel and window layout"},
         {"OpenThemesPage", "About and help pages"},
         {"shiftctrlF9Execute", "task options: advanced filters"},
-        {"OpenInNewWindow", "browser commands: new instance"},
         {"ExploreInSystem", "browser commands: explore"},
         {"ShowProperties", "browser commands: properties"},
         {"WebSearch", "browser commands: web search"},
         {"SyncEditedFiles", "archive creation: edited previews"},
         {"ClearEditedFiles", "archive creation: edited previews"},
-        {"OpenArchiveItem", "opening items: extract and run"},
     };
     return registry;
 }
@@ -70,10 +63,6 @@ void RecordStandIn(AppState& state, const std::string& name) {
 
 void EnableDragImages(AppState& state) {
     RecordStandIn(state, "EnableDragImages");
-}
-
-void UpdateOpenWithMenus(AppState& state) {
-    RecordStandIn(state, "UpdateOpenWithMenus");
 }
 
 void OpenTranslationsPage(AppState& state) {
@@ -145,21 +134,8 @@ void SetViewPreset(AppState& state, int /*style*/) {
     RecordStandIn(state, "SetViewPreset");
 }
 
-void ExtractSelectionAndRun(AppState& state, const std::string& /*mode*/,
-                            const std::string& /*kind*/, int /*index*/) {
-    RecordStandIn(state, "ExtractSelectionAndRun");
-}
-
 void RunFunctionByCaption(AppState& state, const std::string& /*caption*/) {
     RecordStandIn(state, "RunFunctionByCaption");
-}
-
-void RunCustomApp(AppState& state, int /*app*/, const std::string& /*fileName*/) {
-    RecordStandIn(state, "RunCustomApp");
-}
-
-void RunAdvancedApp(AppState& state, int /*app*/, const std::string& /*fileName*/) {
-    RecordStandIn(state, "RunAdvancedApp");
 }
 
 void ActOnDropTarget(AppState& state, const std::string& /*item*/) {
