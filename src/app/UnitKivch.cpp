@@ -33,6 +33,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationTreeWindow.h"
 #include "app/OptionWidgets.h"
+#include "app/OwnDrag.h"
 #include "app/OptionsPages.h"
 #include "app/ProfileCommands.h"
 #include "app/RecentListsWindow.h"
@@ -52,6 +53,7 @@
 #include "app/UserDataFiles.h"
 #include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
+#include "app/WindowDrops.h"
 #include "app/WindowLook.h"
 #include "browser/BrowserView.h"
 #include "options/UnitKF.h"
@@ -113,6 +115,8 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectListingCommands(*this);
     ConnectBrowserItemCommands(*this);
     listInput = new BrowserListInput(*this);
+    ConnectWindowDrops(*this);
+    ConnectOwnDrag(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);
 }
