@@ -7,6 +7,7 @@
 #include "appearance/ThemeSettings.h"
 #include "browser/AddressBar.h"
 #include "browser/BrowserViewState.h"
+#include "browser/DropRules.h"
 #include "browser/OpenItemRules.h"
 #include "browser/SessionHistory.h"
 #include "config/Bookmarks.h"
@@ -159,6 +160,8 @@ struct AppState {
     int exitCode = 0;
     // Names of the neighbour services still stood in for, in call order (see StandIns.h).
     std::vector<std::string> standInCalls;
+    // The last drop onto the window and the program's own drag out of it.
+    browser::DragDropState dragDrop;
 
     // Argument n (1 is the first after the program); empty beyond the list.
     std::string Argument(size_t n) const { return n < arguments.size() ? arguments[n] : ""; }

@@ -41,6 +41,7 @@
 #include "app/OptionWidgets.h"
 #include "app/OptionsNavigation.h"
 #include "app/OptionsPages.h"
+#include "app/OwnDrag.h"
 #include "app/ProfileCommands.h"
 #include "app/RecentListsWindow.h"
 #include "app/RenameCommands.h"
@@ -65,6 +66,7 @@
 #include "app/UserDataFiles.h"
 #include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
+#include "app/WindowDrops.h"
 #include "app/WindowLook.h"
 #include "browser/BrowserView.h"
 #include "options/UnitKF.h"
@@ -132,6 +134,8 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectBrowsingMode(*this);
     ConnectMenuCopies(*this);
     ConnectTitleTabs(*this);
+    ConnectWindowDrops(*this);
+    ConnectOwnDrag(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);
 }
