@@ -7,6 +7,7 @@
 #include "app/BrowserItemCommands.h"
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
+#include "app/CustomAppCommands.h"
 #include "app/DirectExtraction.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
@@ -408,10 +409,10 @@ void ConnectRowItems(TFormKivch& form) {
     OnRow(form, "openwithcustom", OpenWithChosenApplication);
     for (int k = 1; k <= 16; ++k)
         OnRow(form, k <= 8 ? Numbered("aowcustom", k) : Numbered("aowcustom_", k),
-              [k](TFormKivch& f) { RunCustomApp(f.state, k, CurrentPath(f)); });
+              [k](TFormKivch& f) { RunCustomApp(f, k, CurrentPath(f)); });
     for (int k = 1; k <= 8; ++k)
         OnRow(form, Numbered("aowcustom", 8 + k),
-              [k](TFormKivch& f) { RunAdvancedApp(f.state, k, CurrentPath(f)); });
+              [k](TFormKivch& f) { RunAdvancedApp(f, k, CurrentPath(f)); });
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
 #include "browser/BrowseRules.h"
@@ -386,7 +387,7 @@ void ReportPreviewExtractionError(TFormKivch& form) {
     pw.EditPWpass->clear();
     pw.EditPWconfirm->clear();
     pw.EditPWkeyfile->clear();
-    UpdatePasswordIndicators(form.state);
+    UpdatePasswordIndicators(form);
 }
 
 int OpenFileByType(TFormKivch& form, int mode, const std::string& path) {

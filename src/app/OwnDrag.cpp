@@ -3,6 +3,7 @@
 #include "app/ArchiveChecks.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
+#include "app/ClipboardCommands.h"
 #include "app/DragExtraction.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractPage.h"

@@ -79,9 +79,11 @@ TEST_F(BrowserFrameWindowTest, KeyfileAloneMarksThePasswordItems) {
     dialog.EditPWpass->clear();
     dialog.EditPWkeyfile->setText("/tmp/some.key");
     UpdatePasswordIndicators(*main);
-    for (const char* name : {"msetpw", "po_setpw", "menupw", "pmqesetpw", "MenuItemPW"})
-        if (auto* item = main->designed.Get<QAction>(name))
+    for (const char* name : {"msetpw", "po_setpw", "menupw", "pmqesetpw", "MenuItemPW"}) {
+        if (auto* item = main->designed.Get<QAction>(name)) {
             EXPECT_TRUE(item->text().endsWith(" *")) << name << ": " << item->text().toStdString();
+        }
+    }
     dialog.EditPWkeyfile->clear();
     UpdatePasswordIndicators(*main);
     auto* item = main->designed.Get<QAction>("msetpw");
