@@ -978,10 +978,10 @@ void QuickFilterFromAddressBox(TFormKivch& form) {
     form.browserView->UpdateSelectionStatus();
 }
 
-void OpenPathInNewWindow(TFormKivch& form, const std::string& folder) {
+void OpenPathInNewWindow(TFormKivch& form, const std::string& folder, const char* startSwitch) {
     platform::ChildProcess process;
     process.executable = ProgramPathForRestart(form.state);
-    process.parameters = {"-ext2openasarchive", folder};
+    process.parameters = {startSwitch, folder};
     process.output = platform::OutputMode::Inherit;
     process.extraEnvironment = platform::NewInstanceTestEnvironment();
     process.Start();

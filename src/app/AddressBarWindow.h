@@ -36,4 +36,5 @@ void EndAddressEdit(TFormKivch& form, int mode);
 void QuickFilterFromAddressBox(TFormKivch& form);
 
 // Starts the program again on a folder.
-void OpenPathInNewWindow(TFormKivch& form, const std::string& folder);
+void OpenPathInNewWindow(TFormKivch& form, const std::string& folder,
+                         const char* startSwitch = "-ext2openasarchive");

@@ -7,6 +7,7 @@
 #include "appearance/ThemeSettings.h"
 #include "browser/AddressBar.h"
 #include "browser/BrowserViewState.h"
+#include "browser/OpenItemRules.h"
 #include "browser/SessionHistory.h"
 #include "config/Bookmarks.h"
 #include "config/KnownPlaces.h"
@@ -144,6 +145,8 @@ struct AppState {
     bool RarAvailable = false;
     // A checksum, duplicate or folder run of the browser is on (test steps wait for its end).
     bool ListToolRunning = false;
+    // Opening items of the browser (whole-archive extraction, "Open as archive").
+    browser::OpeningState opening;
 
     // What the process returns when it ends: 0, or the code of a failed start.
     int exitCode = 0;

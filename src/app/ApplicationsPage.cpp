@@ -1,5 +1,6 @@
 #include "app/ApplicationsPage.h"
 
+#include "app/CustomAppCommands.h"
 #include "app/MainWindowAccess.h"
 #include "app/OptionsPages.h"
 #include "app/ProgramWindows.h"
@@ -169,7 +170,7 @@ void LabelResetAppClick(TFormKivch& form) {
     ReadCustomAppGrids(apps);
     const AppsGrid advanced = AdvancedGrid(form);
     ShowAdvancedAppHint(form, CurrentRow(advanced));
-    UpdateOpenWithMenus(form.state);
+    UpdateOpenWithMenus(form);
     SaveCustomEditors(form);
     Refresh(BasicGrid(form));
     Refresh(advanced);

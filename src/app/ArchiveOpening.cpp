@@ -9,6 +9,7 @@
 #include "app/RecentListsWindow.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
+#include "app/OpenItems.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -104,7 +105,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.addRecentArchive = [window](const std::string& path) { AddRecentArchive(*window, path); };
     h.addToSessionHistory = [window] { AddToSessionHistory(*window); };
     h.rebuildNavTree = [window] { RebuildNavTree(*window); };
-    h.openItem = [window](bool) { RecordStandIn(window->state, "OpenItem"); };
+    h.openItem = [window](bool) { OpenItemAsArchive(*window); };
     h.checkEncryptionOnOpen = [window] { CheckEncryptionOnOpen(*window); };
     h.hideMainWindow = [window] { window->hide(); };
     h.saveAndRestart = [window] { SaveAndRestart(*window); };

@@ -7,8 +7,9 @@
 #include "app/ChecksumCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/LocationCommands.h"
-#include "app/SessionHistoryWindow.h"
 #include "app/NavigationTreeWindow.h"
+#include "app/OpenItems.h"
+#include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
@@ -76,23 +77,6 @@ std::string FocusedPath(TFormKivch& form, bool* folder = nullptr) {
 } // namespace
 
 // --- opening items
-
-void OpenItem(TFormKivch& form) {
-    BrowserView& view = *form.browserView;
-    const size_t row = view.FocusedListingRow();
-    if (row == 0 || row >= view.Grid().RowCount()) return;
-    const std::string path(view.Grid().Path(row));
-    if (form.state.BackendKey == "FILEBROWSER" && !view.Grid().IsFolderRow(row) &&
-        !view.IsComputerView() && GetArchiveClass(path, false) == 0) {
-        ShellOpen(path, MainShellContext(form), *form.windows.FormDlg);
-        return;
-    }
-    if (form.state.BackendKey != "FILEBROWSER" && !view.Grid().IsFolderRow(row)) {
-        RecordStandIn(form.state, "OpenArchiveItem");
-        return;
-    }
-    view.OpenCurrentFolderItem();
-}
 
 void OpenInNewTab(TFormKivch& form) {
     bool folder = false;
@@ -795,12 +779,7 @@ Qt::DropAction BrowserListInput::StartDragOut() {
     std::vector<std::string> entries = MarkedPaths();
     if (entries.empty()) return Qt::IgnoreAction;
     const std::string work = state.folders.WorkFolder;
-    if (!platform::EnsurePrivateFolder(work)) {
-        std::string parent = work.substr(0, work.size() - 1);
-        parent = parent.substr(0, parent.find_last_of('/') + 1);
-        platform::EnsurePrivateFolder(parent);
-        platform::EnsurePrivateFolder(work);
-    }
+    platform::EnsurePrivateFolderAndParents(work);
     std::vector<std::string> paths;
     std::string marker;
     if (FileBrowser()) {

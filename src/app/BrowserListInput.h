@@ -114,9 +114,6 @@ private:
     bool dragArmed_ = false;
 };
 
-// Opens the focused row: a folder is browsed, an archive opened, a file handed to the opener
-// (TESSARO_OPENER, else xdg-open); inside an archive a folder is the next level.
-void OpenItem(TFormKivch& form);
 // Opens the focused folder or archive in a new tab.
 void OpenInNewTab(TFormKivch& form);
 // Applies "Row select" (RowSelectOption) to the list and sets the check marks of its items.

@@ -6,6 +6,7 @@
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/SelectionCommands.h"
+#include "app/OpenItems.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserListModel.h"
@@ -432,7 +433,7 @@ void RunEngineOnSelection(TFormKivch& form, const EngineStart& start, const char
                 return;
             start(context, files);
         } else if (extractIndex >= 0) {
-            ExtractSelectionAndRun(form.state, "preview", extractKind, extractIndex);
+            ExtractSelectionAndRun(form, "preview", extractKind, extractIndex);
         }
         return;
     }
@@ -487,7 +488,7 @@ void CompareSelectedItems(TFormKivch& form) {
         if (WholeArchiveOnly(form.state.BackendKey) || NoSelection(form) != 0)
             RunCompareCommand(form, "*");
         else
-            ExtractSelectionAndRun(form.state, "preview", "compareselected", 0);
+            ExtractSelectionAndRun(form, "preview", "compareselected", 0);
         return;
     }
     if (NoMarkedItem(form) != 0) return;

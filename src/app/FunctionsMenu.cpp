@@ -15,6 +15,7 @@
 #include "app/NavigationEntryPoints.h"
 #include "app/OptionsPages.h"
 #include "app/SearchCommands.h"
+#include "app/OpenItems.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
@@ -73,6 +74,7 @@ const std::map<std::string, Command>& Commands() {
         {"ShellFind", [](TFormKivch& f) { SearchPrompt(f); }},
         // The Windows control panel has no counterpart here: the caption runs nothing.
         {"OpenControlPanel", [](TFormKivch&) {}},
+        {"OpenInNewWindow", [](TFormKivch& f) { OpenInNewWindow(f, 1, ""); }},
     };
     return commands;
 }

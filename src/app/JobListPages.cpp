@@ -5,6 +5,7 @@
 #include "app/ChecksumCommands.h"
 #include "app/ExtractPage.h"
 #include "app/MainMenu.h"
+#include "app/OpenItems.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
@@ -177,8 +178,7 @@ protected:
             if (event->type() == QEvent::MouseButtonRelease)
                 return MouseRelease(static_cast<QMouseEvent*>(event));
             if (event->type() == QEvent::MouseButtonDblClick) {
-                if (Lists(form_).GridRowUnderMouse != 0 && !Blocked())
-                    RecordStandIn(form_.state, "OpenJobListItem");
+                if (Lists(form_).GridRowUnderMouse != 0 && !Blocked()) OpenJobListItem(form_);
                 return true;
             }
             if (event->type() == QEvent::MouseMove) return true; // no drag selection of its own
@@ -252,7 +252,7 @@ private:
             return true;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (!Blocked()) RecordStandIn(form_.state, "OpenJobListItem");
+            if (!Blocked()) OpenJobListItem(form_);
             return true;
         }
         const QString text = event->text();
@@ -760,4 +760,14 @@ int IsExtractListEmpty(TFormKivch& form) {
     if (!Lists(form).extract.Empty()) return 0;
     form.windows.FormDlg->ShowWarningMessage(Text(form, 694));
     return -1;
+}
+
+std::string FocusedJobListPath(TFormKivch& form) {
+    const bool add = ArchivePageShown(form);
+    const JobList& list = add ? Lists(form).add : Lists(form).extract;
+    QTableView* view = add ? AddView(form) : ExtractView(form);
+    const int current = view->currentIndex().row();
+    const size_t row = current >= 0 ? size_t(current) + 1 : size_t(list.currentRow);
+    if (row == 0 || row >= list.RowCount()) return {};
+    return list.Cell(row, 8);
 }

@@ -48,3 +48,7 @@ void HideExtractHint(TFormKivch& form);
 int IsAddListEmpty(TFormKivch& form);
 int IsExtractListEmpty(TFormKivch& form);
 void SetExtractOptionsPanel(TFormKivch& form, int mode);
+
+// Column 8 (the full path) of the focused row of the archive page's list when that page is
+// shown, else of the extract page's list; empty when there is none.
+std::string FocusedJobListPath(TFormKivch& form);

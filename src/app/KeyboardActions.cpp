@@ -17,6 +17,7 @@
 #include "app/MainWindowLifeCycle.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
+#include "app/OpenItems.h"
 #include "app/SearchCommands.h"
 #include "app/SelectionCommands.h"
 #include "app/SessionCommands.h"
@@ -140,6 +141,12 @@ void FillCustomAppsMenu(TFormKivch& form, const std::string& caption, std::strin
         if (CaptionOf(form, Numbered("pmappadv", k)) == caption) kind = "adv", index = k;
 }
 
+// "tessaro", "associated" or "custom" of the "Open with" item of that name.
+std::string ItemKindOf(const std::string& item) {
+    const size_t underscore = item.find_last_of('_');
+    return item.substr(underscore + 1);
+}
+
 void ShowOpenWithChooser(TFormKivch& form) {
     std::string value = CaptionOf(form, "po_open_tessaro");
     InputDialogContext context;
@@ -152,7 +159,7 @@ void ShowOpenWithChooser(TFormKivch& form) {
     for (const char* item : {"po_open_tessaro", "po_open_associated", "po_open_custom"})
         if (CaptionOf(form, item) == value) {
             if (inArchive)
-                RecordStandIn(form.state, "OpenArchiveItemsWith");
+                OpenArchiveItemsWith(form, "preview", ItemKindOf(item));
             else if (auto* action = form.designed.Get<QAction>(item))
                 action->trigger();
             return;
@@ -162,7 +169,7 @@ void ShowOpenWithChooser(TFormKivch& form) {
     FillCustomAppsMenu(form, value, kind, index);
     if (kind.empty()) return;
     if (inArchive) {
-        ExtractSelectionAndRun(form.state, "preview", kind, index);
+        ExtractSelectionAndRun(form, "preview", kind, index);
         return;
     }
     const QString item = kind == "cust" ? Numbered("pmapp", index) : Numbered("pmappadv", index);
@@ -257,7 +264,7 @@ void ImmersiveKey(TFormKivch& form) {
 void RunKey(TFormKivch& form) {
     auto* preview = form.designed.Get<QAction>("MenuItemOpen_preview");
     if (preview && preview->isVisible())
-        ExtractSelectionAndRun(form.state, "preview", "run", 0);
+        ExtractSelectionAndRun(form, "preview", "run", 0);
     else
         OpenWithApplication(form, "");
 }

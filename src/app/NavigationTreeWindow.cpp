@@ -8,6 +8,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/ProgramWindows.h"
+#include "app/CustomAppCommands.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
@@ -602,9 +603,9 @@ void NavTreeOpenNode(TFormKivch& form, const browser::NavNode& node, bool labelC
             marked.empty() ? std::vector<std::string>{""} : marked;
         for (const std::string& name : names) {
             if (custom)
-                RunCustomApp(state, node.number, name);
+                RunCustomApp(form, node.number, name);
             else
-                RunAdvancedApp(state, node.number, name);
+                RunAdvancedApp(form, node.number, name);
         }
         return;
     }

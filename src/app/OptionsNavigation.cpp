@@ -1,6 +1,7 @@
 #include "app/OptionsNavigation.h"
 
 #include "app/CodePageMenus.h"
+#include "app/CustomAppCommands.h"
 #include "app/GeneralOptions.h"
 #include "app/KeyboardActions.h"
 #include "app/MainPages.h"
@@ -128,7 +129,7 @@ void ButtonOptOKClick(TFormKivch& form) {
     AppState& state = form.state;
     RefreshOptionsControls(form);
     ReadCustomAppGrids(state.customApps);
-    UpdateOpenWithMenus(state);
+    UpdateOpenWithMenus(form);
     SaveCustomEditors(form);
     ParseExtractAllExtensions(form);
     ParseRunConfirmExtensions(form);

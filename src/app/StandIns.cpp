@@ -6,7 +6,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
     static const std::vector<StandInEntry> registry = {
         {"EnableDragImages", "drag and drop"},
         {"SetAppsTitleCaptions", "tool bar, side panel and window layout"},
-        {"UpdateOpenWithMenus", "browser commands: open with"},
         {"OpenTranslationsPage", "About and help pages"},
         {"ApplyMainWindowLayout", "tool bar, side panel and window layout"},
         {"FitButtonToCaption", "tool bar look and title tabs"},
@@ -32,9 +31,7 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
         {"UpdatePasswordIndicators", "tool bar look and title tabs"},
-        {"OpenJobListItem", "browser commands: open with"},
         {"SetViewPreset", "browser commands: view presets"},
-        {"ExtractSelectionAndRun", "opening items: extract and run"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"SetExtractMenuCaptions", "browser commands: extract menus"},
         {"ClearPendingTwoStepExtraction", "extraction"},
@@ -47,8 +44,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
         {"RenameItems", "browser commands: rename"},
         {"RunFunctionByCaption", "functions menu"},
-        {"RunCustomApp", "browser commands: open with"},
-        {"RunAdvancedApp", "browser commands: open with"},
         {"ActOnDropTarget", "extraction and creation: the drop menu"},
         // Commands of the functions menu, the keys and the main menu still to come.
         {"AddSelectionToArchive", "archive creation: from the browser"},
@@ -65,13 +60,11 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"FitToolbarGroups", "tool bar, side panel and window layout"},
         {"OpenThemesPage", "About and help pages"},
         {"shiftctrlF9Execute", "task options: advanced filters"},
-        {"OpenInNewWindow", "browser commands: new instance"},
         {"ExploreInSystem", "browser commands: explore"},
         {"ShowProperties", "browser commands: properties"},
         {"WebSearch", "browser commands: web search"},
         {"SyncEditedFiles", "archive creation: edited previews"},
         {"ClearEditedFiles", "archive creation: edited previews"},
-        {"OpenArchiveItem", "opening items: extract and run"},
     };
     return registry;
 }
@@ -92,10 +85,6 @@ void EnableDragImages(AppState& state) {
 
 void SetAppsTitleCaptions(AppState& state) {
     RecordStandIn(state, "SetAppsTitleCaptions");
-}
-
-void UpdateOpenWithMenus(AppState& state) {
-    RecordStandIn(state, "UpdateOpenWithMenus");
 }
 
 void OpenTranslationsPage(AppState& state) {
@@ -207,21 +196,8 @@ void SetViewPreset(AppState& state, int /*style*/) {
     RecordStandIn(state, "SetViewPreset");
 }
 
-void ExtractSelectionAndRun(AppState& state, const std::string& /*mode*/,
-                            const std::string& /*kind*/, int /*index*/) {
-    RecordStandIn(state, "ExtractSelectionAndRun");
-}
-
 void RunFunctionByCaption(AppState& state, const std::string& /*caption*/) {
     RecordStandIn(state, "RunFunctionByCaption");
-}
-
-void RunCustomApp(AppState& state, int /*app*/, const std::string& /*fileName*/) {
-    RecordStandIn(state, "RunCustomApp");
-}
-
-void RunAdvancedApp(AppState& state, int /*app*/, const std::string& /*fileName*/) {
-    RecordStandIn(state, "RunAdvancedApp");
 }
 
 void ActOnDropTarget(AppState& state, const std::string& /*item*/) {

@@ -21,7 +21,6 @@ void RecordStandIn(AppState& state, const std::string& name);
 
 void EnableDragImages(AppState& state);
 void SetAppsTitleCaptions(AppState& state);
-void UpdateOpenWithMenus(AppState& state);
 void OpenTranslationsPage(AppState& state);
 void ApplyMainWindowLayout(AppState& state);
 void FitButtonToCaption(AppState& state, const std::string& button, int margin);
@@ -52,15 +51,8 @@ void ClearPendingTwoStepExtraction(AppState& state);
 void DetectRar(AppState& state);
 // Switches the browser to a view style (1 details) at the current icon size.
 void SetViewPreset(AppState& state, int style);
-// Extracts the browser's selection of the open archive to a temporary folder and runs a tool on
-// it (kind "checkselected" with the check action's number, "compareselected").
-void ExtractSelectionAndRun(AppState& state, const std::string& mode, const std::string& kind,
-                            int index);
 // Runs the command whose caption is given (the functions list of the navigation tree).
 void RunFunctionByCaption(AppState& state, const std::string& caption);
-// The user's application `app` (1..16, advanced 1..8) on a file; an empty name: none.
-void RunCustomApp(AppState& state, int app, const std::string& fileName);
-void RunAdvancedApp(AppState& state, int app, const std::string& fileName);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
 void ActOnDropTarget(AppState& state, const std::string& item);
 // The settings title (and its highlight shape) remembered and highlighted; the page itself is

@@ -14,6 +14,7 @@
 #include "app/ChecksumCommands.h"
 #include "app/CodePageMenus.h"
 #include "app/CompressionSettingsCommands.h"
+#include "app/CustomAppCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/DirectExtraction.h"
 #include "app/ExtractEntryPoints.h"
@@ -32,6 +33,7 @@
 #include "app/MainPages.h"
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationTreeWindow.h"
+#include "app/OpenItems.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsNavigation.h"
 #include "app/OptionsPages.h"
@@ -160,6 +162,8 @@ void TFormKivch::ConnectControls() {
     ConnectTaskPageHandlers(*this);
     SetUpAdvancedFilters(*this);
     SetUpJobListLayouts(*this);
+    ConnectApplicationMenus(*this);
+    ConnectOpenItemCommands(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

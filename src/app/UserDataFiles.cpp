@@ -1,6 +1,7 @@
 #include "app/UserDataFiles.h"
 
 #include "app/OptionsPages.h"
+#include "app/CustomAppCommands.h"
 #include "app/StandIns.h"
 #include "app/StringGridModel.h"
 #include "app/UnitKivch.h"
@@ -97,7 +98,7 @@ void LoadCustomEditors(TFormKivch& form) {
     AppState& state = form.state;
     ::LoadCustomEditors(state.customApps, state.folders.ConfFolder, DefaultAppsContext{});
     SetAdvancedCaptions(state);
-    UpdateOpenWithMenus(state);
+    UpdateOpenWithMenus(form);
     ShowGrid(form, "StringGridCustEdit");
     ShowGrid(form, "StringGridCustEditAdv");
 }

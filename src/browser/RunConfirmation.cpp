@@ -6,7 +6,8 @@
 namespace browser {
 
 std::vector<std::string> RunConfirmationExtensions(const std::string& setting) {
-    std::vector<std::string> extensions = ParseExtensionList(setting);
+    std::vector<std::string> extensions =
+        ParseExtensionList(setting, kMaxRunConfirmationExtensions);
     for (std::string& extension : extensions)
         extension = AsciiLowerCase(extension);
     return extensions;
@@ -20,6 +21,8 @@ bool RunConfirmationApplies(int32_t scope, const std::string& backendKey) {
 RunCheck CheckRunByExtension(const std::string& fileName, std::string ext,
                              const std::vector<std::string>& extensions) {
     if (fileName.empty()) return RunCheck::Refuse;
+    // An empty list turns the check off, names ending in a dot included.
+    if (extensions.empty()) return RunCheck::GoOn;
     if (ext.empty()) {
         // The name's own extension, its case and any trailing dot or blank kept.
         const std::string name = NameAfterDelimiter(fileName);

@@ -12,5 +12,8 @@ std::string PrivateTempFolder();
 
 // The same check and creation for a given folder; true when the folder is private and usable.
 bool EnsurePrivateFolder(const std::string& folder);
+// EnsurePrivateFolder for the folder, making the missing folders above it first, each private
+// (the work folder below the private temporary folder).
+bool EnsurePrivateFolderAndParents(const std::string& folder);
 
 } // namespace platform

@@ -80,8 +80,9 @@ int ShellOpen(const std::string& path, const ShellOpenContext& context, MessageD
         dialogs.ShowWarningMessage(context.refusedText + " " + path);
         return -1;
     }
-    return StartOpener(platform::LexicalFullPath(path), context.opener) ? kShellOpenStarted
-                                                                        : kShellOpenNotStarted;
+    // A web address goes as it is; only paths are made absolute.
+    const std::string target = IsWebAddress(path) ? path : platform::LexicalFullPath(path);
+    return StartOpener(target, context.opener) ? kShellOpenStarted : kShellOpenNotStarted;
 }
 
 void ExploreSelect(const std::string& path, const ShellOpenContext& context) {

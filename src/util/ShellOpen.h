@@ -18,9 +18,10 @@ struct ShellOpenContext {
 inline constexpr int kShellOpenStarted = 42;
 inline constexpr int kShellOpenNotStarted = 2;
 
-// Hands path (made absolute) to the opener, then to "gio open" when the opener cannot be
-// started; never waits. -1 for the empty path and for a path the safety check refuses (shown as
-// a warning); kShellOpenStarted when an opener started; kShellOpenNotStarted when none did.
+// Hands path (made absolute; a web address as it is) to the opener, then to "gio open" when the
+// opener cannot be started; never waits. -1 for the empty path and for a path the safety check
+// refuses (shown as a warning); kShellOpenStarted when an opener started; kShellOpenNotStarted when
+// none did.
 int ShellOpen(const std::string& path, const ShellOpenContext& context, MessageDialogs& dialogs);
 
 // Shows a folder (or a file selected in its folder) in the desktop's file manager. The path goes

@@ -46,3 +46,16 @@ TEST(RunConfirmation, ListedTypesAskAndNamesHidingTheirTypeAreRefused) {
     for (const auto& c : cases)
         EXPECT_EQ(browser::CheckRunByExtension(c.name, c.ext, list), c.result) << c.name;
 }
+
+TEST(RunConfirmation, AnEmptyListNeitherAsksNorRefuses) {
+    for (const char* name : {"/d/setup.exe", "/d/name.", "/d/setup.exe "})
+        EXPECT_EQ(browser::CheckRunByExtension(name, "", {}), browser::RunCheck::GoOn) << name;
+}
+
+TEST(RunConfirmation, TheListKeepsAtMostItsLimit) {
+    std::string setting;
+    for (int k = 0; k < 300; ++k)
+        setting += "e" + std::to_string(k) + " ";
+    EXPECT_EQ(browser::RunConfirmationExtensions(setting).size(),
+              browser::kMaxRunConfirmationExtensions);
+}

@@ -36,3 +36,16 @@ TEST(PrivateTempFolder, RefusesLinksAndOpenFolders) {
     unsetenv("TMPDIR");
     EXPECT_EQ(folder, base.path() + "tessaro-" + std::to_string(::getuid()) + "/");
 }
+
+TEST(PrivateTempFolder, MissingFoldersAboveAreMadePrivateToo) {
+    testing_support::TempFolder base;
+    ASSERT_TRUE(platform::EnsurePrivateFolderAndParents(base / "a/b/c/"));
+    for (const char* folder : {"a", "a/b", "a/b/c"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat((base / folder).c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    // A file on the way is no folder.
+    base.Write("file", "x");
+    EXPECT_FALSE(platform::EnsurePrivateFolderAndParents(base / "file/x/y/"));
+}
