@@ -22,6 +22,7 @@
 #include "options/GeneralSettings.h"
 #include "options/JobListOps.h"
 #include "options/OptionsModel.h"
+#include "options/TaskMenuRules.h"
 #include "tasks/TaskLauncher.h"
 #include "tasks/TaskValues.h"
 #include "tools/CustomApps.h"
@@ -147,6 +148,8 @@ struct AppState {
     bool ListToolRunning = false;
     // Opening items of the browser (whole-archive extraction, "Open as archive").
     browser::OpeningState opening;
+    // What the menus of the archive and extract pages keep between openings.
+    TaskMenuState taskMenus;
 
     // What the process returns when it ends: 0, or the code of a failed start.
     int exitCode = 0;

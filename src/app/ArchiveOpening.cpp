@@ -200,6 +200,9 @@ void OpenArchiveOrFolder(AppState& state, const std::string& path) {
     ApplyLanguageTexts(state);
     browser.browse.dialogFileName = path;
     browser.OpenArchiveOrFolder();
+    // The extract page's console offers the open archive's job only for these backends.
+    state.taskMenus.ConsoleJobMenuAttached =
+        state.BackendKey == "UN7Z" || state.BackendKey == "UNARC";
 }
 
 bool LocationOpenedAsArchive(AppState& state) {

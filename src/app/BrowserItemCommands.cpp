@@ -1,5 +1,6 @@
 #include "app/BrowserItemCommands.h"
 
+#include "app/ArchivePage.h"
 #include "app/LocationCommands.h"
 #include "app/MainWindowAccess.h"
 #include "app/UnitKivch.h"
@@ -93,6 +94,19 @@ bool SaveCopyAs(TFormKivch& form) {
 }
 
 std::string MarkedPathsText(TFormKivch& form) {
+    // On the archive page: the marked inputs of its list.
+    if (form.archive && !form.archive->PanelArchive->isHidden()) {
+        const JobList& list = form.state.jobLists.add;
+        std::string text;
+        for (const JobListRow& row : list.Rows()) {
+            if (!row.marked) continue;
+            text += row.path;
+            if (row.isFolder && (row.path.empty() || row.path.back() != '/')) text += '/';
+            text += '\n';
+        }
+        if (!text.empty()) text.pop_back();
+        return text;
+    }
     const listing::ListingGrid& grid = form.browserView->Grid();
     if (MarkedCount(grid) == 0) return Location(form);
     std::string text;

@@ -111,12 +111,6 @@ MainMenu::MainMenu(QMainWindow* window) : window_(window) {
 
     PopupPathArchive = new QMenu(window);
     PopupPathArchive->setObjectName("PopupPathArchive");
-    QMenu* history = SubMenu(PopupPathArchive, "pnha0s", "Session history");
-    for (int i = 1; i <= 8; ++i) {
-        QAction* item = AddItem(history, "", "");
-        item->setObjectName(QString("pnha%1").arg(i));
-        item->setVisible(false);
-    }
 }
 
 QAction* MainMenu::Item(const QString& name) const {

@@ -99,6 +99,20 @@ bool OpenCommandPromptAt(TFormKivch& form, const std::string& folder) {
     return OpenConsoleAt(form, folder, 0);
 }
 
+bool OpenPowerShellAt(TFormKivch& form, const std::string& folder) {
+    return OpenConsoleAt(form, folder, 1);
+}
+
+void ReportNoSystemSearch(TFormKivch& form, const std::string& what) {
+    ReportStart(form, platform::kExitCannotStart, what);
+}
+
+void CheckMarkOfTheWebOf(TFormKivch& form, const std::string& kind, const std::string& files) {
+    if (files.empty()) return;
+    LetMenusClose(form);
+    StartEngine(form, (kind == "full" ? " MOTWFULL " : " MOTW ") + files);
+}
+
 void OpenConsoleHere(TFormKivch& form, int kind) {
     const std::string folder = tools::ConsoleFolder(SiteOf(form));
     if (IsBadOrWildcardName(folder) != 0) {
@@ -170,7 +184,8 @@ NamedMenuStates SystemToolItemStates() {
 void ConnectSystemToolCommands(TFormKivch& form) {
     for (const char* item : {"MenuItemOpen_commandprompt", "pmcommand"})
         OnAction(form, item, [&form] { OpenConsoleHere(form, 0); });
-    for (const char* item : {"MenuItemOpen_powershell", "MenuItemPowerShell", "pmpowershell"})
+    // The job-list menu's PowerShell item opens at the list's row (its own handler).
+    for (const char* item : {"MenuItemOpen_powershell", "pmpowershell"})
         OnAction(form, item, [&form] { OpenConsoleHere(form, 1); });
     for (const char* item : {"po_envstr", "po_dispenvstrlin"})
         OnAction(form, item, [&form] { ShowEnvironmentStrings(form); });

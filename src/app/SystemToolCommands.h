@@ -14,6 +14,13 @@ class TFormKivch;
 // A terminal at folder after the name check (text 683); a warning when none can be started.
 // False when nothing started.
 bool OpenCommandPromptAt(TFormKivch& form, const std::string& folder);
+// PowerShell in a terminal at folder; a warning when it cannot start. False when nothing started.
+bool OpenPowerShellAt(TFormKivch& form, const std::string& folder);
+// The warning that this desktop has no system search window (what: the command's caption).
+void ReportNoSystemSearch(TFormKivch& form, const std::string& what);
+// The kiv program's origin report of files (quoted paths, each followed by a blank); kind "full"
+// for every user attribute.
+void CheckMarkOfTheWebOf(TFormKivch& form, const std::string& kind, const std::string& files);
 // kind 0: a terminal, 1: PowerShell, at the folder the browser shows or the marked item's folder.
 void OpenConsoleHere(TFormKivch& form, int kind);
 // The kiv program's report of the environment (secret values masked by it).

@@ -56,6 +56,7 @@
 #include "app/ThemePageControls.h"
 #include "app/TrayCommands.h"
 #include "app/UserDataFiles.h"
+#include "app/TaskPageMenus.h"
 #include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
 #include "app/WindowLook.h"
@@ -118,6 +119,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectBrowserViewCommands(*this);
     ConnectListingCommands(*this);
     ConnectBrowserItemCommands(*this);
+    ConnectTaskPageMenus(*this);
     listInput = new BrowserListInput(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);

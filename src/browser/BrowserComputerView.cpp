@@ -204,6 +204,8 @@ void BrowserView::DriveMenuChosen(const std::string& family, size_t entry) {
     } else if (family == "pojdn") {
         if (auto* output = window_->findChild<QLineEdit*>("EditOutExtract"))
             output->setText(Q(mountPoint));
+    } else if (family == "pajdn" && archiveDriveChosen) {
+        archiveDriveChosen(mountPoint);
     } else if (family == "pajdn") {
         // The archive keeps its name and moves to the drive's root.
         if (auto* name = window_->findChild<QLineEdit*>("EditAddName")) {

@@ -44,10 +44,11 @@ bool SaveSessionState(ConfigurationContext& context, const MainWindowState& wind
     return saved;
 }
 
-bool StartNewInstance(const std::string& programPath) {
+bool StartNewInstance(const std::string& programPath, const std::vector<std::string>& arguments) {
     if (programPath.empty()) return false;
     platform::ChildProcess process;
     process.executable = programPath;
+    process.parameters = arguments;
     process.output = platform::OutputMode::Inherit;
     // A run under test starts one that ends by itself, with none of the test's own steps.
     process.extraEnvironment = platform::NewInstanceTestEnvironment();

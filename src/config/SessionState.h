@@ -3,6 +3,7 @@
 #include "config/Startup.h"
 
 #include <string>
+#include <vector>
 
 // The main window's state when the program ends.
 enum class WindowShowState {
@@ -37,9 +38,10 @@ public:
 bool SaveSessionState(ConfigurationContext& context, const MainWindowState& window,
                       SessionHooks& hooks);
 
-// Starts the program again, without arguments and without waiting. programPath is the running
-// program's own path. False when it cannot be started.
-bool StartNewInstance(const std::string& programPath);
+// Starts the program again with arguments (each one word, never split) and without waiting.
+// programPath is the running program's own path. False when it cannot be started.
+bool StartNewInstance(const std::string& programPath,
+                      const std::vector<std::string>& arguments = {});
 
 // Removes the folder ConfFolder + ".minimized" when it is empty.
 void ClearMinimizedMarker(const ProgramFolders& folders);

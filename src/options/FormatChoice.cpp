@@ -4,6 +4,7 @@
 #include "options/JobListOps.h"
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"
+#include "options/TaskMenuRules.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/RecentSlots.h"
@@ -749,7 +750,7 @@ void ApplyRecentCustomCommand(OptionsContext& context) {
     auto& c = context.controls();
     const std::string recent = context.settings.RecentCustomExecutables[0];
     c.SetText("EditNameCustom", recent);
-    c.SetText("EditExtensionCustom", Lower(WithoutShortExtension(FileNamePart(recent))));
+    c.SetText("EditExtensionCustom", CustomExtensionOf(recent));
     c.SetIndex("ComboBoxArchiveCustom", context.settings.CustomArchiveMode);
     const std::string lower = Lower(recent);
     if (lower == "makecab.exe" || lower == "gcab") pcustmakecabClick(context);

@@ -1,0 +1,117 @@
+// The job-list menu checked from outside: the program started with test steps on real files, a
+// real 7z made by 7zz, and fake terminal and opener programs first on PATH that record what they
+// were given.
+#include "AppTestSupport.h"
+#include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
+#include "support/ScopedVariable.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::ScratchUser;
+using testing_support::ScopedVariable;
+using testing_support::WaitForFileText;
+
+platform::ProcessOutcome RunProgram(const std::string& steps) {
+    ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
+    ScopedVariable stepsVariable("TESSARO_TEST_STEPS", steps);
+    ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    return platform::RunAndCapture({app_test::BuildProgramFolder() + "tessaro"});
+}
+
+// The rows of a list in a dump: the cells of each row line "NAME[i]".
+std::vector<std::string> Rows(const std::string& dump, const std::string& list) {
+    std::vector<std::string> rows;
+    std::ifstream in(dump);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(list + "[", 0) == 0 && line.rfind(list + "[0]", 0) != 0)
+            rows.push_back(line);
+    return rows;
+}
+
+// A fake that writes its working folder, then each argument on a line, into record.
+void WriteRecorder(const std::string& path, const std::string& record) {
+    testing_support::WriteFakeProgram(path, "{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                                                record + ".part'\n/bin/mv '" + record + ".part' '" +
+                                                record + "'\n");
+}
+
+struct Files {
+    testing_support::TempFolder temp;
+    std::string bin = temp / "bin/";
+    Files() {
+        fs::create_directories(bin);
+        temp.Write("src/a.txt", "alpha");
+        temp.Write("in dir/x.exe", "MZ not an archive");
+        temp.Write("in dir/notes.txt", "notes");
+        fs::create_directories(temp / "in dir/folder");
+        EXPECT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", temp / "in dir/a.7z", "."}, {},
+                                          temp / "src")
+                      .exitCode,
+                  0);
+    }
+};
+
+TEST(TaskPageMenusProgram, ListMenuActsOnThePageShown) {
+    ScratchUser user;
+    Files files;
+    const std::string dir = files.temp / "in dir/";
+    const std::string added = user.root().path() + "added.txt";
+    const std::string removed = user.root().path() + "removed.txt";
+    const std::string cleared = user.root().path() + "cleared.txt";
+    const auto run = RunProgram(
+        "page extract; file " + dir + "a.7z|" + dir + "x.exe; click pmAddFile; dump " + added +
+        "; key Ctrl+R; dump " + removed + "; click pmAddFile; page archive; file " + dir +
+        "notes.txt; click pmAddFile; " + "file " + dir +
+        "a.7z; page extract; click pmAddFile; page archive; click MenuItem3; dump " + cleared +
+        "; close");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto extractRows = Rows(added, "StringGridExtract");
+    ASSERT_EQ(extractRows.size(), 1u);
+    EXPECT_NE(extractRows[0].find(dir + "a.7z"), std::string::npos);
+    EXPECT_TRUE(Rows(removed, "StringGridExtract").empty());
+    EXPECT_TRUE(Rows(cleared, "StringGridAdd").empty());
+    EXPECT_EQ(Rows(cleared, "StringGridExtract").size(), 1u);
+}
+
+TEST(TaskPageMenusProgram, CommandPromptAndExploreAtTheRowsFolder) {
+    ScratchUser user;
+    Files files;
+    const std::string dir = files.temp / "in dir/";
+    const std::string terminal = files.temp / "terminal.txt";
+    const std::string opener = files.temp / "opener.txt";
+    WriteRecorder(files.bin + "x-terminal-emulator", terminal);
+    WriteRecorder(files.bin + "xdg-open", opener);
+    ScopedVariable path("PATH", files.bin + ":/usr/bin:/bin");
+
+    auto run = RunProgram("page archive; file " + dir + "notes.txt; click pmAddFile; click mcp; " +
+                          "click pmExplorepath; close");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(WaitForFileText(terminal), dir.substr(0, dir.size() - 1) + "\n");
+    const std::string explored = WaitForFileText(opener);
+    EXPECT_EQ(explored.substr(explored.find('\n') + 1), dir + "\n");
+
+    fs::remove(terminal);
+    run = RunProgram("page archive; file " + dir + "folder; click pmAddFolder; click mcp; close");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(WaitForFileText(terminal), dir + "folder\n");
+}
+
+TEST(TaskPageMenusProgram, AddToBookmarksTakesTheRowsPath) {
+    ScratchUser user;
+    Files files;
+    const std::string dir = files.temp / "in dir/";
+    const auto run = RunProgram("page archive; file " + dir + "folder; click pmAddFolder; " +
+                                "click MenuItemBookmarks; close");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string bookmarks = WaitForFileText(user.ConfFolder() + "bookmarks.txt");
+    EXPECT_NE(bookmarks.find(dir + "folder/"), std::string::npos) << bookmarks;
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The menus of the archive and extract pages on a shown main window: output folders, the
+// custom-executable menu, the console job of the open archive and the drop-target extraction,
+// with real 7z archives made by 7zz and a fake opener first on PATH.
+#include "app/TaskPageMenus.h"
+
+#include "AppTestSupport.h"
+#include "app/ArchivePage.h"
+#include "app/BookmarksWindow.h"
+#include "app/ExtractPage.h"
+#include "app/JobListPages.h"
+#include "app/MainPages.h"
+#include "app/RecentListsWindow.h"
+#include "browser/BookmarkRules.h"
+#include "browser/BrowserView.h"
+#include "options/UnitPW.h"
+#include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
+#include "support/ScopedVariable.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::ScratchUser;
+using testing_support::ScopedVariable;
+
+void Trigger(TFormKivch& form, const char* name) {
+    QAction* item = form.designed.Get<QAction>(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->trigger();
+}
+
+bool Visible(TFormKivch& form, const char* name) {
+    QAction* item = form.designed.Get<QAction>(name);
+    return item && item->isVisible();
+}
+
+std::string Field(TFormKivch& form, const char* name) {
+    return form.state.options.controls.Text(name);
+}
+
+std::string ExtractOutput(TFormKivch& form) {
+    return form.extract->EditOutExtract->text().toStdString();
+}
+
+std::string Home() {
+    return std::string(std::getenv("HOME")) + "/";
+}
+
+void Make7z(const testing_support::TempFolder& temp, const std::string& archive,
+            const std::string& source) {
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", temp / archive, "."}, {}, temp / source)
+                  .exitCode,
+              0);
+}
+
+bool SameTrees(const std::string& a, const std::string& b) {
+    return platform::RunAndCapture({"diff", "-r", a, b}).exitCode == 0;
+}
+
+TEST(TaskPageMenus, OutputFolderPlacesDrivesAndLastUsed) {
+    ScratchUser user;
+    fs::create_directories(Home() + "Dropbox");
+    auto form = app_test::ShownProgram();
+    ASSERT_TRUE(form);
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "alpha");
+    fs::create_directories(temp / "in/sub");
+    Make7z(temp, "in/sub/a.7z", "src");
+
+    SetMainPage(*form, "extract");
+    ButtonOutExtractClick(*form);
+    EXPECT_TRUE(Visible(*form, "pojdn1")); // the first mounted file system
+    EXPECT_TRUE(Visible(*form, "MenuItemOpen_home1"));
+    EXPECT_TRUE(Visible(*form, "MenuItemOpen_dropbox"));
+    EXPECT_FALSE(Visible(*form, "MenuItemOpen_onedrive"));
+    EXPECT_FALSE(Visible(*form, "MenuItemOpen_pubdoc"));
+    Trigger(*form, "MenuItemOpen_home1");
+    EXPECT_EQ(ExtractOutput(*form), Home());
+    Trigger(*form, "pojdn1");
+    EXPECT_EQ(ExtractOutput(*form), form->state.browserView.DriveTable.at(0).mountPoint);
+
+    // An empty last output path gives the desktop folder, on both pages, and is kept.
+    Settings& settings = form->state.settings;
+    settings.LastOutputPath.clear();
+    Trigger(*form, "MenuItemOpen_Last");
+    EXPECT_EQ(ExtractOutput(*form), settings.DesktopPath);
+    EXPECT_EQ(settings.LastOutputPath, settings.DesktopPath);
+
+    AddPathToExtractList(*form, temp / "in/sub/a.7z");
+    Trigger(*form, "MenuItemOpen_here");
+    EXPECT_EQ(ExtractOutput(*form), temp / "in/sub/");
+
+    SetMainPage(*form, "archive");
+    AddPathToAddList(*form, temp / "in/sub/a.7z");
+    ButtonOutAddClick(*form);
+    EXPECT_TRUE(Visible(*form, "MenuItemArchive_dropbox"));
+    Trigger(*form, "MenuItemArchive_home1");
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), Home());
+    EXPECT_FALSE(Field(*form, "EditAddFilename").empty());
+    EXPECT_EQ(Field(*form, "EditAddName"), Home() + Field(*form, "EditAddFilename") + ".7z");
+    settings.LastOutputPath.clear();
+    Trigger(*form, "mpathreset1");
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), settings.DesktopPath);
+    Trigger(*form, "pajdn1");
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), form->state.browserView.DriveTable.at(0).mountPoint);
+    Trigger(*form, "mpathself1");
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), temp / "in/sub/");
+    form->close();
+}
+
+TEST(TaskPageMenus, BookmarkItemsAddTheBookmarksPath) {
+    ScratchUser user;
+    auto form = app_test::ShownProgram();
+    ASSERT_TRUE(form);
+    const std::string desktop = form->state.places.DesktopFolder;
+    fs::create_directories(desktop);
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "alpha");
+    Make7z(temp, "a.7z", "src");
+    fs::copy_file(temp / "a.7z", desktop + "a.7z");
+    AddBookmark(*form, desktop);
+    // The desktop's item shows a label, not the path: the item adds the path all the same.
+    const auto items = browser::BookmarkMenuItems(form->state.StringGridBookmarks);
+    size_t k = 0;
+    while (k < 8 && items[k].path != desktop)
+        ++k;
+    ASSERT_LT(k, 8u);
+    EXPECT_NE(items[k].name, desktop);
+    SetMainPage(*form, "extract");
+    Trigger(*form, ("pmembf" + std::to_string(k + 1)).c_str());
+    ASSERT_EQ(form->state.jobLists.extract.DataRowCount(), 1u);
+    EXPECT_EQ(form->state.jobLists.extract.Cell(1, 8), desktop + "a.7z");
+    form->close();
+}
+
+TEST(TaskPageMenus, CustomExecutableMenu) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    fs::create_directories(temp / "bin");
+    fs::create_directories(temp / "tools");
+    const std::string record = temp / "opener.txt";
+    testing_support::WriteFakeProgram(temp / "bin/xdg-open", "echo \"$1\" > '" + record +
+                                                                 ".part'; mv '" + record +
+                                                                 ".part' '" + record + "'\n");
+    ScopedVariable path("PATH", temp / "bin" + ":/usr/bin:/bin");
+    ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    auto form = app_test::ShownProgram();
+    ASSERT_TRUE(form);
+    form->state.settings.RecentCustomExecutables[0] = "/opt/x/rar";
+    ApplyRecentCustomCommands(*form);
+
+    SetMainPage(*form, "archive");
+    Trigger(*form, "pcustom1");
+    EXPECT_EQ(Field(*form, "EditNameCustom"), "/opt/x/rar");
+    EXPECT_EQ(Field(*form, "EditExtensionCustom"), "rar");
+    Trigger(*form, "pcustmakecab");
+    EXPECT_EQ(Field(*form, "EditNameCustom"), "gcab");
+    EXPECT_EQ(Field(*form, "EditExtensionCustom"), "cab");
+    // Before a button opened the menu, "Explore path" names nothing.
+    Trigger(*form, "pcustompathexplore");
+
+    SetMainPage(*form, "extract");
+    form->state.options.controls.SetText("EditNameCustomExt", temp / "tools/unpacker");
+    OpenCustomMenuFor(*form, "EditNameCustomExt");
+    Trigger(*form, "pcustmakecab"); // the CAB preset is the archive page's
+    EXPECT_EQ(Field(*form, "EditNameCustomExt"), temp / "tools/unpacker");
+    SetMainPage(*form, "archive");
+    Trigger(*form, "pcustompathexplore");
+    EXPECT_EQ(testing_support::WaitForFileText(record), temp / "tools/" + "\n");
+    form->close();
+}
+
+TEST(TaskPageMenus, ConsoleJobOfTheOpenArchiveHoldsNoPassword) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "alpha");
+    temp.Write("src/b.txt", "beta");
+    Make7z(temp, "x.7z", "src");
+    auto form = app_test::ShownProgram({"tessaro", "-ext2open", temp / "x.7z"});
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->state.BackendKey, "UN7Z");
+    form->windows.FormPW->EditPWpass->setText("s3cret-word");
+    Trigger(*form, "po_selectall");
+    form->extract->mConsoleCreateExt->setPlainText("old text");
+    Trigger(*form, "pmOpenPJselected");
+    const std::string command = form->extract->mConsoleCreateExt->toPlainText().toStdString();
+    EXPECT_NE(command.find("x.7z"), std::string::npos) << command;
+    EXPECT_NE(command.find("a.txt"), std::string::npos) << command;
+    EXPECT_EQ(command.find("old text"), std::string::npos);
+    EXPECT_EQ(command.find("s3cret-word"), std::string::npos) << command;
+    auto* job = form->findChild<QLabel*>("lConsoleCreate_jobcodeExt");
+    ASSERT_NE(job, nullptr);
+    EXPECT_FALSE(job->text().isEmpty());
+
+    form->browserView->BrowsePath(temp / "src/");
+    ASSERT_EQ(form->state.BackendKey, "FILEBROWSER");
+    Trigger(*form, "pmOpenPJall");
+    EXPECT_TRUE(form->extract->mConsoleCreateExt->toPlainText().isEmpty());
+    EXPECT_TRUE(job->text().isEmpty());
+    form->close();
+}
+
+TEST(TaskPageMenus, DropTargetExtractionIntoANewFolderKeepsTheBox) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "alpha");
+    temp.Write("src/sub/b.txt", "beta");
+    Make7z(temp, "x.7z", "src");
+    fs::create_directories(temp / "drop");
+    auto form = app_test::ShownProgram({"tessaro", "-ext2open", temp / "x.7z"});
+    ASSERT_TRUE(form);
+    OptionControls& c = form->state.options.controls;
+    c.SetChecked("CheckBoxFolder", false);
+    form->state.taskMenus.DragOutTargetFolder = temp / "drop/";
+    Trigger(*form, "pma2s_extallnew1");
+    EXPECT_TRUE(SameTrees(temp / "src", temp / "drop/x"));
+    EXPECT_FALSE(c.Checked("CheckBoxFolder"));
+    EXPECT_EQ(form->state.taskMenus.DragExtractToNewFolder, 0);
+    EXPECT_EQ(ExtractOutput(*form), temp / "drop/");
+
+    // A folder listed: nothing is built, the box is put back all the same.
+    form->browserView->BrowsePath(temp / "src/");
+    form->state.taskMenus.DragOutTargetFolder = temp / "drop2/";
+    Trigger(*form, "pma2s_extallnew1");
+    EXPECT_FALSE(fs::exists(temp / "drop2"));
+    EXPECT_FALSE(c.Checked("CheckBoxFolder"));
+    c.SetChecked("CheckBoxFolder", true);
+    Trigger(*form, "pma2s_extallnew1");
+    EXPECT_TRUE(c.Checked("CheckBoxFolder"));
+    form->close();
+}
+
+} // namespace
