@@ -8,6 +8,7 @@
 #include "browser/AddressBar.h"
 #include "browser/BrowserViewState.h"
 #include "browser/OpenItemRules.h"
+#include "browser/DropRules.h"
 #include "browser/SessionHistory.h"
 #include "config/Bookmarks.h"
 #include "config/KnownPlaces.h"
@@ -155,6 +156,8 @@ struct AppState {
     int exitCode = 0;
     // Names of the neighbour services still stood in for, in call order (see StandIns.h).
     std::vector<std::string> standInCalls;
+    // The last drop onto the window and the program's own drag out of it.
+    browser::DragDropState dragDrop;
 
     // Argument n (1 is the first after the program); empty beyond the list.
     std::string Argument(size_t n) const { return n < arguments.size() ? arguments[n] : ""; }

@@ -6,9 +6,11 @@
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
 #include "app/DeletionCommands.h"
+#include "app/DragExtraction.h"
 #include "app/LocationCommands.h"
 #include "app/NavigationTreeWindow.h"
 #include "app/OpenItems.h"
+#include "app/OwnDrag.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
 #include "app/TabsWindow.h"
@@ -18,6 +20,7 @@
 #include "browser/BrowserView.h"
 #include "browser/DragOut.h"
 #include "browser/HoverText.h"
+#include "extract/DragExtract.h"
 #include "extract/ExtractJob.h"
 #include "platform/Environment.h"
 #include "platform/MountTable.h"
@@ -275,21 +278,31 @@ bool BrowserListInput::eventFilter(QObject* watched, QEvent* event) {
         ListViewBrowserMouseDown(mouse);
         return mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (OwnDragRunning(form_)) {
+            EndOwnDrag(form_, mouse->globalPosition().toPoint(), mouse->modifiers(), DragCancelled);
+            InternalDragActive = false;
+        }
         ListViewBrowserMouseUp();
         dragArmed_ = false;
         return false;
+    }
     case QEvent::MouseButtonDblClick:
         ListViewBrowserDblClick(static_cast<QMouseEvent*>(event));
         return true;
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         ListViewBrowserMouseMove(mouse);
+        if (OwnDragRunning(form_)) return true; // the feedback window follows on its timer
         if (dragArmed_ && (mouse->buttons() & Qt::LeftButton)) {
             if ((mouse->position().toPoint() - pressPos_).manhattanLength() >=
                 QApplication::startDragDistance()) {
                 dragArmed_ = false;
-                StartDragOut();
+                if (form_.state.settings.NativeDragDrop == 1)
+                    StartDragOut();
+                else
+                    BeginOwnDrag(form_, false);
             }
             return true; // no rubber band from a press on an item
         }
@@ -760,22 +773,10 @@ QDrag* BrowserListInput::MakeDrag(const std::vector<std::string>& paths) {
     return drag;
 }
 
-std::string BrowserListInput::ExtractForDrag(const std::string& dragFolder) {
-    const std::string archive = form_.browserView->Location();
-    extract::ExtractInputs in = ExtractInputsFromForm(form_, archive);
-    in.overwritePolicy = 3;
-    extract::ExtractJobOptions options;
-    options.policy = extract::OverwritePolicy::Overwrite;
-    options.innerTar = false;
-    options.tools = in.tools;
-    const extract::ArchiveOutcome outcome = extract::ExtractArchiveStaged(
-        archive, dragFolder + "virtual/", options, extract::MakeDirectJobHooks(in, "selected"));
-    return outcome.succeeded ? dragFolder + "virtual/" : std::string();
-}
-
 Qt::DropAction BrowserListInput::StartDragOut() {
     AppState& state = form_.state;
-    if (!FileBrowser() && state.BackendKey != "UN7Z") return Qt::IgnoreAction;
+    if (!FileBrowser() && !extract::DragExtractCallFor(state.BackendKey).supported)
+        return Qt::IgnoreAction;
     std::vector<std::string> entries = MarkedPaths();
     if (entries.empty()) return Qt::IgnoreAction;
     const std::string work = state.folders.WorkFolder;
@@ -796,9 +797,7 @@ Qt::DropAction BrowserListInput::StartDragOut() {
         if (!PreviousDragOutFolder.empty()) ClearDragOutFolders();
         PreviousDragOutFolder = DragOutFolder;
         DragOutFolder = folder;
-        const std::string extracted = ExtractForDrag(folder);
-        if (extracted.empty()) return Qt::IgnoreAction;
-        paths = browser::DraggedItemPaths(extracted, entries);
+        paths = ExtractDraggedItems(form_, folder);
         if (paths.empty()) return Qt::IgnoreAction;
     }
     DragOutStarted = true;

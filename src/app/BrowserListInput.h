@@ -105,7 +105,6 @@ private:
     void UpdateHoverText(QPoint viewportPos);
     void WithdrawHover();
     QDrag* MakeDrag(const std::vector<std::string>& paths);
-    std::string ExtractForDrag(const std::string& dragFolder);
 
     TFormKivch& form_;
     QFileSystemWatcher* watcher_ = nullptr;

@@ -100,6 +100,46 @@ extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
     return options;
 }
 
+int RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built) {
+    AppState& app = form.state;
+    LauncherState& launcher = app.launcher;
+    launcher.OperationWord = built.OperationWord;
+    launcher.ArchiverStdinText = built.ArchiverStdinText;
+    launcher.StdinOnce = false;
+    const std::string backend = app.BackendKey;
+    app.BackendKey = built.backendKey;
+    const uint8_t console = app.settings.ConsoleInterfaceModeActive;
+    app.settings.ConsoleInterfaceModeActive = uint8_t(built.consoleInterface);
+    LauncherContext launch = MakeLauncherContext(form);
+    const int code = RunTask(launch, built.Cmd, built.JobId, built.OutDir);
+    app.settings.ConsoleInterfaceModeActive = console;
+    launcher.ArchiverStdinText.clear();
+    app.BackendKey = backend;
+    if (!built.ListFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(built.ListFile, ignored);
+    }
+    return code;
+}
+
+extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
+    MessageDialogs* dialogs = form.windows.FormDlg;
+    extract::ExtractJobHooks hooks;
+    hooks.run = [&form](const extract::ExtractResult& built) {
+        return RunBuiltExtraction(form, built);
+    };
+    hooks.waitEvents = WaitWithEvents;
+    hooks.warn = [dialogs](const std::string& text) { dialogs->ShowWarningMessage(text); };
+    hooks.ask = [&form, dialogs](const std::string& relative) {
+        const std::string question = relative + " " + TextOf(form, kTextExistsOverwrite);
+        return dialogs->AskWarningYesNo(question) == mrYes ? extract::OverwritePolicy::Overwrite
+                                                           : extract::OverwritePolicy::Skip;
+    };
+    const LanguageState* language = &form.state.language;
+    hooks.text = [language](int number) { return LauncherText(*language, number); };
+    return hooks;
+}
+
 extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,
                                         const std::string& outputFolder,
                                         const extract::ExtractJobOptions& options,
@@ -107,10 +147,14 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
     AppState& state = form.state;
     DeleteStopAllMarker(state.folders);
     state.extractJob = {};
-    MessageDialogs* dialogs = form.windows.FormDlg;
     const std::string caption = form.windowTitle().toStdString();
 
-    extract::ExtractJobHooks hooks;
+    extract::ExtractJobHooks hooks = FormExtractHooks(form);
+    hooks.run = [&form](const extract::ExtractResult& built) {
+        const int code = RunBuiltExtraction(form, built);
+        form.state.BackendKey = "FILEBROWSER";
+        return code;
+    };
     hooks.detectEncryption = [&form](const std::string& archive) {
         return DetectEncryption(form, archive, "closed");
     };
@@ -119,46 +163,17 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
         return extract::BuildExtractCommand(JobInputs(form, archive, folder, options, scope),
                                             "neutral", scope.word, true, built);
     };
-    hooks.run = [&form](const extract::ExtractResult& built) {
-        AppState& app = form.state;
-        LauncherState& launcher = app.launcher;
-        launcher.OperationWord = built.OperationWord;
-        launcher.ArchiverStdinText = built.ArchiverStdinText;
-        launcher.StdinOnce = false;
-        app.BackendKey = built.backendKey;
-        const uint8_t console = app.settings.ConsoleInterfaceModeActive;
-        app.settings.ConsoleInterfaceModeActive = uint8_t(built.consoleInterface);
-        LauncherContext launch = MakeLauncherContext(form);
-        const int code = RunTask(launch, built.Cmd, built.JobId, built.OutDir);
-        app.settings.ConsoleInterfaceModeActive = console;
-        launcher.ArchiverStdinText.clear();
-        app.BackendKey = "FILEBROWSER";
-        if (!built.ListFile.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(built.ListFile, ignored);
-        }
-        return code;
-    };
     hooks.listEntries = [&form, &options, &scope](const std::string& archive,
                                                   const extract::ExtractResult& built,
                                                   std::vector<extract::ListedEntry>& entries) {
         return extract::ListEntriesForCheck(
             JobInputs(form, archive, PathBeforeDelimiter(archive), options, scope), built, entries);
     };
-    hooks.waitEvents = WaitWithEvents;
     hooks.stopRequested = [&state] {
         if (!StopAllMarkerExists(state.folders)) return false;
         DeleteStopAllMarker(state.folders);
         return true;
     };
-    hooks.warn = [dialogs](const std::string& text) { dialogs->ShowWarningMessage(text); };
-    hooks.ask = [&form, dialogs](const std::string& relative) {
-        const std::string question = relative + " " + TextOf(form, kTextExistsOverwrite);
-        return dialogs->AskWarningYesNo(question) == mrYes ? extract::OverwritePolicy::Overwrite
-                                                           : extract::OverwritePolicy::Skip;
-    };
-    const LanguageState* language = &state.language;
-    hooks.text = [language](int number) { return LauncherText(*language, number); };
     hooks.progress = [&form, caption](size_t index, size_t count) {
         if (index < count)
             form.setWindowTitle(QString::fromStdString(caption + " " + std::to_string(index + 1) +

@@ -21,6 +21,13 @@ struct ExtractJobScope {
     bool direct = false; // direct extraction: the Kiv engine restores attributes and asks itself
 };
 
+// Runs one built extraction command through the task launcher (RunTask) as the job does: the
+// pending password, the console mode of the build, the list file removed afterwards.
+int RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built);
+// The job's hooks that belong to the window: the run above, waits in the event loop, warnings,
+// the overwrite question and the texts. Callers add the build and what else their road needs.
+extract::ExtractJobHooks FormExtractHooks(TFormKivch& form);
+
 // Extracts the archives into the output folder, one after another; the outcome also lands in
 // the program's job state.
 extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,

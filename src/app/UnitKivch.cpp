@@ -36,6 +36,7 @@
 #include "app/OpenItems.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsNavigation.h"
+#include "app/OwnDrag.h"
 #include "app/OptionsPages.h"
 #include "app/ProfileCommands.h"
 #include "app/RecentListsWindow.h"
@@ -59,6 +60,7 @@
 #include "app/TaskPageMenus.h"
 #include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
+#include "app/WindowDrops.h"
 #include "app/WindowLook.h"
 #include "browser/BrowserView.h"
 #include "options/UnitKF.h"
@@ -121,6 +123,8 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectBrowserItemCommands(*this);
     ConnectTaskPageMenus(*this);
     listInput = new BrowserListInput(*this);
+    ConnectWindowDrops(*this);
+    ConnectOwnDrag(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);
 }

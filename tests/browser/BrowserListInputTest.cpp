@@ -494,7 +494,7 @@ TEST(BrowserListInput, DraggedArchiveItemsAreExtractedInsideTheDragFolderOnly) {
     ASSERT_FALSE(dragFolder.empty());
     EXPECT_EQ(dragFolder.rfind(w.form->state.folders.WorkFolder + ".qdtmp", 0), 0u);
     for (const QUrl& url : dragged)
-        EXPECT_EQ(url.toLocalFile().toStdString().rfind(dragFolder + "virtual/", 0), 0u)
+        EXPECT_EQ(url.toLocalFile().toStdString().rfind(dragFolder + "source/", 0), 0u)
             << url.toLocalFile().toStdString();
     auto nothingOutside = [&] {
         std::vector<std::string> besides;
@@ -515,8 +515,8 @@ TEST(BrowserListInput, DraggedArchiveItemsAreExtractedInsideTheDragFolderOnly) {
     w.Input().StartDragOut();
     dragFolder = w.Input().DragOutFolder;
     ASSERT_EQ(dragged.size(), 1);
-    EXPECT_EQ(dragged[0].toLocalFile().toStdString(), dragFolder + "virtual/good.txt");
-    EXPECT_TRUE(fs::exists(dragFolder + "virtual/good.txt"));
+    EXPECT_EQ(dragged[0].toLocalFile().toStdString(), dragFolder + "source/good.txt");
+    EXPECT_TRUE(fs::exists(dragFolder + "source/good.txt"));
     nothingOutside();
 
     w.Input().ClearDragOutFolders();

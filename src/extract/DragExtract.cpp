@@ -1,0 +1,63 @@
+#include "extract/DragExtract.h"
+
+#include "extract/ExtractJob.h"
+#include "platform/FolderListing.h"
+#include "util/FolderScan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace extract {
+
+DragExtractCall DragExtractCallFor(const std::string& key) {
+    if (key == "UN7Z" || key == "UNARC") return {true, false, "draganddrop", "selected"};
+    if (key == "RFJ" || key == "UNKIV") return {true, true, "", ""};
+    if (key == "UNLPAQ" || key == "UNPAQ" || key == "UNQUAD") return {true, true, "ext", ""};
+    if (key == "UNZPAQ" || key == "UNACE" || key == "UNBROTLI" || key == "UNZSTD")
+        return {true, true, "ext", "single"};
+    return {};
+}
+
+int MoveDraggedItems(const std::string& virtualFolder, const std::string& entryFolder,
+                     const std::string& sourceFolder) {
+    std::string relative;
+    if (!NormalizeTwoStepSubPath(entryFolder, relative)) return -1;
+    std::string from = virtualFolder;
+    if (from.empty() || from.back() != '/') from += '/';
+    // Every component must be a real folder: a link in the way could lead anywhere. A tool that
+    // wrote the items without their folders leaves the folder out: then everything moves.
+    size_t start = 0;
+    while (start < relative.size()) {
+        const size_t slash = relative.find('/', start);
+        struct stat info {};
+        const std::string step = from + relative.substr(0, slash);
+        if (::lstat(step.c_str(), &info) != 0) {
+            if (errno != ENOENT) return -1;
+            relative.clear();
+            break;
+        }
+        if (!S_ISDIR(info.st_mode)) return -1;
+        start = slash + 1;
+    }
+    from += relative;
+    std::string to = sourceFolder;
+    if (to.empty()) return -1;
+    if (to.back() != '/') to += '/';
+    return MoveFolderItems(from, to, relative.empty() ? 0 : 1) < 0 ? -1 : 0;
+}
+
+std::vector<std::string> DeliveredItems(const std::string& folder) {
+    std::vector<std::string> paths;
+    std::string base = folder;
+    if (base.empty()) return paths;
+    if (base.back() != '/') base += '/';
+    const auto items = platform::ListFolder(base);
+    if (!items) return paths;
+    for (const platform::ItemInfo& item : *items)
+        if (item.kind != platform::ItemKind::Link) paths.push_back(base + item.name);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+} // namespace extract

@@ -1,0 +1,283 @@
+// Items dragged out of the started program's browser: archive entries extracted through the
+// real archivers into the drag folder and offered as file URLs, the traversal corpus dragged
+// out, and the program's own drag with its feedback window.
+#include "app/AppTestSupport.h"
+#include "app/ArchiveOpening.h"
+#include "app/BrowserListInput.h"
+#include "app/BrowserPage.h"
+#include "app/ExtractPage.h"
+#include "app/OwnDrag.h"
+#include "browser/BrowserView.h"
+#include "support/DialogDriver.h"
+#include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
+#include "util/ScriptedRun.h"
+#include "util/UnitDrop.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DragWindow {
+    app_test::ScratchUser user;
+    testing_support::TempFolder fx;
+    std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
+    QList<QUrl> dragged;
+    int drags = 0;
+
+    DragWindow() {
+        form->show();
+        QApplication::processEvents();
+        Input().runDrag = [this](QDrag* drag) {
+            ++drags;
+            dragged = drag->mimeData()->urls();
+            return Qt::CopyAction;
+        };
+    }
+    BrowserListInput& Input() { return *form->listInput; }
+    listing::ListingGrid& Grid() { return form->browserView->Grid(); }
+    QTableView* List() { return form->browser->ListViewBrowser; }
+    void Run(const std::vector<std::string>& command, const std::string& folder) {
+        const auto outcome = platform::RunAndCapture(command, {}, folder);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    }
+    void Open(const std::string& path) {
+        OpenArchiveOrFolder(form->state, path);
+        QApplication::processEvents();
+    }
+    size_t RowOf(const std::string& name) {
+        for (size_t row = 1; row < Grid().RowCount(); ++row)
+            if (Grid().NamePart(row) == name) return row;
+        return 0;
+    }
+    void Select(const std::vector<std::string>& names) {
+        List()->clearSelection();
+        for (const std::string& name : names) {
+            const size_t row = RowOf(name);
+            ASSERT_NE(row, 0u) << name;
+            List()->selectionModel()->select(List()->model()->index(int(row) - 1, 0),
+                                             QItemSelectionModel::Select |
+                                                 QItemSelectionModel::Rows);
+        }
+        List()->setCurrentIndex(List()->model()->index(int(RowOf(names.front())) - 1, 0));
+        QApplication::processEvents();
+    }
+    std::vector<std::string> DraggedFiles() {
+        std::vector<std::string> files;
+        for (const QUrl& url : dragged)
+            files.push_back(url.toLocalFile().toStdString());
+        return files;
+    }
+};
+
+// The text of the next message dialog, closed as a user would.
+struct MessageCatcher {
+    std::string text;
+    QTimer timer;
+    MessageCatcher() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            for (QLabel* label : modal->findChildren<QLabel*>())
+                text += label->text().toStdString() + "\n";
+            testing_support::PressEscape(modal);
+        });
+        timer.start(5);
+    }
+};
+
+TEST(DragOutWindow, MarkedEntriesOfASevenZipFolderLeaveAsTheirExtractedCopies) {
+    DragWindow w;
+    w.fx.Write("in/docs/a.txt", "alpha");
+    w.fx.Write("in/docs/b.txt", "bravo");
+    w.fx.Write("in/docs/c.txt", "charlie");
+    w.fx.Write("in/top.txt", "top");
+    const std::string archive = w.fx.path() + "set.7z";
+    w.Run({"7zz", "a", "-bd", archive, "docs", "top.txt"}, w.fx.path() + "in");
+    w.Open(archive);
+    ASSERT_EQ(w.form->state.BackendKey, "UN7Z");
+    w.form->state.archiveBrowser.SetFilters("docs/*", "docs/*/*");
+    w.form->state.archiveBrowser.ShowBrowseListing();
+    QApplication::processEvents();
+    w.Select({"a.txt", "c.txt"});
+
+    w.Input().StartDragOut();
+    const std::string dragFolder = w.Input().DragOutFolder;
+    ASSERT_EQ(w.DraggedFiles(),
+              (std::vector<std::string>{dragFolder + "source/a.txt", dragFolder + "source/c.txt"}));
+    EXPECT_EQ(testing_support::ReadWholeFile(dragFolder + "source/a.txt"), "alpha");
+    EXPECT_EQ(testing_support::ReadWholeFile(dragFolder + "source/c.txt"), "charlie");
+    EXPECT_FALSE(fs::exists(dragFolder + "source/b.txt"));
+
+    // The next drag clears the folders of the one before.
+    w.Select({"b.txt"});
+    w.Input().StartDragOut();
+    EXPECT_EQ(w.DraggedFiles(), std::vector<std::string>{w.Input().DragOutFolder + "source/b.txt"});
+    w.Select({"a.txt"});
+    w.Input().StartDragOut();
+    EXPECT_FALSE(fs::exists(dragFolder));
+}
+
+TEST(DragOutWindow, ZpaqArchivesOfTwoItemsCannotBeDraggedOneItemCan) {
+    DragWindow w;
+    w.fx.Write("two/x.txt", "x");
+    w.fx.Write("two/y.txt", "y");
+    w.fx.Write("one/only.txt", "only content");
+    w.Run({"zpaq", "a", w.fx.path() + "two.zpaq", "x.txt", "y.txt"}, w.fx.path() + "two");
+    w.Run({"zpaq", "a", w.fx.path() + "one.zpaq", "only.txt"}, w.fx.path() + "one");
+
+    w.Open(w.fx.path() + "two.zpaq");
+    ASSERT_EQ(w.form->state.BackendKey, "UNZPAQ");
+    w.Select({"x.txt", "y.txt"});
+    {
+        MessageCatcher message;
+        EXPECT_EQ(w.Input().StartDragOut(), Qt::IgnoreAction);
+        EXPECT_NE(message.text.find("Partial extraction not implemented"), std::string::npos)
+            << message.text;
+    }
+    EXPECT_EQ(w.drags, 0);
+    EXPECT_TRUE(fs::is_empty(w.Input().DragOutFolder + "virtual"));
+
+    w.Open(w.fx.path() + "one.zpaq");
+    w.Select({"only.txt"});
+    w.Input().StartDragOut();
+    ASSERT_EQ(w.drags, 1);
+    ASSERT_EQ(w.DraggedFiles().size(), 1u);
+    EXPECT_EQ(testing_support::ReadWholeFile(w.DraggedFiles()[0]), "only content");
+    EXPECT_EQ(w.DraggedFiles()[0].rfind(w.Input().DragOutFolder + "source/", 0), 0u);
+}
+
+TEST(DragOutWindow, TheTraversalCorpusWritesNothingOutsideTheDragFolder) {
+    DragWindow w;
+    const std::string outside = w.fx.Write("sentinel/s.txt", "secret");
+    const auto made = platform::RunAndCapture(
+        {"python3", std::string(TESSARO_TEST_FIXTURES) + "/extract/traversal_corpus.py",
+         w.fx.path() + "corpus", outside},
+        {}, "");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    std::vector<std::string> archives;
+    for (const auto& entry : fs::directory_iterator(w.fx.path() + "corpus"))
+        if (entry.path().extension() == ".zip" || entry.path().extension() == ".tar")
+            archives.push_back(entry.path().string());
+    ASSERT_FALSE(archives.empty());
+    const auto before = testing_support::TreeSnapshot(w.fx.path());
+    const std::string work = w.form->state.folders.WorkFolder;
+    MessageCatcher messages; // refusals are reported and closed
+    for (const std::string& archive : archives) {
+        w.Open(archive);
+        if (w.Grid().RowCount() < 2) continue;
+        w.List()->selectAll();
+        QApplication::processEvents();
+        w.Input().StartDragOut();
+        for (const std::string& file : w.DraggedFiles())
+            EXPECT_EQ(file.rfind(w.Input().DragOutFolder, 0), 0u) << archive << ": " << file;
+        EXPECT_EQ(testing_support::TreeSnapshot(w.fx.path()), before) << archive;
+        // In the work folder only drag folders were made.
+        for (const auto& entry : fs::directory_iterator(work))
+            EXPECT_TRUE(entry.path().filename().string().rfind(".qdtmp", 0) == 0 ||
+                        !entry.is_directory())
+                << entry.path();
+        for (const auto& [name, what] : testing_support::TreeSnapshot(w.Input().DragOutFolder))
+            EXPECT_NE(what.rfind("link:", 0), 0u) << archive << ": " << name;
+    }
+}
+
+struct OwnDragWindow : DragWindow {
+    OwnDragWindow() { form->state.settings.NativeDragDrop = 0; }
+    TFormDrop& Feedback() { return *form->windows.FormDrop; }
+    std::string Label(QLabel* label) { return label->text().toStdString(); }
+    QPoint Inside() { return form->frameGeometry().center(); }
+    QPoint Outside() { return form->frameGeometry().bottomRight() + QPoint(100, 100); }
+};
+
+TEST(OwnDrag, TheFeedbackWindowSummarisesTheDraggedFolders) {
+    OwnDragWindow w;
+    for (const char* name : {"alpha", "bravo", "charlie", "delta"})
+        fs::create_directories(w.fx.path() + "four/" + name);
+    w.Open(w.fx.path() + "four/");
+    w.Select({"alpha", "bravo", "charlie", "delta"});
+    BeginOwnDrag(*w.form, false);
+    EXPECT_EQ(w.Label(w.Feedback().LabelDragFolder), "4 dir(s), alpha, bravo, charlie, ...");
+    EXPECT_EQ(w.Label(w.Feedback().LabelDragTitle), "Copy from four");
+    EXPECT_TRUE(w.form->findChild<QTimer*>("Timerdrag")->isActive());
+
+    TimerdragTimer(*w.form, w.Inside());
+    EXPECT_TRUE(w.Feedback().isVisible());
+    EXPECT_NEAR(w.Feedback().windowOpacity(), 96.0 / 255.0, 0.01);
+    EXPECT_EQ(w.Feedback().pos(), w.Inside() + QPoint(24, 24));
+    // No folder can be read under the pointer outside: the bare title stays.
+    TimerdragTimer(*w.form, w.Outside());
+    EXPECT_EQ(w.Label(w.Feedback().LabelDragTitle), "Copy from four");
+
+    // Released over the window away from a navigation target: nothing happens.
+    EndOwnDrag(*w.form, w.Inside(), Qt::NoModifier, false);
+    EXPECT_FALSE(w.Feedback().isVisible());
+    EXPECT_FALSE(w.form->findChild<QTimer*>("Timerdrag")->isActive());
+
+    w.Select({"alpha", "bravo"});
+    BeginOwnDrag(*w.form, false);
+    EXPECT_EQ(w.Label(w.Feedback().LabelDragFolder), "2 dir(s), alpha, bravo");
+    EXPECT_EQ(w.Label(w.Feedback().LabelDragFile), "0 file(s), 0 B");
+    EndOwnDrag(*w.form, w.Inside(), Qt::NoModifier, true);
+}
+
+TEST(OwnDrag, ReleasedOutsideTheFilesAreCopiedIntoTheChosenFolder) {
+    OwnDragWindow w;
+    w.fx.Write("from/a.txt", "a");
+    w.fx.Write("from/b.txt", "b");
+    const std::string target = w.fx.path() + "target/";
+    fs::create_directories(target);
+    w.Open(w.fx.path() + "from/");
+    w.Select({"a.txt"});
+    scripted_run::Activate();
+
+    // A cancelled folder choice does nothing.
+    scripted_run::QueueFileAnswer("");
+    BeginOwnDrag(*w.form, false);
+    EndOwnDrag(*w.form, w.Outside(), Qt::NoModifier, false);
+    EXPECT_TRUE(fs::is_empty(target));
+
+    scripted_run::QueueFileAnswer(target);
+    BeginOwnDrag(*w.form, false);
+    EndOwnDrag(*w.form, w.Outside(), Qt::NoModifier, false);
+    EXPECT_EQ(testing_support::ReadWholeFile(target + "a.txt"), "a");
+    EXPECT_TRUE(fs::exists(w.fx.path() + "from/a.txt"));
+
+    // Esc held at the release: nothing.
+    w.Select({"b.txt"});
+    BeginOwnDrag(*w.form, false);
+    EndOwnDrag(*w.form, w.Outside(), Qt::NoModifier, true);
+    EXPECT_FALSE(fs::exists(target + "b.txt"));
+}
+
+TEST(OwnDrag, ArchiveItemsAreExtractedIntoTheChosenFolder) {
+    OwnDragWindow w;
+    w.fx.Write("in/docs/a.txt", "alpha");
+    w.fx.Write("in/b.txt", "bravo");
+    const std::string archive = w.fx.path() + "set.zip";
+    w.Run({"7zz", "a", "-bd", archive, "docs", "b.txt"}, w.fx.path() + "in");
+    const std::string target = w.fx.path() + "target/";
+    fs::create_directories(target);
+    w.Open(archive);
+    w.Select({"b.txt"});
+    scripted_run::Activate();
+    scripted_run::QueueFileAnswer(target);
+    BeginOwnDrag(*w.form, false);
+    EXPECT_EQ(w.Label(w.Feedback().LabelDragFile).rfind("1 file(s), ", 0), 0u);
+    EndOwnDrag(*w.form, w.Outside(), Qt::NoModifier, false);
+    EXPECT_EQ(testing_support::ReadWholeFile(target + "b.txt"), "bravo");
+    EXPECT_FALSE(fs::exists(target + "docs"));
+}
+
+} // namespace
