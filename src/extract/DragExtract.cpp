@@ -14,7 +14,9 @@ DragExtractCall DragExtractCallFor(const std::string& key) {
     if (key == "UN7Z" || key == "UNARC") return {true, false, "draganddrop", "selected"};
     if (key == "RFJ" || key == "UNKIV") return {true, true, "", ""};
     if (key == "UNLPAQ" || key == "UNPAQ" || key == "UNQUAD") return {true, true, "ext", ""};
-    if (key == "UNZPAQ" || key == "UNACE" || key == "UNBROTLI" || key == "UNZSTD")
+    // zpaq's drag form writes the items without a folder named after the archive.
+    if (key == "UNZPAQ") return {true, true, "draganddrop", "single"};
+    if (key == "UNACE" || key == "UNBROTLI" || key == "UNZSTD")
         return {true, true, "ext", "single"};
     return {};
 }

@@ -103,7 +103,8 @@ TEST(WindowDrops, TwoArchivesOrAPlainFilePrepareOneNewArchive) {
     EXPECT_TRUE(w.form->archive->PanelArchive->isVisible());
     EXPECT_EQ(w.AddRows(), 2u);
     EXPECT_FALSE(separate->isChecked());
-    EXPECT_EQ(w.form->state.BackendKey, "FILEBROWSER");
+    // Neither archive was opened.
+    EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), w.fx.path());
     EXPECT_FALSE(w.form->archive->EditAddName->text().isEmpty());
 
     // On the archive page a further drop only adds to its list; a name listed already is not

@@ -11,6 +11,7 @@
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
+#include "tasks/UnitGwrap.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitDrop.h"
 
@@ -70,7 +71,9 @@ struct DragWindow {
                                              QItemSelectionModel::Select |
                                                  QItemSelectionModel::Rows);
         }
-        List()->setCurrentIndex(List()->model()->index(int(RowOf(names.front())) - 1, 0));
+        List()->selectionModel()->setCurrentIndex(
+            List()->model()->index(int(RowOf(names.front())) - 1, 0),
+            QItemSelectionModel::NoUpdate);
         QApplication::processEvents();
     }
     std::vector<std::string> DraggedFiles() {
@@ -81,16 +84,19 @@ struct DragWindow {
     }
 };
 
-// The text of the next message dialog, closed as a user would.
+// The texts of the message dialogs, each closed as a user would, and the task window closed
+// where a failed run keeps it open for the user.
 struct MessageCatcher {
     std::string text;
     QTimer timer;
-    MessageCatcher() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
+    explicit MessageCatcher(TFormKivch& form) {
+        QObject::connect(&timer, &QTimer::timeout, [this, &form] {
+            if (form.windows.FormGwrap->WaitingForUser) form.windows.FormGwrap->close();
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || !modal->isVisible()) return;
             for (QLabel* label : modal->findChildren<QLabel*>())
                 text += label->text().toStdString() + "\n";
+
             testing_support::PressEscape(modal);
         });
         timer.start(5);
@@ -141,7 +147,7 @@ TEST(DragOutWindow, ZpaqArchivesOfTwoItemsCannotBeDraggedOneItemCan) {
     ASSERT_EQ(w.form->state.BackendKey, "UNZPAQ");
     w.Select({"x.txt", "y.txt"});
     {
-        MessageCatcher message;
+        MessageCatcher message(*w.form);
         EXPECT_EQ(w.Input().StartDragOut(), Qt::IgnoreAction);
         EXPECT_NE(message.text.find("Partial extraction not implemented"), std::string::npos)
             << message.text;
@@ -154,7 +160,8 @@ TEST(DragOutWindow, ZpaqArchivesOfTwoItemsCannotBeDraggedOneItemCan) {
     w.Input().StartDragOut();
     ASSERT_EQ(w.drags, 1);
     ASSERT_EQ(w.DraggedFiles().size(), 1u);
-    EXPECT_EQ(testing_support::ReadWholeFile(w.DraggedFiles()[0]), "only content");
+    EXPECT_EQ(testing_support::ReadWholeFile(w.DraggedFiles()[0]), "only content")
+        << w.DraggedFiles()[0];
     EXPECT_EQ(w.DraggedFiles()[0].rfind(w.Input().DragOutFolder + "source/", 0), 0u);
 }
 
@@ -173,12 +180,13 @@ TEST(DragOutWindow, TheTraversalCorpusWritesNothingOutsideTheDragFolder) {
     ASSERT_FALSE(archives.empty());
     const auto before = testing_support::TreeSnapshot(w.fx.path());
     const std::string work = w.form->state.folders.WorkFolder;
-    MessageCatcher messages; // refusals are reported and closed
+    MessageCatcher messages(*w.form); // refusals are reported and closed
     for (const std::string& archive : archives) {
         w.Open(archive);
         if (w.Grid().RowCount() < 2) continue;
         w.List()->selectAll();
         QApplication::processEvents();
+        w.dragged.clear();
         w.Input().StartDragOut();
         for (const std::string& file : w.DraggedFiles())
             EXPECT_EQ(file.rfind(w.Input().DragOutFolder, 0), 0u) << archive << ": " << file;

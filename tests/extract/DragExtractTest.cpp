@@ -25,7 +25,7 @@ TEST(DragExtract, EachBackendHasItsCall) {
         {"RFJ", true, true, "", ""},
         {"UNPAQ", true, true, "ext", ""},
         {"UNQUAD", true, true, "ext", ""},
-        {"UNZPAQ", true, true, "ext", "single"},
+        {"UNZPAQ", true, true, "draganddrop", "single"},
         {"UNZSTD", true, true, "ext", "single"},
         {"UNBROTLI", true, true, "ext", "single"},
         {"UNRAR", false, false, "", ""},
