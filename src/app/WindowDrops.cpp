@@ -9,7 +9,7 @@
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
-#include "app/StandIns.h"
+#include "app/OpenArchiveUpdate.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "browser/DragOut.h"
@@ -240,7 +240,9 @@ void AddDroppedToOpenArchive(TFormKivch& form) {
     const listing::ListingGrid& grid = state.listing.StringGridList;
     const bool named = grid.RowCount() > 1 && !grid.Cell(1, 1).empty();
     if (state.listingState.modeLabel != state.archiveBrowser.texts.other.browsing && !named) return;
-    RecordStandIn(state, "PrepareUpdateOpenArchive");
+    PrepareUpdateOpenArchive(form, true);
+    // An archive that cannot be updated was refused there, and the page stayed.
+    if (!Shown(form.archive->PanelArchive)) return;
     AddPathsToAddList(form, Dropped(form));
 }
 

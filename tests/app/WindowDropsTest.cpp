@@ -177,6 +177,24 @@ TEST(WindowDrops, TheBookmarksPanelTakesDropsAlsoWithAnArchiveOpen) {
     EXPECT_EQ(w.AddRows(), 0u);
 }
 
+TEST(WindowDrops, AFolderDroppedOnAnOpenArchiveIsAddedToItWithoutAQuestion) {
+    DropWindow w;
+    w.fx.Write("src/old.txt", "old");
+    const std::string archive = w.fx.path() + "open.7z";
+    platform::RunAndCapture({"7zz", "a", "-bd", archive, w.fx.path() + "src/old.txt"});
+    const std::string folder = w.fx.path() + "more/";
+    w.fx.Write("more/new.txt", "new");
+    w.form->state.archiveBrowser.OpenPath(archive);
+    QApplication::processEvents();
+    ASSERT_EQ(w.form->state.BackendKey, "UN7Z");
+
+    w.Drop({folder});
+    EXPECT_TRUE(w.form->archive->PanelArchive->isVisible());
+    ASSERT_EQ(w.AddRows(), 1u);
+    EXPECT_EQ(w.form->state.jobLists.add.Row(0).path, w.fx.path() + "more");
+    EXPECT_EQ(w.form->archive->EditAddName->text().toStdString(), archive);
+}
+
 TEST(WindowDrops, TheDropMenuItemsActOnTheLastDrop) {
     DropWindow w;
     const std::string zip = w.Zip("menu");
