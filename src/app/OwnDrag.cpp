@@ -17,7 +17,6 @@
 #include "util/SizeFormatting.h"
 #include "util/UnitDlg.h"
 #include "util/UnitDrop.h"
-#include "util/UnitFileOp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +33,6 @@ namespace {
 constexpr int kTextDirs = 897;
 constexpr int kTextFiles = 961;
 constexpr int kTextCopyFrom = 732;
-constexpr int kTextExists = 932;
 constexpr int kTimerInterval = 10;
 constexpr double kBareTitleOpacity = 96.0 / 255.0;
 constexpr double kTargetTitleOpacity = 128.0 / 255.0;
@@ -90,10 +88,10 @@ bool CtrlOnly(Qt::KeyboardModifiers keys) {
 void PasteMarkedItemsTo(TFormKivch& form, int operation, const std::string& folder) {
     if (!folder.empty()) Drag(form).PasteDestination = WithSlash(folder);
     const std::string& destination = Drag(form).PasteDestination;
-    const std::vector<std::string> paths = form.listInput->MarkedPaths();
-    if (paths.empty() || destination.empty()) return;
-    ShellFileOperationWithWindow(&form, *form.windows.FormDlg, Text(form, kTextExists), paths,
-                                 static_cast<int>(paths.size()) - 1, destination, operation, 0);
+    if (operation == kShellMove)
+        MoveItemsTo(form, destination);
+    else
+        CopyItemsTo(form, destination);
 }
 
 void PopUp(TFormKivch& form, const char* menu, QPoint pointer) {
