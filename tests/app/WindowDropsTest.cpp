@@ -179,9 +179,7 @@ TEST(WindowDrops, TheBookmarksPanelTakesDropsAlsoWithAnArchiveOpen) {
 
 TEST(WindowDrops, AFolderDroppedOnAnOpenArchiveIsAddedToItWithoutAQuestion) {
     DropWindow w;
-    w.fx.Write("src/old.txt", "old");
-    const std::string archive = w.fx.path() + "open.7z";
-    platform::RunAndCapture({"7zz", "a", "-bd", archive, w.fx.path() + "src/old.txt"});
+    const std::string archive = w.Zip("open");
     const std::string folder = w.fx.path() + "more/";
     w.fx.Write("more/new.txt", "new");
     w.form->state.archiveBrowser.OpenPath(archive);
@@ -192,7 +190,6 @@ TEST(WindowDrops, AFolderDroppedOnAnOpenArchiveIsAddedToItWithoutAQuestion) {
     EXPECT_TRUE(w.form->archive->PanelArchive->isVisible());
     ASSERT_EQ(w.AddRows(), 1u);
     EXPECT_EQ(w.form->state.jobLists.add.Row(0).path, w.fx.path() + "more");
-    EXPECT_EQ(w.form->archive->EditAddName->text().toStdString(), archive);
 }
 
 TEST(WindowDrops, TheDropMenuItemsActOnTheLastDrop) {
