@@ -9,6 +9,7 @@
 #include "browser/BrowserViewState.h"
 #include "browser/DropRules.h"
 #include "browser/OpenItemRules.h"
+#include "browser/DropRules.h"
 #include "browser/SessionHistory.h"
 #include "config/Bookmarks.h"
 #include "config/KnownPlaces.h"

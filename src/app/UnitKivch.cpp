@@ -40,6 +40,7 @@
 #include "app/OpenItems.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsNavigation.h"
+#include "app/OwnDrag.h"
 #include "app/OptionsPages.h"
 #include "app/OwnDrag.h"
 #include "app/ProfileCommands.h"

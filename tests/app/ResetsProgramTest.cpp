@@ -1,8 +1,7 @@
 // The resets run by the built program in a scratch home, their questions answered by the steps:
 // what each answer removes, and that nothing is lost before the answer.
 #include "AppTestSupport.h"
-#include "platform/ChildProcess.h"
-#include "platform/FileSystem.h"
+#include "ProgramRunSupport.h"
 
 #include <chrono>
 #include <filesystem>
@@ -18,27 +17,6 @@ const std::string kBom = "\xEF\xBB\xBF";
 const std::string kCustomBookmark = "0\n/srv/mine/\n*\n\n\n0\n\n2024-01-01 10:00:00\n";
 const std::string kCustEdit =
     kBom + "[custom editors/players, override system's file associations, 4.2+]\nMine\n";
-
-platform::ProcessOutcome RunProgramWith(const std::string& steps,
-                                        std::vector<std::string> arguments = {}) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!steps.empty()) ::setenv("TESSARO_TEST_STEPS", steps.c_str(), 1);
-    arguments.insert(arguments.begin(), BuildProgramFolder() + "tessaro");
-    auto outcome = platform::RunAndCapture(arguments);
-    ::unsetenv("TESSARO_TEST_STEPS");
-    return outcome;
-}
-
-std::string ReadText(const std::string& path) {
-    return platform::ReadRegularFile(path).value_or("<none>");
-}
-
-std::string ConfValue(const std::string& conf, const std::string& header) {
-    const size_t at = conf.find(header + "\n");
-    if (at == std::string::npos) return "<none>";
-    const size_t start = at + header.size() + 1;
-    return conf.substr(start, conf.find('\n', start) - start);
-}
 
 struct UserFiles {
     std::string conf, bookmarks, custEdit;
