@@ -10,6 +10,7 @@
 #include "app/CustomAppCommands.h"
 #include "app/DirectExtraction.h"
 #include "app/ExtractPage.h"
+#include "app/JobListLayoutCommands.h"
 #include "app/JobListPages.h"
 #include "app/LocationCommands.h"
 #include "app/MainMenu.h"
@@ -429,6 +430,8 @@ void ConnectJobListMenu(TFormKivch& form) {
     OnItem(form, "pmSearchAdd",
            [&form] { ReportNoSystemSearch(form, Caption(form, "pmSearchAdd")); });
     OnItem(form, "pmBrowser", [&form] { GoToFileBrowser(form); });
+    OnItem(form, "pmLoadList", [&form] { LoadLayout(form, LayoutGridForPage(form), ""); });
+    OnItem(form, "pmSaveList", [&form] { SaveLayout(form, LayoutGridForPage(form)); });
     OnItem(form, "mJob", [&form] { SaveCurrentTaskScript(form, !TaskArchivePageShown(form)); });
     OnItem(form, "pmadvf", [&form] {
         if (auto* filters = form.findChild<QAction*>("shiftctrlF9")) filters->trigger();

@@ -1,5 +1,6 @@
 #include "app/MainMenuCommands.h"
 
+#include "app/AdvancedFilters.h"
 #include "app/ArchiveOpening.h"
 #include "app/DeletionCommands.h"
 #include "app/ExtractEntryPoints.h"
@@ -153,7 +154,7 @@ void ConnectMainMenuCommands(TFormKivch& form) {
             {"mfilterbrowser",
              [](TFormKivch& f) {
                  AppState& state = f.state;
-                 SetBrowserFilterOption(state, state.settings.BrowserAdvancedFilters == 1 ? 0 : 1);
+                 SetBrowserFilterOption(f, state.settings.BrowserAdvancedFilters == 1 ? 0 : 1);
                  if (state.BackendKey == "UN7Z" || state.BackendKey == "UNARC") f5refreshExecute(f);
              }},
         });

@@ -205,7 +205,6 @@ void TFormKivch::RestoreSideViews() {
     SetTabsOption(*this, settings.TabBarMode);
     SetBrowserFilterOption(*this, settings.BrowserAdvancedFilters);
     ::ApplyToolbarStyle(*this);
-    ApplyToolbarLayout(*this);
     SetToolbarPreset(*this, -1);
     SetIconSize(*this, settings.BrowserIconSize);
     ApplyPanelLayout(*this);

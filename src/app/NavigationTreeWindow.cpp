@@ -7,6 +7,7 @@
 #include "app/BrowserPage.h"
 #include "app/ClipboardCommands.h"
 #include "app/CustomAppCommands.h"
+#include "app/FunctionsMenu.h"
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/ProgramWindows.h"
@@ -584,7 +585,7 @@ void NavTreeOpenNode(TFormKivch& form, const browser::NavNode& node, bool labelC
         GoToPlace(form, node.kind == NavNodeKind::ComputerRoot ? "root" : node.keyword);
         return;
     case browser::NavAction::RunFunction:
-        RunFunctionByCaption(state, node.caption);
+        RunFunctionByCaption(form, node.caption);
         return;
     case browser::NavAction::OpenWith:
         OpenWithApplication(form, "");

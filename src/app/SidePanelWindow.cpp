@@ -4,6 +4,7 @@
 #include "app/MainWindowDesign.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/SessionCommands.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "browser/SidePanelRules.h"
@@ -334,48 +335,7 @@ void SetToolbarSize(TFormKivch& form, int size) {
     if (values.largeIcons >= 0) settings.LargeToolbarIconSize = values.largeIcons;
     settings.ToolbarMode = values.toolbarMode;
     settings.ToolbarModeActive = values.toolbarMode;
-    ApplyToolbarLayout(form);
-}
-
-void ApplyToolbarLayout(TFormKivch& form) {
-    const Settings& settings = form.state.settings;
-    QWidget* bar = BarOf(form, "PanelBarOpen");
-    QWidget* compact = BarOf(form, "ImageFlat");
-    for (const char* item : {"MenuItemOrganizeToolbar", "mshowtoolbar"})
-        Tick(form, item, true);
-    for (const char* item :
-         {"pmtoollarge", "pmtoolmedium", "pmtoolsmall", "pmtoolcompact", "pmtoolnone"})
-        Tick(form, item, false);
-    if (bar) bar->show();
-    if (compact) compact->hide();
-    int iconSize = 0;
-    switch (settings.ToolbarModeActive) {
-    case 0:
-        iconSize = settings.LargeToolbarIconSize == 1 ? 32 : 24;
-        Tick(form, settings.LargeToolbarIconSize == 1 ? "pmtoollarge" : "pmtoolmedium", true);
-        break;
-    case 4:
-        iconSize = 16;
-        Tick(form, "pmtoolsmall", true);
-        break;
-    case 7:
-        for (const char* item : {"MenuItemOrganizeToolbar", "mshowtoolbar"})
-            Tick(form, item, false);
-        if (bar) bar->hide();
-        if (compact) compact->show();
-        if (settings.ToolbarStyle == 4) Tick(form, "pmtoolcompact", true);
-        if (settings.ToolbarStyle == 5) Tick(form, "pmtoolnone", true);
-        break;
-    default:
-        break;
-    }
-    if (bar == nullptr || iconSize == 0) return;
-    const int scaled = std::max(16, iconSize * ScalePercent(form) / 100);
-    for (auto* button : bar->findChildren<QToolButton*>()) {
-        button->setIconSize(QSize(scaled, scaled));
-        button->setToolButtonStyle(settings.ToolbarModeActive == 0 ? Qt::ToolButtonTextUnderIcon
-                                                                   : Qt::ToolButtonIconOnly);
-    }
+    ApplyToolbarStyle(form);
 }
 
 void ApplyPanelLayout(TFormKivch& form) {
@@ -488,7 +448,7 @@ void ConnectSidePanel(TFormKivch& form) {
         Settings& settings = f.state.settings;
         settings.ToolbarMode = settings.ToolbarMode == 7 ? 0 : 7;
         settings.ToolbarModeActive = settings.ToolbarMode;
-        ApplyToolbarLayout(f);
+        ApplyToolbarStyle(f);
     };
     add("mshowtoolbar", toggleToolbar);
     add("MenuItemOrganizeToolbar", toggleToolbar);

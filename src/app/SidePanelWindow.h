@@ -24,8 +24,6 @@ void CycleBottomPanel(TFormKivch& form);
 void ToggleClipboardPanel(TFormKivch& form);
 // 1 large, 2 medium, 3 small, 4 compact, 5 none.
 void SetToolbarSize(TFormKivch& form, int size);
-// The tool bar laid out from the stored tool-bar mode and size.
-void ApplyToolbarLayout(TFormKivch& form);
 // The bars stacked in the stored order (the swaps) and the menu bar shown as chosen.
 void ApplyPanelLayout(TFormKivch& form);
 // The address bar's menu, just under the address bar at the root button; nothing while busy.

@@ -13,7 +13,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
         {"DrawNavShellTree", "browser navigation: side tree"},
-        {"SetBrowserFilterOption", "task options"},
         {"SetSearchSplitterPosition", "browser commands: search"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"RecolourWindows", "theme colours on the windows"},
@@ -27,7 +26,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"DetectRar", "verification of shipped programs: RAR"},
         {"PrepareExtraction", "extraction: the list from the browser"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
-        {"RunFunctionByCaption", "functions menu"},
         {"ActOnDropTarget", "extraction and creation: the drop menu"},
         // Commands of the functions menu, the keys and the main menu still to come.
         {"AddSelectionToArchive", "archive creation: from the browser"},
@@ -82,10 +80,6 @@ void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
 }
 
-void SetBrowserFilterOption(AppState& state, int /*option*/) {
-    RecordStandIn(state, "SetBrowserFilterOption");
-}
-
 void SetSearchSplitterPosition(AppState& state, int /*position*/) {
     RecordStandIn(state, "SetSearchSplitterPosition");
 }
@@ -132,10 +126,6 @@ void DetectRar(AppState& state) {
 
 void SetViewPreset(AppState& state, int /*style*/) {
     RecordStandIn(state, "SetViewPreset");
-}
-
-void RunFunctionByCaption(AppState& state, const std::string& /*caption*/) {
-    RecordStandIn(state, "RunFunctionByCaption");
 }
 
 void ActOnDropTarget(AppState& state, const std::string& /*item*/) {

@@ -25,7 +25,6 @@ void FitButtonToCaption(AppState& state, const std::string& button, int margin);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
-void SetBrowserFilterOption(AppState& state, int option);
 void SetSearchSplitterPosition(AppState& state, int position);
 // The archive page's two TAR pipe check boxes from their settings.
 void SetTarPipeChecks(AppState& state);
@@ -40,8 +39,6 @@ void ClearPendingTwoStepExtraction(AppState& state);
 void DetectRar(AppState& state);
 // Switches the browser to a view style (1 details) at the current icon size.
 void SetViewPreset(AppState& state, int style);
-// Runs the command whose caption is given (the functions list of the navigation tree).
-void RunFunctionByCaption(AppState& state, const std::string& caption);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
 void ActOnDropTarget(AppState& state, const std::string& item);
 // The settings title (and its highlight shape) remembered and highlighted; the page itself is

@@ -40,7 +40,6 @@
 #include "app/OpenItems.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsNavigation.h"
-#include "app/OwnDrag.h"
 #include "app/OptionsPages.h"
 #include "app/OwnDrag.h"
 #include "app/ProfileCommands.h"
@@ -187,8 +186,6 @@ void TFormKivch::ConnectControls() {
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,
-            [this] { SetMainPage(*this, "open"); });
-    connect(menus->Item("pmBrowser"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "open"); });
     connect(menus->Item("mcancel"), &QAction::triggered, this, [this] {
         if (archive->PanelArchive->isVisibleTo(this))
