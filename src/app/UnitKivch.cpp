@@ -1,5 +1,6 @@
 #include "app/UnitKivch.h"
 
+#include "app/AboutPage.h"
 #include "app/AddressBarWindow.h"
 #include "app/AdvancedFilters.h"
 #include "app/ApplicationsPage.h"
@@ -40,10 +41,10 @@
 #include "app/OpenItems.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsNavigation.h"
-#include "app/OwnDrag.h"
 #include "app/OptionsPages.h"
 #include "app/OwnDrag.h"
 #include "app/ProfileCommands.h"
+#include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
 #include "app/RenameCommands.h"
 #include "app/ResetCommands.h"
@@ -216,6 +217,8 @@ void TFormKivch::ConnectControls() {
     InstallScriptSubPages(*this);
     ConnectSettingsPageLinks(*this);
     ConnectApplicationsPage(*this);
+    ConnectRarDetection(*this);
+    ConnectAboutPage(*this);
     connect(archive->EditAddName, &QLineEdit::textChanged, this,
             [this] { CheckArchiveNameField(*this); });
     connect(extract->EditOutExtract, &QLineEdit::textChanged, this,
