@@ -318,7 +318,7 @@ extract::RarActionOptions RarActionOptionsOf(TFormKivch& form, const std::string
     const AppState& state = form.state;
     const OptionControls& c = state.options.controls;
     extract::RarActionOptions rar;
-    rar.program = DetectRar(form);
+    rar.program = RarProgram(form);
     rar.rarOption = c.Checked("cbRAR");
     rar.lastModifiedTime = c.Index("cbRARlastmodtime");
     rar.commentFile = commentFile;

@@ -129,7 +129,7 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
     in.updatingOpenArchive = state.jobLists.UpdatingOpenArchive;
     in.openArchive = S(form.browser->EditOpenIn->text());
-    in.rarProgram = DetectRar(form);
+    in.rarProgram = RarProgram(form);
     in.rarAvailable = state.RarAvailable;
     // An update of the open RAR archive keeps its name as it is.
     in.keepCustomArchiveName =

@@ -1,5 +1,6 @@
 #include "app/FunctionsMenu.h"
 
+#include "app/AboutPage.h"
 #include "app/ArchiveChecks.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePasswords.h"
@@ -80,6 +81,7 @@ const std::map<std::string, Command>& Commands() {
         {"CopyItemsTo", [](TFormKivch& f) { CopyItemsTo(f, ""); }},
         {"MoveItemsTo", [](TFormKivch& f) { MoveItemsTo(f, ""); }},
         {"OpenInNewWindow", [](TFormKivch& f) { OpenInNewWindow(f, 1, ""); }},
+        {"VerifyBinaries", [](TFormKivch& f) { VerifyBinaries(f); }},
     };
     return commands;
 }

@@ -1,5 +1,6 @@
 #include "app/KeyboardActions.h"
 
+#include "app/AboutPage.h"
 #include "app/ArchiveJobRun.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
@@ -181,12 +182,6 @@ void ShowOpenWithChooser(TFormKivch& form) {
 
 void ShowSettingsHelp(TFormKivch& form) {
     ShowSettingsOnPage(form, 7);
-}
-
-void OpenProjectPage(TFormKivch& form, const std::string& page) {
-    std::string address, extra;
-    GetProjectWebAddress(address, extra);
-    OpenWithShell(form, address + page);
 }
 
 void FindOnSystem(TFormKivch& form) {

@@ -1,5 +1,6 @@
 #include "app/LanguageChoice.h"
 
+#include "app/AboutPage.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
 #include "app/OptionsPages.h"
@@ -78,8 +79,7 @@ void ConnectLanguageControls(TFormKivch& form) {
     if (QAction* item = form.menus->Item("mLang"))
         QObject::connect(item, &QAction::triggered, &form, [&form] { mLangClick(form); });
     if (QAction* item = form.menus->Item("mtranslationsfaq"))
-        QObject::connect(item, &QAction::triggered, &form,
-                         [&form] { OpenTranslationsPage(form.state); });
+        QObject::connect(item, &QAction::triggered, &form, [&form] { OpenTranslationsPage(form); });
 }
 
 void ShowLanguageChoice(TFormKivch& form) {

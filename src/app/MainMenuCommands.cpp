@@ -144,7 +144,6 @@ void ConnectMainMenuCommands(TFormKivch& form) {
             {"munkiv", [](TFormKivch& f) { OpenArchiveDialog(f); }},
             {"mgolayout", [](TFormKivch& f) { SetMainPage(f, "archive"); }},
             {"mgoextlayout", [](TFormKivch& f) { PrepareExtraction(f, "none", "full"); }},
-            {"mverifyself", [](TFormKivch& f) { RecordStandIn(f.state, "VerifyBinaries"); }},
             {"mcomment", [](TFormKivch& f) { RecordStandIn(f.state, "EditArchiveComment"); }},
             {"mtoggleop",
              [](TFormKivch& f) {

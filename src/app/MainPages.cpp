@@ -1,5 +1,6 @@
 #include "app/MainPages.h"
 
+#include "app/AboutPage.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
@@ -10,19 +11,19 @@
 #include "app/MainMenu.h"
 #include "app/MainPageRules.h"
 #include "app/MainWindowLifeCycle.h"
-#include "app/OpenArchiveUpdate.h"
 #include "app/MenuCopies.h"
+#include "app/OpenArchiveUpdate.h"
 #include "app/OptionsPages.h"
 #include "app/RecentListsWindow.h"
+#include "app/RenameCommands.h"
 #include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
-#include "app/RenameCommands.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/TaskScriptPages.h"
+#include "app/ThemePageControls.h"
 #include "app/TitleTabLook.h"
 #include "app/ToolbarWindow.h"
-#include "app/ThemePageControls.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
@@ -234,7 +235,7 @@ void EnterSettingsPages(TFormKivch& form) {
     pages.ComboBoxLanguage->setCurrentText(Q(state.settings.LanguageName));
     pages.EditOptSearch->setEditText(Q(Text(form, 1173) + "..."));
     pages.CheckBoxrelative->setEnabled(state.settings.WorkingDirectoryMode != 5);
-    UpdateAboutPage(state);
+    UpdateAboutPage(form);
     pages.LabelResetHistory->setEnabled(state.settings.KeepRecentHistory == 1);
     ReadGeneralOptions(form);
     ShowThemeValues(form);

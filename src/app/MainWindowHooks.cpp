@@ -9,6 +9,7 @@
 #include "app/MainWindowGraphics.h"
 #include "app/MainWindowTexts.h"
 #include "app/OptionControlsFill.h"
+#include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
 #include "app/ScriptSubPages.h"
 #include "app/SearchCommands.h"
@@ -128,6 +129,10 @@ void MainWindowHooks::FillRecentGrid() {
 
 void MainWindowHooks::LoadLayout(const std::string& path) {
     ::LoadLayout(form_, LayoutGrid::None, path);
+}
+
+void MainWindowHooks::DetectRar() {
+    ::DetectRar(form_);
 }
 
 bool MainWindowHooks::FlatViewActive() {

@@ -38,6 +38,7 @@ public:
     void ApplyTarPipeOption() override;
     void ApplyUntarPipeOption() override;
     void LoadLayout(const std::string& path) override;
+    void DetectRar() override;
 
     // Saving the state.
     void HideMainWindow() override;

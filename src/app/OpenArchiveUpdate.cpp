@@ -95,7 +95,7 @@ int GetUpdatability(TFormKivch& form) {
 }
 
 bool CheckUpdatable(TFormKivch& form) {
-    DetectRar(form);
+    RarProgram(form);
     DeletionContext context = MakeDeletionContext(form);
     return ::CheckUpdatable(context, form.state.BackendKey, Location(form), ForceEdit(form.state),
                             RarUsable(form.state));

@@ -6,6 +6,7 @@
 #include "app/ExtractPage.h"
 #include "app/MenuCopies.h"
 #include "app/OptionControlsFill.h"
+#include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
 #include "app/TaskOptions.h"
 #include "app/ToolbarWindow.h"
@@ -206,6 +207,7 @@ public:
         form_.setWindowTitle(Q(caption));
     }
     void RefreshOptionsControls() override { ::RefreshOptionsControls(form_); }
+    void DetectRar() override { ::DetectRar(form_); }
     void RecentCustomCommandsRestored() override { ::ApplyRecentCustomCommands(form_); }
     void EnableExtractOutputField(bool enabled) override {
         if (form_.extract != nullptr) form_.extract->EditOutExtract->setEnabled(enabled);

@@ -1,5 +1,6 @@
 #include "app/OptionsNavigation.h"
 
+#include "app/AboutPage.h"
 #include "app/CodePageMenus.h"
 #include "app/CustomAppCommands.h"
 #include "app/GeneralOptions.h"
@@ -86,6 +87,7 @@ void ShowOptionsPage(TFormKivch& form, int n) {
     SelectOptionsPage(form.state, NumberedName("LabelTitleOptions", n),
                       NumberedName("ShapeOptions", n));
     form.options->ShowPage(n);
+    if (n == 8) UpdateAboutPage(form);
 }
 
 void ScrollOptionsTo(QScrollArea* page, int position) {

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "app/RarRules.h"
+
 #include <string>
 
 class TFormKivch;
-struct Settings;
+struct AppState;
 
-// Finding a rar program: the one the user named (the most recent custom executable with the
-// manual setting), else "rar" on the PATH or in the program's own folders. Empty: none.
-std::string FindRarProgram(const Settings& settings, const std::string& programFolder,
-                           const std::string& binFolder);
+// The whole detection: DetectRarOptions, then the menus' recover and comment captions, the RAR
+// profile item and the manual check box's hint. Run while the configuration is read and when
+// the RAR or manual-path check box is clicked.
+void DetectRar(TFormKivch& form);
 
-// Looks again (the user may have installed rar meanwhile): sets RarAvailable and returns the
-// program, empty when none.
-std::string DetectRar(TFormKivch& form);
+// The rar program a job runs (sets RarAvailable; changes no field or caption). Empty: none.
+std::string RarProgram(TFormKivch& form);
+
+// The manual-path check box stores its setting and runs the detection again.
+void ConnectRarDetection(TFormKivch& form);

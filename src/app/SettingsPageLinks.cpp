@@ -1,5 +1,6 @@
 #include "app/SettingsPageLinks.h"
 
+#include "app/AboutPage.h"
 #include "app/ArchivePasswords.h"
 #include "app/DeletionCommands.h"
 #include "app/ExtractEntryPoints.h"
@@ -106,7 +107,7 @@ void ConnectLinks(TFormKivch& form) {
     });
     OnLink(form, "LabelResetQtmp", [&form] { CleanTempFoldersReporting(form); });
     OnLink(form, "LabelConfigureTessaro", [&form] { RunSystemIntegration(form); });
-    OnLink(form, "babouttranslations", [&form] { OpenTranslationsPage(form.state); });
+    OnLink(form, "babouttranslations", [&form] { OpenTranslationsPage(form); });
     OnLink(form, "ImageInfoEncoding",
            [&form] { form.windows.FormDlg->ShowInfoMessage(Text(form, 713)); });
     OnLink(form, "ImageInfoBinaries",

@@ -5,7 +5,6 @@
 const std::vector<StandInEntry>& StandInRegistry() {
     static const std::vector<StandInEntry> registry = {
         {"EnableDragImages", "drag and drop"},
-        {"OpenTranslationsPage", "About and help pages"},
         {"FitButtonToCaption", "tool bar look and title tabs"},
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
@@ -17,13 +16,11 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
-        {"UpdateAboutPage", "About and help pages"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
         {"SetViewPreset", "browser commands: view presets"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"ClearPendingTwoStepExtraction", "extraction"},
-        {"DetectRar", "verification of shipped programs: RAR"},
         {"PrepareExtraction", "extraction: the list from the browser"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
         {"ActOnDropTarget", "extraction and creation: the drop menu"},
@@ -33,12 +30,10 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SplitSelection", "archive creation: split"},
         {"CreateNewFolder", "browser commands: new folder"},
         {"ToggleBookmarksPanel", "browser commands: bookmarks panel"},
-        {"VerifyBinaries", "verification of shipped programs"},
         {"EditArchiveComment", "archive listing: comments"},
         {"SelectOptionsPage", "tool bar look and title tabs"},
         {"SelectAppsTitleTab", "tool bar look and title tabs"},
         {"FitToolbarGroups", "tool bar, side panel and window layout"},
-        {"OpenThemesPage", "About and help pages"},
         {"shiftctrlF9Execute", "task options: advanced filters"},
         {"ExploreInSystem", "browser commands: explore"},
         {"ShowProperties", "browser commands: properties"},
@@ -61,10 +56,6 @@ void RecordStandIn(AppState& state, const std::string& name) {
 
 void EnableDragImages(AppState& state) {
     RecordStandIn(state, "EnableDragImages");
-}
-
-void OpenTranslationsPage(AppState& state) {
-    RecordStandIn(state, "OpenTranslationsPage");
 }
 
 void FitButtonToCaption(AppState& state, const std::string&, int) {
@@ -96,10 +87,6 @@ void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) 
     RecordStandIn(state, "SetExtractLayoutState");
 }
 
-void UpdateAboutPage(AppState& state) {
-    RecordStandIn(state, "UpdateAboutPage");
-}
-
 void SetScheduleName(AppState& state, bool /*extraction*/) {
     RecordStandIn(state, "SetScheduleName");
 }
@@ -118,10 +105,6 @@ void CheckBoxEnumdClick(AppState& state) {
 
 void ClearPendingTwoStepExtraction(AppState& state) {
     RecordStandIn(state, "ClearPendingTwoStepExtraction");
-}
-
-void DetectRar(AppState& state) {
-    RecordStandIn(state, "DetectRar");
 }
 
 void SetViewPreset(AppState& state, int /*style*/) {
@@ -144,8 +127,4 @@ void SelectAppsTitleTab(AppState& state, const std::string& /*label*/,
 
 void FitToolbarGroups(AppState& state) {
     RecordStandIn(state, "FitToolbarGroups");
-}
-
-void OpenThemesPage(AppState& state) {
-    RecordStandIn(state, "OpenThemesPage");
 }

@@ -20,7 +20,6 @@ bool IsStandIn(const std::string& name);
 void RecordStandIn(AppState& state, const std::string& name);
 
 void EnableDragImages(AppState& state);
-void OpenTranslationsPage(AppState& state);
 void FitButtonToCaption(AppState& state, const std::string& button, int margin);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
@@ -30,13 +29,10 @@ void SetSearchSplitterPosition(AppState& state, int position);
 void SetTarPipeChecks(AppState& state);
 void RecolourWindows(AppState& state);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
-void UpdateAboutPage(AppState& state);
 void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
 void CheckBoxEnumdClick(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);
-// Looks for the RAR executable for the custom tool's RAR panel.
-void DetectRar(AppState& state);
 // Switches the browser to a view style (1 details) at the current icon size.
 void SetViewPreset(AppState& state, int style);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
@@ -47,5 +43,3 @@ void SelectOptionsPage(AppState& state, const std::string& label, const std::str
 void SelectAppsTitleTab(AppState& state, const std::string& label, const std::string& shape);
 // The tool bar's button groups fitted to its width (centred or not).
 void FitToolbarGroups(AppState& state);
-// The project's page of themes.
-void OpenThemesPage(AppState& state);

@@ -1,5 +1,6 @@
 #include "app/TaskOptions.h"
 
+#include "app/RarRules.h"
 #include "app/StandIns.h"
 #include "options/FormatChoice.h"
 #include "options/OptionReaders.h"
@@ -79,7 +80,7 @@ void AppOptionsServices::ApplySameArchivePathOption() {
 }
 
 void AppOptionsServices::DetectRar() {
-    ::DetectRar(state_);
+    DetectRarOptions(state_);
 }
 
 void AppOptionsServices::ZpaqCheckBoxClick(const std::string& name) {

@@ -1,5 +1,6 @@
 #include "app/ThemePageControls.h"
 
+#include "app/AboutPage.h"
 #include "app/GeneralOptions.h"
 #include "app/LocationCommands.h"
 #include "app/MainPages.h"
@@ -267,7 +268,7 @@ void ConnectThemeChoice(TFormKivch& form) {
     OnLink(form, "themesave_label", [&form] { SaveThemeClick(form); });
     if (auto* about = form.designed.Get<QAbstractButton>("baboutthemes"))
         QObject::connect(about, &QAbstractButton::clicked, &form,
-                         [&form] { OpenThemesPage(form.state); });
+                         [&form] { OpenThemesPage(form); });
 }
 
 // The selector's entry of a theme: the built-in one, a shipped one, else "Custom".

@@ -1,5 +1,6 @@
 #include "app/UnitKivch.h"
 
+#include "app/AboutPage.h"
 #include "app/AddressBarWindow.h"
 #include "app/AdvancedFilters.h"
 #include "app/ApplicationsPage.h"
@@ -43,6 +44,7 @@
 #include "app/OptionsPages.h"
 #include "app/OwnDrag.h"
 #include "app/ProfileCommands.h"
+#include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
 #include "app/RenameCommands.h"
 #include "app/ResetCommands.h"
@@ -213,6 +215,8 @@ void TFormKivch::ConnectControls() {
     InstallScriptSubPages(*this);
     ConnectSettingsPageLinks(*this);
     ConnectApplicationsPage(*this);
+    ConnectRarDetection(*this);
+    ConnectAboutPage(*this);
     connect(archive->EditAddName, &QLineEdit::textChanged, this,
             [this] { CheckArchiveNameField(*this); });
     connect(extract->EditOutExtract, &QLineEdit::textChanged, this,

@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "tools/MalwareScanners.h"
 #include "util/PathTextHelpers.h"
 
 #include <optional>
@@ -107,6 +108,7 @@ void SetDefaultCustomEditors(CustomAppsState& state, const DefaultAppsContext& c
         state.StringGridCustEdit.Cell(1, candidate.row) = candidate.name;
         state.apps.commands[candidate.row] = path;
     }
+    DetectMalwareScanners(state, find);
     WriteCustomAppGrids(state);
 }
 

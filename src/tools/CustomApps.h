@@ -53,7 +53,7 @@ struct DefaultAppsContext {
 inline constexpr const char* kDefaultSearchAddress = "https://www.google.com/search?q=";
 
 // Replaces both grids and CustomApps by the default applications found on this computer. Rows whose
-// program is missing stay empty; the advanced rows stay empty.
+// program is missing stay empty; the advanced rows hold the virus scanners found.
 void SetDefaultCustomEditors(CustomAppsState& state, const DefaultAppsContext& context);
 
 enum class CustomEditorsLoad {
