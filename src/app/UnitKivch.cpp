@@ -8,6 +8,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BookmarksWindow.h"
+#include "app/BrowserContextMenu.h"
 #include "app/BrowserItemCommands.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
@@ -23,6 +24,7 @@
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
+#include "app/ExtractToMenus.h"
 #include "app/FunctionsMenu.h"
 #include "app/GeneralOptions.h"
 #include "app/InputFieldChecks.h"
@@ -40,9 +42,9 @@
 #include "app/OpenItems.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsNavigation.h"
-#include "app/OwnDrag.h"
 #include "app/OptionsPages.h"
 #include "app/OwnDrag.h"
+#include "app/PresetMenuCommands.h"
 #include "app/ProfileCommands.h"
 #include "app/RecentListsWindow.h"
 #include "app/RenameCommands.h"
@@ -137,6 +139,10 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectTitleTabs(*this);
     ConnectWindowDrops(*this);
     ConnectOwnDrag(*this);
+    // After every menu that fills the context menu's submenus.
+    ConnectBrowserContextMenu(*this);
+    ConnectExtractToMenus(*this);
+    ConnectPresetMenuCommands(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);
 }

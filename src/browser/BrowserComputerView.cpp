@@ -214,6 +214,8 @@ void BrowserView::DriveMenuChosen(const std::string& family, size_t entry) {
             if (slash != std::string::npos) current = current.substr(slash + 1);
             name->setText(Q(mountPoint + current));
         }
+    } else if (family == "mextto" && extractDriveChosen) {
+        extractDriveChosen(mountPoint);
     } else {
         RecordStandIn(state_, "ExtractMarkedTo");
     }
