@@ -149,9 +149,13 @@ void ConnectExtractToMenus(TFormKivch& form) {
                    [&form, name] { ExtractSelectionTo(form, CaptionFolder(form, name)); });
         }
     OnItem(form, "mextto_Last", [&form] { ExtractToLastUsed(form); });
-    form.browserView->extractDriveChosen = [&form](const std::string& mountPoint) {
-        ExtractSelectionTo(form, mountPoint);
-    };
+    // Drive items carry their entry of the drive table: its mount point is the destination.
+    for (size_t k = 1; k <= browser::kDriveMenuCount; ++k)
+        if (QAction* item = form.findChild<QAction*>(Numbered("mextto", int(k))))
+            QObject::connect(item, &QAction::triggered, &form, [&form, k] {
+                const auto& drives = form.state.browserView.DriveTable;
+                if (k <= drives.size()) ExtractSelectionTo(form, drives[k - 1].mountPoint);
+            });
     for (const OutputPlace& place : Places(form)) {
         const QString name = ExtractToPlaceItem(place);
         const std::string extractItem = place.extractItem;

@@ -10,8 +10,8 @@
 #include "app/UnitKivch.h"
 #include "options/JobListOps.h"
 #include "tools/Deletion.h"
-#include "util/UnitDlg.h"
 #include "util/PathTextHelpers.h"
+#include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,22 +59,18 @@ int SyncEditedFiles(TFormKivch& form) {
         return -1;
     }
     JobListState& lists = state.jobLists;
-    lists.SyncingEditedFiles = true;
     PrepareUpdateOpenArchive(form, false);
-    if (!lists.UpdatingOpenArchive) { // not updatable: the warning was shown
-        lists.SyncingEditedFiles = false;
-        return -1;
-    }
+    if (!lists.UpdatingOpenArchive) return -1; // not updatable: the warning was shown
     form.setEnabled(false);
     lists.add.Clear();
     ResetJobListMarks(lists.add);
     EventPump pump([] { QApplication::processEvents(); });
+    // One "folder/*" row: its content goes in at its own paths, so the update's moves into the
+    // shown folder and its same-name staging find no input names and stay out of the way.
     AddFolderToJobList(lists.add, PathBeforeDelimiter(folder + "/") + "*", false, pump);
     UpdateAddListStatus(form, true);
     form.setEnabled(true);
-    const int code = StartArchiveTask(form);
-    lists.SyncingEditedFiles = false;
-    return code;
+    return StartArchiveTask(form);
 }
 
 void ClearEditedFiles(TFormKivch& form) {

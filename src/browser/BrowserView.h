@@ -135,8 +135,6 @@ public:
     std::function<QIcon(const std::string& member)> iconBitmap;
     // The archive page's output menu chose a drive: root is its mount path.
     std::function<void(const std::string& root)> archiveDriveChosen;
-    // A drive item of the extract-to menu: the marked items go to the drive's mount point.
-    std::function<void(const std::string& root)> extractDriveChosen;
 
 protected:
     // Clicks on the status labels show the status information; entering them refreshes it.
