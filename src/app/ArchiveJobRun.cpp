@@ -260,14 +260,16 @@ void NameAfterConvertedArchive(AppState& state, const ConversionStageResult& con
               c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")));
 }
 
-void RunArchiveJobOnForm(TFormKivch& form) {
+// The job's exit code: its last tool's, 2 when it could not build or was refused, -1 when the
+// user stopped it before any run.
+int RunArchiveJobOnForm(TFormKivch& form) {
     AppState& state = form.state;
     OptionControls& c = state.options.controls;
     MessageDialogs& dialogs = *form.windows.FormDlg;
     if (!IsPasswordUsable(form)) {
         dialogs.ShowWarningMessage(Text(form, kTextAsciiPassword));
         state.exitCode = 2;
-        return;
+        return 2;
     }
     DeleteStopAllMarker(state.folders);
     JobList& list = state.jobLists.add;
@@ -310,12 +312,12 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         if (!conversion.goOn) {
             if (state.exitCode == 0) state.exitCode = 2;
             ReadAddOptions(state);
-            if (!conversion.leavePage) return;
+            if (!conversion.leavePage) return 2;
             if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
                 SaveAndClose(form);
             else
                 ClearAddPageAndReopen(form);
-            return;
+            return 2;
         }
     }
 
@@ -424,7 +426,7 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         CleanConversionFoldersOnForm(form, conversion.record);
         ReadAddOptions(state);
         ClearAddPageAndReopen(form);
-        return;
+        return -1;
     }
     const create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
     FinishArchiveUpdate(form, staging, result.CreationBuildResult, result.lastExitCode);
@@ -437,22 +439,26 @@ void RunArchiveJobOnForm(TFormKivch& form) {
         state.exitCode = 2;
     if (state.flags.InteractiveSession && form.state.flags.MainWindowActive) form.show();
     ReadAddOptions(state);
-    if (result.ended) return;
-    if (result.CreationBuildResult != 0) return; // the page stays as it is
+    const int jobCode =
+        result.lastExitCode != 0 ? result.lastExitCode : (result.CreationBuildResult != 0 ? 2 : 0);
+    if (result.ended) return jobCode;
+    if (result.CreationBuildResult != 0) return jobCode; // the page stays as it is
     if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
         SaveAndClose(form);
     else
         ClearAddPageAndReopen(form);
+    return jobCode;
 }
 
 } // namespace
 
-void StartArchiveTask(TFormKivch& form) {
+int StartArchiveTask(TFormKivch& form) {
     AppState& state = form.state;
-    if (state.pages.ArchiveTaskRunning) return;
+    if (state.pages.ArchiveTaskRunning) return -1;
     state.pages.ArchiveTaskRunning = true;
     SetMainWindowBodyEnabled(form, false);
     CancelPendingWorkFolder(state);
+    int code = -1;
     if (state.jobLists.add.Empty()) {
         if (state.pages.KeepAddOptionsOnce) {
             state.pages.KeepAddOptionsOnce = false;
@@ -465,10 +471,11 @@ void StartArchiveTask(TFormKivch& form) {
         else
             SaveAndClose(form);
     } else {
-        RunArchiveJobOnForm(form);
+        code = RunArchiveJobOnForm(form);
     }
     SetMainWindowBodyEnabled(form, true);
     state.pages.ArchiveTaskRunning = false;
+    return code;
 }
 
 namespace {

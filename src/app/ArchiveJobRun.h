@@ -22,8 +22,9 @@ int TestCreatedArchive(TFormKivch& form, const std::string& archive);
 // cannot be started).
 int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words);
 
-// The only entry of a creation job (the page's OK button, the command line).
-void StartArchiveTask(TFormKivch& form);
+// The only entry of a creation job (the page's OK button, the command line). The job's exit
+// code; -1 when nothing ran.
+int StartArchiveTask(TFormKivch& form);
 
 // The format switches of the "-add2" family: sets the page up for the switch.
 void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord);

@@ -12,6 +12,7 @@
 #include "app/NavigationTreeWindow.h"
 #include "app/OpenItems.h"
 #include "app/OwnDrag.h"
+#include "app/PresetMenuCommands.h"
 #include "app/RenameCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
@@ -164,7 +165,7 @@ BrowserListInput::BrowserListInput(TFormKivch& form) : QObject(&form), form_(for
     form.browser->ListViewBrowser->horizontalHeader()->installEventFilter(this);
     if (auto* popup = form.designed.Get<QMenu>("PopupOpen"))
         connect(popup, &QMenu::aboutToShow, this, [this] {
-            PopupShown = true;
+            RightClickSuppress = true;
             WithdrawHover();
         });
     if (auto* item = form.designed.Get<QAction>("mrowselect"))
@@ -297,7 +298,7 @@ bool BrowserListInput::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         ListViewBrowserMouseMove(mouse);
         if (OwnDragRunning(form_)) return true; // the feedback window follows on its timer
-        if (dragArmed_ && (mouse->buttons() & Qt::LeftButton)) {
+        if (dragArmed_ && !RightClickSuppress && (mouse->buttons() & Qt::LeftButton)) {
             if ((mouse->position().toPoint() - pressPos_).manhattanLength() >=
                 QApplication::startDragDistance()) {
                 dragArmed_ = false;
@@ -470,7 +471,7 @@ void BrowserListInput::ListViewBrowserMouseDown(QMouseEvent* event) {
     pressOnItem_ = row != 0;
     if (row == 0) return;
     if (event->button() == Qt::LeftButton) {
-        PopupShown = false;
+        RightClickSuppress = false;
         pressPos_ = event->position().toPoint();
         // A press on an archive item right after a click (no move between) starts no drag.
         const bool native = form_.state.settings.NativeDragDrop == 1;
@@ -748,14 +749,13 @@ void BrowserListInput::EditedFilesWatch() {
                                      state.language.Text(314) + "\r\n" + state.language.Text(165);
         const int answer = form_.windows.FormDlg->AskUpdateEditedFiles(question);
         if (answer == 1) {
-            RecordStandIn(state, "SyncEditedFiles");
-            RecordStandIn(state, "ClearEditedFiles");
+            SyncAndClearEditedFiles(form_);
         } else if (answer == 6) {
-            RecordStandIn(state, "SyncEditedFiles");
+            SyncEditedFiles(form_);
         } else if (answer == 7) {
             state.archiveBrowser.OpenPath(location); // the edited files stay
         } else {
-            RecordStandIn(state, "ClearEditedFiles");
+            ClearEditedFiles(form_);
             state.archiveBrowser.OpenPath(location);
         }
     }

@@ -36,7 +36,9 @@ public:
     bool InternalDragActive = false;
     int ContextMenuKind = 0;
     bool DragCancelled = false;
-    bool PopupShown = false;
+    // Set while the context menu opens: a right press never starts a drag; the next left press
+    // in the list clears it.
+    bool RightClickSuppress = false;
     bool DragOutStarted = false;
     // The hover description.
     std::string HoverText;

@@ -276,14 +276,6 @@ void SidePanelKey(TFormKivch& form, const char* grid, const char* panel) {
     ShowSidePanel(form, shown && shown->isVisible() ? "statusbar" : panel);
 }
 
-void NewFolderOptionKey(TFormKivch& form) {
-    QAction* item = form.designed.Get<QAction>("mtogglenew");
-    const bool ticked = item ? !item->isChecked() : form.state.settings.ExtractToNewFolder == 0;
-    if (item) item->setChecked(ticked);
-    form.state.settings.ExtractToNewFolder = ticked ? 1 : 0;
-    SetExtractMenuCaptions(form, ticked ? 1 : 0);
-}
-
 void ToolbarPresetKey(TFormKivch& form) {
     if (auto next = NextToolbarPreset(form.state.settings.ToolbarVisible)) {
         form.state.settings.ToolbarVisible = *next;
@@ -393,7 +385,7 @@ const std::map<std::string, Handler>& Handlers() {
             {"ctrlaltH", OnBrowser([](TFormKivch& f) {
                  SidePanelKey(f, "StringGridSessionHistory", "sessionrecent");
              })},
-            {"ctrlN", NewFolderOptionKey},
+            {"ctrlN", ToggleExtractToNewFolderOption},
             {"ctrlW", [](TFormKivch& f) { SaveAndClose(f); }},
             {"alt0", OnBrowser(ToolbarPresetKey)},
             {"alt1", OnBrowser(MenuBarKey)},
@@ -432,6 +424,14 @@ bool HasOwnHandler(QAction* item) {
 }
 
 } // namespace
+
+void ToggleExtractToNewFolderOption(TFormKivch& form) {
+    QAction* item = form.designed.Get<QAction>("mtogglenew");
+    const bool ticked = item ? !item->isChecked() : form.state.settings.ExtractToNewFolder == 0;
+    if (item) item->setChecked(ticked);
+    form.state.settings.ExtractToNewFolder = ticked ? 1 : 0;
+    SetExtractMenuCaptions(form, ticked ? 1 : 0);
+}
 
 QAction* KeyActionNamed(TFormKivch& form, const char* name) {
     auto* list = form.findChild<QObject*>("ActionList1", Qt::FindDirectChildrenOnly);

@@ -13,5 +13,7 @@ void f5refreshExecute(TFormKivch& form);
 QAction* KeyActionNamed(TFormKivch& form, const char* name);
 // Ctrl+Alt+Num 1 .. 9: the window at its default size, then placed by the key.
 void PlaceMainWindow(TFormKivch& form, int keypadDigit);
+// "Extract to new folder" switched (Ctrl+N and the quick-extract menu's item).
+void ToggleExtractToNewFolderOption(TFormKivch& form);
 
 void ConnectKeyboardActions(TFormKivch& form);

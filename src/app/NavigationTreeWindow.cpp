@@ -704,8 +704,8 @@ void ConnectNavigationTree(TFormKivch& form) {
     };
     connect("pmintddcopy", [window] { CopyOrMoveHere(*window, false); });
     connect("pmintddmove", [window] { CopyOrMoveHere(*window, true); });
-    for (const char* name :
-         {"pmintddadd", "pmintddextract", "pmintddhere", "pmintddsmart", "pmintddnew"}) {
+    // The three extract-here items are the extract-to menus' (ExtractToMenus).
+    for (const char* name : {"pmintddadd", "pmintddextract"}) {
         const std::string item = name;
         connect(name, [window, item] { ActOnDropTarget(window->state, item); });
     }

@@ -89,6 +89,14 @@ void AddSelectionToArchive(TFormKivch& form) {
     if (key == "UN7Z" || key == "UNARC" || key == "UNZPAQ") PrepareUpdateOpenArchive(form, true);
 }
 
+void AddMarkedToSeparateArchives(TFormKivch& form) {
+    if (!InFileBrowser(form)) return;
+    SetConvertBoxes(form, false);
+    form.state.options.controls.SetChecked("CheckBoxSeparate", true);
+    AddMarkedToAddList(form);
+    if (form.state.optionServices) form.state.optionServices->UpdateSeparateArchiveControls();
+}
+
 void AddSelectionToNewArchive(TFormKivch& form, bool convertRequested) {
     if (convertRequested) {
         ConvertSelection(form);

@@ -11,6 +11,8 @@ class TFormKivch;
 void AddMarkedToAddList(TFormKivch& form);
 // "Add": a new archive from the file browser, or an update of the open 7z, ARC or ZPAQ archive.
 void AddSelectionToArchive(TFormKivch& form);
+// "Add to separate archives" of the file browser: one new archive per marked item.
+void AddMarkedToSeparateArchives(TFormKivch& form);
 // "Convert": one converted archive per marked archive; inside an archive nothing is added and
 // the browser goes back to the file system.
 void ConvertSelection(TFormKivch& form);

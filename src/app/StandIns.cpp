@@ -38,8 +38,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ExploreInSystem", "browser commands: explore"},
         {"ShowProperties", "browser commands: properties"},
         {"WebSearch", "browser commands: web search"},
-        {"SyncEditedFiles", "archive creation: edited previews"},
-        {"ClearEditedFiles", "archive creation: edited previews"},
     };
     return registry;
 }

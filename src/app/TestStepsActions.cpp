@@ -394,6 +394,14 @@ StepPlan PlanClick(const ControlPath& path) {
         });
     auto* widget = qobject_cast<QWidget*>(control);
     if (!widget) return Invalid("the control cannot be clicked");
+    // A menu pops up where a user opens it: over its window, its about-to-show run first.
+    if (auto* menu = qobject_cast<QMenu*>(widget))
+        return Ready([menu = QPointer<QMenu>(menu)] {
+            if (!menu) return;
+            QWidget* owner = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
+            const QPoint at = owner ? owner->mapToGlobal(owner->rect().center()) : QPoint();
+            menu->popup(at);
+        });
     if (QTabWidget* tabs = TabWidgetOfPage(widget))
         return Ready([tabs, widget] { tabs->setCurrentWidget(widget); });
     if (auto* label = qobject_cast<QLabel*>(widget)) {

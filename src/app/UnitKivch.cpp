@@ -9,6 +9,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BookmarksWindow.h"
+#include "app/BrowserContextMenu.h"
 #include "app/BrowserItemCommands.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
@@ -24,6 +25,7 @@
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
+#include "app/ExtractToMenus.h"
 #include "app/FunctionsMenu.h"
 #include "app/GeneralOptions.h"
 #include "app/InputFieldChecks.h"
@@ -43,6 +45,7 @@
 #include "app/OptionsNavigation.h"
 #include "app/OptionsPages.h"
 #include "app/OwnDrag.h"
+#include "app/PresetMenuCommands.h"
 #include "app/ProfileCommands.h"
 #include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
@@ -138,6 +141,10 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectTitleTabs(*this);
     ConnectWindowDrops(*this);
     ConnectOwnDrag(*this);
+    // After every menu that fills the context menu's submenus.
+    ConnectBrowserContextMenu(*this);
+    ConnectExtractToMenus(*this);
+    ConnectPresetMenuCommands(*this);
     // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
     ConnectKeyboardActions(*this);
 }

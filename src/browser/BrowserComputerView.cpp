@@ -214,6 +214,9 @@ void BrowserView::DriveMenuChosen(const std::string& family, size_t entry) {
             if (slash != std::string::npos) current = current.substr(slash + 1);
             name->setText(Q(mountPoint + current));
         }
+    } else if (family == "mextto") {
+        // The window's extract-to menus take these items (the drive's mount point, never the
+        // caption, is the destination).
     } else {
         RecordStandIn(state_, "ExtractMarkedTo");
     }

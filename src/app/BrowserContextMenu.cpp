@@ -1,0 +1,163 @@
+#include "app/BrowserContextMenu.h"
+
+#include "app/ArchiveChecks.h"
+#include "app/ArchivePasswords.h"
+#include "app/BookmarksWindow.h"
+#include "app/BrowserItemCommands.h"
+#include "app/BrowserRows.h"
+#include "app/ContextMenuRules.h"
+#include "app/ExtractEntryPoints.h"
+#include "app/LocationCommands.h"
+#include "app/MainWindowAccess.h"
+#include "app/MainWindowDesign.h"
+#include "app/NamedMenuItems.h"
+#include "app/SelectionToArchive.h"
+#include "app/StandIns.h"
+#include "app/TaskPageMenus.h"
+#include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "options/TaskMenuRules.h"
+#include "platform/Trash.h"
+#include "util/ShellOpen.h"
+
+#include <QAction>
+#include <QMenu>
+#include <set>
+
+namespace {
+
+constexpr int kTextLastUsed = 1030;
+
+QMenu* ContextMenu(TFormKivch& form) {
+    return form.designed.Get<QMenu>("PopupOpen");
+}
+
+// Moves item to the end of menu unless a menu outside the context menu took it.
+void PlaceItem(QAction* item, QMenu* popup, QMenu* menu) {
+    QMenu* holder = MenuHolding(item);
+    if (holder != nullptr && holder != popup && holder != menu) return;
+    for (QObject* owner : item->associatedObjects())
+        if (auto* held = qobject_cast<QMenu*>(owner)) held->removeAction(item);
+    menu->addAction(item);
+}
+
+void PlaceSeparator(TFormKivch& form, const std::string& name, QMenu* popup, QMenu* menu) {
+    if (name.empty()) {
+        menu->addSeparator();
+        return;
+    }
+    const QString itemName = QString::fromStdString(name);
+    QAction* item = FindItem(form, itemName);
+    if (item == nullptr) {
+        item = MakeItem(form, itemName, menu, nullptr);
+        item->setVisible(true);
+    } else {
+        PlaceItem(item, popup, menu);
+    }
+    item->setSeparator(true);
+}
+
+void SetShown(TFormKivch& form, const char* name, bool shown) {
+    if (QAction* item = form.designed.Get<QAction>(name)) item->setVisible(shown);
+}
+
+void AddToSeparateArchives(TFormKivch& form) {
+    if (InFileBrowser(form)) AddMarkedToSeparateArchives(form);
+}
+
+// The location in the system's file manager (1) or the trash folder (2).
+void ExploreInSystem(TFormKivch& form, int what) {
+    if (what == 2) {
+        ExploreSelect(platform::HomeTrashFolder() + "files/", MainShellContext(form));
+        return;
+    }
+    const std::string location = Location(form);
+    if (location.empty() || location == form.browserView->Texts().computerRoot) return;
+    ExploreSelect(location, MainShellContext(form));
+}
+
+} // namespace
+
+void ArrangeContextMenu(TFormKivch& form) {
+    QMenu* popup = ContextMenu(form);
+    if (popup == nullptr) return;
+    std::set<QAction*> topLevel;
+    for (const MenuLayout& layout : ContextMenuLayout()) {
+        const bool own = std::string(layout.owner).empty();
+        QMenu* menu = own ? popup : SubmenuOf(form, layout.owner);
+        if (menu == nullptr) continue;
+        for (const char* entry : layout.items) {
+            const std::string name = entry;
+            if (name.front() == '-') {
+                PlaceSeparator(form, name.substr(1), popup, menu);
+                continue;
+            }
+            const QString itemName = QString::fromStdString(name);
+            QAction* item = FindItem(form, itemName);
+            if (item == nullptr)
+                item = MakeItem(form, itemName, menu, nullptr);
+            else
+                PlaceItem(item, popup, menu);
+            if (own) topLevel.insert(item);
+        }
+    }
+    // What no submenu names follows the menu's own items, in the order it had.
+    for (QAction* item : popup->actions())
+        if (topLevel.count(item) == 0) {
+            popup->removeAction(item);
+            popup->addAction(item);
+        }
+    SetShown(form, "mhiddennav", false);
+}
+
+void PopupOpenPopup(TFormKivch& form) {
+    BrowserView& view = *form.browserView;
+    view.UpdateSelectionStatus();
+    static const char* const kExtractionItems[] = {"SeparatorDE",
+                                                   "mextto",
+                                                   "MenuItemExtAllTo",
+                                                   "MenuItemExtAllHere",
+                                                   "MenuItemExtAllHereSmart",
+                                                   "MenuItemExtAllHereNew"};
+    for (const char* name : kExtractionItems)
+        SetShown(form, name, true);
+    Settings& settings = form.state.settings;
+    const std::string last = LastUsedOutputFolder(settings.LastOutputPath, settings.DesktopPath);
+    if (QAction* item = form.designed.Get<QAction>("mextto_Last"))
+        item->setText(QString::fromStdString(Text(form, kTextLastUsed) + " " + last));
+    if (!InFileBrowser(form)) return;
+    if (!view.HasMarkedFiles())
+        for (const char* name : kExtractionItems)
+            SetShown(form, name, false);
+    SetShown(form, "po_addsep", CanAddToSeparateArchives(form));
+}
+
+void ConnectBrowserContextMenu(TFormKivch& form) {
+    ArrangeContextMenu(form);
+    if (QMenu* popup = ContextMenu(form))
+        QObject::connect(popup, &QMenu::aboutToShow, &form, [&form] { PopupOpenPopup(form); });
+    auto relist = [](TFormKivch& f) { AskPasswordAndRelist(f); };
+    auto comment = [](TFormKivch& f) { RecordStandIn(f.state, "EditArchiveComment"); };
+    const std::vector<DesignedCommand> commands = {
+        {"po_addsep", AddToSeparateArchives},
+        {"po_addtoarchive", AddSelectionToArchive},
+        {"pmmoreadd", AddSelectionToArchive},
+        {"pmmoreconvert", ConvertSelection},
+        {"po_setpw", relist},
+        {"pmqesetpw", relist},
+        {"po_commentzip", comment},
+        {"pmmorecommentzip", comment},
+        {"po_savecopy", [](TFormKivch& f) { SaveCopyAs(f); }},
+        {"mexploretrash", [](TFormKivch& f) { ExploreInSystem(f, 2); }},
+        {"MenuItemOpen_explore", [](TFormKivch& f) { ExploreInSystem(f, 1); }},
+        {"pmexplore", [](TFormKivch& f) { ExploreInSystem(f, 1); }},
+        {"MenuItemOpenWeb", WebSearchCurrentName},
+        {"pmws", WebSearchCurrentName},
+        {"pmbookmarks", [](TFormKivch& f) { AddBookmark(f, "*browser"); }},
+        {"pmorganizebookmarks",
+         [](TFormKivch& f) { RecordStandIn(f.state, "ToggleBookmarksPanel"); }},
+    };
+    ConnectDesignedCommands(form, commands);
+    // Only the RAR tool writes RAR comments; without it the item stays hidden.
+    SetShown(form, "mcommentrar", form.state.RarAvailable);
+}
