@@ -14,7 +14,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"OpenPasswordManager", "password manager"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"SetBrowserFilterOption", "task options"},
-        {"SetSearchSplitterPosition", "browser commands: search"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
@@ -84,10 +83,6 @@ void DrawNavShellTree(AppState& state) {
 
 void SetBrowserFilterOption(AppState& state, int /*option*/) {
     RecordStandIn(state, "SetBrowserFilterOption");
-}
-
-void SetSearchSplitterPosition(AppState& state, int /*position*/) {
-    RecordStandIn(state, "SetSearchSplitterPosition");
 }
 
 void SetTarPipeChecks(AppState& state) {

@@ -26,7 +26,6 @@ bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
 void SetBrowserFilterOption(AppState& state, int option);
-void SetSearchSplitterPosition(AppState& state, int position);
 // The archive page's two TAR pipe check boxes from their settings.
 void SetTarPipeChecks(AppState& state);
 void RecolourWindows(AppState& state);
