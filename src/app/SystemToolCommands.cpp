@@ -202,9 +202,11 @@ void OpenFolderWith(TFormKivch& form, const std::string& path) {
         command.front() =
             platform::FindProgramInPath(command.front(), platform::GetEnvironmentValue("PATH"));
     LetMenusClose(form);
-    ReportStart(form,
-                command.empty() ? platform::kExitCannotStart : tools::RunDesktopCommand(command),
-                chosen->name);
+    int result = platform::kExitCannotStart;
+    if (!command.empty())
+        result = chosen->terminal ? tools::RunInTerminal(command, "")
+                                  : tools::RunDesktopCommand(command);
+    ReportStart(form, result, chosen->name);
 }
 
 NamedMenuStates SystemToolItemStates() {

@@ -177,7 +177,7 @@ std::map<std::string, Entry> ReadApplicationEntries() {
                                         : FindProgramInPath(tryExec, searchPath).empty()))
                 continue;
             Entry entry;
-            entry.application = {id, value("Name"), value("Exec")};
+            entry.application = {id, value("Name"), value("Exec"), value("Terminal") == "true"};
             entry.mimeTypes = SplitList(value("MimeType"), ';');
             entries.emplace(id, std::move(entry));
         }

@@ -8,9 +8,10 @@
 namespace platform {
 
 struct DesktopApplication {
-    std::string id;   // the desktop file id, e.g. "org.gnome.gedit.desktop"
-    std::string name; // Name= of the entry
-    std::string exec; // Exec= of the entry
+    std::string id;        // the desktop file id, e.g. "org.gnome.gedit.desktop"
+    std::string name;      // Name= of the entry
+    std::string exec;      // Exec= of the entry
+    bool terminal = false; // Terminal=true: the program runs inside a terminal
 };
 
 // The MIME type of the file at path, by its name and content ("application/octet-stream" when

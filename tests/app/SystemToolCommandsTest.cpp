@@ -50,6 +50,12 @@ struct FakeDesktop {
         fs::create_directories(dir);
         temp.Write("browsed dir/file.txt", "x");
     }
+    // A recording fake of program (see WriteRecorder); returns where its record comes.
+    std::string Recorder(const std::string& program) {
+        const std::string record = temp.path() + program + ".txt";
+        WriteRecorder(bin + program, record);
+        return record;
+    }
     // A fake opener that copies the file it is given; returns where the copy comes.
     std::string OpenedFileCopy() {
         const std::string copy = temp.path() + "opened.txt";
@@ -64,8 +70,7 @@ struct FakeDesktop {
 TEST(SystemToolCommands, CommandPromptOpensTheFakeTerminalInTheBrowsedFolder) {
     ScratchUser user;
     FakeDesktop desktop;
-    const std::string record = desktop.temp.path() + "terminal.txt";
-    WriteRecorder(desktop.bin + "x-terminal-emulator", record);
+    const std::string record = desktop.Recorder("x-terminal-emulator");
     ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
     const auto run =
         RunProgram("click MenuItemOpen_commandprompt; close", {"-ext2open", desktop.dir});
@@ -92,8 +97,7 @@ TEST(SystemToolCommands, EnvironmentReportReachesTheOpenerWithSecretsMasked) {
 TEST(SystemToolCommands, RunDialogHandsTheAnswerToTheOpenerAsOneArgument) {
     ScratchUser user;
     FakeDesktop desktop;
-    const std::string record = desktop.temp.path() + "opener.txt";
-    WriteRecorder(desktop.bin + "xdg-open", record);
+    const std::string record = desktop.Recorder("xdg-open");
     ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
     const auto run = RunProgram(
         "click MenuItemOpen_run; set Editinputquery=a $(touch x); click ButtonPanelInputOK; close",
@@ -173,10 +177,8 @@ TEST(SystemToolCommands, LinuxToolItemsShowOnlyWhatIsInstalled) {
 TEST(SystemToolCommands, LinuxToolsRunInTheTerminalOrOnTheirOwn) {
     ScratchUser user;
     FakeDesktop desktop;
-    const std::string terminal = desktop.temp.path() + "terminal.txt";
-    const std::string disks = desktop.temp.path() + "disks.txt";
-    WriteRecorder(desktop.bin + "x-terminal-emulator", terminal);
-    WriteRecorder(desktop.bin + "gnome-disks", disks);
+    const std::string terminal = desktop.Recorder("x-terminal-emulator");
+    const std::string disks = desktop.Recorder("gnome-disks");
     WriteFakeProgram(desktop.bin + "df", "exit 0\n");
     ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
     const auto run =
@@ -194,8 +196,7 @@ TEST(SystemToolCommands, LinuxToolsRunInTheTerminalOrOnTheirOwn) {
 TEST(SystemToolCommands, OpenWithOffersTheApplicationsOfTheFilesType) {
     ScratchUser user;
     FakeDesktop desktop;
-    const std::string record = desktop.temp.path() + "editor.txt";
-    WriteRecorder(desktop.bin + "fake-editor", record);
+    const std::string record = desktop.Recorder("fake-editor");
     const std::string home = user.root().path() + "home/";
     fs::create_directories(home + ".local/share/applications");
     std::ofstream(home + ".local/share/applications/fake-editor.desktop")
@@ -220,8 +221,7 @@ TEST(SystemToolCommands, OpenWithOffersTheApplicationsOfTheFilesType) {
 TEST(SystemToolCommands, RunDialogRefusesAControlCharacter) {
     ScratchUser user;
     FakeDesktop desktop;
-    const std::string record = desktop.temp.path() + "opener.txt";
-    WriteRecorder(desktop.bin + "xdg-open", record);
+    const std::string record = desktop.Recorder("xdg-open");
     ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
     auto form = ShownProgram({"tessaro", "-ext2open", desktop.dir});
     ASSERT_TRUE(form);

@@ -63,7 +63,8 @@ TEST(DesktopApplications, TheUsersDefaultComesFirstAndRemovedOrHiddenEntriesNeve
     };
     temp.Write("data-system/applications/alpha.desktop", entry("Alpha", "text/plain;"));
     temp.Write("data-system/applications/beta.desktop", entry("Beta", "text/plain;image/png;"));
-    temp.Write("data-system/applications/gamma.desktop", entry("Gamma", "image/png;"));
+    temp.Write("data-system/applications/gamma.desktop",
+               entry("Gamma", "image/png;", "Terminal=true\n"));
     temp.Write("data-system/applications/hidden.desktop",
                entry("Hidden", "text/plain;", "Hidden=true\n"));
     temp.Write("data-system/applications/gone.desktop", entry("Gone", "text/plain;"));
@@ -94,6 +95,8 @@ TEST(DesktopApplications, TheUsersDefaultComesFirstAndRemovedOrHiddenEntriesNeve
     ASSERT_FALSE(applications.empty());
     EXPECT_EQ(applications.front().id, "beta.desktop");
     EXPECT_EQ(applications.front().exec, "Beta %f");
+    EXPECT_FALSE(applications.front().terminal);
+    EXPECT_TRUE(platform::ApplicationsForMimeType("image/png").back().terminal);
 }
 
 TEST(DesktopApplications, MimeTypeOfAFileByNameAndContent) {
