@@ -82,9 +82,23 @@ void BrowserPage::BuildAddressBar() {
     PanelListSearch->setFixedWidth(30);
     ImageListSearch =
         BarButton(PanelListBar, "ImageListSearch", QStyle::SP_FileDialogContentsView, "Search");
-    EditUn7zaFilterInteractive = Named(new QLineEdit(PanelListBar), "EditUn7zaFilterInteractive");
+    // The address field and the search bar share a splitter, so the user sets the search bar's
+    // width; hiding the bar hides the handle with it.
+    SplitterSearch = Named(new QSplitter(Qt::Horizontal, PanelListBar), "SplitterSearch");
+    SplitterSearch->setChildrenCollapsible(false);
+    SplitterSearch->setHandleWidth(4);
+    SplitterSearch->addWidget(ShapeListBar);
+    PanelSearch = Named(new QWidget(SplitterSearch), "PanelSearch");
+    auto* searchRow = new QHBoxLayout(PanelSearch);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    EditUn7zaFilterInteractive = Named(new QLineEdit(PanelSearch), "EditUn7zaFilterInteractive");
     EditUn7zaFilterInteractive->setPlaceholderText("Search...");
-    EditUn7zaFilterInteractive->setMaximumWidth(220);
+    EditUn7zaFilterInteractive->setMinimumWidth(80);
+    searchRow->addWidget(EditUn7zaFilterInteractive);
+    SplitterSearch->addWidget(PanelSearch);
+    SplitterSearch->setStretchFactor(0, 1);
+    SplitterSearch->setStretchFactor(1, 0);
+    SplitterSearch->handle(1)->setObjectName("splitsearch");
     BtnStyle = BarButton(PanelListBar, "BtnStyle", QStyle::SP_FileDialogDetailedView, "Menu");
     BtnStyle->setFixedWidth(48);
 
@@ -92,10 +106,9 @@ void BrowserPage::BuildAddressBar() {
                        static_cast<QWidget*>(ctrlup), static_cast<QWidget*>(ctrlwarning),
                        static_cast<QWidget*>(PanelListRoot)})
         bar->addWidget(w);
-    bar->addWidget(ShapeListBar, 1);
+    bar->addWidget(SplitterSearch, 1);
     bar->addWidget(PanelListSearch);
     bar->addWidget(ImageListSearch);
-    bar->addWidget(EditUn7zaFilterInteractive);
     bar->addWidget(BtnStyle);
 }
 

@@ -31,6 +31,9 @@ public:
     QToolButton* PanelListSearch = nullptr;
     QToolButton* ImageListSearch = nullptr;          // search glyph; the stop button while busy
     QLineEdit* EditUn7zaFilterInteractive = nullptr; // the search and filter field
+    QWidget* PanelSearch = nullptr;                  // the search bar: holds the search field
+    QSplitter* SplitterSearch = nullptr; // the address field | the search bar; its handle is
+                                         // "splitsearch"
     QToolButton* BtnStyle = nullptr;
 
     // Navigation side panel and the list.

@@ -22,6 +22,7 @@
 #include "app/OneShotRuns.h"
 #include "app/RecentListsWindow.h"
 #include "app/ScriptSubPages.h"
+#include "app/SearchCommands.h"
 #include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/SessionCommands.h"
@@ -211,7 +212,8 @@ void TFormKivch::RestoreSideViews() {
 
     const std::string bottom = BottomPanelName(settings.StatusBarView);
     if (!bottom.empty()) ShowSidePanel(*this, bottom);
-    SetSearchSplitterPosition(state, settings.SearchBarPosition);
+    ShowSearchPanel(*this, settings.SearchBarMode != 0);
+    SetSearchSplitterPosition(*this, settings.SearchBarPosition);
 
     SetThumbnails(*this, settings.ShowThumbnails);
     SetChecksumAlgorithm(*this, settings.BrowserHashAlgorithm);

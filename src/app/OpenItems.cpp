@@ -265,7 +265,7 @@ bool OpenCopyAs(TFormKivch& form, const std::string& kind, const std::string& pa
         if (ConfirmRunByExtension(form, path, "") != 0) return false;
         OpenFileByType(form, 4, path);
     } else if (kind == "custom") {
-        OpenWithApplication(form, path);
+        OpenFolderWith(form, path);
     }
     return true;
 }
@@ -540,7 +540,7 @@ void OpenMarkedWith(TFormKivch& form, const std::string& kind) {
     }
     for (const std::string& path : paths) {
         if (kind == "custom") {
-            OpenWithApplication(form, path);
+            OpenFolderWith(form, path);
             continue;
         }
         if (ConfirmRunByExtension(form, path, "") != 0) return;

@@ -8,8 +8,9 @@
 #include "util/UnitInput.h"
 
 #include <QCheckBox>
-#include <QKeySequence>
-#include <QShortcut>
+#include <QSplitter>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +92,17 @@ void RecordSearch(TFormKivch& form) {
 
 } // namespace
 
+namespace {
+
+// Both filters "*", the recursive box ticked, the location listed again.
+void ResetFiltersAndRelist(TFormKivch& form) {
+    SetPattern(form, "*");
+    RecursiveBox(form)->setChecked(true);
+    RefreshCurrent(form);
+}
+
+} // namespace
+
 void SearchPrompt(TFormKivch& form) {
     if (PromptRefused(form)) return;
     QLineEdit* typed = form.browser->EditOpenInInteractive;
@@ -131,6 +143,7 @@ void ApplyInteractiveFilter(TFormKivch& form) {
 
 void RelistWithFilter(TFormKivch& form) {
     AppState& state = form.state;
+    state.browserView.SearchMode = 1;
     if (SevenZipArchive(form)) {
         listing::ArchiveBrowser& archive = state.archiveBrowser;
         const std::string include = form.browserView->IncludeFilter();
@@ -149,6 +162,7 @@ void RelistWithFilter(TFormKivch& form) {
 
 void SearchRecursive(TFormKivch& form) {
     AppState& state = form.state;
+    state.browserView.SearchMode = 2;
     if (SevenZipArchive(form)) {
         state.browserView.PendingModeLabel = form.browserView->Texts().found;
         state.archiveBrowser.browse.includeFilter = form.browserView->IncludeFilter();
@@ -171,11 +185,9 @@ void RefreshCurrent(TFormKivch& form) {
 }
 
 void ResetSearch(TFormKivch& form) {
-    SetPattern(form, "*");
     form.browser->EditOpenInInteractive->setText(form.browser->EditOpenIn->text());
     if (auto* reset = form.designed.Get<QWidget>("ImageListResetSearch")) reset->hide();
-    RecursiveBox(form)->setChecked(true);
-    RefreshCurrent(form);
+    ResetFiltersAndRelist(form);
 }
 
 void UpdateSearchHistoryMenus(TFormKivch& form) {
@@ -188,20 +200,36 @@ void UpdateSearchHistoryMenus(TFormKivch& form) {
     }
 }
 
-void ConnectSearchCommands(TFormKivch& form) {
-    QWidget* page = form.browser->PanelOpen;
-    const struct {
-        QKeySequence keys;
-        void (*run)(TFormKivch&);
-    } prompts[] = {{QKeySequence(Qt::Key_F3), SearchPrompt},
-                   {QKeySequence(Qt::CTRL | Qt::Key_F3), SearchPromptThisFolder},
-                   {QKeySequence(Qt::SHIFT | Qt::Key_F3), SearchPromptRecursive}};
-    for (const auto& prompt : prompts) {
-        auto* shortcut = new QShortcut(prompt.keys, page);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        auto run = prompt.run;
-        QObject::connect(shortcut, &QShortcut::activated, &form, [&form, run] { run(form); });
+void ShowSearchPanel(TFormKivch& form, bool show) {
+    // The splitter's handle hides with the bar.
+    form.browser->PanelSearch->setVisible(show);
+    if (auto* item = form.designed.Get<QAction>("pmshowsearch")) {
+        item->setCheckable(true);
+        item->setChecked(show);
     }
+    form.state.settings.SearchBarMode = show ? 1 : 0;
+    if (show) form.browser->EditUn7zaFilterInteractive->setFocus();
+}
+
+void SetSearchSplitterPosition(TFormKivch& form, int x) {
+    QSplitter* splitter = form.browser->SplitterSearch;
+    const int room = splitter->width() - splitter->handleWidth();
+    if (room <= 0) {
+        // Not laid out yet: once the window has its size.
+        QTimer::singleShot(0, &form, [&form, x] {
+            if (form.browser->SplitterSearch->width() > 0) SetSearchSplitterPosition(form, x);
+        });
+        return;
+    }
+    constexpr int kLeastWidth = 80;
+    if (room < 2 * kLeastWidth) return;
+    const int left =
+        std::clamp(x - splitter->mapTo(&form, QPoint(0, 0)).x(), kLeastWidth, room - kLeastWidth);
+    splitter->setSizes({left, room - left});
+}
+
+void ConnectSearchCommands(TFormKivch& form) {
+    // F3, Ctrl+F3 and Shift+F3 are keyboard actions of the main window (KeyboardActions).
     for (size_t i = 1; i <= form.state.settings.SearchHistory.size(); ++i) {
         const std::string name = "pmshist" + std::to_string(i);
         auto* item = form.designed.Get<QAction>(Q(name));
@@ -218,4 +246,22 @@ void ConnectSearchCommands(TFormKivch& form) {
     });
     QObject::connect(form.browser->EditUn7zaFilterInteractive, &QLineEdit::returnPressed, &form,
                      [&form] { ApplySearchBoxText(form); });
+
+    // The search menu of the search button.
+    OnAction(form, "pmshowsearch",
+             [&form] { ShowSearchPanel(form, form.browser->PanelSearch->isHidden()); });
+    OnAction(form, "pmireset", [&form] { ResetFiltersAndRelist(form); });
+    OnAction(form, "pmrsearch", [&form] {
+        form.browserView->SetIncludeFilter("*");
+        SearchPrompt(form);
+    });
+    OnAction(form, "pmrsh", [&form] {
+        for (std::string& entry : form.state.settings.SearchHistory)
+            entry.clear();
+        UpdateSearchHistoryMenus(form);
+    });
+    QSplitter* splitter = form.browser->SplitterSearch;
+    QObject::connect(splitter, &QSplitter::splitterMoved, &form, [&form, splitter](int pos) {
+        form.state.settings.SearchBarPosition = splitter->mapTo(&form, QPoint(pos, 0)).x();
+    });
 }

@@ -24,4 +24,9 @@ void ResetSearch(TFormKivch& form);
 // The pmshist items' captions from the setting, the empty ones hidden.
 void UpdateSearchHistoryMenus(TFormKivch& form);
 
+// The search bar shown or hidden; the choice is kept in the settings.
+void ShowSearchPanel(TFormKivch& form, bool show);
+// The search bar's splitter handle at x (window coordinates); the handle's moves are kept.
+void SetSearchSplitterPosition(TFormKivch& form, int x);
+
 void ConnectSearchCommands(TFormKivch& form);

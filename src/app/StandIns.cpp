@@ -12,7 +12,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
         {"DrawNavShellTree", "browser navigation: side tree"},
-        {"SetSearchSplitterPosition", "browser commands: search"},
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
@@ -67,10 +66,6 @@ bool LoadDragDropHelper(AppState& state) {
 
 void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
-}
-
-void SetSearchSplitterPosition(AppState& state, int /*position*/) {
-    RecordStandIn(state, "SetSearchSplitterPosition");
 }
 
 void SetTarPipeChecks(AppState& state) {

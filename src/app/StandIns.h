@@ -24,7 +24,6 @@ void FitButtonToCaption(AppState& state, const std::string& button, int margin);
 bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
-void SetSearchSplitterPosition(AppState& state, int position);
 // The archive page's two TAR pipe check boxes from their settings.
 void SetTarPipeChecks(AppState& state);
 void RecolourWindows(AppState& state);

@@ -3,9 +3,12 @@
 #include "app/ChecksumCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/MainWindowAccess.h"
+#include "app/NamedMenuItems.h"
 #include "app/SelectionCommands.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "platform/DesktopApplications.h"
+#include "platform/Environment.h"
 #include "platform/OpenWithApplication.h"
 #include "platform/SystemPrograms.h"
 #include "tasks/TaskReport.h"
@@ -17,7 +20,10 @@
 #include "util/UnitDlg.h"
 #include "util/UnitInput.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <algorithm>
 
 namespace {
 
@@ -157,6 +163,52 @@ void OpenWithApplication(TFormKivch& form, std::string text) {
     if (text != focused) form.state.LastRunCommand = text;
 }
 
+void OpenFolderWith(TFormKivch& form, const std::string& path) {
+    if (IsBadOrWildcardName(path) != 0) {
+        Warn(form, Text(form, kTextInvalidName) + " " + path);
+        return;
+    }
+    const std::vector<platform::DesktopApplication> applications =
+        platform::ApplicationsForMimeType(platform::MimeTypeOfFile(path));
+    if (applications.empty()) {
+        OpenWithApplication(form, path);
+        return;
+    }
+    InputDialogContext context;
+    context.timestampStyle = form.state.settings.TimestampStyle;
+    context.currentFolder = Location(form);
+    context.choices = [&applications](InputMode) {
+        std::vector<std::string> names;
+        for (const platform::DesktopApplication& application : applications)
+            names.push_back(application.name);
+        return names;
+    };
+    std::string choice = applications.front().name;
+    if (!ShowInputDialog(*form.windows.FormInput, form.state.language, context, Text(form, 593),
+                         Text(form, 1096), path, choice, false) ||
+        choice.empty())
+        return;
+    const auto chosen = std::find_if(
+        applications.begin(), applications.end(),
+        [&choice](const platform::DesktopApplication& app) { return app.name == choice; });
+    // A name of no listed application: the Run dialog with the file, to pick a program there.
+    if (chosen == applications.end()) {
+        OpenWithApplication(form, path);
+        return;
+    }
+    std::vector<std::string> command =
+        platform::DesktopExecArguments(chosen->exec, chosen->name, path);
+    if (!command.empty() && command.front().find('/') == std::string::npos)
+        command.front() =
+            platform::FindProgramInPath(command.front(), platform::GetEnvironmentValue("PATH"));
+    LetMenusClose(form);
+    int result = platform::kExitCannotStart;
+    if (!command.empty())
+        result = chosen->terminal ? tools::RunInTerminal(command, "")
+                                  : tools::RunDesktopCommand(command);
+    ReportStart(form, result, chosen->name);
+}
+
 NamedMenuStates SystemToolItemStates() {
     using platform::SystemProgramKind;
     auto installed = [](SystemProgramKind kind) {
@@ -178,10 +230,35 @@ NamedMenuStates SystemToolItemStates() {
     states.SetVisible("mtaskscheduler", installed(SystemProgramKind::TaskScheduler));
     for (const char* item : {"mAdmin", "mUser"})
         states.SetVisible(item, installed(SystemProgramKind::RunAs));
+    states.SetVisible("po_linsystemtools", true);
+    for (const tools::DesktopToolItem& tool : tools::DesktopToolItems())
+        states.SetVisible(tool.item, tools::DesktopToolAvailable(tool));
     return states;
 }
 
+namespace {
+
+// The Linux system tools sub-menu: the environment report and the desktop's own tools.
+void ConnectDesktopToolItems(TFormKivch& form) {
+    QMenu* menu = SubmenuOf(form, "po_linsystemtools");
+    MoveInto(form, "po_dispenvstrlin", menu, nullptr);
+    for (const tools::DesktopToolItem& tool : tools::DesktopToolItems()) {
+        QAction* item = MakeItem(form, QString::fromLatin1(tool.item), menu, nullptr);
+        std::string caption;
+        for (const std::string& word : tool.command)
+            caption += (caption.empty() ? "" : " ") + word;
+        item->setText(QString::fromStdString(caption));
+        QObject::connect(item, &QAction::triggered, &form, [&form, &tool, caption] {
+            LetMenusClose(form);
+            ReportStart(form, tools::RunDesktopTool(tool), caption);
+        });
+    }
+}
+
+} // namespace
+
 void ConnectSystemToolCommands(TFormKivch& form) {
+    ConnectDesktopToolItems(form);
     for (const char* item : {"MenuItemOpen_commandprompt", "pmcommand"})
         OnAction(form, item, [&form] { OpenConsoleHere(form, 0); });
     // The job-list menu's PowerShell item opens at the list's row (its own handler).

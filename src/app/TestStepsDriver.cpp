@@ -59,10 +59,11 @@ void TestStepsDriver::Fail(const TestStep& step, const std::string& reason) {
 
 void TestStepsDriver::RunNext() {
     if (Finished()) return;
-    // A checksum or duplicate run keeps the window live while it reads; the next step waits for
-    // its end unless a question of it is open.
+    // A checksum or duplicate run, or a folder scan, keeps the window live while it reads; the
+    // next step waits for its end unless a question of it is open.
     if (auto* form = qobject_cast<TFormKivch*>(TestMainWindow());
-        form && form->state.ListToolRunning && !QApplication::activeModalWidget()) {
+        form && (form->state.ListToolRunning || form->state.browserView.ListingInProgress) &&
+        !QApplication::activeModalWidget()) {
         QTimer::singleShot(kRetryMs, this, [this] { RunNext(); });
         return;
     }

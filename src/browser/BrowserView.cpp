@@ -223,6 +223,11 @@ bool BrowserView::ListFolder(const std::string& path, bool flat) {
 
     listingState.modeLabel = texts.searching;
     listingState.summaryText = texts.pleaseWait;
+    // A recursive search can take a while: the caption says what runs until the result shows.
+    if (view.SearchMode == 2 && window_->isVisible()) {
+        window_->setWindowTitle(Q(texts.recursiveSearch));
+        window_->repaint();
+    }
     if (IncludeFilter().empty()) SetIncludeFilter("*");
     listing::SetDirsBeforeFiles(listingState, settings.DirsBeforeFiles != 0);
 
@@ -307,6 +312,7 @@ void BrowserView::ShowListing() {
         view.ListingIdentity.clear();
     }
     ++view.ListingGeneration;
+    view.SearchMode = 0;
 
     listing::ListingGrid& grid = Grid();
     const size_t rows = grid.RowCount();

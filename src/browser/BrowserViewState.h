@@ -23,6 +23,8 @@ struct BrowserViewState {
     std::string LastListedPath;   // the listed folder with its trailing "/"; empty for none
     std::string PreviousFolder;   // the location text of the previous folder listing
     std::string PendingModeLabel; // "Found" while a search result is being listed
+    // 1 after a filtered listing, 2 after a recursive search; 0 once a listing is shown.
+    int32_t SearchMode = 0;
 
     // Texts of the last listing, shown by the status line.
     std::string VolumeFileSystem;

@@ -1,6 +1,7 @@
 #include "tools/SystemTools.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Environment.h"
 #include "platform/SystemPrograms.h"
 
 namespace tools {
@@ -64,6 +65,61 @@ int OpenPowerShellAt(const std::string& folder) {
 int StartSystemMonitor() {
     return StartDetached(platform::FindSystemProgram(platform::SystemProgramKind::SystemMonitor),
                          {}, "");
+}
+
+const std::vector<DesktopToolItem>& DesktopToolItems() {
+    static const std::vector<DesktopToolItem> items = {
+        {"po_linlshw", {"lshw"}, true},
+        {"po_lindfh", {"df", "-h"}, true},
+        {"po_lindush", {"du", "-sh", "/"}, true},
+        {"po_linid", {"id"}, true},
+        {"po_linipaddress", {"ip", "address"}, true},
+        {"po_linnetstat", {"netstat"}, true, {"ss"}},
+        {"po_linpsef", {"ps", "-ef"}, true},
+        {"po_lintop", {"top"}, true},
+        {"po_lingdisks", {"gnome-disks"}, false},
+        {"po_linglogs", {"gnome-logs"}, false},
+        {"po_gnometm", {"gnome-system-monitor"}, false},
+        {"po_kdetm", {"ksysguard"}, false, {"plasma-systemmonitor"}},
+        {"po_cinnamonsett", {"cinnamon-settings"}, false},
+        {"po_gnomecc", {"gnome-control-center"}, false},
+        {"po_gnomesw", {"gnome-software"}, false},
+        {"po_kdesyssett", {"systemsettings5"}, false, {"systemsettings"}},
+        {"po_xfcesm", {"xfce4-settings-manager"}, false},
+    };
+    return items;
+}
+
+std::string DesktopToolProgram(const DesktopToolItem& item) {
+    const std::string searchPath = platform::GetEnvironmentValue("PATH");
+    std::string found = platform::FindProgramInPath(item.command.front(), searchPath);
+    for (size_t i = 0; found.empty() && i < item.alternatives.size(); ++i)
+        found = platform::FindProgramInPath(item.alternatives[i], searchPath);
+    return found;
+}
+
+bool DesktopToolAvailable(const DesktopToolItem& item) {
+    if (DesktopToolProgram(item).empty()) return false;
+    return !item.inTerminal ||
+           !platform::FindSystemProgram(platform::SystemProgramKind::Terminal).empty();
+}
+
+int RunUnixCommand(const std::vector<std::string>& command) {
+    return RunInTerminal(command, "");
+}
+
+int RunDesktopCommand(const std::vector<std::string>& command) {
+    if (command.empty()) return platform::kExitCannotStart;
+    return StartDetached(command.front(), {command.begin() + 1, command.end()}, "");
+}
+
+int RunDesktopTool(const DesktopToolItem& item) {
+    const std::string program = DesktopToolProgram(item);
+    if (program.empty()) return platform::kExitCannotStart;
+    // The installed program (an alternative maybe) with the item's arguments.
+    std::vector<std::string> command = item.command;
+    command.front() = program;
+    return item.inTerminal ? RunUnixCommand(command) : RunDesktopCommand(command);
 }
 
 std::string FolderPartOf(const std::string& path) {

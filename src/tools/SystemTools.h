@@ -31,6 +31,33 @@ int OpenPowerShellAt(const std::string& folder);
 // kExitCannotStart when none is installed.
 int StartSystemMonitor();
 
+// One item of the "System tools" menu of a Linux desktop: a command run inside the terminal, or a
+// desktop program started on its own. alternatives: other names of the same program.
+struct DesktopToolItem {
+    const char* item;
+    std::vector<std::string> command;
+    bool inTerminal;
+    std::vector<std::string> alternatives = {};
+};
+
+// The items of the Linux system tools menu that can run here. Shell built-ins ("history") and
+// the graphical sudo front end are not among them.
+const std::vector<DesktopToolItem>& DesktopToolItems();
+
+// The program that runs item: its command's program or an alternative, found on PATH; empty
+// when none is installed.
+std::string DesktopToolProgram(const DesktopToolItem& item);
+
+// An item shows when its program is installed and, for a terminal command, a terminal too.
+bool DesktopToolAvailable(const DesktopToolItem& item);
+
+// Runs a terminal command (program and its arguments) inside the terminal.
+int RunUnixCommand(const std::vector<std::string>& command);
+// Starts a desktop program (its path first, then its arguments), not waiting for it.
+int RunDesktopCommand(const std::vector<std::string>& command);
+// Runs item as its kind says. kExitCannotStart when its program or the terminal is missing.
+int RunDesktopTool(const DesktopToolItem& item);
+
 // What the browser shows, for the folder a console opens in.
 struct ConsoleSite {
     bool inArchive = false;       // an archive is open: its address is the archive file

@@ -3,6 +3,7 @@
 #include "app/SearchCommands.h"
 
 #include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserView.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -111,4 +113,73 @@ TEST_F(SearchCommandsTest, InsideASevenZipArchiveTheFilterListsOneLevel) {
     SearchFor("*.txt", true);
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"x.txt", "z.txt"}));
     EXPECT_EQ(main->state.listingState.modeLabel, "Found");
+}
+
+TEST_F(SearchCommandsTest, TheSearchBarShowsAndHidesFromItsMenuAndKeepsTheChoice) {
+    auto* item = main->designed.Get<QAction>("pmshowsearch");
+    ASSERT_NE(item, nullptr);
+    // Hidden by the default setting.
+    EXPECT_TRUE(main->browser->PanelSearch->isHidden());
+    QWidget* handle = main->findChild<QWidget*>("splitsearch");
+    ASSERT_NE(handle, nullptr);
+    for (const bool shown : {true, false}) {
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(main->browser->PanelSearch->isVisible(), shown);
+        EXPECT_EQ(handle->isVisible(), shown);
+        EXPECT_EQ(item->isChecked(), shown);
+        EXPECT_EQ(main->state.settings.SearchBarMode, shown ? 1 : 0);
+    }
+}
+
+TEST_F(SearchCommandsTest, ResetHistoryEmptiesTheMenus) {
+    main->browserView->BrowsePath(home + "tree/");
+    for (const char* pattern : {"A", "B"})
+        SearchFor(pattern, false);
+    ASSERT_EQ(HistoryCaptions().size(), 2u);
+    main->designed.Get<QAction>("pmrsh")->trigger();
+    EXPECT_TRUE(HistoryCaptions().empty());
+    for (const std::string& entry : main->state.settings.SearchHistory)
+        EXPECT_TRUE(entry.empty());
+}
+
+TEST_F(SearchCommandsTest, TheCaptionSaysARecursiveSearchRunsUntilItsResultShows) {
+    main->browserView->BrowsePath(home + "tree/");
+    std::vector<std::string> captions;
+    QObject::connect(main.get(), &QWidget::windowTitleChanged, [&captions](const QString& title) {
+        captions.push_back(title.toStdString());
+    });
+    SearchFor("*.txt", true);
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Search (recursive, may take some time)"),
+              captions.end());
+    EXPECT_EQ(main->windowTitle().toStdString().find("Search (recursive"), std::string::npos);
+    // A filtered listing of this folder says nothing of the kind.
+    captions.clear();
+    SearchFor("*.log", false);
+    EXPECT_EQ(std::find(captions.begin(), captions.end(), "Search (recursive, may take some time)"),
+              captions.end());
+}
+
+TEST(SearchFromOutside, ShiftF3ListsTheTreesMatchesAndTheSearchBarChoiceIsSaved) {
+    ScratchUser user;
+    const std::string home = user.root().path() + "home/";
+    for (const char* name : {"tree/a.txt", "tree/b.log", "tree/sub/c.txt", "tree/sub/d.log"}) {
+        std::filesystem::create_directories(std::filesystem::path(home + name).parent_path());
+        std::ofstream(home + name) << name;
+    }
+    const std::string dump = user.root().path() + "dump.txt";
+    const auto outcome = RunProgramWith("key Shift+F3; set Editinputquery=*.txt; "
+                                        "click ButtonPanelInputOK; dump " +
+                                            dump + "; click pmshowsearch; close",
+                                        {"-ext2open", home + "tree/"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    std::vector<std::string> rows;
+    for (const std::string& line : Split(ReadText(dump), '\n'))
+        if (line.rfind("ListViewBrowser[", 0) == 0) {
+            const std::string cells = line.substr(line.find('\t') + 1);
+            rows.push_back(cells.substr(0, cells.find('\t')));
+        }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(ConfValue(ReadText(user.ConfFile()), "[show search bar, and position]"), "1");
 }

@@ -11,7 +11,9 @@
 #include "support/ScopedVariable.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,12 @@ struct FakeDesktop {
         fs::create_directories(dir);
         temp.Write("browsed dir/file.txt", "x");
     }
+    // A recording fake of program (see WriteRecorder); returns where its record comes.
+    std::string Recorder(const std::string& program) {
+        const std::string record = temp.path() + program + ".txt";
+        WriteRecorder(bin + program, record);
+        return record;
+    }
     // A fake opener that copies the file it is given; returns where the copy comes.
     std::string OpenedFileCopy() {
         const std::string copy = temp.path() + "opened.txt";
@@ -62,8 +70,7 @@ struct FakeDesktop {
 TEST(SystemToolCommands, CommandPromptOpensTheFakeTerminalInTheBrowsedFolder) {
     ScratchUser user;
     FakeDesktop desktop;
-    const std::string record = desktop.temp.path() + "terminal.txt";
-    WriteRecorder(desktop.bin + "x-terminal-emulator", record);
+    const std::string record = desktop.Recorder("x-terminal-emulator");
     ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
     const auto run =
         RunProgram("click MenuItemOpen_commandprompt; close", {"-ext2open", desktop.dir});
@@ -90,8 +97,7 @@ TEST(SystemToolCommands, EnvironmentReportReachesTheOpenerWithSecretsMasked) {
 TEST(SystemToolCommands, RunDialogHandsTheAnswerToTheOpenerAsOneArgument) {
     ScratchUser user;
     FakeDesktop desktop;
-    const std::string record = desktop.temp.path() + "opener.txt";
-    WriteRecorder(desktop.bin + "xdg-open", record);
+    const std::string record = desktop.Recorder("xdg-open");
     ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
     const auto run = RunProgram(
         "click MenuItemOpen_run; set Editinputquery=a $(touch x); click ButtonPanelInputOK; close",
@@ -139,5 +145,100 @@ TEST(SystemToolCommands, WithoutATerminalTheItemsHideAndTheCommandWarns) {
     });
     OpenConsoleHere(*form, 0);
     EXPECT_NE(text->find("127"), std::string::npos) << *text;
+    form->close();
+}
+
+TEST(SystemToolCommands, LinuxToolItemsShowOnlyWhatIsInstalled) {
+    ScratchUser user;
+    FakeDesktop desktop;
+    for (const char* program : {"x-terminal-emulator", "df", "gnome-disks"})
+        WriteFakeProgram(desktop.bin + program, "exit 0\n");
+    ScopedVariable path("PATH", desktop.bin);
+    auto form = ShownProgram({"tessaro", "-ext2open", desktop.dir});
+    ASSERT_TRUE(form);
+    for (const char* item :
+         {"po_linsystemtools", "po_dispenvstrlin", "po_lindfh", "po_lingdisks"}) {
+        auto* action = form->designed.Get<QAction>(item);
+        ASSERT_NE(action, nullptr) << item;
+        EXPECT_TRUE(action->isVisible()) << item;
+    }
+    for (const char* item : {"po_lintop", "po_linpsef", "po_gnomecc", "po_kdesyssett"}) {
+        auto* action = form->designed.Get<QAction>(item);
+        ASSERT_NE(action, nullptr) << item;
+        EXPECT_FALSE(action->isVisible()) << item;
+    }
+    // A shell built-in and the graphical sudo front end have no item at all.
+    EXPECT_EQ(form->designed.Get<QAction>("po_linhistory"), nullptr);
+    EXPECT_EQ(form->designed.Get<QAction>("po_synaptic"), nullptr);
+    EXPECT_EQ(form->designed.Get<QAction>("po_lindfh")->text(), "df -h");
+    form->close();
+}
+
+TEST(SystemToolCommands, LinuxToolsRunInTheTerminalOrOnTheirOwn) {
+    ScratchUser user;
+    FakeDesktop desktop;
+    const std::string terminal = desktop.Recorder("x-terminal-emulator");
+    const std::string disks = desktop.Recorder("gnome-disks");
+    WriteFakeProgram(desktop.bin + "df", "exit 0\n");
+    ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
+    const auto run =
+        RunProgram("click po_lindfh; click po_lingdisks; close", {"-ext2open", desktop.dir});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The command's program and its argument, each an argument of its own after the fixed
+    // script that keeps the window open.
+    const std::string recorded = WaitForFileText(terminal);
+    EXPECT_NE(recorded.find("\nsh\n" + desktop.bin + "df\n-h\n"), std::string::npos) << recorded;
+    // The desktop program gets no argument: its record is the working folder alone.
+    const std::string started = WaitForFileText(disks);
+    EXPECT_EQ(std::count(started.begin(), started.end(), '\n'), 1) << started;
+}
+
+TEST(SystemToolCommands, OpenWithOffersTheApplicationsOfTheFilesType) {
+    ScratchUser user;
+    FakeDesktop desktop;
+    const std::string record = desktop.Recorder("fake-editor");
+    const std::string home = user.root().path() + "home/";
+    fs::create_directories(home + ".local/share/applications");
+    std::ofstream(home + ".local/share/applications/fake-editor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Fake Editor\nExec=fake-editor --edit %f\n"
+           "MimeType=text/plain;\n";
+    // The system's type database, none of its applications.
+    fs::create_directories(desktop.temp.path() + "types");
+    fs::create_symlink("/usr/share/mime", desktop.temp.path() + "types/mime");
+    ScopedVariable dataDirs("XDG_DATA_DIRS", desktop.temp.path() + "types");
+    const std::string folder = desktop.temp.path() + "open/";
+    const std::string file = desktop.temp.Write("open/a $(touch x).txt", "text");
+    ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
+    const auto run =
+        RunProgram("click po_selectall; click po_open_custom; click ButtonPanelInputOK; close",
+                   {"-ext2open", folder});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string recorded = WaitForFileText(record);
+    EXPECT_EQ(recorded.substr(recorded.find('\n') + 1), "--edit\n" + file + "\n");
+    EXPECT_FALSE(fs::exists(folder + "x"));
+}
+
+TEST(SystemToolCommands, RunDialogRefusesAControlCharacter) {
+    ScratchUser user;
+    FakeDesktop desktop;
+    const std::string record = desktop.Recorder("xdg-open");
+    ScopedVariable path("PATH", desktop.bin + ":/usr/bin:/bin");
+    auto form = ShownProgram({"tessaro", "-ext2open", desktop.dir});
+    ASSERT_TRUE(form);
+    auto warning = std::make_shared<std::string>();
+    testing_support::WhenModalOpens([warning](QWidget* input) {
+        input->findChild<QComboBox*>("Editinputquery")
+            ->setEditText("a\x07"
+                          "b");
+        testing_support::WhenModalOpens([warning](QWidget* modal) {
+            if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+                *warning = label->text().toStdString();
+            testing_support::ClickButton(modal, "bok");
+        });
+        testing_support::ClickButton(input, "ButtonPanelInputOK");
+    });
+    OpenWithApplication(*form, "");
+    EXPECT_NE(warning->find("potentially dangerous command"), std::string::npos) << *warning;
+    EXPECT_FALSE(fs::exists(record));
     form->close();
 }
