@@ -2,6 +2,7 @@
 
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "app/BrowserViewCommands.h"
 #include "app/CodePageMenus.h"
 #include "app/DeletionCommands.h"
 #include "app/GeneralOptions.h"
@@ -128,6 +129,10 @@ void MainWindowHooks::FillRecentGrid() {
 
 void MainWindowHooks::LoadLayout(const std::string& path) {
     ::LoadLayout(form_, LayoutGrid::None, path);
+}
+
+void MainWindowHooks::SetFlatArchives(uint8_t archiveBrowserStyle) {
+    ::SetFlatArchives(form_, archiveBrowserStyle);
 }
 
 bool MainWindowHooks::FlatViewActive() {

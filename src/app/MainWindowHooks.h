@@ -38,6 +38,7 @@ public:
     void ApplyTarPipeOption() override;
     void ApplyUntarPipeOption() override;
     void LoadLayout(const std::string& path) override;
+    void SetFlatArchives(uint8_t archiveBrowserStyle) override;
 
     // Saving the state.
     void HideMainWindow() override;

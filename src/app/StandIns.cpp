@@ -21,7 +21,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"UpdateAboutPage", "About and help pages"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
-        {"SetViewPreset", "browser commands: view presets"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"DetectRar", "verification of shipped programs: RAR"},
@@ -33,8 +32,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"AddSelectionToArchive", "archive creation: from the browser"},
         {"ConvertSelection", "archive creation: conversion"},
         {"SplitSelection", "archive creation: split"},
-        {"CreateNewFolder", "browser commands: new folder"},
-        {"ToggleBookmarksPanel", "browser commands: bookmarks panel"},
         {"VerifyBinaries", "verification of shipped programs"},
         {"EditArchiveComment", "archive listing: comments"},
         {"SelectOptionsPage", "tool bar look and title tabs"},
@@ -42,9 +39,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"FitToolbarGroups", "tool bar, side panel and window layout"},
         {"OpenThemesPage", "About and help pages"},
         {"shiftctrlF9Execute", "task options: advanced filters"},
-        {"ExploreInSystem", "browser commands: explore"},
-        {"ShowProperties", "browser commands: properties"},
-        {"WebSearch", "browser commands: web search"},
         {"SyncEditedFiles", "archive creation: edited previews"},
         {"ClearEditedFiles", "archive creation: edited previews"},
     };
@@ -128,10 +122,6 @@ void ClearPendingTwoStepExtraction(AppState& state) {
 
 void DetectRar(AppState& state) {
     RecordStandIn(state, "DetectRar");
-}
-
-void SetViewPreset(AppState& state, int /*style*/) {
-    RecordStandIn(state, "SetViewPreset");
 }
 
 void RunFunctionByCaption(AppState& state, const std::string& /*caption*/) {

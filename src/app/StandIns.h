@@ -38,8 +38,6 @@ void CheckBoxEnumdClick(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);
 // Looks for the RAR executable for the custom tool's RAR panel.
 void DetectRar(AppState& state);
-// Switches the browser to a view style (1 details) at the current icon size.
-void SetViewPreset(AppState& state, int style);
 // Runs the command whose caption is given (the functions list of the navigation tree).
 void RunFunctionByCaption(AppState& state, const std::string& caption);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
