@@ -60,6 +60,7 @@ struct PageState {
     bool ExtractCancelRunning = false; // the extract page's Cancel is being handled
     // The archive page keeps its options once after an update of the open archive was prepared.
     bool KeepAddOptionsOnce = false;
+    int PreviousSidePanelKind = 0; // what the bottom panel showed before its content now
     // The title tab last selected in each group (1 = the first); 0 before any.
     int SelectedAddTitle = 0;
     int SelectedExtractTitle = 0;

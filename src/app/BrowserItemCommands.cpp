@@ -3,6 +3,7 @@
 #include "app/ArchivePage.h"
 #include "app/LocationCommands.h"
 #include "app/MainWindowAccess.h"
+#include "app/SelectionCommands.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "listing/ListingGrid.h"
@@ -15,6 +16,7 @@
 #include "util/UnitWeb.h"
 #include "util/WebSearchSites.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +26,10 @@ namespace {
 namespace col = listing::column;
 
 constexpr int kTextCopyPath = 386;
+// Labels of the properties message.
+constexpr int kTextName = 1062, kTextPath = 1119, kTextType = 1247, kTextSize = 1193,
+              kTextFiles = 962, kTextFolders = 970, kTextModified = 194, kTextCreated = 192,
+              kTextAccessed = 191, kTextAttributes = 829;
 
 bool Marked(const listing::ListingGrid& grid, size_t row) {
     return grid.Cell(row, col::kSelection) == "1";
@@ -36,15 +42,14 @@ size_t MarkedCount(const listing::ListingGrid& grid) {
     return count;
 }
 
-// The last element of the address; empty at the computer view.
-std::string CurrentFolderName(TFormKivch& form) {
+} // namespace
+
+std::string GetCurrentFolderName(TFormKivch& form) {
     if (form.browserView->IsComputerView()) return {};
     std::string address = Location(form);
     if (!address.empty() && address.back() == '/') address.pop_back();
     return address.substr(address.find_last_of('/') + 1);
 }
-
-} // namespace
 
 void WebSearch(TFormKivch& form, const std::string& text) {
     TFormWeb* web = form.windows.FormWeb;
@@ -58,12 +63,10 @@ void WebSearch(TFormKivch& form, const std::string& text) {
 }
 
 void WebSearchCurrentName(TFormKivch& form) {
-    const listing::ListingGrid& grid = form.browserView->Grid();
-    const size_t row = form.browserView->FocusedListingRow();
-    if (MarkedCount(grid) == 0 || row == 0 || row >= grid.RowCount())
-        WebSearch(form, CurrentFolderName(form));
+    if (NoMarkedItem(form) != 0)
+        WebSearch(form, GetCurrentFolderName(form));
     else
-        WebSearch(form, std::string(grid.NamePart(row)));
+        WebSearch(form, std::string(form.browserView->Grid().NamePart(ListingCurrentRow(form))));
 }
 
 bool SaveCopyAs(TFormKivch& form) {
@@ -129,6 +132,79 @@ void CopyPathsToClipboard(TFormKivch& form) {
     paths->exec();
 }
 
+PropertiesLabels PropertiesLabelsOf(TFormKivch& form) {
+    PropertiesLabels labels;
+    labels.name = Text(form, kTextName);
+    labels.path = Text(form, kTextPath);
+    labels.type = Text(form, kTextType);
+    labels.size = Text(form, kTextSize);
+    labels.fileCount = Text(form, kTextFiles);
+    labels.folderCount = Text(form, kTextFolders);
+    labels.modified = Text(form, kTextModified);
+    labels.created = Text(form, kTextCreated);
+    labels.accessed = Text(form, kTextAccessed);
+    labels.attributes = Text(form, kTextAttributes);
+    return labels;
+}
+
+void ShowItemProperties(TFormKivch& form, const std::vector<std::string>& paths) {
+    ShowShellProperties(paths, PropertiesLabelsOf(form), *form.windows.FormDlg,
+                        FolderScanSettings{uint8_t(form.state.settings.ShowHiddenItems)});
+}
+
+void ShowProperties(TFormKivch& form) {
+    const listing::ListingGrid& grid = form.browserView->Grid();
+    const bool focusedMarked = NoMarkedItem(form) == 0;
+    std::vector<std::string> paths;
+    if (!InFileBrowser(form)) {
+        paths.push_back(Location(form));
+    } else if (form.browserView->IsComputerView()) {
+        // Nothing marked: the computer itself.
+        if (!focusedMarked) {
+            form.windows.FormDlg->ShowInfoMessage(
+                DescribeComputerProperties(PropertiesLabelsOf(form)));
+            return;
+        }
+        paths.push_back(grid.Cell(ListingCurrentRow(form), col::kPath));
+    } else {
+        for (size_t row = 1; row < grid.RowCount(); ++row)
+            if (Marked(grid, row)) paths.push_back(grid.Cell(row, col::kPath));
+        if (!focusedMarked) paths.push_back(Location(form));
+    }
+    ShowItemProperties(form, paths);
+}
+
+void ExploreInSystem(TFormKivch& form, int kind) {
+    const ShellOpenContext shell = MainShellContext(form);
+    if (kind == 2) {
+        platform::OpenWithApplication("trash:///", shell.opener);
+        return;
+    }
+    if (kind != 1) return;
+    if (!InFileBrowser(form)) {
+        ExploreLocation(form, Location(form)); // the archive file, selected in its folder
+        return;
+    }
+    const listing::ListingGrid& grid = form.browserView->Grid();
+    const size_t row = ListingCurrentRow(form);
+    const bool focusedMarked = NoMarkedItem(form) == 0;
+    if (form.browserView->IsComputerView()) {
+        if (focusedMarked)
+            ShellOpen(grid.Cell(row, col::kPath), shell, *form.windows.FormDlg);
+        else
+            ExploreSelect("/", shell);
+        return;
+    }
+    if (!focusedMarked) {
+        ShellOpen(Location(form), shell, *form.windows.FormDlg);
+    } else if (grid.IsFolderRow(row)) {
+        ShellOpen(grid.Cell(row, col::kPath), shell, *form.windows.FormDlg);
+    } else {
+        const std::string path = grid.Cell(row, col::kPath);
+        ExploreLocation(form, path.empty() ? Location(form) : path);
+    }
+}
+
 void BringMainWindowToFront(TFormKivch& form) {
     form.raise();
     form.activateWindow();
@@ -137,6 +213,15 @@ void BringMainWindowToFront(TFormKivch& form) {
 void ConnectBrowserItemCommands(TFormKivch& form) {
     for (const char* name : {"pmcpypath", "po_copypath", "pmCopyPath", "MenuItemCopypathsMenu"})
         OnAction(form, name, [&form] { CopyPathsToClipboard(form); });
-    OnAction(form, "MenuItemOpen_saveas", [&form] { SaveCopyAs(form); });
+    for (const char* name : {"munsavecopy", "po_savecopy"})
+        OnAction(form, name, [&form] { SaveCopyAs(form); });
     OnAction(form, "mwebsearch", [&form] { WebSearchCurrentName(form); });
+    for (const char* name : {"MenuItemProperties", "pmproperties", "pmmorefun_properties"})
+        OnAction(form, name, [&form] { ShowProperties(form); });
+    for (const char* name : {"MenuItemOpen_explore", "pmexplore"})
+        OnAction(form, name, [&form] { ExploreInSystem(form, 1); });
+    OnAction(form, "mexploretrash", [&form] { ExploreInSystem(form, 2); });
+    if (auto* button = form.designed.Get<QAbstractButton>("ButtonProperties"))
+        QObject::connect(button, &QAbstractButton::clicked, &form,
+                         [&form] { ShowProperties(form); });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "util/ShellOpen.h"
+
 #include <string>
+#include <vector>
 
 class TFormKivch;
 
@@ -19,6 +22,18 @@ bool SaveCopyAs(TFormKivch& form);
 // location alone when nothing is marked; inside an archive its path and an empty line first.
 std::string MarkedPathsText(TFormKivch& form);
 void CopyPathsToClipboard(TFormKivch& form);
+// The last element of the address; empty at the computer view.
+std::string GetCurrentFolderName(TFormKivch& form);
+// The properties labels in the language in use.
+PropertiesLabels PropertiesLabelsOf(TFormKivch& form);
+// The properties of the paths: the file manager's window, else the program's information.
+void ShowItemProperties(TFormKivch& form, const std::vector<std::string>& paths);
+// The open archive; else the marked items and, when the focused row is not marked, the folder
+// shown; at the computer view the marked drive, or with nothing marked the computer itself.
+void ShowProperties(TFormKivch& form);
+// 1: the location in the file manager (the open archive or a marked file selected in its
+// folder, a marked folder or the folder shown opened); 2: the trash.
+void ExploreInSystem(TFormKivch& form, int kind);
 // Raise and activate.
 void BringMainWindowToFront(TFormKivch& form);
 

@@ -3,6 +3,7 @@
 #include "app/AddressBarWindow.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePasswords.h"
+#include "app/BrowserItemCommands.h"
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
 #include "app/ClipboardCommands.h"
@@ -31,7 +32,6 @@
 #include "util/ArchiveTypes.h"
 #include "util/PreviewEdits.h"
 #include "util/ProcessLaunch.h"
-#include "util/ShellOpen.h"
 #include "util/UnitDlg.h"
 
 #include <QAction>
@@ -329,7 +329,7 @@ void BrowserListInput::ListViewBrowserKeyDown(QKeyEvent* event) {
     BrowserView& view = *form_.browserView;
     switch (browser::EnterActionFor(ModifiersOf(event->modifiers()), view.IsComputerView())) {
     case browser::EnterAction::ShowProperties:
-        ShowShellProperties(MarkedPaths(), PropertiesLabels{}, *form_.windows.FormDlg);
+        ShowProperties(form_);
         return;
     case browser::EnterAction::ExtractToNewFolder:
     case browser::EnterAction::Extract:

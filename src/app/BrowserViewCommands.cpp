@@ -1,8 +1,12 @@
 #include "app/BrowserViewCommands.h"
 
 #include "app/BrowserPage.h"
+#include "app/KeyboardActions.h"
 #include "app/MainWindowAccess.h"
 #include "app/SessionCommands.h"
+#include "app/SidePanelWindow.h"
+#include "app/StartupRules.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserColumns.h"
 #include "browser/BrowserView.h"
@@ -70,6 +74,8 @@ void SetToolbarPreset(TFormKivch& form, int preset) {
     if (stored >= 1 && stored <= 3)
         for (size_t k = 0; k < kToolbarItems.size(); ++k)
             SetChecked(form, kToolbarItems[k], int(k) + 1 == stored);
+    // The start-up sequence has laid the bar out already for the stored set.
+    if (preset != -1) ApplyToolbarStyle(form);
 }
 
 void SetStylePreset(TFormKivch& form, int style, bool restart) {
@@ -102,6 +108,22 @@ void SetDirsBeforeFilesOption(TFormKivch& form, bool on) {
     form.state.settings.DirsBeforeFiles = on ? 1 : 0;
     SetChecked(form, "mdirbeforefiles", on);
     if (BrowserPageShown(form)) RefreshListing(form);
+}
+
+void SetFlatArchives(TFormKivch& form, uint8_t state) {
+    form.state.settings.ArchiveBrowserStyle = state;
+    for (const char* name : {"mFlatArchives", "pmflatarchives"})
+        SetChecked(form, name, state != 0);
+}
+
+void ToggleBookmarksPanel(TFormKivch& form) {
+    auto* bookmarks = form.designed.Get<QWidget>("StringGridBookmarks");
+    if (bookmarks == nullptr || !bookmarks->isVisible()) {
+        ShowSidePanel(form, "bookmarks");
+        return;
+    }
+    const std::string before = BottomPanelName(form.state.pages.PreviousSidePanelKind);
+    if (!before.empty()) ShowSidePanel(form, before);
 }
 
 void EnterImmersiveMode(TFormKivch& form) {
@@ -140,5 +162,13 @@ void ConnectBrowserViewCommands(TFormKivch& form) {
         if (BrowserPageShown(form)) RefreshListing(form);
     });
     OnAction(form, "mimmersive", [&form] { EnterImmersiveMode(form); });
+    for (const char* name : {"mFlatArchives", "pmflatarchives"})
+        OnAction(form, name, [&form] {
+            SetFlatArchives(form, form.state.settings.ArchiveBrowserStyle == 1 ? 0 : 1);
+            f5refreshExecute(form);
+        });
+    for (const char* name : {"MenuItemOpen_organizebookmarks", "pmorganizebookmarks",
+                             "pmtabsbookmarkorg", "pmbcorganizebookmarks"})
+        OnAction(form, name, [&form] { ToggleBookmarksPanel(form); });
     SetChecked(form, "mdirbeforefiles", form.state.settings.DirsBeforeFiles != 0);
 }

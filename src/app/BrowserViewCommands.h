@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class TFormKivch;
 
 // The browser's view menus: the checksum column, the search switches, the tool bar set, the
@@ -20,6 +22,10 @@ void ShowSmartSortCheck(TFormKivch& form);
 void RefreshListing(TFormKivch& form);
 // "Sort dirs before files" on or off, the listing sorted again.
 void SetDirsBeforeFilesOption(TFormKivch& form, bool on);
+// "[archive browser style]" := state; the flat-archive items ticked unless it is 0.
+void SetFlatArchives(TFormKivch& form, uint8_t state);
+// The bookmarks in the bottom panel, or, when they show, what the panel showed before.
+void ToggleBookmarksPanel(TFormKivch& form);
 // The main window without its border, maximised.
 void EnterImmersiveMode(TFormKivch& form);
 

@@ -5,10 +5,10 @@
 #include "app/DeletionCommands.h"
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
-#include "app/SelectionCommands.h"
 #include "app/OpenItems.h"
-#include "app/StandIns.h"
+#include "app/SelectionCommands.h"
 #include "app/UnitKivch.h"
+#include "app/ViewCommands.h"
 #include "browser/BrowserListModel.h"
 #include "browser/BrowserView.h"
 #include "listing/ListingSort.h"
@@ -67,7 +67,7 @@ bool ListToolStart(TFormKivch& form, std::string& scope, bool resolveNeutral, si
     }
     if (form.state.settings.BrowserViewStyle != 0) {
         // The details view shows the columns written; switching to it loses the selection.
-        SetViewPreset(form.state, 1);
+        SetViewPreset(form, 1, form.state.settings.BrowserIconSize);
         if (scope == "selected") scope = "displayed";
     }
     if (scope != "selected") {

@@ -5,11 +5,14 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePasswords.h"
 #include "app/BookmarksWindow.h"
+#include "app/BrowserItemCommands.h"
+#include "app/BrowserViewCommands.h"
 #include "app/ChecksumCommands.h"
 #include "app/ClipboardCommands.h"
 #include "app/DirectExtraction.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/FunctionsMenuRules.h"
+#include "app/ListingCommands.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
@@ -19,9 +22,11 @@
 #include "app/OptionsPages.h"
 #include "app/RenameCommands.h"
 #include "app/SearchCommands.h"
+#include "app/SelectionCommands.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
 #include "options/UnitPM.h"
 #include "util/UnitInput.h"
 
@@ -46,6 +51,13 @@ std::string CommentCaption(TFormKivch& form) {
 void SearchAll(TFormKivch& form) {
     if (auto* filter = form.designed.Get<QLineEdit>("EditUn7zaFilter")) filter->setText("*");
     SearchPrompt(form);
+}
+
+// The focused row's name when it is marked, else nothing.
+void WebSearchFocusedName(TFormKivch& form) {
+    WebSearch(form, NoMarkedItem(form) == 0
+                        ? std::string(form.browserView->Grid().NamePart(ListingCurrentRow(form)))
+                        : std::string());
 }
 
 using Command = std::function<void(TFormKivch&)>;
@@ -82,6 +94,11 @@ const std::map<std::string, Command>& Commands() {
         {"MoveItemsTo", [](TFormKivch& f) { MoveItemsTo(f, ""); }},
         {"OpenInNewWindow", [](TFormKivch& f) { OpenInNewWindow(f, 1, ""); }},
         {"VerifyBinaries", [](TFormKivch& f) { VerifyBinaries(f); }},
+        {"CreateNewFolder", [](TFormKivch& f) { CreateNewFolder(f); }},
+        {"ToggleBookmarksPanel", [](TFormKivch& f) { ToggleBookmarksPanel(f); }},
+        {"ExploreInSystem", [](TFormKivch& f) { ExploreInSystem(f, 1); }},
+        {"ShowProperties", [](TFormKivch& f) { ShowProperties(f); }},
+        {"WebSearch", WebSearchFocusedName},
     };
     return commands;
 }

@@ -1,5 +1,6 @@
 #include "app/ImageViewerCommands.h"
 
+#include "app/BrowserItemCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -117,7 +118,7 @@ void ConnectImageViewer(TFormKivch& form) {
         ExploreSelect(path, shellContext());
     };
     viewer.hooks.showProperties = [&form](const std::string& path) {
-        ShowShellProperties({path}, PropertiesLabels{}, *form.windows.FormDlg);
+        ShowItemProperties(form, {path});
     };
     if (auto* item = form.designed.Get<QAction>("MenuItemViewImage"))
         QObject::connect(item, &QAction::triggered, &form, [&form] { ViewSelection(form); });

@@ -214,8 +214,8 @@ void WebSearchSelected(TFormKivch& form) {
     WebSearch(form, row == 0 ? std::string() : ShownList(form).Cell(row, kJobColName));
 }
 
-void ShowProperties(TFormKivch& form) {
-    ShowShellProperties(MarkedPaths(form), PropertiesLabels{}, *form.windows.FormDlg);
+void ShowJobListProperties(TFormKivch& form) {
+    ShowItemProperties(form, MarkedPaths(form));
 }
 
 void PreviewTaskListItem(TFormKivch& form, const std::string& kind) {
@@ -438,7 +438,7 @@ void ConnectJobListMenu(TFormKivch& form) {
     });
     OnItem(form, "MenuItemPW", [&form] { SetPassword(form); });
     OnItem(form, "mwebs", [&form] { WebSearchSelected(form); });
-    OnItem(form, "mProperties", [&form] { ShowProperties(form); });
+    OnItem(form, "mProperties", [&form] { ShowJobListProperties(form); });
     QObject::connect(form.menus->PopupLayout, &QMenu::aboutToShow, &form, [&form] {
         UpdateJobListOpenWithAppMenu(form);
         HideComputerRootItems(form);

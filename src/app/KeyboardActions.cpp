@@ -5,6 +5,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
+#include "app/BrowserItemCommands.h"
 #include "app/BrowserViewCommands.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractPage.h"
@@ -195,10 +196,12 @@ void F3Search(TFormKivch& form) {
 }
 
 void WebSearchKey(TFormKivch& form) {
-    RecordStandIn(form.state, BrowserShown(form) ? "WebSearchCurrentName"
-                              : ArchivePageShown(form) || ExtractPageShown(form)
-                                  ? "WebSearchSelected"
-                                  : "WebSearch");
+    if (BrowserShown(form))
+        WebSearchCurrentName(form);
+    else if (ArchivePageShown(form) || ExtractPageShown(form))
+        TriggerItem("mwebs")(form); // the job lists' own web search
+    else
+        WebSearch(form, "");
 }
 
 void NavigationMenuBelowBars(TFormKivch& form) {

@@ -2,6 +2,7 @@
 
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "app/BrowserViewCommands.h"
 #include "app/CodePageMenus.h"
 #include "app/DeletionCommands.h"
 #include "app/GeneralOptions.h"
@@ -133,6 +134,10 @@ void MainWindowHooks::LoadLayout(const std::string& path) {
 
 void MainWindowHooks::DetectRar() {
     ::DetectRar(form_);
+}
+
+void MainWindowHooks::SetFlatArchives(uint8_t archiveBrowserStyle) {
+    ::SetFlatArchives(form_, archiveBrowserStyle);
 }
 
 bool MainWindowHooks::FlatViewActive() {

@@ -39,6 +39,7 @@ public:
     void ApplyUntarPipeOption() override;
     void LoadLayout(const std::string& path) override;
     void DetectRar() override;
+    void SetFlatArchives(uint8_t archiveBrowserStyle) override;
 
     // Saving the state.
     void HideMainWindow() override;

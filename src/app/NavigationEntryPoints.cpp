@@ -52,6 +52,10 @@ void ConnectNavigationEntryPoints(TFormKivch& form) {
     }
     Connect(form, "MenuItemOpen_path", [&form] { ShowOpenPathDialog(form); });
     Connect(form, "pmquickop", [&form] { BrowseChosenFolder(form); });
+    // Up from the computer view: a folder dialog on the desktop.
+    form.browserView->upFromComputerView = [&form] {
+        ChooseAndBrowseFolder(form, form.state.settings.DesktopPath);
+    };
 }
 
 void GoToPlace(TFormKivch& form, const std::string& keyword) {

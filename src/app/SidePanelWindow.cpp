@@ -287,6 +287,8 @@ void ShowSidePanel(TFormKivch& form, const std::string& name) {
     const int code = browser::BottomPanelCode(name);
     if (code < 0) return;
 
+    if (code != settings.StatusBarView)
+        form.state.pages.PreviousSidePanelKind = settings.StatusBarView;
     settings.StatusBarView = code;
     for (int list = 2; list <= 4; ++list)
         if (auto* view = form.designed.Get<QWidget>(QString::fromLatin1(BottomListOf(list))))

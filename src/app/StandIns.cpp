@@ -17,7 +17,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetExtractLayoutState", "extraction"},
         {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
-        {"SetViewPreset", "browser commands: view presets"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"PrepareExtraction", "extraction: the list from the browser"},
@@ -27,16 +26,11 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"AddSelectionToArchive", "archive creation: from the browser"},
         {"ConvertSelection", "archive creation: conversion"},
         {"SplitSelection", "archive creation: split"},
-        {"CreateNewFolder", "browser commands: new folder"},
-        {"ToggleBookmarksPanel", "browser commands: bookmarks panel"},
         {"EditArchiveComment", "archive listing: comments"},
         {"SelectOptionsPage", "tool bar look and title tabs"},
         {"SelectAppsTitleTab", "tool bar look and title tabs"},
         {"FitToolbarGroups", "tool bar, side panel and window layout"},
         {"shiftctrlF9Execute", "task options: advanced filters"},
-        {"ExploreInSystem", "browser commands: explore"},
-        {"ShowProperties", "browser commands: properties"},
-        {"WebSearch", "browser commands: web search"},
     };
     return registry;
 }
@@ -98,10 +92,6 @@ void CheckBoxEnumdClick(AppState& state) {
 
 void ClearPendingTwoStepExtraction(AppState& state) {
     RecordStandIn(state, "ClearPendingTwoStepExtraction");
-}
-
-void SetViewPreset(AppState& state, int /*style*/) {
-    RecordStandIn(state, "SetViewPreset");
 }
 
 void ActOnDropTarget(AppState& state, const std::string& /*item*/) {

@@ -32,8 +32,6 @@ void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
 void CheckBoxEnumdClick(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);
-// Switches the browser to a view style (1 details) at the current icon size.
-void SetViewPreset(AppState& state, int style);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
 void ActOnDropTarget(AppState& state, const std::string& item);
 // The settings title (and its highlight shape) remembered and highlighted; the page itself is

@@ -7,8 +7,8 @@
 #include "app/SearchCommands.h"
 #include "app/SessionCommands.h"
 #include "app/SidePanelWindow.h"
-#include "app/StandIns.h"
 #include "app/UnitKivch.h"
+#include "app/ViewCommands.h"
 #include "app/WidgetNames.h"
 #include "appearance/ThemeColors.h"
 #include "browser/SidePanelRules.h"
@@ -56,9 +56,7 @@ void ApplyLookPreset(TFormKivch& form, const std::string& item) {
     state.settings.ShowMenuBar = preset->showMenuBar;
     SetToolbarSize(form, preset->toolbarSize);
     SetSidebarMode(form, preset->sidebarMode);
-    SetViewPreset(state, preset->viewStyle);
-    state.settings.BrowserViewStyle = preset->viewStyle - 1;
-    state.settings.BrowserIconSize = preset->iconPreset;
+    SetViewPreset(form, preset->viewStyle, preset->iconPreset);
     ShowSidePanel(form, preset->bottomPanel);
     SetStylePreset(form, preset->addressBarStyle);
     SaveAndRestart(form);

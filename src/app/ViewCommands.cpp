@@ -1,6 +1,8 @@
 #include "app/ViewCommands.h"
 
 #include "app/BrowserPage.h"
+#include "app/BrowserViewCommands.h"
+#include "app/KeyboardActions.h"
 #include "app/MainWindowGraphics.h"
 #include "app/SessionCommands.h"
 #include "app/UnitKivch.h"
@@ -101,13 +103,28 @@ void ForceThumbnails(TFormKivch& form) {
     form.browserView->QueueThumbnails(true);
 }
 
-void ChooseSizePreset(TFormKivch& form, int preset) {
+void SetViewPreset(TFormKivch& form, int style, int size) {
     AppState& state = form.state;
-    const browser::ViewPresetChoice choice =
-        browser::ChooseViewPreset(state.settings.LastBrowserPreset, preset);
-    state.settings.BrowserViewStyle = choice.viewStyle;
-    SetThumbnails(form, choice.thumbnails);
-    SetIconSize(form, preset);
+    if (style >= 1 && style <= 3) {
+        QAbstractItemView* list = form.browserView->ActiveList();
+        list->setUpdatesEnabled(false);
+        const browser::ViewPresetChoice choice = browser::ChooseViewPreset(style, size);
+        state.settings.BrowserViewStyle = choice.viewStyle;
+        SetThumbnails(form, choice.thumbnails);
+        // Fresh thumbnails; the icon size reloads the location once.
+        form.browserView->ClearListingSignatures();
+        SetIconSize(form, size);
+        if (style == 1)
+            if (QAction* fit = KeyActionNamed(form, "ctrlaltA")) fit->trigger();
+        list->setUpdatesEnabled(true);
+    } else if (!form.browser->PanelOpen->isHidden()) {
+        RefreshListing(form);
+    }
+    state.settings.LastBrowserPreset = style;
+}
+
+void ChooseSizePreset(TFormKivch& form, int preset) {
+    SetViewPreset(form, form.state.settings.LastBrowserPreset, preset);
 }
 
 void ChooseZoom(TFormKivch& form, int percent) {
@@ -143,6 +160,10 @@ void ConnectViewCommands(TFormKivch& form) {
     on("pmrendersharp", [&form] { ChooseRenderingStyle(form, 1); });
     on("pmrendersoft", [&form] { ChooseRenderingStyle(form, 2); });
     on("mthumbimages", [&form] { ToggleThumbnails(form); });
+    for (const auto& [item, style] :
+         {std::pair<const char*, int>{"pmstyle1", 1}, {"pmstyle3", 2}, {"pmstyle5", 3}})
+        on(item,
+           [&form, style] { SetViewPreset(form, style, form.state.settings.BrowserIconSize); });
     on("MenuItemForceThumbnails", [&form] { ForceThumbnails(form); });
     auto* keys = new ListKeys(form);
     form.browser->ListViewBrowser->installEventFilter(keys);

@@ -15,6 +15,10 @@ void SetThumbnails(TFormKivch& form, int on);
 void ToggleThumbnails(TFormKivch& form);
 // "View thumbnails": every picture row of the folder listing, above the threshold too.
 void ForceThumbnails(TFormKivch& form);
+// A view preset: style 1 details, 2 list, 3 icons at icon-size preset size (0..6). Thumbnails
+// are on in the icon view and from size 3 on; the details view fits its columns. Any other
+// style changes no view but is still remembered as the last preset; the location is reloaded.
+void SetViewPreset(TFormKivch& form, int style, int size);
 // The icon-size items: the view style of the last preset with size preset n.
 void ChooseSizePreset(TFormKivch& form, int preset);
 // A zoom item: the window scaled by percent / the zoom now, the zoom stored; after the start

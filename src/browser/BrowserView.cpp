@@ -788,7 +788,10 @@ void BrowserView::GoUpFolder() {
         if (slash != std::string::npos) BrowsePath(archive.substr(0, slash + 1));
         return;
     }
-    if (IsComputerView()) return;
+    if (IsComputerView()) {
+        if (upFromComputerView) upFromComputerView();
+        return;
+    }
     const auto parent = browser::ParentForMissingFolder(Location());
     if (parent)
         BrowsePath(*parent);

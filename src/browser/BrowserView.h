@@ -133,6 +133,8 @@ public:
     // The program's picture of a name such as "bmp16_search"; unset (or an empty answer), the
     // style's standard pictures stand in.
     std::function<QIcon(const std::string& member)> iconBitmap;
+    // Up was asked for at the computer view.
+    std::function<void()> upFromComputerView;
     // The archive page's output menu chose a drive: root is its mount path.
     std::function<void(const std::string& root)> archiveDriveChosen;
 

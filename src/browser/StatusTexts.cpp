@@ -10,18 +10,6 @@ namespace browser {
 
 namespace {
 
-const platform::MountEntry* MountHolding(const std::string& path,
-                                         const std::vector<platform::MountEntry>& mounts) {
-    const std::string folder = path.empty() || path.back() == '/' ? path : path + "/";
-    const platform::MountEntry* found = nullptr;
-    for (const platform::MountEntry& mount : mounts)
-        // The longest mount point wins; a later mount over the same point hides the earlier.
-        if (folder.compare(0, mount.mountPoint.size(), mount.mountPoint) == 0 &&
-            (!found || mount.mountPoint.size() >= found->mountPoint.size()))
-            found = &mount;
-    return found;
-}
-
 std::string NearestExistingFolder(const std::string& path) {
     namespace fs = std::filesystem;
     fs::path p(path);
@@ -41,7 +29,7 @@ bool QualifiesForMeasurement(const std::string& path,
                              const BrowserTexts& texts) {
     if (path.empty() || path.find('/') == std::string::npos) return false;
     if (path == texts.computerRoot || path == "Computer's root") return false;
-    const platform::MountEntry* mount = MountHolding(path, mounts);
+    const platform::MountEntry* mount = platform::MountHolding(path, mounts);
     return !(mount && platform::IsNetworkFileSystem(mount->fileSystemType));
 }
 

@@ -1,7 +1,9 @@
 #include "platform/Environment.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <pwd.h>
+#include <sstream>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +53,47 @@ std::string MachineName() {
     utsname names{};
     if (uname(&names) != 0) return {};
     return names.machine;
+}
+
+std::string HostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+std::string KernelDescription() {
+    utsname names{};
+    if (uname(&names) != 0) return {};
+    return std::string(names.sysname) + " " + names.release + " " + names.machine;
+}
+
+std::string OsReleaseName(const std::string& osReleaseText) {
+    std::string pretty, plain;
+    std::istringstream lines(osReleaseText);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        const std::string key = line.substr(0, equals);
+        if (key == "PRETTY_NAME") pretty = value;
+        if (key == "NAME") plain = value;
+    }
+    return pretty.empty() ? plain : pretty;
+}
+
+std::string OperatingSystemName() {
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream file(path);
+        if (!file) continue;
+        std::ostringstream text;
+        text << file.rdbuf();
+        return OsReleaseName(text.str());
+    }
+    return {};
 }
 
 } // namespace platform

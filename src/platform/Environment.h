@@ -21,6 +21,16 @@ std::string CurrentFolder();
 std::string KernelVersion();
 std::string MachineName();
 
+// The machine's host name; empty when it cannot be read.
+std::string HostName();
+// The kernel's name, full release and machine ("Linux 6.1.0-18-amd64 x86_64").
+std::string KernelDescription();
+// The system's name from os-release text (PRETTY_NAME, else NAME, quotes removed); empty
+// when it names none.
+std::string OsReleaseName(const std::string& osReleaseText);
+// OsReleaseName of /etc/os-release, else of /usr/lib/os-release.
+std::string OperatingSystemName();
+
 // Appends the separator when the text is not empty and does not end with one.
 std::string WithTrailingSeparator(std::string path);
 

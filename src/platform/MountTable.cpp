@@ -85,4 +85,14 @@ std::string NetworkSourceOfMountPoint(const std::string& path) {
     return found;
 }
 
+const MountEntry* MountHolding(const std::string& path, const std::vector<MountEntry>& table) {
+    const std::string folder = path.empty() || path.back() == '/' ? path : path + "/";
+    const MountEntry* best = nullptr;
+    for (const MountEntry& entry : table)
+        if (folder.compare(0, entry.mountPoint.size(), entry.mountPoint) == 0 &&
+            (best == nullptr || entry.mountPoint.size() >= best->mountPoint.size()))
+            best = &entry;
+    return best;
+}
+
 } // namespace platform

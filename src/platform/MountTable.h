@@ -25,4 +25,9 @@ std::vector<MountEntry> ReadMountTable();
 // The source of a network file system mounted exactly at path; empty otherwise.
 std::string NetworkSourceOfMountPoint(const std::string& path);
 
+// The mount that holds path (a full path): the entry of table with the longest mount point that
+// is a folder prefix of it; a later mount over the same point hides the earlier. nullptr when
+// none is.
+const MountEntry* MountHolding(const std::string& path, const std::vector<MountEntry>& table);
+
 } // namespace platform

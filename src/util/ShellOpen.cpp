@@ -2,14 +2,17 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/DesktopFileManager.h"
+#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
+#include "platform/MountTable.h"
 #include "platform/OpenWithApplication.h"
 #include "util/CommandLineSafety.h"
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
 
 #include <ctime>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -28,26 +31,6 @@ bool StartOpener(const std::string& path, const std::string& opener) {
 std::string FolderPart(const std::string& path) {
     size_t cut = path.rfind('/');
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-// Bytes below a folder, links and other file systems' folders not entered.
-uint64_t FolderTotal(const std::string& folder) {
-    uint64_t total = 0;
-    std::vector<std::string> pending = {folder};
-    while (!pending.empty()) {
-        std::string current = std::move(pending.back());
-        pending.pop_back();
-        auto items = platform::ListFolder(current);
-        if (!items) continue;
-        for (const platform::ItemInfo& item : *items) {
-            if (item.kind == platform::ItemKind::File) total += item.size;
-            if (item.kind == platform::ItemKind::Folder) {
-                const std::string child = current + "/" + item.name;
-                if (!platform::IsMountPoint(child)) pending.push_back(child);
-            }
-        }
-    }
-    return total;
 }
 
 std::string PermissionLetters(mode_t mode) {
@@ -105,41 +88,68 @@ bool ExplorePath(const std::string& path, const std::string& opener) {
 }
 
 std::string DescribeItemProperties(const std::vector<std::string>& paths,
-                                   const PropertiesLabels& labels) {
+                                   const PropertiesLabels& labels, const FolderScanSettings& scan) {
+    const std::vector<platform::MountEntry> mounts = platform::ReadMountTable();
     std::string text;
     for (const std::string& path : paths) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) continue;
+        struct statx info {};
+        if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
+                    &info) != 0)
+            continue;
         if (!text.empty()) text += "\n\n";
+        const mode_t mode = info.stx_mode;
+        const bool folder = S_ISDIR(mode);
         std::string kind = labels.other;
-        uint64_t size = static_cast<uint64_t>(info.st_size);
-        if (S_ISREG(info.st_mode)) kind = labels.file;
-        if (S_ISLNK(info.st_mode)) kind = labels.link;
-        if (S_ISDIR(info.st_mode)) {
-            kind = labels.folder;
-            size = FolderTotal(path);
-        }
+        if (S_ISREG(mode)) kind = labels.file;
+        if (S_ISLNK(mode)) kind = labels.link;
+        if (folder) kind = labels.folder;
         size_t cut = path.find_last_not_of('/');
         std::string trimmed = cut == std::string::npos ? path : path.substr(0, cut + 1);
         size_t slash = trimmed.rfind('/');
         text +=
             labels.name + ": " + (slash == std::string::npos ? trimmed : trimmed.substr(slash + 1));
+        text += "\n" + labels.path + ": " + (folder && path.back() != '/' ? path + "/" : path);
         text += "\n" + labels.type + ": " + kind;
-        text += "\n" + labels.size + ": " + FormatByteSize(std::to_string(size), kByteUnitBinary);
-        text += "\n" + labels.modified + ": " + TimeText(info.st_mtim.tv_sec);
-        text += "\n" + labels.attributes + ": " + PermissionLetters(info.st_mode) + " " +
-                OwnerText(info.st_uid, info.st_gid);
+        if (!folder) {
+            text += "\n" + labels.size + ": " +
+                    FormatByteSize(std::to_string(info.stx_size), kByteUnitBinary);
+        } else if (trimmed != "/" && !platform::IsMountPoint(trimmed)) {
+            // A whole file system is not walked here; its own tools tell its use.
+            int64_t files = 0, folders = 0;
+            uint64_t bytes = 0;
+            CountFolderTotals(scan, trimmed + "/", "*", kAttrAll & ~kAttrDirectory, true, files,
+                              folders, bytes);
+            text +=
+                "\n" + labels.size + ": " + FormatByteSize(std::to_string(bytes), kByteUnitBinary);
+            text += "\n" + labels.fileCount + ": " + std::to_string(files);
+            text += "\n" + labels.folderCount + ": " + std::to_string(folders - 1);
+        }
+        text += "\n" + labels.modified + ": " + TimeText(info.stx_mtime.tv_sec);
+        if (info.stx_mask & STATX_BTIME)
+            text += "\n" + labels.created + ": " + TimeText(info.stx_btime.tv_sec);
+        text += "\n" + labels.accessed + ": " + TimeText(info.stx_atime.tv_sec);
+        text += "\n" + labels.attributes + ": " + PermissionLetters(mode) + " " +
+                OwnerText(info.stx_uid, info.stx_gid);
+        if (const platform::MountEntry* mount = platform::MountHolding(path, mounts))
+            text += "\n" + labels.fileSystem + ": " + mount->fileSystemType + " (" + mount->source +
+                    ") " + mount->mountPoint;
     }
     return text;
 }
 
+std::string DescribeComputerProperties(const PropertiesLabels& labels) {
+    return labels.hostName + ": " + platform::HostName() + "\n" + labels.system + ": " +
+           platform::OperatingSystemName() + "\n" + labels.kernel + ": " +
+           platform::KernelDescription();
+}
+
 void ShowShellProperties(const std::vector<std::string>& paths, const PropertiesLabels& labels,
-                         MessageDialogs& dialogs) {
+                         MessageDialogs& dialogs, const FolderScanSettings& scan) {
     if (paths.empty()) return;
     std::vector<std::string> full;
     for (const std::string& path : paths)
         full.push_back(platform::LexicalFullPath(path));
     if (platform::FileManagerShowItemProperties(full)) return;
-    const std::string text = DescribeItemProperties(full, labels);
+    const std::string text = DescribeItemProperties(full, labels, scan);
     if (!text.empty()) dialogs.ShowInfoMessage(text);
 }

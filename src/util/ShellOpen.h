@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/FolderScan.h"
 #include "util/MessageDialog.h"
 
 #include <string>
@@ -34,22 +35,37 @@ void ExploreSelect(const std::string& path, const ShellOpenContext& context);
 // Labels of the properties message.
 struct PropertiesLabels {
     std::string name = "Name";
+    std::string path = "Path";
     std::string type = "Type";
     std::string size = "Size";
+    std::string fileCount = "Files";
+    std::string folderCount = "Folders";
     std::string modified = "Modified";
+    std::string created = "Created";
+    std::string accessed = "Accessed";
     std::string attributes = "Attributes";
+    std::string fileSystem = "File system";
     std::string file = "File";
     std::string folder = "Folder";
     std::string link = "Link";
     std::string other = "Other";
+    std::string hostName = "Host name";
+    std::string system = "System";
+    std::string kernel = "Kernel";
 };
 
-// The properties of the items as text: per item its name, kind, size (a folder's total, links
-// not followed), modified time, permissions and owner; items apart by a blank line.
+// The properties of the items as text: per item its name, full path, kind, size, for a folder
+// the files and folders below it with their total size (links not followed; a mount point's
+// content is not counted), the times, permissions and owner, and the file system holding it;
+// items apart by a blank line. Hidden items count as scan says.
 std::string DescribeItemProperties(const std::vector<std::string>& paths,
-                                   const PropertiesLabels& labels);
+                                   const PropertiesLabels& labels,
+                                   const FolderScanSettings& scan = {});
+
+// The computer itself: host name, system name and kernel.
+std::string DescribeComputerProperties(const PropertiesLabels& labels);
 
 // The file manager's properties window for the items; without one, an info message with
 // DescribeItemProperties. Nothing for an empty list.
 void ShowShellProperties(const std::vector<std::string>& paths, const PropertiesLabels& labels,
-                         MessageDialogs& dialogs);
+                         MessageDialogs& dialogs, const FolderScanSettings& scan = {});

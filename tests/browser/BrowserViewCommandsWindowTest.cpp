@@ -5,10 +5,13 @@
 #include "app/BrowserViewCommands.h"
 #include "app/ListingCommands.h"
 #include "app/ProgramWindows.h"
+#include "app/SidePanelWindow.h"
+#include "app/ViewCommands.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "util/ItemGroups.h"
 #include "util/ScriptedRun.h"
+#include "util/UnitDlg.h"
 #include "util/UnitWeb.h"
 #include "util/WebSearchSites.h"
 
@@ -16,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
@@ -26,6 +30,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -264,6 +269,54 @@ TEST(BrowserViewCommands, UpInsideA7zWalksItsLevelsThenLeavesIt) {
     EXPECT_EQ(b.view().Location(), fx.path());
 }
 
+namespace {
+
+// The text of the next message the program shows; the message is closed with OK.
+void CaptureNextMessage(std::string& text) {
+    QTimer::singleShot(50, [&text] {
+        if (auto* dialog = qobject_cast<TFormDlg*>(QApplication::activeModalWidget())) {
+            text = dialog->LabelDlg->text().toStdString();
+            dialog->done(1);
+        } else {
+            CaptureNextMessage(text);
+        }
+    });
+}
+
+// An opener that appends its argument to a file, named for the program's opener; the file
+// manager's bus is out of reach, so every shown place reaches it.
+struct RecordingOpener {
+    testing_support::TempFolder folder;
+    std::string log = folder.path() + "opened.txt";
+    RecordingOpener() {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent-tessaro-bus", 1);
+        const std::string program = folder.path() + "opener.sh";
+        std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n";
+        ::chmod(program.c_str(), 0755);
+        ::setenv("TESSARO_OPENER", program.c_str(), 1);
+    }
+    ~RecordingOpener() { ::setenv("TESSARO_OPENER", "true", 1); }
+    // Waits for the count-th line and gives every line so far.
+    std::vector<std::string> Opened(size_t count) {
+        for (int i = 0; i < 100 && Lines(ReadAll(log)).size() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return Lines(ReadAll(log));
+    }
+};
+
+// Focus on row focus; only the rows of marked are selected.
+void MarkRows(ShownBrowser& b, int focus, const std::vector<int>& marked) {
+    auto* list = b.form->browser->ListViewBrowser;
+    list->clearSelection();
+    list->selectionModel()->setCurrentIndex(b.model().index(focus, 0),
+                                            QItemSelectionModel::NoUpdate);
+    for (int row : marked)
+        list->selectionModel()->select(b.model().index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
 TEST(BrowserViewCommands, WebSearchHandsTheOpenerAnEncodedQuery) {
     EXPECT_EQ(WebSearchQuery("a&b c"), "a%26b+c");
     EXPECT_EQ(WebSearchQuery("#?%/"), "%23%3F%25%2F");
@@ -271,14 +324,9 @@ TEST(BrowserViewCommands, WebSearchHandsTheOpenerAnEncodedQuery) {
     ticks[2] = true;
     EXPECT_EQ(WebSearchAddresses("", ticks), std::vector<std::string>{"https://www.bing.com/"});
 
+    RecordingOpener opener;
     ShownBrowser b;
     ASSERT_TRUE(b.form);
-    testing_support::TempFolder fx;
-    const std::string received = fx.path() + "received.txt";
-    const std::string opener = fx.path() + "opener.sh";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + received + "'\n";
-    ::chmod(opener.c_str(), 0755);
-    ::setenv("TESSARO_OPENER", opener.c_str(), 1);
     TFormWeb& web = *b.form->windows.FormWeb;
     ticks.assign(kWebSearchSiteCount, false);
     ticks[6] = ticks[15] = true;
@@ -287,10 +335,7 @@ TEST(BrowserViewCommands, WebSearchHandsTheOpenerAnEncodedQuery) {
     WebSearch(*b.form, "cancelled");
     AnswerNextModal(1);
     WebSearch(*b.form, "a&b c");
-    for (int i = 0; i < 100 && Lines(ReadAll(received)).size() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::setenv("TESSARO_OPENER", "true", 1);
-    std::vector<std::string> opened = Lines(ReadAll(received));
+    std::vector<std::string> opened = opener.Opened(2);
     std::sort(opened.begin(), opened.end());
     EXPECT_EQ(opened,
               (std::vector<std::string>{"https://en.wikipedia.org/w/index.php?search=a%26b+c",
@@ -330,4 +375,172 @@ TEST(BrowserViewCommands, SaveACopyWritesTheSameBytesAndAsksBeforeReplacing) {
     AnswerNextModal(6);
     EXPECT_TRUE(SaveCopyAs(*b.form));
     EXPECT_EQ(ReadAll(out.path() + "copy.bin"), bytes);
+}
+
+TEST(BrowserViewCommands, ViewPresetsSetStyleSizeAndThumbnails) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    b.view().BrowsePath(fx.path());
+    const Settings& settings = b.form->state.settings;
+    struct Case {
+        int style, size;
+        int viewStyle, thumbnails;
+    };
+    for (const Case& c : {Case{1, 3, 0, 1}, Case{2, 2, 1, 0}, Case{3, 0, 2, 1}, Case{1, 1, 0, 0}}) {
+        SetViewPreset(*b.form, c.style, c.size);
+        EXPECT_EQ(settings.BrowserViewStyle, c.viewStyle) << c.style << "/" << c.size;
+        EXPECT_EQ(settings.ShowThumbnails, c.thumbnails) << c.style << "/" << c.size;
+        EXPECT_EQ(settings.BrowserIconSize, c.size);
+        EXPECT_EQ(settings.LastBrowserPreset, c.style);
+    }
+    // An unknown style changes no view but is remembered.
+    SetViewPreset(*b.form, 7, 5);
+    EXPECT_EQ(settings.BrowserViewStyle, 0);
+    EXPECT_EQ(settings.BrowserIconSize, 1);
+    EXPECT_EQ(settings.LastBrowserPreset, 7);
+
+    // The style menu's view items keep the icon size; the size items keep the last style.
+    b.Trigger("pmstyle5");
+    EXPECT_EQ(settings.BrowserViewStyle, 2);
+    EXPECT_EQ(settings.BrowserIconSize, 1);
+    b.Trigger("pmsizelarge");
+    EXPECT_EQ(settings.BrowserViewStyle, 2);
+    EXPECT_EQ(settings.BrowserIconSize, 2);
+    EXPECT_EQ(settings.LastBrowserPreset, 3);
+}
+
+TEST(BrowserViewCommands, PropertiesOfMarkedItemsTheFolderAndTheComputer) {
+    RecordingOpener noFileManager;
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    std::filesystem::create_directories(fx.path() + "box/inner");
+    std::ofstream(fx.path() + "box/inner/x.bin") << std::string(3000, 'x');
+    std::ofstream(fx.path() + "box/y.bin") << "yy";
+    std::ofstream(fx.path() + "note.txt") << "12345";
+    b.view().BrowsePath(fx.path());
+    const int box = int(b.Names().indexOf("box")), note = int(b.Names().indexOf("note.txt"));
+    ASSERT_GE(box, 0);
+    ASSERT_GE(note, 0);
+
+    // The marked folder with its totals; the focused row is not marked: the folder shown too.
+    MarkRows(b, note, {box});
+    std::string text;
+    CaptureNextMessage(text);
+    ShowProperties(*b.form);
+    EXPECT_NE(text.find("Name: box\nPath: " + fx.path() +
+                        "box/\nType: Folder\nSize: 2.9 KB\n"
+                        "Files: 2\nFolders: 1\nModified: "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n\nName: " +
+                        std::filesystem::path(fx.path()).parent_path().filename().string()),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("note.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find("File system: "), std::string::npos) << text;
+
+    // Focused and marked: that item alone.
+    MarkRows(b, note, {note});
+    CaptureNextMessage(text);
+    ShowProperties(*b.form);
+    EXPECT_EQ(text.rfind("Name: note.txt\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("\n\n"), std::string::npos) << text;
+
+    // The computer view with nothing marked: the computer itself.
+    b.view().ShowComputerRoot();
+    b.form->browser->ListViewBrowser->clearSelection();
+    CaptureNextMessage(text);
+    ShowProperties(*b.form);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_EQ(text.rfind(std::string("Host name: ") + host + "\nSystem: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nKernel: Linux "), std::string::npos) << text;
+}
+
+TEST(BrowserViewCommands, ExploreShowsTheRightPlaceAndTheTrash) {
+    RecordingOpener opener;
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    std::filesystem::create_directory(fx.path() + "sub");
+    std::ofstream(fx.path() + "file.txt") << "f";
+    b.view().BrowsePath(fx.path());
+    const int sub = int(b.Names().indexOf("sub")), file = int(b.Names().indexOf("file.txt"));
+
+    b.form->browser->ListViewBrowser->clearSelection();
+    ExploreInSystem(*b.form, 1); // nothing marked: the folder shown
+    MarkRows(b, sub, {sub});
+    ExploreInSystem(*b.form, 1); // a marked folder: opened
+    MarkRows(b, file, {file});
+    ExploreInSystem(*b.form, 1); // a marked file: its folder, where the file manager selects it
+    b.Trigger("mexploretrash");
+    ExploreInSystem(*b.form, 3); // no such kind
+    // The openers run side by side: their order is not kept.
+    std::vector<std::string> opened = opener.Opened(4);
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{fx.path(), fx.path(), fx.path() + "sub", "trash:///"}));
+
+    // Inside an archive: the folder holding the archive file.
+    const std::string archive = Make7z(fx.path() + "sub/");
+    OpenArchiveOrFolder(b.form->state, archive);
+    ASSERT_EQ(b.form->state.BackendKey, "UN7Z");
+    ExploreInSystem(*b.form, 1);
+    EXPECT_EQ(opener.Opened(5).back(), fx.path() + "sub/");
+}
+
+TEST(BrowserViewCommands, BookmarksPanelTogglesBackToWhatItShowedBefore) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    const Settings& settings = b.form->state.settings;
+    ShowSidePanel(*b.form, "recent");
+    ToggleBookmarksPanel(*b.form);
+    EXPECT_EQ(settings.StatusBarView, 2);
+    EXPECT_TRUE(b.form->designed.Get<QWidget>("StringGridBookmarks")->isVisible());
+    b.Trigger("MenuItemOpen_organizebookmarks");
+    EXPECT_EQ(settings.StatusBarView, 3);
+    EXPECT_FALSE(b.form->designed.Get<QWidget>("StringGridBookmarks")->isVisible());
+}
+
+TEST(BrowserViewCommands, FlatArchivesSettingAndToolbarSet) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    const Settings& settings = b.form->state.settings;
+    SetFlatArchives(*b.form, 0);
+    b.Trigger("mFlatArchives");
+    EXPECT_EQ(settings.ArchiveBrowserStyle, 1);
+    EXPECT_EQ(b.Ticked({"mFlatArchives", "pmflatarchives"}),
+              (QStringList{"mFlatArchives", "pmflatarchives"}));
+    b.Trigger("pmflatarchives");
+    EXPECT_EQ(settings.ArchiveBrowserStyle, 0);
+    EXPECT_TRUE(b.Ticked({"mFlatArchives", "pmflatarchives"}).isEmpty());
+
+    for (int preset : {2, 3, 1}) {
+        SetToolbarPreset(*b.form, preset);
+        for (int group = 1; group <= 3; ++group) {
+            QWidget* bar = b.form->designed.Get<QWidget>(QString("PanelBarOpen%1").arg(group));
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(!bar->isHidden(), group == preset) << preset << " " << group;
+        }
+        EXPECT_EQ(b.Ticked({"pmtool1", "pmtool2", "pmtool3"}),
+                  QStringList{QString("pmtool%1").arg(preset)});
+    }
+}
+
+TEST(BrowserViewCommands, UpFromTheComputerViewAsksForAFolder) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    b.view().ShowComputerRoot();
+    scripted_run::Activate();
+    scripted_run::QueueFileAnswer(""); // cancelled: the computer view stays
+    b.view().GoUpFolder();
+    EXPECT_TRUE(b.view().IsComputerView());
+    scripted_run::QueueFileAnswer(fx.path());
+    b.view().GoUpFolder();
+    EXPECT_EQ(b.view().Location(), fx.path());
+    EXPECT_EQ(GetCurrentFolderName(*b.form),
+              std::filesystem::path(fx.path()).parent_path().filename().string());
 }
