@@ -1,6 +1,7 @@
 #include "app/FunctionsMenu.h"
 
 #include "app/ArchiveChecks.h"
+#include "app/ArchiveCommentWindow.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePasswords.h"
 #include "app/BookmarksWindow.h"
@@ -80,6 +81,7 @@ const std::map<std::string, Command>& Commands() {
         {"CopyItemsTo", [](TFormKivch& f) { CopyItemsTo(f, ""); }},
         {"MoveItemsTo", [](TFormKivch& f) { MoveItemsTo(f, ""); }},
         {"OpenInNewWindow", [](TFormKivch& f) { OpenInNewWindow(f, 1, ""); }},
+        {"EditArchiveComment", EditArchiveComment},
     };
     return commands;
 }

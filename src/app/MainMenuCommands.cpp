@@ -1,5 +1,6 @@
 #include "app/MainMenuCommands.h"
 
+#include "app/ArchiveCommentWindow.h"
 #include "app/ArchiveOpening.h"
 #include "app/DeletionCommands.h"
 #include "app/ExtractEntryPoints.h"
@@ -144,7 +145,7 @@ void ConnectMainMenuCommands(TFormKivch& form) {
             {"mgolayout", [](TFormKivch& f) { SetMainPage(f, "archive"); }},
             {"mgoextlayout", [](TFormKivch& f) { PrepareExtraction(f, "none", "full"); }},
             {"mverifyself", [](TFormKivch& f) { RecordStandIn(f.state, "VerifyBinaries"); }},
-            {"mcomment", [](TFormKivch& f) { RecordStandIn(f.state, "EditArchiveComment"); }},
+            {"mcomment", EditArchiveComment},
             {"mtoggleop",
              [](TFormKivch& f) {
                  uint8_t& open = f.state.settings.OpenOutputWhenDone;

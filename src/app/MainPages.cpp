@@ -10,19 +10,20 @@
 #include "app/MainMenu.h"
 #include "app/MainPageRules.h"
 #include "app/MainWindowLifeCycle.h"
-#include "app/OpenArchiveUpdate.h"
 #include "app/MenuCopies.h"
+#include "app/OpenArchiveUpdate.h"
 #include "app/OptionsPages.h"
 #include "app/RecentListsWindow.h"
+#include "app/RenameCommands.h"
+#include "app/ScriptSubPages.h"
 #include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
-#include "app/RenameCommands.h"
 #include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/TaskScriptPages.h"
+#include "app/ThemePageControls.h"
 #include "app/TitleTabLook.h"
 #include "app/ToolbarWindow.h"
-#include "app/ThemePageControls.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
@@ -307,7 +308,7 @@ void ShowArchiveSubPage(TFormKivch& form, int page) {
             archive.cbtarpipe->setEnabled(true);
             BuildArchiveScript(form);
         } else {
-            SetScheduleName(state, false);
+            SetScheduleName(form, false);
         }
         return;
     }
@@ -331,7 +332,7 @@ void ShowExtractSubPage(TFormKivch& form, int page) {
             extract.cbuntarpipe->setEnabled(true);
             BuildExtractScript(form);
         } else {
-            SetScheduleName(state, true);
+            SetScheduleName(form, true);
         }
         return;
     }

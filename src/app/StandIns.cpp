@@ -19,7 +19,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
         {"UpdateAboutPage", "About and help pages"},
-        {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
         {"SetViewPreset", "browser commands: view presets"},
         {"CheckBoxEnumdClick", "settings pages"},
@@ -36,7 +35,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"CreateNewFolder", "browser commands: new folder"},
         {"ToggleBookmarksPanel", "browser commands: bookmarks panel"},
         {"VerifyBinaries", "verification of shipped programs"},
-        {"EditArchiveComment", "archive listing: comments"},
         {"SelectOptionsPage", "tool bar look and title tabs"},
         {"SelectAppsTitleTab", "tool bar look and title tabs"},
         {"FitToolbarGroups", "tool bar, side panel and window layout"},
@@ -104,10 +102,6 @@ void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) 
 
 void UpdateAboutPage(AppState& state) {
     RecordStandIn(state, "UpdateAboutPage");
-}
-
-void SetScheduleName(AppState& state, bool /*extraction*/) {
-    RecordStandIn(state, "SetScheduleName");
 }
 
 void ApplyInteractiveFilter(AppState& state, const std::string& /*filter*/) {

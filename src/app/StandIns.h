@@ -32,7 +32,6 @@ void SetTarPipeChecks(AppState& state);
 void RecolourWindows(AppState& state);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void UpdateAboutPage(AppState& state);
-void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
 void CheckBoxEnumdClick(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);

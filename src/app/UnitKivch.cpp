@@ -4,6 +4,7 @@
 #include "app/AdvancedFilters.h"
 #include "app/ApplicationsPage.h"
 #include "app/ArchiveChecks.h"
+#include "app/ArchiveCommentWindow.h"
 #include "app/ArchiveJobRun.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
@@ -40,7 +41,6 @@
 #include "app/OpenItems.h"
 #include "app/OptionWidgets.h"
 #include "app/OptionsNavigation.h"
-#include "app/OwnDrag.h"
 #include "app/OptionsPages.h"
 #include "app/OwnDrag.h"
 #include "app/ProfileCommands.h"
@@ -184,6 +184,7 @@ void TFormKivch::ConnectControls() {
     ConnectClipboardCommands(*this);
     ConnectApplicationMenus(*this);
     ConnectOpenItemCommands(*this);
+    ConnectArchiveComments(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

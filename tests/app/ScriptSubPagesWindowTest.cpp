@@ -146,3 +146,29 @@ TEST(ScriptSubPagesWindow, ConsoleSavesTheEditedMemoAndThePipeLocksLaunch) {
     pipe->click();
     EXPECT_TRUE(Enabled(*form, "BtnPjLaunchAdd"));
 }
+
+TEST(ScriptSubPagesWindow, ScheduleSubPageProposesTheTaskName) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    auto* name = form->designed.Get<QLineEdit>("schedaddname");
+    auto* extractName = form->designed.Get<QLineEdit>("SchedAddnameExt");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(extractName, nullptr);
+    struct Case {
+        const char* archive;
+        const char* task;
+    };
+    for (const Case& c :
+         {Case{"/data/out/backup.7z", "Archive_backup"},
+          Case{"/data/out/logs.tar.gz", "Archive_logs.tar"}, Case{"", "Archive_1"}}) {
+        SetMainPage(*form, "archive");
+        form->archive->EditAddName->setText(QString::fromUtf8(c.archive));
+        ShowArchiveSubPage(*form, 4);
+        EXPECT_EQ(name->text().toStdString(), c.task) << c.archive;
+        ShowArchiveSubPage(*form, 1);
+    }
+    SetMainPage(*form, "extract");
+    ShowExtractSubPage(*form, 4);
+    EXPECT_EQ(extractName->text().toStdString(), "Extract_1");
+}
