@@ -451,4 +451,3 @@ TEST(SettingsPagesProgram, ThemeSelectorInstallsACustomThemeAndResetGoesBack) {
 }
 
 } // namespace
-
