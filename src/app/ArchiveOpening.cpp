@@ -1,21 +1,23 @@
 #include "app/ArchiveOpening.h"
 
+#include "app/ArchiveCommentWindow.h"
 #include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/MainPages.h"
 #include "app/NavigationTreeWindow.h"
+#include "app/OpenItems.h"
 #include "app/RecentListsWindow.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
-#include "app/OpenItems.h"
 #include "app/StandIns.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "options/UnitPW.h"
 #include "util/FileDialogs.h"
+#include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
 
 #include <QAction>
@@ -108,6 +110,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.rebuildNavTree = [window] { RebuildNavTree(*window); };
     h.openItem = [window](bool) { OpenItemAsArchive(*window); };
     h.checkEncryptionOnOpen = [window] { CheckEncryptionOnOpen(*window); };
+    h.loadArchiveComment = [window] { LoadArchiveComment(*window); };
     h.hideMainWindow = [window] { window->hide(); };
     h.saveAndRestart = [window] { SaveAndRestart(*window); };
     h.clearPasswordFields = [window] {
@@ -129,6 +132,9 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     };
     h.locationChanged = [window](const std::string& location) {
         window->browser->EditOpenIn->setText(Q(location));
+        // A new location shows no comment until its own is read.
+        window->browser->LabelComment->clear();
+        window->browser->LabelComment->setToolTip(QString());
     };
     h.locationText = [window] { return window->browser->EditOpenIn->text().toStdString(); };
     h.backendChanged = [window](const std::string& key) {

@@ -1,6 +1,7 @@
 #include "app/BrowserPage.h"
 
 #include "app/WidgetNames.h"
+#include "util/SmallWindowParts.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -200,4 +201,6 @@ void BrowserPage::BuildStatusBar() {
     bar->addWidget(LabelStatus);
     bar->addStretch(1);
     bar->addWidget(LabelStatusClip);
+    LabelComment = new TLinkLabel("LabelComment", PanelBottom);
+    bar->addWidget(LabelComment);
 }

@@ -8,6 +8,7 @@ class QToolButton;
 class QTableView;
 class QTreeWidget;
 class QWidget;
+class TLinkLabel;
 
 // The file and archive browser page: the address bar, the navigation side panel, the browser list
 // and the status bar. Its content comes from the browser view and navigation.
@@ -49,6 +50,7 @@ public:
     QLabel* LabelStatusdisplayed = nullptr;
     QLabel* LabelStatus = nullptr;
     QLabel* LabelStatusClip = nullptr;
+    TLinkLabel* LabelComment = nullptr; // "COMMENT" while the open archive has one
 
 private:
     void BuildAddressBar();

@@ -2,6 +2,7 @@
 
 #include "app/AboutPage.h"
 #include "app/ArchiveChecks.h"
+#include "app/ArchiveCommentWindow.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePasswords.h"
 #include "app/BookmarksWindow.h"
@@ -99,6 +100,7 @@ const std::map<std::string, Command>& Commands() {
         {"ExploreInSystem", [](TFormKivch& f) { ExploreInSystem(f, 1); }},
         {"ShowProperties", [](TFormKivch& f) { ShowProperties(f); }},
         {"WebSearch", WebSearchFocusedName},
+        {"EditArchiveComment", EditArchiveComment},
     };
     return commands;
 }

@@ -1,6 +1,7 @@
 #include "app/MainMenuCommands.h"
 
 #include "app/AdvancedFilters.h"
+#include "app/ArchiveCommentWindow.h"
 #include "app/ArchiveOpening.h"
 #include "app/DeletionCommands.h"
 #include "app/ExtractEntryPoints.h"
@@ -144,7 +145,7 @@ void ConnectMainMenuCommands(TFormKivch& form) {
             {"munkiv", [](TFormKivch& f) { OpenArchiveDialog(f); }},
             {"mgolayout", [](TFormKivch& f) { SetMainPage(f, "archive"); }},
             {"mgoextlayout", [](TFormKivch& f) { PrepareExtraction(f, "none", "full"); }},
-            {"mcomment", [](TFormKivch& f) { RecordStandIn(f.state, "EditArchiveComment"); }},
+            {"mcomment", EditArchiveComment},
             {"mtoggleop",
              [](TFormKivch& f) {
                  uint8_t& open = f.state.settings.OpenOutputWhenDone;

@@ -16,6 +16,7 @@
 #include "app/OptionsPages.h"
 #include "app/RecentListsWindow.h"
 #include "app/RenameCommands.h"
+#include "app/ScriptSubPages.h"
 #include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/StandIns.h"
@@ -308,7 +309,7 @@ void ShowArchiveSubPage(TFormKivch& form, int page) {
             archive.cbtarpipe->setEnabled(true);
             BuildArchiveScript(form);
         } else {
-            SetScheduleName(state, false);
+            SetScheduleName(form, false);
         }
         return;
     }
@@ -332,7 +333,7 @@ void ShowExtractSubPage(TFormKivch& form, int page) {
             extract.cbuntarpipe->setEnabled(true);
             BuildExtractScript(form);
         } else {
-            SetScheduleName(state, true);
+            SetScheduleName(form, true);
         }
         return;
     }

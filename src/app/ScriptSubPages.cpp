@@ -12,7 +12,9 @@
 #include "platform/SystemPrograms.h"
 #include "platform/XdgUserDirs.h"
 #include "tasks/TaskSchedules.h"
+#include "util/FileNameRules.h"
 #include "util/ItemGroups.h"
+#include "util/PathTextHelpers.h"
 #include "util/ShellOpen.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
@@ -423,6 +425,21 @@ void ApplyTarPipeOption(TFormKivch& form) {
 void ApplyUntarPipeOption(TFormKivch& form) {
     ApplyPipeOption(form.extract->cbuntarpipe, Get<QWidget>(form, kExtractNames.launch),
                     form.state.settings.UntarPipe == 1);
+}
+
+void SetScheduleName(TFormKivch& form, bool isExtract) {
+    constexpr int kTextArchive = 818;
+    constexpr int kTextExtract = 936;
+    std::string name;
+    if (isExtract) {
+        name = Text(form, kTextExtract) + "_1";
+    } else {
+        std::string archive = NameAfterDelimiter(form.archive->EditAddName->text().toStdString());
+        StripShortExtension(archive);
+        name = Text(form, kTextArchive) + "_" + (archive.empty() ? std::string("1") : archive);
+    }
+    if (auto* field = Get<QLineEdit>(form, NamesOf(isExtract).taskName))
+        field->setText(QString::fromStdString(name));
 }
 
 void ScheduleScript(TFormKivch& form, bool isExtract) {

@@ -23,5 +23,9 @@ void UpdateMonthScheduleChecksExt(TFormKivch& form);
 void ApplyTarPipeOption(TFormKivch& form);
 void ApplyUntarPipeOption(TFormKivch& form);
 
+// The task name of the schedule sub-page, from the archive's name ("Archive_NAME") or
+// "Extract_1"; shown whenever the sub-page is.
+void SetScheduleName(TFormKivch& form, bool isExtract);
+
 // Saves the page's script in "Scheduled scripts/" and registers it with the user's crontab.
 void ScheduleScript(TFormKivch& form, bool isExtract);

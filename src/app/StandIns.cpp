@@ -15,7 +15,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
-        {"SetScheduleName", "scheduled tasks"},
         {"ApplyInteractiveFilter", "browser commands: search"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"ClearPendingTwoStepExtraction", "extraction"},
@@ -26,7 +25,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"AddSelectionToArchive", "archive creation: from the browser"},
         {"ConvertSelection", "archive creation: conversion"},
         {"SplitSelection", "archive creation: split"},
-        {"EditArchiveComment", "archive listing: comments"},
         {"SelectOptionsPage", "tool bar look and title tabs"},
         {"SelectAppsTitleTab", "tool bar look and title tabs"},
         {"FitToolbarGroups", "tool bar, side panel and window layout"},
@@ -72,10 +70,6 @@ void RecolourWindows(AppState& state) {
 
 void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {
     RecordStandIn(state, "SetExtractLayoutState");
-}
-
-void SetScheduleName(AppState& state, bool /*extraction*/) {
-    RecordStandIn(state, "SetScheduleName");
 }
 
 void ApplyInteractiveFilter(AppState& state, const std::string& /*filter*/) {

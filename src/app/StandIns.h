@@ -28,7 +28,6 @@ void DrawNavShellTree(AppState& state);
 void SetTarPipeChecks(AppState& state);
 void RecolourWindows(AppState& state);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
-void SetScheduleName(AppState& state, bool extraction);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);
 void CheckBoxEnumdClick(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);

@@ -5,6 +5,7 @@
 #include "app/AdvancedFilters.h"
 #include "app/ApplicationsPage.h"
 #include "app/ArchiveChecks.h"
+#include "app/ArchiveCommentWindow.h"
 #include "app/ArchiveJobRun.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
@@ -192,6 +193,7 @@ void TFormKivch::ConnectControls() {
     ConnectClipboardCommands(*this);
     ConnectApplicationMenus(*this);
     ConnectOpenItemCommands(*this);
+    ConnectArchiveComments(*this);
     connect(menus->Item("mDefaults"), &QAction::triggered, this,
             [this] { SetMainPage(*this, "defaults"); });
     connect(menus->Item("mgobrowser"), &QAction::triggered, this,

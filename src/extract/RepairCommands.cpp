@@ -1,6 +1,7 @@
 #include "extract/RepairCommands.h"
 
 #include "extract/ExtractCommon.h"
+#include "listing/ListingRunner.h"
 #include "util/FileNameRules.h"
 
 namespace extract {
@@ -74,6 +75,20 @@ int BuildArcRepairCommand(const ExtractInputs& in, const std::string& action, Ex
     out.OutDir = in.openArchive;
     out.OperationWord = action == "r" ? "repair" : "rrec";
     out.ToolLabel = "arc";
+    return 0;
+}
+
+int BuildCommentListingCommand(const ExtractInputs& in, const std::string& archive,
+                               ExtractResult& out) {
+    out.Cmd.clear();
+    out.ArchiverStdinText.clear();
+    std::string password;
+    if (!ReadPassword(in, password) || password.find('"') != std::string::npos) return -1;
+    out.Cmd = ResolveSevenZip(in.tools).command + " l" +
+              (in.nonVerbose ? " -bb0 -bse0 -bsp2 " : " -bb1 -bse1 -bsp2 ") + QuotedPath(archive);
+    out.ArchiverStdinText = password.empty() ? listing::kNoPasswordPlaceholder : password;
+    out.OperationWord = "list";
+    out.JobId = MakeJobIdJoined("UN7Z");
     return 0;
 }
 

@@ -31,4 +31,11 @@ int BuildRarActionCommand(const ExtractInputs& in, bool rarAvailable, const RarA
 // cannot be used on the line.
 int BuildArcRepairCommand(const ExtractInputs& in, const std::string& action, ExtractResult& out);
 
+// The quiet 7z listing that reads an archive's comment: "l", the verbosity switches and the
+// archive. The password (after the keyfile's digest) is the standard-input text, else the
+// placeholder that makes an encrypted archive fail instead of waiting. -1 after the message for
+// an unreadable keyfile, and silently for a password holding a double quote.
+int BuildCommentListingCommand(const ExtractInputs& in, const std::string& archive,
+                               ExtractResult& out);
+
 } // namespace extract

@@ -115,6 +115,7 @@ void ArchiveBrowser::ConnectHooks() {
     o.showFlatListing = [this] { ShowFlatListing(); };
     o.rebuildNavTree = [this] { Call(hooks.rebuildNavTree); };
     o.checkEncryptionOnOpen = [this] { Call(hooks.checkEncryptionOnOpen); };
+    o.loadArchiveComment = [this] { Call(hooks.loadArchiveComment); };
 }
 
 void ArchiveBrowser::PrepareLister() {

@@ -59,6 +59,7 @@ struct ArchiveBrowserHooks {
     // The opening is over: free space, status labels, the tree's folder.
     std::function<void()> openingDone;
     std::function<void()> checkEncryptionOnOpen;
+    std::function<void()> loadArchiveComment; // the comment marker of the archive just opened
     std::function<void(int percent)> showProgress;
     std::function<void()> hideProgress;
     std::function<void(const std::string&)> setCaption;

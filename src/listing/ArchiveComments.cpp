@@ -213,23 +213,40 @@ CommentSwitchRun ParseCommentSwitches(const std::vector<std::string>& arguments)
     return run;
 }
 
+StoredComment ReadStoredComment(const std::string& path,
+                                const std::function<std::string(const std::string&)>& readRar) {
+    StoredComment stored;
+    stored.kind = CommentArchiveExtension(path);
+    if (stored.kind == ".RAR") {
+        if (readRar) stored.text = readRar(path);
+        stored.readResult = 0;
+    } else if (!stored.kind.empty()) {
+        stored.readResult = ReadZipComment(path, stored.offset, stored.length, stored.text);
+    }
+    return stored;
+}
+
+int WriteStoredComment(const std::string& path, StoredComment& stored, const std::string& text,
+                       const std::function<int(const std::string&)>& writeRar) {
+    if (stored.kind == ".RAR") {
+        const int code = writeRar ? writeRar(path) : -1;
+        if (code == 0) stored.text = text;
+        return code;
+    }
+    if (stored.kind.empty() || stored.readResult != 0) return -1;
+    const int written = WriteZipComment(path, stored.offset, stored.length, stored.text, text);
+    if (written != 0 && written != 2) return written;
+    stored.text = text.substr(0, kMaxZipCommentBytes);
+    return 0;
+}
+
 int ApplyCommentToArchives(const CommentSwitchRun& run,
                            const std::function<int(const std::string&)>& writeRar) {
     int result = 0;
     for (const std::string& archive : run.archives) {
-        if (CommentArchiveExtension(archive) == ".RAR") {
-            const int code = writeRar ? writeRar(archive) : -1;
-            if (code != 0) result = code < 0 ? 2 : code;
-            continue;
-        }
-        int64_t offset = 0, length = 0;
-        std::string old;
-        if (ReadZipComment(archive, offset, length, old) != 0) {
-            result = 2;
-            continue;
-        }
-        const int written = WriteZipComment(archive, offset, length, old, run.text);
-        if (written != 0 && written != 2) result = 2;
+        StoredComment stored = ReadStoredComment(archive, nullptr);
+        const int code = WriteStoredComment(archive, stored, run.text, writeRar);
+        if (code != 0) result = code < 0 ? 2 : code;
     }
     return result;
 }

@@ -35,6 +35,23 @@ std::string CommentArchiveExtension(const std::string& path);
 // empty, or the file is missing, empty or not a regular file.
 bool ReadCommentFile(const std::string& path, std::string& text);
 
+// The comment an archive holds, with what a later write needs: ZIP and ZIPX read here, RAR
+// through the reader the caller gives (a listing run).
+struct StoredComment {
+    std::string kind;    // ".ZIP", ".ZIPX", ".RAR", or empty for any other archive
+    int readResult = -1; // ReadZipComment's result; 0 after a RAR read
+    int64_t offset = 0;
+    int64_t length = 0;
+    std::string text;
+};
+StoredComment ReadStoredComment(const std::string& path,
+                                const std::function<std::string(const std::string&)>& readRar);
+// Gives path the text in place of a comment read by ReadStoredComment: a ZIP only after a
+// successful read (never a guess at the end record), a RAR through writeRar (its exit code).
+// 0 written, or the text was already there; else the failure (a ZIP failure is negative).
+int WriteStoredComment(const std::string& path, StoredComment& stored, const std::string& text,
+                       const std::function<int(const std::string&)>& writeRar);
+
 // One comment run of the command line: "-setcomment TEXT ARCHIVES...", "-setcommentf FILE
 // ARCHIVES..." or "-removecomment ARCHIVES...". arguments[0] is the program.
 struct CommentSwitchRun {

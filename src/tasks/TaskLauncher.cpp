@@ -123,9 +123,10 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     ctx.state.StdinOnce = false;
     // A small job runs without showing the window.
     const std::string& op = ctx.state.OperationWord;
-    in.runInBackground = ctx.settings.BackgroundSmallTasks == 1 &&
-                         ctx.state.TotalBytes < kBackgroundTaskLimit &&
-                         (op == "archive" || op == "convert" || op == "extract");
+    in.runInBackground =
+        ctx.state.RunInBackground ||
+        (ctx.settings.BackgroundSmallTasks == 1 && ctx.state.TotalBytes < kBackgroundTaskLimit &&
+         (op == "archive" || op == "convert" || op == "extract"));
     if (in.runInBackground && ctx.hooks.setMainVisible) ctx.hooks.setMainVisible(true);
     FillTaskRequest(in, ctx.task.request);
     ctx.task.request.CommandWords = ctx.state.CommandWords;

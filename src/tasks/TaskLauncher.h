@@ -24,6 +24,7 @@ struct LauncherState {
     std::string ArchiverStdinText;
     bool StdinOnce = false;
     bool ForceConsole = false;     // the next task runs in the tool's own console
+    bool RunInBackground = false;  // the next task shows no task window (the comment listing)
     bool DropExtraction = false;   // this process is the drop-extraction instance
     bool FromDropInstance = false; // the task of the drop-extraction instance; single use
     // Never set on this system: writing rights are checked by the output-folder code itself.

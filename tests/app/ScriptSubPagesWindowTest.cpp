@@ -2,7 +2,9 @@
 #include "app/ArchivePage.h"
 #include "app/ExtractPage.h"
 #include "app/MainPages.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "support/FakePrograms.h"
 #include "tasks/TaskScripts.h"
 #include "util/ItemGroups.h"
 #include "util/ScriptedRun.h"
@@ -145,4 +147,89 @@ TEST(ScriptSubPagesWindow, ConsoleSavesTheEditedMemoAndThePipeLocksLaunch) {
     EXPECT_FALSE(Enabled(*form, "BtnPjLaunchAdd"));
     pipe->click();
     EXPECT_TRUE(Enabled(*form, "BtnPjLaunchAdd"));
+}
+
+TEST(ScriptSubPagesWindow, ScheduleSubPageProposesTheTaskName) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    auto* name = form->designed.Get<QLineEdit>("schedaddname");
+    auto* extractName = form->designed.Get<QLineEdit>("SchedAddnameExt");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(extractName, nullptr);
+    struct Case {
+        const char* archive;
+        const char* task;
+    };
+    for (const Case& c :
+         {Case{"/data/out/backup.7z", "Archive_backup"},
+          Case{"/data/out/logs.tar.gz", "Archive_logs.tar"}, Case{"", "Archive_1"}}) {
+        SetMainPage(*form, "archive");
+        form->archive->EditAddName->setText(QString::fromUtf8(c.archive));
+        ShowArchiveSubPage(*form, 4);
+        EXPECT_EQ(name->text().toStdString(), c.task) << c.archive;
+        ShowArchiveSubPage(*form, 1);
+    }
+    SetMainPage(*form, "extract");
+    ShowExtractSubPage(*form, 4);
+    EXPECT_EQ(extractName->text().toStdString(), "Extract_1");
+}
+
+namespace {
+
+// The started program with a stand-in crontab first on PATH, which keeps the table in a file.
+platform::ProcessOutcome RunWithCrontab(const std::string& steps, const std::string& bin) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("TESSARO_TEST_STEPS", steps.c_str(), 1);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    auto outcome = platform::RunAndCapture({BuildProgramFolder() + "tessaro"});
+    ::setenv("PATH", path.c_str(), 1);
+    ::unsetenv("TESSARO_TEST_STEPS");
+    return outcome;
+}
+
+} // namespace
+
+TEST(ScriptSubPagesProgram, AddScheduleWritesTheScriptAndTheCrontabEntry) {
+    ScratchUser user;
+    const std::string root = user.root().path();
+    std::filesystem::create_directories(root + "bin");
+    const std::string table = root + "crontab.txt";
+    testing_support::WriteFakeProgram(
+        root + "bin/crontab",
+        "t='" + table +
+            "'\n"
+            "if [ \"$1\" = -l ]; then [ -f \"$t\" ] && exec cat \"$t\"; "
+            "echo \"no crontab for $USER\" >&2; exit 1; fi\n"
+            "if [ \"$1\" = - ]; then cat > \"$t.part\" && mv \"$t.part\" \"$t\"; exit 0; fi\n"
+            "exit 2\n");
+    user.root().Write("in/notes.txt", "notes");
+    // Weekly on Sunday and Friday at 07:05 (the page starts with Monday to Friday ticked).
+    const std::string weekly =
+        "page archive; file " + root + "in/notes.txt; click pmAddFile; click LabelTitleAdd4; " +
+        "set schedaddname=nightly; set schedaddschedule=2; set CheckGroupW[0]=1; " +
+        "set CheckGroupW[1]=0; set CheckGroupW[2]=0; set CheckGroupW[3]=0; " +
+        "set CheckGroupW[4]=0; set CheckGroupW[5]=1; set schedulehh=7; set schedulemm=5; " +
+        "click BSchedule; click bok; close";
+    auto outcome = RunWithCrontab(weekly, root + "bin");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const std::string script = user.ConfFolder() + "Scheduled scripts/nightly.sh";
+    const std::string text = testing_support::WaitForFileText(script);
+    EXPECT_EQ(text.rfind("#!/bin/sh\nset -e\n", 0), 0u) << text;
+    std::string crontab = testing_support::WaitForFileText(table);
+    EXPECT_NE(crontab.find("5 7 * * 0,5 '" + script + "'"), std::string::npos) << crontab;
+
+    // The same name again replaces the entry: daily at 07:05 now. (The language texts offer the
+    // first five kinds only; "On start" is checked on the schedule logic.)
+    outcome = RunWithCrontab("page archive; file " + root +
+                                 "in/notes.txt; click pmAddFile; click LabelTitleAdd4; "
+                                 "set schedaddname=nightly; set schedaddschedule=1; "
+                                 "set schedulehh=7; set schedulemm=5; click BSchedule; click bok; "
+                                 "close",
+                             root + "bin");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    crontab = testing_support::WaitForFileText(table);
+    EXPECT_EQ(crontab.find("5 7 * * 0,5"), std::string::npos) << crontab;
+    EXPECT_NE(crontab.find("5 7 */1 * * '" + script + "'"), std::string::npos) << crontab;
 }

@@ -415,4 +415,39 @@ TEST(SettingsPagesProgram, ResetApplicationsAnswers) {
     EXPECT_EQ(after.find("\nMine\n"), std::string::npos);
 }
 
+// The first line of conf.txt: the theme in use.
+std::string ConfThemeLine(const ScratchUser& user) {
+    std::string text = FileText(user.ConfFile());
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    return text.substr(0, text.find('\n'));
+}
+
+TEST(SettingsPagesProgram, ThemeSelectorInstallsACustomThemeAndResetGoesBack) {
+    ScratchUser user;
+    // "ocean": the shipped tux theme under another name, packed by 7-Zip.
+    const std::string work = user.root().path() + "theme/";
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "x", "-bd", "-o" + work,
+                                       BuildProgramFolder() + "res/share/themes/tux.theme.7z"})
+                  .exitCode,
+              0);
+    std::filesystem::rename(work + "tux", work + "ocean");
+    std::string theme = FileText(work + "ocean/theme.txt");
+    for (size_t at; (at = theme.find("tux")) != std::string::npos;)
+        theme.replace(at, 3, "ocean");
+    user.root().Write("theme/ocean/theme.txt", theme);
+    const std::string archive = work + "ocean.theme.7z";
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", archive, "ocean"}, {}, work).exitCode, 0);
+
+    // Steps end with the restart the choice asks for.
+    auto outcome = RunSteps("click mDefaults; click LabelTitleOptions6; file " + archive +
+                            "; set ComboBoxTheme=5");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(ConfThemeLine(user), "themes/ocean/theme.txt");
+    EXPECT_TRUE(platform::Exists(user.ConfFolder() + "themes/ocean/theme.txt"));
+
+    outcome = RunSteps("click mDefaults; click LabelTitleOptions6; click ThemeReset; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(ConfThemeLine(user), "themes/main-embedded/theme.txt");
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 namespace {
@@ -112,6 +113,36 @@ TEST(TaskPageMenusProgram, AddToBookmarksTakesTheRowsPath) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string bookmarks = WaitForFileText(user.ConfFolder() + "bookmarks.txt");
     EXPECT_NE(bookmarks.find(dir + "folder/"), std::string::npos) << bookmarks;
+}
+
+} // namespace
+
+namespace {
+
+TEST(TaskPageMenusProgram, SaveJobWritesTheTaskAsAShellScript) {
+    ScratchUser user;
+    Files files;
+    const std::string dir = files.temp / "in dir/";
+    const std::string script = files.temp / "job.sh";
+    const auto run = RunProgram("page archive; file " + dir + "notes.txt; click pmAddFile; " +
+                                "file " + script + "; click mJob; close");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(script);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(text.rfind("#!/bin/sh\nset -e\n", 0), 0u) << text;
+    EXPECT_NE(text.find("'a'"), std::string::npos) << text;
+    EXPECT_EQ(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+
+    // The saved script makes the archive the page would have made.
+    const std::set<fs::path> before{fs::directory_iterator(dir), {}};
+    ASSERT_EQ(platform::RunAndCapture({"/bin/sh", script}).exitCode, 0);
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (!before.count(entry.path())) made.push_back(entry.path());
+    ASSERT_EQ(made.size(), 1u);
+    const auto listed = platform::RunAndCapture({"7zz", "l", made[0].string()});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_NE(listed.output.find("notes.txt"), std::string::npos) << listed.output;
 }
 
 } // namespace

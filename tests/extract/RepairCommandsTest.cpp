@@ -74,4 +74,33 @@ TEST(ArcRepairCommandTest, TheBundledArcWithItsSwitchesBeforeTheArchive) {
     EXPECT_EQ(extract::BuildArcRepairCommand(in, "r", out), -1);
 }
 
+TEST(CommentListingCommandTest, QuietListingWithThePasswordOnStandardInput) {
+    ExtractInputs in = Inputs();
+    ExtractResult out;
+    ASSERT_EQ(extract::BuildCommentListingCommand(in, "/d/x y/a.rar", out), 0);
+    EXPECT_EQ(out.Cmd, "\"/p/bin/7z/7z\" l -bb0 -bse0 -bsp2 \"/d/x y/a.rar\"");
+    EXPECT_EQ(out.OperationWord, "list");
+    // No password: the placeholder makes an encrypted archive fail instead of waiting.
+    EXPECT_EQ(out.ArchiverStdinText, "nocrypt");
+    EXPECT_EQ(out.JobId.substr(out.JobId.size() - 4), "UN7Z");
+
+    in.nonVerbose = false;
+    in.password = "secret";
+    ASSERT_EQ(extract::BuildCommentListingCommand(in, "/d/a.rar", out), 0);
+    EXPECT_EQ(out.Cmd, "\"/p/bin/7z/7z\" l -bb1 -bse1 -bsp2 \"/d/a.rar\"");
+    EXPECT_EQ(out.Cmd.find("secret"), std::string::npos);
+    EXPECT_EQ(out.ArchiverStdinText, "secret");
+
+    // A password with a double quote stops silently; an unreadable keyfile with the message.
+    std::string error;
+    in.hooks.showError = [&error](const std::string& text) { error = text; };
+    in.password = "pa\"ss";
+    EXPECT_EQ(extract::BuildCommentListingCommand(in, "/d/a.rar", out), -1);
+    EXPECT_TRUE(error.empty());
+    in.password.clear();
+    in.keyfile = "/nowhere/key.bin";
+    EXPECT_EQ(extract::BuildCommentListingCommand(in, "/d/a.rar", out), -1);
+    EXPECT_NE(error.find("/nowhere/key.bin"), std::string::npos);
+}
+
 } // namespace

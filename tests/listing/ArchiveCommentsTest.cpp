@@ -1,6 +1,7 @@
 #include "listing/ArchiveComments.h"
 
 #include "platform/ChildProcess.h"
+#include "support/PythonZip.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -13,25 +14,15 @@ using testing_support::TempFolder;
 
 namespace {
 
-// A real ZIP made by python3's zipfile, holding one stored member and the given comment.
 std::string MakeZip(const TempFolder& folder, const std::string& name, const std::string& comment,
                     const std::string& member = "hello") {
     const std::string path = folder / name;
-    const char* script = "import sys, zipfile\n"
-                         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                         "    z.writestr('a.txt', sys.argv[3].encode())\n"
-                         "    z.comment = sys.argv[2].encode()\n";
-    const auto made = platform::RunAndCapture({"python3", "-c", script, path, comment, member});
-    EXPECT_EQ(made.exitCode, 0) << made.output;
+    testing_support::MakePythonZip(path, comment, member);
     return path;
 }
 
 std::string PythonComment(const std::string& path) {
-    const auto read = platform::RunAndCapture(
-        {"python3", "-c", "import sys, zipfile; print(repr(zipfile.ZipFile(sys.argv[1]).comment))",
-         path});
-    EXPECT_EQ(read.exitCode, 0) << read.output;
-    return read.output;
+    return testing_support::PythonZipComment(path);
 }
 
 int SevenZipTest(const std::string& path) {
@@ -189,4 +180,45 @@ TEST(CommentSwitches, CommentFileIsCutWithoutSplittingACharacter) {
     std::string text;
     ASSERT_TRUE(ReadCommentFile(file, text));
     EXPECT_EQ(text.size(), kMaxCommentFileText - 1);
+}
+
+TEST(StoredComment, WritesOnlyOverWhatWasRead) {
+    TempFolder folder;
+    const std::string zip = MakeZip(folder, "c1.zip", "single");
+    StoredComment stored = ReadStoredComment(zip, nullptr);
+    EXPECT_EQ(stored.kind, ".ZIP");
+    ASSERT_EQ(stored.readResult, 0);
+    EXPECT_EQ(stored.text, "single");
+    ASSERT_EQ(WriteStoredComment(zip, stored, "two", nullptr), 0);
+    EXPECT_EQ(stored.text, "two");
+    EXPECT_EQ(PythonComment(zip), "b'two'\n");
+    // The same text again is no failure and leaves the file alone.
+    EXPECT_EQ(WriteStoredComment(zip, stored, "two", nullptr), 0);
+
+    // Data after the comment: nothing is read, so nothing is written.
+    const std::string trailing = MakeZip(folder, "trail.zip", "note");
+    std::ofstream(trailing, std::ios::binary | std::ios::app) << "junk";
+    const std::string before = Slurp(trailing);
+    StoredComment broken = ReadStoredComment(trailing, nullptr);
+    EXPECT_EQ(broken.readResult, -5);
+    EXPECT_NE(WriteStoredComment(trailing, broken, "new", nullptr), 0);
+    EXPECT_EQ(Slurp(trailing), before);
+
+    // Another archive type holds no comment here.
+    StoredComment other = ReadStoredComment(folder / "a.7z", nullptr);
+    EXPECT_TRUE(other.kind.empty());
+    EXPECT_NE(WriteStoredComment(folder / "a.7z", other, "x", nullptr), 0);
+}
+
+TEST(StoredComment, RarGoesThroughTheCallersTools) {
+    const std::string rar = "/nowhere/b.rar";
+    StoredComment stored =
+        ReadStoredComment(rar, [](const std::string& path) { return "read " + path; });
+    EXPECT_EQ(stored.kind, ".RAR");
+    EXPECT_EQ(stored.text, "read /nowhere/b.rar");
+    // A failing tool keeps the old text; a successful one takes the new.
+    EXPECT_EQ(WriteStoredComment(rar, stored, "new", [](const std::string&) { return 2; }), 2);
+    EXPECT_EQ(stored.text, "read /nowhere/b.rar");
+    EXPECT_EQ(WriteStoredComment(rar, stored, "new", [](const std::string&) { return 0; }), 0);
+    EXPECT_EQ(stored.text, "new");
 }
