@@ -34,7 +34,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ConvertSelection", "archive creation: conversion"},
         {"SplitSelection", "archive creation: split"},
         {"CreateNewFolder", "browser commands: new folder"},
-        {"ToggleBookmarksPanel", "browser commands: bookmarks panel"},
         {"VerifyBinaries", "verification of shipped programs"},
         {"EditArchiveComment", "archive listing: comments"},
         {"SelectOptionsPage", "tool bar look and title tabs"},
