@@ -2,10 +2,13 @@
 
 #include "BrowserWindowFixture.h"
 #include "app/AppTestSupport.h"
+#include "app/ArchiveOpening.h"
 #include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserView.h"
+#include "listing/ArchiveBrowser.h"
 #include "listing/ListingGrid.h"
+#include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 #include "util/ScriptedRun.h"
@@ -252,4 +255,37 @@ TEST(NavigationEntryPoints, JumpTakesAFlatViewRowToItsOwnFolder) {
     EXPECT_EQ(w.form->state.listingState.modeLabel, w.form->browserView->Texts().browsing);
     EXPECT_EQ(w.form->browserView->IncludeFilter(), "*");
     EXPECT_EQ(w.history().Cell(2, w.history().RowCount() - 1), docs + "inner/");
+}
+
+TEST(NavigationEntryPoints, JumpInsideA7zShowsTheLevelOfTheRow) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string src = w.Folder("src");
+    w.Folder("src/a/b");
+    std::ofstream(src + "a/b/deep.txt") << "x";
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "../deep.7z", "a"}, {}, src).exitCode, 0);
+    OpenArchiveOrFolder(w.form->state, w.fx.path() + "deep.7z");
+    ASSERT_EQ(w.form->state.BackendKey, "UN7Z");
+    listing::ArchiveBrowser& archive = w.form->state.archiveBrowser;
+    archive.ShowFlatListing();
+    QAbstractItemView* list = w.form->browserView->ActiveList();
+    const auto focus = [&](const std::string& name) {
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (w.form->browserView->Grid().Cell(size_t(row) + 1, 1) == name) {
+                list->setCurrentIndex(list->model()->index(row, 0));
+                return true;
+            }
+        return false;
+    };
+
+    ASSERT_TRUE(focus("deep.txt"));
+    w.Trigger("MenuItemOpen_jump");
+    EXPECT_EQ(archive.browse.includeFilter, "a/b/*");
+    EXPECT_EQ(archive.browse.excludeFilter, "a/b/*/*");
+
+    // A folder row: its own level.
+    archive.ShowFlatListing();
+    ASSERT_TRUE(focus("b"));
+    w.Trigger("MenuItemOpen_jump");
+    EXPECT_EQ(archive.browse.includeFilter, "a/b/*");
 }
