@@ -3,6 +3,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
 #include "app/NamedMenuItems.h"
+#include "app/NavigationEntryPoints.h"
 #include "app/SessionCommands.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
@@ -355,15 +356,16 @@ void ApplyArchiveLevelFilter(TFormKivch& form, const std::string& filter) {
 void ClickDeepestLabel(TFormKivch& form) {
     AppState& state = form.state;
     if (state.BackendKey == "FILEBROWSER") {
-        NavigateToAddress(form, Caption(form, "pmbc", 1));
+        ReloadAfterTask(form, "reload");
+        return;
+    }
+    if (state.settings.ArchiveBrowserStyle == 0) {
+        ReloadAfterTask(form, "noreload");
         return;
     }
     listing::ArchiveBrowser& browser = state.archiveBrowser;
     browser.backendKey = state.BackendKey;
-    if (state.settings.ArchiveBrowserStyle == 0)
-        browser.SwitchToBrowseView();
-    else
-        browser.ShowFlatListing();
+    browser.ShowFlatListing();
 }
 
 void ClickFolderLabel(TFormKivch& form, int k) {

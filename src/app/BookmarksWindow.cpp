@@ -13,6 +13,7 @@
 #include "app/RecentListsWindow.h"
 #include "app/SelectionCommands.h"
 #include "app/SessionHistoryWindow.h"
+#include "app/SidePanelWindow.h"
 #include "app/StringGridModel.h"
 #include "app/UnitKivch.h"
 #include "browser/BookmarkRules.h"
@@ -44,6 +45,9 @@ using namespace browser;
 
 const char* const kBookmarksView = "StringGridBookmarks";
 constexpr int kIconColumnWidth = 28;
+// What the bottom panel shows ("[status bar view]").
+constexpr int kBottomPanelRecent = 3;
+constexpr int kBottomPanelHistory = 4;
 
 StringGrid& Bookmarks(TFormKivch& form) {
     return form.state.StringGridBookmarks;
@@ -265,14 +269,27 @@ void ConnectPopupItems(TFormKivch& form) {
         if (!BrowserPageShown(form)) return;
         SetMainPage(form, "open");
         AddBookmark(form, "*browser");
+        ReloadLocation(form);
     });
+    Connect(form, "mb24", [&form] {
+        if (!BrowserPageShown(form)) return;
+        SetMainPage(form, "open");
+        if (QTableView* view = View(form); view == nullptr || !view->isVisible())
+            ShowSidePanel(form, "bookmarks");
+        ReloadLocation(form);
+    });
+    for (const char* organize : {"MenuItemOpen_organizebookmarks", "pmbcorganizebookmarks",
+                                 "pmorganizebookmarks", "pmtabsbookmarkorg"})
+        Connect(form, organize, [&form] { ToggleBookmarksPanel(form); });
     Connect(form, "MenuItemOpen_addtobookmarks", [&form] { AddBookmark(form, "*browsercontext"); });
     Connect(form, "pmbcaddbookmark", [&form] { AddBookmarkFromAddressBar(form); });
+    // The history menu serves the grid the bottom panel shows.
     Connect(form, "MenuItemHistoryBook", [&form] {
-        auto* recent = form.designed.Get<QTableView>("StringGridRecent");
-        if (recent != nullptr && recent->isVisible()) {
+        const int shown = form.state.settings.StatusBarView;
+        if (shown == kBottomPanelRecent) {
             if (RecentGrid(form) && RecentGrid(form)->HasDataRow()) AddBookmark(form, "*recent");
-        } else if (form.state.navigation.StringGridSessionHistory.HasDataRow()) {
+        } else if (shown == kBottomPanelHistory &&
+                   form.state.navigation.StringGridSessionHistory.HasDataRow()) {
             AddBookmark(form, "*history");
         }
     });
@@ -496,14 +513,7 @@ void MoveBookmark(TFormKivch& form, size_t from, size_t to) {
 }
 
 void BrowseBookmarkFolder(TFormKivch& form) {
-    std::string path = SelectedPath(form);
-    if (path.empty()) return;
-    if (IsComputerRootName(form, path)) {
-        form.browserView->ShowComputerRoot();
-        return;
-    }
-    if (path.back() != '/') path = PathBeforeDelimiter(path);
-    if (!path.empty()) BrowseFolder(form, path);
+    BrowseLocationFolder(form, SelectedPath(form));
 }
 
 void ExploreBookmarkPath(TFormKivch& form) {
@@ -511,9 +521,5 @@ void ExploreBookmarkPath(TFormKivch& form) {
 }
 
 void CommandPromptAtBookmark(TFormKivch& form) {
-    std::string path = SelectedPath(form);
-    if (path.empty() || IsComputerRootName(form, path)) return;
-    if (path.back() != '/') path = PathBeforeDelimiter(path);
-    if (!PathPassesNameCheck(form, path)) return;
-    tools::OpenTerminalAt(path);
+    CommandPromptAtLocation(form, SelectedPath(form));
 }

@@ -65,17 +65,6 @@ void AddToSeparateArchives(TFormKivch& form) {
     if (InFileBrowser(form)) AddMarkedToSeparateArchives(form);
 }
 
-// The location in the system's file manager (1) or the trash folder (2).
-void ExploreInSystem(TFormKivch& form, int what) {
-    if (what == 2) {
-        ExploreSelect(platform::HomeTrashFolder() + "files/", MainShellContext(form));
-        return;
-    }
-    const std::string location = Location(form);
-    if (location.empty() || location == form.browserView->Texts().computerRoot) return;
-    ExploreSelect(location, MainShellContext(form));
-}
-
 } // namespace
 
 void ArrangeContextMenu(TFormKivch& form) {
@@ -137,7 +126,6 @@ void ConnectBrowserContextMenu(TFormKivch& form) {
     if (QMenu* popup = ContextMenu(form))
         QObject::connect(popup, &QMenu::aboutToShow, &form, [&form] { PopupOpenPopup(form); });
     auto relist = [](TFormKivch& f) { AskPasswordAndRelist(f); };
-    auto comment = [](TFormKivch& f) { RecordStandIn(f.state, "EditArchiveComment"); };
     const std::vector<DesignedCommand> commands = {
         {"po_addsep", AddToSeparateArchives},
         {"po_addtoarchive", AddSelectionToArchive},
@@ -145,17 +133,9 @@ void ConnectBrowserContextMenu(TFormKivch& form) {
         {"pmmoreconvert", ConvertSelection},
         {"po_setpw", relist},
         {"pmqesetpw", relist},
-        {"po_commentzip", comment},
-        {"pmmorecommentzip", comment},
-        {"po_savecopy", [](TFormKivch& f) { SaveCopyAs(f); }},
-        {"mexploretrash", [](TFormKivch& f) { ExploreInSystem(f, 2); }},
-        {"MenuItemOpen_explore", [](TFormKivch& f) { ExploreInSystem(f, 1); }},
-        {"pmexplore", [](TFormKivch& f) { ExploreInSystem(f, 1); }},
         {"MenuItemOpenWeb", WebSearchCurrentName},
         {"pmws", WebSearchCurrentName},
         {"pmbookmarks", [](TFormKivch& f) { AddBookmark(f, "*browser"); }},
-        {"pmorganizebookmarks",
-         [](TFormKivch& f) { RecordStandIn(f.state, "ToggleBookmarksPanel"); }},
     };
     ConnectDesignedCommands(form, commands);
     // Only the RAR tool writes RAR comments; without it the item stays hidden.

@@ -116,16 +116,6 @@ void SetFlatArchives(TFormKivch& form, uint8_t state) {
         SetChecked(form, name, state != 0);
 }
 
-void ToggleBookmarksPanel(TFormKivch& form) {
-    auto* bookmarks = form.designed.Get<QWidget>("StringGridBookmarks");
-    if (bookmarks == nullptr || !bookmarks->isVisible()) {
-        ShowSidePanel(form, "bookmarks");
-        return;
-    }
-    const std::string before = BottomPanelName(form.state.pages.PreviousSidePanelKind);
-    if (!before.empty()) ShowSidePanel(form, before);
-}
-
 void EnterImmersiveMode(TFormKivch& form) {
     form.setWindowFlag(Qt::FramelessWindowHint, true);
     form.showMaximized();
@@ -167,8 +157,5 @@ void ConnectBrowserViewCommands(TFormKivch& form) {
             SetFlatArchives(form, form.state.settings.ArchiveBrowserStyle == 1 ? 0 : 1);
             f5refreshExecute(form);
         });
-    for (const char* name : {"MenuItemOpen_organizebookmarks", "pmorganizebookmarks",
-                             "pmtabsbookmarkorg", "pmbcorganizebookmarks"})
-        OnAction(form, name, [&form] { ToggleBookmarksPanel(form); });
     SetChecked(form, "mdirbeforefiles", form.state.settings.DirsBeforeFiles != 0);
 }

@@ -24,8 +24,6 @@ void RefreshListing(TFormKivch& form);
 void SetDirsBeforeFilesOption(TFormKivch& form, bool on);
 // "[archive browser style]" := state; the flat-archive items ticked unless it is 0.
 void SetFlatArchives(TFormKivch& form, uint8_t state);
-// The bookmarks in the bottom panel, or, when they show, what the panel showed before.
-void ToggleBookmarksPanel(TFormKivch& form);
 // The main window without its border, maximised.
 void EnterImmersiveMode(TFormKivch& form);
 

@@ -24,6 +24,7 @@
 #include "app/RenameCommands.h"
 #include "app/SearchCommands.h"
 #include "app/SelectionCommands.h"
+#include "app/SidePanelWindow.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"

@@ -1,11 +1,14 @@
 #include "app/LocationCommands.h"
 
 #include "app/MainWindowAccess.h"
+#include "app/NavigationEntryPoints.h"
+#include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "config/Bookmarks.h"
 #include "platform/Environment.h"
 #include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 
 ShellOpenContext MainShellContext(TFormKivch& form) {
@@ -30,4 +33,30 @@ bool PathPassesNameCheck(TFormKivch& form, const std::string& path) {
 void ExploreLocation(TFormKivch& form, const std::string& path) {
     if (path.empty() || IsComputerRootName(form, path) || !PathPassesNameCheck(form, path)) return;
     ExploreSelect(path, MainShellContext(form));
+}
+
+namespace {
+
+// A path that names no folder is cut to the folder holding it.
+std::string FolderOfLocation(const std::string& path) {
+    return !path.empty() && path.back() != '/' ? PathBeforeDelimiter(path) : path;
+}
+
+} // namespace
+
+void BrowseLocationFolder(TFormKivch& form, const std::string& path) {
+    if (path.empty()) return;
+    if (IsComputerRootName(form, path)) {
+        form.state.BackendKey = "FILEBROWSER";
+        form.browserView->ShowComputerRoot();
+        return;
+    }
+    const std::string folder = FolderOfLocation(path);
+    if (!folder.empty()) BrowseFolder(form, folder);
+}
+
+void CommandPromptAtLocation(TFormKivch& form, const std::string& path) {
+    if (path.empty() || IsComputerRootName(form, path)) return;
+    const std::string folder = FolderOfLocation(path);
+    if (!folder.empty() && PathPassesNameCheck(form, folder)) OpenCommandPromptAt(form, folder);
 }

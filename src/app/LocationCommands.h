@@ -20,3 +20,7 @@ bool PathPassesNameCheck(TFormKivch& form, const std::string& path);
 
 // Shows a stored location in the file manager; nothing for the computer view or a refused name.
 void ExploreLocation(TFormKivch& form, const std::string& path);
+// Lists the folder of a stored location in the browser (the computer view for its name).
+void BrowseLocationFolder(TFormKivch& form, const std::string& path);
+// A terminal at the folder of a stored location; nothing for the computer view.
+void CommandPromptAtLocation(TFormKivch& form, const std::string& path);

@@ -191,6 +191,11 @@ QIcon LocationRowIcon(TFormKivch& form, const StringGrid& grid, size_t row) {
     return IconOfMember(form, GetSessionHistoryRowIcon(grid, row, IconContextOf(form)));
 }
 
+QIcon NavigationGridIcon(TFormKivch& form, LocationGridKind kind, const StringGrid& grid,
+                         size_t row) {
+    return IconOfMember(form, NavigationGridCellPicture(kind, grid, row, IconContextOf(form)));
+}
+
 QIcon PathIcon(TFormKivch& form, const std::string& path, int32_t kind) {
     if (path.empty()) return QIcon();
     return IconOfMember(form, GetPathIconBitmap(path, kind, IconContextOf(form)));

@@ -37,6 +37,9 @@ IconContext IconContextOf(TFormKivch& form);
 QIcon SessionHistoryRowIcon(TFormKivch& form, size_t row);
 // The same for a row of another grid of locations (the tabs).
 QIcon LocationRowIcon(TFormKivch& form, const StringGrid& grid, size_t row);
+// The picture column 0 of a bookmark, session-history or recent-items grid shows for a row.
+QIcon NavigationGridIcon(TFormKivch& form, LocationGridKind kind, const StringGrid& grid,
+                         size_t row);
 // The picture of a path in the navigation menus (kind as the bookmarks' view kinds), and of a
 // recent archive.
 QIcon PathIcon(TFormKivch& form, const std::string& path, int32_t kind);

@@ -1,22 +1,28 @@
 #include "app/NavigationEntryPoints.h"
 
+#include "app/AddressBarWindow.h"
 #include "app/AppState.h"
 #include "app/ArchiveOpening.h"
 #include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
+#include "app/LocationCommands.h"
 #include "app/MainPages.h"
+#include "app/SelectionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "browser/NavigationPlaces.h"
 #include "browser/RunConfirmation.h"
+#include "listing/ListingGrid.h"
 #include "util/FileDialogs.h"
+#include "util/InputTextActions.h"
 #include "util/MessageDialog.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace {
 
@@ -56,6 +62,13 @@ void ConnectNavigationEntryPoints(TFormKivch& form) {
     form.browserView->upFromComputerView = [&form] {
         ChooseAndBrowseFolder(form, form.state.settings.DesktopPath);
     };
+    Connect(form, "MenuItemOpen_jump", [&form] { JumpToCurrentRow(form); });
+    // The key acts while the browser list has the focus, as the menu's other keys do.
+    if (QAction* jump = form.designed.Get<QAction>("MenuItemOpen_jump")) {
+        jump->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+        jump->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        form.browser->ListViewBrowser->addAction(jump);
+    }
 }
 
 void GoToPlace(TFormKivch& form, const std::string& keyword) {
@@ -124,6 +137,66 @@ void ShowOpenPathDialog(TFormKivch& form) {
 void BrowseChosenFolder(TFormKivch& form) {
     SetMainPage(form, "open");
     ShowOpenPathDialog(form);
+}
+
+void ReloadLocation(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.browserView.InBusyState) return;
+    state.browserView.ForcedThumbnailsRunning = false;
+    if (!form.browser->PanelOpen->isVisible()) return;
+    if (state.BackendKey == "FILEBROWSER" && state.navigation.StringGridSessionHistory.HasDataRow())
+        OpenHistoryEntry(form);
+    else
+        form.browserView->ReloadLocation();
+}
+
+void ReloadAfterTask(TFormKivch& form, const std::string& mode) {
+    AppState& state = form.state;
+    if (mode == "reload") {
+        // The breadcrumb menu's first entry is the deepest level of the address.
+        const QAction* deepest = form.designed.Get<QAction>("pmbc1");
+        if (deepest != nullptr) NavigateToAddress(form, deepest->text().toStdString());
+    } else if (mode == "noreload") {
+        state.archiveBrowser.backendKey = state.BackendKey;
+        state.archiveBrowser.SwitchToBrowseView();
+    }
+}
+
+void JumpToCurrentRow(TFormKivch& form) {
+    AppState& state = form.state;
+    const listing::ListingGrid& list = form.browserView->Grid();
+    const size_t row = ListingCurrentRow(form);
+    if (list.RowCount() < 2 || list.NamePart(1).empty() || row == 0 || ListingBusy(state)) return;
+    if (NoMarkedItem(form) != 0) return;
+    const std::string path = list.Cell(row, 12);
+    const bool folder = list.IsFolderRow(row);
+    if (state.BackendKey == "FILEBROWSER") {
+        form.browserView->SetIncludeFilter("*");
+        form.browser->EditUn7zaFilterInteractive->setText(QStringLiteral("*"));
+        const std::string name = NameAfterDelimiter(path);
+        const size_t dot = name.rfind('.');
+        if (!folder && dot != std::string::npos && UpperCaseAscii(name.substr(dot)) == ".LNK") {
+            OpenShortcutTarget(form, path);
+            return;
+        }
+        // The listing records the location; a flat view or search result ends in the item's
+        // own folder.
+        form.browserView->BrowsePath(folder ? path : PathBeforeDelimiter(path));
+        return;
+    }
+    if (state.BackendKey != "UN7Z") return;
+    const listing::ListingOptions& options = state.archiveBrowser.options;
+    if (options.advancedFiltersApplyToBrowser && options.advancedFiltersTicked) return;
+    std::string level = folder ? path : PathBeforeDelimiter(path);
+    if (folder && !level.empty() && level.back() != '/') level += '/';
+    state.archiveBrowser.SetFilters(level + "*", level + "*/*");
+    state.archiveBrowser.ShowBrowseListing();
+}
+
+void OpenShortcutTarget(TFormKivch& form, const std::string& linkPath) {
+    if (linkPath.empty()) return;
+    // The link's name is still checked, as for any path handed on.
+    PathPassesNameCheck(form, linkPath);
 }
 
 int ConfirmRunByExtension(TFormKivch& form, const std::string& fileName, const std::string& ext) {

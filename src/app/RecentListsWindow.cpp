@@ -1,12 +1,12 @@
 #include "app/RecentListsWindow.h"
 
 #include "app/ArchiveOpening.h"
+#include "app/LocationGridModel.h"
 #include "app/MainPages.h"
 #include "app/MainWindowGraphics.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/NavigationTreeWindow.h"
-#include "app/StringGridModel.h"
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"
 #include "browser/BrowserView.h"
@@ -39,9 +39,10 @@ const Family kArchiveCopies[] = {{"pmamr", "", "pmemrf0"}};
 struct RecentGridStore {
     StringGrid grid = browser::MakeRecentGrid();
 };
-class RecentGridModel : private RecentGridStore, public StringGridModel {
+class RecentGridModel : private RecentGridStore, public LocationGridModel {
 public:
-    explicit RecentGridModel(QObject* parent) : StringGridModel(grid, -1, parent) {}
+    RecentGridModel(TFormKivch& form, QObject* parent)
+        : LocationGridModel(form, LocationGridKind::Recent, grid, parent) {}
     StringGrid& Grid() { return grid; }
 };
 
@@ -132,7 +133,7 @@ void MakeCopies(TFormKivch& form) {
 void MakeRecentGridView(TFormKivch& form) {
     auto* view = Named(new QTableView(form.PanelBack), kRecentView);
     view->hide();
-    view->setModel(new RecentGridModel(view));
+    view->setModel(new RecentGridModel(form, view));
     view->setProperty("jobListHeaderRow", true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);

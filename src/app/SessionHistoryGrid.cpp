@@ -2,10 +2,9 @@
 
 #include "app/AppState.h"
 #include "app/LocationCommands.h"
-#include "app/MainWindowGraphics.h"
+#include "app/LocationGridModel.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/SessionHistoryWindow.h"
-#include "app/StringGridModel.h"
 #include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -36,33 +35,9 @@ int IconColumnWidth(TFormKivch& form) {
     return 20 * form.state.sizes.UiSizeBase / 100;
 }
 
-// Column 0 shows the picture of the row's location.
-class HistoryGridModel : public StringGridModel {
-public:
-    HistoryGridModel(TFormKivch& form, QObject* parent)
-        : StringGridModel(History(form), -1, parent), form_(form) {}
-    QVariant data(const QModelIndex& index, int role) const override {
-        // The history may have been cut since the view last asked for its rows.
-        if (!index.isValid() || size_t(index.row()) + 1 >= History(form_).RowCount()) return {};
-        if (role == Qt::DecorationRole && index.column() == 0)
-            return SessionHistoryRowIcon(form_, size_t(index.row() + 1));
-        return StringGridModel::data(index, role);
-    }
-
-private:
-    TFormKivch& form_;
-};
-
 QTableView* View(TFormKivch& form, const char* name) {
     return form.designed.Get<QTableView>(QString::fromLatin1(name));
 }
-
-// A path that names no folder is cut to the folder holding it.
-std::string FolderOf(const std::string& path) {
-    return !path.empty() && path.back() != '/' ? PathBeforeDelimiter(path) : path;
-}
-
-// Names the file manager and the terminal are never handed.
 
 } // namespace
 
@@ -71,7 +46,8 @@ void MakeSessionHistoryGrid(TFormKivch& form) {
     auto* view = new QTableView(form.PanelBack);
     view->setObjectName(kHistoryView);
     view->hide();
-    view->setModel(new HistoryGridModel(form, view));
+    view->setModel(
+        new LocationGridModel(form, LocationGridKind::SessionHistory, History(form), view));
     view->setProperty("jobListHeaderRow", true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -143,15 +119,7 @@ std::string HistoryPopupPath(TFormKivch& form) {
 }
 
 void BrowseHistoryPopupPath(TFormKivch& form) {
-    const std::string path = HistoryPopupPath(form);
-    if (path.empty()) return;
-    if (IsComputerRootName(form, path)) {
-        form.state.BackendKey = "FILEBROWSER";
-        form.browserView->ShowComputerRoot();
-        return;
-    }
-    const std::string folder = FolderOf(path);
-    if (!folder.empty()) BrowseFolder(form, folder);
+    BrowseLocationFolder(form, HistoryPopupPath(form));
 }
 
 void ExploreHistoryPopupPath(TFormKivch& form) {
@@ -159,8 +127,5 @@ void ExploreHistoryPopupPath(TFormKivch& form) {
 }
 
 void CommandPromptAtHistoryPopupPath(TFormKivch& form) {
-    const std::string path = HistoryPopupPath(form);
-    if (path.empty() || IsComputerRootName(form, path)) return;
-    const std::string folder = FolderOf(path);
-    if (PathPassesNameCheck(form, folder)) OpenCommandPromptAt(form, folder);
+    CommandPromptAtLocation(form, HistoryPopupPath(form));
 }

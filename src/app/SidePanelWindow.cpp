@@ -27,6 +27,7 @@
 namespace {
 
 constexpr const char* kShellTree = "ShellTreeViewNav";
+constexpr const char* kPreviousBottomPanel = "PreviousSidePanelKind";
 
 // The eight place buttons and the places they open.
 constexpr std::pair<const char*, const char*> kPlaceButtons[] = {
@@ -280,6 +281,8 @@ void ShowSidePanel(TFormKivch& form, const std::string& name) {
     BrowserPage& page = *form.browser;
     Tick(form, "MenuItemOrganizeStatusbar", true);
     Tick(form, "mshowstatusbar", true);
+    // What the panel showed so far, for the toggles that give it back.
+    form.setProperty(kPreviousBottomPanel, settings.StatusBarView);
     for (const char* item :
          {"pmmstatus_status", "pmmstatus_bookmarks", "pmmstatus_ra", "pmmstatus_r",
           "pmmstatus_clipboard", "pmstatusnone", "pmclip", "po_clip"})
@@ -328,6 +331,20 @@ void CycleBottomPanel(TFormKivch& form) {
 
 void ToggleClipboardPanel(TFormKivch& form) {
     ShowSidePanel(form, form.state.settings.StatusBarView == 5 ? "statusbar" : "clip");
+}
+
+void ToggleBookmarksPanel(TFormKivch& form) {
+    auto* bookmarks = form.designed.Get<QWidget>(QString::fromLatin1(BottomListOf(2)));
+    if (bookmarks == nullptr || !bookmarks->isVisible()) {
+        ShowSidePanel(form, "bookmarks");
+        return;
+    }
+    const QVariant previous = form.property(kPreviousBottomPanel);
+    std::string name = browser::BottomPanelName(previous.isValid() ? previous.toInt() : -1);
+    // Bookmarks shown since the start (or twice in a row) have nothing before them to give back:
+    // the status bar takes their place, so the toggle always hides them.
+    if (name.empty() || name == "bookmarks") name = "statusbar";
+    ShowSidePanel(form, name);
 }
 
 void SetToolbarSize(TFormKivch& form, int size) {

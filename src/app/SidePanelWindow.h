@@ -22,6 +22,8 @@ void ShowSidePanel(TFormKivch& form, const std::string& name);
 void CycleBottomPanel(TFormKivch& form);
 // The clipboard in the bottom panel, or back to the status bar.
 void ToggleClipboardPanel(TFormKivch& form);
+// The bookmarks in the bottom panel, or back to what it showed before them.
+void ToggleBookmarksPanel(TFormKivch& form);
 // 1 large, 2 medium, 3 small, 4 compact, 5 none.
 void SetToolbarSize(TFormKivch& form, int size);
 // The bars stacked in the stored order (the swaps) and the menu bar shown as chosen.

@@ -378,6 +378,8 @@ void RefreshActiveTab(TFormKivch& form) {
     bar->setTabText(index, Q(browser::TabCaptionFromLocation(location.path, location.include)));
     browser::SetLocationRow(navigation.StringGridTabs, size_t(number), location);
     bar->setTabIcon(index, SessionHistoryRowIcon(form, history.Row));
+    // The bar draws the active tab raised, never the "+" that made it.
+    bar->setCurrentIndex(index);
 }
 
 void ActivateTab(TFormKivch& form, int number) {
@@ -415,6 +417,7 @@ void NewTab(TFormKivch& form) {
     }
     form.state.navigation.ActiveTab = number;
     LayoutTabs(bar);
+    bar->setCurrentIndex(IndexOfNumber(bar, number));
 }
 
 void LoadTabs(TFormKivch& form) {

@@ -1,7 +1,8 @@
 #include "app/UserDataFiles.h"
 
-#include "app/OptionsPages.h"
 #include "app/CustomAppCommands.h"
+#include "app/LocationGridModel.h"
+#include "app/OptionsPages.h"
 #include "app/StandIns.h"
 #include "app/StringGridModel.h"
 #include "app/UnitKivch.h"
@@ -28,12 +29,15 @@ void ShowGrid(TFormKivch& form, const char* name) {
         view->resizeColumnsToContents();
 }
 
-void PutOnModel(TFormKivch& form, QTableView* view, StringGrid& grid, int firstEditable) {
-    auto* model = new StringGridModel(grid, firstEditable, view);
+void PutOnModel(TFormKivch& form, QTableView* view, StringGridModel* model) {
     view->setModel(model);
     // The dump and the steps count the header as row 0, as the grid does.
     view->setProperty("jobListHeaderRow", true);
     form.designed.byName.insert(view->objectName(), view);
+}
+
+void PutOnModel(TFormKivch& form, QTableView* view, StringGrid& grid, int firstEditable) {
+    PutOnModel(form, view, new StringGridModel(grid, firstEditable, view));
 }
 
 BookmarksContext BookmarksContextOf(TFormKivch& form) {
@@ -67,7 +71,9 @@ void SetUpUserDataGrids(TFormKivch& form) {
     AppState& state = form.state;
     auto* bookmarks = Named(new QTableView(form.PanelBack), kBookmarksView);
     bookmarks->hide();
-    PutOnModel(form, bookmarks, state.StringGridBookmarks, -1);
+    PutOnModel(form, bookmarks,
+               new LocationGridModel(form, LocationGridKind::Bookmarks, state.StringGridBookmarks,
+                                     bookmarks));
     if (form.options == nullptr) return;
     PutOnModel(form, form.options->StringGridCustEdit, state.customApps.StringGridCustEdit, 1);
     PutOnModel(form, form.options->StringGridCustEditAdv, state.customApps.StringGridCustEditAdv,

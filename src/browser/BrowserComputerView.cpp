@@ -225,6 +225,8 @@ void BrowserView::DriveMenuChosen(const std::string& family, size_t entry) {
 void BrowserView::JumpToDrive(size_t entry) {
     const auto& table = state_.browserView.DriveTable;
     if (entry < 1 || entry > table.size()) return;
+    // A drive's root is listed whole, not through the filter of the folder left.
+    SetIncludeFilter("*");
     BrowsePath(table[entry - 1].mountPoint);
 }
 

@@ -50,6 +50,11 @@ int BottomPanelCode(std::string_view name) {
     return -1;
 }
 
+std::string BottomPanelName(int code) {
+    if (code < 0 || size_t(code) >= kBottomPanelNames.size()) return {};
+    return kBottomPanelNames[size_t(code)];
+}
+
 std::string NextBottomPanel(int code) {
     switch (code) {
     case 0:

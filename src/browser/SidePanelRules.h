@@ -28,6 +28,8 @@ int SidebarSizeForSplitterX(int x, int scalePercent);
 // Bottom-panel names and their codes ("[status bar view]"): "statusbar" 0, "none" 1,
 // "bookmarks" 2, "recent" 3, "sessionrecent" 4, "clip" 5; -1 for any other name.
 int BottomPanelCode(std::string_view name);
+// The name of a code; empty for a code outside 0..5.
+std::string BottomPanelName(int code);
 // What the bottom panel shows after code: status bar, bookmarks, recent, session history,
 // clipboard, nothing, status bar. Empty for a code outside 0..5.
 std::string NextBottomPanel(int code);

@@ -6,11 +6,14 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace app_test {
@@ -73,6 +76,38 @@ inline void FirstRun(const ScratchUser& user) {
     auto outcome = RunProgramWith("close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     ASSERT_TRUE(std::filesystem::exists(user.ConfFile()));
+}
+
+// The instances of the built program that run for this scratch user (a restart started them).
+inline std::vector<pid_t> InstancesOf(const ScratchUser& user) {
+    std::vector<pid_t> found;
+    const std::filesystem::path program =
+        std::filesystem::canonical(BuildProgramFolder() + "tessaro");
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code linkError;
+        const std::filesystem::path exe =
+            std::filesystem::read_symlink(entry.path() / "exe", linkError);
+        if (linkError || exe != program) continue;
+        const std::string environment = ReadText(entry.path().string() + "/environ");
+        if (environment.find("XDG_CONFIG_HOME=" + user.root().path() + "config") !=
+            std::string::npos)
+            found.push_back(pid_t(std::stol(name)));
+    }
+    return found;
+}
+
+// Waits for the restarted instances to close by themselves; ends them by their id after 60 s.
+inline void AwaitRestartedInstances(const ScratchUser& user) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!InstancesOf(user).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (pid_t pid : InstancesOf(user)) {
+        ADD_FAILURE() << "the restarted instance did not close: " << pid;
+        ::kill(pid, SIGKILL);
+    }
 }
 
 } // namespace app_test

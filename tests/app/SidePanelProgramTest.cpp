@@ -23,36 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The instances of the built program that run for this scratch user (a restart started them).
-std::vector<pid_t> InstancesOf(const ScratchUser& user) {
-    std::vector<pid_t> found;
-    const fs::path program = fs::canonical(BuildProgramFolder() + "tessaro");
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code linkError;
-        const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-        if (linkError || exe != program) continue;
-        const std::string environment = ReadText(entry.path().string() + "/environ");
-        if (environment.find("XDG_CONFIG_HOME=" + user.root().path() + "config") !=
-            std::string::npos)
-            found.push_back(pid_t(std::stol(name)));
-    }
-    return found;
-}
-
-// Waits for the restarted instances to close by themselves; ends them by their id after 60 s.
-void AwaitRestartedInstances(const ScratchUser& user) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!InstancesOf(user).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (pid_t pid : InstancesOf(user)) {
-        ADD_FAILURE() << "the restarted instance did not close: " << pid;
-        ::kill(pid, SIGKILL);
-    }
-}
-
 bool Visible(const std::string& dump, const std::string& name) {
     const auto line = DumpLine(dump, name);
     EXPECT_EQ(line.size(), 11u) << name;

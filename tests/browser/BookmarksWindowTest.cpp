@@ -3,6 +3,7 @@
 #include "app/AppTestSupport.h"
 #include "app/BrowserPage.h"
 #include "app/SessionHistoryWindow.h"
+#include "app/SidePanelWindow.h"
 #include "browser/BookmarkRules.h"
 #include "browser/BrowserView.h"
 #include "support/FakePrograms.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableView>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace browser;
 
@@ -42,6 +45,13 @@ struct BookmarksWindow {
     }
     QAction* Item(const QString& name) { return form->designed.Get<QAction>(name); }
     QTableView* View() { return form->designed.Get<QTableView>("StringGridBookmarks"); }
+    // Lists fx/A/, then fx/B/; returns A.
+    std::string VisitAThenB() {
+        const std::string a = Folder("A"), b = Folder("B");
+        form->browserView->BrowsePath(a);
+        form->browserView->BrowsePath(b);
+        return a;
+    }
     size_t RowOf(const std::string& path) {
         for (size_t row = 1; row < grid().RowCount(); ++row)
             if (grid().Cell(kBookmarkPath, row) == path) return row;
@@ -105,9 +115,7 @@ TEST(BookmarksWindow, AfterBackTheFolderOnScreenIsBookmarked) {
     BookmarksWindow w;
     ASSERT_TRUE(w.form);
     w.Clear();
-    const std::string a = w.Folder("A"), b = w.Folder("B");
-    w.form->browserView->BrowsePath(a);
-    w.form->browserView->BrowsePath(b);
+    const std::string a = w.VisitAThenB();
     GoBack(*w.form);
     ASSERT_EQ(w.form->browser->EditOpenIn->text().toStdString(), a);
     w.Item("mb0")->trigger();
@@ -242,13 +250,109 @@ TEST(BookmarksWindow, ExplorePathHandsAnOddNameOverAsOneAddress) {
     w.grid().Row = 1;
     w.Item("mbexplore")->trigger();
 
-    QFile file(QString::fromStdString(log));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList call = QString::fromUtf8(file.readAll()).trimmed().split('\t');
+    // Under load the answer may come after the call gave up waiting: wait for the line itself.
+    std::string line;
+    for (int i = 0; i < 500 && line.find('\n') == std::string::npos; ++i) {
+        line = testing_support::WaitForFileText(log);
+        if (line.find('\n') == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const QStringList call = QString::fromStdString(line).trimmed().split('\t');
     ASSERT_GE(call.size(), 2);
     EXPECT_EQ(call[0], "ShowFolders");
     EXPECT_EQ(QUrl(call[1]).toLocalFile().toStdString(), odd);
     EXPECT_FALSE(std::filesystem::exists(w.fx.path() + "x"));
     EXPECT_FALSE(std::filesystem::exists(w.Folder("$(touch x);y") + "x"));
     EXPECT_FALSE(std::filesystem::exists("x"));
+}
+
+TEST(BookmarksWindow, OrganizeShowsTheBookmarksAndGivesBackWhatWasShownBefore) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    const int& shown = w.form->state.settings.StatusBarView;
+    auto* recent = w.form->designed.Get<QTableView>("StringGridRecent");
+    ASSERT_NE(recent, nullptr);
+    ShowSidePanel(*w.form, "recent");
+    ASSERT_TRUE(recent->isVisible());
+
+    // Every "Organize Bookmarks" item toggles the same way.
+    for (const char* item : {"MenuItemOpen_organizebookmarks", "pmbcorganizebookmarks",
+                             "pmorganizebookmarks", "pmtabsbookmarkorg"}) {
+        SCOPED_TRACE(item);
+        w.Item(item)->trigger();
+        EXPECT_TRUE(w.View()->isVisible());
+        EXPECT_FALSE(recent->isVisible());
+        EXPECT_EQ(shown, 2);
+        w.Item(item)->trigger();
+        EXPECT_FALSE(w.View()->isVisible());
+        EXPECT_TRUE(recent->isVisible());
+        EXPECT_EQ(shown, 3);
+    }
+
+    // "Organize" of the main menu only shows them.
+    ShowSidePanel(*w.form, "statusbar");
+    w.Item("mb24")->trigger();
+    EXPECT_TRUE(w.View()->isVisible());
+    w.Item("mb24")->trigger();
+    EXPECT_TRUE(w.View()->isVisible());
+    EXPECT_EQ(shown, 2);
+}
+
+TEST(BookmarksWindow, AddingFromTheMenuKeepsTheFlatViewOnScreen) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    const std::string docs = w.Folder("docs");
+    w.Folder("docs/inner");
+    w.form->browserView->BrowsePath(docs, true);
+    const std::string flat = w.form->state.listingState.modeLabel;
+    StringGrid& history = w.form->state.navigation.StringGridSessionHistory;
+    const size_t rows = history.RowCount();
+
+    w.Item("mb0")->trigger();
+    ASSERT_EQ(w.Count(), 1u);
+    EXPECT_EQ(w.grid().Cell(kBookmarkMode, 1), flat);
+    EXPECT_EQ(w.form->state.listingState.modeLabel, flat);
+    EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), docs);
+    EXPECT_EQ(history.RowCount(), rows);
+}
+
+TEST(BookmarksWindow, LocationGridsShowTheRowsPictureInTheirFirstColumn) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    const std::string docs = w.Folder("docs");
+    w.form->browserView->BrowsePath(docs);
+    AddBookmark(*w.form, docs);
+    AddBookmark(*w.form, w.form->browserView->Texts().computerRoot);
+    ASSERT_EQ(w.Count(), 2u);
+    const auto picture = [](QTableView* view, int row, int column) {
+        return view->model()->index(row, column).data(Qt::DecorationRole).value<QIcon>();
+    };
+    EXPECT_FALSE(picture(w.View(), 0, 0).isNull());
+    EXPECT_FALSE(picture(w.View(), 1, 0).isNull());
+    EXPECT_TRUE(picture(w.View(), 0, 2).isNull());
+
+    auto* history = w.form->designed.Get<QTableView>("StringGridSessionHistory");
+    ASSERT_NE(history, nullptr);
+    EXPECT_FALSE(picture(history, 0, 0).isNull());
+}
+
+TEST(BookmarksWindow, TheHistoryMenuBookmarksARowOfTheGridShown) {
+    BookmarksWindow w;
+    ASSERT_TRUE(w.form);
+    w.Clear();
+    const std::string a = w.VisitAThenB();
+    StringGrid& history = w.form->state.navigation.StringGridSessionHistory;
+
+    // The bookmarks shown: the menu is not theirs.
+    ShowSidePanel(*w.form, "bookmarks");
+    w.Item("MenuItemHistoryBook")->trigger();
+    EXPECT_EQ(w.Count(), 0u);
+
+    ShowSidePanel(*w.form, "sessionrecent");
+    history.Row = history.RowCount() - 2; // the row of A
+    w.Item("MenuItemHistoryBook")->trigger();
+    ASSERT_EQ(w.Count(), 1u);
+    EXPECT_EQ(w.grid().Cell(kBookmarkPath, 1), a);
 }

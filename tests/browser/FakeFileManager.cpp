@@ -22,8 +22,12 @@ public:
         for (const QVariant& argument : message.arguments())
             words += argument.toStringList().isEmpty() ? QStringList{argument.toString()}
                                                        : argument.toStringList();
+        // The line is on disk before the caller hears the answer.
         QFile file(log_);
-        if (file.open(QIODevice::Append)) file.write(words.join('\t').toUtf8() + "\n");
+        if (file.open(QIODevice::Append)) {
+            file.write(words.join('\t').toUtf8() + "\n");
+            file.close();
+        }
         connection.send(message.createReply());
         return true;
     }

@@ -2,22 +2,37 @@
 
 #include "BrowserWindowFixture.h"
 #include "app/AppTestSupport.h"
+#include "app/ArchiveOpening.h"
 #include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserView.h"
+#include "listing/ArchiveBrowser.h"
+#include "listing/ListingGrid.h"
+#include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 #include "util/ScriptedRun.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
 
 using PlacesWindow = BrowserWindowFixture;
+
+// Lists fx/docs/ flat, with docs/inner/deep.txt in it; returns docs/.
+std::string FlatViewOfDocs(PlacesWindow& w) {
+    const std::string docs = w.Folder("docs");
+    w.Folder("docs/inner");
+    std::ofstream(docs + "inner/deep.txt") << "x";
+    w.form->browserView->BrowsePath(docs, true);
+    return docs;
+}
 
 } // namespace
 
@@ -164,4 +179,113 @@ TEST(NavigationEntryPoints, ListedTypesAreAskedAboutBeforeTheyRun) {
     EXPECT_EQ(ConfirmRunByExtension(*w.form, w.fx.path() + "run.sh.", ""), -1);
     w.form->state.BackendKey = "UN7Z";
     EXPECT_EQ(ConfirmRunByExtension(*w.form, script, ""), 0);
+}
+
+TEST(NavigationEntryPoints, ReloadKeepsAFlatViewAndRecordsNothing) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string docs = FlatViewOfDocs(w);
+    const std::string flat = w.form->state.listingState.modeLabel;
+    ASSERT_NE(flat, w.form->browserView->Texts().browsing);
+    const size_t rows = w.history().RowCount();
+    std::ofstream(docs + "inner/later.txt") << "y";
+
+    ReloadLocation(*w.form);
+    EXPECT_EQ(w.Location(), docs);
+    EXPECT_EQ(w.form->state.listingState.modeLabel, flat);
+    EXPECT_EQ(w.history().RowCount(), rows);
+    bool later = false;
+    const listing::ListingGrid& list = w.form->browserView->Grid();
+    for (size_t row = 1; row < list.RowCount(); ++row)
+        later = later || list.Cell(row, 12) == docs + "inner/later.txt";
+    EXPECT_TRUE(later);
+}
+
+TEST(NavigationEntryPoints, ReloadAfterTaskListsTheDeepestAddressAgain) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string docs = w.Folder("docs");
+    w.form->browserView->BrowsePath(docs);
+    const size_t rows = w.history().RowCount();
+    std::ofstream(docs + "made-by-a-task.txt") << "x";
+    const auto listed = [&w] {
+        const listing::ListingGrid& list = w.form->browserView->Grid();
+        for (size_t row = 1; row < list.RowCount(); ++row)
+            if (list.Cell(row, 1) == "made-by-a-task.txt") return true;
+        return false;
+    };
+    ASSERT_FALSE(listed());
+
+    ReloadAfterTask(*w.form, "later");
+    EXPECT_FALSE(listed());
+    ReloadAfterTask(*w.form, "reload");
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(w.Location(), docs);
+    // The same location again is no new history row.
+    EXPECT_EQ(w.history().RowCount(), rows);
+}
+
+TEST(NavigationEntryPoints, ADriveIsListedWholeWhateverFilterWasSet) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    w.form->browserView->RefreshDrives();
+    ASSERT_FALSE(w.form->state.browserView.DriveTable.empty());
+    w.form->browserView->SetIncludeFilter("*.none");
+    w.form->browserView->JumpToDrive(1);
+    EXPECT_EQ(w.form->browserView->IncludeFilter(), "*");
+    std::string root = w.form->state.browserView.DriveTable[0].mountPoint;
+    if (root.back() != '/') root += '/';
+    EXPECT_EQ(w.Location(), root);
+}
+
+TEST(NavigationEntryPoints, JumpTakesAFlatViewRowToItsOwnFolder) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string docs = FlatViewOfDocs(w);
+    QAbstractItemView* list = w.form->browserView->ActiveList();
+    int found = -1;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (w.form->browserView->Grid().Cell(size_t(row) + 1, 12) == docs + "inner/deep.txt")
+            found = row;
+    ASSERT_GE(found, 0);
+    list->setCurrentIndex(list->model()->index(found, 0));
+
+    w.Trigger("MenuItemOpen_jump");
+    EXPECT_EQ(w.Location(), docs + "inner/");
+    EXPECT_EQ(w.form->state.listingState.modeLabel, w.form->browserView->Texts().browsing);
+    EXPECT_EQ(w.form->browserView->IncludeFilter(), "*");
+    EXPECT_EQ(w.history().Cell(2, w.history().RowCount() - 1), docs + "inner/");
+}
+
+TEST(NavigationEntryPoints, JumpInsideA7zShowsTheLevelOfTheRow) {
+    PlacesWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string src = w.Folder("src");
+    w.Folder("src/a/b");
+    std::ofstream(src + "a/b/deep.txt") << "x";
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "../deep.7z", "a"}, {}, src).exitCode, 0);
+    OpenArchiveOrFolder(w.form->state, w.fx.path() + "deep.7z");
+    ASSERT_EQ(w.form->state.BackendKey, "UN7Z");
+    listing::ArchiveBrowser& archive = w.form->state.archiveBrowser;
+    archive.ShowFlatListing();
+    QAbstractItemView* list = w.form->browserView->ActiveList();
+    const auto focus = [&](const std::string& name) {
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (w.form->browserView->Grid().Cell(size_t(row) + 1, 1) == name) {
+                list->setCurrentIndex(list->model()->index(row, 0));
+                return true;
+            }
+        return false;
+    };
+
+    ASSERT_TRUE(focus("deep.txt"));
+    w.Trigger("MenuItemOpen_jump");
+    EXPECT_EQ(archive.browse.includeFilter, "a/b/*");
+    EXPECT_EQ(archive.browse.excludeFilter, "a/b/*/*");
+
+    // A folder row: its own level.
+    archive.ShowFlatListing();
+    ASSERT_TRUE(focus("b"));
+    w.Trigger("MenuItemOpen_jump");
+    EXPECT_EQ(archive.browse.includeFilter, "a/b/*");
 }

@@ -89,6 +89,7 @@ TEST(TabsWindow, SavedTabsComeBackAndAreWrittenBackByteForByte) {
     LoadTabs(*w.form);
     ASSERT_TRUE(OpenRestoredTab(*w.form));
     EXPECT_EQ(w.Captions(), (QStringList{"a", "<b>", "c", "+"}));
+    EXPECT_EQ(w.Bar()->currentIndex(), 1); // drawn as the current tab
     EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), b);
     EXPECT_EQ(w.form->state.listingState.modeLabel, "Flat view");
     EXPECT_EQ(w.form->windowTitle().toStdString(), "b | Flat (show all) ");
@@ -109,12 +110,14 @@ TEST(TabsWindow, TheActiveTabFollowsTheLocationAndTabsSwitch) {
     // "+" opens a second tab at the same place; navigating moves only the active tab.
     emit w.Bar()->tabBarClicked(1);
     EXPECT_EQ(w.Captions(), (QStringList{"a", "<a>", "+"}));
+    EXPECT_EQ(w.Bar()->currentIndex(), 1);
     w.form->browserView->BrowsePath(b);
     w.form->browserView->BrowsePath(c);
     EXPECT_EQ(w.Captions(), (QStringList{"a", "<c>", "+"}));
 
     emit w.Bar()->tabBarClicked(0);
     EXPECT_EQ(w.Captions(), (QStringList{"<a>", "c", "+"}));
+    EXPECT_EQ(w.Bar()->currentIndex(), 0);
     EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), a);
     // Switching tabs makes that tab's place the only history row.
     EXPECT_EQ(w.form->state.navigation.StringGridSessionHistory.RowCount(), 2u);
