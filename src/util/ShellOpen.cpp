@@ -125,7 +125,7 @@ std::string DescribeItemProperties(const std::vector<std::string>& paths,
             text += "\n" + labels.folderCount + ": " + std::to_string(folders - 1);
         }
         text += "\n" + labels.modified + ": " + TimeText(info.stx_mtime.tv_sec);
-        if (info.stx_mask & STATX_BTIME)
+        if ((info.stx_mask & STATX_BTIME) && info.stx_btime.tv_sec != 0)
             text += "\n" + labels.created + ": " + TimeText(info.stx_btime.tv_sec);
         text += "\n" + labels.accessed + ": " + TimeText(info.stx_atime.tv_sec);
         text += "\n" + labels.attributes + ": " + PermissionLetters(mode) + " " +
