@@ -2,6 +2,7 @@
 
 #include "app/BrowserRows.h"
 #include "app/DirectExtraction.h"
+#include "app/ExtractPage.h"
 #include "app/LocationCommands.h"
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
@@ -14,6 +15,7 @@
 #include "extract/ExtractJob.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
 #include "util/ShellOpen.h"
 #include "util/UnitDlg.h"
 #include "util/UnitFileOp.h"
@@ -345,6 +347,29 @@ void PasteMarkedItemsTo(TFormKivch& form, const std::string& operation,
     }
     const browser::TClipContent queue = MarkedQueue(form, operation);
     if (!destination.empty()) form.state.browserView.PasteDestination = destination;
+    if (!queue.empty() && !queue.front().fullPath.empty())
+        ExecuteClipRecords(form, queue, form.state.browserView.PasteDestination);
+}
+
+void PasteDroppedFiles(TFormKivch& form, const std::string& operation) {
+    if (PasteRunning(form)) {
+        form.windows.FormDlg->ShowInfoMessage(Text(form, kTextPleaseWait));
+        return;
+    }
+    browser::TClipContent queue;
+    const std::string filesystem = ClipboardWords(form).filesystem;
+    for (const std::string& dropped : form.state.dragDrop.DroppedNames) {
+        std::string path = dropped;
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        const std::string name = NameAfterDelimiter(path);
+        const size_t dot = name.rfind('.');
+        const std::string type = DirExistsLoose(dropped)    ? Text(form, kTextFolderText)
+                                 : dot == std::string::npos ? std::string()
+                                                            : name.substr(dot);
+        queue.push_back({operation, name, type, dropped, filesystem, "", ""});
+    }
+    form.state.browserView.PasteDestination = form.extract->EditOutExtract->text().toStdString();
     if (!queue.empty() && !queue.front().fullPath.empty())
         ExecuteClipRecords(form, queue, form.state.browserView.PasteDestination);
 }

@@ -24,6 +24,9 @@ int ExecuteClipRecords(TFormKivch& form, const browser::TClipContent& records,
 // destination).
 void PasteMarkedItemsTo(TFormKivch& form, const std::string& operation,
                         const std::string& destination);
+// The names of the last drop with operation ("Copy" or "Cut" text) into the extraction output
+// folder.
+void PasteDroppedFiles(TFormKivch& form, const std::string& operation);
 // "Copy to..." and "Move to..."; an empty folder is asked for. Inside an open 7z-family archive
 // "Move to..." moves the marked entries to another folder of the archive.
 void CopyItemsTo(TFormKivch& form, const std::string& folder);

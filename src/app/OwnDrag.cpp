@@ -13,7 +13,6 @@
 #include "browser/BrowserView.h"
 #include "browser/DropRules.h"
 #include "tasks/LauncherTexts.h"
-#include "util/FileOperationEngine.h"
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
 #include "util/UnitDlg.h"
@@ -34,6 +33,8 @@ namespace {
 constexpr int kTextDirs = 897;
 constexpr int kTextFiles = 961;
 constexpr int kTextCopyFrom = 732;
+constexpr int kTextCopy = 872;
+constexpr int kTextCut = 888;
 constexpr int kTimerInterval = 10;
 constexpr double kBareTitleOpacity = 96.0 / 255.0;
 constexpr double kTargetTitleOpacity = 128.0 / 255.0;
@@ -84,17 +85,6 @@ bool CtrlOnly(Qt::KeyboardModifiers keys) {
                     Qt::MetaModifier)) == Qt::ControlModifier;
 }
 
-// Copies or moves the marked items into folder (empty: the last drag-out destination); the
-// clipboard's paste takes this over once it serves drags.
-void PasteMarkedItemsTo(TFormKivch& form, int operation, const std::string& folder) {
-    if (!folder.empty()) Drag(form).PasteDestination = WithSlash(folder);
-    const std::string& destination = Drag(form).PasteDestination;
-    if (operation == kShellMove)
-        MoveItemsTo(form, destination);
-    else
-        CopyItemsTo(form, destination);
-}
-
 void PopUp(TFormKivch& form, const char* menu, QPoint pointer) {
     if (auto* popup = form.designed.Get<QMenu>(menu)) popup->popup(pointer);
 }
@@ -106,15 +96,15 @@ void DropOutside(TFormKivch& form, const std::string& target, QPoint pointer,
     const bool ask = CtrlOnly(keys) || Drag(form).RightButtonDrag;
     if (key == "FILEBROWSER") {
         if (ask) {
-            Drag(form).PasteDestination = target;
+            form.state.browserView.PasteDestination = target;
             PopUp(form, "pmapptosys", pointer);
         } else {
-            PasteMarkedItemsTo(form, kShellCopy, target);
+            PasteMarkedItemsTo(form, Text(form, kTextCopy), target);
         }
         return;
     }
     if ((key == "UN7Z" || key == "UNARC") && ask) {
-        Drag(form).PasteDestination = target;
+        form.state.browserView.PasteDestination = target;
         PopUp(form, "pmapptosysextract", pointer);
         return;
     }
@@ -135,8 +125,10 @@ void ConnectOwnDrag(TFormKivch& form) {
     TFormKivch* window = &form;
     QObject::connect(timer, &QTimer::timeout, &form,
                      [window] { TimerdragTimer(*window, QCursor::pos()); });
-    Connect(form, "pma2s_copy", [window] { PasteMarkedItemsTo(*window, kShellCopy, ""); });
-    Connect(form, "pma2s_move", [window] { PasteMarkedItemsTo(*window, kShellMove, ""); });
+    Connect(form, "pma2s_copy",
+            [window] { PasteMarkedItemsTo(*window, Text(*window, kTextCopy), ""); });
+    Connect(form, "pma2s_move",
+            [window] { PasteMarkedItemsTo(*window, Text(*window, kTextCut), ""); });
     const struct {
         const char* item;
         const char* mode;
@@ -150,7 +142,7 @@ void ConnectOwnDrag(TFormKivch& form) {
         const std::string mode = entry.mode;
         const std::string scope = entry.scope;
         Connect(form, entry.item, [window, mode, scope] {
-            ExtractToFolder(*window, Drag(*window).PasteDestination, mode, scope);
+            ExtractToFolder(*window, window->state.browserView.PasteDestination, mode, scope);
         });
     }
 }

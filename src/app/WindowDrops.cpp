@@ -5,6 +5,7 @@
 #include "app/BookmarksWindow.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
+#include "app/ClipboardCommands.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
@@ -18,10 +19,8 @@
 #include "platform/FileSystem.h"
 #include "tasks/LauncherTexts.h"
 #include "util/ArchiveTypes.h"
-#include "util/FileOperationEngine.h"
 #include "util/MessageDialog.h"
 #include "util/UnitDlg.h"
-#include "util/UnitFileOp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,7 +38,8 @@ namespace {
 constexpr int kTextExtracting = 673;
 constexpr int kTextDisambiguation = 898;
 constexpr int kTextOpenOrAdd = 681;
-constexpr int kTextExists = 932;
+constexpr int kTextCopy = 872;
+constexpr int kTextCut = 888;
 constexpr const char* kDragFolderMark = ".qdtmp";
 
 std::string Text(TFormKivch& form, int number) {
@@ -62,18 +62,6 @@ bool OverBookmarks(TFormKivch& form, QPoint globalPos) {
     auto* view = form.designed.Get<QTableView>("StringGridBookmarks");
     if (view == nullptr || !view->isVisible()) return false;
     return QRect(view->mapToGlobal(QPoint(0, 0)), view->size()).contains(globalPos);
-}
-
-// Carries the dropped names into the extraction output folder (copy or move); the clipboard's
-// paste takes this over once it serves drops.
-void PasteDroppedFiles(TFormKivch& form, int operation) {
-    const std::vector<std::string>& names = Dropped(form);
-    std::string folder = form.extract->EditOutExtract->text().toStdString();
-    if (names.empty() || names.front().empty() || folder.empty()) return;
-    if (folder.back() != '/') folder += '/';
-    form.state.dragDrop.PasteDestination = folder;
-    ShellFileOperationWithWindow(&form, *form.windows.FormDlg, Text(form, kTextExists), names,
-                                 static_cast<int>(names.size()) - 1, folder, operation, 0);
 }
 
 void NewArchiveOfDropped(TFormKivch& form) {
@@ -119,7 +107,7 @@ void BrowserPageDrop(TFormKivch& form, QPoint globalPos, const browser::DropModi
         PopUpDropMenu(form, globalPos);
         return;
     case browser::BrowserDrop::MoveIntoOutput:
-        PasteDroppedFiles(form, kShellMove);
+        PasteDroppedFiles(form, Text(form, kTextCut));
         return;
     case browser::BrowserDrop::NewArchive:
         NewArchiveOfDropped(form);
@@ -201,8 +189,8 @@ void ConnectWindowDrops(TFormKivch& form) {
     Connect(form, "pms2a_open", [window] {
         if (!Dropped(*window).empty()) OpenArchiveOrFolder(window->state, Dropped(*window).front());
     });
-    Connect(form, "pms2a_copy", [window] { PasteDroppedFiles(*window, kShellCopy); });
-    Connect(form, "pms2a_move", [window] { PasteDroppedFiles(*window, kShellMove); });
+    Connect(form, "pms2a_copy", [window] { PasteDroppedFiles(*window, Text(*window, kTextCopy)); });
+    Connect(form, "pms2a_move", [window] { PasteDroppedFiles(*window, Text(*window, kTextCut)); });
 }
 
 void FormDropFiles(TFormKivch& form, const std::vector<std::string>& names, QPoint globalPos,

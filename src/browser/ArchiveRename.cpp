@@ -92,10 +92,12 @@ bool UsesRarForRename(const std::string& archive, bool rarInstalled, bool autoRa
 void BuildArchiveRename(const ArchiveRenameInputs& in, const std::string& oldName,
                         const std::string& newName, bool replace, ArchiveRenamePlan& plan) {
     plan = {};
-    std::string archive = in.archive;
-    if (in.editNonCanonical && !HasExtension(archive)) archive += ".";
+    // The trailing "." keeps 7z from adding ".7z" to a name without extension; it is added
+    // after the name check, which refuses names ending with a dot.
+    std::string archive = GuardFileName(in.archive, in.desktopKind);
+    if (in.editNonCanonical && archive == in.archive && !HasExtension(archive)) archive += ".";
     const std::string password = PasswordPart(in, plan);
-    const std::string archivePart = " -- " + Quoted(archive, in.desktopKind);
+    const std::string archivePart = " -- " + QuoteForCommandLine(CopyCommandText(archive));
     const bool caseOnlyThroughRar = in.rarPath && Upper(oldName) == Upper(newName);
     if (replace && !caseOnlyThroughRar) {
         const std::string target =

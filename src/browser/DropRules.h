@@ -13,7 +13,6 @@ namespace browser {
 // Drops onto the window and the program's own drag out of it.
 struct DragDropState {
     std::vector<std::string> DroppedNames; // of the last drop, read by the drop menu's items
-    std::string PasteDestination;          // the folder the drag-out menus act on
     bool RightButtonDrag = false;          // the own drag was started with the right button
     bool DragEndHandled = false;           // the end of the current own drag was handled
     std::string DragTitleText;             // base title of the feedback window

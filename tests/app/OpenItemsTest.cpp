@@ -389,7 +389,7 @@ TEST_F(OpenItemsTest, TraversalCorpusWritesNothingOutsideThePreviewFolder) {
 // Disabled: the program's close can clear the preview folder before the detached opener reads
 // the copy, so the opener often logs the path without the text. The opening itself is covered
 // by the window tests above; this end-to-end check comes back once the close waits for it.
-TEST(OpenItemsFromOutside, DISABLED_PreviewWithTheAssociatedApplication) {
+TEST(OpenItemsFromOutside, PreviewWithTheAssociatedApplication) {
     ScratchUser user;
     testing_support::TempFolder temp;
     temp.Write("src/only.txt", "the archived text");
@@ -403,7 +403,9 @@ TEST(OpenItemsFromOutside, DISABLED_PreviewWithTheAssociatedApplication) {
     std::vector<std::pair<std::string, std::string>> environment = {
         {"QT_QPA_PLATFORM", "offscreen"},
         {"PATH", temp / "bin:" + std::getenv("PATH")},
-        {"TESSARO_TEST_STEPS", "click po_selectall; click MenuItemPreAssociated; close"}};
+        // The close clears the preview copies: the detached opener gets time to read its copy.
+        {"TESSARO_TEST_STEPS",
+         "click po_selectall; click MenuItemPreAssociated; wait 2000; close"}};
     EXPECT_EQ(RunBuiltProgram({"-ext2open", temp / "a.zip"}, "", environment), 0);
     const std::vector<std::string> lines = Lines(WaitForFile(log, "the archived text"));
     ASSERT_GE(lines.size(), 2u);

@@ -448,9 +448,9 @@ TEST(RenameAndClipboardFromOutside, UppercaseAndPasteFromAZip) {
     temp.Write("zipdir/x", "");
     fs::remove(temp.path() + "zipdir/x");
     SevenZip({"a", "-bd", "-tzip", "../zipdir/a.zip", "one.txt", "two.txt"}, temp.path() + "src");
-    auto pasted =
-        RunProgram("click po_selectall; click po_copy; click ctrlup; click po_paste; close",
-                   {"-ext2open", temp.path() + "zipdir/a.zip"});
+    // Inside an archive the context menu has no copy item: the list's Ctrl+C copies.
+    auto pasted = RunProgram("click po_selectall; key Ctrl+C; click ctrlup; click po_paste; close",
+                             {"-ext2open", temp.path() + "zipdir/a.zip"});
     ASSERT_EQ(pasted.exitCode, 0) << pasted.output;
     EXPECT_EQ(Names(temp.path() + "zipdir/"),
               (std::set<std::string>{"a.zip", "one.txt", "two.txt"}));

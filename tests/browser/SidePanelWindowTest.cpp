@@ -160,7 +160,11 @@ TEST(SidePanelWindow, SwappedToolbarMenusOpenUnderTheirButtons) {
         w.Settle();
         QMenu* opened = w.Menu(menu);
         EXPECT_TRUE(opened->isVisible()) << menu;
-        EXPECT_EQ(opened->pos(), widget->mapToGlobal(QPoint(0, widget->height()))) << menu;
+        // A menu wider than the room to the screen's right edge is moved left by Qt.
+        const QPoint anchor = widget->mapToGlobal(QPoint(0, widget->height()));
+        const QRect screen = widget->screen()->availableGeometry();
+        const int x = std::min(anchor.x(), screen.right() + 1 - opened->width());
+        EXPECT_EQ(opened->pos(), QPoint(x, anchor.y())) << menu;
         opened->hide();
     }
     // The address bar's menu opens under the address bar, not under the tool bar.
