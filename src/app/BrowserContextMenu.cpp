@@ -32,12 +32,10 @@ QMenu* ContextMenu(TFormKivch& form) {
     return form.designed.Get<QMenu>("PopupOpen");
 }
 
-// Moves item to the end of menu unless a menu outside the context menu took it.
+// Moves item to the end of menu; an item another menu holds too (the main menu's) is shared.
 void PlaceItem(QAction* item, QMenu* popup, QMenu* menu) {
-    QMenu* holder = MenuHolding(item);
-    if (holder != nullptr && holder != popup && holder != menu) return;
     for (QObject* owner : item->associatedObjects())
-        if (auto* held = qobject_cast<QMenu*>(owner)) held->removeAction(item);
+        if (owner == popup || owner == menu) static_cast<QMenu*>(owner)->removeAction(item);
     menu->addAction(item);
 }
 

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 
 namespace {
 
@@ -98,6 +99,16 @@ bool SyncAndClearEditedFiles(TFormKivch& form) {
 }
 
 void ConnectPresetMenuCommands(TFormKivch& form) {
+    // The menu's title and the add / convert switch come first.
+    if (QMenu* menu = form.designed.Get<QMenu>("PopupMenuType")) {
+        QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+        for (const char* name : {"pmttitle", "pmtypeswap"})
+            if (QAction* item = form.designed.Get<QAction>(name)) {
+                menu->removeAction(item);
+                menu->insertAction(first, item);
+            }
+        if (QAction* title = form.designed.Get<QAction>("pmttitle")) title->setEnabled(false);
+    }
     OnAction(form, "mprofileimmediate", [&form] { ToggleImmediateExecution(form); });
     OnAction(form, "pmtypeswap", [&form] { SwapAddAndConvert(form); });
     OnAction(form, "mForceSyncedits", [&form] {

@@ -5,6 +5,7 @@
 #include "app/TestStepsControls.h"
 #include "app/TestStepsDump.h"
 #include "app/UnitKivch.h"
+#include "tasks/UnitGwrap.h"
 #include "util/ScriptedRun.h"
 
 #include <QApplication>
@@ -119,7 +120,14 @@ void TestStepsDriver::RunNext() {
         });
     } else if (step.word == "close") {
         QWidget* main = TestMainWindow();
-        plan = main ? Ready([main] { main->close(); }) : StepPlan{State::NotYet, {}, "no window"};
+        // As for a user: the window cannot be closed while a task it started still runs.
+        auto* form = qobject_cast<TFormKivch*>(main);
+        if (form && form->windows.FormGwrap && form->windows.FormGwrap->isVisible() &&
+            form->windows.FormGwrap->TaskRunning)
+            plan = StepPlan{State::NotYet, {}, "a task is running"};
+        else
+            plan =
+                main ? Ready([main] { main->close(); }) : StepPlan{State::NotYet, {}, "no window"};
     } else {
         plan = Invalid("unknown step");
     }

@@ -100,9 +100,10 @@ TEST(MainWindowDesign, ControlsHaveTheirKinds) {
     EXPECT_NE(controls.Get<QSystemTrayIcon>("TrayIconTQ"), nullptr);
     EXPECT_NE(controls.Get<QMenu>("PopupOpen"), nullptr);
     EXPECT_NE(controls.Get<QAction>("po_delete"), nullptr);
-    // The menus hold their items.
-    EXPECT_TRUE(
-        controls.Get<QMenu>("PopupOpen")->actions().contains(controls.Get<QAction>("po_delete")));
+    // The menus hold their items (the context menu's file commands in its "File manager" menu).
+    QMenu* fileManager = controls.Get<QAction>("po_fm")->menu();
+    ASSERT_NE(fileManager, nullptr);
+    EXPECT_TRUE(fileManager->actions().contains(controls.Get<QAction>("po_delete")));
     EXPECT_EQ(controls.Get<QSystemTrayIcon>("TrayIconTQ")->contextMenu(),
               controls.Get<QMenu>("PopupMenuTray"));
 }
