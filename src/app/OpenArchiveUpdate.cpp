@@ -189,7 +189,7 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
 bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
     AppState& state = form.state;
     job = {};
-    if (!state.jobLists.UpdatingOpenArchive) return true;
+    if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return true;
     const std::string caption = form.windowTitle().toStdString();
     SetCaption(form, "1/4");
     const std::string archive = Location(form);
@@ -223,7 +223,7 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
 void FinishArchiveUpdate(TFormKivch& form, const UpdateStaging& job, int buildResult,
                          int exitCode) {
     AppState& state = form.state;
-    if (!state.jobLists.UpdatingOpenArchive) return;
+    if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return;
     const std::string caption = form.windowTitle().toStdString();
     SetCaption(form, "3/4");
     const std::string archive = Location(form);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <filesystem>
 
 namespace {
 
@@ -66,12 +67,21 @@ int SyncEditedFiles(TFormKivch& form) {
     lists.add.Clear();
     ResetJobListMarks(lists.add);
     EventPump pump([] { QApplication::processEvents(); });
-    // One "folder/*" row: its content goes in at its own paths, so the update's moves into the
-    // shown folder and its same-name staging find no input names and stay out of the way.
-    AddFolderToJobList(lists.add, PathBeforeDelimiter(folder + "/") + "*", false, pump);
+    // The preview folder's own entries as rows: each goes in under its own name at the root, at
+    // the path it had in the archive; the update's moves into the shown folder stay out.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_directory(error))
+            AddFolderToJobList(lists.add, entry.path().string(), false, pump);
+        else
+            AddFileToJobList(lists.add, entry.path().string());
+    }
     UpdateAddListStatus(form, true);
     form.setEnabled(true);
-    return StartArchiveTask(form);
+    lists.SyncingEditedFiles = true;
+    const int code = StartArchiveTask(form);
+    lists.SyncingEditedFiles = false;
+    return code;
 }
 
 void ClearEditedFiles(TFormKivch& form) {

@@ -52,6 +52,8 @@ struct JobListState {
     bool ExtractWholeArchive = false;
     bool TarPrepassDone = false;
     bool UpdatingOpenArchive = false;
+    // Edited previews go back at their own paths: the update's staging steps are skipped.
+    bool SyncingEditedFiles = false;
 };
 
 // 1 when name is empty, bad or holds a wildcard, or is column 8 of a row (exact compare); else 0.

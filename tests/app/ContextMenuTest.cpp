@@ -297,13 +297,15 @@ TEST(EditSync, SyncAndClearKeepsTheEditsWhenTheUpdateFails) {
     EXPECT_TRUE(fs::exists(preview + "/a.txt"));
     EXPECT_EQ(form->state.listingState.previewFolder, preview);
 
-    // A good update clears the edits.
+    // A good update writes the file back and clears the edits.
     fs::remove(temp / "dir/one.7z");
     Tool({"7zz", "a", "-bd", temp / "dir/one.7z", "."}, temp / "src");
     OpenArchiveOrFolder(form->state, temp / "dir/one.7z");
     edit();
     EXPECT_TRUE(SyncAndClearEditedFiles(*form));
     EXPECT_FALSE(fs::exists(preview));
+    Tool({"7zz", "x", "-bd", "-o" + temp / "check", temp / "dir/one.7z"}, temp.path());
+    EXPECT_EQ(testing_support::ReadWholeFile(temp / "check/a.txt"), "edited alpha");
 
     // An ARC archive takes no edited files back: text 312, and the files stay.
     edit();
