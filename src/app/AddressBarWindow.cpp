@@ -621,10 +621,6 @@ void ConnectMenuItems(TFormKivch& form) {
     connect("pmbcnw", [window] { OpenSegmentInNewWindow(*window); });
     connect("MenuItemShowColMenu",
             [window] { PopUp(*window, "PopupHeader", window->browser->PanelListRoot); });
-    connect("pmhtabs", [window] {
-        auto* bar = window->designed.Get<QWidget>("PanelTabBar");
-        SetTabsOption(*window, bar && bar->isVisible() ? 0 : 1);
-    });
 }
 
 } // namespace

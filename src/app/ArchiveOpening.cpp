@@ -158,10 +158,6 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.hideProgress = [window] { window->browser->PanelProgress->hide(); };
     h.setCaption = [window](const std::string& caption) { window->setWindowTitle(Q(caption)); };
 
-    // Flat view of the open 7z-family archive, and back to the level it left.
-    if (auto* flat = form.designed.Get<QAction>("mFlat"))
-        QObject::connect(flat, &QAction::triggered, &form,
-                         [window] { ToggleArchiveFlatView(*window); });
     for (const char* name : {"mopenasarchive", "po_openunitasarchivelin"})
         if (auto* action = form.designed.Get<QAction>(name))
             QObject::connect(action, &QAction::triggered, &form,

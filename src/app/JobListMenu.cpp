@@ -379,16 +379,7 @@ void ConnectToolItems(TFormKivch& form) {
     OnItem(form, "layoutmotw", [&form] { CheckMarkOfTheWebOf(form, "", QuotedMarkedPaths(form)); });
     OnItem(form, "layoutmotwfull",
            [&form] { CheckMarkOfTheWebOf(form, "full", QuotedMarkedPaths(form)); });
-    OnItem(form, "MenuItemToolCompare", [&form] { CompareFiles(form); });
-    const std::pair<const char*, const char*> hashes[] = {
-        {"MenuItemToolAnalyze", "list"},        {"MenuItemToolCheck", "check"},
-        {"MenuItemToolCrc32", "CRC32SAVE"},     {"MenuItemToolMD5", "MD5SAVE"},
-        {"MenuItemToolSHA1", "SHA1SAVE"},       {"MenuItemToolSHA256", "SHA256SAVE"},
-        {"MenuItemToolBlake2s", "BLAKE2BSAVE"}, {"MenuItemToolsg", "SHA256G"},
-        {"MenuItemToolsj", "SHA256J"},          {"MenuItemToolsv", "SHA256V"}};
-    for (const auto& [name, action] : hashes)
-        OnItem(form, name,
-               [&form, word = std::string(action)] { RunHashToolOnTaskList(form, word); });
+    // The hash tools of the list are wired with the browser's in the checksum commands.
     OnItem(form, "MenuItemToolhexp", [&form] { PreviewTaskListItem(form, "HEXPREVIEW"); });
     OnItem(form, "MenuItemTooltextp", [&form] { PreviewTaskListItem(form, "TEXTPREVIEW"); });
 }
@@ -408,12 +399,7 @@ void ConnectRowItems(TFormKivch& form) {
     OnRow(form, "openwithtessaro", OpenInNewInstance);
     OnRow(form, "openwithassociated", OpenWithAssociated);
     OnRow(form, "openwithcustom", OpenWithChosenApplication);
-    for (int k = 1; k <= 16; ++k)
-        OnRow(form, k <= 8 ? Numbered("aowcustom", k) : Numbered("aowcustom_", k),
-              [k](TFormKivch& f) { RunCustomApp(f, k, CurrentPath(f)); });
-    for (int k = 1; k <= 8; ++k)
-        OnRow(form, Numbered("aowcustom", 8 + k),
-              [k](TFormKivch& f) { RunAdvancedApp(f, k, CurrentPath(f)); });
+    // The applications' items (aowcustom...) are wired with their families in CustomAppCommands.
 }
 
 } // namespace

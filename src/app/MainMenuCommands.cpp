@@ -140,7 +140,6 @@ void ConnectMainMenuCommands(TFormKivch& form) {
              [](TFormKivch& f) {
                  if (OpenArchiveDialog(f) == 1) RecordStandIn(f.state, "AddSelectionToArchive");
              }},
-            {"maddconvert", [](TFormKivch& f) { RecordStandIn(f.state, "ConvertSelection"); }},
             {"munkivbrowse", BrowseChosenFolder},
             {"munkiv", [](TFormKivch& f) { OpenArchiveDialog(f); }},
             {"mgolayout", [](TFormKivch& f) { SetMainPage(f, "archive"); }},
@@ -150,12 +149,6 @@ void ConnectMainMenuCommands(TFormKivch& form) {
              [](TFormKivch& f) {
                  uint8_t& open = f.state.settings.OpenOutputWhenDone;
                  open = open == 0 ? 1 : 0;
-             }},
-            {"mfilterbrowser",
-             [](TFormKivch& f) {
-                 AppState& state = f.state;
-                 SetBrowserFilterOption(f, state.settings.BrowserAdvancedFilters == 1 ? 0 : 1);
-                 if (state.BackendKey == "UN7Z" || state.BackendKey == "UNARC") f5refreshExecute(f);
              }},
         });
 }

@@ -104,7 +104,9 @@ void DropOutside(TFormKivch& form, const std::string& target, QPoint pointer,
         return;
     }
     if ((key == "UN7Z" || key == "UNARC") && ask) {
+        // The menu's items (the task pages' drag-out menu) extract into the drag-out target.
         form.state.browserView.PasteDestination = target;
+        form.state.taskMenus.DragOutTargetFolder = target;
         PopUp(form, "pmapptosysextract", pointer);
         return;
     }
@@ -134,9 +136,8 @@ void ConnectOwnDrag(TFormKivch& form) {
         const char* mode;
         const char* scope;
     } extractions[] = {
-        {"pma2s_extract", "*here", "selected"},  {"pma2s_extnew", "*new", "selected"},
-        {"pma2s_extract1", "*here", "selected"}, {"pma2s_extractall1", "*here", "all"},
-        {"pma2s_extnew1", "*new", "selected"},   {"pma2s_extallnew1", "*new", "all"},
+        {"pma2s_extract", "*here", "selected"},
+        {"pma2s_extnew", "*new", "selected"},
     };
     for (const auto& entry : extractions) {
         const std::string mode = entry.mode;

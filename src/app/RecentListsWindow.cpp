@@ -57,14 +57,21 @@ void SetItem(QAction* item, const std::string& caption, const QIcon& icon) {
     item->setIcon(caption.empty() ? QIcon() : icon);
 }
 
+// The eight items of a family inside `menu` before `before`, left for their owner to connect.
+void MakeUnconnectedFamily(TFormKivch& form, QMenu* menu, QAction* before, const char* prefix,
+                           const char* suffix) {
+    for (int k = 1; k <= 8; ++k)
+        MakeItem(form, Numbered(prefix, k, suffix), menu, before);
+}
+
 // The eight items of a family inside `menu` before `before`, each running open(k).
 template <class Open>
 void MakeFamily(TFormKivch& form, QMenu* menu, QAction* before, const char* prefix,
                 const char* suffix, Open open) {
-    for (int k = 1; k <= 8; ++k) {
-        QAction* item = MakeItem(form, Numbered(prefix, k, suffix), menu, before);
-        QObject::connect(item, &QAction::triggered, &form, [&form, open, k] { open(form, k); });
-    }
+    MakeUnconnectedFamily(form, menu, before, prefix, suffix);
+    for (int k = 1; k <= 8; ++k)
+        if (QAction* item = form.designed.Get<QAction>(Numbered(prefix, k, suffix)))
+            QObject::connect(item, &QAction::triggered, &form, [&form, open, k] { open(form, k); });
 }
 
 QAction* MakeSeparator(TFormKivch& form, const char* name, QMenu* menu, QAction* before) {
@@ -119,13 +126,12 @@ void MakeCopies(TFormKivch& form) {
     MakeSeparator(form, "MenuItem59", pmbc, sessionHeading);
     // The output-path and job-list menus use the caption as the chosen folder: their owners
     // connect them.
-    auto none = [](TFormKivch&, int) {};
     for (const Family& family : kFolderCopies)
-        MakeFamily(form, SubmenuOf(form, family.submenuOf), nullptr, family.prefix, family.suffix,
-                   none);
+        MakeUnconnectedFamily(form, SubmenuOf(form, family.submenuOf), nullptr, family.prefix,
+                              family.suffix);
     for (const Family& family : kArchiveCopies)
-        MakeFamily(form, SubmenuOf(form, family.submenuOf), nullptr, family.prefix, family.suffix,
-                   none);
+        MakeUnconnectedFamily(form, SubmenuOf(form, family.submenuOf), nullptr, family.prefix,
+                              family.suffix);
     MakeSeparator(form, "MenuItem57", SubmenuOf(form, "smHistory1"), nullptr);
     MakeSeparator(form, "MenuItem58", SubmenuOf(form, "smHistorya1"), nullptr);
 }

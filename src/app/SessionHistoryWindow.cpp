@@ -1,6 +1,7 @@
 #include "app/SessionHistoryWindow.h"
 
 #include "app/AppState.h"
+#include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowGraphics.h"
@@ -149,8 +150,12 @@ void ConnectSessionHistory(TFormKivch& form) {
     if (QAction* back = form.designed.Get<QAction>("mback"))
         QObject::connect(back, &QAction::triggered, &form, [window] { GoBack(*window); });
     if (QAction* flat = form.designed.Get<QAction>("mFlat"))
-        QObject::connect(flat, &QAction::triggered, &form,
-                         [window] { ToggleFolderFlatView(*window); });
+        QObject::connect(flat, &QAction::triggered, &form, [window] {
+            if (window->state.BackendKey == "UN7Z")
+                ToggleArchiveFlatView(*window);
+            else
+                ToggleFolderFlatView(*window);
+        });
     MakeTabBar(form);
     ConnectNavigationEntryPoints(form);
     MakeSessionHistoryGrid(form);

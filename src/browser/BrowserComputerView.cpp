@@ -163,6 +163,8 @@ void BrowserView::MakeDriveMenus() {
             item->setObjectName(QString::fromLatin1(family.prefix) + QString::number(k));
             item->setVisible(false);
             const std::string name = family.prefix;
+            // The window's extract-to menus connect their own drive items.
+            if (name == "mextto") continue;
             connect(item, &QAction::triggered, this, [this, name, k] { DriveMenuChosen(name, k); });
         }
     }
@@ -214,9 +216,6 @@ void BrowserView::DriveMenuChosen(const std::string& family, size_t entry) {
             if (slash != std::string::npos) current = current.substr(slash + 1);
             name->setText(Q(mountPoint + current));
         }
-    } else if (family == "mextto") {
-        // The window's extract-to menus take these items (the drive's mount point, never the
-        // caption, is the destination).
     } else {
         RecordStandIn(state_, "ExtractMarkedTo");
     }

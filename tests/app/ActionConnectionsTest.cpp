@@ -22,7 +22,7 @@ public:
 
 // Commands are wired by the feature that owns them; an item wired twice runs its command twice
 // (a toggle then undoes itself, a copy happens twice).
-TEST(ActionConnections, DISABLED_EveryMenuCommandIsConnectedOnce) {
+TEST(ActionConnections, EveryMenuCommandIsConnectedOnce) {
     ScratchUser user;
     auto form = ShownProgram();
     ASSERT_TRUE(form);
