@@ -175,6 +175,8 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
         return true;
     };
     hooks.progress = [&form, caption](size_t index, size_t count) {
+        form.state.extractJob.QueueIndex = index + 1;
+        form.state.extractJob.QueueCount = index < count ? count : 0;
         if (index < count)
             form.setWindowTitle(QString::fromStdString(caption + " " + std::to_string(index + 1) +
                                                        "/" + std::to_string(count)));

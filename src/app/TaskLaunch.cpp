@@ -69,7 +69,10 @@ LauncherContext MakeLauncherContext(TFormKivch& form) {
     hooks.describeJob = [&form](TaskLaunchInputs& in) {
         const JobListState& lists = form.state.jobLists;
         in.addRowCount = int(lists.add.RowCount());
-        in.extractRowCount = int(lists.extract.RowCount());
+        // An extraction is one task unless a job loop runs several archives in turn.
+        const extract::ExtractJobState& job = form.state.extractJob;
+        in.extractRowCount = job.QueueCount > 0 ? int(job.QueueCount) + 1 : 2;
+        in.extractCurrentRow = job.QueueCount > 0 ? int(job.QueueIndex) : 1;
         in.mainWindowWidth = form.width();
         in.taskWindowWidth = form.windows.FormGwrap->width();
     };

@@ -86,6 +86,10 @@ struct ExtractJobState {
     std::string OutputRoot;   // the output folder before the per-archive folder
     std::string OutputTarget; // and after it
     std::string LoneItemBase; // the folder whose lone item went up
+    // The archive being run and the archives of the running job (0: no job loop runs); the task
+    // window shows "k/n" from these and waits after the last one only.
+    size_t QueueIndex = 0;
+    size_t QueueCount = 0;
 };
 
 // "docs/img" from an entry folder ("docs/img/", "/docs//img", "docs\img\"): components only;

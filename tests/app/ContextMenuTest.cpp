@@ -365,6 +365,15 @@ TEST(ContextMenuFromOutside, ExtractHereKeyAndTheMenuOfAFolderListing) {
         platform::RunAndCapture({"diff", "-r", "--exclude=a.7z", temp / "src", temp / "dir"});
     EXPECT_EQ(diff.exitCode, 0) << diff.output;
 
+    // Several marked entries of one archive are one task: the task window ends after it, so the
+    // window closes.
+    outcome = RunProgramWith("click po_selectall; click MenuItemExtAllHereNew; close",
+                             {"-ext2open", temp / "dir/a.7z"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const platform::ProcessOutcome newFolder =
+        platform::RunAndCapture({"diff", "-r", temp / "src", temp / "dir/a"});
+    EXPECT_EQ(newFolder.exitCode, 0) << newFolder.output;
+
     fs::create_directories(temp / "folders/one");
     fs::create_directories(temp / "folders/two");
     const std::string dump = temp / "dump.txt";
