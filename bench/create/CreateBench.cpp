@@ -7,7 +7,8 @@
 // DIR caches the input tree between runs: 256 MiB of text-like data in 2,000 files below 40
 // folders, which 7zz alone needs at least ten seconds to pack here (--quick: 8 MiB, one round).
 // --many: 200,000 files in the input list, each a row of its own, packed through a list file;
-// prints the build time, the run time and the entry count of the archive.
+// prints the time of a one-stream format choice over those rows, the build time, the run time
+// and the entry count of the archive.
 #include "create/SevenZipCreate.h"
 #include "options/FormatChoice.h"
 #include "options/JobListOps.h"
@@ -131,6 +132,12 @@ int RunMany(const std::string& dir, const std::string& build) {
     AddPathsToAddList(page.lists.add, paths, false, pump);
     RecountAddList(page.lists.add, true);
     OptionsContext context = page.services.make();
+    // The format choice runs at every page show; a one-stream format copies the whole list to
+    // the TAR buffer.
+    const auto choice = std::chrono::steady_clock::now();
+    SetArchiveFormatUI(context, "BZip2");
+    std::printf("format choice BZip2 with %zu rows (list copied: %zu rows): %.3f s\n",
+                page.lists.add.DataRowCount(), page.lists.buffer.DataRowCount(), Seconds(choice));
     SetArchiveFormatUI(context, "7Z");
     page.options.controls.SetText("EditAddFilepath", dir + "/");
     page.options.controls.SetText("EditAddFilename", "many");
@@ -203,7 +210,9 @@ int main(int argc, char** argv) {
     }
     std::printf("words: %s\n", cmd.Cmd.c_str());
 
+    // A fresh home: the program runs at its stored defaults, the words printed above.
     const std::string home = dir + "/home";
+    fs::remove_all(home);
     fs::create_directories(home);
     const std::vector<std::pair<std::string, std::string>> env = {
         {"QT_QPA_PLATFORM", "offscreen"}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}};
@@ -232,6 +241,13 @@ int main(int argc, char** argv) {
     }
     fs::remove(cmd.OutPath);
     fs::remove(made);
+    // The program's fixed cost: start-up and close with no job.
+    std::vector<double> bare;
+    auto bareEnv = env;
+    bareEnv.emplace_back("TESSARO_TEST_CLOSE_AFTER_SHOW", "1");
+    for (int round = 0; round < rounds; ++round)
+        bare.push_back(RunProgram({build + "/tessaro"}, bareEnv));
+    std::printf("median start-up and close alone: %.2f s\n", Median(bare));
     const double a = Median(alone), p = Median(program);
     std::printf("median 7zz alone: %.2f s\n", a);
     std::printf("median tessaro -add27zi: %.2f s\n", p);

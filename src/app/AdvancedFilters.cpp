@@ -122,6 +122,26 @@ bool AdvancedFiltersOn(const TFormKivch& form) {
            form.windows.FormAdvf->CheckBoxAdvFilters->isChecked();
 }
 
+create::CreateFilters CreationFilters(const TFormKivch& form) {
+    create::CreateFilters filters;
+    if (!AdvancedFiltersOn(form)) return filters;
+    const TFormAdvf& dialog = *form.windows.FormAdvf;
+    const auto lines = [](const QPlainTextEdit* memo) {
+        std::vector<std::string> out;
+        for (const QString& line : memo->toPlainText().split(QLatin1Char('\n')))
+            if (!line.isEmpty()) out.push_back(line.toStdString());
+        return out;
+    };
+    filters.active = true;
+    filters.include = lines(dialog.MemoAdvInclude);
+    filters.includeAlso = lines(dialog.MemoAdvIncludeAlso);
+    filters.exclude = lines(dialog.MemoAdvExclude);
+    filters.recurseInclude = dialog.CheckBoxAdvRecurse->isChecked();
+    filters.recurseIncludeAlso = dialog.CheckBoxAdvRecurseAlso->isChecked();
+    filters.recurseExclude = dialog.CheckBoxAdvRecurse1->isChecked();
+    return filters;
+}
+
 void SetUpAdvancedFilters(TFormKivch& form) {
     BrowserFilterImage(form);
     OptionControls& c = form.state.options.controls;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "create/CreateCommand.h"
+
 #include <string>
 
 class TFormKivch;
@@ -28,5 +30,7 @@ void AdvancedFiltersBoxClick(TFormKivch& form, bool addPage);
 void ToggleAdvancedFilters(TFormKivch& form);
 // Whether the filters are on (the dialog's hidden switch).
 bool AdvancedFiltersOn(const TFormKivch& form);
+// The filters a creation command reads: inactive while the filters are off.
+create::CreateFilters CreationFilters(const TFormKivch& form);
 // Appends a mask line to the exclusion (exclude) or inclusion memo, switching the filters on.
 void AppendAdvancedFilterMask(TFormKivch& form, bool exclude, const std::string& mask);

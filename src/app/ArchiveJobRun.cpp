@@ -1,5 +1,6 @@
 #include "app/ArchiveJobRun.h"
 
+#include "app/AdvancedFilters.h"
 #include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
@@ -135,6 +136,7 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.keepCustomArchiveName =
         in.updatingOpenArchive && AsciiLowerCase(LowerCaseExtension(in.openArchive)) == ".rar";
     in.scriptPageShown = state.pages.ScriptPageShown;
+    in.filters = CreationFilters(form);
     in.commandLimit =
         size_t(state.processOptions.commandLengthLimit > 0 ? state.processOptions.commandLengthLimit
                                                            : 32768);
@@ -482,10 +484,11 @@ namespace {
 
 struct FormatSwitch {
     const char* word;
-    const char* format; // cbType text; "sfx7z" is the self-extracting 7Z text
+    const char* format; // cbType text; "sfx7z", "sfxarc" and "rar" stand for language texts
     bool keepInputs;
     bool mail;
     bool separate;
+    bool encrypt = false; // the Kiv cascade's first stream, then the password window
 };
 
 const FormatSwitch kFormatSwitches[] = {
@@ -515,6 +518,11 @@ const FormatSwitch kFormatSwitches[] = {
     {"-add2zpaq", "*PAQ", false, false, false},
     {"-add2kiv", "KIV", false, false, false},
     {"-add2kivi", "KIV", true, false, false},
+    {"-add2crypt", "KIV", false, false, false, true},
+    {"-add2crypti", "KIV", true, false, false, true},
+    {"-add2arc", "ARC", false, false, false},
+    {"-add2sfxarc", "sfxarc", false, false, false},
+    {"-add2rar", "rar", false, false, false},
 };
 
 const FormatSwitch* FindFormatSwitch(const std::string& word) {
@@ -546,11 +554,21 @@ void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord) {
     OptionControls& c = state.options.controls;
     const FormatSwitch* entry = FindFormatSwitch(switchWord);
     std::string format = c.ItemText("cbType");
-    if (entry)
-        format = std::string(entry->format) == "sfx7z" ? Text(form, 1184) + " 7Z" : entry->format;
+    if (entry) {
+        const std::string word = entry->format;
+        format = word == "sfx7z"    ? Text(form, 1184) + " 7Z"
+                 : word == "sfxarc" ? Text(form, 1184) + " ARC"
+                 : word == "rar"    ? Text(form, 883) + "/RAR"
+                                    : word;
+    }
     SetArchiveFormatUI(state, format);
     if (!entry) return;
     if (entry->keepInputs) c.SetChecked("CheckBoxDeleteInputAdd", false);
+    if (entry->encrypt) {
+        c.SetIndex("ComboBoxKIVStream", 0);
+        c.RunHandler("ComboBoxKIVStream");
+        BtnPasswordArchiveClick(form);
+    }
     if (entry->mail) c.SetChecked("CheckBoxMailAdd", true);
     if (entry->separate) {
         c.SetChecked("CheckBoxSeparate", true);

@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/MainWindowDesign.h"
 #include "app/StandIns.h"
+#include "app/TaskOptions.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "config/CustomWorkFolder.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 
 namespace {
@@ -305,6 +307,26 @@ int ShowPasswordDialog(TFormKivch& form) {
     }
     UpdatePasswordIndicators(form);
     return result;
+}
+
+void BtnPasswordArchiveClick(TFormKivch& form) {
+    while (ShowPasswordDialog(form) < 0) {
+    }
+    UpdateTaskSummaryCaption(form.state, form.state.options.controls.ItemText("cbType"));
+}
+
+void BtnPasswordExtractClick(TFormKivch& form) {
+    while (ShowPasswordDialog(form) < 0) {
+    }
+}
+
+void ConnectPasswordButtons(TFormKivch& form) {
+    if (auto* archive = form.designed.Get<QToolButton>("BtnPasswordArchive"))
+        QObject::connect(archive, &QToolButton::clicked, &form,
+                         [&form] { BtnPasswordArchiveClick(form); });
+    if (auto* extract = form.designed.Get<QToolButton>("BtnPasswordExtract"))
+        QObject::connect(extract, &QToolButton::clicked, &form,
+                         [&form] { BtnPasswordExtractClick(form); });
 }
 
 int AskPasswordAndRelist(TFormKivch& form) {

@@ -153,9 +153,7 @@ public:
         } else if (handler == "cbTimeStampChange") {
             if (Index(name) >= 0) state.settings.TimestampStyle = Index(name);
         } else if (handler == "BtnPasswordArchiveClick") {
-            while (ShowPasswordDialog(form_) < 0) {
-            }
-            UpdateTaskSummaryCaption(state, c_.ItemText("cbType"));
+            BtnPasswordArchiveClick(form_);
         } else if (handler == "CheckBoxConvertChange") {
             if (!ran) c_.RunHandler(name);
             state.options.ConversionRequested = Checked(name);

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -157,6 +158,8 @@ void LoadLayout(TFormKivch& form, LayoutGrid grid, const std::string& fileName) 
     JobListState& lists = form.state.jobLists;
     JobList& list = grid == LayoutGrid::Extract ? lists.extract : lists.add;
     EventPump pump([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // A long list keeps the window live while it loads; scripted steps wait for its end.
+    const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
     bool uncountedFolders = false;
     for (const std::string& line : *lines) {
         const LayoutLine entry = ClassifyLayoutLine(line);
@@ -170,6 +173,7 @@ void LoadLayout(TFormKivch& form, LayoutGrid grid, const std::string& fileName) 
             uncountedFolders = true;
         pump.Tick();
     }
+    form.state.ListToolRunning = wasRunning;
     if (grid == LayoutGrid::Add) {
         UpdateAddListStatus(form, true);
         if (uncountedFolders) RefreshTaskList(form, "");

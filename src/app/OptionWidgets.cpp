@@ -79,6 +79,10 @@ public:
         if (!control.hint.empty() || !widget->toolTip().isEmpty())
             widget->setToolTip(Q(control.hint));
         if (widget->isHidden() != control.hidden) widget->setVisible(!control.hidden);
+        // Separate archives are named by the job: the output name only shows.
+        if (name == "CheckBoxSeparate")
+            if (auto* output = qobject_cast<QLineEdit*>(form_.designed.Find("EditAddName")))
+                output->setReadOnly(control.checked);
     }
 
 private:

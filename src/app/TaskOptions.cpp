@@ -79,6 +79,11 @@ void AppOptionsServices::ApplySameArchivePathOption() {
     ::ApplySameArchivePathOption(context);
 }
 
+void AppOptionsServices::UpdateSeparateArchiveControls() {
+    OptionsContext context = OptionsOf(state_);
+    ::UpdateSeparateArchiveControls(context);
+}
+
 void AppOptionsServices::DetectRar() {
     DetectRarOptions(state_);
 }
@@ -102,6 +107,8 @@ void AppOptionsServices::ClearPendingTwoStepExtraction() {
 
 void AppOptionsServices::SetBackendKey(const std::string& key) {
     state_.BackendKey = key;
+    // A format was chosen: the operation word of the last run no longer applies.
+    state_.launcher.OperationWord.clear();
 }
 
 void AppOptionsServices::SetTaskDetailsText(const std::string& text) {

@@ -29,6 +29,7 @@ public:
     void cbRAR5Click() override;
     void DetectRar() override;
     void ApplySameArchivePathOption() override;
+    void UpdateSeparateArchiveControls() override;
     void ZpaqCheckBoxClick(const std::string& name) override;
     void RecentCustomCommandsRestored() override;
     void SetExtractMenuCaptions(bool newFolder) override;

@@ -9,6 +9,7 @@
 #include "app/ArchiveJobRun.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
+#include "app/ArchivePasswords.h"
 #include "app/BookmarksWindow.h"
 #include "app/BrowserContextMenu.h"
 #include "app/BrowserItemCommands.h"
@@ -173,6 +174,7 @@ void TFormKivch::ConnectControls() {
     ConnectDirectExtraction(*this);
     ConnectSelectionToArchive(*this);
     ConnectArchiveJob(*this);
+    ConnectPasswordButtons(*this);
     ConnectTaskScripts(*this);
     ConnectSelectionCommands(*this);
     ConnectDeletionCommands(*this);

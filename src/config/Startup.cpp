@@ -59,7 +59,12 @@ bool ResetConfToDefaults(ConfigurationContext& context) {
 
 bool CopyFileWhole(const std::string& from, const std::string& to) {
     auto content = platform::ReadRegularFile(from);
-    return content && platform::WriteFileAtomically(to, *content);
+    if (!content) return false;
+    // A copy that already holds these bytes is left as it is: every start would otherwise
+    // rewrite and flush it.
+    auto present = platform::ReadRegularFile(to);
+    if (present && *present == *content) return true;
+    return platform::WriteFileAtomically(to, *content);
 }
 
 } // namespace

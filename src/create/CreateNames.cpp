@@ -30,22 +30,6 @@ std::string ShortExtension(const std::string& path) {
     return path.substr(base.size());
 }
 
-// The last extension of a file name with its dot; "" when it has none.
-std::string LastExtension(const std::string& name) {
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& tail) {
-    if (text.size() < tail.size()) return false;
-    return strncasecmp(text.c_str() + text.size() - tail.size(), tail.c_str(), tail.size()) == 0;
-}
-
-void TrimNameTail(std::string& name) {
-    while (!name.empty() && (name.back() == ' ' || name.back() == '"' || name.back() == '.'))
-        name.pop_back();
-}
-
 } // namespace
 
 bool NameTaken(const std::string& path) {
@@ -215,40 +199,6 @@ CustomExtensionResult ApplyCustomExtension(std::string& outPath, const std::stri
     result.moved = true;
     outPath = target;
     return result;
-}
-
-std::string ExtractionFolderName(const std::string& archive) {
-    std::string name = FileOf(archive);
-    if (!name.empty() && name.back() == '"') name.pop_back();
-    if (EndsWithNoCase(name, ".001")) name.resize(name.size() - 4);
-    if (const std::string ext = LastExtension(name); !ext.empty())
-        name.resize(name.size() - ext.size());
-    else
-        TrimNameTail(name);
-    if (EndsWithNoCase(name, ".tar"))
-        name.resize(name.size() - 4);
-    else
-        TrimNameTail(name);
-    TrimNameTail(name);
-    if (EndsWithNoCase(name, ".part1")) name.resize(name.size() - 6);
-    return name;
-}
-
-std::string MakeNewExtractionFolder(const std::string& outDir, const std::string& name) {
-    std::string dir = outDir;
-    AddTrailingBackslash(dir);
-    std::error_code ignored;
-    std::filesystem::create_directories(dir, ignored);
-    std::string candidate = dir + name;
-    for (int n = 1; NameTaken(candidate); ++n) {
-        if (n >= 1000) {
-            candidate = dir + "output";
-            break;
-        }
-        candidate = dir + name + " - " + std::to_string(n);
-    }
-    std::filesystem::create_directories(candidate, ignored);
-    return candidate + "/";
 }
 
 } // namespace create

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "extract/ExtractionFolders.h"
+
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -77,11 +79,8 @@ struct CustomExtensionResult {
 };
 CustomExtensionResult ApplyCustomExtension(std::string& outPath, const std::string& extension);
 
-// The folder name an archive extracts into: data.tar.gz -> data, film.part1.rar -> film,
-// a.7z.001 -> a.
-std::string ExtractionFolderName(const std::string& archive);
-// outDir (ending in "/") + name, or + name + " - N" when taken; "output" after 999 tries. The
-// folder is created; the result ends with "/".
-std::string MakeNewExtractionFolder(const std::string& outDir, const std::string& name);
+// The new extraction folders (data.tar.gz -> data, an existing "archive" -> "archive - 1").
+using extract::ExtractionFolderName;
+using extract::MakeNewExtractionFolder;
 
 } // namespace create

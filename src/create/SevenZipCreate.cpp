@@ -144,9 +144,54 @@ int CollectSevenZipItems(const CreateInputs& in, const std::vector<std::string>&
     return out.items.empty() ? -1 : 0;
 }
 
+namespace {
+
+bool IsBlankLine(const std::string& line) {
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The "Include only" lines: each folder item gives way to one inclusion switch a line, below
+// it; file items stay as they are.
+std::vector<std::string> TakeIncludedFolders(const CreateInputs& in,
+                                             std::vector<std::string>& items) {
+    std::vector<std::string> switches;
+    std::vector<std::string> lines;
+    for (const std::string& line : in.filters.include)
+        if (!IsBlankLine(line)) lines.push_back(line);
+    if (lines.empty()) return switches;
+    const std::string prefix = in.filters.recurseInclude ? "-ir0!" : "-i!";
+    std::vector<std::string> kept;
+    for (std::string& item : items) {
+        if (!IsFolder(item)) {
+            kept.push_back(std::move(item));
+            continue;
+        }
+        std::string folder = item;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        for (const std::string& line : lines)
+            switches.push_back(prefix + folder + "/" + line);
+    }
+    items = std::move(kept);
+    return switches;
+}
+
+} // namespace
+
 int AppendSevenZipItems(const CreateInputs& in, SevenZipItems& collected, bool advancedFilters,
                         const std::string& stdinSwitch, CreateCommand& out) {
     std::vector<std::string>& items = collected.items;
+    std::vector<std::string> includeWords;
+    if (advancedFilters && in.filters.active && stdinSwitch.empty())
+        includeWords = TakeIncludedFolders(in, items);
+    std::string includeText;
+    for (const std::string& word : includeWords)
+        includeText += " " + QuoteForCommandLine(GuardFileName(word, 0)) + " ";
     std::string itemText;
     for (const std::string& item : items)
         itemText += GuardedPath(item) + " ";
@@ -177,7 +222,10 @@ int AppendSevenZipItems(const CreateInputs& in, SevenZipItems& collected, bool a
             wordBytes += w.size() + 1;
         for (const std::string& w : filterWords)
             wordBytes += w.size() + 1;
-        const size_t textBytes = out.Cmd.size() + 1 + itemText.size() + filterText.size();
+        for (const std::string& w : includeWords)
+            wordBytes += w.size() + 1;
+        const size_t textBytes =
+            out.Cmd.size() + 1 + includeText.size() + itemText.size() + filterText.size();
         if (std::max(textBytes, wordBytes) > in.commandLimit) {
             // Too long for one command line: the names go to a list file, except those a list
             // line cannot carry whole.
@@ -198,6 +246,9 @@ int AppendSevenZipItems(const CreateInputs& in, SevenZipItems& collected, bool a
             for (const std::string& item : items)
                 itemText += GuardedPath(item) + " ";
         }
+        out.Cmd += includeText;
+        for (const std::string& word : includeWords)
+            out.AddWord(word, true);
         out.Cmd += " " + itemText;
         for (const std::string& item : items)
             out.AddWord(item, true);

@@ -1,5 +1,6 @@
 #include "extract/ExtractCommon.h"
 
+#include "extract/ExtractionFolders.h"
 #include "i18n/LanguageTexts.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
@@ -90,9 +91,10 @@ bool EnsureWritable(const ExtractInputs& in, std::string& folder) {
 
 void MakeExtractionTarget(const ExtractInputs& in, std::string& folder, bool createOut) {
     if (!createOut || !in.newFolderPerArchive) return;
-    std::string name = WithoutShortExtension(NameAfterDelimiter(in.archive));
+    const std::string name = ExtractionFolderName(in.archive);
     if (name.empty()) return;
-    folder = WithTrailingSeparator(folder) + name + "/";
+    // Only named here: the tool makes it, and a command for a script makes nothing.
+    folder = FreeExtractionFolder(WithTrailingSeparator(folder), name);
 }
 
 bool ReadPassword(const ExtractInputs& in, std::string& password) {

@@ -75,6 +75,7 @@ void InstallTaskPageHandlers(OptionControls& controls, std::function<OptionsCont
     controls.SetHandler("CheckBoxConvert", run(CheckBoxConvertChange));
     controls.SetHandler("CheckBoxTarBefore", run(CheckBoxTarBeforeClick));
     controls.SetHandler("CheckBoxSameArc", run(ApplySameArchivePathOption));
+    controls.SetHandler("CheckBoxSeparate", run(UpdateSeparateArchiveControls));
     controls.SetHandler("CheckBoxSameExt", run(ApplySameExtractPathOption));
     controls.SetHandler("EditAddName", run(OutputNameChanged));
     controls.SetHandler("EditAddSame", run(OutputNameChanged));
@@ -132,6 +133,16 @@ void ApplySameArchivePathOption(OptionsContext& context) {
     c.SetChecked("CheckBoxSeparate", same);
     c.SetEnabled("CheckBoxSeparate", !same);
     context.services.UpdateSeparateArchiveControls();
+}
+
+void UpdateSeparateArchiveControls(OptionsContext& context) {
+    auto& c = context.controls();
+    const bool separate = c.Checked("CheckBoxSeparate");
+    // While on, the window shows the output name read-only: the job names each archive.
+    c.SetEnabled("EditAddFilename", !separate);
+    if (separate) return;
+    c.SetText("EditAddFilename", context.services.DefaultArchiveFileName(c.ItemText("cbType")));
+    ComposeOutputName(context);
 }
 
 void ApplyChosenArchiveName(OptionsContext& context, const std::string& chosen) {

@@ -21,6 +21,9 @@ void CheckBoxConvertChange(OptionsContext& context);
 void CheckBoxTarBeforeClick(OptionsContext& context);
 // "Archive to original path": the output name gives way to its placeholder.
 void ApplySameArchivePathOption(OptionsContext& context);
+// "Add to separate archives": on, the job names each archive and the name fields only show;
+// off, the name is made again from the current input row.
+void UpdateSeparateArchiveControls(OptionsContext& context);
 // The "..." choice of the output name: chosen is the full path the save dialog returned.
 void ApplyChosenArchiveName(OptionsContext& context, const std::string& chosen);
 // RAR as the custom tool, and its RAR5 box.

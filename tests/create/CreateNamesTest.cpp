@@ -173,6 +173,12 @@ TEST(CreateFolders, ExtractionFolderNamesAndNewFolders) {
     EXPECT_EQ(create::MakeNewExtractionFolder(tmp.path(), "archive"), tmp / "archive - 1/");
     EXPECT_TRUE(fs::is_directory(tmp / "archive - 1"));
     EXPECT_EQ(create::MakeNewExtractionFolder(tmp.path(), "fresh"), tmp / "fresh/");
+    // Inside an extraction's staging folder the names of the output folder around it count.
+    fs::create_directories(tmp / ".qetmp0123/");
+    EXPECT_EQ(create::MakeNewExtractionFolder(tmp / ".qetmp0123/", "archive"),
+              tmp / ".qetmp0123/archive - 2/");
+    EXPECT_EQ(create::MakeNewExtractionFolder(tmp / ".qetmp0123/", "other"),
+              tmp / ".qetmp0123/other/");
 }
 
 TEST(CreateFolders, ProbeAndTheQuestionForAnotherFolder) {

@@ -221,6 +221,55 @@ TEST(SevenZipCreate, NamedPipesBelowAFolderAreLeftOut) {
     EXPECT_EQ(listing.find("fifo"), std::string::npos);
 }
 
+TEST(SevenZipCreate, AdvancedFiltersIncludeExcludeAndIncludeAlso) {
+    testing_support::TempFolder tmp;
+    tmp.Write("f/keep.txt", "k");
+    tmp.Write("f/sub/deep.txt", "d");
+    tmp.Write("f/skip.bin", "s");
+    tmp.Write("f/sub/note.log", "n");
+    tmp.Write("f/sub/drop-me.txt", "x");
+    const std::string lone = tmp.Write("lone.bin", "l");
+    Page page;
+    page.Add(tmp.path() + "f/");
+    page.Add(lone);
+    page.Choose("7Z");
+    page.Output(tmp.path(), "filtered");
+    create::CreateInputs in = page.Inputs(Bin());
+    in.filters.active = true;
+    in.filters.include = {"*.txt", " "};
+    in.filters.recurseInclude = true;
+    // 7z reads an inclusion beside the inputs from its working folder: a full path here.
+    in.filters.includeAlso = {tmp.path() + "f/sub/*.log"};
+    in.filters.recurseIncludeAlso = true;
+    in.filters.exclude = {"drop-*"};
+    in.filters.recurseExclude = true;
+    CreateCommand cmd;
+    ASSERT_EQ(create::Build7zArchiveCommand(in, "all", cmd), 0);
+    const std::string folder = tmp.path() + "f";
+    // The folder item gives way to its inclusion switch; the file item stays.
+    EXPECT_NE(std::find(cmd.Words.begin(), cmd.Words.end(), "-ir0!" + folder + "/*.txt"),
+              cmd.Words.end());
+    EXPECT_EQ(std::find(cmd.Words.begin(), cmd.Words.end(), folder), cmd.Words.end());
+    EXPECT_EQ(std::find(cmd.Words.begin(), cmd.Words.end(), folder + "/"), cmd.Words.end());
+    EXPECT_NE(std::find(cmd.Words.begin(), cmd.Words.end(), lone), cmd.Words.end());
+    EXPECT_NE(cmd.Cmd.find(" \"-ir0!" + folder + "/*.txt\" "), std::string::npos) << cmd.Cmd;
+    EXPECT_NE(cmd.Cmd.find(" \"-xr0!drop-*\" "), std::string::npos) << cmd.Cmd;
+    EXPECT_NE(cmd.Cmd.find(" \"-ir0!" + folder + "/sub/*.log\" "), std::string::npos) << cmd.Cmd;
+    ASSERT_EQ(RunWords(cmd), 0);
+    std::string listing;
+    Tool({"7zz", "l", "-ba", cmd.OutPath}, &listing);
+    for (const char* kept : {"keep.txt", "sub/deep.txt", "lone.bin", "note.log"})
+        EXPECT_NE(listing.find(kept), std::string::npos) << kept << "\n" << listing;
+    for (const char* left : {"skip.bin", "drop-me.txt"})
+        EXPECT_EQ(listing.find(left), std::string::npos) << left << "\n" << listing;
+
+    // Off: the same inputs, all of them.
+    in.filters.active = false;
+    CreateCommand plain;
+    ASSERT_EQ(create::Build7zArchiveCommand(in, "all", plain), 0);
+    EXPECT_EQ(plain.Cmd.find("-ir0!"), std::string::npos);
+}
+
 TEST(SevenZipCreate, ManyNamesGoThroughAListFileRemovedAfterTheRun) {
     testing_support::TempFolder tmp;
     Page page;

@@ -238,7 +238,8 @@ TEST(ExtractJob, SourcesAreDeletedOnlyWhenEveryArchiveSucceeded) {
     for (int n = 1; fs::exists(tmp / ("set.7z.00" + std::to_string(n))); ++n)
         expected.push_back(tmp / ("set.7z.00" + std::to_string(n)));
     EXPECT_EQ(extract::SourcesToDelete(good), expected);
-    EXPECT_EQ(ReadAll(tmp / "o2/set.7z/a.txt"), std::string(40000, 'a'));
+    // The volumes' folder is named without ".7z.001".
+    EXPECT_TRUE(ReadAll(tmp / "o2/set/a.txt") == std::string(40000, 'a'));
 
     // An archive skipped at the password prompt counts as a failure.
     auto skipped =

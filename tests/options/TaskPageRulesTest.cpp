@@ -91,6 +91,19 @@ TEST_F(TaskPageRulesTest, TarBeforeWithSeparateArchivesComposesOneName) {
     EXPECT_EQ(c().Text("EditAddName"), "/out/input.7z");
 }
 
+TEST_F(TaskPageRulesTest, SeparateArchivesLockTheNameAndClearingComposesItAgain) {
+    c().SetText("EditAddFilepath", "/out/");
+    c().SetText("EditAddFilename", "typed");
+    c().UserSetChecked("CheckBoxSeparate", true);
+    EXPECT_FALSE(c().Enabled("EditAddFilename"));
+    EXPECT_EQ(c().Text("EditAddFilename"), "typed"); // the job names each archive
+
+    c().UserSetChecked("CheckBoxSeparate", false);
+    EXPECT_TRUE(c().Enabled("EditAddFilename"));
+    EXPECT_EQ(c().Text("EditAddFilename"), "input");
+    EXPECT_EQ(c().Text("EditAddName"), "/out/input.7z");
+}
+
 TEST_F(TaskPageRulesTest, OriginalPathLocksSeparateArchivesAndShowsPlaceholder) {
     c().UserSetChecked("CheckBoxSameArc", true);
     EXPECT_TRUE(c().Checked("CheckBoxSeparate"));

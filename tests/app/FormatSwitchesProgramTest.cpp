@@ -1,0 +1,60 @@
+// The "-add2" format switches checked from outside: the program started with one switch and no
+// item prepares the archive page for the format (and, for the Kiv encryption switches, asks for
+// the password), then waits; a dump shows what it set.
+#include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using app_test::DumpLine;
+using app_test::ReadText;
+using app_test::RunProgramWith;
+using app_test::ScratchUser;
+
+TEST(FormatSwitchesProgram, EachSwitchSetsUpItsFormat) {
+    ScratchUser user;
+    const struct {
+        const char* word;
+        const char* shownPanel;
+        const char* checkedBox; // checked after the start; empty: none to look at
+        bool asksPassword;
+    } cases[] = {
+        {"-add2arc", "PanelARC", "", false},
+        {"-add2sfxarc", "PanelARC", "CheckBoxARCsfx", false},
+        {"-add2rar", "PanelCustom", "", false},
+        {"-add2crypt", "PanelKIV", "", true},
+        {"-add2crypti", "PanelKIV", "", true},
+        {"-add27zmail", "Panel7z", "CheckBoxMailAdd", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.word);
+        const std::string dump = user.root().path() + std::string(test.word) + ".txt";
+        std::string steps;
+        if (test.asksPassword) steps += "click FormPW/ButtonPanelPWCancel; ";
+        steps += "dump " + dump + "; close";
+        const auto outcome = RunProgramWith(steps, {test.word});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+        const std::string text = ReadText(dump);
+        for (const char* panel : {"Panel7z", "PanelARC", "PanelCustom", "PanelKIV", "PanelPAQ"}) {
+            const auto line = DumpLine(text, panel);
+            ASSERT_EQ(line.size(), 11u) << panel;
+            EXPECT_EQ(line[10], std::string(panel) == test.shownPanel ? "0" : "1") << panel;
+        }
+        if (*test.checkedBox) {
+            const auto line = DumpLine(text, test.checkedBox);
+            ASSERT_EQ(line.size(), 11u);
+            EXPECT_EQ(line[3], "1") << test.checkedBox;
+        }
+        if (test.asksPassword) {
+            EXPECT_EQ(DumpLine(text, "ComboBoxKIVStream")[8], "AES+Twofish+Serpent EAX 256 bit");
+            if (std::string(test.word) == "-add2crypti") {
+                EXPECT_EQ(DumpLine(text, "CheckBoxDeleteInputAdd")[3], "0");
+            }
+        }
+    }
+}
+
+} // namespace
