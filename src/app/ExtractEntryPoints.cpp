@@ -1,6 +1,7 @@
 #include "app/ExtractEntryPoints.h"
 
 #include "app/BrowserRows.h"
+#include "app/DefaultOutputFolders.h"
 #include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
@@ -41,8 +42,6 @@ constexpr int kTextAll = 802;
 constexpr int kTextExtractAll = 938;
 constexpr int kTextClickExtractAll = 281;
 constexpr int kTextExtract = 936;
-constexpr int kTextAlwaysUseDefault = 664;
-constexpr int kTextSetDefault = 249;
 
 std::string Text(TFormKivch& form, int number) {
     return form.state.language.Text(number);
@@ -380,16 +379,8 @@ void ScopeCommand(TFormKivch& form, const std::string& scope) {
 }
 
 void SetDefaultExtractItems(TFormKivch& form, const std::string& folder) {
-    const std::string caption = Text(form, kTextExtract) + " > " +
-                                (folder.empty() ? Text(form, kTextSetDefault)
-                                                : Text(form, kTextAlwaysUseDefault) + " " + folder);
-    for (const char* name : {"mdefaultextract", "pmusedefault"}) {
-        if (auto* item = form.designed.Get<QAction>(name)) {
-            item->setChecked(!folder.empty());
-            item->setText(QString::fromStdString(caption));
-        }
-    }
-    SetCaption(form, "lsetdefaultout_ext", caption);
+    ShowDefaultOutputFolder(form, kTextExtract, folder, {"mdefaultextract", "pmusedefault"},
+                            "lsetdefaultout_ext");
 }
 
 } // namespace

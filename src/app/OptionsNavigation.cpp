@@ -12,9 +12,9 @@
 #include "app/OptionsPages.h"
 #include "app/ProgramWindows.h"
 #include "app/StandIns.h"
+#include "app/TitleTabLook.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
-#include "appearance/InterfaceLook.h"
 #include "options/UnitPM.h"
 #include "util/SmallWindowParts.h"
 
@@ -34,10 +34,6 @@ namespace {
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::string NumberedName(const char* prefix, int n) {
-    return prefix + std::to_string(n);
 }
 
 // The top of a heading within its page's scrolled content.
@@ -72,11 +68,7 @@ void ShowSearchGroup(TFormKivch& form, const OptionSearchGroup& group) {
 void ShowOptionsPageFromTitle(TFormKivch& form, int n) {
     // The Applications page always opens on its basic grid.
     if (n == 5) {
-        const bool links = TitleTabsAreLinks(form.state.theme.current.digit(ThemeDigit::TabStyle));
-        SelectAppsTitleTab(form.state, "LabelTitleApps1",
-                           links ? "Shapelinkapps1" : "ShapeTitleAppsb1");
-        if (auto* basic = form.designed.Get<QWidget>("PanelApps1")) basic->show();
-        if (auto* advanced = form.designed.Get<QWidget>("PanelApps2")) advanced->hide();
+        SelectAppsTitleTab(form, 1);
     }
     ShowOptionsPage(form, n);
 }
@@ -84,9 +76,7 @@ void ShowOptionsPageFromTitle(TFormKivch& form, int n) {
 } // namespace
 
 void ShowOptionsPage(TFormKivch& form, int n) {
-    SelectOptionsPage(form.state, NumberedName("LabelTitleOptions", n),
-                      NumberedName("ShapeOptions", n));
-    form.options->ShowPage(n);
+    SelectOptionsPage(form, n);
     if (n == 8) UpdateAboutPage(form);
 }
 

@@ -50,6 +50,8 @@ public:
 
     // Shows page n (1 to 8) and hides the others.
     void ShowPage(int n);
+    // The title last selected, 1 to 8; 0 before any. Hovering it changes nothing.
+    int SelectedTitle = 0;
 
 private:
     QWidget* BuildTitleColumn();

@@ -21,6 +21,7 @@
 #include "util/UnitDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <filesystem>
@@ -46,6 +47,11 @@ ProfileToolContext ToolContext(TFormKivch& form) {
     context.tools.UseSystem7z = state.settings.UseSystem7z;
     context.tools.SevenZipAlias = state.settings.SevenZipAlias;
     context.metacharacterMode = state.processOptions.metacharacterMode;
+    // The window repaints while 7z runs; the user's input waits, so no second command starts
+    // in the middle of this one.
+    context.whileWaiting = [&form] {
+        if (form.isVisible()) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     return context;
 }
 

@@ -11,6 +11,7 @@
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
+#include "appearance/WindowAppearance.h"
 #include "config/CustomWorkFolder.h"
 #include "config/ProgramFolders.h"
 #include "config/SessionState.h"
@@ -44,7 +45,10 @@ std::string InConf(const TFormKivch& form, const char* name) {
 }
 
 void ShowWindowDefaults(TFormKivch& form) {
-    // The built-in window bounds, so the reloaded configuration starts from them.
+    // Back to the unzoomed sizes, then the built-in window bounds, so the reloaded configuration
+    // starts from them.
+    const int zoom = form.state.theme.current.zoom;
+    if (zoom > 0) ScaleWindowBy(&form, 100, zoom);
     form.showNormal();
     form.setGeometry(64, 64, 1024, 600);
 }

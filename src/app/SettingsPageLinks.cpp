@@ -2,6 +2,7 @@
 
 #include "app/AboutPage.h"
 #include "app/ArchivePasswords.h"
+#include "app/DefaultOutputFolders.h"
 #include "app/DeletionCommands.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/LocationCommands.h"
@@ -178,6 +179,7 @@ void ComboBoxWDChange(TFormKivch& form) {
 }
 
 void ConnectSettingsPageLinks(TFormKivch& form) {
+    ConnectDefaultOutputFolders(form);
     StoreTick(form, "CheckBoxWindowStatus", &Settings::SaveWindowState);
     StoreTick(form, "CheckBoxnetworkinfo", &Settings::RemoteVolumeInfo);
     if (auto* list = form.designed.Get<QComboBox>("ComboBoxWD"))

@@ -25,9 +25,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"AddSelectionToArchive", "archive creation: from the browser"},
         {"ConvertSelection", "archive creation: conversion"},
         {"SplitSelection", "archive creation: split"},
-        {"SelectOptionsPage", "tool bar look and title tabs"},
-        {"SelectAppsTitleTab", "tool bar look and title tabs"},
-        {"FitToolbarGroups", "tool bar, side panel and window layout"},
         {"shiftctrlF9Execute", "task options: advanced filters"},
     };
     return registry;
@@ -90,18 +87,4 @@ void ClearPendingTwoStepExtraction(AppState& state) {
 
 void ActOnDropTarget(AppState& state, const std::string& /*item*/) {
     RecordStandIn(state, "ActOnDropTarget");
-}
-
-void SelectOptionsPage(AppState& state, const std::string& /*label*/,
-                       const std::string& /*shape*/) {
-    RecordStandIn(state, "SelectOptionsPage");
-}
-
-void SelectAppsTitleTab(AppState& state, const std::string& /*label*/,
-                        const std::string& /*shape*/) {
-    RecordStandIn(state, "SelectAppsTitleTab");
-}
-
-void FitToolbarGroups(AppState& state) {
-    RecordStandIn(state, "FitToolbarGroups");
 }

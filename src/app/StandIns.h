@@ -33,9 +33,3 @@ void CheckBoxEnumdClick(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
 void ActOnDropTarget(AppState& state, const std::string& item);
-// The settings title (and its highlight shape) remembered and highlighted; the page itself is
-// shown by the settings pages.
-void SelectOptionsPage(AppState& state, const std::string& label, const std::string& shape);
-void SelectAppsTitleTab(AppState& state, const std::string& label, const std::string& shape);
-// The tool bar's button groups fitted to its width (centred or not).
-void FitToolbarGroups(AppState& state);

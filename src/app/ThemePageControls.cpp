@@ -11,6 +11,7 @@
 #include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/TaskLaunch.h"
+#include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
 #include "appearance/ThemeControls.h"
@@ -144,7 +145,7 @@ void ConnectChecksAndBars(TFormKivch& form) {
     if (auto* box = form.designed.Get<QCheckBox>("CheckBoxCenteredToolbar"))
         QObject::connect(box, &QCheckBox::toggled, &form, [&form](bool on) {
             Current(form).digit(ThemeDigit::CenteredToolbar) = on ? 1 : 0;
-            FitToolbarGroups(form.state);
+            FitToolbarGroups(form);
         });
     if (auto* box = form.designed.Get<QCheckBox>("CheckBoxAltgridcol"))
         QObject::connect(box, &QCheckBox::toggled, &form, [&form](bool on) {

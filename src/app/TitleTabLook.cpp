@@ -127,6 +127,37 @@ private:
     int n_;
 };
 
+// Hover and leave of one settings title (its click is the navigation's).
+class OptionsTitleEvents : public QObject {
+public:
+    OptionsTitleEvents(TFormKivch& form, int n, QObject* parent)
+        : QObject(parent), form_(form), n_(n) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Enter) OptionsTitleHover(form_, n_, true);
+        if (event->type() == QEvent::Leave) OptionsTitleHover(form_, n_, false);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TFormKivch& form_;
+    int n_;
+};
+
+// A settings title sits on a holder of this colour; the text keeps the default colour.
+void PaintOptionsTitle(TFormKivch& form, int n, const QColor& fill) {
+    QLabel* label = form.options->LabelTitleOptions[size_t(n - 1)];
+    label->setStyleSheet(
+        QString("QLabel#%1 { background-color: %2; }").arg(label->objectName(), fill.name()));
+}
+
+// The colour of the titles' panel, so a plain title blends into it.
+QColor OptionsPanelColour(TFormKivch& form) {
+    const QWidget* panel = form.options->PanelTitleOptions;
+    return panel->palette().color(panel->backgroundRole());
+}
+
 } // namespace
 
 void TitleTabHover(TFormKivch& form, TitleTabGroup group, int n, bool entered) {
@@ -156,6 +187,23 @@ void SelectAppsTitleTab(TFormKivch& form, int n) {
     SelectTitleTab(form, TitleTabGroup::Apps, n);
 }
 
+void OptionsTitleHover(TFormKivch& form, int n, bool entered) {
+    if (form.options == nullptr || n < 1 || n > 8) return;
+    if (form.options->SelectedTitle == n) return;
+    PaintOptionsTitle(form, n,
+                      entered ? FillColour(form, TabFill::HoverColor) : OptionsPanelColour(form));
+}
+
+void SelectOptionsPage(TFormKivch& form, int n) {
+    if (form.options == nullptr || n < 1 || n > 8) return;
+    form.options->SelectedTitle = n;
+    for (int title = 1; title <= 8; ++title)
+        OptionsTitleHover(form, title, false);
+    const bool links = IsLinkTabStyle(TabStyle(form));
+    PaintOptionsTitle(form, n, FillColour(form, links ? TabFill::LinkColor : TabFill::TabColor));
+    form.options->ShowPage(n);
+}
+
 void ConnectTitleTabs(TFormKivch& form) {
     for (TitleTabGroup group : {TitleTabGroup::Add, TitleTabGroup::Extract, TitleTabGroup::Apps}) {
         const TitleTabRow* row = RowOf(form, group);
@@ -165,5 +213,10 @@ void ConnectTitleTabs(TFormKivch& form) {
             label->setCursor(Qt::PointingHandCursor);
             label->installEventFilter(new TitleTabEvents(form, group, int(i) + 1, label));
         }
+    }
+    if (form.options == nullptr) return;
+    for (int n = 1; n <= 8; ++n) {
+        QLabel* label = form.options->LabelTitleOptions[size_t(n - 1)];
+        label->installEventFilter(new OptionsTitleEvents(form, n, label));
     }
 }

@@ -20,4 +20,9 @@ void SelectAppsTitleTab(TFormKivch& form, int n);
 // Mouse over tab n, or off it.
 void TitleTabHover(TFormKivch& form, TitleTabGroup group, int n, bool entered);
 
+// The settings titles 1 to 8: mouse over title n or off it (the selected one keeps its look),
+// and the selection of title n, which shows its page.
+void OptionsTitleHover(TFormKivch& form, int n, bool entered);
+void SelectOptionsPage(TFormKivch& form, int n);
+
 void ConnectTitleTabs(TFormKivch& form);

@@ -3,6 +3,7 @@
 #include "platform/CommandWords.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/ServedRun.h"
 
 #include <cerrno>
 #include <chrono>
@@ -333,26 +334,7 @@ void ChildProcess::Terminate(int graceMs) {
 
 ProcessOutcome RunAndCapture(const std::vector<std::string>& programAndArguments,
                              const std::string& inputText, const std::string& workingFolder) {
-    ProcessOutcome outcome;
-    if (programAndArguments.empty()) return outcome;
-    ChildProcess process;
-    process.executable = programAndArguments.front();
-    process.parameters.assign(programAndArguments.begin() + 1, programAndArguments.end());
-    process.workingFolder = workingFolder;
-    process.inputPipe = !inputText.empty();
-    if (!process.Start()) return outcome;
-    if (!inputText.empty()) {
-        // Feed the input from a thread: a large input and a large output must not block each other.
-        std::thread feeder([&] {
-            process.WriteInput(inputText);
-            process.CloseInput();
-        });
-        outcome.exitCode = process.WaitForExit(&outcome.output);
-        feeder.join();
-    } else {
-        outcome.exitCode = process.WaitForExit(&outcome.output);
-    }
-    return outcome;
+    return RunAndCaptureServing(programAndArguments, inputText, workingFolder, {});
 }
 
 } // namespace platform

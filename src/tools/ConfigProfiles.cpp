@@ -6,6 +6,7 @@
 #include "extract/ExtractStaging.h"
 #include "platform/ChildProcess.h"
 #include "platform/FolderTreeRemoval.h"
+#include "platform/ServedRun.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -45,7 +46,8 @@ std::string CommandLineOf(const ResolvedTool& tool, const std::vector<std::strin
 platform::ProcessOutcome RunSevenZip(ProfileToolContext& context,
                                      std::vector<std::string> arguments, const std::string& input) {
     arguments.insert(arguments.begin(), ResolveSevenZip(context.tools).path);
-    platform::ProcessOutcome outcome = platform::RunAndCapture(arguments, input);
+    platform::ProcessOutcome outcome =
+        platform::RunAndCaptureServing(arguments, input, {}, context.whileWaiting);
     context.toolOutput = outcome.output;
     return outcome;
 }

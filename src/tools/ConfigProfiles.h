@@ -2,6 +2,7 @@
 
 #include "util/ToolResolver.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,11 @@ struct ProfileToolContext {
     // The password (keyfile digest already in front); empty: none. It reaches 7z on its
     // standard input only.
     std::string password;
-    bool encryptNames = false; // saving: "-mhe=on" with a password
-    std::string workSwitch;    // saving: the work-folder switch as one word, or empty
-    std::string commandLine;   // out: the line as shown to the user (never the password)
-    std::string toolOutput;    // out: what 7z printed
+    bool encryptNames = false;          // saving: "-mhe=on" with a password
+    std::string workSwitch;             // saving: the work-folder switch as one word, or empty
+    std::function<void()> whileWaiting; // called now and then while 7z runs
+    std::string commandLine;            // out: the line as shown to the user (never the password)
+    std::string toolOutput;             // out: what 7z printed
 };
 
 // The profile's name from a name the save dialog returned: its last component, without the

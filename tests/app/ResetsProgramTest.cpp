@@ -105,3 +105,24 @@ TEST(ResetsProgram, AMarkerThatCannotBeWrittenStopsTheResetBeforeAnyLoss) {
     EXPECT_EQ(after.bookmarks, before.bookmarks);
     EXPECT_EQ(after.custEdit, before.custEdit);
 }
+
+TEST(ResetsProgram, DeletingTheBookmarksAsksFirstAndRestartsAfterYes) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        ScratchUser user;
+        FirstRun(user);
+        const std::string before = ReadText(user.ConfFolder() + "bookmarks.txt");
+        auto outcome =
+            RunProgramWith(yes ? "click mbreset; click byes" : "click mbreset; click bno; close");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+        EXPECT_NE(outcome.output.find("Do you want to delete the list of bookmarked"),
+                  std::string::npos)
+            << outcome.output;
+        AwaitRestartedInstances(user);
+        const std::string after = ReadText(user.ConfFolder() + "bookmarks.txt");
+        if (yes)
+            EXPECT_EQ(after, kBom + " \n"); // the empty list, kept by the restarted instance too
+        else
+            EXPECT_EQ(after, before);
+    }
+}

@@ -2,10 +2,12 @@
 // custedit.txt read back, the applications grids and the theme page's stored values.
 #include "AppTestSupport.h"
 #include "app/ApplicationsPage.h"
+#include "app/DefaultOutputFolders.h"
 #include "app/MainPages.h"
 #include "app/OptionsNavigation.h"
 #include "app/OptionsPages.h"
 #include "app/ThemePageControls.h"
+#include "app/TitleTabLook.h"
 #include "appearance/ThemeColors.h"
 #include "config/ConfFile.h"
 #include "platform/ChildProcess.h"
@@ -288,6 +290,51 @@ TEST_F(SettingsPagesWindow, LightPresetsDoNotBuildOnEachOther) {
     EXPECT_EQ(ReadSavedConf(user).theme.current.color2, current.color2);
 }
 
+// The fill a settings title shows.
+QString TitleFill(const QLabel* title) {
+    const QString look = title->styleSheet();
+    const int at = look.indexOf("background-color: ");
+    return at < 0 ? QString() : look.mid(at + 18, 7);
+}
+
+TEST_F(SettingsPagesWindow, TitlesShowTheSelectionAndHoverSparesIt) {
+    ShowOptionsPage(*form, 3);
+    const auto& titles = form->options->LabelTitleOptions;
+    const QString selected = TitleFill(titles[2]);
+    const QString plain = TitleFill(titles[1]);
+    EXPECT_FALSE(plain.isEmpty());
+    EXPECT_NE(selected, plain);
+    for (int n : {1, 4, 8})
+        EXPECT_EQ(TitleFill(titles[size_t(n - 1)]), plain) << n;
+
+    OptionsTitleHover(*form, 3, true);
+    EXPECT_EQ(TitleFill(titles[2]), selected) << "the selected title does not react";
+    OptionsTitleHover(*form, 2, true);
+    const QString hover = TitleFill(titles[1]);
+    EXPECT_NE(hover, plain);
+    OptionsTitleHover(*form, 2, false);
+    EXPECT_EQ(TitleFill(titles[1]), plain);
+
+    // A new selection gives the earlier one the plain look and shows its own page.
+    ShowOptionsPage(*form, 2);
+    EXPECT_EQ(TitleFill(titles[2]), plain);
+    EXPECT_EQ(TitleFill(titles[1]), selected);
+    EXPECT_EQ(VisiblePages(*form), std::vector<int>{2});
+}
+
+TEST_F(SettingsPagesWindow, TheDefaultArchiveFolderLinkDropsASetDefault) {
+    form->state.settings.DefaultArchiveOutput = "/srv/out/";
+    UseDefaultArchiveFolder(*form);
+    EXPECT_EQ(form->state.settings.DefaultArchiveOutput, "");
+    const QAction* item = form->designed.Get<QAction>("mdefaultarchive");
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->isChecked());
+    const auto* link = form->findChild<QLabel*>("lsetdefaultout_arc");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->text(), item->text());
+    EXPECT_TRUE(link->text().endsWith("Set default output path")) << link->text().toStdString();
+}
+
 // The built program driven by test steps, as a user would: conf.txt read back afterwards.
 platform::ProcessOutcome RunSteps(const std::string& steps) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -413,6 +460,16 @@ TEST(SettingsPagesProgram, ResetApplicationsAnswers) {
     const std::string after = FileText(custEdit);
     EXPECT_NE(after, before);
     EXPECT_EQ(after.find("\nMine\n"), std::string::npos);
+}
+
+TEST(SettingsPagesProgram, TheDefaultArchiveFolderLinkSetsTheDefault) {
+    ScratchUser user;
+    const std::string out = user.root().path() + "out";
+    std::filesystem::create_directories(out);
+    auto outcome = RunSteps("click mDefaults; click LabelTitleOptions3; file " + out +
+                            "; click lsetdefaultout_arc; click ButtonOptOK; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(ReadSavedConf(user).settings.DefaultArchiveOutput, out + "/");
 }
 
 // The first line of conf.txt: the theme in use.

@@ -190,3 +190,15 @@ TEST(ConfigProfiles, AProfileThatCannotBeLoadedChangesNothing) {
         EXPECT_EQ(TreeSnapshot(outside.path()), outsideBefore);
     }
 }
+
+TEST(ConfigProfiles, TheCallerIsServedWhile7zRuns) {
+    ProfileFixture f;
+    int calls = 0;
+    f.context.whileWaiting = [&calls] { ++calls; };
+    const std::string target = ProfilePath(f.context.confFolder, "work");
+    ASSERT_EQ(SaveProfileArchive(f.context, target), ProfileStatus::Done) << f.context.toolOutput;
+    EXPECT_GT(calls, 0);
+    calls = 0;
+    ASSERT_EQ(LoadProfileArchive(f.context, target), ProfileStatus::Done) << f.context.toolOutput;
+    EXPECT_GT(calls, 1) << "the listing and the unpack both";
+}
