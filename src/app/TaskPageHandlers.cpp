@@ -6,6 +6,7 @@
 #include "app/MainWindowAccess.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
 #include "options/ExtractSummary.h"
 #include "options/FormatChoice.h"
 #include "options/FormatTexts.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -136,6 +138,12 @@ void ConnectTaskPageHandlers(TFormKivch& form) {
                      [&form] { ButtonEditNameAddClick(form); });
     QObject::connect(extract.ButtonEditNameOutExtract, &QToolButton::clicked, &form,
                      [&form] { ButtonEditNameOutExtractClick(form); });
+    // The free space shown follows the output name as it is typed.
+    QObject::connect(archive.EditAddName, &QLineEdit::textChanged, &form,
+                     [&form](const QString& name) {
+                         if (form.browserView != nullptr)
+                             form.browserView->UpdateFreeSpaceTexts(name.toStdString());
+                     });
     QObject::connect(archive.ctrlarc, &QToolButton::clicked, &form,
                      [&form] { OpenJobListMenu(form, form.archive->ctrlarc); });
     QObject::connect(extract.ctrlext, &QToolButton::clicked, &form,
