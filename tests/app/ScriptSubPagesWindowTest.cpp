@@ -103,6 +103,22 @@ TEST(ScriptSubPagesWindow, ScheduleKindsLayOutThePage) {
     start->setDate(QDate(2027, 3, 1));
     EXPECT_EQ(end->date(), QDate(2027, 3, 1));
 
+    // Each hidden check box enables exactly its fields.
+    const std::pair<const char*, std::vector<const char*>> switches[] = {
+        {"schedulestart", {"DateEdit1"}},
+        {"scheduleendext", {"DateEditExt2"}},
+        {"scheduleuser", {"EditScheduleUser", "EditSchedulePassword"}}};
+    for (const auto& [boxName, fields] : switches) {
+        auto* box = form->designed.Get<QCheckBox>(boxName);
+        ASSERT_NE(box, nullptr) << boxName;
+        EXPECT_TRUE(box->isHidden()) << boxName;
+        for (bool on : {false, true, false}) {
+            box->setChecked(on);
+            for (const char* field : fields)
+                EXPECT_EQ(Enabled(*form, field), on) << boxName << " " << field;
+        }
+    }
+
     ShowArchiveSubPage(*form, 1);
     EXPECT_TRUE(form->archive->ButtonArchiveOK->isEnabled());
 }
