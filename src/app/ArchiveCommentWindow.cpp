@@ -174,6 +174,6 @@ void CommentSelectedArchives(TFormKivch& form) {
 void ConnectArchiveComments(TFormKivch& form) {
     if (TLinkLabel* label = form.browser->LabelComment)
         QObject::connect(label, &TLinkLabel::clicked, &form, [&form] { EditArchiveComment(form); });
-    for (const char* name : {"po_commentzip", "pmmorecommentzip"})
+    for (const char* name : {"po_commentzip", "pmmorecommentzip", "pmscomment"})
         OnAction(form, name, [&form] { EditArchiveComment(form); });
 }

@@ -32,6 +32,8 @@
 #include <QSpinBox>
 #include <ctime>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,8 @@ struct ScheduleNames {
     const char* startLabel;
     const char* startDate;
     const char* endDate;
+    const char* startBox; // the check boxes that enable the dates
+    const char* endBox;
     const char* userBox;
     const char* passwordLabel;
     const char* userEdit;
@@ -80,6 +84,8 @@ const ScheduleNames kArchiveNames = {"ScheduleAdd",
                                      "lsa3",
                                      "DateEdit1",
                                      "DateEdit2",
+                                     "schedulestart",
+                                     "scheduleend",
                                      "scheduleuser",
                                      "schedulepassword",
                                      "EditScheduleUser",
@@ -114,6 +120,8 @@ const ScheduleNames kExtractNames = {"ScheduleExtract",
                                      "lse3",
                                      "DateEditExt1",
                                      "DateEditExt2",
+                                     "schedulestartext",
+                                     "scheduleendext",
                                      "scheduleuserext",
                                      "schedulepasswordext",
                                      "EditScheduleUserExt",
@@ -202,8 +210,12 @@ void BuildSchedulePage(TFormKivch& form, const ScheduleNames& n) {
         if (dates[i] != nullptr) continue;
         dates[i] = Make(form, page, dateNames[i], new QDateEdit(QDate::currentDate()));
         dates[i]->setCalendarPopup(true);
-        // Their check boxes are hidden in the design: the dates stay unused.
-        dates[i]->setEnabled(false);
+    }
+    // The dates count only while their check boxes (hidden in the design) are ticked.
+    const char* dateBoxes[2] = {n.startBox, n.endBox};
+    for (int i = 0; i < 2; ++i) {
+        auto* box = Get<QCheckBox>(form, dateBoxes[i]);
+        dates[i]->setEnabled(box != nullptr && box->isChecked());
     }
     Panel(form, page, nullptr,
           {name, Get<QWidget>(form, n.startLabel), hour, minute, dates[0], dates[1]});
@@ -228,6 +240,8 @@ void BuildSchedulePage(TFormKivch& form, const ScheduleNames& n) {
         password->setEchoMode(QLineEdit::Password);
         password->hide();
     }
+    for (const char* field : {n.userEdit, n.passwordEdit})
+        Get<QWidget>(form, field)->setEnabled(false);
 }
 
 bool AnyTicked(TFormKivch& form, const char* group) {
@@ -339,6 +353,17 @@ void ConnectPage(TFormKivch& form, bool isExtract) {
         QObject::connect(months, &TCheckGroup::ItemClicked, &form, [&form, isExtract] {
             isExtract ? UpdateMonthScheduleChecksExt(form) : UpdateMonthScheduleChecks(form);
         });
+    // Each check box enables exactly its fields.
+    const std::pair<const char*, std::vector<const char*>> switches[] = {
+        {n.startBox, {n.startDate}},
+        {n.endBox, {n.endDate}},
+        {n.userBox, {n.userEdit, n.passwordEdit}}};
+    for (const auto& [boxName, fields] : switches)
+        if (auto* box = Get<QCheckBox>(form, boxName))
+            QObject::connect(box, &QCheckBox::toggled, &form, [&form, fields](bool on) {
+                for (const char* field : fields)
+                    if (auto* widget = Get<QWidget>(form, field)) widget->setEnabled(on);
+            });
     for (const char* date : {n.startDate, n.endDate})
         if (auto* edit = Get<QDateEdit>(form, date))
             QObject::connect(edit, &QDateEdit::dateChanged, &form,

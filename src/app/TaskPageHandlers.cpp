@@ -6,15 +6,20 @@
 #include "app/MainWindowAccess.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "options/ExtractSummary.h"
 #include "options/FormatChoice.h"
+#include "options/FormatTexts.h"
 #include "options/TaskPageRules.h"
 #include "util/FileDialogs.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -46,6 +51,36 @@ void HintAddSummary(TFormKivch& form) {
     const QString hint = QString::fromStdString(form.state.options.AddStatusHint);
     form.archive->LabelStatusAr->setToolTip(hint);
     form.archive->LabelStatusArDetails->setToolTip(hint);
+}
+
+std::string ExtractSummary(TFormKivch& form) {
+    OptionsContext context = OptionsOf(form.state);
+    const OptionControls& c = context.controls();
+    const ExtractPage& page = *form.extract;
+    ExtractSummaryInputs in;
+    in.windowCaption = form.windowTitle().toStdString();
+    in.moveAfterExtraction = c.Checked("CheckBoxrelative") && c.Enabled("CheckBoxrelative") &&
+                             !c.Checked("CheckBoxFolder");
+    if (auto* box = form.designed.Get<QAbstractButton>(QStringLiteral("CheckBoxrelative")))
+        in.moveCaption = box->text().toStdString();
+    in.inputDetails = page.LabelStatusExDetails->text().toStdString();
+    in.outputFolder = page.EditOutExtract->text().toStdString();
+    in.outputFree = context.services.FreeSpaceText(in.outputFolder);
+    in.workCaption = page.LabelStatusEx->text().toStdString();
+    in.workFree = context.services.FreeSpaceText(form.state.folders.TempFolder);
+    in.inputWord = context.Text(format_text::kInput);
+    in.outputWord = context.Text(format_text::kOutput);
+    return BuildExtractSummaryText(in);
+}
+
+void ShowExtractSummary(TFormKivch& form) {
+    form.windows.FormDlg->ShowInfoMessage(ExtractSummary(form));
+}
+
+void HintExtractSummary(TFormKivch& form) {
+    const QString hint = QString::fromStdString(ExtractSummary(form));
+    form.extract->LabelStatusEx->setToolTip(hint);
+    form.extract->LabelStatusExDetails->setToolTip(hint);
 }
 
 // Runs on the pointer entering a widget.
@@ -103,6 +138,12 @@ void ConnectTaskPageHandlers(TFormKivch& form) {
                      [&form] { ButtonEditNameAddClick(form); });
     QObject::connect(extract.ButtonEditNameOutExtract, &QToolButton::clicked, &form,
                      [&form] { ButtonEditNameOutExtractClick(form); });
+    // The free space shown follows the output name as it is typed.
+    QObject::connect(archive.EditAddName, &QLineEdit::textChanged, &form,
+                     [&form](const QString& name) {
+                         if (form.browserView != nullptr)
+                             form.browserView->UpdateFreeSpaceTexts(name.toStdString());
+                     });
     QObject::connect(archive.ctrlarc, &QToolButton::clicked, &form,
                      [&form] { OpenJobListMenu(form, form.archive->ctrlarc); });
     QObject::connect(extract.ctrlext, &QToolButton::clicked, &form,
@@ -110,6 +151,10 @@ void ConnectTaskPageHandlers(TFormKivch& form) {
     for (QLabel* label : {archive.LabelStatusAr, archive.LabelStatusArDetails}) {
         OnLabelClick(label, [&form] { ShowAddSummary(form); });
         label->installEventFilter(new EnterWatcher(label, [&form] { HintAddSummary(form); }));
+    }
+    for (QLabel* label : {extract.LabelStatusEx, extract.LabelStatusExDetails}) {
+        OnLabelClick(label, [&form] { ShowExtractSummary(form); });
+        label->installEventFilter(new EnterWatcher(label, [&form] { HintExtractSummary(form); }));
     }
     // Two tabs set "Extract then move to destination" before they open.
     if (extract.titleTabs.labels.size() >= 3) {

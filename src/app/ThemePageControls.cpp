@@ -14,6 +14,7 @@
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
+#include "appearance/IconTables.h"
 #include "appearance/ThemeControls.h"
 #include "appearance/ThemeInstall.h"
 #include "util/FileDialogs.h"
@@ -243,13 +244,40 @@ void SaveThemeClick(TFormKivch& form) {
         form.windows.FormDlg->ShowWarningMessage(Text(form, 1133));
         return;
     }
-    ThemeSettings& theme = form.state.theme;
+    AppState& state = form.state;
+    ThemeSettings& theme = state.theme;
     ThemeToolContext context = ThemeToolsOf(form);
-    const std::string source = GetThemeFolder(theme, context.folders) + theme.current.themeFolder;
-    const SaveThemeResult result =
-        SaveTheme({text("Edit1"), text("Edit2"), text("Edit3"), source}, theme, context);
-    if (result.outcome != SaveThemeOutcome::Done)
-        form.windows.FormDlg->ShowWarningMessage(result.detail);
+    SaveThemeRequest request{text("Edit1"),
+                             text("Edit2"),
+                             text("Edit3"),
+                             GetThemeFolder(theme, context.folders) + theme.current.themeFolder,
+                             {}};
+    // The pictures the built-in look shows: the light or the dark set, as the window loads them.
+    const bool dark = ColorLuminance(state.systemColors[SystemColor::Window]) <= 128;
+    request.builtInPictures = BuiltInThemePictures(state.folders.ShareFolder + "icons/", dark);
+    const SaveThemeResult result = SaveTheme(request, theme, context);
+
+    MessageDialogs& dialogs = *form.windows.FormDlg;
+    constexpr int kTextDone = 908, kTextCannotCreate = 1019, kTextExists = 1020,
+                  kTextDangerous = 684;
+    switch (result.outcome) {
+    case SaveThemeOutcome::Done:
+        if (auto* licence = form.designed.Get<QLineEdit>("Edit3"))
+            licence->setText(QString::fromStdString(result.licence));
+        if (auto* label = form.designed.Get<QLabel>("LabelTheme1"))
+            label->setToolTip(QString::fromStdString(result.newThemeFolder));
+        dialogs.ShowInfoMessage(Text(form, kTextDone) + " " + result.detail);
+        break;
+    case SaveThemeOutcome::AlreadyExists:
+        dialogs.ShowErrorMessage(result.detail + " " + Text(form, kTextExists));
+        break;
+    case SaveThemeOutcome::Refused:
+        dialogs.ShowWarningMessage(Text(form, kTextDangerous) + " " + result.detail);
+        break;
+    case SaveThemeOutcome::Failed:
+        dialogs.ShowErrorMessage(Text(form, kTextCannotCreate));
+        break;
+    }
 }
 
 void ConnectThemeChoice(TFormKivch& form) {

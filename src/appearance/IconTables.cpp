@@ -145,6 +145,17 @@ std::string BuiltInIconSubpath(const IconMemberInfo& member, bool dark) {
     return (dark ? "dark/" : "light/") + name;
 }
 
+std::vector<std::pair<std::string, std::string>>
+BuiltInThemePictures(const std::string& iconsFolder, bool dark) {
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (const IconMemberInfo& member : kMembers) {
+        if (*member.themeFile == '\0') continue;
+        pictures.emplace_back(iconsFolder + BuiltInIconSubpath(member, dark),
+                              ThemeFileSubpath(member.themeFile));
+    }
+    return pictures;
+}
+
 int BuiltInIconSide(IconSet set) {
     return set == IconSet::Small || set == IconSet::Nonthemed ? 48 : 96;
 }

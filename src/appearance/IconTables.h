@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The named pictures of the program (IconBitmaps), where each comes from, which theme file
@@ -55,6 +56,10 @@ std::string ThemeFileSubpath(const std::string& file);
 // Built-in pictures: "light/bmp16_folder.png" (or "dark/..."), the dialog pictures without a
 // variant folder; relative to the icons folder.
 std::string BuiltInIconSubpath(const IconMemberInfo& member, bool dark);
+// The built-in pictures a theme may replace, as files of a theme folder: each pair is the
+// picture's file (iconsFolder + its built-in subpath) and its place below the theme folder.
+std::vector<std::pair<std::string, std::string>>
+BuiltInThemePictures(const std::string& iconsFolder, bool dark);
 // The side of a built-in picture in pixels: 48 for the small sets, 96 for the others.
 int BuiltInIconSide(IconSet set);
 

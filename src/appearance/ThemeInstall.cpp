@@ -131,6 +131,23 @@ bool CopyThemeTree(const std::string& source, const std::string& target) {
     return !error;
 }
 
+// The built-in pictures under their theme file names; a picture that is not there is left out,
+// as the theme then keeps the built-in one.
+bool CopyBuiltInPictures(const std::vector<std::pair<std::string, std::string>>& pictures,
+                         const std::string& target) {
+    if (pictures.empty()) return false;
+    std::error_code error;
+    for (const auto& [source, place] : pictures) {
+        if (fs::symlink_status(source, error).type() != fs::file_type::regular) continue;
+        const fs::path destination = fs::path(target) / place;
+        if (fs::exists(fs::symlink_status(destination, error))) continue; // a shared picture
+        fs::create_directories(destination.parent_path(), error);
+        if (!error) fs::copy_file(source, destination, fs::copy_options::none, error);
+        if (error) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string ThemeNameOfArchive(const std::string& archive) {
@@ -209,7 +226,9 @@ SaveThemeResult SaveTheme(const SaveThemeRequest& request, ThemeSettings& theme,
     }
 
     fs::create_directories(folder, error);
-    bool ok = !error && CopyThemeTree(request.sourceFolder, folder);
+    bool ok = !error && (fs::is_directory(fs::symlink_status(request.sourceFolder, error))
+                             ? CopyThemeTree(request.sourceFolder, folder)
+                             : CopyBuiltInPictures(request.builtInPictures, folder));
     if (ok) {
         ThemeValues values = theme.current;
         values.themeFolder = relativeFolder;

@@ -6,6 +6,8 @@
 #include "util/ToolResolver.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // Installing a theme archive, switching the theme and saving the current look as a new theme.
 // Theme archives are outside input: they are unpacked through the extraction staging road and
@@ -51,6 +53,9 @@ struct SaveThemeRequest {
     std::string licence; // "LGPLv3" when empty
     // The folder of the theme in use (the hint of LabelTheme1), ends with "/".
     std::string sourceFolder;
+    // The built-in theme has no folder: its pictures (file, place in the theme folder) are
+    // written instead.
+    std::vector<std::pair<std::string, std::string>> builtInPictures;
 };
 
 enum class SaveThemeOutcome {

@@ -81,6 +81,61 @@ std::string DesktopExecQuoted(const std::string& path) {
     return quoted + "\"";
 }
 
+// The day on which the clock next shows the request's hour:minute.
+std::tm NextDayAtTime(const ScheduleRequest& request, std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (local.tm_hour * 60 + local.tm_min >= request.hour * 60 + request.minute) {
+        local.tm_mday += 1;
+        local.tm_isdst = -1;
+        std::time_t tomorrow = std::mktime(&local);
+        localtime_r(&tomorrow, &local);
+    }
+    return local;
+}
+
+// The crontab text without the task's entry (its marker line and the line after it).
+std::string WithoutCrontabEntry(const std::string& crontab, const std::string& taskName) {
+    const std::string marker = kMarker + taskName;
+    std::string result;
+    bool skipNext = false;
+    for (const std::string& existing : ScriptLines(crontab)) {
+        if (skipNext) {
+            skipNext = false;
+            continue;
+        }
+        if (existing == marker) {
+            skipNext = true;
+            continue;
+        }
+        result += existing + "\n";
+    }
+    return result;
+}
+
+// Replaces the task's crontab entry by line, or removes it when line is empty.
+ScheduleStatus UpdateCrontab(const ScheduleEnvironment& environment, const std::string& taskName,
+                             const std::string& line) {
+    const std::string program = platform::FindExecutable(environment.crontabProgram);
+    if (program.empty()) return ScheduleStatus::CannotStartCrontab;
+    const RunResult listed =
+        RunWithTimeLimit({program, "-l"}, {}, false, environment.crontabTimeLimitMs);
+    if (listed.exitCode == platform::kExitCannotStart) return ScheduleStatus::CannotStartCrontab;
+    std::string current = listed.output;
+    if (listed.exitCode != 0) {
+        // "no crontab for USER" is an empty table; any other failure keeps the table untouched.
+        if (listed.output.find("no crontab for") == std::string::npos)
+            return ScheduleStatus::CrontabFailed;
+        current.clear();
+    }
+    const std::string wanted = line.empty() ? WithoutCrontabEntry(current, taskName)
+                                            : ReplaceCrontabEntry(current, taskName, line);
+    if (wanted == current) return ScheduleStatus::Created;
+    const RunResult installed =
+        RunWithTimeLimit({program, "-"}, wanted, true, environment.crontabTimeLimitMs);
+    return installed.exitCode == 0 ? ScheduleStatus::Created : ScheduleStatus::CrontabFailed;
+}
+
 } // namespace
 
 std::string CronTiming(const ScheduleRequest& request, std::time_t now, ScheduleStatus& status) {
@@ -110,16 +165,8 @@ std::string CronTiming(const ScheduleRequest& request, std::time_t now, Schedule
         return minute + " " + hour + " " + day + " " + months + " *";
     }
     case int(ScheduleKind::Once): {
-        // The next time the clock shows hour:minute.
-        std::tm local{};
-        localtime_r(&now, &local);
-        if (local.tm_hour * 60 + local.tm_min >= request.hour * 60 + request.minute) {
-            local.tm_mday += 1;
-            local.tm_isdst = -1;
-            std::time_t tomorrow = std::mktime(&local);
-            localtime_r(&tomorrow, &local);
-        }
-        return minute + " " + hour + " " + Number(local.tm_mday) + " " + Number(local.tm_mon + 1) +
+        const std::tm day = NextDayAtTime(request, now);
+        return minute + " " + hour + " " + Number(day.tm_mday) + " " + Number(day.tm_mon + 1) +
                " *";
     }
     case int(ScheduleKind::OnStart):
@@ -138,26 +185,16 @@ std::string CronLine(const ScheduleRequest& request, const std::string& scriptPa
     // cron has no "last day of the month": days 28 to 31 run when tomorrow is the 1st.
     if (request.kind == int(ScheduleKind::Monthly) && request.dayIndex >= 31)
         command = "[ \"$(date -d tomorrow +\\%d)\" = 01 ] && " + command;
+    // cron has no year field: "Once" runs only in the year it was meant for.
+    if (request.kind == int(ScheduleKind::Once))
+        command = "[ \"$(date +\\%Y)\" = " + Number(NextDayAtTime(request, now).tm_year + 1900) +
+                  " ] && " + command;
     return timing + " " + command;
 }
 
 std::string ReplaceCrontabEntry(const std::string& crontab, const std::string& taskName,
                                 const std::string& line) {
-    const std::string marker = kMarker + taskName;
-    std::string result;
-    bool skipNext = false;
-    for (const std::string& existing : ScriptLines(crontab)) {
-        if (skipNext) {
-            skipNext = false;
-            continue;
-        }
-        if (existing == marker) {
-            skipNext = true;
-            continue;
-        }
-        result += existing + "\n";
-    }
-    return result + marker + "\n" + line + "\n";
+    return WithoutCrontabEntry(crontab, taskName) + kMarker + taskName + "\n" + line + "\n";
 }
 
 std::vector<std::string> ProgramCrontabEntries(const std::string& crontab) {
@@ -206,35 +243,26 @@ ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& co
     if (error || !WriteShellScript(result.scriptPath, consoleText))
         return fail(ScheduleStatus::CannotWriteScript);
 
+    const std::string autostartEntry =
+        environment.autostartFolder + "tessaro-" + request.taskName + ".desktop";
     if (onLogin) {
         std::filesystem::create_directories(environment.autostartFolder, error);
-        result.entry = environment.autostartFolder + "tessaro-" + request.taskName + ".desktop";
+        result.entry = autostartEntry;
         const std::string entry = "[Desktop Entry]\nType=Application\nName=" + request.taskName +
                                   "\nExec=" + DesktopExecQuoted(result.scriptPath) +
                                   "\nTerminal=false\nX-Tessaro-Task=" + request.taskName + "\n";
         if (error || !platform::WriteFileAtomically(result.entry, entry))
             return fail(ScheduleStatus::CannotWriteScript);
+        // A task name is one schedule: an earlier crontab entry of that name goes, where there
+        // is a crontab to edit (without one there is no such entry).
+        UpdateCrontab(environment, request.taskName, "");
         result.status = ScheduleStatus::Created;
         return result;
     }
 
-    const std::string program = platform::FindExecutable(environment.crontabProgram);
-    if (program.empty()) return fail(ScheduleStatus::CannotStartCrontab);
-    const RunResult listed =
-        RunWithTimeLimit({program, "-l"}, {}, false, environment.crontabTimeLimitMs);
-    if (listed.exitCode == platform::kExitCannotStart)
-        return fail(ScheduleStatus::CannotStartCrontab);
-    std::string current = listed.output;
-    if (listed.exitCode != 0) {
-        // "no crontab for USER" is an empty table; any other failure keeps the table untouched.
-        if (listed.output.find("no crontab for") == std::string::npos)
-            return fail(ScheduleStatus::CrontabFailed);
-        current.clear();
-    }
-    const RunResult installed =
-        RunWithTimeLimit({program, "-"}, ReplaceCrontabEntry(current, request.taskName, line), true,
-                         environment.crontabTimeLimitMs);
-    if (installed.exitCode != 0) return fail(ScheduleStatus::CrontabFailed);
+    const ScheduleStatus installed = UpdateCrontab(environment, request.taskName, line);
+    if (installed != ScheduleStatus::Created) return fail(installed);
+    std::filesystem::remove(autostartEntry, error); // an earlier "On login" of that name
     result.entry = line;
     result.status = ScheduleStatus::Created;
     return result;

@@ -15,6 +15,7 @@
 #include "util/SmallWindowParts.h"
 #include "util/UnitComment.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -76,10 +77,12 @@ TEST_F(ArchiveCommentWindow, OpenArchiveShowsAndSavesItsComment) {
     EXPECT_EQ(Marker(), "COMMENT");
     EXPECT_EQ(MarkerHint(), "single");
 
-    // Cancel changes nothing, whatever the memo holds.
+    // Cancel changes nothing, whatever the memo holds. (The status menu's item opens it.)
     std::string caption, shown;
     WhenCommentWindowOpens(caption, shown, "dropped", "ButtonCancelComment");
-    EditArchiveComment(*form);
+    auto* statusItem = form->designed.Get<QAction>("pmscomment");
+    ASSERT_NE(statusItem, nullptr);
+    statusItem->trigger();
     EXPECT_EQ(caption, "Comment | c1.zip");
     EXPECT_EQ(shown, "single");
     EXPECT_EQ(PythonComment(dir + "c1.zip"), "b'single'\n");

@@ -127,7 +127,7 @@ TEST(MainWindowTexts, BuiltInTextsAfterTheStart) {
     EXPECT_EQ(days.front(), "1");
     EXPECT_EQ(days[30], "31");
     EXPECT_EQ(days.back(), "Last");
-    EXPECT_EQ(controls.Get<QComboBox>("schedaddschedule")->count(), 5);
+    EXPECT_EQ(controls.Get<QComboBox>("schedaddschedule")->count(), 7);
 
     EXPECT_EQ(Caption(*form, "LabelTitleAdd1"), "      Archive      ");
     EXPECT_EQ(Caption(*form, "po_delete"), "Quick delete (Shift+Del)");
@@ -175,7 +175,7 @@ TEST(MainWindowTexts, TranslatedWordsKeepFormatNamesKeyHintsAndListLengths) {
     EXPECT_EQ(ComboItems(controls.Get<QComboBox>("ComboBoxM2")).back(), "T460");
 
     const std::map<std::string, int> refilled = {
-        {"ComboBoxM2", 32},    {"ComboBoxMExt", 32},        {"schedaddschedule", 5},
+        {"ComboBoxM2", 32},    {"ComboBoxMExt", 32},        {"schedaddschedule", 7},
         {"cbSolidAddress", 9}, {"cbDeleteInputModeAdd", 4}, {"ComboBoxprivacy", 3},
         {"ComboBoxLibre", 3},  {"cbAltTabStyle", 6}};
     for (const auto& [name, count] : refilled)

@@ -103,6 +103,22 @@ TEST(ScriptSubPagesWindow, ScheduleKindsLayOutThePage) {
     start->setDate(QDate(2027, 3, 1));
     EXPECT_EQ(end->date(), QDate(2027, 3, 1));
 
+    // Each hidden check box enables exactly its fields.
+    const std::pair<const char*, std::vector<const char*>> switches[] = {
+        {"schedulestart", {"DateEdit1"}},
+        {"scheduleendext", {"DateEditExt2"}},
+        {"scheduleuser", {"EditScheduleUser", "EditSchedulePassword"}}};
+    for (const auto& [boxName, fields] : switches) {
+        auto* box = form->designed.Get<QCheckBox>(boxName);
+        ASSERT_NE(box, nullptr) << boxName;
+        EXPECT_TRUE(box->isHidden()) << boxName;
+        for (bool on : {false, true, false}) {
+            box->setChecked(on);
+            for (const char* field : fields)
+                EXPECT_EQ(Enabled(*form, field), on) << boxName << " " << field;
+        }
+    }
+
     ShowArchiveSubPage(*form, 1);
     EXPECT_TRUE(form->archive->ButtonArchiveOK->isEnabled());
 }
@@ -220,8 +236,7 @@ TEST(ScriptSubPagesProgram, AddScheduleWritesTheScriptAndTheCrontabEntry) {
     std::string crontab = testing_support::WaitForFileText(table);
     EXPECT_NE(crontab.find("5 7 * * 0,5 '" + script + "'"), std::string::npos) << crontab;
 
-    // The same name again replaces the entry: daily at 07:05 now. (The language texts offer the
-    // first five kinds only; "On start" is checked on the schedule logic.)
+    // The same name again replaces the entry: daily at 07:05 now.
     outcome = RunWithCrontab("page archive; file " + root +
                                  "in/notes.txt; click pmAddFile; click LabelTitleAdd4; "
                                  "set schedaddname=nightly; set schedaddschedule=1; "
@@ -232,4 +247,20 @@ TEST(ScriptSubPagesProgram, AddScheduleWritesTheScriptAndTheCrontabEntry) {
     crontab = testing_support::WaitForFileText(table);
     EXPECT_EQ(crontab.find("5 7 * * 0,5"), std::string::npos) << crontab;
     EXPECT_NE(crontab.find("5 7 */1 * * '" + script + "'"), std::string::npos) << crontab;
+
+    // "On start" runs at every boot; "On login" is an autostart entry, not a crontab line.
+    const std::string kinds = "page archive; file " + root +
+                              "in/notes.txt; click pmAddFile; click LabelTitleAdd4; "
+                              "set schedaddname=nightly; set schedaddschedule=";
+    outcome = RunWithCrontab(kinds + "5; click BSchedule; click bok; close", root + "bin");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    crontab = testing_support::WaitForFileText(table);
+    EXPECT_EQ(crontab.find("5 7 */1"), std::string::npos) << crontab;
+    EXPECT_NE(crontab.find("@reboot '" + script + "'"), std::string::npos) << crontab;
+
+    outcome = RunWithCrontab(kinds + "6; click BSchedule; click bok; close", root + "bin");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const std::string autostart =
+        testing_support::WaitForFileText(root + "config/autostart/tessaro-nightly.desktop");
+    EXPECT_NE(autostart.find("Exec=\"" + script + "\""), std::string::npos) << autostart;
 }

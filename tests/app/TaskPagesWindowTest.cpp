@@ -88,6 +88,10 @@ TEST_F(TaskPagesWindowTest, TypedOutputNameSplitsIntoFolderAndName) {
     EXPECT_EQ(main->archive->EditAddFilename->text().toStdString(), "name");
     main->archive->EditAddName->setText(QString::fromStdString(data + "name.txt"));
     EXPECT_EQ(main->archive->EditAddFilename->text().toStdString(), "name.txt");
+    // The free space follows the typed name's file system.
+    main->state.browserView.FreeSpaceText.clear();
+    main->archive->EditAddName->setText(QString::fromStdString(data + "other.7z"));
+    EXPECT_FALSE(main->state.browserView.FreeSpaceText.empty());
 }
 
 TEST_F(TaskPagesWindowTest, ArchivePageBoxesLockEachOther) {
@@ -160,6 +164,20 @@ TEST_F(TaskPagesWindowTest, ExtractPageBoxesAndTabs) {
     scripted_run::QueueFileAnswer(data);
     page.ButtonEditNameOutExtract->click();
     EXPECT_EQ(page.EditOutExtract->text().toStdString(), data);
+}
+
+TEST_F(TaskPagesWindowTest, ExtractStatusLabelsShowTheTaskSummary) {
+    SetMainPage(*main, "extract");
+    main->extract->EditOutExtract->setText(QString::fromStdString(data));
+    std::string message;
+    testing_support::WhenModalOpens([&message](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            message = label->text().toStdString();
+        testing_support::ClickButton(modal, "bok");
+    });
+    ClickLabel(main->extract->LabelStatusExDetails);
+    EXPECT_NE(message.find("Output " + data), std::string::npos) << message;
+    EXPECT_NE(message.find("Input "), std::string::npos) << message;
 }
 
 TEST_F(TaskPagesWindowTest, SecondCancelWhileTheFirstRunsDoesNothing) {

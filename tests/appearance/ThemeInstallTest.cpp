@@ -156,7 +156,7 @@ TEST(ThemeSave, PacksTheThemeInUseOnceAndNeverOverwrites) {
     const std::string source = f.MakeThemeFolder("ocean", "$00112233") + "/";
     fs::create_symlink("/etc/passwd", source + "16/link.png");
     f.theme.current.color1 = "$00ABCDEF";
-    SaveThemeRequest request{"mine", "me", "", source};
+    SaveThemeRequest request{"mine", "me", "", source, {}};
     SaveThemeResult result = SaveTheme(request, f.theme, f.context);
     ASSERT_EQ(result.outcome, SaveThemeOutcome::Done) << result.detail;
     const std::string archive = f.context.desktopFolder + "mine.theme.7z";
@@ -186,14 +186,40 @@ TEST(ThemeSave, PacksTheThemeInUseOnceAndNeverOverwrites) {
 
     // A name that is no folder name, and an archive already on the desktop.
     for (const char* bad : {"", "a/b", "..", "con"}) {
-        EXPECT_EQ(SaveTheme({bad, "", "", source}, f.theme, f.context).outcome,
+        EXPECT_EQ(SaveTheme({bad, "", "", source, {}}, f.theme, f.context).outcome,
                   SaveThemeOutcome::Failed)
             << bad;
     }
     f.root.Write("desktop/taken.theme.7z", "someone's file");
-    EXPECT_EQ(SaveTheme({"taken", "", "", source}, f.theme, f.context).outcome,
+    EXPECT_EQ(SaveTheme({"taken", "", "", source, {}}, f.theme, f.context).outcome,
               SaveThemeOutcome::AlreadyExists);
     EXPECT_FALSE(fs::exists(f.root / "conf/themes/taken"));
+}
+
+// The built-in look has no theme folder: its pictures go under their theme file names.
+TEST(ThemeSave, BuiltInThemeIsSavedWithItsPictures) {
+    ThemeFixture f;
+    f.root.Write("icons/light/home.png", "light home");
+    f.root.Write("icons/light/dialog.png", "light dialog");
+    SaveThemeRequest request{"mine",
+                             "",
+                             "",
+                             f.root / "share/themes/main-embedded/",
+                             {{f.root / "icons/light/home.png", "16/16-home.png"},
+                              {f.root / "icons/light/dialog.png", "dlg-info.png"},
+                              {f.root / "icons/light/absent.png", "16/16-absent.png"}}};
+    const SaveThemeResult result = SaveTheme(request, f.theme, f.context);
+    ASSERT_EQ(result.outcome, SaveThemeOutcome::Done) << result.detail;
+    const auto listed = platform::RunAndCapture({"7zz", "l", result.detail});
+    for (const char* member : {"mine/theme.txt", "mine/16/16-home.png", "mine/dlg-info.png"})
+        EXPECT_NE(listed.output.find(member), std::string::npos) << member << listed.output;
+    EXPECT_EQ(listed.output.find("16-absent"), std::string::npos);
+
+    // Without a folder and without pictures there is nothing to save.
+    request.name = "other";
+    request.builtInPictures.clear();
+    EXPECT_EQ(SaveTheme(request, f.theme, f.context).outcome, SaveThemeOutcome::Failed);
+    EXPECT_FALSE(fs::exists(f.root / "conf/themes/other"));
 }
 
 TEST(ThemeChange, EveryShippedThemeInstallsAndLoads) {

@@ -3,6 +3,7 @@
 #include "appearance/Scaling.h"
 #include "config/SettingsControls.h"
 #include "options/CodePages.h"
+#include "options/ExtractSummary.h"
 #include "options/OptionsModel.h"
 #include "options/ScheduleLayout.h"
 #include "util/PathTextHelpers.h"
@@ -177,12 +178,13 @@ TEST(ExtensionLists, WordsBecomeDottedEntriesKeepingCase) {
 }
 
 TEST(CodePages, TheTickedItemFollowsTheChoice) {
-    EXPECT_EQ(CodePageItemToTick(0, "1250"), "localutf8");
-    EXPECT_EQ(CodePageItemToTick(1, ""), "utf8");
-    EXPECT_EQ(CodePageItemToTick(2, ""), "local");
-    EXPECT_EQ(CodePageItemToTick(3, "1250"), "1250");
+    EXPECT_EQ(CodePageItemToTick(0, "1250"), "zenclocalutf8");
+    EXPECT_EQ(CodePageItemToTick(1, ""), "zencutf8");
+    EXPECT_EQ(CodePageItemToTick(2, ""), "zenclocal");
+    EXPECT_EQ(CodePageItemToTick(3, "1250"), "zenc1250");
     EXPECT_EQ(CodePageItemToTick(3, "1200"), "");
-    ASSERT_EQ(CodePageItems().size(), 25u);
+    // 25 code-page choices and the item that opens the settings page.
+    ASSERT_EQ(CodePageItems().size(), 26u);
     for (const CodePageItem& item : CodePageItems())
         if (item.choice == 3) {
             EXPECT_EQ(std::string(item.caption).rfind(item.number, 0), 0u);
@@ -214,3 +216,21 @@ TEST(ScheduleLayouts, KindsShowTheirPanels) {
 }
 
 } // namespace
+
+TEST(ExtractSummary, NamesTheWorkFolderOnlyWhenMovingAfterwards) {
+    ExtractSummaryInputs in;
+    in.windowCaption = "Extract";
+    in.moveCaption = "Extract then move to destination";
+    in.inputDetails = "0 dir(s), 2 file(s), 3 KB";
+    in.outputFolder = "/out/";
+    in.outputFree = "free on /out/";
+    in.workCaption = "Working directory Temp|work";
+    in.workFree = "free on /run/work/";
+    EXPECT_EQ(BuildExtractSummaryText(in), "Extract\r\n\r\nInput 0 dir(s), 2 file(s), 3 KB\r\n\r\n"
+                                           "Output /out/\r\nfree on /out/\r\n");
+    in.moveAfterExtraction = true;
+    EXPECT_EQ(BuildExtractSummaryText(in),
+              "Extract\r\nExtract then move to destination\r\n\r\nInput 0 dir(s), 2 file(s), 3 "
+              "KB\r\n\r\nOutput /out/\r\nfree on /out/\r\n\r\nWorking directory Temp/work\r\n"
+              "free on /run/work/");
+}

@@ -161,6 +161,14 @@ TEST(TaskSchedules, CronTimesOfEveryKind) {
     ScheduleStatus status = ScheduleStatus::Created;
     EXPECT_EQ(CronLine(last, "/c/s.sh", now, status),
               "0 12 28-31 1,12 * [ \"$(date -d tomorrow +\\%d)\" = 01 ] && '/c/s.sh'");
+
+    // "Once" runs in its own year only; past the time on New Year's Eve that is the next year.
+    EXPECT_EQ(CronLine(onceLater, "/c/s.sh", now, status),
+              "0 13 14 12 * [ \"$(date +\\%Y)\" = 2026 ] && '/c/s.sh'");
+    std::tm lastEvening = noon;
+    lastEvening.tm_mday = 31, lastEvening.tm_hour = 20;
+    EXPECT_EQ(CronLine(onceTomorrow, "/c/s.sh", std::mktime(&lastEvening), status),
+              "0 8 1 1 * [ \"$(date +\\%Y)\" = 2027 ] && '/c/s.sh'");
 }
 
 TEST(TaskSchedules, CrontabEntriesAreAddedAndReplacedByName) {
@@ -225,14 +233,30 @@ TEST(TaskSchedules, LoginStartsThroughAnAutostartEntry) {
     ScheduleEnvironment environment;
     environment.confFolder = folder / "conf/";
     environment.autostartFolder = folder / "autostart/";
+    environment.crontabProgram = WriteFakeCrontab(folder);
+    folder.Write("bin/table", "0 1 * * * '/other/job'\n# tessaro task: Extract_1\n@reboot 'x'\n");
     ScheduleRequest request;
     request.taskName = "Extract_1";
     request.kind = int(ScheduleKind::OnLogin);
-    const ScheduleResult result =
-        AddSchedule(request, "\"7zz\" x \"/tmp/a.7z\"", environment, Answering(false));
+    const std::string text = "\"7zz\" x \"/tmp/a.7z\"";
+    const ScheduleResult result = AddSchedule(request, text, environment, Answering(false));
     ASSERT_EQ(result.status, ScheduleStatus::Created);
     EXPECT_EQ(result.entry, folder / "autostart/tessaro-Extract_1.desktop");
     EXPECT_NE(Slurp(result.entry)
                   .find("Exec=\"" + folder.path() + "conf/Scheduled scripts/Extract_1.sh\"\n"),
               std::string::npos);
+    // One schedule a name: the crontab entry of that name went, and a timed schedule of that
+    // name takes the autostart entry away again.
+    EXPECT_EQ(Slurp(folder / "bin/table"), "0 1 * * * '/other/job'\n");
+    request.kind = int(ScheduleKind::OnStart);
+    ASSERT_EQ(AddSchedule(request, text, environment, Answering(false)).status,
+              ScheduleStatus::Created);
+    EXPECT_FALSE(fs::exists(result.entry));
+
+    // Without a crontab program "On login" still works.
+    environment.crontabProgram = folder / "bin/no-crontab";
+    request.kind = int(ScheduleKind::OnLogin);
+    EXPECT_EQ(AddSchedule(request, text, environment, Answering(false)).status,
+              ScheduleStatus::Created);
+    EXPECT_TRUE(fs::exists(result.entry));
 }
