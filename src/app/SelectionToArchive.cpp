@@ -1,5 +1,6 @@
 #include "app/SelectionToArchive.h"
 
+#include "app/ArchivePage.h"
 #include "app/BrowserRows.h"
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
@@ -9,13 +10,19 @@
 #include "options/JobListOps.h"
 #include "tasks/TaskLauncher.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QMenu>
+#include <QToolButton>
 #include <sys/stat.h>
 
 namespace {
 
+constexpr int kTextAdd = 790;
 constexpr int kTextAdding = 726;
+constexpr int kTextConvert = 651;
 constexpr int kTextSplit = 1206;
 
 std::string Text(TFormKivch& form, int number) {
@@ -97,14 +104,15 @@ void AddMarkedToSeparateArchives(TFormKivch& form) {
     if (form.state.optionServices) form.state.optionServices->UpdateSeparateArchiveControls();
 }
 
-void AddSelectionToNewArchive(TFormKivch& form, bool convertRequested) {
-    if (convertRequested) {
+void AddSelectionToNewArchive(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.options.ConversionRequested != 0) {
         ConvertSelection(form);
-        return;
+    } else if (InFileBrowser(form)) {
+        SetConvertBoxes(form, false);
+        AddMarkedToAddList(form);
     }
-    if (!InFileBrowser(form)) return;
-    SetConvertBoxes(form, false);
-    AddMarkedToAddList(form);
+    state.options.ConversionRequested = 0;
 }
 
 void ConvertSelection(TFormKivch& form) {
@@ -128,7 +136,66 @@ void SplitSelection(TFormKivch& form) {
     SetArchiveFormatUI(form.state, Text(form, kTextSplit));
 }
 
+namespace {
+
+// The title item of the preset menu says what its presets will do.
+void TitlePresetMenu(TFormKivch& form, bool convert) {
+    if (QAction* title = form.designed.Get<QAction>("pmttitle"))
+        title->setText(QString::fromStdString(Text(form, convert ? kTextConvert : kTextAdd)));
+}
+
+// A press (not yet a click) on an add or convert button says which the next new archive is.
+class ConvertRequestTracker : public QObject {
+public:
+    ConvertRequestTracker(TFormKivch& form, bool convert, bool titled)
+        : QObject(&form), form_(form), convert_(convert), titled_(titled) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            form_.state.options.ConversionRequested = convert_ ? 1 : 0;
+            if (titled_) TitlePresetMenu(form_, convert_);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TFormKivch& form_;
+    bool convert_;
+    bool titled_;
+};
+
+void TrackConvertRequests(TFormKivch& form) {
+    struct Watched {
+        const char* name;
+        bool convert;
+        bool titled;
+    };
+    static const Watched watched[] = {
+        {"ButtonUn7zaAdd", false, false},  {"ImageFlatadd", false, true},
+        {"ButtonAddActions", false, true}, {"ButtonUn7zaConvert", true, false},
+        {"ImageFlatconvert", true, true},  {"ButtonConvertActions", true, true},
+    };
+    for (const Watched& entry : watched)
+        if (auto* widget = form.designed.Get<QWidget>(entry.name))
+            widget->installEventFilter(
+                new ConvertRequestTracker(form, entry.convert, entry.titled));
+}
+
+// The preset menu under the archive page's add button, titled for what its presets will do.
+void SpeedButtonAddClick(TFormKivch& form) {
+    QToolButton* button = form.archive->SpeedButtonAdd;
+    auto* menu = form.designed.Get<QMenu>("PopupMenuType");
+    if (!button || !menu) return;
+    TitlePresetMenu(form, form.state.options.ConversionRequested != 0);
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+} // namespace
+
 void ConnectSelectionToArchive(TFormKivch& form) {
+    TrackConvertRequests(form);
+    if (QToolButton* add = form.archive->SpeedButtonAdd)
+        QObject::connect(add, &QToolButton::clicked, &form, [&form] { SpeedButtonAddClick(form); });
     const std::vector<DesignedCommand> commands = {
         {"ButtonUn7zaAdd", AddSelectionToArchive},
         {"ButtonUn7zaConvert", ConvertSelection},
