@@ -16,7 +16,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QToolButton>
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace {
 
@@ -52,25 +52,32 @@ void AddMarkedToAddList(TFormKivch& form) {
     AppState& state = form.state;
     JobList& list = state.jobLists.add;
     const listing::ListingGrid& grid = BrowserGrid(form);
+    std::vector<std::string> marked;
+    for (size_t row = 1; row < grid.RowCount(); ++row)
+        if (IsRowMarked(form, row)) {
+            std::string path = RowPath(form, row);
+            if (!path.empty()) marked.push_back(std::move(path));
+        }
+    // One pass of the list's own adder (its index skips listed paths, one look at each item),
+    // in slices so that the caption can name the item being added.
     const QString caption = form.windowTitle();
     QElapsedTimer shown;
     shown.start();
     EventPump pump([] { QApplication::processEvents(); });
-    for (size_t row = 1; row < grid.RowCount(); ++row) {
-        if (!IsRowMarked(form, row)) continue;
-        const std::string path = WithoutTrailingSlash(RowPath(form, row));
-        if (path.empty() || IsInJobList(path, list) != 0) continue;
+    AddReport report;
+    constexpr size_t kSlice = 256;
+    list.Reserve(list.DataRowCount() + marked.size());
+    for (size_t first = 0; first < marked.size(); first += kSlice) {
         if (shown.elapsed() >= 100) {
-            form.setWindowTitle(QString::fromStdString(Text(form, kTextAdding) + " " + path));
+            form.setWindowTitle(QString::fromStdString(Text(form, kTextAdding) + " " +
+                                                       WithoutTrailingSlash(marked[first])));
             QApplication::processEvents();
             shown.restart();
         }
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) continue; // gone meanwhile
-        if (S_ISDIR(info.st_mode))
-            AddFolderToJobList(list, path, false, pump);
-        else
-            AddFileToJobList(list, path);
+        const std::vector<std::string> slice(marked.begin() + long(first),
+                                             marked.begin() +
+                                                 long(std::min(first + kSlice, marked.size())));
+        MergeAddReport(report, AddPathsToAddList(list, slice, false, pump));
     }
     form.setWindowTitle(caption);
     SetMainPage(form, "archive");
@@ -81,7 +88,12 @@ void AddMarkedToAddList(TFormKivch& form) {
     c.SetIndex("ComboBoxARCFun", 0);
     c.RunHandler("ComboBoxARCFun");
     QApplication::processEvents();
-    if (state.settings.EnumerateInputFolders == 1) RefreshTaskList(form, "enum");
+    // The content of the folders is counted now; file rows were read as they were added.
+    bool folders = false;
+    for (const JobListRow& row : list.Rows())
+        folders = folders || (row.isFolder && !row.counted);
+    if (state.settings.EnumerateInputFolders == 1 && folders) RefreshTaskList(form, "enum");
+    ShowRefusedNames(form, report);
 }
 
 void AddSelectionToArchive(TFormKivch& form) {
