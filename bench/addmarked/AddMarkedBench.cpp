@@ -6,6 +6,7 @@
 //   bench_addmarked [SMALL]   SMALL files in the first folder, twice as many in the second
 #include "../support/BenchText.h"
 #include "../support/BenchUser.h"
+#include "../support/BenchWindow.h"
 #include "app/MainPages.h"
 #include "app/ProgramStart.h"
 #include "app/SelectionToArchive.h"
@@ -66,14 +67,9 @@ int main(int argc, char** argv) {
     std::printf("made %zu + %zu files in %.1f s\n", small, 2 * small,
                 std::chrono::duration<double>(Clock::now() - made).count());
 
-    StartOptions options;
-    options.arguments = {"tessaro"};
-    options.programFolder = std::string(TESSARO_BUILD_DIR) + "/";
-    ProgramSession session = StartProgram(options);
+    ProgramSession session = bench_support::StartShownProgram(TESSARO_BUILD_DIR);
     if (session.ended || !session.mainWindow) return 1;
     TFormKivch& window = *session.mainWindow;
-    window.FormShow();
-    QApplication::processEvents();
 
     std::vector<double> smallRuns, largeRuns;
     size_t addedSmall = 0, addedLarge = 0;

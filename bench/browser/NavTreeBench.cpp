@@ -4,6 +4,7 @@
 // Prints the median of 11 full rebuilds and of 11 rebuilds that keep the archive's folders.
 
 #include "../support/BenchUser.h"
+#include "../support/BenchWindow.h"
 #include "app/BrowserPage.h"
 #include "app/NavigationTreeWindow.h"
 #include "app/ProgramStart.h"
@@ -65,14 +66,9 @@ int NavTreeRun() {
     for (const char* sub : {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos"})
         std::filesystem::create_directories(root + "home/" + sub);
 
-    StartOptions options;
-    options.arguments = {"tessaro"};
-    options.programFolder = std::string(TESSARO_BUILD_DIR) + "/";
-    ProgramSession session = StartProgram(options);
+    ProgramSession session = bench_support::StartShownProgram(TESSARO_BUILD_DIR);
     if (session.ended || !session.mainWindow) return 1;
     TFormKivch& window = *session.mainWindow;
-    window.FormShow();
-    QApplication::processEvents();
 
     const size_t count = 4096;
     Settings& settings = window.state.settings;
