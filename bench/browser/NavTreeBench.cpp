@@ -3,6 +3,8 @@
 // and the other groups full (eight recent folders and archives, the places, the commands).
 // Prints the median of 11 full rebuilds and of 11 rebuilds that keep the archive's folders.
 
+#include "../support/BenchUser.h"
+#include "../support/BenchWindow.h"
 #include "app/BrowserPage.h"
 #include "app/NavigationTreeWindow.h"
 #include "app/ProgramStart.h"
@@ -60,24 +62,13 @@ double Median(std::vector<double> values) {
 } // namespace
 
 int NavTreeRun() {
-    char pattern[] = "/tmp/tessaro-navtree-XXXXXX";
-    const std::string root = std::string(::mkdtemp(pattern)) + "/";
-    for (const char* sub : {"home", "config", "run", "home/Desktop", "home/Documents",
-                            "home/Downloads", "home/Music", "home/Pictures", "home/Videos"})
-        std::filesystem::create_directories(root + sub);
-    ::chmod((root + "run").c_str(), 0700);
-    ::setenv("HOME", (root + "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "run").c_str(), 1);
+    const std::string root = bench_support::ScratchUser("navtree");
+    for (const char* sub : {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos"})
+        std::filesystem::create_directories(root + "home/" + sub);
 
-    StartOptions options;
-    options.arguments = {"tessaro"};
-    options.programFolder = std::string(TESSARO_BUILD_DIR) + "/";
-    ProgramSession session = StartProgram(options);
+    ProgramSession session = bench_support::StartShownProgram(TESSARO_BUILD_DIR);
     if (session.ended || !session.mainWindow) return 1;
     TFormKivch& window = *session.mainWindow;
-    window.FormShow();
-    QApplication::processEvents();
 
     const size_t count = 4096;
     Settings& settings = window.state.settings;

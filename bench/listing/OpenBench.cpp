@@ -5,6 +5,7 @@
 // bench_listing --open FILE [--speed S]   prints what the browser shows of FILE
 // bench_listing --open-bench [CACHE]      the cached 1,001,000-entry archive at speed 3
 
+#include "../support/BenchUser.h"
 #include "RunnerBench.h"
 #include "app/ArchiveOpening.h"
 #include "app/ProgramStart.h"
@@ -36,15 +37,7 @@ double MsSince(Clock::time_point start) {
 
 // A user of its own, so no earlier configuration counts.
 std::string ScratchUser() {
-    char pattern[] = "/tmp/tessaro-open-XXXXXX";
-    const std::string root = std::string(::mkdtemp(pattern)) + "/";
-    for (const char* sub : {"home", "config", "run"})
-        std::filesystem::create_directories(root + sub);
-    ::chmod((root + "run").c_str(), 0700);
-    ::setenv("HOME", (root + "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "run").c_str(), 1);
-    return root;
+    return bench_support::ScratchUser("open");
 }
 
 struct OpenFigures {

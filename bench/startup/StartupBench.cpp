@@ -2,6 +2,7 @@
 // window to the end of its first show, as a user's start without arguments runs it. Prints the
 // first run (cold) and the median and best of the following runs.
 
+#include "../support/BenchUser.h"
 #include "app/ProgramStart.h"
 #include "app/UnitKivch.h"
 
@@ -24,15 +25,7 @@ std::string ProgramFolder() {
 
 // A user of its own in a fresh temporary folder, so no earlier configuration counts.
 std::string ScratchUser() {
-    char pattern[] = "/tmp/tessaro-startup-XXXXXX";
-    const std::string root = std::string(::mkdtemp(pattern)) + "/";
-    for (const char* sub : {"home", "config", "run"})
-        std::filesystem::create_directories(root + sub);
-    ::chmod((root + "run").c_str(), 0700);
-    ::setenv("HOME", (root + "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "run").c_str(), 1);
-    return root;
+    return bench_support::ScratchUser("startup");
 }
 
 double OneStart() {

@@ -40,8 +40,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -84,6 +86,21 @@ bool IsPasswordUsable(TFormKivch& form) {
                              form.state.settings.ConsolePassword != 1;
     if (type == "ZIP" || rarInWindow) return IsAscii(password);
     return true;
+}
+
+// The job's progress panel: a green bar of the scaled bar height, empty at first.
+void StartJobProgressPanel(TFormKivch& form) {
+    QWidget* bar = form.archive->PanelProgressAdd;
+    if (!bar) return;
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, QColor(16, 176, 32));
+    bar->setPalette(palette);
+    bar->setFixedSize(0, form.state.sizes.ProgressPanelHeight);
+}
+
+void SetJobProgress(TFormKivch& form, int percent) {
+    QWidget* bar = form.archive->PanelProgressAdd;
+    if (bar) bar->setFixedWidth(std::max(0, form.width() * percent / 100));
 }
 
 std::string StripSlashes(std::string path) {
@@ -221,6 +238,15 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
                                                      command.Cmd);
             return -1;
         }
+        // The TAR stage has no measure of its own: a counter runs the bar while 7z works.
+        int counter = 0;
+        QTimer tick;
+        tick.setInterval(100);
+        QObject::connect(&tick, &QTimer::timeout, &form, [&form, &counter] {
+            counter = counter % 100 + 1;
+            SetJobProgress(form, counter);
+        });
+        tick.start();
         return RunProgramWithEvents(form, command.Words);
     };
     hooks.confirmDelete = [&form, &job, &dialogs] {
@@ -308,6 +334,8 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         return true;
     };
 
+    StartJobProgressPanel(form);
+    ProcessEvents();
     ConversionStageResult conversion;
     if (c.Checked("CheckBoxConvert")) {
         conversion = RunConversionStage(form, ensureWritable);
@@ -392,10 +420,7 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         form.setWindowTitle(QString::fromStdString(savedCaption + " (" + std::to_string(row) + "/" +
                                                    std::to_string(rows) + ")"));
     };
-    hooks.progress = [&form](int percent) {
-        QWidget* bar = form.archive->PanelProgressAdd;
-        if (bar) bar->setFixedWidth(std::max(0, form.width() * percent / 100));
-    };
+    hooks.progress = [&form](int percent) { SetJobProgress(form, percent); };
     hooks.setMainVisible = [&form](bool on) {
         if (form.state.flags.MainWindowActive && form.state.flags.InteractiveSession)
             form.setVisible(on);

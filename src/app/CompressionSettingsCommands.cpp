@@ -6,6 +6,7 @@
 #include "app/JobListPages.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
+#include "app/SelectionToArchive.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -192,16 +193,6 @@ std::string LocalDateTime() {
              locale.toString(now.time(), QLocale::LongFormat));
 }
 
-std::vector<std::string> MarkedPaths(TFormKivch& form) {
-    namespace col = listing::column;
-    std::vector<std::string> paths;
-    const listing::ListingGrid& grid = form.browserView->Grid();
-    for (size_t row = 1; row < grid.RowCount(); ++row)
-        if (grid.Cell(row, col::kSelection) == "1" && !grid.Cell(row, col::kPath).empty())
-            paths.push_back(grid.Cell(row, col::kPath));
-    return paths;
-}
-
 // A file that can name a program to run, delete the inputs or halt the system starts its job
 // only after the user saw those values and said yes.
 bool ConfirmImmediateRun(TFormKivch& form, const std::vector<std::string>& lines) {
@@ -224,23 +215,6 @@ CompressionSettingsReadResult ReadArchivePageSettings(TFormKivch& form, const st
                                                       bool forConversion) {
     ArchivePageSettings page(form);
     return ReadCompressionSettings(path, page, forConversion);
-}
-
-void AddSelectionToNewArchive(TFormKivch& form) {
-    AppState& state = form.state;
-    OptionControls& c = state.options.controls;
-    const bool convert = state.options.ConversionRequested != 0;
-    const bool fileSystem = state.BackendKey == "FILEBROWSER";
-    if (convert || fileSystem) {
-        if (!convert)
-            for (const char* box : {"CheckBoxSeparate", "CheckBoxSameArc", "CheckBoxConvert"})
-                c.SetChecked(box, false);
-        const std::vector<std::string> paths =
-            fileSystem ? MarkedPaths(form) : std::vector<std::string>{};
-        if (state.pages.CurrentPage != "archive") SetMainPage(form, "archive");
-        if (!paths.empty()) AddPathsToAddList(form, paths);
-    }
-    state.options.ConversionRequested = 0;
 }
 
 void SaveCompressionSettings(TFormKivch& form) {

@@ -25,7 +25,4 @@ void LoadCompressionSettingsFile(TFormKivch& form, const std::string& path);
 void LoadPreset(TFormKivch& form, const std::string& name);
 // The captions of the 16 preset items, from the presets' displayed names.
 void LoadPresetNames(TFormKivch& form);
-// The marked items into the archive page's input list (for conversion when that was asked).
-void AddSelectionToNewArchive(TFormKivch& form);
-
 void ConnectCompressionSettingsCommands(TFormKivch& form);

@@ -93,7 +93,9 @@ ConversionStageResult RunConversionStage(TFormKivch& form,
     const std::string savedCaption = form.windowTitle().toStdString();
     state.launcher.OperationWord = "convert";
     form.setEnabled(false);
-    if (state.flags.MainWindowActive) form.hide();
+    // Hidden only when it is shown again afterwards: a page started from the command line ends
+    // the program with its job, and closing a hidden window would leave the program running.
+    if (state.flags.MainWindowActive && state.flags.InteractiveSession) form.hide();
 
     const size_t rows = list.DataRowCount();
     for (size_t i = 0; i < rows; ++i) {

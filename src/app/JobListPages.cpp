@@ -137,17 +137,6 @@ void FitColumns(QTableView* view) {
         view->setColumnHidden(column, true);
 }
 
-void ShowRefusedNames(TFormKivch& form, const AddReport& report) {
-    if (report.refusedCount == 0) return;
-    // Names the portable naming rules refuse are left out; say so once for the whole add.
-    std::string message = std::to_string(report.refusedCount) +
-                          " item(s) not added, their names are not valid in archives:";
-    for (const std::string& name : report.refused)
-        message += "\n" + name;
-    if (report.refusedCount > report.refused.size()) message += "\n...";
-    form.windows.FormDlg->ShowWarningMessage(message);
-}
-
 ExtractRuleOptions ExtractRule(TFormKivch& form) {
     ExtractRuleOptions rule;
     if (auto* box = form.findChild<QCheckBox*>("CheckBoxExtNotArchives"))
@@ -455,6 +444,17 @@ void SetUpMenuItems(TFormKivch& form) {
 }
 
 } // namespace
+
+void ShowRefusedNames(TFormKivch& form, const AddReport& report) {
+    if (report.refusedCount == 0) return;
+    // Names the portable naming rules refuse are left out; say so once for the whole add.
+    std::string message = std::to_string(report.refusedCount) +
+                          " item(s) not added, their names are not valid in archives:";
+    for (const std::string& name : report.refused)
+        message += "\n" + name;
+    if (report.refusedCount > report.refused.size()) message += "\n...";
+    form.windows.FormDlg->ShowWarningMessage(message);
+}
 
 void SetUpJobLists(TFormKivch& form) {
     JobListState& lists = Lists(form);

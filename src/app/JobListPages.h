@@ -52,3 +52,7 @@ void SetExtractOptionsPanel(TFormKivch& form, int mode);
 // Column 8 (the full path) of the focused row of the archive page's list when that page is
 // shown, else of the extract page's list; empty when there is none.
 std::string FocusedJobListPath(TFormKivch& form);
+
+struct AddReport;
+// Says once which names of an add were refused because archives cannot hold them.
+void ShowRefusedNames(TFormKivch& form, const AddReport& report);

@@ -3,7 +3,6 @@
 #include "app/AddressBarWindow.h"
 #include "app/AdvancedFilters.h"
 #include "app/ArchiveJobRun.h"
-#include "app/RenameCommands.h"
 #include "app/ArchivePasswords.h"
 #include "app/BookmarksWindow.h"
 #include "app/BrowserListInput.h"
@@ -21,6 +20,7 @@
 #include "app/MultiSelection.h"
 #include "app/OneShotRuns.h"
 #include "app/RecentListsWindow.h"
+#include "app/RenameCommands.h"
 #include "app/ScriptSubPages.h"
 #include "app/SearchCommands.h"
 #include "app/SecondStageStarts.h"
@@ -171,14 +171,10 @@ void TFormKivch::FormShow() {
     UpdateRecentArchiveIcons(*this);
     UpdateRecentFolderIcons(*this);
 
-    if (!LoadDragDropHelper(state)) {
-        // The program cannot run without it; the failure shows in the exit code.
-        state.exitCode = kStartupFailureExitCode;
-        state.flags.SaveStateOnClose = false;
-        state.flags.MainWindowActive = false;
-        return;
-    }
-    // The codec plug-ins of older systems have no counterpart here.
+    // Drag and drop is Qt's own here (file URLs over the desktop's drag protocol, Qt being a
+    // system library that upgrades on its own): there is no shipped drag library to verify, load
+    // or bind, so nothing can stop the start at this point. Nor have the codec plug-ins of older
+    // systems a counterpart.
 
     ProcessCommandLine(*this);
     if (!state.flags.MainWindowActive) return; // a one-shot run has ended

@@ -2,7 +2,7 @@
 
 #include "app/LanguageChoice.h"
 #include "app/RecentListsWindow.h"
-#include "app/StandIns.h"
+#include "app/ScriptSubPages.h"
 #include "app/UnitKivch.h"
 #include "config/SettingsControls.h"
 #include "util/ItemGroups.h"
@@ -28,8 +28,10 @@ int ListIndex(int64_t value, int count) {
 void RunStandIn(TFormKivch& form, const std::string& routine) {
     if (routine == "UpdateRecentArchiveMenus")
         UpdateRecentArchiveMenus(form);
-    else if (routine == "SetTarPipeChecks")
-        SetTarPipeChecks(form.state);
+    else if (routine == "SetTarPipeChecks") {
+        ApplyTarPipeOption(form);
+        ApplyUntarPipeOption(form);
+    }
 }
 
 // A control of the option model takes the value there; the model shows it in its widget.

@@ -16,9 +16,12 @@ void AddMarkedToSeparateArchives(TFormKivch& form);
 // "Convert": one converted archive per marked archive; inside an archive nothing is added and
 // the browser goes back to the file system.
 void ConvertSelection(TFormKivch& form);
-// "Add" or, after a convert button was pressed, "Convert" (ConvertRequested).
-void AddSelectionToNewArchive(TFormKivch& form, bool convertRequested = false);
+// "Add" or, after a convert button was pressed or "Convert existing archives" was ticked,
+// "Convert"; the request is forgotten afterwards.
+void AddSelectionToNewArchive(TFormKivch& form);
 // "Split": the marked files with the split format.
 void SplitSelection(TFormKivch& form);
 
+// Also makes a press on an add button forget a convert request and a press on a convert button
+// make one, so the preset menu that opens under either knows which was meant.
 void ConnectSelectionToArchive(TFormKivch& form);

@@ -9,10 +9,8 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
         {"AddToSessionHistory", "browser navigation: history"},
-        {"LoadDragDropHelper", "verification of shipped programs"},
         {"OpenPasswordManager", "password manager"},
         {"DrawNavShellTree", "browser navigation: side tree"},
-        {"SetTarPipeChecks", "archive creation: TAR pipes"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
         {"ApplyInteractiveFilter", "browser commands: search"},
@@ -48,17 +46,8 @@ void FitButtonToCaption(AppState& state, const std::string&, int) {
     RecordStandIn(state, "FitButtonToCaption");
 }
 
-bool LoadDragDropHelper(AppState& state) {
-    RecordStandIn(state, "LoadDragDropHelper");
-    return true;
-}
-
 void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
-}
-
-void SetTarPipeChecks(AppState& state) {
-    RecordStandIn(state, "SetTarPipeChecks");
 }
 
 void RecolourWindows(AppState& state) {

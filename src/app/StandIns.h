@@ -21,11 +21,8 @@ void RecordStandIn(AppState& state, const std::string& name);
 
 void EnableDragImages(AppState& state);
 void FitButtonToCaption(AppState& state, const std::string& button, int margin);
-bool LoadDragDropHelper(AppState& state);
 void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
-// The archive page's two TAR pipe check boxes from their settings.
-void SetTarPipeChecks(AppState& state);
 void RecolourWindows(AppState& state);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void ApplyInteractiveFilter(AppState& state, const std::string& filter);

@@ -6,6 +6,7 @@
 #include "i18n/LanguageTexts.h"
 #include "options/SevenZipLists.h"
 #include "platform/CommandWords.h"
+#include "util/EditableTypes.h"
 #include "util/FileNameRules.h"
 #include "util/ListFile.h"
 
@@ -326,6 +327,12 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     }
     const NameMarks marks = NameMarksOf(in);
     ApplyTimestampToName(name, marks, false, false, "file");
+    // A type edited only because editing was forced keeps its own name: the archive open in the
+    // browser is the one updated, not a new one named after the base format.
+    const editable::EditableTypeState types{s.NonCanonicalEdit, in.rarAvailable,
+                                            s.RarAsCustom == 1};
+    if (in.updatingOpenArchive && editable::IsForcedEditType(in.openArchive, types))
+        name = in.openArchive;
 
     // Action.
     static const char* kActions[] = {"a", "a", "u", "u -up1q1r0x1y2z1w2", "u -up0q0r2x1y2z1w2"};

@@ -173,6 +173,13 @@ bool IsExtractableArchive(const std::string& name, const JobList& list,
     return IsExtractableFile(name, options);
 }
 
+void MergeAddReport(AddReport& report, const AddReport& part) {
+    report.added += part.added;
+    report.refusedCount += part.refusedCount;
+    for (const std::string& name : part.refused)
+        if (report.refused.size() < kRefusedNamesKept) report.refused.push_back(name);
+}
+
 AddReport AddPathsToAddList(JobList& list, const std::vector<std::string>& paths, bool countContent,
                             EventPump& pump) {
     AddReport report;

@@ -86,6 +86,8 @@ struct AddReport {
     size_t refusedCount = 0;
     std::vector<std::string> refused; // the first few
 };
+// Adds the counts and the first few refused names of part to report.
+void MergeAddReport(AddReport& report, const AddReport& part);
 // Adds files and folders ("/" at the end, or an existing folder) to the add list; duplicates are
 // skipped in silence, bad names reported. No recount.
 AddReport AddPathsToAddList(JobList& list, const std::vector<std::string>& paths, bool countContent,

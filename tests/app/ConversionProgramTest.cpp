@@ -142,4 +142,34 @@ TEST_F(ConversionProgram, NoFreeFolderNameConvertsNothingAndTouchesNoUserFolder)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1002);
 }
 
+// "Verbose" asks before the compression stage and before the clean-up; "Change password" offers
+// the password dialog, whose answer encrypts the new archive. The page, started from the command
+// line, ends the program with its job.
+TEST_F(ConversionProgram, VerboseAsksAtEachStepAndANewPasswordEncrypts) {
+    Write("src/f.txt", "hello\n");
+    Tool({"7zz", "a", "-tzip", "-bd", "x.zip", "src"});
+    fs::remove_all(dir + "src");
+
+    const Ended ended = Run({"-add2convert", dir + "x.zip"},
+                            "set CheckBoxConvertVerbose=1; set CheckBoxConvertPW=1; "
+                            "click ButtonArchiveOK; click byes; click bok; "
+                            "set FormPW/EditPWpass=Sesame42; set FormPW/EditPWconfirm=Sesame42; "
+                            "key Return; click byes");
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    const std::vector<std::string> asked = {
+        "dialog: Warning: Continue with compression stage to finalize the conversion?",
+        "dialog: Info: You can now change password of converted archive(s)",
+        "dialog: Warning: Delete files and folders created temporarily for conversion?"};
+    size_t at = 0;
+    for (const std::string& question : asked) {
+        at = ended.errors.find(question, at);
+        ASSERT_NE(at, std::string::npos) << question << "\n" << ended.errors;
+    }
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"x.7z", "x.zip"}));
+    Tool({"7zz", "t", "-pSesame42", "x.7z"});
+    const platform::ProcessOutcome wrong =
+        platform::RunAndCapture({"7zz", "t", "-pwrong", "x.7z"}, {}, dir);
+    EXPECT_NE(wrong.exitCode, 0);
+}
+
 } // namespace

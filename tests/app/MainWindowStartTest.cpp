@@ -121,16 +121,9 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
     // The start place of a new user is the computer view.
     EXPECT_EQ(main->windowTitle(), "Computer's root");
 
-    // The user data are loaded in their order, the command line comes after the library check.
-    auto position = [&](const std::string& name) {
-        auto found = std::find(state.standInCalls.begin(), state.standInCalls.end(), name);
-        EXPECT_NE(found, state.standInCalls.end()) << name;
-        return found - state.standInCalls.begin();
-    };
     // The preset captions come from the shipped presets' names.
     EXPECT_EQ(main->menus->Item("mprofilenormal7z")->text(), "High compression, 7Z");
     EXPECT_GT(state.StringGridBookmarks.RowCount(), 1u);
-    EXPECT_LT(position("LoadDragDropHelper"), position("DrawNavShellTree"));
     // The drives are read at the first show; the root is always one of them.
     EXPECT_TRUE(std::any_of(state.browserView.DriveTable.begin(),
                             state.browserView.DriveTable.end(),

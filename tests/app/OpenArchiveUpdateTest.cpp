@@ -6,15 +6,19 @@
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/JobListPages.h"
+#include "app/MainPages.h"
 #include "app/SelectionToArchive.h"
 #include "app/TaskOptions.h"
 #include "browser/BrowserView.h"
+#include "config/CompressionSettings.h"
 #include "listing/ListingGrid.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -193,6 +197,59 @@ TEST_F(OpenArchiveUpdateTest, ConvertInsideAnArchiveAddsNothing) {
     EXPECT_TRUE(form->state.jobLists.add.Empty());
     EXPECT_EQ(form->state.BackendKey, "FILEBROWSER");
     EXPECT_TRUE(form->state.options.controls.Checked("CheckBoxConvert"));
+}
+
+// A type edited only because editing was forced is updated under its own name.
+TEST_F(OpenArchiveUpdateTest, AForcedTypeIsUpdatedInPlace) {
+    Tool({"7zz", "a", "-bd", "-ttar", dir + "disc.iso", "a.txt"});
+    form->state.settings.NonCanonicalEdit = 1;
+    form->state.settings.NonCanonicalBaseFormat = 2;
+    OpenArchiveOrFolder(form->state, dir + "disc.iso");
+    ASSERT_EQ(form->state.BackendKey, "UN7Z");
+    AddSelectionToArchive(*form);
+    ASSERT_TRUE(form->state.jobLists.UpdatingOpenArchive);
+    AddPathsToAddList(*form, {dir + "src/docs/b.txt"});
+    StartArchiveTask(*form);
+    EXPECT_EQ(form->state.exitCode, 0);
+    EXPECT_FALSE(fs::exists(dir + "disc.tar"));
+    EXPECT_FALSE(fs::exists(dir + "disc"));
+    const std::string names = Tool({"tar", "-tf", dir + "disc.iso"}, dir);
+    EXPECT_EQ(names, "a.txt\nb.txt\n");
+}
+
+// A press on the convert drop-down makes the preset menu under it convert the marked archives;
+// a press on the add drop-down makes the same preset add them as they are.
+TEST_F(OpenArchiveUpdateTest, PresetsUnderTheConvertButtonConvertAndUnderTheAddButtonAdd) {
+    Tool({"7zz", "a", "-bd", dir + "z.zip", "a.txt"});
+    QAction* preset = form->designed.Get<QAction>(PresetEntries().at(1).item);
+    ASSERT_NE(preset, nullptr);
+    auto pressAndChoose = [&](const char* button) {
+        form->state.jobLists.add.Clear();
+        SetMainPage(*form, "open");
+        form->browserView->BrowsePath(dir);
+        Mark({"z.zip"});
+        QWidget* widget = form->designed.Get<QWidget>(button);
+        ASSERT_NE(widget, nullptr);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        preset->trigger();
+    };
+    OptionControls& c = form->state.options.controls;
+    pressAndChoose("ButtonConvertActions");
+    EXPECT_EQ(form->state.pages.CurrentPage, "archive");
+    ASSERT_EQ(form->state.jobLists.add.DataRowCount(), 1u);
+    EXPECT_EQ(form->state.jobLists.add.Row(0).path, dir + "z.zip");
+    EXPECT_TRUE(c.Checked("CheckBoxConvert"));
+    EXPECT_TRUE(c.Checked("CheckBoxSeparate"));
+    QAction* title = form->designed.Get<QAction>("pmttitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text().toStdString(), "Convert");
+
+    pressAndChoose("ButtonAddActions");
+    ASSERT_EQ(form->state.jobLists.add.DataRowCount(), 1u);
+    EXPECT_FALSE(c.Checked("CheckBoxConvert"));
+    EXPECT_EQ(title->text().toStdString(), "Add");
 }
 
 } // namespace
