@@ -129,8 +129,11 @@ void BrowserView::ReloadLocation() {
         ShowComputerRoot();
         return;
     }
-    if (state_.BackendKey == "FILEBROWSER") {
-        BrowsePath(Location());
+    const std::string& mode = state_.listingState.modeLabel;
+    const browser::BrowserTexts texts = Texts();
+    // A flat view is relisted flat; search results are not re-run by a reload.
+    if (state_.BackendKey == "FILEBROWSER" && mode != texts.found) {
+        BrowsePath(Location(), mode == texts.flatView);
         return;
     }
     // An archive keeps its listing; the list shows it again at the new sizes.

@@ -164,6 +164,8 @@ TEST(BrowserDeletion, QuickDeleteAndRecycle) {
     AnswerNextQuestion("bno");
     RecycleSelection(*form);
     EXPECT_TRUE(fs::exists(scratch.dir + "r.txt"));
+    // The folder timer may have relisted the folder while the question was open.
+    Trigger(*form, "po_selectall");
     AnswerNextQuestion("byes");
     RecycleSelection(*form);
     EXPECT_FALSE(fs::exists(scratch.dir + "r.txt"));

@@ -181,24 +181,31 @@ TEST(NavigationEntryPoints, ListedTypesAreAskedAboutBeforeTheyRun) {
     EXPECT_EQ(ConfirmRunByExtension(*w.form, script, ""), 0);
 }
 
+// The window's reload (F5, bookmarks) and the list's own (view style, folder timer, tabs).
 TEST(NavigationEntryPoints, ReloadKeepsAFlatViewAndRecordsNothing) {
-    PlacesWindow w;
-    ASSERT_TRUE(w.form);
-    const std::string docs = FlatViewOfDocs(w);
-    const std::string flat = w.form->state.listingState.modeLabel;
-    ASSERT_NE(flat, w.form->browserView->Texts().browsing);
-    const size_t rows = w.history().RowCount();
-    std::ofstream(docs + "inner/later.txt") << "y";
+    for (const bool listOwnReload : {false, true}) {
+        SCOPED_TRACE(listOwnReload ? "list's reload" : "window's reload");
+        PlacesWindow w;
+        ASSERT_TRUE(w.form);
+        const std::string docs = FlatViewOfDocs(w);
+        const std::string flat = w.form->state.listingState.modeLabel;
+        ASSERT_NE(flat, w.form->browserView->Texts().browsing);
+        const size_t rows = w.history().RowCount();
+        std::ofstream(docs + "inner/later.txt") << "y";
 
-    ReloadLocation(*w.form);
-    EXPECT_EQ(w.Location(), docs);
-    EXPECT_EQ(w.form->state.listingState.modeLabel, flat);
-    EXPECT_EQ(w.history().RowCount(), rows);
-    bool later = false;
-    const listing::ListingGrid& list = w.form->browserView->Grid();
-    for (size_t row = 1; row < list.RowCount(); ++row)
-        later = later || list.Cell(row, 12) == docs + "inner/later.txt";
-    EXPECT_TRUE(later);
+        if (listOwnReload)
+            w.form->browserView->ReloadLocation();
+        else
+            ReloadLocation(*w.form);
+        EXPECT_EQ(w.Location(), docs);
+        EXPECT_EQ(w.form->state.listingState.modeLabel, flat);
+        EXPECT_EQ(w.history().RowCount(), rows);
+        bool later = false;
+        const listing::ListingGrid& list = w.form->browserView->Grid();
+        for (size_t row = 1; row < list.RowCount(); ++row)
+            later = later || list.Cell(row, 12) == docs + "inner/later.txt";
+        EXPECT_TRUE(later);
+    }
 }
 
 TEST(NavigationEntryPoints, ReloadAfterTaskListsTheDeepestAddressAgain) {
