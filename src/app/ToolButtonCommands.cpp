@@ -40,22 +40,6 @@ constexpr int kTextConvert = 651;
 
 using Command = std::function<void(TFormKivch&)>;
 
-// Runs run when the watched control is pressed with the left button (before its click).
-class PressFilter : public QObject {
-public:
-    PressFilter(QObject* parent, std::function<void()> run)
-        : QObject(parent), run_(std::move(run)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress) run_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> run_;
-};
-
 // Fills a control of the address bar's end while the pointer is over its button.
 class HoverFilter : public QObject {
 public:
@@ -91,8 +75,8 @@ void OnPress(TFormKivch& form, const char* name, std::function<void()> run) {
     QWidget* control = Control(form, name);
     if (auto* button = qobject_cast<QAbstractButton*>(control))
         QObject::connect(button, &QAbstractButton::pressed, &form, std::move(run));
-    else if (control)
-        control->installEventFilter(new PressFilter(control, std::move(run)));
+    else
+        OnWidgetEvent(control, QEvent::MouseButtonPress, std::move(run));
 }
 
 void DeleteFromToolbar(TFormKivch& form) {
