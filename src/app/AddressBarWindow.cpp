@@ -984,3 +984,11 @@ void OpenPathInNewWindow(TFormKivch& form, const std::string& folder, const char
     process.extraEnvironment = platform::NewInstanceTestEnvironment();
     process.Start();
 }
+
+void PaintAddressHover(TFormKivch& form, QWidget* widget) {
+    Fill(widget, HoverColour(form));
+}
+
+void ClearAddressHover(QWidget* widget) {
+    Unfill(widget);
+}

@@ -35,6 +35,11 @@ void EndAddressEdit(TFormKivch& form, int mode);
 // Narrows the list to the items whose name holds the typed text (a key released in the address).
 void QuickFilterFromAddressBox(TFormKivch& form);
 
+class QWidget;
+// The address bar's hover fill on a control of the bar, and back to the bar's own colour.
+void PaintAddressHover(TFormKivch& form, QWidget* widget);
+void ClearAddressHover(QWidget* widget);
+
 // Starts the program again on a folder.
 void OpenPathInNewWindow(TFormKivch& form, const std::string& folder,
                          const char* startSwitch = "-ext2openasarchive");

@@ -153,6 +153,8 @@ void SetUpAdvancedFilters(TFormKivch& form) {
     if (QAction* item = MenuItem(form, "madvfilters")) {
         item->setCheckable(true);
         item->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+F9")));
+        // The key is the window's key action; the item only shows it.
+        item->setShortcutContext(Qt::WidgetShortcut);
         QObject::connect(item, &QAction::triggered, &form,
                          [&form] { ToggleAdvancedFilters(form); });
     }

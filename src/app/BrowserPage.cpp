@@ -41,7 +41,7 @@ BrowserPage::BrowserPage(QWidget* parent) {
     BuildStatusBar();
     page->addWidget(PanelListBar);
     page->addWidget(PanelProgress);
-    page->addWidget(SplitterSide, 1);
+    page->addWidget(SplitterBottom, 1);
     page->addWidget(PanelBottom);
 }
 
@@ -179,11 +179,41 @@ void BrowserPage::BuildBody() {
     SplitterSide->setStretchFactor(1, 1);
     SplitterSide->setSizes({180, 780});
 
+    BuildBottomLists();
+
     PanelProgress = Named(new QFrame(PanelOpen), "PanelProgress");
     PanelProgress->setAutoFillBackground(true);
     PanelProgress->setBackgroundRole(QPalette::Highlight);
     PanelProgress->setFixedHeight(8);
     PanelProgress->hide();
+}
+
+// Below the list, the bottom panel's lists under their caption strip; the splitter between
+// them sets the lists' height.
+void BrowserPage::BuildBottomLists() {
+    SplitterBottom = Named(new QSplitter(Qt::Vertical, PanelOpen), "SplitterBottom");
+    SplitterBottom->setChildrenCollapsible(false);
+    SplitterBottom->addWidget(SplitterSide);
+    BottomLists = new QWidget(SplitterBottom);
+    auto* lists = new QVBoxLayout(BottomLists);
+    lists->setContentsMargins(0, 0, 0, 0);
+    lists->setSpacing(0);
+    PanelInfoGeneral = Named(new QFrame(BottomLists), "PanelInfoGeneral");
+    auto* caption = new QHBoxLayout(PanelInfoGeneral);
+    caption->setContentsMargins(8, 2, 8, 2);
+    LabelInfoGeneral = Named(new QLabel(PanelInfoGeneral), "LabelInfoGeneral");
+    LabelInfoGeneral->setCursor(Qt::PointingHandCursor);
+    caption->addWidget(LabelInfoGeneral, 1);
+    lists->addWidget(PanelInfoGeneral);
+    PanelClipboard = Named(new QWidget(BottomLists), "PanelClipboard");
+    auto* clipboard = new QVBoxLayout(PanelClipboard);
+    clipboard->setContentsMargins(0, 0, 0, 0);
+    PanelClipboard->hide();
+    lists->addWidget(PanelClipboard, 1);
+    SplitterBottom->addWidget(BottomLists);
+    SplitterBottom->setStretchFactor(0, 1);
+    SplitterBottom->setStretchFactor(1, 0);
+    BottomLists->hide();
 }
 
 void BrowserPage::BuildStatusBar() {

@@ -45,6 +45,14 @@ public:
     QTableView* ListViewBrowser = nullptr; // a view over the listing model
     QFrame* PanelProgress = nullptr;
 
+    // Bottom panel: the list area above, the bottom lists below (bookmarks, recent, session
+    // history, clipboard) under their caption strip.
+    QSplitter* SplitterBottom = nullptr;
+    QWidget* BottomLists = nullptr;
+    QFrame* PanelInfoGeneral = nullptr;
+    QLabel* LabelInfoGeneral = nullptr;
+    QWidget* PanelClipboard = nullptr; // holds StringGridClipboard
+
     // Status bar.
     QWidget* PanelBottom = nullptr;
     QLabel* LabelStatusdisplayed = nullptr;
@@ -55,5 +63,6 @@ public:
 private:
     void BuildAddressBar();
     void BuildBody();
+    void BuildBottomLists();
     void BuildStatusBar();
 };

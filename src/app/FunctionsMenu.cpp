@@ -1,6 +1,7 @@
 #include "app/FunctionsMenu.h"
 
 #include "app/AboutPage.h"
+#include "app/AdvancedFilters.h"
 #include "app/ArchiveChecks.h"
 #include "app/ArchiveCommentWindow.h"
 #include "app/ArchiveOpening.h"
@@ -13,6 +14,7 @@
 #include "app/DirectExtraction.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/FunctionsMenuRules.h"
+#include "app/KeyboardActions.h"
 #include "app/ListingCommands.h"
 #include "app/MainMenu.h"
 #include "app/MainPages.h"
@@ -24,6 +26,7 @@
 #include "app/RenameCommands.h"
 #include "app/SearchCommands.h"
 #include "app/SelectionCommands.h"
+#include "app/SelectionToArchive.h"
 #include "app/SidePanelWindow.h"
 #include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
@@ -76,7 +79,14 @@ const std::map<std::string, Command>& Commands() {
         {"pmmorefun_listClick", [](TFormKivch& f) { TestArchives(f, "list"); }},
         {"RunHashToolOnList", [](TFormKivch& f) { RunHashToolOnList(f, "check"); }},
         {"AddBookmark", [](TFormKivch& f) { AddBookmark(f, "*browsercontext"); }},
-        {"f6flatExecute", [](TFormKivch& f) { ToggleArchiveFlatView(f); }},
+        {"f6flatExecute",
+         [](TFormKivch& f) {
+             if (QAction* key = KeyActionNamed(f, "f6flat")) key->trigger();
+         }},
+        {"AddSelectionToArchive", AddSelectionToArchive},
+        {"ConvertSelection", ConvertSelection},
+        {"SplitSelection", SplitSelection},
+        {"shiftctrlF9Execute", ToggleAdvancedFilters},
         {"shiftF9Execute", [](TFormKivch& f) { f.windows.FormPM->OpenPasswordManager(1); }},
         {"FindDuplicates", [](TFormKivch& f) { FindDuplicates(f, "neutral"); }},
         {"JoinSplitFiles", [](TFormKivch& f) { JoinSplitFiles(f); }},

@@ -1,6 +1,7 @@
 #include "app/KeyboardActions.h"
 
 #include "app/AboutPage.h"
+#include "app/AdvancedFilters.h"
 #include "app/ArchiveJobRun.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
@@ -23,6 +24,7 @@
 #include "app/OpenItems.h"
 #include "app/SearchCommands.h"
 #include "app/SelectionCommands.h"
+#include "app/SelectionToArchive.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/SidePanelWindow.h"
@@ -224,7 +226,7 @@ void FlatKey(TFormKivch& form) {
     if (form.state.BackendKey == "UN7Z")
         ToggleArchiveFlatView(form);
     else if (form.state.BackendKey == "FILEBROWSER")
-        RecordStandIn(form.state, "ToggleFlatView");
+        ToggleFolderFlatView(form);
 }
 
 void PasswordKey(TFormKivch& form) {
@@ -357,7 +359,7 @@ const std::map<std::string, Handler>& Handlers() {
             {"shiftF4", Place("home")},
             {"f5refresh", f5refreshExecute},
             {"ctrlF5", [](TFormKivch& f) { OpenExtractLayout(f); }},
-            {"shiftF5", StandIn("AddSelectionToArchive")},
+            {"shiftF5", AddSelectionToArchive},
             {"altF5", ExtractFromChosenArchive},
             {"f6flat", OnBrowser(FlatKey)},
             {"f8openbook1", OnBrowser(Place("bookmark1"))},
@@ -365,7 +367,7 @@ const std::map<std::string, Handler>& Handlers() {
             {"shiftF8", OnBrowser(Place("bookmark3"))},
             {"f9pwprompt", PasswordKey},
             {"ctrlF9", [](TFormKivch& f) { f.windows.FormKF->ctrlF9Execute(); }},
-            {"shiftctrlF9", StandIn("shiftctrlF9Execute")},
+            {"shiftctrlF9", ToggleAdvancedFilters},
             {"shiftF9", [](TFormKivch& f) { f.windows.FormPM->OpenPasswordManager(1); }},
             {"altF10", RestartElevated},
             {"ctrlF10", RunAsOtherUser},

@@ -14,6 +14,7 @@
 #include "app/MainWindowDesign.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
+#include "app/SelectionToArchive.h"
 #include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
@@ -138,7 +139,7 @@ void ConnectMainMenuCommands(TFormKivch& form) {
             {"mBench", Run7zBenchmark},
             {"maddexisting",
              [](TFormKivch& f) {
-                 if (OpenArchiveDialog(f) == 1) RecordStandIn(f.state, "AddSelectionToArchive");
+                 if (OpenArchiveDialog(f) == 1) AddSelectionToArchive(f);
              }},
             {"munkivbrowse", BrowseChosenFolder},
             {"munkiv", [](TFormKivch& f) { OpenArchiveDialog(f); }},

@@ -262,24 +262,30 @@ void ConnectDropDownMenu(TFormKivch& form, const QString& buttonName, const QStr
 
 namespace {
 
-// Runs an action when the watched widget is clicked.
-class ClickFilter : public QObject {
+// Runs an action when the watched widget receives an event of one type.
+class EventTypeFilter : public QObject {
 public:
-    ClickFilter(QObject* parent, std::function<void()> action)
-        : QObject(parent), action_(std::move(action)) {}
+    EventTypeFilter(QObject* parent, QEvent::Type type, std::function<void()> action)
+        : QObject(parent), type_(type), action_(std::move(action)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) action_();
+        if (event->type() == type_) action_();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QEvent::Type type_;
     std::function<void()> action_;
 };
 
 } // namespace
 
+void OnWidgetEvent(QWidget* widget, QEvent::Type type, std::function<void()> action) {
+    if (widget != nullptr)
+        widget->installEventFilter(new EventTypeFilter(widget, type, std::move(action)));
+}
+
 void OnWidgetClick(QWidget* widget, std::function<void()> action) {
-    if (widget != nullptr) widget->installEventFilter(new ClickFilter(widget, std::move(action)));
+    OnWidgetEvent(widget, QEvent::MouseButtonRelease, std::move(action));
 }

@@ -1,11 +1,13 @@
 #include "app/SidePanelWindow.h"
 
 #include "app/BrowserPage.h"
+#include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/SessionCommands.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
+#include "app/WidgetNames.h"
 #include "browser/BrowserView.h"
 #include "browser/SidePanelRules.h"
 
@@ -28,6 +30,12 @@ namespace {
 
 constexpr const char* kShellTree = "ShellTreeViewNav";
 constexpr const char* kPreviousBottomPanel = "PreviousSidePanelKind";
+
+// The captions of the bottom lists.
+constexpr int kTextBookmarks = 840;
+constexpr int kTextHistory = 990;
+constexpr int kTextSessionHistory = 493;
+constexpr int kTextClipboard = 677;
 
 // The eight place buttons and the places they open.
 constexpr std::pair<const char*, const char*> kPlaceButtons[] = {
@@ -201,16 +209,40 @@ int PasswordButtonWidth(TFormKivch& form) {
     return form.state.sizes.PasswordButtonWidth;
 }
 
-// A bottom-panel list sits in the browser page just above the status bar.
-void PlaceBottomList(TFormKivch& form, QWidget* list) {
-    QWidget* page = form.browser->PanelOpen;
-    auto* column = qobject_cast<QBoxLayout*>(page->layout());
-    if (column == nullptr) return;
-    if (list->parentWidget() != page) {
-        list->setParent(page);
-        column->insertWidget(column->indexOf(form.browser->PanelBottom), list);
+// A bottom-panel list sits under the caption strip, below the bottom splitter; the clipboard's
+// grid sits in its own panel.
+QWidget* BottomPanelOf(TFormKivch& form, int code) {
+    BrowserPage& page = *form.browser;
+    if (code == 5) {
+        if (auto* grid = form.designed.Get<QWidget>("StringGridClipboard");
+            grid && grid->parentWidget() != page.PanelClipboard) {
+            grid->setParent(page.PanelClipboard);
+            page.PanelClipboard->layout()->addWidget(grid);
+            grid->show();
+        }
+        return page.PanelClipboard;
     }
-    list->setFixedHeight(std::max(40, form.state.settings.NavSplitterHeight));
+    const char* name = BottomListOf(code);
+    QWidget* list = name ? form.designed.Get<QWidget>(QString::fromLatin1(name)) : nullptr;
+    if (list && list->parentWidget() != page.BottomLists) {
+        list->setParent(page.BottomLists);
+        page.BottomLists->layout()->addWidget(list);
+    }
+    return list;
+}
+
+// The bottom lists at their stored height, or out of sight.
+void PlaceBottomLists(TFormKivch& form, bool shown) {
+    BrowserPage& page = *form.browser;
+    page.BottomLists->setVisible(shown);
+    if (!shown) return;
+    QSplitter* splitter = page.SplitterBottom;
+    int total = 0;
+    for (int size : splitter->sizes())
+        total += size;
+    if (total <= 0) total = std::max(splitter->height(), 1);
+    const int height = std::max(40, form.state.settings.NavSplitterHeight);
+    splitter->setSizes({std::max(total - height, 1), height});
 }
 
 QWidget* BarOf(TFormKivch& form, const char* name) {
@@ -278,7 +310,6 @@ void ToggleSidebar(TFormKivch& form) {
 
 void ShowSidePanel(TFormKivch& form, const std::string& name) {
     Settings& settings = form.state.settings;
-    BrowserPage& page = *form.browser;
     Tick(form, "MenuItemOrganizeStatusbar", true);
     Tick(form, "mshowstatusbar", true);
     // What the panel showed so far, for the toggles that give it back.
@@ -293,17 +324,17 @@ void ShowSidePanel(TFormKivch& form, const std::string& name) {
     if (code != settings.StatusBarView)
         form.state.pages.PreviousSidePanelKind = settings.StatusBarView;
     settings.StatusBarView = code;
-    for (int list = 2; list <= 4; ++list)
-        if (auto* view = form.designed.Get<QWidget>(QString::fromLatin1(BottomListOf(list))))
-            view->setVisible(false);
-    // The clipboard's summary is the status bar's clipboard label.
-    page.PanelBottom->setVisible(code == 0 || code == 5);
-    if (code == 5) page.LabelStatusClip->show();
-    if (const char* listName = BottomListOf(code))
-        if (auto* view = form.designed.Get<QWidget>(QString::fromLatin1(listName))) {
-            PlaceBottomList(form, view);
-            view->setVisible(true);
-        }
+    BrowserPage& page = *form.browser;
+    QWidget* shown = BottomPanelOf(form, code);
+    for (int other = 2; other <= 5; ++other)
+        if (QWidget* list = BottomPanelOf(form, other); list && list != shown) list->hide();
+    page.PanelBottom->setVisible(code == 0);
+    if (shown) shown->show();
+    PlaceBottomLists(form, shown != nullptr);
+    static constexpr int kCaptions[] = {
+        0, 0, kTextBookmarks, kTextHistory, kTextSessionHistory, kTextClipboard};
+    page.LabelInfoGeneral->setText(
+        kCaptions[code] ? QString::fromStdString(Text(form, kCaptions[code])) : QString());
 
     static constexpr const char* kTicked[] = {"pmmstatus_status",    "pmstatusnone",
                                               "pmmstatus_bookmarks", "pmmstatus_ra",
@@ -320,6 +351,8 @@ void ShowSidePanel(TFormKivch& form, const std::string& name) {
     if (code == 5) {
         Tick(form, "pmclip", true);
         Tick(form, "po_clip", true);
+        if (auto* grid = form.designed.Get<QTableView>("StringGridClipboard"))
+            grid->resizeColumnsToContents();
     }
 }
 
@@ -409,6 +442,17 @@ void ConnectSidePanel(TFormKivch& form) {
         window->state.settings.SidebarSize =
             browser::SidebarSizeForSplitterX(x, window->state.sizes.UiSizeBase);
     });
+
+    QSplitter* bottom = form.browser->SplitterBottom;
+    QObject::connect(bottom, &QSplitter::splitterMoved, &form, [window, bottom](int, int index) {
+        if (index == 1) window->state.settings.NavSplitterHeight = bottom->sizes().value(1);
+    });
+    // A click on the lists' caption strip moves on to the status bar.
+    const auto captionClick = [window] {
+        window->state.settings.StatusBarView = 1;
+        CycleBottomPanel(*window);
+    };
+    OnWidgetClick(form.browser->LabelInfoGeneral, captionClick);
 
     std::vector<DesignedCommand> commands;
     const auto add = [&](const char* name, std::function<void(TFormKivch&)> run) {

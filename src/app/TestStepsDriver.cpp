@@ -61,17 +61,27 @@ void TestStepsDriver::Fail(const TestStep& step, const std::string& reason) {
 void TestStepsDriver::RunNext() {
     if (Finished()) return;
     // A checksum or duplicate run, or a folder scan, keeps the window live while it reads; the
-    // next step waits for its end unless a question of it is open.
-    if (auto* form = qobject_cast<TFormKivch*>(TestMainWindow());
-        form && (form->state.ListToolRunning || form->state.browserView.ListingInProgress) &&
-        !QApplication::activeModalWidget()) {
+    // next step waits for its end unless a question of it is open, or unless it is a "during"
+    // step, which acts while the run goes on (a user's click on the stop button).
+    auto* mainForm = qobject_cast<TFormKivch*>(TestMainWindow());
+    const bool running = mainForm && (mainForm->state.ListToolRunning ||
+                                      mainForm->state.browserView.ListingInProgress);
+    TestStep step = steps_[next_];
+    const bool during = step.word == "during";
+    if (during) {
+        const size_t blank = step.argument.find(' ');
+        step.word = step.argument.substr(0, blank);
+        step.argument = blank == std::string::npos ? "" : step.argument.substr(blank + 1);
+    }
+    if (running && !during && !QApplication::activeModalWidget()) {
         QTimer::singleShot(kRetryMs, this, [this] { RunNext(); });
         return;
     }
-    const TestStep step = steps_[next_];
     int delayMs = 0;
     StepPlan plan;
-    if (step.word == "click") {
+    if (during && !running) {
+        plan = StepPlan{State::NotYet, {}, "no folder scan or list run under way"};
+    } else if (step.word == "click") {
         // "NAME[R] right" and "NAME[R] ctrl" click a row as that button or key would.
         const size_t blank = step.argument.rfind(' ');
         const std::string how = blank == std::string::npos ? "" : step.argument.substr(blank + 1);

@@ -156,9 +156,11 @@ struct Geometry {
 Geometry GeometryIn(QWidget* window, QObject* control) {
     auto* widget = qobject_cast<QWidget*>(control);
     if (!widget) return {};
-    if (widget == window) return {window->x(), window->y(), window->width(), window->height()};
+    // A window of its own (the main window, a popped-up menu) is placed on the screen.
+    if (widget == window || widget->isWindow())
+        return {widget->x(), widget->y(), widget->width(), widget->height()};
     QWidget* top = widget->window();
-    const QPoint at = widget == top ? QPoint(0, 0) : widget->mapTo(top, QPoint(0, 0));
+    const QPoint at = widget->mapTo(top, QPoint(0, 0));
     return {at.x(), at.y(), widget->width(), widget->height()};
 }
 

@@ -8,6 +8,7 @@
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/SelectionCommands.h"
+#include "app/SelectionToArchive.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 
@@ -74,15 +75,11 @@ void ConnectTrayCommands(TFormKivch& form) {
         form, {
                   {"mTray", ReduceToTray},
                   {"tmtessaro", AfterRestore([](TFormKivch&) {})},
-                  {"tmcreate", unmarked([](TFormKivch& f) {
-                       RecordStandIn(f.state, "AddSelectionToArchive");
-                   })},
+                  {"tmcreate", unmarked(AddSelectionToArchive)},
                   {"tmupdate", unmarked([](TFormKivch& f) {
-                       if (OpenArchiveDialog(f) == 1)
-                           RecordStandIn(f.state, "AddSelectionToArchive");
+                       if (OpenArchiveDialog(f) == 1) AddSelectionToArchive(f);
                    })},
-                  {"tmconvert",
-                   unmarked([](TFormKivch& f) { RecordStandIn(f.state, "ConvertSelection"); })},
+                  {"tmconvert", unmarked(ConvertSelection)},
                   {"tmopenpath", AfterRestore(BrowseChosenFolder)},
                   {"tmopenarchive", AfterRestore([](TFormKivch& f) { OpenArchiveDialog(f); })},
                   {"tmextract", unmarked([](TFormKivch& f) {

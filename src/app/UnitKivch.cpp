@@ -68,6 +68,7 @@
 #include "app/TaskScriptPages.h"
 #include "app/ThemePageControls.h"
 #include "app/TitleTabLook.h"
+#include "app/ToolButtonCommands.h"
 #include "app/ToolbarWindow.h"
 #include "app/TrayCommands.h"
 #include "app/UserDataFiles.h"
@@ -236,6 +237,7 @@ void TFormKivch::ConnectControls() {
             [this] { ApplyLevelChoice(*this); });
     connect(options->SpinEditOpacity, QOverload<int>::of(&QSpinBox::valueChanged), this,
             [this](int value) { SpinEditOpacityChange(*this, value); });
+    ConnectToolButtonCommands(*this);
 }
 
 void TFormKivch::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <functional>
 
@@ -12,3 +13,5 @@ template <class T> T* Named(T* object, const char* name) {
 class QWidget;
 // Runs action when the widget (a label or an image that has no click of its own) is clicked.
 void OnWidgetClick(QWidget* widget, std::function<void()> action);
+// Runs action when the widget receives an event of that type (a press, before the click).
+void OnWidgetEvent(QWidget* widget, QEvent::Type type, std::function<void()> action);

@@ -7,15 +7,21 @@
 #include "app/MainPages.h"
 #include "app/OptionsPages.h"
 #include "app/StandIns.h"
+#include "browser/BrowserView.h"
 #include "i18n/LanguageTexts.h"
+#include "listing/ListingGrid.h"
 #include "support/DialogDriver.h"
+#include "support/TempFolder.h"
 #include "util/UnitInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -27,11 +33,6 @@ LanguageState EnglishTexts() {
     LanguageState texts;
     SetDefaultTexts(texts);
     return texts;
-}
-
-bool Called(const TFormKivch& form, const std::string& name) {
-    const auto& calls = form.state.standInCalls;
-    return std::find(calls.begin(), calls.end(), name) != calls.end();
 }
 
 } // namespace
@@ -116,16 +117,38 @@ TEST(FunctionsMenu, PromptRunsTheTypedCaptionOnlyOnTheBrowser) {
             for (const FunctionRow& row : FunctionTable())
                 EXPECT_NE(call, row.command) << nothing;
     }
-    // A caption whose command is still to come is recorded as called.
-    const LanguageState texts = EnglishTexts();
-    auto row = std::find_if(FunctionTable().begin(), FunctionTable().end(),
-                            [](const FunctionRow& r) { return IsStandIn(r.command); });
-    ASSERT_NE(row, FunctionTable().end());
-    const std::string caption = texts.Text(row->text) + row->joiner +
-                                (row->secondText ? texts.Text(row->secondText) : "") + row->suffix;
-    answer(caption.c_str());
+    // "Rename (F2)" runs the batch rename on the listed item: its name prompt renames it.
+    testing_support::TempFolder folder;
+    folder.Write("old.txt", "x");
+    form->browserView->BrowsePath(folder.path());
+    ASSERT_GE(form->browserView->Grid().RowCount(), 2u);
+    form->browserView->Grid().SetCell(1, listing::column::kSelection, "1");
+    bool renamePrompt = false;
+    testing_support::WhenModalOpens([&renamePrompt](QWidget* modal) {
+        static_cast<TFormInput*>(modal)->SetQueryText("Rename (F2)");
+        testing_support::ClickButton(modal, "ButtonPanelInputOK");
+        // The same input window asks next, under the rename command's title.
+        auto* next = new QTimer;
+        next->setInterval(5);
+        QObject::connect(next, &QTimer::timeout,
+                         [next, title = modal->windowTitle(), &renamePrompt] {
+                             QWidget* prompt = QApplication::activeModalWidget();
+                             if (!prompt || !prompt->isVisible() || prompt->windowTitle() == title)
+                                 return;
+                             next->stop();
+                             next->deleteLater();
+                             renamePrompt = true;
+                             static_cast<TFormInput*>(prompt)->SetQueryText("new.txt");
+                             testing_support::ClickButton(prompt, "ButtonPanelInputOK");
+                         });
+        next->start();
+    });
     F12Execute(*form);
-    EXPECT_TRUE(Called(*form, row->command)) << caption;
+    for (int i = 0; i < 200 && !renamePrompt; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(renamePrompt);
+    EXPECT_TRUE(std::filesystem::exists(folder / "new.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "old.txt"));
 
     // Off the browser the prompt does not open.
     SetMainPage(*form, "archive");

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -102,11 +104,11 @@ TEST(SidePanelWindow, StatusToggleCyclesTheBottomPanel) {
     const std::vector<std::pair<int, const char*>> expected = {{2, "StringGridBookmarks"},
                                                                {3, "StringGridRecent"},
                                                                {4, "StringGridSessionHistory"},
-                                                               {5, "PanelBottom"},
+                                                               {5, "PanelClipboard"},
                                                                {1, nullptr},
                                                                {0, "PanelBottom"}};
     const char* lists[] = {"PanelBottom", "StringGridBookmarks", "StringGridRecent",
-                           "StringGridSessionHistory"};
+                           "StringGridSessionHistory", "PanelClipboard"};
     for (const auto& [code, shown] : expected) {
         w.Trigger("MenuItemToggleStatus");
         w.Menu("pmbreadcrumb")->hide();
@@ -123,6 +125,37 @@ TEST(SidePanelWindow, StatusToggleCyclesTheBottomPanel) {
     w.Trigger("MenuItemOrganizeStatusbar");
     EXPECT_EQ(w.form->state.settings.StatusBarView, 0);
     EXPECT_TRUE(w.Shown("PanelBottom"));
+}
+
+TEST(SidePanelWindow, BottomListsShowTheirCaptionAndKeepTheirDraggedHeight) {
+    SidePanelWindow w;
+    auto* caption = w.form->designed.Get<QLabel>("LabelInfoGeneral");
+    ASSERT_NE(caption, nullptr);
+    ShowSidePanel(*w.form, "clip");
+    w.Settle();
+    EXPECT_TRUE(w.Shown("PanelClipboard"));
+    EXPECT_TRUE(w.Shown("StringGridClipboard"));
+    EXPECT_FALSE(w.Shown("PanelBottom"));
+    EXPECT_EQ(caption->text(), "Clipboard");
+    ShowSidePanel(*w.form, "recent");
+    w.Settle();
+    EXPECT_EQ(caption->text(), "History");
+    EXPECT_FALSE(w.Shown("PanelClipboard"));
+
+    // The bottom splitter's drag is the lists' stored height.
+    QSplitter* bottom = w.form->browser->SplitterBottom;
+    const int total = bottom->sizes().value(0) + bottom->sizes().value(1);
+    bottom->setSizes({total - 150, 150});
+    QMetaObject::invokeMethod(bottom, "splitterMoved", Q_ARG(int, total - 150), Q_ARG(int, 1));
+    EXPECT_EQ(w.form->state.settings.NavSplitterHeight, 150);
+
+    // A click on the caption strip moves on to the status bar.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(caption, &release);
+    EXPECT_EQ(w.form->state.settings.StatusBarView, 0);
+    EXPECT_TRUE(w.Shown("PanelBottom"));
+    EXPECT_FALSE(w.Shown("StringGridRecent"));
 }
 
 TEST(SidePanelWindow, ToolbarSizesAndTheShowToolbarToggle) {
