@@ -313,6 +313,8 @@ bool BrowserListInput::eventFilter(QObject* watched, QEvent* event) {
                 ListViewBrowserKeyDown(key);
                 return true;
             }
+            // Space and Ctrl+Space are the keys of "View image" and "View thumbnails".
+            if (key->key() == Qt::Key_Space) return false;
             const bool goOn = ListViewBrowserKeyPress(key);
             const QString text = key->text();
             const bool printable = !text.isEmpty() && text.at(0).isPrint() &&

@@ -378,6 +378,10 @@ bool TargetClaimsKey(const QKeySequence& sequence) {
     QWidget* target = KeyTarget();
     if (target == nullptr || sequence.count() != 1) return false;
     const QKeyCombination combination = sequence[0];
+    // Keys with Ctrl, Alt or Meta stay the window's shortcuts.
+    if (combination.keyboardModifiers() &
+        (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     QKeyEvent override(QEvent::ShortcutOverride, combination.key(),
                        combination.keyboardModifiers());
     override.ignore();

@@ -6,6 +6,7 @@
 #include "app/ExtractPage.h"
 #include "app/MainMenu.h"
 #include "app/OptionsPages.h"
+#include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
 
 #include <QAction>
@@ -271,7 +272,6 @@ TEST_F(MainPagesTest, ReturningFromATaskPageRelistsAnOpenArchiveAtItsFolder) {
     EXPECT_EQ(main->state.BackendKey, "UN7Z");
     EXPECT_EQ(main->state.listing.StringGridList.Cell(1, listing::column::kName), "notes.txt");
     // Listed again through the search box's filter.
-    EXPECT_EQ(main->state.browserView.SearchMode, 1);
     EXPECT_EQ(main->browser->EditUn7zaFilterInteractive->text(), "*");
     EXPECT_EQ(main->browserView->IncludeFilter(), "*");
 

@@ -11,6 +11,7 @@
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
+#include "tools/UnitImgViewer.h"
 #include "util/UnitInput.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -436,6 +438,27 @@ TEST(BrowserListInput, RowSelectPaintsTheWholeRowOrTheNameCellOnly) {
         QApplication::processEvents();
     }
     EXPECT_EQ(w.form->state.settings.BrowserFullRowSelect, before);
+}
+
+// Space belongs to "View image", not to the type-ahead: the marked picture opens in the viewer.
+TEST(BrowserListInput, SpaceViewsTheMarkedPicture) {
+    ListWindow w;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    w.fx.Write("dir/a.txt", "x");
+    ASSERT_TRUE(picture.save(QString::fromStdString(w.fx.path() + "dir/b.png")));
+    w.Browse(w.fx.path() + "dir/");
+    w.Select({"b.png"});
+    bool shown = false;
+    QTimer::singleShot(300, [&] {
+        if (auto* viewer = w.form->windows.FormImgViewer) {
+            shown = viewer->isVisible();
+            viewer->reject();
+        }
+    });
+    w.Key(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w.Grid().Cell(w.RowOf("b.png"), col::kSelection), "1");
 }
 
 // A window of the test that takes dropped items.
