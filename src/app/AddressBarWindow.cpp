@@ -2,11 +2,15 @@
 
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "app/MainWindowGraphics.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
+#include "app/NavigationTreeWindow.h"
+#include "app/SearchCommands.h"
 #include "app/SessionCommands.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
+#include "appearance/IconClasses.h"
 #include "appearance/SystemColors.h"
 #include "browser/AddressBar.h"
 #include "browser/BrowserView.h"
@@ -277,11 +281,26 @@ void SetLabel(TFormKivch& form, const QString& name, const std::string& caption)
     if (auto* label = Control<QLabel>(form, name)) label->setText(Q(caption));
 }
 
+// The theme's picture of a level path (a place, a drive, a folder or an archive by its type); the
+// style's standard one while the theme has none.
+QIcon LevelIcon(TFormKivch& form, const std::string& path, QStyle::StandardPixmap fallback) {
+    QIcon icon = PathIcon(form, path, 0);
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
+}
+
+// The theme's folder picture, for folders inside an archive.
+QIcon ArchiveFolderIcon(TFormKivch& form) {
+    QIcon icon = IconOfClass(form, kIconFolder);
+    return icon.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DirIcon) : icon;
+}
+
 void CopyLevelItems(TFormKivch& form) {
-    const QIcon folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
     for (int k = 1; k <= kFolderLabels; ++k) {
         QAction* source = Item(form, "pmbc", k);
         if (source == nullptr) continue;
+        const QIcon folder = source->isVisible()
+                                 ? LevelIcon(form, source->text().toStdString(), QStyle::SP_DirIcon)
+                                 : QIcon();
         source->setIcon(folder);
         for (const auto& copy : kLevelCopies) {
             QAction* item = Item(form, copy.family, k);
@@ -321,6 +340,26 @@ void ApplyFolderChain(TFormKivch& form) {
     }
 }
 
+// The shapes without arrows draw the bar only as wide as its levels (at most the field).
+void SizeBreadcrumbPanel(TFormKivch& form, QWidget* strip) {
+    QFrame* panel = form.browser->PanelClickAddress;
+    QFrame* field = form.browser->ShapeListBar;
+    if (form.state.browserView.AddressBarShape > 0) {
+        const QMargins margins = field->layout()->contentsMargins();
+        const int room = std::max(1, field->width() - margins.left() - margins.right());
+        panel->setFrameShape(QFrame::StyledPanel);
+        field->setFrameShape(QFrame::NoFrame);
+        panel->setFixedWidth(std::min(room, strip->width() + 2 * panel->frameWidth()));
+        field->layout()->setAlignment(panel, Qt::AlignLeft);
+    } else {
+        panel->setFrameShape(QFrame::NoFrame);
+        field->setFrameShape(QFrame::StyledPanel);
+        panel->setMinimumWidth(0);
+        panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        field->layout()->setAlignment(panel, Qt::Alignment());
+    }
+}
+
 // Left-aligned when the levels fit, else the deepest ones at the right edge.
 void PlaceBreadcrumbStrip(TFormKivch& form) {
     QWidget* panel = form.browser->PanelClickAddress;
@@ -328,6 +367,7 @@ void PlaceBreadcrumbStrip(TFormKivch& form) {
     if (strip == nullptr) return;
     strip->layout()->activate();
     strip->adjustSize();
+    SizeBreadcrumbPanel(form, strip);
     const int x = std::min(0, panel->width() - strip->width());
     strip->move(x, std::max(0, (panel->height() - strip->height()) / 2));
 }
@@ -340,11 +380,12 @@ void ShowArchiveGroup(TFormKivch& form, int k, bool shown) {
 
 // --- opening
 
+// A level of the open archive ("a/b/", empty for its root): the search box takes its filter and
+// the archive is listed again through it.
 void BrowseArchiveLevel(TFormKivch& form, const std::string& level) {
-    AppState& state = form.state;
-    if (state.BackendKey != "UN7Z") return;
-    state.archiveBrowser.backendKey = state.BackendKey;
-    state.archiveBrowser.BrowseArchiveLevel(level);
+    if (form.state.BackendKey != "UN7Z") return;
+    form.browser->EditUn7zaFilterInteractive->setText(QString::fromStdString(level + "*"));
+    ApplyInteractiveFilter(form);
 }
 
 // An in-archive filter of the menus ("a/b/*"): the level it names.
@@ -568,6 +609,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         (void)watched;
         switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // Enter and Esc belong to the typed address, not to the window's shortcuts.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -617,6 +667,8 @@ void ConnectMenuItems(TFormKivch& form) {
     connect("abc0", [window] { NavigateToAddress(*window, Location(*window)); });
     for (int n = 0; n <= kDropDownEntries; ++n)
         connect(Numbered("pmbcd", n), [window, n] { OpenBreadcrumbSubfolder(*window, n); });
+    for (const char* name : {"pmbcexpand", "apmbcexpand"})
+        connect(name, [window] { ExpandCollapseArchiveTree(*window); });
     connect("pmhnewtab", [window] { OpenSegmentInNewTab(*window); });
     connect("pmbcnw", [window] { OpenSegmentInNewWindow(*window); });
     connect("MenuItemShowColMenu",
@@ -726,14 +778,14 @@ void UpdateAddressBar(TFormKivch& form) {
             if (QAction* item = Item(form, family, k)) {
                 item->setText(Q(levelFilter));
                 item->setVisible(!levelFilter.empty());
-                item->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+                item->setIcon(ArchiveFolderIcon(form));
             }
     }
     const std::string archiveName = browser::NameAfterSeparator(Location(form));
     if (QAction* item = Item(form, "abc", 0)) {
         item->setText(Q(archiveName));
         item->setVisible(!archiveName.empty());
-        item->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+        item->setIcon(LevelIcon(form, Location(form), QStyle::SP_FileIcon));
     }
     for (const char* name : {"pmbcexpand", "apmbcexpand", "pmbce", "Separator25"})
         if (QAction* item = form.designed.Get<QAction>(name))
@@ -752,6 +804,17 @@ void UpdateAddressBar(TFormKivch& form) {
 
 void LayoutBreadcrumb(TFormKivch& form) {
     ApplyFolderChain(form);
+    // The shapes without arrows keep the separators but show no arrow in them; the compact
+    // style has no drive arrow either.
+    const bool arrows = form.state.browserView.AddressBarShape == 0;
+    const bool compact = Bar(form).AddressBarCompact == 1;
+    for (int k = 0; k < kFolderLabels; ++k)
+        if (auto* image = Control<QWidget>(form, Numbered("ImageAddress", k)))
+            image->setVisible(arrows && !(k == 0 && compact));
+    if (auto* root = Control<QWidget>(form, "PanelAddress0")) root->setVisible(!compact);
+    for (int k = 0; k < kArchiveLabels; ++k)
+        if (auto* image = Control<QWidget>(form, Numbered("ImageAdArchive", k)))
+            image->setVisible(arrows);
     const std::string rootCaption = browser::LabelCaption(ComputerRoot(form));
     QLabel* deepest = nullptr;
     for (int k = kArchiveLabels; k >= 1 && !deepest; --k)
@@ -787,7 +850,6 @@ void ShowSubfolderMenu(TFormKivch& form, const std::string& path, int arrow) {
     bar.dropDownNames.clear();
     const std::string computer = ComputerRoot(form);
     bool folderRead = path != computer && browser::ReadSubfolderNames(path, bar.dropDownNames);
-    const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
     bool quickPlaces = false;
     if (folderRead) {
         bar.dropDownFolder = path.back() == '/' ? path : path + "/";
@@ -797,8 +859,9 @@ void ShowSubfolderMenu(TFormKivch& form, const std::string& path, int arrow) {
             const bool shown = size_t(k) <= bar.dropDownNames.size();
             entry->setVisible(shown);
             if (!shown) continue;
-            entry->setText(Q(bar.dropDownNames[size_t(k - 1)]));
-            entry->setIcon(folderIcon);
+            const std::string& name = bar.dropDownNames[size_t(k - 1)];
+            entry->setText(Q(name));
+            entry->setIcon(LevelIcon(form, bar.dropDownFolder + name + "/", QStyle::SP_DirIcon));
         }
         if (QAction* more = Item(form, "pmbcd", 0))
             more->setVisible(bar.dropDownNames.size() > size_t(kDropDownEntries));
@@ -842,7 +905,7 @@ void ShowArchiveLevelMenu(TFormKivch& form, int level) {
     for (size_t row = 1; row < folders.RowCount(); ++row)
         paths.push_back(folders.Path(row));
     bar.dropDownNames = browser::ArchiveSubfolderNames(paths, bar.dropDownPrefix);
-    const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon folderIcon = ArchiveFolderIcon(form);
     for (int k = 1; k <= kDropDownEntries; ++k) {
         QAction* entry = Item(form, "pmbcd", k);
         if (entry == nullptr) continue;
@@ -925,6 +988,8 @@ void EditAddress(TFormKivch& form) {
 
 void EndAddressEdit(TFormKivch& form, int mode) {
     QLineEdit* typed = form.browser->EditOpenInInteractive;
+    // In the "Text" style the typed address is the address bar itself.
+    if (form.state.settings.BreadcrumbAddress == 0) return;
     if (!typed->isEnabled()) return;
     typed->setEnabled(false);
     typed->hide();

@@ -9,6 +9,7 @@
 #include "app/ClipboardCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/DragExtraction.h"
+#include "app/ExtractEntryPoints.h"
 #include "app/LocationCommands.h"
 #include "app/NavigationTreeWindow.h"
 #include "app/OpenItems.h"
@@ -49,7 +50,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -61,6 +65,49 @@ namespace col = listing::column;
 using browser::KeyModifiers;
 
 namespace {
+
+// Without "Row select" a marked row is drawn selected in its name cell only, as a list of items
+// shows it; the marks still belong to whole rows. The view paints a row's selection before its
+// cells, so the list's style leaves the other cells unselected.
+class NameCellSelectionStyle : public QProxyStyle {
+public:
+    NameCellSelectionStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelItemViewRow || element == PE_PanelItemViewItem)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+                item && NameOnly(*item, widget)) {
+                QStyleOptionViewItem plain(*item);
+                plain.state &= ~State_Selected;
+                QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+                return;
+            }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ItemViewItem)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+                item && NameOnly(*item, widget)) {
+                QStyleOptionViewItem plain(*item);
+                plain.state &= ~State_Selected;
+                QProxyStyle::drawControl(element, &plain, painter, widget);
+                return;
+            }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    static bool NameOnly(const QStyleOptionViewItem& item, const QWidget* widget) {
+        const auto* table = qobject_cast<const QTableView*>(widget);
+        if (table == nullptr || table->property("rowSelect").toBool()) return false;
+        // The row's panel comes without its cell: the column under the rectangle tells.
+        const int column =
+            item.index.isValid() ? item.index.column() : table->columnAt(item.rect.center().x());
+        return column > 0;
+    }
+};
 
 KeyModifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
     return {modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
@@ -102,8 +149,15 @@ void OpenInNewTab(TFormKivch& form) {
 
 void ToggleRowSelect(TFormKivch& form) {
     const bool rows = form.state.settings.BrowserFullRowSelect;
-    // Items stay whole rows (the marks follow rows); the choice is kept for the row painting.
-    form.browser->ListViewBrowser->setProperty("rowSelect", rows);
+    // Items stay whole rows (the marks follow rows); the choice decides the row painting.
+    QTableView* list = form.browser->ListViewBrowser;
+    if (dynamic_cast<NameCellSelectionStyle*>(list->style()) == nullptr) {
+        auto* style = new NameCellSelectionStyle;
+        style->setParent(list);
+        list->setStyle(style);
+    }
+    list->setProperty("rowSelect", rows);
+    list->viewport()->update();
     for (const char* name : {"mrowselect", "pmrow"})
         if (auto* item = form.designed.Get<QAction>(name)) {
             item->setCheckable(true);
@@ -168,11 +222,13 @@ BrowserListInput::BrowserListInput(TFormKivch& form) : QObject(&form), form_(for
             RightClickSuppress = true;
             WithdrawHover();
         });
-    if (auto* item = form.designed.Get<QAction>("mrowselect"))
-        connect(item, &QAction::triggered, this, [this] {
-            form_.state.settings.BrowserFullRowSelect = !form_.state.settings.BrowserFullRowSelect;
-            ToggleRowSelect(form_);
-        });
+    for (const char* name : {"mrowselect", "pmrow"})
+        if (auto* item = form.designed.Get<QAction>(name))
+            connect(item, &QAction::triggered, this, [this] {
+                bool& rows = form_.state.settings.BrowserFullRowSelect;
+                rows = !rows;
+                ToggleRowSelect(form_);
+            });
     if (auto* item = form.designed.Get<QAction>("po_tabsopen"))
         connect(item, &QAction::triggered, this, [this] { OpenInNewTab(form_); });
     if (auto* item = form.designed.Get<QAction>("po_windowopen"))
@@ -257,6 +313,8 @@ bool BrowserListInput::eventFilter(QObject* watched, QEvent* event) {
                 ListViewBrowserKeyDown(key);
                 return true;
             }
+            // Space and Ctrl+Space are the keys of "View image" and "View thumbnails".
+            if (key->key() == Qt::Key_Space) return false;
             const bool goOn = ListViewBrowserKeyPress(key);
             const QString text = key->text();
             const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
@@ -335,7 +393,8 @@ void BrowserListInput::ListViewBrowserKeyDown(QKeyEvent* event) {
     case browser::EnterAction::Extract:
         if (auto* box = form_.designed.Get<QCheckBox>("CheckBoxFolder"))
             box->setChecked(ModifiersOf(event->modifiers()) == browser::kShift);
-        RecordStandIn(form_.state, "PrepareExtraction");
+        PrepareExtraction(form_, form_.state.BackendKey == "FILEBROWSER" ? "multi" : "selected",
+                          "full");
         return;
     case browser::EnterAction::OpenMarked:
         OpenMarkedOnEnter();

@@ -1,5 +1,6 @@
 #include "app/BrowserViewCommands.h"
 
+#include "app/AddressBarWindow.h"
 #include "app/BrowserPage.h"
 #include "app/KeyboardActions.h"
 #include "app/MainWindowAccess.h"
@@ -8,6 +9,7 @@
 #include "app/StartupRules.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
+#include "browser/AddressBarLook.h"
 #include "browser/BrowserColumns.h"
 #include "browser/BrowserView.h"
 #include "util/UnitInput.h"
@@ -82,9 +84,14 @@ void SetStylePreset(TFormKivch& form, int style, bool restart) {
     form.state.settings.BreadcrumbAddress = style;
     for (size_t k = 0; k < kStyleItems.size(); ++k)
         SetChecked(form, kStyleItems[k], int(k) == style);
-    if (style >= 0 && style <= 4) {
+    if (const auto look = browser::AddressBarLookOfStyle(style)) {
+        form.state.browserView.AddressBarShape = look->shape;
+        form.state.addressBar.AddressBarCompact = look->compact;
+        // "Text": the typed address is the address bar.
         form.browser->PanelClickAddress->setVisible(style != 0);
         form.browser->EditOpenInInteractive->setEnabled(style == 0);
+        form.browser->EditOpenInInteractive->setVisible(style == 0);
+        LayoutBreadcrumb(form);
     }
     if (restart) SaveAndRestart(form);
 }

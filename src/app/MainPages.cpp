@@ -17,6 +17,7 @@
 #include "app/RecentListsWindow.h"
 #include "app/RenameCommands.h"
 #include "app/ScriptSubPages.h"
+#include "app/SearchCommands.h"
 #include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
 #include "app/StandIns.h"
@@ -352,7 +353,7 @@ void RelistCurrentArchive(TFormKivch& form) {
     const std::string folder = CurrentArchiveFolder(state);
     if (filter == "*" && !folder.empty()) filter = folder + "*";
     form.browser->EditUn7zaFilterInteractive->setText(Q(filter));
-    ApplyInteractiveFilter(state, filter);
+    ApplyInteractiveFilter(form);
 }
 
 void ClearAddPageAndReopen(TFormKivch& form) {

@@ -40,9 +40,12 @@ void ResolvePlaces(TFormKivch& form, MainWindowGraphics& pictures) {
 // The browser list shows the standard pictures of the current image list by icon class.
 void ConnectBrowserIcons(TFormKivch& form, MainWindowGraphics& pictures) {
     const ThemeGraphics& graphics = pictures.graphics;
-    const IconImageList& list = graphics.browserSmallList == BrowserImageRole::Large
-                                    ? graphics.BrowserLargeImages
-                                    : graphics.BrowserSmallImages;
+    // The icon view shows the thumbnail-sized list, the other views the list of their size.
+    const BrowserImageRole role = form.state.settings.BrowserViewStyle == 2
+                                      ? graphics.browserLargeList
+                                      : graphics.browserSmallList;
+    const IconImageList& list =
+        role == BrowserImageRole::Large ? graphics.BrowserLargeImages : graphics.BrowserSmallImages;
     pictures.browserIcons.clear();
     for (int i = 0; i < list.Count(); ++i)
         pictures.browserIcons.emplace_back(list.Image(i));
@@ -149,6 +152,13 @@ void LoadThemeGraphics(TFormKivch& form) {
 
     BuildBrowserImageList(graphics, 16, state.sizes.UiSizeBase, state.theme.current.spacing,
                           state.sizes.SmallCellSize);
+    // A theme loaded while the list shows larger icons gives them at that size too.
+    const int style = state.settings.BrowserViewStyle;
+    const browser::BrowserViewState& view = state.browserView;
+    if (style == 2 || view.SmallIconSize != 16)
+        RebuildBrowserImageList(graphics, true, style, view.SmallIconSize, view.LargeIconSize,
+                                state.sizes.UiSizeBase, state.theme.current.spacing,
+                                state.sizes.SmallCellSize);
     ConnectBrowserIcons(form, pictures);
     ConnectJobListIcons(form);
     ShowNavigationTreeIcons(form);
@@ -199,6 +209,10 @@ QIcon NavigationGridIcon(TFormKivch& form, LocationGridKind kind, const StringGr
 QIcon PathIcon(TFormKivch& form, const std::string& path, int32_t kind) {
     if (path.empty()) return QIcon();
     return IconOfMember(form, GetPathIconBitmap(path, kind, IconContextOf(form)));
+}
+
+QIcon IconOfClass(TFormKivch& form, int32_t iconClass) {
+    return IconOfMember(form, GetIconBitmap(iconClass));
 }
 
 QIcon MenuPathIcon(TFormKivch& form, const std::string& path) {

@@ -44,3 +44,5 @@ QIcon NavigationGridIcon(TFormKivch& form, LocationGridKind kind, const StringGr
 // recent archive.
 QIcon PathIcon(TFormKivch& form, const std::string& path, int32_t kind);
 QIcon MenuPathIcon(TFormKivch& form, const std::string& path);
+// The theme's picture of an icon class (GetIconBitmap); none while the theme has none.
+QIcon IconOfClass(TFormKivch& form, int32_t iconClass);

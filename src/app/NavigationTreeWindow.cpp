@@ -219,6 +219,7 @@ void AddArchiveFolders(TFormKivch& form, const NavItemBuilder& make) {
             folders.SetCell(folders.AppendRow(), listing::column::kPath, node.path);
     }
     archive->setExpanded(false);
+    state.addressBar.ArchiveTreeExpanded = false;
     make.Spacer();
 }
 
@@ -515,6 +516,31 @@ void RebuildNavTree(TFormKivch& form) {
     tree->clearSelection();
     tree->setCurrentItem(nullptr);
     tree->setUpdatesEnabled(true);
+}
+
+void ExpandCollapseArchiveTree(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.BackendKey != "UN7Z") return;
+    QTreeWidget* tree = Tree(form);
+    QTreeWidgetItem* first = tree->topLevelItem(0);
+    const std::string name =
+        NameAfterDelimiter(form.browser->EditOpenInInteractive->text().toStdString());
+    if (first == nullptr || name.empty() || first->text(0) != Q(name)) return;
+    tree->setCurrentItem(first);
+    bool& expanded = state.addressBar.ArchiveTreeExpanded;
+    if (expanded) {
+        std::vector<QTreeWidgetItem*> open{first};
+        while (!open.empty()) {
+            QTreeWidgetItem* item = open.back();
+            open.pop_back();
+            item->setExpanded(false);
+            for (int i = 0; i < item->childCount(); ++i)
+                open.push_back(item->child(i));
+        }
+    } else {
+        tree->expandRecursively(tree->indexFromItem(first));
+    }
+    expanded = !expanded;
 }
 
 void SaveNavTreeGroupStates(TFormKivch& form) {

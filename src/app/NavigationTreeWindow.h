@@ -17,6 +17,8 @@ void ConnectNavigationTree(TFormKivch& form);
 // Refills the tree; the archive's folder nodes are kept (with their open state) while the folder
 // index is unchanged.
 void RebuildNavTree(TFormKivch& form);
+// "Expand / collapse archive tree": the archive node with all its folders, open or closed by turns.
+void ExpandCollapseArchiveTree(TFormKivch& form);
 // The group-open states into the settings.
 void SaveNavTreeGroupStates(TFormKivch& form);
 // What a click on a node does (labelClicked false: its expand button).
@@ -27,4 +29,3 @@ browser::NavNode NavNodeOf(const QTreeWidgetItem* item);
 // (an address-bar folder, a tab, a tree node) offers the drop menu pmintdd for its folder. False
 // when there is no target folder there.
 bool DropOnNavigationTarget(TFormKivch& form, QPoint globalPos);
-

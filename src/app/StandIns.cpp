@@ -13,10 +13,8 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
-        {"ApplyInteractiveFilter", "browser commands: search"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"ClearPendingTwoStepExtraction", "extraction"},
-        {"PrepareExtraction", "extraction: the list from the browser"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
         {"ActOnDropTarget", "extraction and creation: the drop menu"},
         // Commands of the functions menu, the keys and the main menu still to come.
@@ -56,10 +54,6 @@ void RecolourWindows(AppState& state) {
 
 void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {
     RecordStandIn(state, "SetExtractLayoutState");
-}
-
-void ApplyInteractiveFilter(AppState& state, const std::string& /*filter*/) {
-    RecordStandIn(state, "ApplyInteractiveFilter");
 }
 
 void OpenPasswordManager(AppState& state, int /*tab*/) {

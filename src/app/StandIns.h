@@ -25,7 +25,6 @@ void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
 void RecolourWindows(AppState& state);
 void SetExtractLayoutState(AppState& state, const std::string& layoutState);
-void ApplyInteractiveFilter(AppState& state, const std::string& filter);
 void CheckBoxEnumdClick(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.

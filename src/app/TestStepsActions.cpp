@@ -128,6 +128,8 @@ StepPlan PlanItemClick(QObject* control, int item) {
             return NotYet("no such row");
         return Ready([view, item] {
             const QModelIndex index = view->model()->index(item, 0, view->rootIndex());
+            // As a user's click, the row's list takes the focus.
+            if (view->focusPolicy() & Qt::ClickFocus) view->setFocus(Qt::MouseFocusReason);
             SelectRow(view, index);
             emit view->clicked(index);
         });
@@ -361,10 +363,35 @@ QString KeyText(const QKeyCombination& combination) {
     return (modifiers & Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
 }
 
+// The control the keys go to: the focused one; while no window is active, the control that has
+// the focus in the window that takes the keys.
+QWidget* KeyTarget() {
+    if (QWidget* focused = QApplication::focusWidget()) return focused;
+    QWidget* window = KeyWindow();
+    if (window && window->focusWidget()) return window->focusWidget();
+    return window;
+}
+
+// As for a user's key press: a control that claims the key (a text field's Esc) gets it before
+// the window's shortcuts.
+bool TargetClaimsKey(const QKeySequence& sequence) {
+    QWidget* target = KeyTarget();
+    if (target == nullptr || sequence.count() != 1) return false;
+    const QKeyCombination combination = sequence[0];
+    // Keys with Ctrl, Alt or Meta stay the window's shortcuts.
+    if (combination.keyboardModifiers() &
+        (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    QKeyEvent override(QEvent::ShortcutOverride, combination.key(),
+                       combination.keyboardModifiers());
+    override.ignore();
+    QApplication::sendEvent(target, &override);
+    return override.isAccepted();
+}
+
 void SendKeys(const QKeySequence& sequence) {
     for (int i = 0; i < sequence.count(); ++i) {
-        QWidget* target = QApplication::focusWidget();
-        if (!target) target = KeyWindow();
+        QWidget* target = KeyTarget();
         if (!target) return;
         const QKeyCombination combination = sequence[i];
         const QString text = KeyText(combination);
@@ -472,6 +499,7 @@ StepPlan PlanKey(const std::string& text) {
         QKeySequence::fromString(QString::fromStdString(text), QKeySequence::PortableText);
     if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
         return Invalid("not a key sequence");
-    if (auto shortcut = ShortcutFor(KeyWindow(), sequence)) return Ready(shortcut);
+    if (!TargetClaimsKey(sequence))
+        if (auto shortcut = ShortcutFor(KeyWindow(), sequence)) return Ready(shortcut);
     return Ready([sequence] { SendKeys(sequence); });
 }

@@ -1,5 +1,6 @@
 #include "browser/AddressBar.h"
 
+#include "browser/AddressBarLook.h"
 #include "platform/FolderListing.h"
 
 #include <algorithm>
@@ -118,6 +119,12 @@ FolderLevels ComputeFolderLevels(const std::string& path) {
         levels.paths[size_t(k - 1)] = levelPaths[size_t(j)];
     }
     return levels;
+}
+
+std::optional<AddressBarLook> AddressBarLookOfStyle(int style) {
+    static constexpr AddressBarLook kLooks[] = {{0, 0}, {0, 0}, {1, 0}, {2, 0}, {1, 1}};
+    if (style < 0 || style > 4) return std::nullopt;
+    return kLooks[style];
 }
 
 int HiddenLevelGroups(bool compact, bool maximised, int scalePercent, int windowWidth) {

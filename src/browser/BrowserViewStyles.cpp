@@ -180,6 +180,7 @@ void BrowserView::QueueThumbnails(bool forced) {
         job.request.pictureSize = cell;
         job.request.cellSize = cell;
         job.request.decoration = decoration;
+        job.request.rendering = state_.settings.IconInterpolation;
         jobs.push_back(std::move(job));
     }
     if (firstHit != 0) model_->DecorationsChanged(firstHit, lastHit);

@@ -38,6 +38,17 @@ bool EndsWithJpegEnd(QFile& device) {
     return bytes.contains(QByteArray("\xFF\xD9", 2));
 }
 
+// The smallest size at or above target that halving size k times gives (the reductions a JPEG
+// decoder makes inside its transform, with no filter of its own).
+QSize HalvedSizeAtLeast(QSize size, QSize target) {
+    for (;;) {
+        const QSize half((size.width() + 1) / 2, (size.height() + 1) / 2);
+        if (half.width() < target.width() || half.height() < target.height() || half == size)
+            return size;
+        size = half;
+    }
+}
+
 QImage ComposeCell(const QImage& picture, int cellSize, int decoration) {
     QImage cell(cellSize, cellSize, QImage::Format_ARGB32_Premultiplied);
     cell.fill(Qt::transparent);
@@ -77,12 +88,16 @@ Thumbnail MakeThumbnail(const ThumbnailRequest& request) {
     const QSize target =
         ScaledDownSize(size.width(), size.height(),
                        PictureRoom(request.cellSize, request.pictureSize, request.decoration));
+    const bool sharp = request.rendering == 1;
     const bool readerScales = reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (readerScales && target != size) reader.setScaledSize(target);
+    // With the sharp rendering only a JPEG decoder shrinks (its halvings keep a large photo
+    // small in memory); any other picture is read whole and its pixels picked.
+    if (readerScales && target != size && !sharp) reader.setScaledSize(target);
+    if (readerScales && target != size && sharp && reader.format() == "jpeg")
+        reader.setScaledSize(HalvedSizeAtLeast(size, target));
     QImage picture;
     if (!reader.read(&picture) || picture.isNull()) return result;
-    if (picture.size() != target)
-        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture = StretchedCopy(picture, target.width(), target.height(), !sharp);
     result.image = ComposeCell(picture, request.cellSize, request.decoration);
     result.info = PictureInfoText(size.width(), size.height(), depth);
     result.ok = true;

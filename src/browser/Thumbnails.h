@@ -26,6 +26,7 @@ struct ThumbnailRequest {
     int pictureSize = 48; // the picture is scaled down into a square of this size
     int cellSize = 48;    // and centred in a square cell of this size
     int decoration = 0;   // 0 plain, 1 frame with shadow, 2 wide frame
+    int rendering = 0;    // 0 native, 1 sharp (nearest neighbour), 2 soft
 };
 
 struct Thumbnail {
@@ -36,7 +37,8 @@ struct Thumbnail {
 
 // Reads the picture through its header first: a missing or non-regular file, an unreadable
 // header and a picture above the reader's allocation limit fail without decoding. The decoder
-// is told the scaled size, so a large JPEG is decoded small. Safe on any thread.
+// is told the scaled size, so a large JPEG is decoded small; with the sharp rendering it is told
+// only the halvings it makes exactly and the rest is nearest neighbour. Safe on any thread.
 Thumbnail MakeThumbnail(const ThumbnailRequest& request);
 
 // The cache key: the picture's path, its modification time and size as the listing shows them,

@@ -6,6 +6,7 @@
 #include "app/ExtractPage.h"
 #include "app/MainMenu.h"
 #include "app/OptionsPages.h"
+#include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
 
 #include <QAction>
@@ -265,18 +266,19 @@ TEST_F(MainPagesTest, ReturningFromATaskPageRelistsAnOpenArchiveAtItsFolder) {
     JobListRow listed;
     listed.path = "/data/listed.7z";
     main->state.jobLists.extract.Append(listed);
-    main->state.standInCalls.clear();
+    main->state.browserView.SearchMode = 0;
     ClearExtractPageAndReopen(*main);
     EXPECT_TRUE(main->state.jobLists.extract.Empty());
     EXPECT_EQ(main->state.BackendKey, "UN7Z");
     EXPECT_EQ(main->state.listing.StringGridList.Cell(1, listing::column::kName), "notes.txt");
-    EXPECT_TRUE(Called("ApplyInteractiveFilter"));
+    // Listed again through the search box's filter.
     EXPECT_EQ(main->browser->EditUn7zaFilterInteractive->text(), "*");
+    EXPECT_EQ(main->browserView->IncludeFilter(), "*");
 
     main->browser->EditOpenIn->setText(QString::fromStdString(home + "data/folder"));
-    main->state.standInCalls.clear();
+    main->state.browserView.SearchMode = 0;
     ClearAddPageAndReopen(*main);
     EXPECT_EQ(main->state.BackendKey, "FILEBROWSER");
     EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home + "data/folder/");
-    EXPECT_FALSE(Called("ApplyInteractiveFilter")) << "a folder opens afresh";
+    EXPECT_EQ(main->state.browserView.SearchMode, 0) << "a folder opens afresh";
 }

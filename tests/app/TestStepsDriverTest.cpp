@@ -222,8 +222,10 @@ TEST_F(TestStepsDriverTest, StepsReachEachKindOfControlThroughItsUserSignals) {
                        "click LabelLink; click LabelTitle; set SpinCount=7; set RadioGroupMode=2;"
                        "set ListChecks[1]=1; click GridItems[1]; key Ctrl+R"),
               0);
-    EXPECT_EQ(window.events, QStringList({"edit hello", "combo 2", "link go:here",
-                                          "title LabelTitle", "spin 7", "radio Best", "run"}));
+    // Clicking the grid's row moves the focus there, so the edit reports its end once more.
+    EXPECT_EQ(window.events,
+              QStringList({"edit hello", "combo 2", "link go:here", "title LabelTitle", "spin 7",
+                           "radio Best", "edit hello", "run"}));
     EXPECT_EQ(window.tabs->currentIndex(), 0) << "the page's tab was clicked last";
     EXPECT_EQ(window.checks->item(1)->checkState(), Qt::Checked);
     EXPECT_EQ(window.grid->currentRow(), 1);

@@ -1,5 +1,6 @@
 #include "browser/AddressBar.h"
 
+#include "browser/AddressBarLook.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -80,6 +81,20 @@ TEST(AddressBar, WidthRuleHidesLeadingLevels) {
     for (const auto& c : cases)
         EXPECT_EQ(HiddenLevelGroups(c.compact, c.maximised, c.scale, c.width), c.hidden)
             << c.scale << " " << c.width;
+}
+
+TEST(AddressBar, StylesGiveTheirShapeAndCompactFlag) {
+    const struct {
+        int style, shape, compact;
+    } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 0}, {4, 1, 1}};
+    for (const auto& c : cases) {
+        const auto look = AddressBarLookOfStyle(c.style);
+        ASSERT_TRUE(look) << c.style;
+        EXPECT_EQ(look->shape, c.shape) << c.style;
+        EXPECT_EQ(look->compact, c.compact) << c.style;
+    }
+    EXPECT_FALSE(AddressBarLookOfStyle(-1));
+    EXPECT_FALSE(AddressBarLookOfStyle(5));
 }
 
 TEST(AddressBar, ArchiveLevelsTakeTheDeepestFourAndEightLevelFilters) {

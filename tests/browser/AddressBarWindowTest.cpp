@@ -3,6 +3,7 @@
 #include "app/AppTestSupport.h"
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "app/BrowserViewCommands.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QThread>
+#include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +316,84 @@ TEST(AddressBarWindow, ArchiveLevelsFollowTheFolderInsideA7z) {
     w.form->state.archiveBrowser.BrowseArchiveLevel("x[1]/");
     w.Click("LabelClickAddress8");
     EXPECT_EQ(w.form->state.archiveBrowser.browse.includeFilter, "*");
+
+    // "Expand / collapse archive tree" opens the archive's node with all its folders, then
+    // closes them again.
+    auto* tree = w.form->designed.Get<QTreeWidget>("TreeViewNav");
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* node = tree->topLevelItem(0);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->text(0), "odd.7z");
+    ASSERT_GT(node->childCount(), 0);
+    EXPECT_TRUE(w.Shown("pmbcexpand"));
+    auto allOpen = [](QTreeWidgetItem* top, bool open) {
+        std::vector<QTreeWidgetItem*> items{top};
+        while (!items.empty()) {
+            QTreeWidgetItem* item = items.back();
+            items.pop_back();
+            if (item->childCount() > 0 && item->isExpanded() != open) return false;
+            for (int i = 0; i < item->childCount(); ++i)
+                items.push_back(item->child(i));
+        }
+        return true;
+    };
+    w.Action("pmbcexpand")->trigger();
+    EXPECT_TRUE(allOpen(node, true));
+    EXPECT_TRUE(w.form->state.addressBar.ArchiveTreeExpanded);
+    w.Action("apmbcexpand")->trigger();
+    EXPECT_TRUE(allOpen(node, false));
+    EXPECT_FALSE(w.form->state.addressBar.ArchiveTreeExpanded);
+}
+
+// The address-bar styles: "Text" is the typed address alone; "KDE, Windows" draws arrows and
+// fills the field; "Cinnamon, Mate" and "Gnome" draw no arrows and a bar as wide as its levels;
+// "Mac" shows the current level only.
+TEST(AddressBarWindow, StylesGiveTheTypedAddressArrowsOrABarAsWideAsItsLevels) {
+    AddressWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string dir = Chain(w.Folder("FX"), 3);
+    w.form->resize(1400, 700);
+    QApplication::processEvents();
+    w.form->browserView->BrowsePath(dir);
+    QWidget* panel = w.form->browser->PanelClickAddress;
+    QWidget* field = w.form->browser->ShapeListBar;
+    QLineEdit* typed = w.form->browser->EditOpenInInteractive;
+
+    SetStylePreset(*w.form, 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.Shown("ImageAddress1"));
+    EXPECT_GT(panel->width(), field->width() * 3 / 4);
+    EXPECT_EQ(w.ShownLabels().back(), 8);
+    EXPECT_GE(w.ShownLabels().size(), 4u);
+
+    for (int style : {2, 3}) {
+        SetStylePreset(*w.form, style);
+        QApplication::processEvents();
+        EXPECT_FALSE(w.Shown("ImageAddress1")) << style;
+        EXPECT_FALSE(w.Shown("ImageAddress0")) << style;
+        EXPECT_LT(panel->width(), field->width() / 2) << style;
+        EXPECT_GT(panel->width(), 40) << style;
+        EXPECT_GE(w.ShownLabels().size(), 4u) << style;
+    }
+
+    SetStylePreset(*w.form, 4);
+    QApplication::processEvents();
+    w.form->browserView->BrowsePath(dir);
+    EXPECT_EQ(w.ShownLabels(), (std::vector<int>{8}));
+
+    SetStylePreset(*w.form, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(typed->isHidden());
+    EXPECT_TRUE(typed->isEnabled());
+    EndAddressEdit(*w.form, 0); // leaving the typed address changes nothing here
+    EndAddressEdit(*w.form, 1);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(typed->isHidden());
+
+    SetStylePreset(*w.form, 1);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(typed->isHidden());
 }
 
 TEST(AddressBarWindow, RootAndVeryDeepFolders) {

@@ -6,10 +6,12 @@
 #include "app/AppTestSupport.h"
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "app/MainPages.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
+#include "tools/UnitImgViewer.h"
 #include "util/UnitInput.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -181,19 +184,23 @@ TEST(BrowserListInput, ShiftAndCtrlEnterPrepareTheExtractionOutsideTheComputerVi
     ListWindow w;
     w.fx.Write("dir/a.zip", "PK");
     w.Browse(w.fx.path() + "dir/");
-    w.Select({"a.zip"});
     auto* box = w.form->designed.Get<QCheckBox>("CheckBoxFolder");
-    w.Key(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(w.StandInCount("PrepareExtraction"), 1u);
-    if (box) {
-        EXPECT_TRUE(box->isChecked());
-    }
-    w.Key(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(w.StandInCount("PrepareExtraction"), 2u);
-    if (box) {
-        EXPECT_FALSE(box->isChecked());
+    ASSERT_NE(box, nullptr);
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        bool newFolder;
+    } cases[] = {{Qt::ShiftModifier, true}, {Qt::ControlModifier, false}};
+    for (const auto& c : cases) {
+        SetMainPage(*w.form, "open");
+        w.Select({"a.zip"});
+        w.Key(Qt::Key_Return, c.modifiers);
+        // The extract page shows with the marked archive in its list.
+        EXPECT_EQ(w.form->state.pages.CurrentPage, "extract");
+        EXPECT_EQ(w.form->state.jobLists.extract.DataRowCount(), 1u);
+        EXPECT_EQ(box->isChecked(), c.newFolder);
     }
 
+    SetMainPage(*w.form, "open");
     w.form->browserView->ShowComputerRoot();
     QApplication::processEvents();
     const std::string computer = w.Location();
@@ -202,8 +209,8 @@ TEST(BrowserListInput, ShiftAndCtrlEnterPrepareTheExtractionOutsideTheComputerVi
     for (Qt::KeyboardModifiers modifiers : {Qt::ShiftModifier, Qt::ControlModifier}) {
         w.Key(Qt::Key_Return, modifiers);
         EXPECT_EQ(w.Location(), computer);
+        EXPECT_EQ(w.form->state.pages.CurrentPage, "open");
     }
-    EXPECT_EQ(w.StandInCount("PrepareExtraction"), 2u);
 }
 
 TEST(BrowserListInput, TypeAheadMovesToTheNextNameWithTheLetterAndWraps) {
@@ -396,6 +403,62 @@ TEST(BrowserListInput, AllObjectsOfThisTypeMarksOnlyThatType) {
         const bool txt = w.Grid().Cell(row, col::kType) == ".txt";
         EXPECT_EQ(w.Grid().Cell(row, col::kSelection), txt ? "1" : "0") << w.NameOf(row);
     }
+}
+
+// "Row select" decides whether a marked row is drawn selected across its cells or in its name
+// cell only; the marks stay the same, and choosing it twice gives the former painting back.
+TEST(BrowserListInput, RowSelectPaintsTheWholeRowOrTheNameCellOnly) {
+    ListWindow w;
+    w.fx.Write("dir/a.txt", "x");
+    w.fx.Write("dir/b.txt", "y");
+    w.Browse(w.fx.path() + "dir/");
+    w.form->resize(900, 600);
+    w.Select({"a.txt"});
+    // A cell of a.txt (marked) looks unlike the same cell of b.txt (not marked) when it is
+    // drawn selected: compared at the cell's background, left of any text.
+    auto highlightedIn = [&w](int column) {
+        const QImage shot = w.List()->viewport()->grab().toImage();
+        auto background = [&](const char* name) {
+            const QModelIndex index = w.List()->model()->index(int(w.RowOf(name)) - 1, column);
+            const QRect cell = w.List()->visualRect(index);
+            return shot.pixelColor(cell.right() - 2, cell.top() + 2);
+        };
+        return background("a.txt") != background("b.txt");
+    };
+    QAction* rowSelect = w.form->designed.Get<QAction>("mrowselect");
+    ASSERT_NE(rowSelect, nullptr);
+    const bool before = w.form->state.settings.BrowserFullRowSelect;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool rows = w.form->state.settings.BrowserFullRowSelect;
+        EXPECT_EQ(rowSelect->isChecked(), rows);
+        EXPECT_TRUE(highlightedIn(0));
+        EXPECT_EQ(highlightedIn(2), rows) << pass;
+        EXPECT_EQ(w.Grid().Cell(w.RowOf("a.txt"), col::kSelection), "1");
+        rowSelect->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(w.form->state.settings.BrowserFullRowSelect, before);
+}
+
+// Space belongs to "View image", not to the type-ahead: the marked picture opens in the viewer.
+TEST(BrowserListInput, SpaceViewsTheMarkedPicture) {
+    ListWindow w;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    w.fx.Write("dir/a.txt", "x");
+    ASSERT_TRUE(picture.save(QString::fromStdString(w.fx.path() + "dir/b.png")));
+    w.Browse(w.fx.path() + "dir/");
+    w.Select({"b.png"});
+    bool shown = false;
+    QTimer::singleShot(300, [&] {
+        if (auto* viewer = w.form->windows.FormImgViewer) {
+            shown = viewer->isVisible();
+            viewer->reject();
+        }
+    });
+    w.Key(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w.Grid().Cell(w.RowOf("b.png"), col::kSelection), "1");
 }
 
 // A window of the test that takes dropped items.

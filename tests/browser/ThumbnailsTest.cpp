@@ -135,6 +135,43 @@ TEST(Thumbnails, SmallPictureIsCentredNotEnlarged) {
     }
 }
 
+// Sharp rendering picks pixels (a checkerboard keeps only its two colours); native and soft
+// average them. A JPEG is still decoded small first with the sharp rendering.
+TEST(Thumbnails, RenderingStyleChoosesNearestNeighbourOrSmoothing) {
+    testing_support::EnsureQApplication();
+    testing_support::TempFolder fx;
+    QImage board(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            board.setPixel(x, y, ((x / 3 + y / 3) % 2) != 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ASSERT_TRUE(board.save(QString::fromStdString(fx.path() + "board.png")));
+    ASSERT_TRUE(board.save(QString::fromStdString(fx.path() + "board.jpg")));
+    for (int rendering : {0, 1, 2}) {
+        ThumbnailRequest request;
+        request.path = fx.path() + "board.png";
+        request.pictureSize = 48;
+        request.cellSize = 48;
+        request.rendering = rendering;
+        const Thumbnail thumbnail = MakeThumbnail(request);
+        ASSERT_TRUE(thumbnail.ok) << rendering;
+        int middle = 0; // pixels neither near black nor near white
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const int grey = qGray(thumbnail.image.pixel(x, y));
+                if (grey > 80 && grey < 175) ++middle;
+            }
+        if (rendering == 1)
+            EXPECT_EQ(middle, 0);
+        else
+            EXPECT_GT(middle, 48 * 48 / 2) << rendering;
+        request.path = fx.path() + "board.jpg";
+        const Thumbnail photo = MakeThumbnail(request);
+        ASSERT_TRUE(photo.ok) << rendering;
+        EXPECT_EQ(photo.image.size(), QSize(48, 48));
+        EXPECT_EQ(photo.info, "400*400@24");
+    }
+}
+
 TEST(Thumbnails, BrokenAndHostileFilesFailWithoutDecoding) {
     testing_support::EnsureQApplication();
     testing_support::TempFolder fx;
