@@ -6,6 +6,7 @@
 #include "app/ExtractJobRun.h"
 #include "app/MainWindowDesign.h"
 #include "app/OneShotRuns.h"
+#include "app/OpenItems.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -96,9 +97,14 @@ int RunJoinCommand(TFormKivch& form, const std::string& first) {
     const std::string jobId = extract::JoinJobId();
     state.BackendKey = "RFJ";
     state.launcher.OperationWord = "extract";
-    const std::string output = extract::JoinOutputPath(first);
-    const int code = RunTask(form, extract::BuildJoinCommand(ToolLocationsOf(form), first, output),
-                             jobId, first);
+    // The joined file goes beside the volumes, or where the user chose when that folder refuses.
+    std::string folder = PathBeforeDelimiter(first);
+    int code = -1;
+    if (EnsureWritableOutput(form, folder)) {
+        const std::string output = extract::JoinOutputPath(folder, first);
+        code = RunTask(form, extract::BuildJoinCommand(ToolLocationsOf(form), first, output), jobId,
+                       first);
+    }
     state.BackendKey = savedKey;
     return code;
 }
@@ -150,28 +156,8 @@ void PreviewFile(TFormKivch& form, const std::string& kind) {
         BuildPreviewCommand(form, kind, "*");
         return;
     }
-    // The selected items come out into a fresh preview folder and are previewed there.
-    std::vector<std::string> entries;
-    for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row)
-        if (IsRowMarked(form, row) && !IsFolderRow(form, row))
-            entries.push_back(RowPath(form, row));
-    if (entries.empty()) return;
-    const std::string folder = state.folders.WorkFolder + ".qtmp" + MakeRandomToken() + "/";
-    extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);
-    options.newFolderPerArchive = false;
-    options.removeRedundantFolder = false;
-    ExtractJobScope scope;
-    scope.word = "selected";
-    scope.entries = entries;
-    const std::string backend = state.BackendKey;
-    const extract::ExtractJobResult result =
-        RunExtractJob(form, {BrowserLocation(form)}, folder, options, scope);
-    state.BackendKey = backend;
-    if (!result.AllSucceeded()) return;
-    for (const std::string& entry : entries)
-        if (!StartEngineCommand(
-                form, extract::PreviewCommand(ToolLocationsOf(form), kind, folder + entry)))
-            return;
+    // The selected items come out into a preview folder and are previewed there.
+    ExtractSelectionAndRun(form, "preview", "hexpselected", kind == "HEXPREVIEW" ? 0 : 1);
 }
 
 void ShowDetails(TFormKivch& form) {

@@ -1,5 +1,6 @@
 #include "app/ExtractEntryPoints.h"
 
+#include "app/BrowserListInput.h"
 #include "app/BrowserRows.h"
 #include "app/DefaultOutputFolders.h"
 #include "app/ExtractJobRun.h"
@@ -8,7 +9,10 @@
 #include "app/MainPages.h"
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowLifeCycle.h"
+#include "app/MenuCopies.h"
+#include "app/OptionControlsFill.h"
 #include "app/SecondStageStarts.h"
+#include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
@@ -29,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -61,15 +66,6 @@ void Warn(TFormKivch& form, const std::string& message) {
 
 void SetCaption(TFormKivch& form, const char* name, const std::string& text) {
     if (auto* label = form.findChild<QLabel*>(name)) label->setText(QString::fromStdString(text));
-}
-
-void SetChecked(TFormKivch& form, const char* name, bool on) {
-    QObject* control = form.designed.Find(name);
-    if (!control) control = form.findChild<QObject*>(name);
-    if (auto* action = qobject_cast<QAction*>(control))
-        action->setChecked(on);
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setChecked(on);
 }
 
 bool AdvancedFiltersOn(TFormKivch& form) {
@@ -150,6 +146,13 @@ void DisableExtractInputDeletion(TFormKivch& form) {
     if (auto* combo = form.findChild<QWidget*>("cbDeleteInputModeExt")) combo->setEnabled(false);
 }
 
+// The page's action (extract, list, test...) goes back to plain extraction after each start.
+void ResetExtractAction(TFormKivch& form) {
+    OptionControls& controls = form.state.options.controls;
+    controls.SetIndex("ComboBoxActionExtract", 0);
+    controls.RunHandler("ComboBoxActionExtract");
+}
+
 // Runs the prepared page and shows the folder again, so that what came out is listed.
 void RunPreparedExtraction(TFormKivch& form) {
     RunExtractionOfPage(form);
@@ -159,16 +162,27 @@ void RunPreparedExtraction(TFormKivch& form) {
 
 } // namespace
 
+// The setting is what the job reads; the option model and the menu items only show it. Going
+// through the model keeps its handlers from writing an older state back into the setting.
 void SetNewFolderOption(TFormKivch& form, bool on) {
     form.state.settings.ExtractToNewFolder = on ? 1 : 0;
-    for (const char* name : {"CheckBoxFolder", "pmqenewfolder", "mtogglenew"})
-        SetChecked(form, name, on);
+    form.state.options.controls.SetChecked("CheckBoxFolder", on);
+    RefreshOptionsControls(form);
+    SetExtractMenuCaptions(form, on ? 1 : 0);
 }
 
 void SetSmartOption(TFormKivch& form, bool on) {
     form.state.settings.RemoveLoneTopFolder = on ? 1 : 0;
+    OptionControls& controls = form.state.options.controls;
     for (const char* name : {"CheckBoxSmartFolder", "CheckBoxIntDir", "pmqnointdir"})
-        SetChecked(form, name, on);
+        controls.SetChecked(name, on);
+    RefreshOptionsControls(form);
+}
+
+void ToggleIntermediateFolderOption(TFormKivch& form) {
+    // From the setting, not the item: a click has already flipped the item's own check.
+    SetSmartOption(form, form.state.settings.RemoveLoneTopFolder == 0);
+    RefreshOptionsControls(form);
 }
 
 void SetExtractLayoutState(TFormKivch& form, const std::string& source) {
@@ -230,9 +244,10 @@ int PrepareExtraction(TFormKivch& form, std::string scope, const std::string& mo
         SetExtractLayoutState(form, "1");
         form.extract->StringGridExtract->setToolTip(
             QString::fromStdString(Text(form, kTextDropArchivesHere)));
-        SetCaption(form, "LabelStatusExtract", Text(form, kTextExtracting));
         form.extract->LabelStatusExDetails->setToolTip({});
+        // Filled before the caption: emptying the list empties the caption too.
         if (scope == "multi" && FillWithMarkedArchives(form) != 0) return -1;
+        SetCaption(form, "LabelStatusExtract", Text(form, kTextExtracting));
         RefreshExtractPanel(form);
     } else if (scope == "all") {
         SetListState(form, "all", true);
@@ -276,16 +291,20 @@ void StartExtractTask(TFormKivch& form) {
     SetMainWindowBodyEnabled(form, false);
     CancelPendingWorkFolder(state);
     if (form.browserView && form.browserView->FreeSpaceWarning()) ClearExtractList(form);
-    const bool empty = state.jobLists.extract.Empty();
-    SetMainWindowBodyEnabled(form, true);
-    if (empty) {
+    if (state.jobLists.extract.Empty()) {
+        ResetExtractAction(form);
         if (state.flags.InteractiveSession)
             ClearExtractPageAndReopen(form);
         else
             SaveAndClose(form);
-        return;
+    } else {
+        // Read before the job: the page is reset when it reopens.
+        const bool halt = state.options.controls.Checked("CheckBoxAutoHaltE");
+        RunExtractJobFromPage(form);
+        ResetExtractAction(form);
+        ShutdownAfterTask(form, halt);
     }
-    RunExtractJobFromPage(form);
+    SetMainWindowBodyEnabled(form, true);
 }
 
 void ExtractToFolder(TFormKivch& form, std::string destination, const std::string& mode,
@@ -329,10 +348,9 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
     output->setText(savedOutput);
     form.setWindowTitle(savedCaption);
     if (forced) {
-        if ((state.settings.ExtractToNewFolder == 1) != savedNewFolder)
-            SetNewFolderOption(form, savedNewFolder);
-        if ((state.settings.RemoveLoneTopFolder == 1) != savedSmart)
-            SetSmartOption(form, savedSmart);
+        // Both put back, mirrors included, even where the job already restored the setting.
+        SetNewFolderOption(form, savedNewFolder);
+        SetSmartOption(form, savedSmart);
     }
 }
 
@@ -344,7 +362,12 @@ void ExtractToChosenFolder(TFormKivch& form, const std::string& scope) {
     const std::string start =
         extract::ChosenFolderStart(state.settings.DefaultExtractOutput,
                                    state.settings.LastOutputPath, state.places.DesktopFolder);
+    // The folder check would relist the browser, and drop its marks, under the open dialog.
+    QTimer* refresh = form.listInput ? form.listInput->TimerBrowser : nullptr;
+    const bool refreshing = refresh && refresh->isActive();
+    if (refreshing) refresh->stop();
     const std::string folder = AskFolder(&form, {Text(form, kTextExtract), start, "", ""});
+    if (refreshing) refresh->start();
     if (folder.empty()) return;
     state.settings.LastOutputPath = folder;
     ExtractToFolder(form, folder, "*neutral", scope);
@@ -488,6 +511,11 @@ void ConnectExtractEntryPoints(TFormKivch& form) {
                  PrepareExtraction(f, "none", "full");
          }},
         {"pmmoreextract", OpenExtractLayout},
+        {"pmqnointdir", ToggleIntermediateFolderOption},
     };
+    if (auto* smart = form.designed.Get<QAction>("pmqnointdir")) {
+        smart->setCheckable(true);
+        smart->setChecked(form.state.settings.RemoveLoneTopFolder == 1);
+    }
     ConnectDesignedCommands(form, commands);
 }

@@ -35,6 +35,8 @@ void OpenExtractLayout(TFormKivch& form);
 // "Extract to new folder" and "Smart": the setting and every control that mirrors it.
 void SetNewFolderOption(TFormKivch& form, bool on);
 void SetSmartOption(TFormKivch& form, bool on);
+// "Smart new folder" of the quick-extract menu: the option inverted, every mirror following.
+void ToggleIntermediateFolderOption(TFormKivch& form);
 
 void UseDefaultExtractFolder(TFormKivch& form);
 void SetDefaultExtractFolder(TFormKivch& form);

@@ -435,6 +435,8 @@ void ToggleExtractToNewFolderOption(TFormKivch& form) {
     const bool ticked = item ? !item->isChecked() : form.state.settings.ExtractToNewFolder == 0;
     if (item) item->setChecked(ticked);
     form.state.settings.ExtractToNewFolder = ticked ? 1 : 0;
+    // The extract page's box mirrors the option through the option model.
+    form.state.options.controls.SetChecked("CheckBoxFolder", ticked);
     SetExtractMenuCaptions(form, ticked ? 1 : 0);
 }
 

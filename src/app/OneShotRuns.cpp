@@ -90,7 +90,8 @@ void ShowRefusedCommand(TFormKivch& form, const std::string& command) {
         Dialogs(form).ShowWarningMessage(Text(form, kTextDangerous) + " " + command);
 }
 
-// The checked folder an extraction writes into; false when the user gave up.
+} // namespace
+
 bool EnsureWritableOutput(TFormKivch& form, std::string& folder) {
     create::FolderCheckHooks check;
     check.askYesNo = [&form](const std::string& question) {
@@ -105,6 +106,8 @@ bool EnsureWritableOutput(TFormKivch& form, std::string& folder) {
     check.text = [&form](int number) { return Text(form, number); };
     return create::EnsureWritableFolder(folder, check) == 0;
 }
+
+namespace {
 
 // A new instance of the program with one switch and one path, not waited for. The command text
 // passes the safety check; the instance itself gets the words, never a shell line.

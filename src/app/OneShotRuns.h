@@ -23,6 +23,9 @@ void ListOrTestFromCommandLine(TFormKivch& form, const std::string& mode);
 // A new instance of the running program with switchWord and path, not waited for: 0 started,
 // 2 refused by the command check (after the warning), 127 when it cannot be started.
 int StartProgramInstance(TFormKivch& form, const std::string& switchWord, const std::string& path);
+// The checked folder an extraction writes into (the user may choose another); false when the
+// user gave up.
+bool EnsureWritableOutput(TFormKivch& form, std::string& folder);
 // One new instance of the program per item, not waited for.
 void BrowseArchivesFromCommandLine(TFormKivch& form);
 void BrowseAsArchiveFromCommandLine(TFormKivch& form);
@@ -37,4 +40,3 @@ void CompareFromCommandLine(TFormKivch& form);
 // existing items and the preset or settings file loaded; the page then serves this job only.
 // False when the first argument is neither switch.
 bool ArchiveFromCommandLine(TFormKivch& form);
-

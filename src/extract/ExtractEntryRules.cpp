@@ -52,9 +52,8 @@ int GetEffectivePassword(const ExtractInputs& in, std::string& password) {
     return ReadPassword(in, password) ? 0 : -1;
 }
 
-std::string JoinOutputPath(const std::string& first) {
-    return WithTrailingSeparator(PathBeforeDelimiter(first)) +
-           WithoutShortExtension(NameAfterDelimiter(first));
+std::string JoinOutputPath(const std::string& folder, const std::string& first) {
+    return WithTrailingSeparator(folder) + WithoutShortExtension(NameAfterDelimiter(first));
 }
 
 std::string BuildJoinCommand(const ToolLocations& tools, const std::string& first,

@@ -43,8 +43,8 @@ bool CanAddSeparately(bool namedListing, size_t markedCount, bool anyMarkedFolde
 // archive instead of asking). -1 when the keyfile cannot be read; the error has been shown.
 int GetEffectivePassword(const ExtractInputs& in, std::string& password);
 
-// The output file of a join: the first volume's name without its short extension, beside it.
-std::string JoinOutputPath(const std::string& first);
+// The output file of a join: the first volume's name without its short extension, in folder.
+std::string JoinOutputPath(const std::string& folder, const std::string& first);
 // kiv RFJ "first" BATCH "output", and the job identifier ending with "RFS".
 std::string BuildJoinCommand(const ToolLocations& tools, const std::string& first,
                              const std::string& output);

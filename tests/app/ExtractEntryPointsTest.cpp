@@ -7,6 +7,7 @@
 #include "app/BrowserPage.h"
 #include "app/DirectExtraction.h"
 #include "app/ExtractPage.h"
+#include "app/JobListPages.h"
 #include "browser/BrowserView.h"
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"
@@ -15,6 +16,7 @@
 #include "support/TreeSnapshot.h"
 #include "util/ScriptedRun.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +164,53 @@ TEST(ExtractToFolder, HereWritesTheTwoMarkedEntriesBesideTheArchiveAndRestoresTh
     EXPECT_TRUE(newFolder->isChecked());
     EXPECT_EQ(settings.LastOutputPath, "");
     EXPECT_EQ(form->extract->EditOutExtract->text(), output);
+    form->close();
+}
+
+// The two options of the quick-extract menu: the setting the job reads and every mirror follow
+// each toggle, whichever door changed them.
+TEST(ExtractOptions, ToggledFromTheMenuKeepEveryMirrorInStep) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    Settings& settings = form->state.settings;
+    const OptionControls& controls = form->state.options.controls;
+    auto* smart = form->designed.Get<QAction>("pmqnointdir");
+    auto* newFolder = form->designed.Get<QAction>("pmqenewfolder");
+    ASSERT_NE(smart, nullptr);
+    ASSERT_NE(newFolder, nullptr);
+    ASSERT_TRUE(smart->isCheckable());
+    for (int round = 0; round < 2; ++round) {
+        const bool wasSmart = settings.RemoveLoneTopFolder == 1;
+        smart->trigger();
+        EXPECT_EQ(settings.RemoveLoneTopFolder == 1, !wasSmart) << round;
+        for (const char* name : {"CheckBoxSmartFolder", "CheckBoxIntDir", "pmqnointdir"})
+            EXPECT_EQ(controls.Checked(name), !wasSmart) << name << " " << round;
+        EXPECT_EQ(smart->isChecked(), !wasSmart) << round;
+
+        const bool wasNew = settings.ExtractToNewFolder == 1;
+        newFolder->trigger();
+        EXPECT_EQ(settings.ExtractToNewFolder == 1, !wasNew) << round;
+        EXPECT_EQ(controls.Checked("CheckBoxFolder"), !wasNew) << round;
+        EXPECT_EQ(newFolder->isChecked(), !wasNew) << round;
+    }
+    form->close();
+}
+
+// The start button with nothing to extract leaves the page, and the page's action goes back to
+// plain extraction.
+TEST(StartExtractTask, AnEmptyListLeavesThePageWithThePlainAction) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(PrepareExtraction(*form, "none", "full"), 0);
+    ASSERT_EQ(form->state.pages.CurrentPage, "extract");
+    form->state.options.controls.SetIndex("ComboBoxActionExtract", 2);
+    ClearExtractList(*form);
+    StartExtractTask(*form);
+    EXPECT_EQ(form->state.options.controls.Index("ComboBoxActionExtract"), 0);
+    EXPECT_EQ(form->state.pages.CurrentPage, "open");
+    EXPECT_TRUE(form->centralWidget()->isEnabled());
     form->close();
 }
 

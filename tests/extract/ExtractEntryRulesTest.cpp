@@ -97,7 +97,8 @@ TEST(ExtractEntryRules, EffectivePassword) {
 TEST(ExtractEntryRules, JoinAndPreviewCommands) {
     ToolLocations tools;
     tools.ProgramFolder = "/opt/tessaro/";
-    EXPECT_EQ(extract::JoinOutputPath("/d/movie.mkv.001"), "/d/movie.mkv");
+    EXPECT_EQ(extract::JoinOutputPath("/d", "/d/movie.mkv.001"), "/d/movie.mkv");
+    EXPECT_EQ(extract::JoinOutputPath("/chosen/", "/d/movie.mkv.001"), "/chosen/movie.mkv");
     EXPECT_EQ(extract::BuildJoinCommand(tools, "/d/data bin.001", "/d/data bin"),
               "\"/opt/tessaro/kiv\" RFJ \"/d/data bin.001\" BATCH \"/d/data bin\"");
     const std::string id = extract::JoinJobId();
