@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QLayout>
 #include <QStyleFactory>
@@ -151,6 +152,45 @@ std::vector<QWidget*> FindNamedWidgets(const std::vector<QWidget*>& windows, con
     return found;
 }
 
+namespace {
+
+// The named widgets of the windows, found by one walk over their trees instead of one walk per
+// name; each name lists its widgets in the order FindNamedWidgets gives them. Valid while no
+// widget is made, renamed or deleted.
+class WidgetsByName {
+public:
+    explicit WidgetsByName(const std::vector<QWidget*>& windows) {
+        for (QWidget* window : windows) {
+            if (window == nullptr) continue;
+            Add(window);
+            for (QWidget* child : window->findChildren<QWidget*>())
+                Add(child);
+        }
+    }
+    const std::vector<QWidget*>& operator[](const QString& name) const {
+        static const std::vector<QWidget*> none;
+        const auto found = byName_.constFind(name);
+        return found == byName_.constEnd() ? none : found.value();
+    }
+    void SetFixedHeight(const QString& name, int height) const {
+        for (QWidget* widget : (*this)[name])
+            widget->setFixedHeight(height);
+    }
+    void SetFixedWidth(const QString& name, int width) const {
+        for (QWidget* widget : (*this)[name])
+            widget->setFixedWidth(width);
+    }
+
+private:
+    void Add(QWidget* widget) {
+        const QString name = widget->objectName();
+        if (!name.isEmpty()) byName_[name].push_back(widget);
+    }
+    QHash<QString, std::vector<QWidget*>> byName_;
+};
+
+} // namespace
+
 void SetFixedHeightByName(const std::vector<QWidget*>& windows, const QString& name, int height) {
     for (QWidget* widget : FindNamedWidgets(windows, name))
         widget->setFixedHeight(height);
@@ -190,93 +230,100 @@ std::vector<QString> TabMarkerNames() {
     return names;
 }
 
+void ApplyTitleStyle(const WidgetsByName& widgets, const ScaledSizes& sizes, int tabStyle) {
+    const bool links = tabStyle == 1 || tabStyle == 4;
+    for (const QString& name : TabMarkerNames())
+        for (QWidget* marker : widgets[name]) {
+            marker->setFixedHeight(sizes.TabHeight);
+            marker->setVisible(!links);
+        }
+    for (const QString& name : LinkUnderlineNames())
+        for (QWidget* underline : widgets[name])
+            underline->setVisible(links);
+}
+
 } // namespace
 
 void ApplyScaledSizes(const std::vector<QWidget*>& windows, const ScaledSizes& sizes,
                       int tabStyle) {
-    SetFixedHeightByName(windows, "PanelProgress", sizes.ProgressPanelHeight);
-    SetFixedHeightByName(windows, "PanelListBar", sizes.BarHeight);
-    SetFixedHeightByName(windows, "ShapeListBar", sizes.ListBarButtonSize);
+    const WidgetsByName widgets(windows);
+    widgets.SetFixedHeight("PanelProgress", sizes.ProgressPanelHeight);
+    widgets.SetFixedHeight("PanelListBar", sizes.BarHeight);
+    widgets.SetFixedHeight("ShapeListBar", sizes.ListBarButtonSize);
     for (const QString& name : Numbered("BevelTitleOptions", 1, 8))
-        SetFixedHeightByName(windows, name, sizes.PageTitleHeight);
-    SetFixedHeightByName(windows, "PanelInfoGeneral", sizes.BarHeight);
+        widgets.SetFixedHeight(name, sizes.PageTitleHeight);
+    widgets.SetFixedHeight("PanelInfoGeneral", sizes.BarHeight);
     for (const QString& name : LinkUnderlineNames())
-        SetFixedHeightByName(windows, name, sizes.LinkLineSize + 2);
+        widgets.SetFixedHeight(name, sizes.LinkLineSize + 2);
 
     const int b = sizes.ListBarButtonSize;
     for (const char* name : {"ctrlback", "ctrlfwd", "ctrlup", "ctrlwarning"})
-        SetFixedWidthByName(windows, name, b);
+        widgets.SetFixedWidth(name, b);
     std::vector<QString> crumbs = {"PanelListRoot", "PanelListResetSearch", "PanelListSearch"};
     for (const auto& group : {Numbered("PanelAddress", 0, 7), Numbered("PanelAdArchive", 0, 3)})
         crumbs.insert(crumbs.end(), group.begin(), group.end());
     for (const QString& name : crumbs)
-        SetFixedWidthByName(windows, name, b - 2);
-    SetFixedWidthByName(windows, "PanelAdArchive4", b - 2);
+        widgets.SetFixedWidth(name, b - 2);
+    widgets.SetFixedWidth("PanelAdArchive4", b - 2);
     for (const char* name : {"ImageFlat", "ImageFlatadd", "ImageFlatconvert", "ImageFlatext",
                              "ImageFlatdup", "ImageFlatfolder", "ImageFlatren",
                              "ImageFlattransform", "ImageFlatcrop", "ImageFlattestmore"})
-        SetFixedWidthByName(windows, name, b);
-    SetFixedWidthByName(windows, "BtnPassword", sizes.PasswordButtonWidth);
+        widgets.SetFixedWidth(name, b);
+    widgets.SetFixedWidth("BtnPassword", sizes.PasswordButtonWidth);
     for (const char* name : {"csbroot", "csbhome", "csbdesk", "csbdownloads", "csbdoc", "csbmusic",
                              "csbpic", "csbvid"})
-        SetFixedHeightByName(windows, name, b);
+        widgets.SetFixedHeight(name, b);
 
     for (const char* name : {"PanelBottom", "PanelTitleAdd", "PanelTitleExtract", "PanelTitleApps",
                              "PanelTitlePM", "PanelTitle"})
-        SetFixedHeightByName(windows, name, sizes.TitleBarHeight);
+        widgets.SetFixedHeight(name, sizes.TitleBarHeight);
     for (const char* name : {"PanelActAdd", "PanelActExt", "PanelActOptions"})
-        SetFixedHeightByName(windows, name, sizes.ActionBarHeight);
-    ApplyTitleStyleToWindows(windows, sizes, tabStyle);
+        widgets.SetFixedHeight(name, sizes.ActionBarHeight);
+    ApplyTitleStyle(widgets, sizes, tabStyle);
 
     for (const char* name :
          {"StringGridAdd", "StringGridExtract", "StringGridSessionHistory", "StringGridBookmarks",
           "StringGridClipboard", "StringGridCustEdit", "StringGridCustEditAdv", "StringGridRecent",
           "StringGridPM", "StringGridPM1"})
-        for (QWidget* widget : FindNamedWidgets(windows, name))
+        for (QWidget* widget : widgets[name])
             if (auto* table = qobject_cast<QTableView*>(widget)) {
                 table->verticalHeader()->setMinimumSectionSize(1);
                 table->verticalHeader()->setDefaultSectionSize(sizes.RowHeight);
             }
-    SetFixedWidthByName(windows, "BtnStyle", sizes.StyleButtonWidth);
+    widgets.SetFixedWidth("BtnStyle", sizes.StyleButtonWidth);
 
     const QSize small(sizes.SmallCellSize, sizes.SmallCellSize);
     for (const char* name :
          {"ListViewBrowser", "ShellTreeViewTmp", "ShellTreeViewNav", "TreeViewNav", "TabBar"})
-        for (QWidget* widget : FindNamedWidgets(windows, name))
+        for (QWidget* widget : widgets[name])
             if (auto* view = qobject_cast<QAbstractItemView*>(widget)) view->setIconSize(small);
 }
 
 void ApplyTitleStyleToWindows(const std::vector<QWidget*>& windows, const ScaledSizes& sizes,
                               int tabStyle) {
-    const bool links = tabStyle == 1 || tabStyle == 4;
-    for (const QString& name : TabMarkerNames())
-        for (QWidget* marker : FindNamedWidgets(windows, name)) {
-            marker->setFixedHeight(sizes.TabHeight);
-            marker->setVisible(!links);
-        }
-    for (const QString& name : LinkUnderlineNames())
-        for (QWidget* underline : FindNamedWidgets(windows, name))
-            underline->setVisible(links);
+    ApplyTitleStyle(WidgetsByName(windows), sizes, tabStyle);
 }
 
 void ApplyTitleBarColor(const std::vector<QWidget*>& windows, const QColor& color) {
+    const WidgetsByName widgets(windows);
     for (const char* name : {"PanelTitleOptions", "PanelTitleAdd", "PanelTitleExtract",
                              "PanelTitleApps", "PanelTitle", "PanelTitlePM"})
-        for (QWidget* panel : FindNamedWidgets(windows, name)) {
+        for (QWidget* panel : widgets[name]) {
             panel->setAutoFillBackground(true);
             SetColorRole(panel, QPalette::Window, color);
         }
 }
 
 void ApplyGridAlternateColor(const std::vector<QWidget*>& windows, const QColor& color) {
+    const WidgetsByName widgets(windows);
     for (const char* name :
          {"StringGridAdd", "StringGridExtract", "StringGridCustEdit", "StringGridCustEditAdv",
           "StringGridRecent", "StringGridSessionHistory", "StringGridBookmarks",
           "StringGridClipboard"})
-        for (QWidget* widget : FindNamedWidgets(windows, name))
-            if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
-                view->setAlternatingRowColors(true);
-                SetColorRole(view, QPalette::AlternateBase, color);
+        for (QWidget* view : widgets[name])
+            if (auto* list = qobject_cast<QAbstractItemView*>(view)) {
+                list->setAlternatingRowColors(true);
+                SetColorRole(list, QPalette::AlternateBase, color);
             }
 }
 

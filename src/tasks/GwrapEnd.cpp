@@ -225,7 +225,9 @@ void TFormGwrap::CloseTaskWindowWhenDone() {
     QApplication::processEvents();
     RememberTaskWindowBounds();
     if (!ShapeGlobalProgress->isHidden() && !Request().IsLastItem) return;
-    if (Request().ReportingLevel != 4) WaitMs(500);
+    // The short look at the finished window; a task started from the command line ends the
+    // program right after, where the pause would only hold up the script that started it.
+    if (Request().ReportingLevel != 4 && !CommandLineFlag) WaitMs(500);
     RememberTaskWindowBounds();
     hide();
     Request().RunInBackground = false;
