@@ -1,8 +1,10 @@
 #include "app/CommandLineOpen.h"
 
-#include "app/ArchiveOpening.h"
+#include "app/InteractiveStarts.h"
 #include "app/MainPages.h"
+#include "app/SessionHistoryWindow.h"
 #include "app/StandIns.h"
+#include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "util/PathTextHelpers.h"
@@ -16,16 +18,20 @@ bool OpenFromCommandLine(TFormKivch& form) {
     if (path.empty()) return true;
     const bool computerRoot = word == "-ext2open" && path == form.browserView->Texts().computerRoot;
     if (DirExistsLoose(path) || computerRoot) {
+        // The folder gets a tab of its own: the restored tabs keep their places.
+        if (state.settings.SaveTabsOnExit == 1) {
+            OpenAtStart(form);
+            NewTab(form);
+        }
         state.BackendKey = "FILEBROWSER";
         if (!computerRoot && path.back() != '/') path += '/';
         SetMainPage(form, "open");
         form.browserView->BrowsePath(path);
+        AddToSessionHistory(form);
         return true;
     }
-    // An archive or another file: the browser opens it.
-    SetMainPage(form, "open");
-    form.browserView->ClearListingGrids();
-    form.show();
-    OpenArchiveOrFolder(state, path);
+    // An archive or another file: the browser opens it, "-ext2openasarchive" as an archive
+    // whatever its type.
+    OpenPathAtStart(form, path, word == "-ext2openasarchive");
     return true;
 }

@@ -122,17 +122,26 @@ bool RunSingleArgumentStart(TFormKivch& form) {
     return true;
 }
 
+void OpenPathAtStart(TFormKivch& form, const std::string& path, bool asArchive) {
+    AppState& state = form.state;
+    OpenAtStart(form);
+    // The path gets a tab of its own: the restored tabs keep their places.
+    if (state.settings.SaveTabsOnExit == 1) NewTab(form);
+    form.browserView->ClearListingGrids();
+    form.show();
+    form.RestoreSideViews();
+    std::error_code ignored;
+    const std::string full = std::filesystem::absolute(path, ignored).string();
+    // Any file is listed as an archive, whatever its extension says.
+    if (asArchive) state.archiveBrowser.backendState.forcedAsArchive = true;
+    OpenArchiveOrFolder(state, full.empty() ? path : full);
+}
+
 void OpenStartupPath(TFormKivch& form, const std::string& path) {
     AppState& state = form.state;
     const int action = state.settings.SingleInputAction;
     if (action == 0 || action == 1) {
-        OpenAtStart(form);
-        form.browserView->ClearListingGrids();
-        form.show();
-        form.RestoreSideViews();
-        std::error_code ignored;
-        const std::string full = std::filesystem::absolute(path, ignored).string();
-        OpenArchiveOrFolder(state, full.empty() ? path : full);
+        OpenPathAtStart(form, path, action == 1);
         return;
     }
     if (action < 2 || action > 5) return;
@@ -147,6 +156,8 @@ void OpenStartupPath(TFormKivch& form, const std::string& path) {
     if (action == 2) return;
     const bool savedNewFolder = state.settings.ExtractToNewFolder == 1;
     const bool savedSmart = state.settings.RemoveLoneTopFolder == 1;
+    // The job ends the program, which saves its settings: these two stay as they were.
+    KeepExtractFolderOptionsOutOfConf(state);
     ApplyExtractDestination(form, action == 3 ? "here" : action == 4 ? "smart" : "newfolder");
     StartExtractTask(form);
     SetNewFolderOption(form, savedNewFolder);

@@ -32,3 +32,6 @@ bool RunSingleArgumentStart(TFormKivch& form);
 void OpenStartupPath(TFormKivch& form, const std::string& path);
 // The browser at its start place: the restored tabs, else the start folder.
 void OpenAtStart(TFormKivch& form);
+// The browser at its start place, then the path opened in it (in a tab of its own when tabs are
+// kept); asArchive lists any file as an archive.
+void OpenPathAtStart(TFormKivch& form, const std::string& path, bool asArchive);

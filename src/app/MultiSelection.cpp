@@ -140,13 +140,21 @@ void RegisterItem(const std::string& folder, const std::string& item) {
     }
 }
 
+// Whether a launch has started but not yet registered its items.
+bool LaunchInProgress(const std::string& launchingLock) {
+    FileLock probe;
+    return !probe.TryTake(launchingLock);
+}
+
 // The collector waits until three polls in a row saw the same count, at most about five seconds.
-void WaitForStableFolder(const std::string& folder) {
+// A poll while another launch is still on its way to register counts as a change: on a busy
+// machine a launch can take longer than the polls to reach its list file.
+void WaitForStableFolder(const std::string& folder, const std::string& launchingLock) {
     int previous = 1, stable = 0, polls = 0;
     do {
         SleepMs(50);
         const int count = CountEntries(folder);
-        stable = count == previous ? stable + 1 : 0;
+        stable = count == previous && !LaunchInProgress(launchingLock) ? stable + 1 : 0;
         previous = count;
         ++polls;
     } while (polls <= 100 && stable < 3);
@@ -202,6 +210,18 @@ bool FileLock::Take(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return false;
     while (::flock(fd_, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            Release();
+            return false;
+        }
+    return true;
+}
+
+bool FileLock::TakeShared(const std::string& path) {
+    Release();
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) return false;
+    while (::flock(fd_, LOCK_SH) != 0)
         if (errno != EINTR) {
             Release();
             return false;
@@ -272,6 +292,8 @@ int RunFirstStage(const ProgramFolders& folders, const FirstStageCollector& coll
 
     FileLock getmulti;
     {
+        FileLock launching;
+        launching.TakeShared(MultiLockPath(folders, "launching"));
         // Election and clean-up happen inside one registration, so no item written after the
         // collector was elected can be taken for a leftover.
         FileLock registering;
@@ -286,7 +308,7 @@ int RunFirstStage(const ProgramFolders& folders, const FirstStageCollector& coll
     }
     if (!getmulti.Held()) return 0;
 
-    WaitForStableFolder(listFolder);
+    WaitForStableFolder(listFolder, MultiLockPath(folders, "launching"));
     const std::vector<std::string> arguments = SecondStageArguments(collector, listFolder);
     std::string command = QuoteForCommandLine(run.programPath);
     for (size_t i = 0; i < arguments.size(); ++i)

@@ -33,6 +33,8 @@ public:
     bool Take(const std::string& path);
     // Takes the lock only when no one holds it.
     bool TryTake(const std::string& path);
+    // Takes a shared lock, waiting while someone holds it exclusively.
+    bool TakeShared(const std::string& path);
     void Release();
     bool Held() const { return fd_ >= 0; }
 
@@ -41,7 +43,8 @@ private:
 };
 
 // The lock files: "getmulti" (held by the living collector), "register" (one registration or
-// collection pass at a time), "wait" (the second stages' start handshake).
+// collection pass at a time), "wait" (the second stages' start handshake), "launching" (held
+// shared by every launch until its items are registered).
 std::string MultiLockPath(const ProgramFolders& folders, const std::string& name);
 
 // The list folder of a kind: WorkFolder + kind + yymmdd, without a trailing separator.

@@ -243,10 +243,7 @@ void SetUpExtractPage(TFormKivch& form, Stage stage, const std::string& word,
     StartCollecting(form, folder);
     state.flags.InteractiveSession = false;
     if (stage != Stage::ExtractTo) return;
-    CommandLineExtractOptions& saved = state.commandLineExtract;
-    saved.CommandLineExtractOverride = true;
-    saved.SavedExtractToNewFolder = state.settings.ExtractToNewFolder == 1;
-    saved.SavedRemoveLoneTopFolder = state.settings.RemoveLoneTopFolder;
+    KeepExtractFolderOptionsOutOfConf(state);
     ApplyExtractDestination(form, word.substr(std::string("-ext2archivemulti").size()));
 }
 
@@ -271,6 +268,13 @@ void RemoveUntestableArchives(TFormKivch& form) {
 }
 
 } // namespace
+
+void KeepExtractFolderOptionsOutOfConf(AppState& state) {
+    CommandLineExtractOptions& saved = state.commandLineExtract;
+    saved.CommandLineExtractOverride = true;
+    saved.SavedExtractToNewFolder = state.settings.ExtractToNewFolder == 1;
+    saved.SavedRemoveLoneTopFolder = state.settings.RemoveLoneTopFolder;
+}
 
 void ApplyExtractDestination(TFormKivch& form, const std::string& destination) {
     const KnownPlaces& places = form.state.places;
@@ -326,7 +330,11 @@ ExtractGathering GatherExtractionItems(TFormKivch& form, const std::vector<std::
     return gathered;
 }
 
-void CollectMultiInstanceItems(TFormKivch& form) {
+namespace {
+
+// One collection pass; keepOutput leaves the extraction's output folder as it is (a destination
+// chosen for the job).
+void CollectionPass(TFormKivch& form, bool keepOutput) {
     AppState& state = form.state;
     CollectionTimer& collection = Collection(form);
     if (collection.CollectBusy) return;
@@ -346,12 +354,24 @@ void CollectMultiInstanceItems(TFormKivch& form) {
     if (!form.extract->PanelExtract->isHidden() && !items.empty()) {
         const ExtractGathering gathered = GatherExtractionItems(form, items);
         if (gathered.stopped) return; // the rest of this run collects nothing
-        if (form.extract->EditOutExtract->text().toStdString() !=
-            state.settings.DefaultExtractOutput)
+        if (!keepOutput && form.extract->EditOutExtract->text().toStdString() !=
+                               state.settings.DefaultExtractOutput)
             SetOutputFolder(form, gathered.output);
         RefreshExtractPanel(form);
     }
     collection.CollectBusy = false;
+}
+
+// Items registered while the job was being prepared (the start handshake, a password) would be
+// deleted with the list folder at the job's start, never archived: they join the job instead.
+void CollectLateItems(TFormKivch& form) {
+    CollectionPass(form, true);
+}
+
+} // namespace
+
+void CollectMultiInstanceItems(TFormKivch& form) {
+    CollectionPass(form, false);
 }
 
 void CancelPendingWorkFolder(AppState& state) {
@@ -404,6 +424,7 @@ bool RunSecondStageSwitch(TFormKivch& form) {
         }
         if (found->stage == Stage::ArchiveNow) {
             HideAndWaitForOthers(form);
+            CollectLateItems(form);
             StartArchiveTask(form);
         }
         return true;
@@ -413,6 +434,7 @@ bool RunSecondStageSwitch(TFormKivch& form) {
     SetUpExtractPage(form, found->stage, word, folder, savedNotArchives);
     if (found->stage == Stage::ExtractPage) return true;
     HideAndWaitForOthers(form);
+    CollectLateItems(form);
     if (found->stage == Stage::ExtractTest) RemoveUntestableArchives(form);
     SetDesignedCheck(form, "CheckBoxExtNotArchives", savedNotArchives);
     if (found->stage == Stage::ExtractTest) Controls(form).SetIndex("ComboBoxActionExtract", 4);

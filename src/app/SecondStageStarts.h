@@ -33,6 +33,9 @@ struct ExtractGathering {
 };
 ExtractGathering GatherExtractionItems(TFormKivch& form, const std::vector<std::string>& paths);
 
+// Before a command-line job changes "Extract to new folder" or the redundant-folder rule: the
+// closing program writes the values from before into conf.txt.
+void KeepExtractFolderOptionsOutOfConf(AppState& state);
 // A destination word of the extraction starts: "here", "smart", "folder", "newfolder" set the
 // new-folder options; "downloads", "documents", "desktop" and "bookmark1".."bookmark8" the output
 // folder; "neutral" nothing.

@@ -7,6 +7,7 @@
 #include "config/ProgramFolders.h"
 #include "platform/ChildProcess.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -153,6 +154,31 @@ TEST(MultiSelectionRules, ALaunchWhileAnotherCollectsOnlyRegistersAndLineBreaksA
     std::vector<std::string> items = TakeListedItems(folders, folders.WorkFolder + "add" + Today());
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{"/data/one.txt", "/data/two.txt"}));
+}
+
+TEST(MultiSelectionRules, TheCollectorWaitsForALaunchStillOnItsWayToRegister) {
+    app_test::ScratchUser user;
+    const ProgramFolders folders = Folders();
+    FirstStageRun run;
+    run.programPath = "/nonexistent/tessaro";
+    run.items = {"/data/first.txt"};
+    // Another launch has started and not yet written its list file.
+    auto onItsWay = std::make_unique<FileLock>();
+    ASSERT_TRUE(onItsWay->TakeShared(MultiLockPath(folders, "launching")));
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> done{false};
+    std::thread collector([&] {
+        RunFirstStage(folders, {"CollectAdd2Multi", ""}, run);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Not before the launch was through (steady polls alone end after about 150 ms) ...
+    EXPECT_FALSE(done);
+    const auto released = Clock::now();
+    onItsWay.reset();
+    collector.join();
+    // ... then after the usual three steady polls.
+    EXPECT_LT(Clock::now() - released, std::chrono::milliseconds(1500));
 }
 
 // ---- the program, as a file manager starts it ------------------------------------------------
