@@ -14,6 +14,7 @@
 #include "util/MessageDialog.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
+#include "util/UnitInput.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -22,6 +23,12 @@
 #include <QTableView>
 
 namespace {
+
+constexpr int kTextNotes = 1079;
+constexpr int kTextEdit = 909;
+constexpr int kTextBefore = 721;
+constexpr int kTextAfter = 720;
+constexpr int kTextAlternative = 592;
 
 struct AppsGrid {
     QTableView* view = nullptr;
@@ -87,12 +94,27 @@ void MoveRow(const AppsGrid& apps, int fromVisual, int toVisual) {
     apps.view->setCurrentIndex(apps.view->model()->index(toVisual, 1));
 }
 
-void EditCell(const AppsGrid& apps, int column) {
+// One cell of the current row in the input box titled by text `title`; OK stores the text.
+// False when there is no current row or the box was not confirmed.
+bool EditCellInBox(TFormKivch& form, const AppsGrid& apps, size_t column, int title) {
     const int row = CurrentRow(apps);
-    if (row == 0) return;
-    const QModelIndex index = apps.view->model()->index(row - 1, column);
-    apps.view->setCurrentIndex(index);
-    apps.view->edit(index);
+    if (row == 0 || column >= apps.grid->ColumnCount()) return false;
+    std::string& cell = apps.grid->Cell(column, static_cast<size_t>(row));
+    std::string value = cell;
+    if (!ShowInputDialog(*form.windows.FormInput, form.state.language, InputDialogContext{},
+                         Text(form, title), "", "", value, false))
+        return false;
+    cell = value;
+    Refresh(apps);
+    return true;
+}
+
+void EditAdvancedCell(TFormKivch& form, size_t column, int title) {
+    const AppsGrid advanced = AdvancedGrid(form);
+    if (!EditCellInBox(form, advanced, column, title)) return;
+    // The sample shows what the application will run, so it follows the edit.
+    ReadCustomAppGrids(form.state.customApps);
+    ShowAdvancedAppHint(form, CurrentRow(advanced));
 }
 
 // "Select application": the chosen program's full path. An advanced row gets it quoted and
@@ -154,6 +176,30 @@ void SetUpGrid(TFormKivch& form, const AppsGrid& apps, const char* menuName) {
 
 } // namespace
 
+void EditCustomAppNotes(TFormKivch& form) {
+    EditCellInBox(form, BasicGrid(form), 1, kTextNotes);
+}
+
+void EditCustomAppCommand(TFormKivch& form) {
+    EditCellInBox(form, BasicGrid(form), 2, kTextEdit);
+}
+
+void EditAdvancedAppNotes(TFormKivch& form) {
+    EditAdvancedCell(form, 1, kTextNotes);
+}
+
+void EditAdvancedAppBefore(TFormKivch& form) {
+    EditAdvancedCell(form, 2, kTextBefore);
+}
+
+void EditAdvancedAppAfter(TFormKivch& form) {
+    EditAdvancedCell(form, 3, kTextAfter);
+}
+
+void EditAdvancedAppAlternative(TFormKivch& form) {
+    EditAdvancedCell(form, 4, kTextAlternative);
+}
+
 void ShowAdvancedAppHint(TFormKivch& form, int row) {
     if (row < 1 || row > static_cast<int>(kAdvancedAppCount)) return;
     const CustomApps& apps = form.state.customApps.apps;
@@ -186,14 +232,42 @@ void ConnectApplicationsPage(TFormKivch& form) {
                          if (current.isValid()) ShowAdvancedAppHint(form, current.row() + 1);
                      });
 
-    ConnectItem(form, "pmCustEditDesc", [basic] { EditCell(basic, 1); });
+    // Cells are edited in the input box, never in place: a double click picks the routine of
+    // the column it hits.
+    for (const AppsGrid& apps : {basic, advanced})
+        apps.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QObject::connect(basic.view, &QAbstractItemView::doubleClicked, &form,
+                     [&form](const QModelIndex& index) {
+                         if (index.column() == 1) EditCustomAppNotes(form);
+                         if (index.column() == 2) EditCustomAppCommand(form);
+                     });
+    QObject::connect(advanced.view, &QAbstractItemView::doubleClicked, &form,
+                     [&form](const QModelIndex& index) {
+                         switch (index.column()) {
+                         case 1:
+                             EditAdvancedAppNotes(form);
+                             break;
+                         case 2:
+                             EditAdvancedAppBefore(form);
+                             break;
+                         case 3:
+                             EditAdvancedAppAfter(form);
+                             break;
+                         case 4:
+                             EditAdvancedAppAlternative(form);
+                             break;
+                         default:
+                             break;
+                         }
+                     });
+    ConnectItem(form, "pmCustEditDesc", [&form] { EditCustomAppNotes(form); });
     ConnectItem(form, "pmCustEditAdd", [&form, basic] { SelectApplication(form, basic); });
-    ConnectItem(form, "pmCustEditEdit", [basic] { EditCell(basic, 2); });
+    ConnectItem(form, "pmCustEditEdit", [&form] { EditCustomAppCommand(form); });
     ConnectItem(form, "pmCustEditRemove", [&form, basic] { RemoveApplication(form, basic); });
-    ConnectItem(form, "pmCustEditDesc1", [advanced] { EditCell(advanced, 1); });
+    ConnectItem(form, "pmCustEditDesc1", [&form] { EditAdvancedAppNotes(form); });
     ConnectItem(form, "pmCustEditAdd1", [&form, advanced] { SelectApplication(form, advanced); });
-    ConnectItem(form, "pmCustEditEdit1", [advanced] { EditCell(advanced, 2); });
-    ConnectItem(form, "pmCustEditEdit1after", [advanced] { EditCell(advanced, 3); });
+    ConnectItem(form, "pmCustEditEdit1", [&form] { EditAdvancedAppBefore(form); });
+    ConnectItem(form, "pmCustEditEdit1after", [&form] { EditAdvancedAppAfter(form); });
     ConnectItem(form, "pmCustEditRemove1",
                 [&form, advanced] { RemoveApplication(form, advanced); });
 

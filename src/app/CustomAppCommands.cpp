@@ -184,21 +184,53 @@ void RunAdvancedAppOnSelection(TFormKivch& form, int app) {
         RunAdvancedApp(form, app, path);
 }
 
-void UpdateOpenWithMenus(TFormKivch& form) {
+namespace {
+
+// Captions and visibility of one family's items from the applications.
+void UpdateFamily(TFormKivch& form, const AppMenuFamily& family) {
     const CustomAppsState& apps = form.state.customApps;
-    for (const AppMenuFamily& family : kFamilies) {
-        if (family.popup && std::string(family.suffix) == "t") continue; // copied on showing
-        if (family.simple)
-            for (int app = 1; app <= int(kCustomAppCount); ++app)
-                SetItem(form, SimpleItemName(family, app), tools::CustomAppCaption(apps, app),
-                        tools::CustomAppVisible(apps, app));
-        if (family.advanced)
-            for (int app = 1; app <= int(kAdvancedAppCount); ++app)
-                SetItem(form, AdvancedItemName(family, app), tools::AdvancedAppCaption(apps, app),
-                        tools::AdvancedAppVisible(apps, app));
-    }
+    if (family.simple)
+        for (int app = 1; app <= int(kCustomAppCount); ++app)
+            SetItem(form, SimpleItemName(family, app), tools::CustomAppCaption(apps, app),
+                    tools::CustomAppVisible(apps, app));
+    if (family.advanced)
+        for (int app = 1; app <= int(kAdvancedAppCount); ++app)
+            SetItem(form, AdvancedItemName(family, app), tools::AdvancedAppCaption(apps, app),
+                    tools::AdvancedAppVisible(apps, app));
+}
+
+void UpdateFamiliesOf(TFormKivch& form, std::initializer_list<const char*> holders) {
+    for (const AppMenuFamily& family : kFamilies)
+        for (const char* holder : holders)
+            if (std::string(family.holder) == holder) UpdateFamily(form, family);
+}
+
+} // namespace
+
+void UpdateOpenWithAppMenu(TFormKivch& form) {
+    // The tool bar's copies follow when that menu is shown.
+    UpdateFamiliesOf(form, {"po_open", "pmtestinfolist", "pmapp"});
+}
+
+void UpdateExtractOpenWithAppMenu(TFormKivch& form) {
+    UpdateFamiliesOf(form, {"MenuItemOpen_extandopenwith"});
+}
+
+void UpdatePreviewWithAppMenu(TFormKivch& form) {
+    UpdateFamiliesOf(form, {"MenuItemOpen_preview"});
+}
+
+void UpdateJobListOpenWithAppMenu(TFormKivch& form) {
+    UpdateFamiliesOf(form, {"MenuItem5b"});
     if (auto* separator = form.designed.Get<QAction>("aowseparator2"))
-        separator->setVisible(tools::AnyAdvancedAppVisible(apps));
+        separator->setVisible(tools::AnyAdvancedAppVisible(form.state.customApps));
+}
+
+void UpdateOpenWithMenus(TFormKivch& form) {
+    UpdateOpenWithAppMenu(form);
+    UpdateExtractOpenWithAppMenu(form);
+    UpdatePreviewWithAppMenu(form);
+    UpdateJobListOpenWithAppMenu(form);
     RebuildNavTree(form);
 }
 

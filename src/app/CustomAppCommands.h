@@ -19,6 +19,12 @@ void RunAdvancedAppOnSelection(TFormKivch& form, int app);
 // Captions and visibility of every application item from the applications, then the navigation
 // tree again.
 void UpdateOpenWithMenus(TFormKivch& form);
+// One menu's families: "Open with..." (with the more-functions and the breadcrumb's
+// applications), "Extract and open with...", "Preview with...", the input lists' "Open with...".
+void UpdateOpenWithAppMenu(TFormKivch& form);
+void UpdateExtractOpenWithAppMenu(TFormKivch& form);
+void UpdatePreviewWithAppMenu(TFormKivch& form);
+void UpdateJobListOpenWithAppMenu(TFormKivch& form);
 // The tool bar's open menu takes captions and visibility of the "Open with..." items.
 void PreparePopupOpen(TFormKivch& form);
 

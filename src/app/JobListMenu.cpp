@@ -282,7 +282,8 @@ void ArrangeJobListMenu(TFormKivch& form) {
     ArrangeMenu(form, openWith, {"openwithtessaro", "openwithassociated", "openwithcustom", "-"});
     ArrangeFamily(form, openWith, "aowcustom", 1, 8);
     ArrangeFamily(form, openWith, "aowcustom_", 9, 16);
-    ArrangeMenu(form, openWith, {"-"});
+    // Shown only while an advanced application is offered.
+    ArrangeMenu(form, openWith, {"aowseparator2"});
     ArrangeFamily(form, openWith, "aowcustom", 9, 16);
     ArrangeMenu(form, SubmenuOf(form, "MenuItemTools"),
                 {"layoutmotw", "layoutmotwfull", "MenuItemToolCompare", "-", "MenuItemToolAnalyze",
@@ -302,29 +303,6 @@ void ArrangeJobListMenu(TFormKivch& form) {
     BindShortcut(form, "pmLoadList", "Ctrl+L");
     BindShortcut(form, "pmSaveList", "Ctrl+S");
     BindShortcut(form, "openwithtessaro", "Ctrl+Z");
-}
-
-// The user's applications by their names; empty slots hidden.
-void UpdateJobListOpenWithAppMenu(TFormKivch& form) {
-    const CustomAppsState& apps = form.state.customApps;
-    auto set = [&form](const QString& name, const std::string& caption) {
-        if (QAction* item = form.designed.Get<QAction>(name)) {
-            item->setText(QString::fromStdString(caption));
-            item->setVisible(!caption.empty());
-        }
-    };
-    for (int k = 1; k <= 16; ++k) {
-        const std::string name = size_t(k) < apps.StringGridCustEdit.RowCount()
-                                     ? apps.StringGridCustEdit.Cell(1, size_t(k))
-                                     : std::string();
-        set(k <= 8 ? Numbered("aowcustom", k) : Numbered("aowcustom_", k), name);
-    }
-    for (int k = 1; k <= 8; ++k) {
-        const std::string name = size_t(k) < apps.StringGridCustEditAdv.RowCount()
-                                     ? apps.StringGridCustEditAdv.Cell(1, size_t(k))
-                                     : std::string();
-        set(Numbered("aowcustom", 8 + k), name);
-    }
 }
 
 // Items of the computer root name nothing to add: hidden while the menu is open.

@@ -17,8 +17,8 @@
 #include "app/ProgramWindows.h"
 #include "app/SelectionCommands.h"
 #include "app/SessionHistoryWindow.h"
-#include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
+#include "app/TaskLaunch.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
@@ -312,6 +312,24 @@ void ForEachExtractedCopy(TFormKivch& form, const std::string& action,
     if (!path.empty()) act(path, 0);
 }
 
+// The engine extracts the open archive as the extraction page would (its scope), as a task;
+// nothing is opened afterwards.
+void RunKivExtraction(TFormKivch& form) {
+    const std::string archive = Location(form);
+    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    in.openArchive = archive;
+    in.backendKey = form.state.BackendKey;
+    const std::string scope = form.extract ? form.extract->listScope.ExtractScope : "all";
+    extract::ExtractResult out;
+    if (extract::BuildExtractCommand(in, "neutral", scope, false, out) != 0) return;
+    LauncherState& launcher = form.state.launcher;
+    launcher.OperationWord = out.OperationWord;
+    launcher.ArchiverStdinText = out.ArchiverStdinText;
+    launcher.StdinOnce = false;
+    RunTask(form, out.Cmd, out.JobId, out.OutDir);
+    if (!out.ListFile.empty()) std::filesystem::remove(out.ListFile);
+}
+
 void OpenArchiveRow(TFormKivch& form, size_t row) {
     AppState& state = form.state;
     const listing::ListingGrid& grid = ListingGrid(form);
@@ -319,7 +337,7 @@ void OpenArchiveRow(TFormKivch& form, size_t row) {
     const bool extractAll = state.opening.ExtractAllForRun;
     if (browser::EntryClimbs(grid.Cell(row, 12))) return;
     if (key == "UNKIV") {
-        RecordStandIn(state, "RunKivExtraction");
+        RunKivExtraction(form);
         return;
     }
     if (!BackendExtractsItems(form, true)) return;

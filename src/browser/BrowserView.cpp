@@ -9,6 +9,7 @@
 #include "browser/BrowseRules.h"
 #include "browser/BrowserCaption.h"
 #include "browser/BrowserListModel.h"
+#include "browser/BusyIndicator.h"
 #include "browser/FolderRows.h"
 #include "browser/Thumbnails.h"
 #include "browser/ViewOptions.h"
@@ -27,6 +28,7 @@
 #include <QEventLoop>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -50,6 +52,10 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+QTimer* SyncTimer(QObject* view) {
+    return view->findChild<QTimer*>("TimerSync", Qt::FindDirectChildrenOnly);
+}
+
 bool FolderExists(const std::string& path) {
     const auto item = platform::DescribeItem(path);
     if (!item) return false;
@@ -66,7 +72,34 @@ BrowserView::BrowserView(AppState& state, BrowserPage& page, QWidget* mainWindow
     TimerBusy = new QTimer(this);
     TimerBusy->setObjectName("TimerBusy");
     TimerBusy->setInterval(500);
-    connect(TimerBusy, &QTimer::timeout, this, [this] { BusyTimerTick(); });
+    // The hourglass and, after the first tick, the stop button.
+    connect(TimerBusy, &QTimer::timeout, this, [this] {
+        browser::BrowserViewState& view = state_.browserView;
+        if (!view.InBusyState) return;
+        page_.ListViewBrowser->viewport()->setCursor(Qt::WaitCursor);
+        // Only work that outlasts the first tick offers the stop button.
+        if (view.BusyState != 1) return;
+        view.BusyState = 2;
+        if (QToolButton* search = page_.ImageListSearch) {
+            search->setIcon(ProgramIcon("bmp16_stop", QStyle::SP_BrowserStop));
+            search->setToolTip(Q(Texts().stop));
+        }
+    });
+    // The busy indicator over the address bar: its block and the panel that holds it.
+    auto* sync = new QTimer(this);
+    sync->setObjectName("TimerSync");
+    sync->setInterval(50);
+    connect(sync, &QTimer::timeout, this, [this] { BusyTimerTick(); });
+    if (QWidget* holder = page_.PanelClickAddress->parentWidget()) {
+        auto* panel = new QFrame(holder);
+        panel->setObjectName("Panel10");
+        panel->setGeometry(0, 0, 0, 0); // placed over the address bar when first shown
+        panel->hide();
+        auto* block = new QFrame(panel);
+        block->setObjectName("ProgressBar2");
+        block->setStyleSheet("background-color: #10b020; border: 1px solid #10b020;");
+        block->hide();
+    }
     // Thumbnails: a bounded cache of finished pictures and up to four decoding threads.
     constexpr size_t kThumbnailBudgetBytes = size_t(96) << 20;
     thumbnailCache_ = std::make_unique<browser::ThumbnailCache>(kThumbnailBudgetBytes);
@@ -518,6 +551,7 @@ void BrowserView::BeginBusy() {
     list->setContextMenuPolicy(Qt::NoContextMenu);
     view.BusyState = 1;
     view.BusyTicks = 1;
+    if (QTimer* sync = SyncTimer(this)) sync->start();
     SetNavigationEnabled(false);
     view.InBusyState = true;
 }
@@ -525,6 +559,7 @@ void BrowserView::BeginBusy() {
 void BrowserView::EndBusy() {
     browser::BrowserViewState& view = state_.browserView;
     view.InBusyState = false;
+    if (QTimer* sync = SyncTimer(this)) sync->stop();
     for (const char* name : {"ProgressBar2", "Panel10"})
         if (auto* widget = window_->findChild<QWidget*>(name)) widget->hide();
     QTableView* list = page_.ListViewBrowser;
@@ -548,16 +583,27 @@ void BrowserView::SetNavigationEnabled(bool enabled) {
 }
 
 void BrowserView::BusyTimerTick() {
-    browser::BrowserViewState& view = state_.browserView;
-    if (!view.InBusyState) return;
-    page_.ListViewBrowser->viewport()->setCursor(Qt::WaitCursor);
-    // Only work that outlasts the first tick offers the stop button.
-    if (view.BusyState != 1) return;
-    view.BusyState = 2;
-    if (QToolButton* search = page_.ImageListSearch) {
-        search->setIcon(ProgramIcon("bmp16_stop", QStyle::SP_BrowserStop));
-        search->setToolTip(Q(Texts().stop));
+    QWidget* holder = page_.PanelClickAddress->parentWidget();
+    auto* panel =
+        holder ? holder->findChild<QFrame*>("Panel10", Qt::FindDirectChildrenOnly) : nullptr;
+    auto* block = panel ? panel->findChild<QFrame*>("ProgressBar2") : nullptr;
+    if (!state_.browserView.InBusyState || !block) return;
+    int left = block->x();
+    const auto action =
+        browser::BusyIndicatorTick(!block->isHidden(), state_.browserView.BusyTicks, left);
+    if (action == browser::BusyIndicatorAction::Wait) return;
+    if (action == browser::BusyIndicatorAction::Move) {
+        block->move(left, block->y());
+        return;
     }
+    // Address-bar style 1 keeps the panel where it was first placed.
+    if (state_.settings.BreadcrumbAddress != 1 || panel->width() == 0)
+        panel->setGeometry(page_.PanelClickAddress->geometry());
+    const int height = std::max(4, panel->height() / 3);
+    block->setGeometry(0, (panel->height() - height) / 2, 16, height);
+    block->show();
+    panel->raise();
+    panel->show();
 }
 
 // --- sorting

@@ -386,9 +386,8 @@ TEST_F(OpenItemsTest, TraversalCorpusWritesNothingOutsideThePreviewFolder) {
     EXPECT_FALSE(fs::exists(temp / "corpus/x"));
 }
 
-// Disabled: the program's close can clear the preview folder before the detached opener reads
-// the copy, so the opener often logs the path without the text. The opening itself is covered
-// by the window tests above; this end-to-end check comes back once the close waits for it.
+// The started program: "Preview with" > "associated application" on a zip hands the opener a copy
+// in the private work folder. The copy is old, so the close does not take it for an edited one.
 TEST(OpenItemsFromOutside, PreviewWithTheAssociatedApplication) {
     ScratchUser user;
     testing_support::TempFolder temp;

@@ -265,6 +265,75 @@ TEST_F(SettingsPagesWindow, SelectedProgramsFillTheCurrentRow) {
     EXPECT_EQ(form->state.customApps.StringGridCustEdit.Cell(0, 5), "5");
 }
 
+namespace {
+
+// Answers the next input box with text (OK, or Cancel when ok is false) and keeps its title.
+void AnswerInputBox(const std::string& text, bool ok, std::string* title) {
+    testing_support::WhenModalOpens([text, ok, title](QWidget* modal) {
+        if (title) *title = modal->windowTitle().toStdString();
+        if (auto* edit = modal->findChild<QComboBox*>("Editinputquery"))
+            edit->setEditText(QString::fromStdString(text));
+        testing_support::ClickButton(modal, ok ? "ButtonPanelInputOK" : "ButtonPanelInputCancel");
+    });
+}
+
+} // namespace
+
+TEST_F(SettingsPagesWindow, CellsAreEditedInTheInputBoxByColumn) {
+    QTableView* basic = form->options->StringGridCustEdit;
+    QTableView* advanced = form->options->StringGridCustEditAdv;
+    StringGrid& basicGrid = form->state.customApps.StringGridCustEdit;
+    StringGrid& advancedGrid = form->state.customApps.StringGridCustEditAdv;
+    const struct {
+        QTableView* view;
+        StringGrid* grid;
+        int row;
+        int column;
+        const char* title;
+    } cases[] = {
+        {basic, &basicGrid, 3, 1, "Notes"},
+        {basic, &basicGrid, 3, 2, "Edit"},
+        {advanced, &advancedGrid, 2, 1, "Notes"},
+        {advanced, &advancedGrid, 2, 2, "String before input name"},
+        {advanced, &advancedGrid, 2, 3, "String after input name"},
+        {advanced, &advancedGrid, 2, 4, "Alternative command, when no parameter is passed"},
+    };
+    for (const auto& c : cases) {
+        const QModelIndex index = c.view->model()->index(c.row - 1, c.column);
+        c.view->setCurrentIndex(index);
+        const std::string text = "cell " + std::to_string(c.column);
+        std::string title;
+        AnswerInputBox(text, true, &title);
+        emit c.view->doubleClicked(index);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(c.grid->Cell(size_t(c.column), size_t(c.row)), text) << c.title;
+        // Cancel keeps the cell.
+        AnswerInputBox("dropped", false, nullptr);
+        emit c.view->doubleClicked(index);
+        EXPECT_EQ(c.grid->Cell(size_t(c.column), size_t(c.row)), text) << c.title;
+    }
+    // The row-number column opens nothing; no cell is edited in place.
+    emit basic->doubleClicked(basic->model()->index(2, 0));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(basic->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // The menu items: the sample follows the before and after texts at once.
+    advanced->setCurrentIndex(advanced->model()->index(0, 1));
+    AnswerInputBox("scan --file ", true, nullptr);
+    form->designed.Get<QAction>("pmCustEditEdit1")->trigger();
+    AnswerInputBox(" --quiet", true, nullptr);
+    form->designed.Get<QAction>("pmCustEditEdit1after")->trigger();
+    EXPECT_EQ(form->designed.Get<QLabel>("Labelcbsampleadvanced")->text().toStdString(),
+              "scan --file \"%f\" --quiet");
+    basic->setCurrentIndex(basic->model()->index(6, 1));
+    AnswerInputBox("/usr/bin/viewer", true, nullptr);
+    form->designed.Get<QAction>("pmCustEditEdit")->trigger();
+    AnswerInputBox("My viewer", true, nullptr);
+    form->designed.Get<QAction>("pmCustEditDesc")->trigger();
+    EXPECT_EQ(basicGrid.Cell(2, 7), "/usr/bin/viewer");
+    EXPECT_EQ(basicGrid.Cell(1, 7), "My viewer");
+}
+
 TEST_F(SettingsPagesWindow, ZoomChoiceStoresItsPercentageAndRestarts) {
     auto* zoom = form->designed.Get<QComboBox>("cbzooming");
     ASSERT_NE(zoom, nullptr);

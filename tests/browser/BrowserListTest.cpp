@@ -6,11 +6,13 @@
 #include "browser/BrowserListModel.h"
 #include "browser/BrowserView.h"
 
+#include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -221,4 +223,45 @@ TEST(BrowserList, SearchBarFollowsTheListBarOnlyWithShapeOne) {
         ASSERT_NE(found, coloring.end()) << c.name;
         EXPECT_EQ(found->second, c.colour) << c.name << " shape " << c.shape;
     }
+}
+
+// One tick of a timer, as its timeout delivers it.
+static void Tick(QTimer* timer) {
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+}
+
+// A long busy spell: the indicator waits three seconds (60 ticks of 50 ms), then its block slides
+// over the address bar; the end of the spell hides it.
+TEST(BusyIndicatorWindow, ShownAfterSixtyTicksAndHiddenAtTheEnd) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    auto* timer = b.form->findChild<QTimer*>("TimerSync");
+    auto* panel = b.form->findChild<QFrame*>("Panel10");
+    auto* block = b.form->findChild<QFrame*>("ProgressBar2");
+    ASSERT_TRUE(timer && panel && block);
+    EXPECT_EQ(timer->interval(), 50);
+    b.view().BeginBusy();
+    EXPECT_TRUE(timer->isActive());
+    for (int tick = 0; tick < 58; ++tick)
+        Tick(timer);
+    EXPECT_TRUE(block->isHidden());
+    Tick(timer);
+    EXPECT_FALSE(block->isHidden());
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(block->x(), 0);
+    EXPECT_EQ(panel->geometry(), b.page().PanelClickAddress->geometry());
+    for (int tick = 0; tick < 63; ++tick)
+        Tick(timer);
+    EXPECT_EQ(block->x(), 63);
+    Tick(timer);
+    EXPECT_EQ(block->x(), 0);
+    b.view().EndBusy();
+    EXPECT_TRUE(block->isHidden());
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(timer->isActive());
+    // A new spell counts again from the start.
+    b.view().BeginBusy();
+    Tick(timer);
+    EXPECT_TRUE(block->isHidden());
+    b.view().EndBusy();
 }

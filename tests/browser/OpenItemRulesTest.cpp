@@ -1,5 +1,6 @@
 #include "browser/OpenItemRules.h"
 
+#include "browser/BusyIndicator.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -78,4 +79,27 @@ TEST(OpenItemRules, DesktopOrArchiveByTypeCode) {
     EXPECT_FALSE(browser::OpensWithDesktop(150, true));
     EXPECT_TRUE(browser::OpensWithDesktop(150, false)); // unsupported types not browsed
     EXPECT_FALSE(browser::OpensWithDesktop(99, false));
+}
+
+TEST(OpenItemRules, BusyIndicatorAppearsAfterSixtyTicksAndSlidesBack) {
+    int32_t ticks = 1; // as the busy state begins
+    int left = 17;
+    int waited = 0;
+    while (browser::BusyIndicatorTick(false, ticks, left) == browser::BusyIndicatorAction::Wait)
+        ++waited;
+    EXPECT_EQ(waited, 58); // the 59th tick reaches 60
+    EXPECT_EQ(ticks, 60);
+    EXPECT_EQ(left, 0);
+    // Hidden again (a new busy spell without a new start) it shows at once.
+    EXPECT_EQ(browser::BusyIndicatorTick(false, ticks, left), browser::BusyIndicatorAction::Show);
+    const struct {
+        int before;
+        int after;
+    } moves[] = {{0, 1}, {62, 63}, {63, 0}};
+    for (const auto& move : moves) {
+        left = move.before;
+        EXPECT_EQ(browser::BusyIndicatorTick(true, ticks, left),
+                  browser::BusyIndicatorAction::Move);
+        EXPECT_EQ(left, move.after) << move.before;
+    }
 }
