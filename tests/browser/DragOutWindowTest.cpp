@@ -165,6 +165,57 @@ TEST(DragOutWindow, ZpaqArchivesOfTwoItemsCannotBeDraggedOneItemCan) {
     EXPECT_EQ(w.DraggedFiles()[0].rfind(w.Input().DragOutFolder + "source/", 0), 0u);
 }
 
+TEST(DragOutWindow, TheWindowStaysLiveWhileTheDraggedItemsAreExtracted) {
+    DragWindow w;
+    // PPMd at its strongest setting decodes slowly: the tool is still running when the window's
+    // timer looks at it.
+    std::string text;
+    for (int line = 0; line < 6000; ++line)
+        text += std::to_string(line * 7919 % 10007) + " lorem ipsum dolor sit amet " +
+                std::to_string(line) + "\n";
+    w.fx.Write("in/slow.txt", text);
+    w.fx.Write("in/small.txt", "small");
+    const std::string archive = w.fx.path() + "slow.7z";
+    w.Run({"7zz", "a", "-bd", "-m0=PPMd", "-mx=9", "-ms=off", archive, "slow.txt", "small.txt"},
+          w.fx.path() + "in");
+    w.Open(archive);
+    ASSERT_EQ(w.form->state.BackendKey, "UN7Z");
+    TFormGwrap& task = *w.form->windows.FormGwrap;
+
+    // First a whole run: the window's timer keeps ticking while the tool runs.
+    int ticksWhileRunning = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (task.ProcessGroup() != 0) ++ticksWhileRunning;
+    });
+    watch.start(5);
+    w.Select({"slow.txt"});
+    w.Input().StartDragOut();
+    ASSERT_EQ(w.DraggedFiles().size(), 1u);
+    EXPECT_EQ(testing_support::ReadWholeFile(w.DraggedFiles()[0]), text);
+    EXPECT_GT(ticksWhileRunning, 0) << "the window handled no event while the tool ran";
+
+    // Then a stop while the tool runs: the tool ends and nothing is offered.
+    bool stopped = false;
+    QObject::disconnect(&watch, nullptr, nullptr, nullptr);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (task.WaitingForUser) task.close();
+        if (!stopped && task.ProcessGroup() != 0) {
+            stopped = true;
+            task.ButtonStop->click();
+        }
+    });
+    MessageCatcher messages(*w.form);
+    w.dragged.clear();
+    const int dragsBefore = w.drags;
+    w.Select({"slow.txt"});
+    EXPECT_EQ(w.Input().StartDragOut(), Qt::IgnoreAction);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(w.drags, dragsBefore);
+    EXPECT_FALSE(fs::exists(w.Input().DragOutFolder + "source/slow.txt"));
+    EXPECT_EQ(task.ProcessGroup(), 0) << "the tool was left running";
+}
+
 TEST(DragOutWindow, TheTraversalCorpusWritesNothingOutsideTheDragFolder) {
     DragWindow w;
     const std::string outside = w.fx.Write("sentinel/s.txt", "secret");

@@ -390,6 +390,30 @@ TEST(FileClipboard, PasteExtractsWithoutArchiveFoldersCopiesAndMoves) {
     form->close();
 }
 
+TEST(FileClipboard, ExtractionsComeBeforeTheCopiesOfOnePaste) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("src/x.txt", "archive");
+    SevenZip({"a", "-bd", "-tzip", "../x.zip", "x.txt"}, temp.path() + "src");
+    const std::string copied = temp.Write("other/x.txt", "file");
+    temp.Write("out/keep.txt", "k");
+    auto form = ShownProgram({"tessaro", "-ext2open", temp.path() + "out/"});
+    ASSERT_TRUE(form);
+    const browser::ClipWords words = ClipboardWords(*form);
+    // The copy stands first in the queue; the extraction still runs first, so the copy meets the
+    // extracted file and asks (answered No: skipped).
+    browser::TClipContent records = {
+        {words.copy, "x.txt", ".txt", copied, words.filesystem, "", ""},
+        {words.extract, "x.txt", ".txt", "x.txt", temp.path() + "x.zip", "", ""}};
+    ModalScript answers({Press("bno")});
+    EXPECT_EQ(ExecuteClipRecords(*form, records, temp.path() + "out/"), 0);
+    EXPECT_TRUE(answers.Done());
+    EXPECT_EQ(testing_support::ReadWholeFile(temp.path() + "out/x.txt"), "archive");
+    EXPECT_EQ(Names(temp.path() + "out/"), (std::set<std::string>{"keep.txt", "x.txt"}));
+    EXPECT_EQ(testing_support::ReadWholeFile(copied), "file");
+    form->close();
+}
+
 TEST(FileClipboard, TraversalArchivesPastedWriteNothingOutside) {
     ScratchUser user;
     testing_support::TempFolder temp;
