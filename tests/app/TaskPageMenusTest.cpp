@@ -6,9 +6,11 @@
 #include "AppTestSupport.h"
 #include "app/ArchivePage.h"
 #include "app/BookmarksWindow.h"
+#include "app/DefaultOutputFolders.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
+#include "app/OptionWidgets.h"
 #include "app/RecentListsWindow.h"
 #include "browser/BookmarkRules.h"
 #include "browser/BrowserView.h"
@@ -16,6 +18,7 @@
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
+#include "util/ScriptedRun.h"
 
 #include <QAction>
 #include <QLabel>
@@ -234,6 +237,55 @@ TEST(TaskPageMenus, DropTargetExtractionIntoANewFolderKeepsTheBox) {
     c.SetChecked("CheckBoxFolder", true);
     Trigger(*form, "pma2s_extallnew1");
     EXPECT_TRUE(c.Checked("CheckBoxFolder"));
+    form->close();
+}
+
+// The item, its label and the option model agree on the default archive folder; once dropped, the
+// archive goes beside its inputs again, and a refresh of the page keeps the dropped caption.
+TEST(TaskPageMenus, DefaultArchiveFolderIsSetAndDropped) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("in/a.txt", "alpha");
+    fs::create_directories(temp / "out");
+    auto form = app_test::ShownProgram();
+    ASSERT_TRUE(form);
+    SetMainPage(*form, "archive");
+    AddPathToAddList(*form, temp / "in/a.txt");
+    QAction* item = form->designed.Get<QAction>("mdefaultarchive");
+    ASSERT_NE(item, nullptr);
+    const auto* label = form->findChild<QLabel*>("lsetdefaultout_arc");
+    ASSERT_NE(label, nullptr);
+    const OptionControls& c = form->state.options.controls;
+    const auto agree = [&](bool set) {
+        EXPECT_EQ(item->isChecked(), set);
+        EXPECT_EQ(c.Checked("mdefaultarchive"), set);
+        EXPECT_EQ(c.Text("mdefaultarchive"), item->text().toStdString());
+        EXPECT_EQ(label->text(), item->text());
+    };
+
+    scripted_run::Activate();
+    scripted_run::QueueFileAnswer(""); // cancelled: nothing is set
+    item->trigger();
+    EXPECT_EQ(form->state.settings.DefaultArchiveOutput, "");
+    agree(false);
+
+    scripted_run::QueueFileAnswer(temp / "out");
+    item->trigger();
+    EXPECT_EQ(form->state.settings.DefaultArchiveOutput, temp / "out/");
+    agree(true);
+    EXPECT_TRUE(item->text().endsWith(QString::fromStdString(temp / "out/")));
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), temp / "out/");
+    EXPECT_EQ(Field(*form, "EditAddName"), temp / "out/" + Field(*form, "EditAddFilename") + ".7z");
+
+    item->trigger();
+    EXPECT_EQ(form->state.settings.DefaultArchiveOutput, "");
+    agree(false);
+    EXPECT_TRUE(item->text().endsWith("Set default output path")) << item->text().toStdString();
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), temp / "in/");
+    EXPECT_EQ(Field(*form, "EditAddName"), temp / "in/" + Field(*form, "EditAddFilename") + ".7z");
+    EXPECT_EQ(form->archive->EditAddName->text().toStdString(), Field(*form, "EditAddName"));
+    RefreshOptionWidgets(*form);
+    agree(false);
     form->close();
 }
 
