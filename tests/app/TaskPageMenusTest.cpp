@@ -14,6 +14,7 @@
 #include "app/RecentListsWindow.h"
 #include "browser/BookmarkRules.h"
 #include "browser/BrowserView.h"
+#include "options/JobListOps.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
@@ -286,6 +287,68 @@ TEST(TaskPageMenus, DefaultArchiveFolderIsSetAndDropped) {
     EXPECT_EQ(form->archive->EditAddName->text().toStdString(), Field(*form, "EditAddName"));
     RefreshOptionWidgets(*form);
     agree(false);
+    form->close();
+}
+
+// The file tools get the marked rows of a job list on their command line while it stays short,
+// and through a list file once it would pass the command-line limit. A fake kiv beside the
+// program records its words and the list it was handed.
+TEST(TaskPageMenus, FileToolsTakeManyMarkedRowsThroughAListFile) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    fs::create_directories(temp / "prog");
+    const std::string record = temp / "kiv";
+    testing_support::WriteFakeProgram(
+        temp / "prog/kiv", "prev=; : > '" + record +
+                               ".list'\n"
+                               "for a in \"$@\"; do [ \"$prev\" = FROMLIST ] && cat \"$a\" > '" +
+                               record +
+                               ".list'; prev=$a; done\n"
+                               "for a in \"$@\"; do echo \"$a\"; done > '" +
+                               record +
+                               ".part'\n"
+                               "mv '" +
+                               record + ".part' '" + record + ".txt'\n");
+    auto form = app_test::ShownProgram();
+    ASSERT_TRUE(form);
+    form->state.folders.ProgramFolder = temp / "prog/";
+    SetMainPage(*form, "archive");
+    JobList& list = form->state.jobLists.add;
+    const std::string longName(120, 'n');
+    std::string expectedList;
+    for (int k = 0; k < 400; ++k) {
+        const std::string path = temp / ("in/" + std::to_string(k) + longName);
+        temp.Write("in/" + std::to_string(k) + longName, "x");
+        AddFileToJobList(list, path);
+        expectedList += path + "\n";
+    }
+    ASSERT_EQ(list.DataRowCount(), 400u);
+    const auto runAndRead = [&](const char* item) {
+        fs::remove(record + ".txt");
+        Trigger(*form, item);
+        return testing_support::WaitForFileText(record + ".txt");
+    };
+    const auto listText = [&] { return testing_support::WaitForFileText(record + ".list"); };
+
+    // Two marked rows: on the command line.
+    list.currentRow = 1;
+    list.SetMark(0, true);
+    list.SetMark(5, true);
+    std::string words = runAndRead("layoutmotw");
+    EXPECT_EQ(words.rfind("MOTW\n", 0), 0u) << words;
+    EXPECT_NE(words.find(list.Row(5).path + "\n"), std::string::npos) << words;
+    EXPECT_EQ(words.find("FROMLIST"), std::string::npos);
+
+    // All rows marked: about 60 kB of paths go through the list file, for each tool.
+    for (size_t k = 0; k < list.DataRowCount(); ++k)
+        list.SetMark(k, true);
+    for (const char* item : {"layoutmotwfull", "MenuItemToolCrc32"}) {
+        words = runAndRead(item);
+        EXPECT_NE(words.find("FROMLIST\n"), std::string::npos) << item << ": " << words;
+        EXPECT_EQ(words.find(longName), std::string::npos) << item;
+        EXPECT_EQ(listText(), expectedList) << item;
+    }
+    EXPECT_EQ(words.rfind("CHECK\n", 0), 0u) << words;
     form->close();
 }
 
