@@ -248,40 +248,51 @@ TEST(TaskPageMenus, DefaultArchiveFolderIsSetAndDropped) {
     testing_support::TempFolder temp;
     temp.Write("in/a.txt", "alpha");
     fs::create_directories(temp / "out");
-    auto form = app_test::ShownProgram();
-    ASSERT_TRUE(form);
-    SetMainPage(*form, "archive");
-    AddPathToAddList(*form, temp / "in/a.txt");
-    QAction* item = form->designed.Get<QAction>("mdefaultarchive");
-    ASSERT_NE(item, nullptr);
-    const auto* label = form->findChild<QLabel*>("lsetdefaultout_arc");
-    ASSERT_NE(label, nullptr);
-    const OptionControls& c = form->state.options.controls;
-    const auto agree = [&](bool set) {
-        EXPECT_EQ(item->isChecked(), set);
-        EXPECT_EQ(c.Checked("mdefaultarchive"), set);
-        EXPECT_EQ(c.Text("mdefaultarchive"), item->text().toStdString());
-        EXPECT_EQ(label->text(), item->text());
+    std::unique_ptr<TFormKivch> form;
+    const auto open = [&] {
+        form = app_test::ShownProgram();
+        ASSERT_TRUE(form);
+        SetMainPage(*form, "archive");
+        AddPathToAddList(*form, temp / "in/a.txt");
     };
+    const auto item = [&] { return form->designed.Get<QAction>("mdefaultarchive"); };
+    const auto agree = [&](bool set) {
+        const auto* label = form->findChild<QLabel*>("lsetdefaultout_arc");
+        ASSERT_TRUE(item() && label);
+        const OptionControls& c = form->state.options.controls;
+        EXPECT_EQ(item()->isChecked(), set);
+        EXPECT_EQ(c.Checked("mdefaultarchive"), set);
+        EXPECT_EQ(c.Text("mdefaultarchive"), item()->text().toStdString());
+        EXPECT_EQ(label->text(), item()->text());
+    };
+    open();
 
     scripted_run::Activate();
     scripted_run::QueueFileAnswer(""); // cancelled: nothing is set
-    item->trigger();
+    item()->trigger();
     EXPECT_EQ(form->state.settings.DefaultArchiveOutput, "");
     agree(false);
 
     scripted_run::QueueFileAnswer(temp / "out");
-    item->trigger();
+    item()->trigger();
     EXPECT_EQ(form->state.settings.DefaultArchiveOutput, temp / "out/");
     agree(true);
-    EXPECT_TRUE(item->text().endsWith(QString::fromStdString(temp / "out/")));
+    EXPECT_TRUE(item()->text().endsWith(QString::fromStdString(temp / "out/")));
     EXPECT_EQ(Field(*form, "EditAddFilepath"), temp / "out/");
     EXPECT_EQ(Field(*form, "EditAddName"), temp / "out/" + Field(*form, "EditAddFilename") + ".7z");
 
-    item->trigger();
+    // The next start shows the stored default ticked and names the archive into it.
+    form->close();
+    form.reset();
+    open();
+    EXPECT_EQ(form->state.settings.DefaultArchiveOutput, temp / "out/");
+    agree(true);
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), temp / "out/");
+
+    item()->trigger();
     EXPECT_EQ(form->state.settings.DefaultArchiveOutput, "");
     agree(false);
-    EXPECT_TRUE(item->text().endsWith("Set default output path")) << item->text().toStdString();
+    EXPECT_TRUE(item()->text().endsWith("Set default output path")) << item()->text().toStdString();
     EXPECT_EQ(Field(*form, "EditAddFilepath"), temp / "in/");
     EXPECT_EQ(Field(*form, "EditAddName"), temp / "in/" + Field(*form, "EditAddFilename") + ".7z");
     EXPECT_EQ(form->archive->EditAddName->text().toStdString(), Field(*form, "EditAddName"));
