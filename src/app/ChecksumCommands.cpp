@@ -3,6 +3,7 @@
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/DeletionCommands.h"
+#include "app/JobListEngineInput.h"
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowDesign.h"
 #include "app/OpenItems.h"
@@ -406,10 +407,7 @@ void RunHashToolOnTaskList(TFormKivch& form, const std::string& action) {
     const JobList& list = CurrentJobList(form);
     if (list.currentRow == 0) return;
     DeletionContext context = MakeDeletionContext(form);
-    std::string files;
-    for (size_t row = 1; row < list.RowCount(); ++row)
-        if (list.Cell(row, kJobColMark) == "1")
-            files += QuotedForEngine(context, list.Cell(row, kJobColPath)) + " ";
+    const std::string files = MarkedRowsForEngine(form, context, list);
     if (files.empty()) return;
     StartCheck(form, context, files, action);
 }

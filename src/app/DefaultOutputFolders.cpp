@@ -5,6 +5,7 @@
 #include "app/MainWindowAccess.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
+#include "app/WindowDrops.h"
 #include "platform/Environment.h"
 #include "util/FileDialogs.h"
 #include "util/SmallWindowParts.h"
@@ -28,13 +29,19 @@ void ShowDefaultOutputFolder(TFormKivch& form, int pageText, const std::string& 
     const std::string caption = Text(form, pageText) + " > " +
                                 (folder.empty() ? Text(form, kTextSetDefault)
                                                 : Text(form, kTextAlwaysUseDefault) + " " + folder);
+    // The option model keeps these too: the page's snapshots read the tick from it, and a
+    // refresh of the page would otherwise put its older caption back.
+    OptionControls& controls = form.state.options.controls;
     for (const char* name : items) {
+        controls.SetText(name, caption);
+        controls.SetChecked(name, !folder.empty());
         if (auto* item = form.designed.Get<QAction>(name)) {
             item->setCheckable(true);
             item->setChecked(!folder.empty());
             item->setText(QString::fromStdString(caption));
         }
     }
+    controls.SetText(label, caption);
     if (auto* shown = form.findChild<QLabel*>(label))
         shown->setText(QString::fromStdString(caption));
 }
@@ -48,8 +55,8 @@ void UseDefaultArchiveFolder(TFormKivch& form) {
     if (!settings.DefaultArchiveOutput.empty()) {
         settings.DefaultArchiveOutput.clear();
         show("");
-        // The name fields follow the page's folder again, as a new archive name would.
-        SetArchiveOutputFolder(form.state, form.archive->EditAddFilepath->text().toStdString());
+        // Without a default the archive goes beside its inputs again, as a new name would.
+        SetDefaultArchiveName(form);
         return;
     }
     std::string start = form.archive->EditAddFilepath->text().toStdString();

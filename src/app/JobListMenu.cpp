@@ -8,8 +8,10 @@
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
 #include "app/CustomAppCommands.h"
+#include "app/DeletionCommands.h"
 #include "app/DirectExtraction.h"
 #include "app/ExtractPage.h"
+#include "app/JobListEngineInput.h"
 #include "app/JobListLayoutCommands.h"
 #include "app/JobListPages.h"
 #include "app/LocationCommands.h"
@@ -202,11 +204,10 @@ std::vector<std::string> MarkedPaths(TFormKivch& form) {
     return JobListPaths(ShownList(form), true);
 }
 
-std::string QuotedMarkedPaths(TFormKivch& form) {
-    std::string files;
-    for (const std::string& path : MarkedPaths(form))
-        files += QuoteForCommandLine(path) + " ";
-    return files;
+// The marked rows of the list shown, as the path words of a kiv command.
+std::string MarkedRowsForEngine(TFormKivch& form) {
+    DeletionContext context = MakeDeletionContext(form);
+    return MarkedRowsForEngine(form, context, ShownList(form));
 }
 
 void WebSearchSelected(TFormKivch& form) {
@@ -354,9 +355,10 @@ void ConnectLocationItems(TFormKivch& form) {
 }
 
 void ConnectToolItems(TFormKivch& form) {
-    OnItem(form, "layoutmotw", [&form] { CheckMarkOfTheWebOf(form, "", QuotedMarkedPaths(form)); });
+    OnItem(form, "layoutmotw",
+           [&form] { CheckMarkOfTheWebOf(form, "", MarkedRowsForEngine(form)); });
     OnItem(form, "layoutmotwfull",
-           [&form] { CheckMarkOfTheWebOf(form, "full", QuotedMarkedPaths(form)); });
+           [&form] { CheckMarkOfTheWebOf(form, "full", MarkedRowsForEngine(form)); });
     // The hash tools of the list are wired with the browser's in the checksum commands.
     OnItem(form, "MenuItemToolhexp", [&form] { PreviewTaskListItem(form, "HEXPREVIEW"); });
     OnItem(form, "MenuItemTooltextp", [&form] { PreviewTaskListItem(form, "TEXTPREVIEW"); });

@@ -77,7 +77,7 @@ MainMenu::MainMenu(QMainWindow* window) : window_(window) {
     AddSeparator(mLayout, "MenuItem121");
     AddItem(mLayout, "msavecompsettings", "Save compression settings");
     AddItem(mLayout, "mloadcompsettings", "Load compression settings");
-    AddItem(mLayout, "mdefaultarchive", "Default archive options");
+    AddItem(mLayout, "mdefaultarchive", "Default archive options", true);
     AddItem(mLayout, "mdefaultextract", "Use the default extraction folder", true);
     AddItem(mLayout, "mForceClear", "Clear");
     AddItem(mLayout, "mcancel", "Cancel");

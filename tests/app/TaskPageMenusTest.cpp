@@ -6,16 +6,20 @@
 #include "AppTestSupport.h"
 #include "app/ArchivePage.h"
 #include "app/BookmarksWindow.h"
+#include "app/DefaultOutputFolders.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
+#include "app/OptionWidgets.h"
 #include "app/RecentListsWindow.h"
 #include "browser/BookmarkRules.h"
 #include "browser/BrowserView.h"
+#include "options/JobListOps.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
+#include "util/ScriptedRun.h"
 
 #include <QAction>
 #include <QLabel>
@@ -234,6 +238,128 @@ TEST(TaskPageMenus, DropTargetExtractionIntoANewFolderKeepsTheBox) {
     c.SetChecked("CheckBoxFolder", true);
     Trigger(*form, "pma2s_extallnew1");
     EXPECT_TRUE(c.Checked("CheckBoxFolder"));
+    form->close();
+}
+
+// The item, its label and the option model agree on the default archive folder; once dropped, the
+// archive goes beside its inputs again, and a refresh of the page keeps the dropped caption.
+TEST(TaskPageMenus, DefaultArchiveFolderIsSetAndDropped) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("in/a.txt", "alpha");
+    fs::create_directories(temp / "out");
+    std::unique_ptr<TFormKivch> form;
+    const auto open = [&] {
+        form = app_test::ShownProgram();
+        ASSERT_TRUE(form);
+        SetMainPage(*form, "archive");
+        AddPathToAddList(*form, temp / "in/a.txt");
+    };
+    const auto item = [&] { return form->designed.Get<QAction>("mdefaultarchive"); };
+    const auto agree = [&](bool set) {
+        const auto* label = form->findChild<QLabel*>("lsetdefaultout_arc");
+        ASSERT_TRUE(item() && label);
+        const OptionControls& c = form->state.options.controls;
+        EXPECT_EQ(item()->isChecked(), set);
+        EXPECT_EQ(c.Checked("mdefaultarchive"), set);
+        EXPECT_EQ(c.Text("mdefaultarchive"), item()->text().toStdString());
+        EXPECT_EQ(label->text(), item()->text());
+    };
+    open();
+
+    scripted_run::Activate();
+    scripted_run::QueueFileAnswer(""); // cancelled: nothing is set
+    item()->trigger();
+    EXPECT_EQ(form->state.settings.DefaultArchiveOutput, "");
+    agree(false);
+
+    scripted_run::QueueFileAnswer(temp / "out");
+    item()->trigger();
+    EXPECT_EQ(form->state.settings.DefaultArchiveOutput, temp / "out/");
+    agree(true);
+    EXPECT_TRUE(item()->text().endsWith(QString::fromStdString(temp / "out/")));
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), temp / "out/");
+    EXPECT_EQ(Field(*form, "EditAddName"), temp / "out/" + Field(*form, "EditAddFilename") + ".7z");
+
+    // The next start shows the stored default ticked and names the archive into it.
+    form->close();
+    form.reset();
+    open();
+    EXPECT_EQ(form->state.settings.DefaultArchiveOutput, temp / "out/");
+    agree(true);
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), temp / "out/");
+
+    item()->trigger();
+    EXPECT_EQ(form->state.settings.DefaultArchiveOutput, "");
+    agree(false);
+    EXPECT_TRUE(item()->text().endsWith("Set default output path")) << item()->text().toStdString();
+    EXPECT_EQ(Field(*form, "EditAddFilepath"), temp / "in/");
+    EXPECT_EQ(Field(*form, "EditAddName"), temp / "in/" + Field(*form, "EditAddFilename") + ".7z");
+    EXPECT_EQ(form->archive->EditAddName->text().toStdString(), Field(*form, "EditAddName"));
+    RefreshOptionWidgets(*form);
+    agree(false);
+    form->close();
+}
+
+// The file tools get the marked rows of a job list on their command line while it stays short,
+// and through a list file once it would pass the command-line limit. A fake kiv beside the
+// program records its words and the list it was handed.
+TEST(TaskPageMenus, FileToolsTakeManyMarkedRowsThroughAListFile) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    fs::create_directories(temp / "prog");
+    const std::string record = temp / "kiv";
+    testing_support::WriteFakeProgram(
+        temp / "prog/kiv", "prev=; : > '" + record +
+                               ".list'\n"
+                               "for a in \"$@\"; do [ \"$prev\" = FROMLIST ] && cat \"$a\" > '" +
+                               record +
+                               ".list'; prev=$a; done\n"
+                               "for a in \"$@\"; do echo \"$a\"; done > '" +
+                               record +
+                               ".part'\n"
+                               "mv '" +
+                               record + ".part' '" + record + ".txt'\n");
+    auto form = app_test::ShownProgram();
+    ASSERT_TRUE(form);
+    form->state.folders.ProgramFolder = temp / "prog/";
+    SetMainPage(*form, "archive");
+    JobList& list = form->state.jobLists.add;
+    const std::string longName(120, 'n');
+    std::string expectedList;
+    for (int k = 0; k < 400; ++k) {
+        const std::string path = temp / ("in/" + std::to_string(k) + longName);
+        temp.Write("in/" + std::to_string(k) + longName, "x");
+        AddFileToJobList(list, path);
+        expectedList += path + "\n";
+    }
+    ASSERT_EQ(list.DataRowCount(), 400u);
+    const auto runAndRead = [&](const char* item) {
+        fs::remove(record + ".txt");
+        Trigger(*form, item);
+        return testing_support::WaitForFileText(record + ".txt");
+    };
+    const auto listText = [&] { return testing_support::WaitForFileText(record + ".list"); };
+
+    // Two marked rows: on the command line.
+    list.currentRow = 1;
+    list.SetMark(0, true);
+    list.SetMark(5, true);
+    std::string words = runAndRead("layoutmotw");
+    EXPECT_EQ(words.rfind("MOTW\n", 0), 0u) << words;
+    EXPECT_NE(words.find(list.Row(5).path + "\n"), std::string::npos) << words;
+    EXPECT_EQ(words.find("FROMLIST"), std::string::npos);
+
+    // All rows marked: about 60 kB of paths go through the list file, for each tool.
+    for (size_t k = 0; k < list.DataRowCount(); ++k)
+        list.SetMark(k, true);
+    for (const char* item : {"layoutmotwfull", "MenuItemToolCrc32"}) {
+        words = runAndRead(item);
+        EXPECT_NE(words.find("FROMLIST\n"), std::string::npos) << item << ": " << words;
+        EXPECT_EQ(words.find(longName), std::string::npos) << item;
+        EXPECT_EQ(listText(), expectedList) << item;
+    }
+    EXPECT_EQ(words.rfind("CHECK\n", 0), 0u) << words;
     form->close();
 }
 
