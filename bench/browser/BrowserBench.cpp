@@ -294,6 +294,14 @@ int ThumbnailRun(int pictures) {
     const int cell = window.view->ThumbnailCellSize();
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 
+    // Both sides read from the page cache: one plain read of every file first.
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> buffer(1 << 16);
+        while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
+        }
+    }
+
     // The reference: the reader alone at the same scaled size on as many threads.
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
@@ -336,6 +344,9 @@ int ThumbnailRun(int pictures) {
     std::printf("reader alone: %d of %zu read in %.2f s on %d threads; browser: %d thumbnails in "
                 "%.2f s\n",
                 read.load(), paths.size(), readerSeconds, threads, thumbnails, viewSeconds);
+    std::printf("targets: stall_ms <= 50, broken_with_type_icon all, ms_per_picture <= 1.5 x "
+                "reader_ms_per_picture (%.3f)\n",
+                1.5 * readerSeconds * 1000 / n);
     std::printf("RESULT thumbnails pictures=%zu ms_per_picture=%.3f reader_ms_per_picture=%.3f "
                 "stall_ms=%.1f broken_with_type_icon=%d/%d\n",
                 paths.size(), viewSeconds * 1000 / n, readerSeconds * 1000 / n, stall,
