@@ -7,11 +7,13 @@
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -146,18 +148,54 @@ bool LaunchInProgress(const std::string& launchingLock) {
     return !probe.TryTake(launchingLock);
 }
 
-// The collector waits until three polls in a row saw the same count, at most about five seconds.
-// A poll while another launch is still on its way to register counts as a change: on a busy
-// machine a launch can take longer than the polls to reach its list file.
-void WaitForStableFolder(const std::string& folder, const std::string& launchingLock) {
-    int previous = 1, stable = 0, polls = 0;
-    do {
+// The collector waits until three polls in a row saw the same count and the folder has been
+// quiet for quietMs. A poll while another launch is still on its way to register counts as a
+// change. On a busy machine the launches of one selection reach their list files slowly, and a
+// selection split into several jobs is wrong: the wait goes on while items keep arriving, up to
+// two minutes in all.
+void WaitForStableFolder(const std::string& folder, const std::string& launchingLock, int quietMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto lastChange = start;
+    int previous = 1, stable = 0;
+    for (;;) {
         SleepMs(50);
         const int count = CountEntries(folder);
-        stable = count == previous && !LaunchInProgress(launchingLock) ? stable + 1 : 0;
+        const bool changed = count != previous || LaunchInProgress(launchingLock);
+        stable = changed ? 0 : stable + 1;
+        if (changed) lastChange = Clock::now();
         previous = count;
-        ++polls;
-    } while (polls <= 100 && stable < 3);
+        const auto now = Clock::now();
+        if (stable >= 3 && now - lastChange >= std::chrono::milliseconds(quietMs)) return;
+        if (now - start > std::chrono::minutes(2)) return;
+    }
+}
+
+// How long this process took from its start until now, in ms: the time a launch of the same
+// selection needs to reach its list file on this machine at this moment.
+int MsSinceProcessStart() {
+    std::FILE* stat = std::fopen("/proc/self/stat", "r");
+    if (!stat) return 0;
+    char text[1024] = {};
+    const size_t got = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    // The fields after the command name, which is closed by the last ")".
+    const char* rest = std::strrchr(text, ')');
+    if (!rest || got == 0) return 0;
+    unsigned long long startTicks = 0;
+    // Field 22 is the start time; the text after ")" begins with field 3.
+    if (std::sscanf(rest + 2,
+                    "%*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
+                    "%*s %*s %*s %llu",
+                    &startTicks) != 1)
+        return 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (ticks <= 0) return 0;
+    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    const double startMs = static_cast<double>(startTicks) * 1000.0 / static_cast<double>(ticks);
+    return nowMs > startMs ? static_cast<int>(nowMs - startMs) : 0;
 }
 
 std::string RealPath(const std::string& path) {
@@ -308,7 +346,8 @@ int RunFirstStage(const ProgramFolders& folders, const FirstStageCollector& coll
     }
     if (!getmulti.Held()) return 0;
 
-    WaitForStableFolder(listFolder, MultiLockPath(folders, "launching"));
+    WaitForStableFolder(listFolder, MultiLockPath(folders, "launching"),
+                        std::max(150, std::min(run.launchMs, 2000)));
     const std::vector<std::string> arguments = SecondStageArguments(collector, listFolder);
     std::string command = QuoteForCommandLine(run.programPath);
     for (size_t i = 0; i < arguments.size(); ++i)
@@ -343,6 +382,7 @@ RunFirstStageLaunch(const std::vector<std::string>& arguments, const std::string
     InitTempFolders(folders);
     FirstStageRun run = LaunchRun(arguments, programPath);
     run.environment = environment;
+    run.launchMs = MsSinceProcessStart();
     return RunFirstStage(folders, *collector, run);
 }
 

@@ -66,6 +66,9 @@ struct FirstStageRun {
     std::vector<std::string> items;
     // Extra environment for the second stage (the checks of a started program).
     std::vector<std::pair<std::string, std::string>> environment;
+    // How long this launch took to get here (ms): the collector waits at least as long (up to
+    // 2 s) for quiet, since other launches of the selection take about as long.
+    int launchMs = 0;
     // Shows a warning; the first stage has no window, so the caller decides where it goes.
     std::function<void(const std::string&)> warn;
 };
