@@ -307,7 +307,11 @@ int ExecuteClipRecords(TFormKivch& form, const browser::TClipContent& records,
     const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
     if (form.isVisible()) QApplication::processEvents();
 
-    for (const browser::ExtractionRun& run : browser::ExtractionRunsOf(records, words)) {
+    const std::vector<browser::ExtractionRun> runs = browser::ExtractionRunsOf(records, words);
+    // The window steps aside while the extractions run; their task window shows the progress.
+    const bool hidden = !runs.empty() && form.isVisible();
+    if (hidden) form.hide();
+    for (const browser::ExtractionRun& run : runs) {
         // Only the content of the run's folder may reach the destination: a folder that could
         // lead out of the work folder stops this run before anything is extracted.
         std::string subPath;
@@ -320,6 +324,7 @@ int ExecuteClipRecords(TFormKivch& form, const browser::TClipContent& records,
                              run.twoStepSubPath);
         form.state.BackendKey = "FILEBROWSER";
     }
+    if (hidden && form.state.flags.MainWindowActive) form.show();
 
     const std::vector<std::string> copies = browser::PathsOfOperation(records, words.copy);
     if (!copies.empty()) {

@@ -140,6 +140,15 @@ std::set<std::string> Entries(const std::string& archive, const std::string& pas
     return entries;
 }
 
+// Counts the hide events of the watched window.
+struct HideCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) ++count;
+        return false;
+    }
+};
+
 platform::ProcessOutcome RunProgram(const std::string& steps, std::vector<std::string> arguments) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("TESSARO_TEST_STEPS", steps.c_str(), 1);
@@ -406,8 +415,13 @@ TEST(FileClipboard, ExtractionsComeBeforeTheCopiesOfOnePaste) {
         {words.copy, "x.txt", ".txt", copied, words.filesystem, "", ""},
         {words.extract, "x.txt", ".txt", "x.txt", temp.path() + "x.zip", "", ""}};
     ModalScript answers({Press("bno")});
+    HideCounter hides;
+    form->installEventFilter(&hides);
     EXPECT_EQ(ExecuteClipRecords(*form, records, temp.path() + "out/"), 0);
+    form->removeEventFilter(&hides);
     EXPECT_TRUE(answers.Done());
+    EXPECT_EQ(hides.count, 1) << "the window steps aside for the extraction";
+    EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(testing_support::ReadWholeFile(temp.path() + "out/x.txt"), "archive");
     EXPECT_EQ(Names(temp.path() + "out/"), (std::set<std::string>{"keep.txt", "x.txt"}));
     EXPECT_EQ(testing_support::ReadWholeFile(copied), "file");
