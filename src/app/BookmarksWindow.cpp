@@ -6,6 +6,7 @@
 #include "app/LocationCommands.h"
 #include "app/MainPages.h"
 #include "app/MainWindowGraphics.h"
+#include "app/MenuCopies.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/NavigationTreeWindow.h"
@@ -146,19 +147,7 @@ bool BrowserPageShown(TFormKivch& form) {
 void CloneBookmarksMenu(TFormKivch& form) {
     QMenu* clones = SubmenuOf(form, "pmnavbooks");
     QMenu* source = SubmenuOf(form, "mBookmarks");
-    if (clones == nullptr || source == nullptr) return;
-    for (QAction* old : clones->actions()) {
-        clones->removeAction(old);
-        if (old->parent() == clones) delete old;
-    }
-    for (QAction* original : source->actions()) {
-        auto* copy = new QAction(original->icon(), original->text(), clones);
-        copy->setSeparator(original->isSeparator());
-        copy->setVisible(original->isVisible());
-        copy->setEnabled(original->isEnabled());
-        QObject::connect(copy, &QAction::triggered, original, &QAction::trigger);
-        clones->addAction(copy);
-    }
+    CloneMenuItems(form, source, clones, 0, true);
 }
 
 void MakeBookmarkMenus(TFormKivch& form) {

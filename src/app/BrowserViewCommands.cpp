@@ -2,6 +2,7 @@
 
 #include "app/AddressBarWindow.h"
 #include "app/BrowserPage.h"
+#include "app/BrowsingModeWindow.h"
 #include "app/KeyboardActions.h"
 #include "app/MainWindowAccess.h"
 #include "app/SessionCommands.h"
@@ -50,6 +51,7 @@ bool BrowserPageShown(TFormKivch& form) {
 void SetChecksumAlgorithm(TFormKivch& form, int kind) {
     form.state.settings.BrowserHashAlgorithm = kind;
     form.browserView->SetColumnCaptions();
+    UpdateColumnMenusFromList(form);
     for (size_t k = 0; k < kChecksumItems.size(); ++k)
         SetChecked(form, kChecksumItems[k], int(k) + 1 == kind);
     if (auto* combo = form.designed.Get<QComboBox>("cbBrowserHash"))

@@ -8,9 +8,13 @@
 #include "browser/BrowserView.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QTableView>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -53,6 +57,52 @@ void FollowButtons(TFormKivch& form) {
 }
 
 } // namespace
+
+void UpdateBrowserColumnMenus(TFormKivch& form, int sortColumn) {
+    // The main menu's items of list columns 0 to 10 and their twins of the header menu.
+    static constexpr std::pair<const char*, const char*> kItems[] = {
+        {"mbrowsercname", "po_browsercname"},
+        {"mbrowserctype", "po_browserctype"},
+        {"mbrowsercsize", "po_browsercsize"},
+        {"mbrowsercpacked", "po_browsercpacked"},
+        {"mbrowsercdate", "po_browsercdate"},
+        {"mbrowserccreated", "po_browserccreated"},
+        {"mbrowsercaccessed", "po_browsercaccessed"},
+        {"mbrowsercmethod", "po_browsercmethod"},
+        {"mbrowserccomment", "po_browserccomment"},
+        {"mbrowsercatt", "po_browsercatt"},
+        {"mbrowserccrc", "po_browserccrc"}};
+    constexpr int kPackedColumn = 3;
+    const QAbstractItemModel* model = form.browser->ListViewBrowser->model();
+    const QString packed = QString::fromStdString(Text(form, 1001) + " / " + Text(form, 1106));
+    for (int column = 0; column < int(std::size(kItems)); ++column) {
+        const QString caption = column == kPackedColumn ? packed
+                                : model != nullptr
+                                    ? model->headerData(column, Qt::Horizontal).toString()
+                                    : QString();
+        for (const char* name : {kItems[column].first, kItems[column].second})
+            if (auto* item = form.designed.Get<QAction>(QString::fromLatin1(name))) {
+                item->setText(caption);
+                item->setCheckable(true);
+                item->setChecked(column == sortColumn);
+            }
+    }
+    for (const char* name : {"pmcpacked", "mcpacked"})
+        if (auto* item = form.designed.Get<QAction>(QString::fromLatin1(name)))
+            item->setText(packed);
+}
+
+void UpdateColumnMenusFromList(TFormKivch& form) {
+    // The list column whose caption carries the sort mark.
+    int sortColumn = -1;
+    if (const QAbstractItemModel* model = form.browser->ListViewBrowser->model())
+        for (int column = 0; column < model->columnCount() && sortColumn < 0; ++column) {
+            const QString caption = model->headerData(column, Qt::Horizontal).toString();
+            if (caption.endsWith(QLatin1String(" <")) || caption.endsWith(QLatin1String(" >")))
+                sortColumn = column;
+        }
+    UpdateBrowserColumnMenus(form, sortColumn);
+}
 
 void SetControlShown(TFormKivch& form, const char* name, bool shown) {
     QObject* control = form.designed.Find(QString::fromLatin1(name));
@@ -168,6 +218,7 @@ void ConnectBrowsingMode(TFormKivch& form) {
             EnableScopeMenuItems(*window);
         }
         ApplyToolbarStyle(*window);
+        UpdateColumnMenusFromList(*window);
     };
     auto previous = form.browserView->listingShown;
     form.browserView->listingShown = [previous, afterListing] {

@@ -26,5 +26,11 @@ void SetToolbarCaptionsForMode(TFormKivch& form);
 // Prepares pmmorefun for the key and opens it under the button of kind 1..4.
 void ShowFileActionsMenu(TFormKivch& form, int kind);
 
+// The column items of the main menu take the list's column captions and tick the sort column
+// (0..10; any other value ticks none); the header menu's twins copy them.
+void UpdateBrowserColumnMenus(TFormKivch& form, int sortColumn);
+// The same for the list as it shows now: the column with the sort mark is ticked.
+void UpdateColumnMenusFromList(TFormKivch& form);
+
 // After every listing: the states above, then the tool bar's look; the file-actions buttons.
 void ConnectBrowsingMode(TFormKivch& form);

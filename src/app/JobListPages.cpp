@@ -4,6 +4,7 @@
 #include "app/BrowserPage.h"
 #include "app/ChecksumCommands.h"
 #include "app/ExtractPage.h"
+#include "app/JobListHeaders.h"
 #include "app/MainMenu.h"
 #include "app/OpenItems.h"
 #include "app/StandIns.h"
@@ -15,6 +16,7 @@
 #include "options/FormatChoice.h"
 #include "options/JobListModel.h"
 #include "options/JobListOps.h"
+#include "tasks/TaskLauncher.h"
 #include "util/FileDialogs.h"
 #include "util/SizeFormatting.h"
 #include "util/SplitVolumes.h"
@@ -456,19 +458,27 @@ void ShowRefusedNames(TFormKivch& form, const AddReport& report) {
     form.windows.FormDlg->ShowWarningMessage(message);
 }
 
+void SetJobListHeaders(TFormKivch& form) {
+    static constexpr std::array<int, 9> kAddTexts = {0, 1062, 1247, 1193, 970, 962, 194, 829, 976};
+    static constexpr std::array<int, 9> kExtractTexts = {0,   1062, 1247, 1193, 1106,
+                                                         194, 829,  854,  976};
+    JobListState& lists = Lists(form);
+    for (size_t c = 1; c < kAddTexts.size(); ++c) {
+        const std::string add = LauncherText(form.state.language, kAddTexts[c]);
+        lists.add.display.headers[c] = add;
+        lists.buffer.display.headers[c] = add;
+        lists.extract.display.headers[c] = LauncherText(form.state.language, kExtractTexts[c]);
+    }
+    for (QTableView* view : {AddView(form), ExtractView(form)})
+        if (view != nullptr && view->model() != nullptr)
+            emit view->model()->headerDataChanged(Qt::Horizontal, 0,
+                                                  view->model()->columnCount() - 1);
+}
+
 void SetUpJobLists(TFormKivch& form) {
     JobListState& lists = Lists(form);
     SyncDisplay(form);
-    const std::array<const char*, 9> addCaptions = {
-        "", "Name", "Type", "Size", "Folders", "Files", "Modified", "Attributes", "Full name"};
-    const std::array<const char*, 9> extractCaptions = {"",           "Name",          "Type",
-                                                        "Size",       "Packed",        "Modified",
-                                                        "Attributes", "Checksum/hash", "Full name"};
-    for (size_t c = 0; c < addCaptions.size(); ++c) {
-        lists.add.display.headers[c] = addCaptions[c];
-        lists.buffer.display.headers[c] = addCaptions[c];
-        lists.extract.display.headers[c] = extractCaptions[c];
-    }
+    SetJobListHeaders(form);
     SetUpView(form, AddView(form), lists.add, false);
     SetUpView(form, ExtractView(form), lists.extract, true);
 

@@ -36,6 +36,7 @@
 #include "app/ViewCommands.h"
 #include "app/WindowLayout.h"
 #include "browser/BrowserView.h"
+#include "browser/DefaultColumnWidths.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
 #include "options/UnitPW.h"
@@ -84,15 +85,25 @@ Handler Place(const char* keyword) {
     return [keyword](TFormKivch& form) { GoToPlace(form, keyword); };
 }
 
-Handler StandIn(const char* name) {
-    return [name](TFormKivch& form) { RecordStandIn(form.state, name); };
-}
-
 // Runs the designed item (the side panel and bar cycles have their own).
 Handler TriggerItem(const char* name) {
     return [name](TFormKivch& form) {
         if (auto* item = form.designed.Get<QAction>(name)) item->trigger();
     };
+}
+
+// Ctrl+Alt+A: the list's columns at their default widths for the location, which become the
+// saved widths of the columns shown.
+void ctrlaltAExecute(TFormKivch& form) {
+    AppState& state = form.state;
+    BrowserView& view = *form.browserView;
+    const browser::BrowserMode mode =
+        browser::BrowserModeOf(state.BackendKey, view.IsComputerView());
+    const bool browsing = state.listingState.modeLabel == view.Texts().browsing;
+    const int scale = state.sizes.UiSizeBase > 0 ? state.sizes.UiSizeBase : 100;
+    browser::StoreDefaultColumnWidths(state.settings,
+                                      browser::DefaultColumnWidths(mode, browsing, scale));
+    view.ApplyBrowserColumns();
 }
 
 void OpenWithShell(TFormKivch& form, const std::string& path) {
@@ -380,7 +391,7 @@ const std::map<std::string, Handler>& Handlers() {
             {"altLEFT", OnBrowser(GoBack)},
             {"ctrldot", ShowHiddenKey},
             {"ctrlA", [](TFormKivch& f) { SetAllMarks(f, "1"); }},
-            {"ctrlaltA", StandIn("ctrlaltAExecute")},
+            {"ctrlaltA", ctrlaltAExecute},
             {"ctrlB", OnBrowser(GoBack)},
             {"ctrlD",
              OnBrowser([](TFormKivch& f) { SidePanelKey(f, "StringGridBookmarks", "bookmarks"); })},

@@ -8,6 +8,7 @@
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
 #include "app/BrowserViewCommands.h"
+#include "app/BrowsingModeWindow.h"
 #include "app/CodePageMenus.h"
 #include "app/CommandLineOpen.h"
 #include "app/CompressionSettingsCommands.h"
@@ -218,6 +219,7 @@ void TFormKivch::RestoreSideViews() {
     SetRenameFilesOnly(*this, settings.RenameFilesOnly);
     SetStylePreset(*this, settings.BreadcrumbAddress);
     browserView->SetColumnCaptions();
+    UpdateColumnMenusFromList(*this);
 
     if (!PanelIntro->isHidden()) PanelIntro->hide();
     update();

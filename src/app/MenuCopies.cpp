@@ -90,6 +90,35 @@ QAction* CloneMenuItem(TFormKivch& form, QAction* source, int keepVisibility, QO
     return copy;
 }
 
+namespace {
+
+// A nameless copy leaves its source the one control of that name.
+void MakeNamelessAsWritten(QAction* copy, bool captionsAsWritten) {
+    copy->setObjectName(QString());
+    if (captionsAsWritten)
+        copy->setText(QString::fromStdString(MenuCaptionOfPath(copy->text().toStdString())));
+    if (QMenu* children = copy->menu())
+        for (QAction* child : children->actions())
+            MakeNamelessAsWritten(child, captionsAsWritten);
+}
+
+} // namespace
+
+void CloneMenuItems(TFormKivch& form, QMenu* source, QMenu* target, int last,
+                    bool captionsAsWritten) {
+    if (source == nullptr || target == nullptr) return;
+    for (QAction* old : target->actions()) {
+        target->removeAction(old);
+        if (old->parent() == target) delete old;
+    }
+    const QList<QAction*> items = source->actions();
+    for (int index = 0; index < items.size() && (last == 0 || index <= last); ++index)
+        if (QAction* copy = CloneMenuItem(form, items[index], 0, target)) {
+            MakeNamelessAsWritten(copy, captionsAsWritten);
+            target->addAction(copy);
+        }
+}
+
 void BuildMainMenuPopup(TFormKivch& form) {
     QMenu* target = MainMenuPopup(form);
     for (QAction* old : target->actions()) {

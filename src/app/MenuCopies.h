@@ -1,6 +1,7 @@
 #pragma once
 
 class QAction;
+class QMenu;
 class QObject;
 class TFormKivch;
 
@@ -11,6 +12,11 @@ class TFormKivch;
 // its source when chosen: an item cannot show two visibilities. keepVisibility 0 copies shown
 // and enabled; any other value leaves the copy shown and enabled. The page rules apply after.
 QAction* CloneMenuItem(TFormKivch& form, QAction* source, int keepVisibility, QObject* owner);
+// target's items replaced by copies (shown and enabled as their sources) of source's items 0 to
+// last (0: all). The copies carry no name: their sources keep theirs. captionsAsWritten: the
+// captions are paths, whose "&" shows as written.
+void CloneMenuItems(TFormKivch& form, QMenu* source, QMenu* target, int last,
+                    bool captionsAsWritten);
 // pmmain from the main menu; made when the page changes, so opening it costs nothing.
 void BuildMainMenuPopup(TFormKivch& form);
 // 0 plain extraction, 1 into a new folder: pictures, hints and the extract-here caption. Other

@@ -5,6 +5,7 @@
 #include "app/BrowserPage.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowGraphics.h"
+#include "app/MenuCopies.h"
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/NavigationTreeWindow.h"
@@ -80,22 +81,9 @@ void CloneHistoryMenu(TFormKivch& form) {
                 [menu, button](QPoint point) { menu->popup(button->mapToGlobal(point)); });
         }
     }
-    menu->clear();
     QAction* history = form.designed.Get<QAction>("mHistory");
-    if (history == nullptr || history->menu() == nullptr) return;
-    const QList<QAction*> items = history->menu()->actions();
-    for (int position = 0; position < items.size() && position <= kLastClonedHistoryItem;
-         ++position) {
-        QAction* original = items[position];
-        if (original->isSeparator()) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* copy = menu->addAction(original->icon(), original->text());
-        copy->setVisible(original->isVisible());
-        copy->setEnabled(original->isEnabled());
-        QObject::connect(copy, &QAction::triggered, original, &QAction::trigger);
-    }
+    CloneMenuItems(form, history != nullptr ? history->menu() : nullptr, menu,
+                   kLastClonedHistoryItem, true);
 }
 
 void SetFamily(TFormKivch& form, const char* family, const std::array<std::string, 8>& captions,

@@ -22,6 +22,8 @@
 #include "app/SelectionToArchive.h"
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"
+#include "browser/BrowserView.h"
+#include "browser/PasteRows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -109,6 +111,28 @@ void MakeShiftEKey(TFormKivch& form) {
     form.addAction(item);
 }
 
+// The paste button first gives the listing grid a row per clipboard record, then pastes.
+void ButtonPasteClick(TFormKivch& form) {
+    const auto& records = form.state.browserView.ClipboardRecords;
+    listing::ListingGrid& grid = form.browserView->Grid();
+    const size_t rowsBefore = grid.RowCount();
+    const uint32_t listing = form.state.browserView.ListingGeneration;
+    size_t raised = rowsBefore;
+    if (InFileBrowser(form) && !form.browserView->IsComputerView() && !records.empty() &&
+        !records.front().fullPath.empty()) {
+        raised = browser::ListingRowsBeforePaste(rowsBefore, records.size());
+        grid.SetRowCount(raised);
+    }
+    PasteFromFileClipboard(form);
+    // The rows added carry nothing: when no new listing took their place, they go again.
+    if (raised == rowsBefore || form.state.browserView.ListingGeneration != listing ||
+        grid.RowCount() != raised)
+        return;
+    for (size_t row = rowsBefore; row < raised; ++row)
+        if (!grid.NamePart(row).empty()) return;
+    grid.SetRowCount(rowsBefore);
+}
+
 // The tool buttons without a command of their own elsewhere, and the compact buttons (labels)
 // that start the same commands.
 void ConnectButtons(TFormKivch& form) {
@@ -117,7 +141,7 @@ void ConnectButtons(TFormKivch& form) {
         {"ButtonDelete", DeleteFromToolbar},
         {"ButtonCopy", CopyToFileClipboard},
         {"ButtonCut", CutToFileClipboard},
-        {"ButtonPaste", PasteFromFileClipboard},
+        {"ButtonPaste", ButtonPasteClick},
         {"ButtonOpenWith", OpenWithFromToolbar},
         {"ButtonNF", CreateNewFolder},
         {"ButtonRename", [](TFormKivch& f) { RenameItems(f, "rename"); }},

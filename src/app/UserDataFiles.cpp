@@ -55,13 +55,21 @@ BookmarksContext BookmarksContextOf(TFormKivch& form) {
     return context;
 }
 
-void SetAdvancedCaptions(AppState& state) {
-    StringGrid& grid = state.customApps.StringGridCustEditAdv;
-    const std::pair<size_t, int> captions[] = {{2, 721}, {3, 720}, {4, 592}};
-    for (const auto& [column, text] : captions) {
-        const std::string& translated = state.language.Text(text);
-        grid.Cell(column, 0) =
-            translated.empty() ? std::string(DefaultEnglishText(text)) : translated;
+void SetCustomAppsCaptions(AppState& state) {
+    struct Caption {
+        StringGrid* grid;
+        size_t column;
+        int text;
+    };
+    CustomAppsState& apps = state.customApps;
+    const Caption captions[] = {
+        {&apps.StringGridCustEdit, 1, 1079},    {&apps.StringGridCustEdit, 2, 711},
+        {&apps.StringGridCustEditAdv, 1, 1079}, {&apps.StringGridCustEditAdv, 2, 721},
+        {&apps.StringGridCustEditAdv, 3, 720},  {&apps.StringGridCustEditAdv, 4, 592}};
+    for (const Caption& caption : captions) {
+        const std::string& translated = state.language.Text(caption.text);
+        caption.grid->Cell(caption.column, 0) =
+            translated.empty() ? std::string(DefaultEnglishText(caption.text)) : translated;
     }
 }
 
@@ -103,7 +111,7 @@ bool SaveBookmarks(TFormKivch& form) {
 void LoadCustomEditors(TFormKivch& form) {
     AppState& state = form.state;
     ::LoadCustomEditors(state.customApps, state.folders.ConfFolder, DefaultAppsContext{});
-    SetAdvancedCaptions(state);
+    SetCustomAppsCaptions(state);
     UpdateOpenWithMenus(form);
     ShowGrid(form, "StringGridCustEdit");
     ShowGrid(form, "StringGridCustEditAdv");

@@ -2,16 +2,23 @@
 
 #include "app/ArchivePage.h"
 #include "app/ExtractPage.h"
+#include "app/JobListHeaders.h"
+#include "app/JobListPages.h"
 #include "app/MainMenu.h"
 #include "app/MainPageRules.h"
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
 #include "app/OptionsPages.h"
+#include "app/RecentListsWindow.h"
 #include "app/TitleTabLook.h"
 #include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
+#include "util/StringGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <string>
 
@@ -45,6 +52,30 @@ void SetCaption(TFormKivch& form, const char* name, const std::string& text) {
         label->setText(QString::fromStdString(text));
 }
 
+// The hints (tool tips) of the main window's controls show only while the setting is on; it is
+// read at each hint, so the settings page's check box takes effect at once.
+class HintGate : public QObject {
+public:
+    explicit HintGate(TFormKivch& form) : QObject(&form), form_(form) {
+        setObjectName(QStringLiteral("HintGate"));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || form_.state.settings.ShowHints != 0) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget != nullptr && widget->window() == &form_;
+    }
+
+private:
+    TFormKivch& form_;
+};
+
+void GateHints(TFormKivch& form) {
+    if (form.findChild<QObject*>(QStringLiteral("HintGate"), Qt::FindDirectChildrenOnly)) return;
+    QApplication::instance()->installEventFilter(new HintGate(form));
+}
+
 } // namespace
 
 void UpdateMainMenuForPage(TFormKivch& form) {
@@ -71,11 +102,21 @@ void UpdateMainMenuForPage(TFormKivch& form) {
 
 void ApplyMainWindowLayout(TFormKivch& form) {
     const Settings& settings = form.state.settings;
+    GateHints(form);
     for (const char* item :
          {"openwithcustom", "MenuItemPreCustom", "po_open_custom", "MenuItemERCustom"})
         HideNamed(form, QString::fromLatin1(item));
     if (auto* exclude = form.designed.Get<QWidget>("EditUn7zaFilterExclude"))
         exclude->setEnabled(false);
+
+    // The lists' column captions in the language just read; the other grids take theirs when
+    // their content is loaded.
+    SetJobListHeaders(form);
+    ResetExtractGridColumns(form);
+    form.browserView->ApplyBrowserColumns();
+    if (StringGrid* recent = RecentGrid(form)) recent->Cell(1, 0) = Text(form, 990);
+    FillRecentGrid(form);
+    SelectOptionsPage(form, 1);
     ShowExtractSubPage(form, 1);
 
     if (settings.SaveWindowState == 1) {

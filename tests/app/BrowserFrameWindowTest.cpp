@@ -2,17 +2,26 @@
 // password indicators, the title tabs under the mouse and the quick-extract destinations.
 #include "AppTestSupport.h"
 #include "app/ArchivePage.h"
+#include "app/BrowserPage.h"
+#include "app/BrowsingModeWindow.h"
 #include "app/MainPages.h"
+#include "app/MainWindowAccess.h"
 #include "app/MenuCopies.h"
 #include "app/TitleTabLook.h"
 #include "app/ToolbarWindow.h"
+#include "browser/BrowserView.h"
 #include "options/UnitPW.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
+#include <QToolTip>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace app_test;
@@ -132,6 +141,140 @@ TEST_F(BrowserFrameWindowTest, TwoBookmarksInOneFolderGiveOneQuickExtractEntry) 
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->text().contains("/data/r&&d/ (Ctrl+1)")) << first->text().toStdString();
     EXPECT_FALSE(second->isVisible());
+}
+
+TEST_F(BrowserFrameWindowTest, ColumnMenusTakeTheListsCaptionsAndTickTheSortColumn) {
+    const std::string folder = user.root().path() + "listed/";
+    std::filesystem::create_directories(folder + "sub");
+    main->browserView->BrowsePath(folder);
+    main->browserView->SortByColumn(14); // the size key: list column 2
+    const QAbstractItemModel* list = main->browser->ListViewBrowser->model();
+    const std::vector<std::pair<const char*, const char*>> items = {
+        {"mbrowsercname", "po_browsercname"},
+        {"mbrowserctype", "po_browserctype"},
+        {"mbrowsercsize", "po_browsercsize"},
+        {"mbrowsercpacked", "po_browsercpacked"},
+        {"mbrowsercdate", "po_browsercdate"},
+        {"mbrowserccreated", "po_browserccreated"},
+        {"mbrowsercaccessed", "po_browsercaccessed"},
+        {"mbrowsercmethod", "po_browsercmethod"},
+        {"mbrowserccomment", "po_browserccomment"},
+        {"mbrowsercatt", "po_browsercatt"},
+        {"mbrowserccrc", "po_browserccrc"}};
+    const QString packed = QString::fromStdString(Text(*main, 1001) + " / " + Text(*main, 1106));
+    for (int column = 0; column < int(items.size()); ++column) {
+        const QString caption =
+            column == 3 ? packed : list->headerData(column, Qt::Horizontal).toString();
+        for (const char* name : {items[size_t(column)].first, items[size_t(column)].second}) {
+            QAction* item = main->designed.Get<QAction>(name);
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_EQ(item->text(), caption) << name;
+            EXPECT_EQ(item->isChecked(), column == 2) << name;
+        }
+    }
+    for (const char* name : {"pmcpacked", "mcpacked"})
+        EXPECT_EQ(main->designed.Get<QAction>(name)->text(), packed) << name;
+
+    UpdateBrowserColumnMenus(*main, -1);
+    for (const auto& [mainItem, headerItem] : items) {
+        EXPECT_FALSE(main->designed.Get<QAction>(mainItem)->isChecked()) << mainItem;
+        EXPECT_FALSE(main->designed.Get<QAction>(headerItem)->isChecked()) << headerItem;
+    }
+}
+
+TEST_F(BrowserFrameWindowTest, MenuCopiesRunTheirSourcesAndShowPathsAsWritten) {
+    QMenu source;
+    int runs = 0;
+    QAction* path = source.addAction("/data/R&D/");
+    path->setObjectName("mrecentsample");
+    QObject::connect(path, &QAction::triggered, [&runs] { ++runs; });
+    source.addAction("hidden")->setVisible(false);
+    source.addAction("third");
+    QMenu target;
+    target.addAction("stale");
+
+    CloneMenuItems(*main, &source, &target, 1, true);
+    ASSERT_EQ(target.actions().size(), 2) << "items 0 to 1, the stale one gone";
+    QAction* copy = target.actions()[0];
+    EXPECT_EQ(copy->text(), "/data/R&&D/");
+    EXPECT_TRUE(copy->objectName().isEmpty()) << "the source keeps its name to itself";
+    copy->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(target.actions()[1]->isVisible());
+
+    CloneMenuItems(*main, &source, &target, 0, false);
+    ASSERT_EQ(target.actions().size(), 3) << "0 copies every item";
+    EXPECT_EQ(target.actions()[0]->text(), "/data/R&D/");
+
+    // The back and forward buttons' menu copies the visited folders.
+    const std::string folder = user.root().path() + "R&D/";
+    std::filesystem::create_directories(folder);
+    main->browserView->BrowsePath(folder);
+    auto* history = main->designed.Get<QMenu>("pmnavhistory");
+    ASSERT_NE(history, nullptr);
+    bool found = false;
+    for (QAction* item : history->actions())
+        found =
+            found || item->text().contains(QString::fromStdString(user.root().path() + "R&&D/"));
+    EXPECT_TRUE(found);
+}
+
+TEST_F(BrowserFrameWindowTest, GridsCarryTheirColumnCaptionsAfterTheFirstShow) {
+    const struct {
+        const char* grid;
+        int column;
+        int text;
+    } cases[] = {
+        {"StringGridCustEdit", 1, 1079},    {"StringGridCustEdit", 2, 711},
+        {"StringGridCustEditAdv", 1, 1079}, {"StringGridCustEditAdv", 2, 721},
+        {"StringGridCustEditAdv", 4, 592},  {"StringGridAdd", 1, 1062},
+        {"StringGridAdd", 4, 970},          {"StringGridAdd", 5, 962},
+        {"StringGridAdd", 8, 976},          {"StringGridExtract", 4, 1106},
+        {"StringGridExtract", 7, 854},      {"StringGridRecent", 1, 990},
+        {"StringGridBookmarks", 1, 840},    {"StringGridSessionHistory", 1, 493},
+    };
+    for (const auto& c : cases) {
+        auto* view = main->findChild<QTableView*>(c.grid);
+        ASSERT_NE(view, nullptr) << c.grid;
+        ASSERT_NE(view->model(), nullptr) << c.grid;
+        EXPECT_EQ(view->model()->headerData(c.column, Qt::Horizontal).toString().toStdString(),
+                  Text(*main, c.text))
+            << c.grid << " column " << c.column;
+    }
+}
+
+// Counts the hint (tool-tip) events that reach it.
+class HintProbe : public QLabel {
+public:
+    using QLabel::QLabel;
+    int hints = 0;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) ++hints;
+        return QLabel::event(event);
+    }
+};
+
+TEST_F(BrowserFrameWindowTest, HintsShowOnlyWhileTheSettingIsOn) {
+    auto* probe = new HintProbe("probe", main.get());
+    probe->setToolTip("A hint");
+    probe->show();
+    const auto ask = [probe] {
+        const QPoint at(2, 2);
+        QHelpEvent hint(QEvent::ToolTip, at, probe->mapToGlobal(at));
+        QApplication::sendEvent(probe, &hint);
+        QToolTip::hideText();
+    };
+    main->state.settings.ShowHints = 1;
+    ask();
+    EXPECT_EQ(probe->hints, 1);
+    main->state.settings.ShowHints = 0;
+    ask();
+    EXPECT_EQ(probe->hints, 1) << "the hint was held back";
+    main->state.settings.ShowHints = 1;
+    ask();
+    EXPECT_EQ(probe->hints, 2);
 }
 
 } // namespace

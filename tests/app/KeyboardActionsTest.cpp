@@ -8,11 +8,16 @@
 #include "app/KeyActionRules.h"
 #include "app/MainPages.h"
 #include "app/MainWindowLifeCycle.h"
+#include "browser/BrowserView.h"
+#include "support/DialogDriver.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QScreen>
+#include <QTableView>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -189,4 +194,56 @@ TEST(KeyboardActions, EscapeCancelsTheTaskPagesOnly) {
     cancel->trigger();
     EXPECT_FALSE(form->archive->PanelArchive->isVisible());
     EXPECT_TRUE(form->browser->PanelOpen->isVisible());
+}
+
+TEST(KeyboardActions, DefaultColumnWidthsFollowTheLocationAndAreStored) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    const std::string folder = user.root().path() + "columns/";
+    std::filesystem::create_directories(folder + "sub");
+    std::ofstream(folder + "a.txt") << "a";
+    form->browserView->BrowsePath(folder);
+    ASSERT_EQ(form->state.settings.BrowserViewStyle, 0) << "the report view has columns";
+    QHeaderView* header = form->browser->ListViewBrowser->horizontalHeader();
+    header->resizeSection(0, 333);
+    header->resizeSection(1, 45);
+    header->resizeSection(9, 47);
+    const int scale = form->state.sizes.UiSizeBase > 0 ? form->state.sizes.UiSizeBase : 100;
+    auto scaled = [scale](int width) { return width * scale / 100; };
+
+    KeyActionNamed(*form, "ctrlaltA")->trigger();
+    EXPECT_EQ(header->sectionSize(0), scaled(240));
+    EXPECT_EQ(header->sectionSize(1), scaled(80));
+    EXPECT_EQ(header->sectionSize(4), scaled(160));
+    EXPECT_EQ(header->sectionSize(9), scaled(60));
+    EXPECT_TRUE(header->isSectionHidden(11)) << "no full names while browsing";
+    EXPECT_EQ(form->state.settings.BrowserColumnWidths[0], scaled(240));
+    EXPECT_EQ(form->state.settings.BrowserColumnWidths[1], scaled(80));
+
+    // The flat view shows the full names at their fixed width; its question is answered yes.
+    testing_support::WhenModalOpens(
+        [](QWidget* modal) { testing_support::ClickButton(modal, "byes"); });
+    KeyActionNamed(*form, "f6flat")->trigger();
+    KeyActionNamed(*form, "ctrlaltA")->trigger();
+    EXPECT_FALSE(header->isSectionHidden(11));
+    EXPECT_EQ(header->sectionSize(11), 384);
+
+    // The drives view: a wide type column, nothing after the date.
+    form->browserView->ShowComputerRoot();
+    KeyActionNamed(*form, "ctrlaltA")->trigger();
+    EXPECT_EQ(header->sectionSize(1), scaled(100));
+    for (int column = 5; column <= 11; ++column)
+        EXPECT_TRUE(header->isSectionHidden(column)) << column;
+
+    form->close();
+    std::ifstream conf(user.ConfFile());
+    std::string line;
+    while (std::getline(conf, line) && line != "[browser's style and settings]") {
+    }
+    std::vector<std::string> values;
+    for (int i = 0; i < 4 && std::getline(conf, line); ++i)
+        values.push_back(line);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[3], std::to_string(scaled(240))) << "the name column's width is saved";
 }

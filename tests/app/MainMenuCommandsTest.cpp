@@ -7,12 +7,15 @@
 #include "support/DialogDriver.h"
 #include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
+#include "tasks/UnitGwrap.h"
 #include "util/UnitPaths.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -119,6 +122,31 @@ TEST_F(MainMenuCommandsTest, BenchmarkAnsweredNoStartsNothing) {
     Trigger("mBench");
     EXPECT_EQ(form->state.BackendKey, before);
     EXPECT_NE(form->state.launcher.OperationWord, "bench");
+}
+
+TEST_F(MainMenuCommandsTest, BenchmarkAnsweredYesRunsItsCommandAndPutsTheKeyBack) {
+    // The system's 7z by its name on the path: a fake that records its arguments.
+    testing_support::WriteFakeProgram(bin + "benchseven", "echo \"$@\" > '" + record +
+                                                              ".part'\n/bin/mv '" + record +
+                                                              ".part' '" + record + "'\n");
+    form->state.settings.UseSystem7z = 1;
+    form->state.settings.SevenZipAlias = "benchseven";
+    const std::string before = form->state.BackendKey;
+    testing_support::WhenModalOpens(
+        [](QWidget* modal) { testing_support::ClickButton(modal, "byes"); });
+    // The task window waits for its OK once the run has ended.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        QWidget* task = form->windows.FormGwrap;
+        auto* ok = task ? task->findChild<QAbstractButton*>("ButtonOK") : nullptr;
+        if (ok && task->isVisible() && ok->isVisible() && ok->isEnabled()) ok->click();
+    });
+    closer.start();
+    Trigger("mBench");
+    closer.stop();
+    EXPECT_EQ(testing_support::WaitForFileText(record), "b\n");
+    EXPECT_EQ(form->state.BackendKey, before);
 }
 
 TEST_F(MainMenuCommandsTest, OneCodePageTicksTheSameItemInAllThreeMenus) {

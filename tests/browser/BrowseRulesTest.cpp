@@ -1,6 +1,7 @@
 #include "browser/BrowseRules.h"
 
 #include "browser/BrowserColumns.h"
+#include "browser/DefaultColumnWidths.h"
 #include "config/Settings.h"
 #include "support/TempFolder.h"
 
@@ -170,4 +171,42 @@ TEST(BrowserColumns, WidthsAreStoredOnlyAfterTheFirstShowFromTheReportViewOfAFol
     EXPECT_EQ(settings.BrowserColumnWidths[1], 90);
     EXPECT_EQ(settings.BrowserColumnWidths[2], 80);
     EXPECT_EQ(settings.BrowserColumnWidths[9], 61);
+}
+
+TEST(BrowserColumns, DefaultWidthsFollowTheModeAndTheScale) {
+    using W = std::array<int, kListColumnCount>;
+    const struct {
+        BrowserMode mode;
+        bool browsing;
+        int scale;
+        W widths;
+    } cases[] = {
+        {BrowserMode::Folder, true, 100, W{240, 80, 80, 80, 160, 0, 0, 0, 0, 60, 100, 0}},
+        {BrowserMode::OtherArchive, true, 100, W{240, 80, 80, 80, 160, 0, 0, 0, 0, 60, 100, 0}},
+        {BrowserMode::SevenZipArchive, true, 100,
+         W{240, 80, 80, 80, 160, 160, 160, 100, 100, 60, 100, 0}},
+        // The drives view: the type column is wide and nothing shows after the date.
+        {BrowserMode::Computer, true, 100, W{240, 100, 80, 80, 160, 0, 0, 0, 0, 0, 0, 0}},
+        {BrowserMode::Computer, false, 150, W{360, 150, 120, 120, 240, 0, 0, 0, 0, 0, 0, 0}},
+        // Out of the browsing mode (flat view, search) the full names show, at a fixed width.
+        {BrowserMode::Folder, false, 150, W{360, 120, 120, 120, 240, 0, 0, 0, 0, 90, 150, 384}},
+        {BrowserMode::SevenZipArchive, false, 125,
+         W{300, 100, 100, 100, 200, 200, 200, 125, 125, 75, 125, 384}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultColumnWidths(c.mode, c.browsing, c.scale), c.widths)
+            << int(c.mode) << " browsing " << c.browsing << " at " << c.scale;
+}
+
+TEST(BrowserColumns, DefaultWidthsAreStoredForTheShownColumnsOnly) {
+    Settings settings;
+    settings.BrowserColumnWidths = {500, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    settings.ShowColumn.fill(true);
+    settings.ShowColumn[2] = false; // the size column is switched off
+    settings.ShowColumn[8] = false; // and the comment column
+    StoreDefaultColumnWidths(settings,
+                             DefaultColumnWidths(BrowserMode::SevenZipArchive, false, 100));
+    const std::array<int32_t, 11> expected = {240, 80, 12, 80, 160, 15, 16, 100, 18, 60, 100};
+    EXPECT_EQ(settings.BrowserColumnWidths, expected)
+        << "created and accessed follow the date column and are not stored";
 }

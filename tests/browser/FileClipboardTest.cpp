@@ -1,5 +1,7 @@
 #include "browser/FileClipboard.h"
 
+#include "browser/PasteRows.h"
+
 #include <gtest/gtest.h>
 
 using namespace browser;
@@ -63,4 +65,17 @@ TEST(FileClipboard, ArchiveFoldersAreNormalisedAndKeptInside) {
         EXPECT_EQ(path, c.normalised) << c.typed;
         EXPECT_EQ(IsSafeArchiveFolder(path), c.safe) << c.typed;
     }
+}
+
+TEST(FileClipboard, ThePasteButtonMakesARowPerRecord) {
+    const struct {
+        size_t gridRows, records, rows;
+    } cases[] = {
+        {1, 3, 4}, // an empty folder, three records: a row each and the header
+        {2, 3, 4}, {4, 3, 4}, {9, 3, 9}, // enough rows already: nothing changes
+        {1, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListingRowsBeforePaste(c.gridRows, c.records), c.rows)
+            << c.gridRows << " rows, " << c.records << " records";
 }

@@ -11,6 +11,7 @@
 #include "support/TreeSnapshot.h"
 #include "util/UnitInput.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -425,6 +426,37 @@ TEST(FileClipboard, ExtractionsComeBeforeTheCopiesOfOnePaste) {
     EXPECT_EQ(testing_support::ReadWholeFile(temp.path() + "out/x.txt"), "archive");
     EXPECT_EQ(Names(temp.path() + "out/"), (std::set<std::string>{"keep.txt", "x.txt"}));
     EXPECT_EQ(testing_support::ReadWholeFile(copied), "file");
+    form->close();
+}
+
+TEST(FileClipboard, PasteButtonFirstGivesTheListARowPerRecord) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        temp.Write(std::string("src/") + name, name);
+    temp.Write("dest/a.txt", "older");
+    auto form = ShownProgram({"tessaro", "-ext2open", temp.path() + "src/"});
+    ASSERT_TRUE(form);
+    MarkOnly(*form, {"a.txt", "b.txt", "c.txt"});
+    Trigger(*form, "po_copy");
+    form->browserView->BrowsePath(temp.path() + "dest/");
+    ASSERT_EQ(form->browserView->Grid().RowCount(), 2u);
+
+    // The question about the file already there comes while the copy runs.
+    size_t rowsDuringPaste = 0;
+    ModalScript script({[&](QWidget* modal) {
+        rowsDuringPaste = form->browserView->Grid().RowCount();
+        Press("bno")(modal);
+    }});
+    auto* paste = form->designed.Get<QAbstractButton>("ButtonPaste");
+    ASSERT_NE(paste, nullptr);
+    paste->setEnabled(true);
+    paste->click();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(rowsDuringPaste, 4u) << "three records: three rows and the header";
+    EXPECT_EQ(Names(temp.path() + "dest/"), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(form->browserView->Grid().RowCount(), 4u);
+    EXPECT_NE(RowOf(*form, "b.txt"), 0u);
     form->close();
 }
 
