@@ -205,7 +205,7 @@ std::vector<std::string> MarkedPaths(TFormKivch& form) {
 }
 
 // The marked rows of the list shown, as the path words of a kiv command.
-std::string MarkedRowsForEngine(TFormKivch& form) {
+std::string MarkedRowsOfShownList(TFormKivch& form) {
     DeletionContext context = MakeDeletionContext(form);
     return MarkedRowsForEngine(form, context, ShownList(form));
 }
@@ -356,9 +356,9 @@ void ConnectLocationItems(TFormKivch& form) {
 
 void ConnectToolItems(TFormKivch& form) {
     OnItem(form, "layoutmotw",
-           [&form] { CheckMarkOfTheWebOf(form, "", MarkedRowsForEngine(form)); });
+           [&form] { CheckMarkOfTheWebOf(form, "", MarkedRowsOfShownList(form)); });
     OnItem(form, "layoutmotwfull",
-           [&form] { CheckMarkOfTheWebOf(form, "full", MarkedRowsForEngine(form)); });
+           [&form] { CheckMarkOfTheWebOf(form, "full", MarkedRowsOfShownList(form)); });
     // The hash tools of the list are wired with the browser's in the checksum commands.
     OnItem(form, "MenuItemToolhexp", [&form] { PreviewTaskListItem(form, "HEXPREVIEW"); });
     OnItem(form, "MenuItemTooltextp", [&form] { PreviewTaskListItem(form, "TEXTPREVIEW"); });
