@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -48,8 +49,11 @@ void SetConvertBoxes(TFormKivch& form, bool convert) {
 } // namespace
 
 void AddMarkedToAddList(TFormKivch& form) {
-    QApplication::processEvents();
     AppState& state = form.state;
+    // The window stays live while many rows are added and counted; scripted steps wait for the
+    // end.
+    const bool wasRunning = std::exchange(state.ListToolRunning, true);
+    QApplication::processEvents();
     JobList& list = state.jobLists.add;
     const listing::ListingGrid& grid = BrowserGrid(form);
     std::vector<std::string> marked;
@@ -93,6 +97,7 @@ void AddMarkedToAddList(TFormKivch& form) {
     for (const JobListRow& row : list.Rows())
         folders = folders || (row.isFolder && !row.counted);
     if (state.settings.EnumerateInputFolders == 1 && folders) RefreshTaskList(form, "enum");
+    state.ListToolRunning = wasRunning;
     ShowRefusedNames(form, report);
 }
 

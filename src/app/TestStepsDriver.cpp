@@ -130,14 +130,21 @@ void TestStepsDriver::RunNext() {
         });
     } else if (step.word == "close") {
         QWidget* main = TestMainWindow();
-        // As for a user: the window cannot be closed while a task it started still runs.
+        // As for a user: the window cannot be closed while a task it started still runs, nor
+        // while an archive job prepares or ends its runs. The step waits for the end however long
+        // the tool takes; a task window kept open for the user, or a question, lets it act.
         auto* form = qobject_cast<TFormKivch*>(main);
-        if (form && form->windows.FormGwrap && form->windows.FormGwrap->isVisible() &&
-            form->windows.FormGwrap->TaskRunning)
-            plan = StepPlan{State::NotYet, {}, "a task is running"};
-        else
-            plan =
-                main ? Ready([main] { main->close(); }) : StepPlan{State::NotYet, {}, "no window"};
+        const TFormGwrap* task = form ? form->windows.FormGwrap : nullptr;
+        const bool busy =
+            form && !QApplication::activeModalWidget() &&
+            ((task && task->isVisible() && task->TaskRunning) ||
+             (form->state.pages.ArchiveTaskRunning && !(task && task->WaitingForUser)));
+        if (busy) {
+            waiting_.invalidate();
+            QTimer::singleShot(kRetryMs, this, [this] { RunNext(); });
+            return;
+        }
+        plan = main ? Ready([main] { main->close(); }) : StepPlan{State::NotYet, {}, "no window"};
     } else {
         plan = Invalid("unknown step");
     }

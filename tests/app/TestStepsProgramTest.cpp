@@ -165,3 +165,29 @@ TEST(TestStepsProgram, ClickRunsTheActionAndDumpsAppendWithEscapedTexts) {
         if (line.rfind("Edit2\t", 0) == 0) search = line;
     EXPECT_EQ(Split(search, '\t').at(8), "a\\tb\\\\c;d");
 }
+
+// Marked rows go to the job list while the window stays live: the next step sees every row, and
+// "close" right after the archive page's OK waits for the whole job (here through a list file).
+TEST(TestStepsProgram, StepsWaitForTheMarkedRowsAndCloseForTheArchiveJob) {
+    ScratchUser user;
+    const std::string folder = user.root().path() + "many/";
+    const std::string out = user.root().path() + "out/";
+    fs::create_directories(folder);
+    fs::create_directories(out);
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(folder + "f" + std::to_string(100000 + i)) << i;
+    const std::string dump = user.root().path() + "d.txt";
+    auto outcome = RunWithSteps("click po_selectall; click po_addtoarchive; dump " + dump +
+                                    "; set EditAddFilepath=" + out +
+                                    "; set EditAddFilename=many; click ButtonArchiveOK; close",
+                                {"-ext2open", folder});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    int rows = 0;
+    for (const auto& line : Lines(dump))
+        rows += line.rfind("StringGridAdd[", 0) == 0;
+    EXPECT_EQ(rows, kFiles + 1) << "the captions and every marked row";
+    auto listing = platform::RunAndCapture({"7zz", "l", "-ba", out + "many.7z"});
+    ASSERT_EQ(listing.exitCode, 0) << listing.output;
+    EXPECT_EQ(Split(listing.output, '\n').size(), size_t(kFiles) + 1) << "one line per entry";
+}
