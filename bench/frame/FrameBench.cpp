@@ -9,6 +9,7 @@
 // Ends with one line "RESULT frame key=value ...".
 
 #include "../support/BenchUser.h"
+#include "../support/BenchWindow.h"
 #include "app/ArchiveOpening.h"
 #include "app/BrowsingModeWindow.h"
 #include "app/ProgramStart.h"
@@ -37,17 +38,12 @@ double MsSince(Clock::time_point start) {
 }
 
 std::unique_ptr<TFormKivch> ShownWindow() {
-    StartOptions options;
-    options.arguments = {"tessaro"};
-    options.programFolder = std::string(TESSARO_BUILD_DIR) + "/";
-    ProgramSession session = StartProgram(options);
-    if (session.ended || !session.mainWindow) {
+    ProgramSession session = bench_support::StartShownProgram(TESSARO_BUILD_DIR);
+    if (!session.mainWindow) {
         std::fprintf(stderr, "the program ended at its start (%d)\n", session.exitCode);
         std::exit(1);
     }
     session.mainWindow->show();
-    while (!session.mainWindow->state.flags.FirstShowDone)
-        QApplication::processEvents();
     QApplication::processEvents();
     return std::move(session.mainWindow);
 }

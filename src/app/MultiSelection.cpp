@@ -244,22 +244,18 @@ FirstStageRun LaunchRun(const std::vector<std::string>& arguments, const std::st
 } // namespace
 
 bool FileLock::Take(const std::string& path) {
-    Release();
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) return false;
-    while (::flock(fd_, LOCK_EX) != 0)
-        if (errno != EINTR) {
-            Release();
-            return false;
-        }
-    return true;
+    return TakeWaiting(path, LOCK_EX);
 }
 
 bool FileLock::TakeShared(const std::string& path) {
+    return TakeWaiting(path, LOCK_SH);
+}
+
+bool FileLock::TakeWaiting(const std::string& path, int operation) {
     Release();
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return false;
-    while (::flock(fd_, LOCK_SH) != 0)
+    while (::flock(fd_, operation) != 0)
         if (errno != EINTR) {
             Release();
             return false;

@@ -39,6 +39,7 @@ public:
     bool Held() const { return fd_ >= 0; }
 
 private:
+    bool TakeWaiting(const std::string& path, int operation);
     int fd_ = -1;
 };
 
