@@ -5,10 +5,24 @@
 #include "platform/SecureRandom.h"
 #include "util/CommandLineSafety.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 
 void AppendToLog(ProcessOptions& options, const std::string& text) {
     if (options.logFlag == 1) options.commandLog.push_back(MaskPasswordArgs(text));
+}
+
+// With TZ unset, glibc looks at /etc/localtime again for every local time it makes, so a tool
+// listing 20,000 entries spends most of its time in stat calls. Naming the same zone file gives
+// the same times without them. A TZ the user set is left alone.
+void PinLocalTimeZone(platform::ChildProcess& proc) {
+    if (std::getenv("TZ")) return;
+    for (const auto& [name, value] : proc.extraEnvironment)
+        if (name == "TZ") return;
+    if (::access("/etc/localtime", R_OK) != 0) return;
+    proc.extraEnvironment.emplace_back("TZ", ":/etc/localtime");
 }
 
 } // namespace
@@ -24,6 +38,7 @@ int LaunchProcess(platform::ChildProcess& proc, const std::string& cmd, ProcessO
         // An empty executable would make the process fall back to the whole line.
         if (proc.executable.empty()) proc.commandLine.clear();
     }
+    PinLocalTimeZone(proc);
     if (!proc.Start()) return -1;
     AppendToLog(options, cmd);
     return 0;
@@ -68,6 +83,7 @@ std::string PreparedLogText(const platform::ChildProcess& proc) {
 } // namespace
 
 int LaunchPreparedProcess(platform::ChildProcess& proc, ProcessOptions& options) {
+    PinLocalTimeZone(proc);
     if (!proc.Start()) return -1;
     if (options.logFlag == 1) options.commandLog.push_back(PreparedLogText(proc));
     return 0;
@@ -76,12 +92,15 @@ int LaunchPreparedProcess(platform::ChildProcess& proc, ProcessOptions& options)
 std::string MakeRandomToken() {
     uint64_t value = platform::SecureRandomBelow(68719000000ULL);
     unsigned char bytes[8];
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
     std::string token;
     BytesToBase64(token, bytes, 8);
     for (char& c : token) {
-        if (c == '+') c = '-';
-        else if (c == '/') c = '_';
+        if (c == '+')
+            c = '-';
+        else if (c == '/')
+            c = '_';
     }
     return token.substr(0, 6);
 }

@@ -2,11 +2,13 @@
 
 #include "support/TempFolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,4 +129,26 @@ TEST(MakeRandomToken, SixFileNameSafeCharacters) {
         seen.insert(token);
     }
     EXPECT_GT(seen.size(), 190u);
+}
+
+TEST(LaunchProcess, ToolsGetTheZoneFileUnlessTheUserSetTz) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedValue = saved ? saved : "";
+    const auto tzOfChild = [] {
+        ProcessOptions options;
+        platform::ChildProcess process;
+        EXPECT_EQ(LaunchProcess(process, "printenv TZ", options), 0);
+        std::string output;
+        process.WaitForExit(&output);
+        return output;
+    };
+    ::unsetenv("TZ");
+    const bool zoneFile = ::access("/etc/localtime", R_OK) == 0;
+    EXPECT_EQ(tzOfChild(), zoneFile ? ":/etc/localtime\n" : "");
+    ::setenv("TZ", "UTC0", 1);
+    EXPECT_EQ(tzOfChild(), "UTC0\n");
+    if (saved)
+        ::setenv("TZ", savedValue.c_str(), 1);
+    else
+        ::unsetenv("TZ");
 }
