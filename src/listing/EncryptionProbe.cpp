@@ -84,26 +84,22 @@ ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& 
     if (!stdinPayload.empty()) child.WriteInput(stdinPayload);
     child.CloseInput();
 
-    LineSplitter splitter;
-    const auto take = [&](std::string_view line) { outcome.lines.emplace_back(line); };
-    std::string chunk;
+    // Kept as one text and cut into lines once at the end: a listing of many entries gives
+    // hundreds of thousands of lines, too many to copy one by one as they arrive.
     std::string errors;
-    uint64_t read = 0;
     for (;;) {
         if (hooks.stopRequested && hooks.stopRequested()) {
             child.Terminate(kStopGraceMs);
             outcome.stopped = true;
             break;
         }
-        if (cap != 0 && read > cap) {
+        if (cap != 0 && outcome.output.size() > cap) {
             child.Terminate(kStopGraceMs);
             outcome.capped = true;
             break;
         }
         const bool ready = child.WaitForOutput(kPollMs);
-        chunk.clear();
-        read += child.ReadAvailable(chunk);
-        splitter.Feed(chunk, take);
+        child.ReadAvailable(outcome.output);
         errors.clear();
         child.ReadAvailableErrors(errors); // read only so that the pipe never fills
         if (hooks.processEvents) hooks.processEvents();
@@ -113,19 +109,20 @@ ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& 
         }
     }
     if (!outcome.stopped && !outcome.capped) {
-        chunk.clear();
         errors.clear();
-        child.WaitForExit(&chunk, &errors);
-        splitter.Feed(chunk, take);
+        child.WaitForExit(&outcome.output, &errors);
     }
-    splitter.Finish(take);
     outcome.exitCode = child.ExitCode();
     return outcome;
 }
 
+std::vector<std::string_view> ProbeOutcome::Lines() const {
+    return SplitLineViews(output);
+}
+
 bool JudgeProbeListing(const std::string& backendKey, const std::string& archive,
                        const ProbeOutcome& outcome, const std::string& toolLabel) {
-    const std::vector<std::string>& lines = outcome.lines;
+    const std::vector<std::string_view> lines = outcome.Lines();
     if (outcome.exitCode != 0 || lines.empty())
         return IsHeaderEncryptionFormat(archive); // a failing zip or kiv listing is no sign
     if (backendKey == "UN7Z") {
@@ -135,16 +132,16 @@ bool JudgeProbeListing(const std::string& backendKey, const std::string& archive
         if (found != 1) return true;
         const size_t first = state.headerLineCount >= 2 ? size_t(state.headerLineCount - 2) : 0;
         for (size_t i = first; i + 1 < lines.size(); ++i) {
-            const std::string& line = lines[i];
+            const std::string_view line = lines[i];
             const std::string_view key = SplitKeyEquals(line);
             if (key == "Encrypted" && !line.empty() && line.back() == '+') return true;
-            if (key == "Method" && line.find("AES") != std::string::npos) return true;
+            if (key == "Method" && line.find("AES") != std::string_view::npos) return true;
         }
         return false;
     }
     if (backendKey == "UNARC") {
         for (size_t i = 1; i < lines.size(); ++i)
-            if (lines[i].find('*') != std::string::npos) return true;
+            if (lines[i].find('*') != std::string_view::npos) return true;
     }
     return false;
 }

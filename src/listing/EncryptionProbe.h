@@ -26,9 +26,12 @@ struct ProbeHooks {
 
 struct ProbeOutcome {
     int exitCode = 127;
-    std::vector<std::string> lines; // standard output, one line a line (LF or CR LF)
-    bool capped = false;            // the output cap ended the tool
-    bool stopped = false;           // the user's stop ended it
+    std::string output;   // standard output as it came
+    bool capped = false;  // the output cap ended the tool
+    bool stopped = false; // the user's stop ended it
+
+    // The output one line a line (LF or CR LF), as views into it.
+    std::vector<std::string_view> Lines() const;
 };
 
 // Runs a checked command with its standard output kept in memory (at most cap bytes, 0 no cap)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace listing {
 
@@ -41,5 +42,20 @@ private:
     }
     std::string partial_;
 };
+
+// The lines of a whole text by the same rules, as views into it.
+inline std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const void* found = std::memchr(text.data(), '\n', text.size());
+        const size_t length =
+            found ? size_t(static_cast<const char*>(found) - text.data()) : text.size();
+        std::string_view line = text.substr(0, length);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        text.remove_prefix(found ? length + 1 : length);
+    }
+    return lines;
+}
 
 } // namespace listing

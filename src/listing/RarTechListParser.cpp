@@ -31,7 +31,7 @@ std::string_view SplitKeyColon(std::string_view line, size_t& position) {
                                                                  : line.substr(0, colon));
 }
 
-int FindRarHeaderEnd(const std::vector<std::string>& lines, ListingState& state) {
+int FindRarHeaderEnd(const std::vector<std::string_view>& lines, ListingState& state) {
     size_t i = 0;
     do {
         bool details = i < lines.size() && lines[i].starts_with(kDetailsMark);

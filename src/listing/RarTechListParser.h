@@ -18,7 +18,7 @@ std::string_view SplitKeyColon(std::string_view line, size_t& position);
 
 // Finds the line that begins with "Details: RAR 5": 1 and the header line count (its index + 2),
 // or -1.
-int FindRarHeaderEnd(const std::vector<std::string>& lines, ListingState& state);
+int FindRarHeaderEnd(const std::vector<std::string_view>& lines, ListingState& state);
 
 // The technical listing of the unrar tool ("lt"): after the "Details: RAR 5" line, one record of
 // "key: value" lines per item, records separated by empty lines.

@@ -49,7 +49,7 @@ std::string_view SplitKeyEquals(std::string_view line) {
     return equals == std::string_view::npos ? kNewRecord : line.substr(0, equals);
 }
 
-int FindSltHeaderEnd(const std::vector<std::string>& lines, ListingState& state) {
+int FindSltHeaderEnd(const std::vector<std::string_view>& lines, ListingState& state) {
     size_t i = 0;
     do {
         bool separator = i < lines.size() && lines[i] == kSevenZipRecordSeparator;

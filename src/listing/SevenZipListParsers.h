@@ -23,7 +23,7 @@ inline constexpr std::string_view kSevenZipRecordSeparator = "----------";
 std::string_view SplitKeyEquals(std::string_view line);
 
 // Finds the separator of a technical listing: 1 and the header line count (its index + 2), or -1.
-int FindSltHeaderEnd(const std::vector<std::string>& lines, ListingState& state);
+int FindSltHeaderEnd(const std::vector<std::string_view>& lines, ListingState& state);
 
 // The "WARNINGS:" and "ERRORS:" blocks of an archive header: the title line and the line after
 // it reach the listing state, and the window is told to show them.

@@ -163,7 +163,7 @@ TEST_F(ArchiveChecksTest, ProbeSurvivesAToolFloodingItsErrors) {
     listing::ProbeOutcome outcome =
         listing::RunProbeListing("\"" + script + "\"", "x\n", 0, form->state.processOptions, {});
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.lines, std::vector<std::string>{"listed"});
+    EXPECT_EQ(outcome.Lines(), std::vector<std::string_view>{"listed"});
 }
 
 TEST_F(ArchiveChecksTest, BatchTestWritesResults) {

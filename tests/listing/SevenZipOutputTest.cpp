@@ -151,7 +151,7 @@ TEST(SevenZipTechOutput, EmptyAndPathlessOutputs) {
     EXPECT_EQ(tables.StringGridList.Cell(1, column::kPath), "");
     EXPECT_EQ(state.summaryText, "0 dir(s), 0 file(s), 0 B > 0 B");
 
-    std::vector<std::string> lines = {"a", "----------", "Path = x"};
+    std::vector<std::string_view> lines = {"a", "----------", "Path = x"};
     EXPECT_EQ(FindSltHeaderEnd(lines, state), 1);
     EXPECT_EQ(state.headerLineCount, 3);
     EXPECT_EQ(FindSltHeaderEnd({"a", "----------"}, state), -1);
@@ -159,4 +159,24 @@ TEST(SevenZipTechOutput, EmptyAndPathlessOutputs) {
     EXPECT_EQ(state.headerLineCount, 3);
     EXPECT_EQ(SplitKeyEquals("Packed Size = 5"), "Packed Size");
     EXPECT_EQ(SplitKeyEquals("Size=5"), "new_record");
+}
+
+// The whole-text split must cut lines exactly as the streaming splitter does, fed in any pieces.
+TEST(LineSplitting, WholeTextAndStreamAgree) {
+    const std::vector<std::pair<std::string, std::vector<std::string_view>>> cases = {
+        {"", {}},           {"a", {"a"}},
+        {"a\n", {"a"}},     {"a\r\nb", {"a", "b"}},
+        {"\n\n", {"", ""}}, {"a\rb\n\r\n", {"a\rb", ""}},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(SplitLineViews(text), expected) << text;
+        std::vector<std::string> streamed;
+        LineSplitter splitter;
+        const auto take = [&](std::string_view line) { streamed.emplace_back(line); };
+        for (char c : text)
+            splitter.Feed(std::string_view(&c, 1), take);
+        splitter.Finish(take);
+        EXPECT_EQ(std::vector<std::string_view>(streamed.begin(), streamed.end()), expected)
+            << text;
+    }
 }
