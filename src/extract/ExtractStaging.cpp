@@ -3,13 +3,17 @@
 #include "platform/FileSystem.h"
 #include "util/FolderDeletion.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -64,25 +68,90 @@ struct StagedTree {
     std::map<std::pair<dev_t, ino_t>, nlink_t> linkCounts;
 };
 
-void Collect(int folderFd, const std::string& prefix, StagedTree& tree) {
-    for (const std::string& name : NamesIn(folderFd)) {
+// Opens a folder below baseFd one component at a time, never through a link.
+ScopedFd OpenFolderBelow(int baseFd, const std::string& relative) {
+    ScopedFd current(::dup(baseFd));
+    size_t start = 0;
+    while (current.valid() && start < relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        const std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        current = ScopedFd(::openat(current.get(), part.c_str(), kFolderFlags));
+    }
+    return current;
+}
+
+// Reads one folder of the tree: its links and hard-linked files go to `tree`, its subfolders
+// (relative paths with a trailing "/") to `folders`.
+void CollectFolder(int topFd, const std::string& prefix, StagedTree& tree,
+                   std::vector<std::string>& folders) {
+    ScopedFd folder = OpenFolderBelow(topFd, prefix);
+    if (!folder.valid()) return;
+    for (const std::string& name : NamesIn(folder.get())) {
         struct stat info {};
-        if (!LstatAt(folderFd, name, info)) continue;
+        if (!LstatAt(folder.get(), name, info)) continue;
         std::string relative = prefix + name;
         if (S_ISLNK(info.st_mode)) {
             std::string target(static_cast<size_t>(info.st_size) + 1, '\0');
-            ssize_t length = ::readlinkat(folderFd, name.c_str(), target.data(), target.size());
+            ssize_t length = ::readlinkat(folder.get(), name.c_str(), target.data(), target.size());
             target.resize(length < 0 ? 0 : static_cast<size_t>(length));
             tree.links.emplace_back(relative, target);
         } else if (S_ISDIR(info.st_mode)) {
-            ScopedFd child(::openat(folderFd, name.c_str(), kFolderFlags));
-            if (child.valid()) Collect(child.get(), relative + "/", tree);
+            folders.push_back(relative + "/");
         } else if (info.st_nlink > 1) {
             auto key = std::make_pair(info.st_dev, info.st_ino);
             tree.linkedFiles[key].push_back(relative);
             tree.linkCounts[key] = info.st_nlink;
         }
     }
+}
+
+// Walks the whole tree with a few threads: right after a large extraction the walk is one stat
+// per file, and the folders are read side by side. Only a handful of folders are open at once.
+void Collect(int topFd, StagedTree& tree) {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> pending{""};
+    int reading = 0;
+    const auto work = [&] {
+        StagedTree found;
+        std::vector<std::string> folders;
+        std::unique_lock guard(lock);
+        for (;;) {
+            changed.wait(guard, [&] { return !pending.empty() || reading == 0; });
+            if (pending.empty()) break;
+            const std::string prefix = std::move(pending.back());
+            pending.pop_back();
+            ++reading;
+            guard.unlock();
+            folders.clear();
+            CollectFolder(topFd, prefix, found, folders);
+            guard.lock();
+            for (std::string& folder : folders)
+                pending.push_back(std::move(folder));
+            --reading;
+            changed.notify_all();
+        }
+        tree.links.insert(tree.links.end(), found.links.begin(), found.links.end());
+        for (auto& [key, paths] : found.linkedFiles) {
+            auto& all = tree.linkedFiles[key];
+            all.insert(all.end(), paths.begin(), paths.end());
+            tree.linkCounts[key] = found.linkCounts[key];
+        }
+    };
+    const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    // The same order whatever thread read what.
+    std::sort(tree.links.begin(), tree.links.end());
+    for (auto& [key, paths] : tree.linkedFiles)
+        std::sort(paths.begin(), paths.end());
 }
 
 // A relative link target stays inside the top when ".." never climbs above it and no folder on
@@ -282,7 +351,7 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
     ScopedFd topFd = OpenFolderNoFollow(top);
     if (!topFd.valid()) return removed;
     StagedTree tree;
-    Collect(topFd.get(), "", tree);
+    Collect(topFd.get(), tree);
     for (const auto& [relative, target] : tree.links) {
         if (LinkStaysInside(top, relative, target)) continue;
         if (::unlinkat(topFd.get(), relative.c_str(), 0) == 0) removed.push_back(relative);
