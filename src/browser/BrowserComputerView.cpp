@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -179,9 +180,13 @@ void BrowserView::RefreshDrives() {
     for (size_t k = 0; k < drives.size(); ++k)
         view.DriveKinds[k] = drives[k].kind;
 
+    // One pass over the window's items instead of a search of the whole window per item.
+    QHash<QString, QAction*> items;
+    for (QAction* item : window_->findChildren<QAction*>())
+        items.insert(item->objectName(), item);
     for (size_t k = 1; k <= browser::kDriveMenuCount; ++k) {
         const QString number = QString::number(k);
-        auto* source = window_->findChild<QAction*>("pmjd" + number);
+        QAction* source = items.value("pmjd" + number);
         if (!source) continue;
         if (k <= drives.size()) {
             source->setText(Q(drives[k - 1].caption));
@@ -193,7 +198,7 @@ void BrowserView::RefreshDrives() {
             source->setVisible(false);
         }
         for (const char* prefix : {"pojdn", "pajdn", "mextto"})
-            CopyDriveMenuItem(source, window_->findChild<QAction*>(prefix + number));
+            CopyDriveMenuItem(source, items.value(prefix + number));
     }
 }
 
