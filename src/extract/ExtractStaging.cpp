@@ -43,21 +43,6 @@ std::vector<std::string> NamesIn(int folderFd) {
     return names;
 }
 
-// Opens a folder from the root one component at a time, never through a link.
-ScopedFd OpenFolderNoFollow(const std::string& path) {
-    ScopedFd current(::open("/", kFolderFlags));
-    size_t start = 0;
-    while (current.valid() && start < path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        current = ScopedFd(::openat(current.get(), part.c_str(), kFolderFlags));
-    }
-    return current;
-}
-
 bool LstatAt(int folderFd, const std::string& name, struct stat& info) {
     return ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
@@ -77,10 +62,15 @@ ScopedFd OpenFolderBelow(int baseFd, const std::string& relative) {
         if (end == std::string::npos) end = relative.size();
         const std::string part = relative.substr(start, end - start);
         start = end + 1;
-        if (part.empty()) continue;
+        if (part.empty() || part == ".") continue;
         current = ScopedFd(::openat(current.get(), part.c_str(), kFolderFlags));
     }
     return current;
+}
+
+ScopedFd OpenFolderNoFollow(const std::string& path) {
+    const ScopedFd root(::open("/", kFolderFlags));
+    return root.valid() ? OpenFolderBelow(root.get(), path) : ScopedFd();
 }
 
 // Reads one folder of the tree: its links and hard-linked files go to `tree`, its subfolders
