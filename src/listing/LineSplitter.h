@@ -7,6 +7,12 @@
 
 namespace listing {
 
+// A line without the CR of a CR LF end.
+inline std::string_view WithoutCr(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
 // Cuts a byte stream into lines as it arrives: LF and CR LF end a line, and a last line without
 // an end counts once Finish is called. Lines are handed over without their ends.
 class LineSplitter {
@@ -36,10 +42,6 @@ public:
     }
 
 private:
-    static std::string_view WithoutCr(std::string_view line) {
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return line;
-    }
     std::string partial_;
 };
 
@@ -50,9 +52,7 @@ inline std::vector<std::string_view> SplitLineViews(std::string_view text) {
         const void* found = std::memchr(text.data(), '\n', text.size());
         const size_t length =
             found ? size_t(static_cast<const char*>(found) - text.data()) : text.size();
-        std::string_view line = text.substr(0, length);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
+        lines.push_back(WithoutCr(text.substr(0, length)));
         text.remove_prefix(found ? length + 1 : length);
     }
     return lines;
