@@ -3,13 +3,15 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test bench clean
 
 deps:
 	./scripts/install-deps.sh
 
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
 build: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE) -DTESSARO_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -17,6 +19,13 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Builds the benchmarks under bench/ and runs each one; they print their figures.
+bench: deps
+	./scripts/install-deps.sh --bench
+	$(CONFIGURE) -DTESSARO_BUILD_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	for program in $(BUILD_DIR)/bench/*/bench_*; do echo "== $$program"; "$$program" || exit 1; done
 
 clean:
 	rm -rf $(BUILD_DIR)

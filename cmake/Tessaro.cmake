@@ -21,7 +21,14 @@ function(tessaro_test_folder name)
     TESSARO_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TESSARO_BUILD_DIR="${PROJECT_BINARY_DIR}")
   add_dependencies(${name} tessaro_res_tree)
+  # Test files carry no debug information and compile a few at a time as one unit: the test build
+  # is most of the build's time. Each test file keeps its names in a namespace of its own, so the
+  # files of a batch do not clash; a fixture in an anonymous namespace is still file-local.
+  target_compile_options(${name} PRIVATE -g0 -Wno-subobject-linkage)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    DISCOVERY_TIMEOUT 60
+    # A hang fails its test instead of holding the run: generous, never retried.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -39,6 +39,17 @@ QWidget* ActiveTestWindow() {
     return TestMainWindow();
 }
 
+// "waitfor NAME" or "waitfor NAME=TEXT": ready once the dump shows it.
+StepPlan PlanWaitFor(const std::string& argument) {
+    if (argument.empty()) return Invalid("nothing to wait for");
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const std::string text = equals == std::string::npos ? "" : argument.substr(equals + 1);
+    if (DumpShows(ComposeTestDump(), name, equals == std::string::npos ? nullptr : &text))
+        return Ready([] {});
+    return {State::NotYet, {}, "not shown yet: " + argument};
+}
+
 } // namespace
 
 TestStepsDriver::TestStepsDriver(std::vector<TestStep> steps, std::function<void(int)> onFailure)
@@ -78,6 +89,7 @@ void TestStepsDriver::RunNext() {
         return;
     }
     int delayMs = 0;
+    int patienceMs = kPatienceMs;
     StepPlan plan;
     if (during && !running) {
         plan = StepPlan{State::NotYet, {}, "no folder scan or list run under way"};
@@ -117,6 +129,9 @@ void TestStepsDriver::RunNext() {
         auto ms = ParseWholeNumber(step.argument);
         plan = ms && *ms >= 0 && *ms <= 0x7fffffff ? Ready([] {}) : Invalid("not milliseconds");
         if (ms) delayMs = static_cast<int>(*ms);
+    } else if (step.word == "waitfor") {
+        plan = PlanWaitFor(step.argument);
+        patienceMs = kWaitForMs;
     } else if (step.word == "dump") {
         plan = step.argument.empty() ? Invalid("no file") : Ready([this, step] {
             if (!AppendTestDump(step.argument)) Fail(step, "the file cannot be written");
@@ -152,7 +167,7 @@ void TestStepsDriver::RunNext() {
     if (plan.state == State::Invalid) return Fail(step, plan.reason);
     if (plan.state == State::NotYet) {
         if (!waiting_.isValid()) waiting_.start();
-        if (waiting_.elapsed() >= kPatienceMs) return Fail(step, plan.reason);
+        if (waiting_.elapsed() >= patienceMs) return Fail(step, plan.reason);
         QTimer::singleShot(kRetryMs, this, [this] { RunNext(); });
         return;
     }

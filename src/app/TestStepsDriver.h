@@ -15,6 +15,8 @@ class TestStepsDriver : public QObject {
 public:
     static constexpr int kRetryMs = 50;
     static constexpr int kPatienceMs = 5000;
+    // How long a "waitfor" step waits for what it names: generous, for a loaded machine.
+    static constexpr int kWaitForMs = 120000;
     static constexpr int kFailureExitCode = 3;
 
     // onFailure ends the program; the default writes nothing more and exits at once.

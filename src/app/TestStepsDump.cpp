@@ -28,6 +28,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -222,4 +223,32 @@ bool AppendTestDump(const std::string& file) {
     if (!out) return false;
     const bool written = std::fwrite(dump.data(), 1, dump.size(), out) == dump.size();
     return std::fclose(out) == 0 && written;
+}
+
+bool DumpShows(const std::string& dump, const std::string& name, const std::string* text) {
+    const bool item = !name.empty() && name.back() == ']';
+    const std::string prefix = scripted_run::OneLineText(name) + '\t';
+    for (size_t start = 0; start < dump.size();) {
+        size_t end = dump.find('\n', start);
+        if (end == std::string::npos) end = dump.size();
+        const std::string_view line(dump.data() + start, end - start);
+        start = end + 1;
+        if (!line.starts_with(prefix)) continue;
+        std::vector<std::string_view> fields;
+        for (size_t at = prefix.size();;) {
+            const size_t tab = line.find('\t', at);
+            fields.push_back(line.substr(at, tab == std::string_view::npos ? line.npos : tab - at));
+            if (tab == std::string_view::npos) break;
+            at = tab + 1;
+        }
+        if (item) {
+            const std::string_view cells = line.substr(prefix.size());
+            if (!text || cells.find(*text) != std::string_view::npos) return true;
+            continue;
+        }
+        // visible, enabled, checked, x, y, width, height, text, tooltip, hidden
+        if (fields.size() < 8 || fields[0] != "1") continue;
+        if (!text || fields[7].find(*text) != std::string_view::npos) return true;
+    }
+    return false;
 }

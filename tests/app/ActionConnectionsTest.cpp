@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace action_connections_tests {
+
 using namespace app_test;
 
 namespace {
@@ -38,3 +40,5 @@ TEST(ActionConnections, EveryMenuCommandIsConnectedOnce) {
     EXPECT_EQ(twice, "");
     form->close();
 }
+
+} // namespace action_connections_tests

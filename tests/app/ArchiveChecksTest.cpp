@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace archive_checks_tests {
+
 namespace {
 
 const std::string kSevenZip = TESSARO_BUILD_DIR "/res/bin/7z/7z";
@@ -318,3 +320,5 @@ TEST_F(ArchiveChecksTest, TaskWindowSettingsComeFromTheProgram) {
 }
 
 } // namespace
+
+} // namespace archive_checks_tests

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace archive_comment_window_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -190,3 +192,5 @@ TEST(ArchiveCommentProgram, MenuCommandSavesTheCommentOfTheOpenArchive) {
 }
 
 } // namespace
+
+} // namespace archive_comment_window_tests

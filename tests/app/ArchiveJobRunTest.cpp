@@ -17,6 +17,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace archive_job_run_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,3 +114,5 @@ TEST_F(ArchiveJobRunTest, SeparateArchivesWithAFailedItemDeleteNothing) {
 }
 
 } // namespace
+
+} // namespace archive_job_run_tests

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace archive_opening_tests {
+
 using namespace app_test;
 
 namespace {
@@ -122,3 +124,5 @@ TEST_F(ArchiveOpeningTest, FlatViewMenuAndOpenAsArchive) {
     EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home + "data.qqq");
     EXPECT_EQ(ListNames(), std::vector<std::string>{"a"});
 }
+
+} // namespace archive_opening_tests

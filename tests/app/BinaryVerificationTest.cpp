@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace binary_verification_tests {
+
 namespace {
 
 // What sha256sum | tr a-f A-F gives for the file.
@@ -82,3 +84,5 @@ TEST(BinaryVerification, MessageNamesTheCountAndEitherTheMatchOrTheReport) {
     EXPECT_EQ(bad.message, "2 binaries tested.\r\n\r\n" + texts.someDiffer + "\r\n\r\n" + b +
                                " SHA256=" + Sha256sum(b) + "\r\n\r\n");
 }
+
+} // namespace binary_verification_tests

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bookmarks_program_tests {
+
 using namespace app_test;
 
 namespace {
@@ -55,3 +57,5 @@ TEST(BookmarksProgram, RemoveAllAsksFirstThenLeavesNoBookmark) {
     // The file's line for "no bookmark": the next start writes no defaults in its place.
     EXPECT_EQ(ReadText(file), kBom + " \n");
 }
+
+} // namespace bookmarks_program_tests

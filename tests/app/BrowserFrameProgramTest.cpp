@@ -9,6 +9,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace browser_frame_program_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -135,3 +137,5 @@ TEST(BrowserFrameProgram, CompactFileToolbarShowsItsButtonsInTheAddressBar) {
 }
 
 } // namespace
+
+} // namespace browser_frame_program_tests

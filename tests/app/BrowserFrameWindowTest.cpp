@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace browser_frame_window_tests {
+
 using namespace app_test;
 
 namespace {
@@ -278,3 +280,5 @@ TEST_F(BrowserFrameWindowTest, HintsShowOnlyWhileTheSettingIsOn) {
 }
 
 } // namespace
+
+} // namespace browser_frame_window_tests

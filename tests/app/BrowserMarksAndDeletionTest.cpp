@@ -21,6 +21,8 @@
 #include <set>
 #include <sstream>
 
+namespace browser_marks_and_deletion_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 namespace col = listing::column;
@@ -263,3 +265,5 @@ TEST(BrowserDeletion, MarkedEntriesOfAnOpen7zArchive) {
     EXPECT_EQ(ArchiveEntries(archive), (std::set<std::string>{"two.txt", "four.txt"}));
     form->close();
 }
+
+} // namespace browser_marks_and_deletion_tests

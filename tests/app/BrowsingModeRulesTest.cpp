@@ -282,6 +282,8 @@ TEST(ToolbarRules, TitleTabPaint) {
 
 #include "app/MenuCopyRules.h"
 
+namespace browsing_mode_rules_tests {
+
 namespace {
 
 TEST(MenuCopyRules, PageAndNameRules) {
@@ -322,3 +324,5 @@ TEST(MenuCopyRules, QuickExtractEntries) {
 }
 
 } // namespace
+
+} // namespace browsing_mode_rules_tests

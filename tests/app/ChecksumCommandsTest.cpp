@@ -26,6 +26,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace checksum_commands_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 namespace col = listing::column;
@@ -385,3 +387,5 @@ TEST(ListChecksums, FromOutsideWithTheTestSteps) {
     for (const char* name : {"b2", "c", "d"})
         EXPECT_NE(rows[name].at(3), "D") << name;
 }
+
+} // namespace checksum_commands_tests

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+namespace command_line_switches_tests {
+
 namespace {
 
 struct ExtractionRow {
@@ -246,3 +248,5 @@ TEST(ListOrTestCommands, InstanceCommandsAreQuotedAndGuarded) {
 }
 
 } // namespace
+
+} // namespace command_line_switches_tests

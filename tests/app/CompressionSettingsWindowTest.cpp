@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace compression_settings_window_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -373,3 +375,5 @@ TEST(CompressionSettingsProgram, SaveAndLoadFromTheMenuThroughTestSteps) {
 }
 
 } // namespace
+
+} // namespace compression_settings_window_tests

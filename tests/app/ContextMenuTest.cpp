@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
+namespace context_menu_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 namespace col = listing::column;
@@ -388,3 +390,5 @@ TEST(ContextMenuFromOutside, ExtractHereKeyAndTheMenuOfAFolderListing) {
     }
     EXPECT_EQ(DumpLine(text, "po_addsep").at(1), "1");
 }
+
+} // namespace context_menu_tests

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace conversion_program_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,3 +175,5 @@ TEST_F(ConversionProgram, VerboseAsksAtEachStepAndANewPasswordEncrypts) {
 }
 
 } // namespace
+
+} // namespace conversion_program_tests

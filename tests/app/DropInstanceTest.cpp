@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace drop_instance_tests {
+
 namespace {
 
 const std::string kSevenZip = TESSARO_BUILD_DIR "/res/bin/7z/7z";
@@ -146,3 +148,5 @@ TEST_F(DropInstanceTest, RefusedAndFailedTasksLeaveTheMarker) {
 }
 
 } // namespace
+
+} // namespace drop_instance_tests

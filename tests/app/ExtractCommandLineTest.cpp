@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+namespace extract_command_line_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,3 +143,5 @@ TEST_F(ExtractCommandLine, HostileArchivesWriteNothingOutside) {
 }
 
 } // namespace
+
+} // namespace extract_command_line_tests

@@ -28,6 +28,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace extract_entry_points_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 namespace col = listing::column;
@@ -529,3 +531,5 @@ TEST(ExtractionDoors, FromOutside) {
 }
 
 } // namespace
+
+} // namespace extract_entry_points_tests

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace extract_page_job_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,3 +64,5 @@ TEST(ExtractPageJob, OkExtractsTheListThenDeletesTheSourcesAfterTheQuestion) {
 }
 
 } // namespace
+
+} // namespace extract_page_job_tests

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace format_panels_tests {
+
 using namespace app_test;
 
 namespace {
@@ -96,3 +98,5 @@ TEST_F(FormatPanelsTest, StatusHintShowsTheFreeSpaceOfBothDrives) {
 }
 
 } // namespace
+
+} // namespace format_panels_tests

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace format_switches_program_tests {
+
 namespace {
 
 using app_test::DumpLine;
@@ -58,3 +60,5 @@ TEST(FormatSwitchesProgram, EachSwitchSetsUpItsFormat) {
 }
 
 } // namespace
+
+} // namespace format_switches_program_tests

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
+namespace functions_menu_tests {
+
 using namespace app_test;
 
 namespace {
@@ -156,3 +158,5 @@ TEST(FunctionsMenu, PromptRunsTheTypedCaptionOnlyOnTheBrowser) {
     F12Execute(*form);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+} // namespace functions_menu_tests

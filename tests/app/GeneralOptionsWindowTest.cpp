@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace general_options_window_tests {
+
 using namespace app_test;
 
 namespace {
@@ -229,3 +231,5 @@ TEST(GeneralOptionsWindow, TabHeightFollowsTheTitleStyle) {
     UpdateTabHeight(*form);
     EXPECT_EQ(state.sizes.TabHeight, 30);
 }
+
+} // namespace general_options_window_tests

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace image_viewer_program_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -152,3 +154,5 @@ TEST_F(ImageViewerProgram, CropDialogCropsInPlaceOnYes) {
 }
 
 } // namespace
+
+} // namespace image_viewer_program_tests

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace input_field_checks_tests {
+
 using namespace app_test;
 
 namespace {
@@ -185,3 +187,5 @@ TEST(HistoryFolderInsteadOf, SkipsMissingAndPreviewFolders) {
     EXPECT_EQ(HistoryFolderInsteadOf("/x/plain/", history), std::nullopt);
     EXPECT_EQ(HistoryFolderInsteadOf("/x/.qtmp9/", {folder.path() + "missing"}), std::nullopt);
 }
+
+} // namespace input_field_checks_tests

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace interactive_starts_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,3 +83,5 @@ TEST_F(SinglePathStart, ExtractActionsExtractAndKeepTheFolderOptionsOfConf) {
 }
 
 } // namespace
+
+} // namespace interactive_starts_tests

@@ -23,6 +23,8 @@
 #include <set>
 #include <sstream>
 
+namespace keyboard_actions_tests {
+
 using namespace app_test;
 
 namespace {
@@ -247,3 +249,5 @@ TEST(KeyboardActions, DefaultColumnWidthsFollowTheLocationAndAreStored) {
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[3], std::to_string(scaled(240))) << "the name column's width is saved";
 }
+
+} // namespace keyboard_actions_tests

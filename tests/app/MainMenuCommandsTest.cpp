@@ -20,6 +20,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace main_menu_commands_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 using testing_support::ScopedVariable;
@@ -179,3 +181,5 @@ TEST_F(MainMenuCommandsTest, ReduceToTrayWithoutATrayMinimisesAndComesBack) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isMinimized());
 }
+
+} // namespace main_menu_commands_tests

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace main_pages_tests {
+
 using namespace app_test;
 
 namespace {
@@ -282,3 +284,5 @@ TEST_F(MainPagesTest, ReturningFromATaskPageRelistsAnOpenArchiveAtItsFolder) {
     EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home + "data/folder/");
     EXPECT_EQ(main->state.browserView.SearchMode, 0) << "a folder opens afresh";
 }
+
+} // namespace main_pages_tests

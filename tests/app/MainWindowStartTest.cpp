@@ -28,6 +28,8 @@
 #include <set>
 #include <unistd.h>
 
+namespace main_window_start_tests {
+
 using namespace app_test;
 
 namespace {
@@ -304,3 +306,5 @@ TEST(MainWindowStart, LinkTabStyleShowsUnderlinesAndHandsTheStyleOn) {
     EXPECT_EQ(titleBar->palette().color(QPalette::Window),
               ToQColor(main->state.palette.accentShade5, main->state.systemColors));
 }
+
+} // namespace main_window_start_tests

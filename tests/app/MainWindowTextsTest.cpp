@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace main_window_texts_tests {
+
 using namespace app_test;
 
 namespace {
@@ -243,3 +245,5 @@ TEST(MainWindowTexts, ANewLanguageKeepsTheAddressThatTheFieldShows) {
     ApplyTextsMain(*form);
     EXPECT_EQ(address->text(), "<nichts>");
 }
+
+} // namespace main_window_texts_tests

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace multi_selection_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -435,3 +437,5 @@ TEST_F(MultiSelectionProgram, ExtractStartsFillThePageOrExtractAndKeepTheFolderO
 }
 
 } // namespace
+
+} // namespace multi_selection_tests

@@ -14,6 +14,8 @@
 #include <map>
 #include <thread>
 
+namespace one_shot_command_line_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -298,3 +300,5 @@ TEST(PresetStart, ArchivePageWithTheItemsAndNoPresetOutsideItsFolder) {
 }
 
 } // namespace
+
+} // namespace one_shot_command_line_tests

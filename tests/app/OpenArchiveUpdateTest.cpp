@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace open_archive_update_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -253,3 +255,5 @@ TEST_F(OpenArchiveUpdateTest, PresetsUnderTheConvertButtonConvertAndUnderTheAddB
 }
 
 } // namespace
+
+} // namespace open_archive_update_tests

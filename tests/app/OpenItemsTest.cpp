@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace open_items_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 namespace col = listing::column;
@@ -412,3 +414,5 @@ TEST(OpenItemsFromOutside, PreviewWithTheAssociatedApplication) {
     EXPECT_EQ(fs::path(lines[0]).filename(), "only.txt");
     EXPECT_EQ(lines[1], "the archived text");
 }
+
+} // namespace open_items_tests

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace option_search_rules_tests {
+
 namespace {
 
 std::string English(int number) {
@@ -60,3 +62,5 @@ TEST(OptionSearchRules, ANameSharedByGroupsMatchesEachInOrder) {
 }
 
 } // namespace
+
+} // namespace option_search_rules_tests

@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+namespace option_widgets_tests {
+
 using namespace app_test;
 
 namespace {
@@ -174,3 +176,5 @@ TEST_F(OptionWidgetsTest, ExtractCaptionFollowsTheNamingOptions) {
 }
 
 } // namespace
+
+} // namespace option_widgets_tests

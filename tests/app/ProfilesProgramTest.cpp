@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace profiles_program_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -68,3 +70,5 @@ TEST(ProfilesProgram, AProfileThatCannotBeLoadedShowsTheErrorAndChangesNothing) 
     // The program went on after the error (the close step found it) and saved nothing new.
     EXPECT_EQ(testing_support::TreeSnapshot(user.root().path() + "config"), before);
 }
+
+} // namespace profiles_program_tests

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace program_start_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -117,3 +119,5 @@ TEST(ProgramStart, LightMarkerIsLookedForBesideTheResolvedProgramFile) {
     EXPECT_LE(MeanLuminance(QImage(QString::fromStdString(picture))), 128)
         << "the link's folder is not the program's folder";
 }
+
+} // namespace program_start_tests

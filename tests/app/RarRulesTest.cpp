@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace rar_rules_tests {
+
 using testing_support::ScopedVariable;
 using testing_support::TempFolder;
 using testing_support::WriteFakeProgram;
@@ -83,3 +85,5 @@ TEST(RarRules, CaptionsFollowTheDetectionAndTheRarMode) {
         EXPECT_EQ(plain.commentItems, "Comment (RAR read, ZIP, ZIPX)");
     }
 }
+
+} // namespace rar_rules_tests

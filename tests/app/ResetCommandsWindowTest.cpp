@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace reset_commands_window_tests {
+
 using namespace app_test;
 
 namespace {
@@ -53,3 +55,5 @@ TEST(ResetCommandsWindow, ClearingTheHistoryEmptiesTheThreeListsWithoutAsking) {
         EXPECT_EQ(settings.SearchHistory[i], "");
     }
 }
+
+} // namespace reset_commands_window_tests

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace resets_program_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -126,3 +128,5 @@ TEST(ResetsProgram, DeletingTheBookmarksAsksFirstAndRestartsAfterYes) {
             EXPECT_EQ(after, before);
     }
 }
+
+} // namespace resets_program_tests

@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+namespace script_sub_pages_window_tests {
+
 using namespace app_test;
 
 namespace {
@@ -264,3 +266,5 @@ TEST(ScriptSubPagesProgram, AddScheduleWritesTheScriptAndTheCrontabEntry) {
         testing_support::WaitForFileText(root + "config/autostart/tessaro-nightly.desktop");
     EXPECT_NE(autostart.find("Exec=\"" + script + "\""), std::string::npos) << autostart;
 }
+
+} // namespace script_sub_pages_window_tests

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace search_commands_tests {
+
 using namespace app_test;
 
 namespace {
@@ -183,3 +185,5 @@ TEST(SearchFromOutside, ShiftF3ListsTheTreesMatchesAndTheSearchBarChoiceIsSaved)
     EXPECT_EQ(rows, (std::vector<std::string>{"a.txt", "c.txt"}));
     EXPECT_EQ(ConfValue(ReadText(user.ConfFile()), "[show search bar, and position]"), "1");
 }
+
+} // namespace search_commands_tests

@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace secondary_window_texts_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -183,3 +185,5 @@ TEST(SecondaryWindowTexts, LeavingTheSettingsPagesRenewsThePasswordWindowTexts) 
     SetMainPage(*main, "open");
     EXPECT_FALSE(main->windows.FormPW->CheckBoxKeepPW->isChecked());
 }
+
+} // namespace secondary_window_texts_tests

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace session_commands_tests {
+
 using namespace app_test;
 
 namespace {
@@ -107,3 +109,5 @@ TEST(SessionCommands, ClosingPutsBackTheExtractOptionsOfACommandLineRun) {
     EXPECT_EQ(saved.ExtractToNewFolder, 1);
     EXPECT_EQ(saved.RemoveLoneTopFolder, 0);
 }
+
+} // namespace session_commands_tests

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+namespace settings_controls_window_tests {
+
 using namespace app_test;
 
 TEST(SettingsControlsWindow, ARefreshShowsTheSettingsWithoutRunningHandlers) {
@@ -53,3 +55,5 @@ TEST(SettingsControlsWindow, TheLanguageListOffersTheFilesAndIgnoresMissingOnes)
     EXPECT_EQ(form->state.settings.LanguageName, "default.txt");
     EXPECT_FALSE(form->isVisible());
 }
+
+} // namespace settings_controls_window_tests

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+namespace settings_files_program_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -252,3 +254,5 @@ TEST(SettingsFilesProgram, ABookmarkAddedFromTheMenuIsKeptAsEightLines) {
     EXPECT_EQ(block[5], ""); // not opened yet
     EXPECT_EQ(block[7].size(), 19u);
 }
+
+} // namespace settings_files_program_tests

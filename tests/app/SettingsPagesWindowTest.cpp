@@ -31,6 +31,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+namespace settings_pages_window_tests {
+
 using namespace app_test;
 
 namespace {
@@ -577,3 +579,5 @@ TEST(SettingsPagesProgram, ThemeSelectorInstallsACustomThemeAndResetGoesBack) {
 }
 
 } // namespace
+
+} // namespace settings_pages_window_tests

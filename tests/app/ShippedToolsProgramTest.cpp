@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace shipped_tools_program_tests {
+
 using namespace app_test;
 using testing_support::ScopedVariable;
 using testing_support::TempFolder;
@@ -209,3 +211,5 @@ TEST(ShippedToolsProgram, HelpButtonsHandTheProjectPagesToTheOpener) {
     EXPECT_EQ(testing_support::WaitForFileText(record),
               "https://tessaro.org/tessaro-help-faq.html\n");
 }
+
+} // namespace shipped_tools_program_tests

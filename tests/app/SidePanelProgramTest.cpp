@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace side_panel_program_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -140,3 +142,5 @@ TEST(ExtractHereLabel, TheNewFolderCaptionExtractsIntoANewFolderBesideTheArchive
     EXPECT_FALSE(fs::exists(temp / "one.txt"));
     form->close();
 }
+
+} // namespace side_panel_program_tests

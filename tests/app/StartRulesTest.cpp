@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
+namespace start_rules_tests {
+
 TEST(FirstStageSwitches, MatchWholeWordsExactlyAndNameTheirCollector) {
     const struct {
         const char* argument;
@@ -117,3 +119,5 @@ TEST(MainPageRules, ArchivesRelistedOnReturn) {
     for (const char* path : {"/a/b.gz", "/a.7z/folder", "/a/b", "", "/a/b.7z.001"})
         EXPECT_FALSE(ReopensAsArchive(path)) << path;
 }
+
+} // namespace start_rules_tests

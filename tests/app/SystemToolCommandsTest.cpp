@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+namespace system_tool_commands_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 using testing_support::ScopedVariable;
@@ -242,3 +244,5 @@ TEST(SystemToolCommands, RunDialogRefusesAControlCharacter) {
     EXPECT_FALSE(fs::exists(record));
     form->close();
 }
+
+} // namespace system_tool_commands_tests

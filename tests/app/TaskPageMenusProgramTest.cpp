@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+namespace task_page_menus_program_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,3 +148,5 @@ TEST(TaskPageMenusProgram, SaveJobWritesTheTaskAsAShellScript) {
 }
 
 } // namespace
+
+} // namespace task_page_menus_program_tests

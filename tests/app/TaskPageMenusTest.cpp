@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace task_page_menus_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -364,3 +366,5 @@ TEST(TaskPageMenus, FileToolsTakeManyMarkedRowsThroughAListFile) {
 }
 
 } // namespace
+
+} // namespace task_page_menus_tests

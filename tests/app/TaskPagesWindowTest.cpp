@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+namespace task_pages_window_tests {
+
 using namespace app_test;
 
 namespace {
@@ -316,3 +318,5 @@ TEST_F(TaskPagesWindowTest, FailedLayoutSaveReportsPathAndKeepsOldFile) {
 }
 
 } // namespace
+
+} // namespace task_pages_window_tests

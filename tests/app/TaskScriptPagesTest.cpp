@@ -17,6 +17,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace task_script_pages_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,3 +170,5 @@ TEST_F(TaskScriptPagesTest, ExtractionListGivesOneLinePerArchive) {
 }
 
 } // namespace
+
+} // namespace task_script_pages_tests

@@ -40,6 +40,8 @@
 #include <sstream>
 #include <thread>
 
+namespace test_steps_driver_tests {
+
 using namespace app_test;
 
 namespace {
@@ -426,3 +428,5 @@ TEST(TestStepsEnvironment, AnOrdinaryRunStartsAnOrdinaryNewInstance) {
 }
 
 } // namespace
+
+} // namespace test_steps_driver_tests

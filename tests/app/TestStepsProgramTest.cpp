@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace test_steps_program_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -191,3 +193,5 @@ TEST(TestStepsProgram, StepsWaitForTheMarkedRowsAndCloseForTheArchiveJob) {
     ASSERT_EQ(listing.exitCode, 0) << listing.output;
     EXPECT_EQ(Split(listing.output, '\n').size(), size_t(kFiles) + 1) << "one line per entry";
 }
+
+} // namespace test_steps_program_tests

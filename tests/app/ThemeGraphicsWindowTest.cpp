@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace theme_graphics_window_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -124,3 +126,5 @@ TEST(ThemeGraphicsWindow, SelectedThemePicturesReachTheStartupWindow) {
 }
 
 } // namespace
+
+} // namespace theme_graphics_window_tests

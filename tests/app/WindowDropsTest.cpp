@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace window_drops_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(WindowDrops, TheDropMenuItemsActOnTheLastDrop) {
 }
 
 } // namespace
+
+} // namespace window_drops_tests

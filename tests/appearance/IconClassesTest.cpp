@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
+namespace icon_classes_tests {
+
 namespace {
 
 TEST(IconClasses, FileTypeByExtensionThenTypeCode) {
@@ -266,3 +268,5 @@ TEST(IconTables, SizesAndImageListCells) {
 }
 
 } // namespace
+
+} // namespace icon_classes_tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scaling_tests {
+
 TEST(SnapScalePercent, SnapsFourTimesTheReferenceHeight) {
     const struct {
         int height;
@@ -100,3 +102,5 @@ TEST(InterfaceLook, OpacityAlphaAndLinkStyles) {
     for (int style : {0, 2, 3, 5})
         EXPECT_FALSE(TitleTabsAreLinks(style));
 }
+
+} // namespace scaling_tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_colors_tests {
+
 namespace {
 
 TEST(SystemColors, ReadFromThePalette) {
@@ -33,3 +35,5 @@ TEST(SystemColors, ThemeColoursAsQColor) {
 }
 
 } // namespace
+
+} // namespace system_colors_tests

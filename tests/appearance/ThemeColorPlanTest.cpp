@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace theme_color_plan_tests {
+
 namespace {
 
 ThemeColor C(const std::string& text) {
@@ -167,3 +169,5 @@ TEST(ThemeControls, LightPresetsStartFromTheThemeWindowColour) {
 }
 
 } // namespace
+
+} // namespace theme_color_plan_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace theme_colors_tests {
+
 namespace {
 
 constexpr ThemeColor kWindow = SystemColorValue(SystemColor::Window);
@@ -97,3 +99,5 @@ TEST(ResolveColor, UnknownSystemRoleIsBlack) {
 }
 
 } // namespace
+
+} // namespace theme_colors_tests

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace theme_file_tests {
+
 namespace {
 
 using testing_support::TempFolder;
@@ -302,3 +304,5 @@ TEST(ThemeFile, ReloadingTheBuiltInThemeAdoptsItsValues) {
 }
 
 } // namespace
+
+} // namespace theme_file_tests

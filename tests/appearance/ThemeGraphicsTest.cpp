@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace theme_graphics_tests {
+
 namespace {
 
 using testing_support::TempFolder;
@@ -287,3 +289,5 @@ TEST_F(ThemeGraphicsTest, OwnerDrawnGridCells) {
 }
 
 } // namespace
+
+} // namespace theme_graphics_tests

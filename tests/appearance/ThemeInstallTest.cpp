@@ -9,6 +9,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace theme_install_tests {
+
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
@@ -236,3 +238,5 @@ TEST(ThemeChange, EveryShippedThemeInstallsAndLoads) {
     }
     EXPECT_EQ(f.theme.current.color2, "$002B2B2B"); // tux is dark
 }
+
+} // namespace theme_install_tests

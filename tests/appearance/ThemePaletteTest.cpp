@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace theme_palette_tests {
+
 namespace {
 
 constexpr ThemeColor kAccent = RgbColor(0xFF, 0x8A, 0x00); // the built-in accent, $008AFF
@@ -124,3 +126,5 @@ TEST(ComputeThemeShades, WhiteAndBlackAccentsStayAtTheirEnds) {
 }
 
 } // namespace
+
+} // namespace theme_palette_tests

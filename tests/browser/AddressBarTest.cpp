@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace address_bar_tests {
+
 using namespace browser;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(AddressBar, SubfoldersAreReadNamesOnlyWithHiddenOnesInNameOrder) {
     EXPECT_FALSE(ReadSubfolderNames(fx / "missing/", names));
     EXPECT_TRUE(names.empty());
 }
+
+} // namespace address_bar_tests

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace address_bar_window_tests {
+
 namespace {
 
 struct AddressWindow {
@@ -460,3 +462,5 @@ TEST(AddressBarWindow, HoverAndTheSegmentMenusOpenTheLevelUnderTheMouse) {
     std::getline(in, arguments);
     EXPECT_EQ(arguments, "-ext2openasarchive|" + w.fx.path() + "H/l1/l2/|");
 }
+
+} // namespace address_bar_window_tests

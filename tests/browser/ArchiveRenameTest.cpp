@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace archive_rename_tests {
+
 using namespace browser;
 
 namespace {
@@ -80,3 +82,5 @@ TEST(ArchiveRename, NameWithoutExtensionAndRarChoice) {
     EXPECT_FALSE(UsesRarForRename("/x/a.rar", true, false));
     EXPECT_FALSE(UsesRarForRename("/x.rar/a.7z", true, true));
 }
+
+} // namespace archive_rename_tests

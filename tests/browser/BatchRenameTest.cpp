@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace batch_rename_tests {
+
 using namespace browser;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(BatchRename, KindWords) {
     EXPECT_EQ(DigitsOf(150), 3);
     EXPECT_EQ(DigitsOf(12345678, 6), 6);
 }
+
+} // namespace batch_rename_tests

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace bookmark_rules_tests {
+
 using namespace browser;
 
 namespace {
@@ -172,3 +174,5 @@ TEST(BookmarkRules, MovedRowsAndMenus) {
     EXPECT_EQ(items[2].name, "b1");
     EXPECT_EQ(grid.Cell(kBookmarkName, 32), "b30");
 }
+
+} // namespace bookmark_rules_tests

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace bookmarks_window_tests {
+
 using namespace browser;
 
 namespace {
@@ -356,3 +358,5 @@ TEST(BookmarksWindow, TheHistoryMenuBookmarksARowOfTheGridShown) {
     ASSERT_EQ(w.Count(), 1u);
     EXPECT_EQ(w.grid().Cell(kBookmarkPath, 1), a);
 }
+
+} // namespace bookmarks_window_tests

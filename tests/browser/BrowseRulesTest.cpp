@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace browse_rules_tests {
+
 using namespace browser;
 namespace column = listing::column;
 
@@ -210,3 +212,5 @@ TEST(BrowserColumns, DefaultWidthsAreStoredForTheShownColumnsOnly) {
     EXPECT_EQ(settings.BrowserColumnWidths, expected)
         << "created and accessed follow the date column and are not stored";
 }
+
+} // namespace browse_rules_tests

@@ -39,6 +39,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+namespace browser_list_input_tests {
+
 namespace fs = std::filesystem;
 namespace col = listing::column;
 
@@ -604,3 +606,5 @@ TEST(BrowserListInput, DraggedArchiveItemsAreExtractedInsideTheDragFolderOnly) {
 }
 
 } // namespace
+
+} // namespace browser_list_input_tests

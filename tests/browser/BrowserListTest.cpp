@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace browser_list_tests {
+
 namespace column = listing::column;
 
 namespace {
@@ -265,3 +267,5 @@ TEST(BusyIndicatorWindow, ShownAfterSixtyTicksAndHiddenAtTheEnd) {
     EXPECT_TRUE(block->isHidden());
     b.view().EndBusy();
 }
+
+} // namespace browser_list_tests

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace browser_texts_tests {
+
 using namespace browser;
 namespace column = listing::column;
 
@@ -123,3 +125,5 @@ TEST(MachineTexts, NoSwapGivesNoPercentage) {
     EXPECT_EQ(t.ram, "2.0 KB RAM, 1.0 KB free (50%)");
     EXPECT_EQ(t.memory, "0 B total memory 0 B free");
 }
+
+} // namespace browser_texts_tests

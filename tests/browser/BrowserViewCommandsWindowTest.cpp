@@ -32,6 +32,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace browser_view_commands_window_tests {
+
 namespace {
 
 // The next modal window to open is closed with result; the answer of a question.
@@ -544,3 +546,5 @@ TEST(BrowserViewCommands, UpFromTheComputerViewAsksForAFolder) {
     EXPECT_EQ(GetCurrentFolderName(*b.form),
               std::filesystem::path(fx.path()).parent_path().filename().string());
 }
+
+} // namespace browser_view_commands_window_tests

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+namespace computer_view_tests {
+
 using namespace browser;
 namespace column = listing::column;
 using platform::UserVolume;
@@ -180,3 +182,5 @@ TEST(ComputerView, TheDriveLeftIsMarkedByItsLongestMountPoint) {
             EXPECT_EQ(grid.Cell(row, column::kSelection), row == c.row ? "1" : "0");
     }
 }
+
+} // namespace computer_view_tests

@@ -17,6 +17,8 @@
 #include <sys/mount.h>
 #include <thread>
 
+namespace computer_view_window_tests {
+
 namespace column = listing::column;
 
 namespace {
@@ -218,3 +220,5 @@ TEST(ComputerViewWindow, InfoItemAndWarningButtonShowTheirMessages) {
         }
     }
 }
+
+} // namespace computer_view_window_tests

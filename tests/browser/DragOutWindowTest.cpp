@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace drag_out_window_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -340,3 +342,5 @@ TEST(OwnDrag, ArchiveItemsAreExtractedIntoTheChosenFolder) {
 }
 
 } // namespace
+
+} // namespace drag_out_window_tests

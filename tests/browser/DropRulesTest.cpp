@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace drop_rules_tests {
+
 namespace {
 
 using browser::BrowserDrop;
@@ -130,3 +132,5 @@ TEST(DropRules, ThePointerLeavesTheWindowPastItsMargins) {
 }
 
 } // namespace
+
+} // namespace drop_rules_tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace file_clipboard_tests {
+
 using namespace browser;
 
 namespace {
@@ -79,3 +81,5 @@ TEST(FileClipboard, ThePasteButtonMakesARowPerRecord) {
         EXPECT_EQ(ListingRowsBeforePaste(c.gridRows, c.records), c.rows)
             << c.gridRows << " rows, " << c.records << " records";
 }
+
+} // namespace file_clipboard_tests

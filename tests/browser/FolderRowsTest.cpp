@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+namespace folder_rows_tests {
+
 using namespace browser;
 namespace column = listing::column;
 
@@ -160,3 +162,5 @@ TEST(FolderRows, SortedByTheSizeKeyInBothDirectionsFoldersFirst) {
     listing::ResortList(grid, column::kSizeKey, state);
     EXPECT_EQ(grid.Cell(1, column::kName), "big.dat");
 }
+
+} // namespace folder_rows_tests

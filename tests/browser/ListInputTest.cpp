@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace list_input_tests {
+
 using namespace browser;
 namespace fs = std::filesystem;
 namespace column = listing::column;
@@ -296,3 +298,5 @@ TEST(DragOut, DraggedPathsStayInsideTheVirtualFolder) {
 }
 
 } // namespace
+
+} // namespace list_input_tests

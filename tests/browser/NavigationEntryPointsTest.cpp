@@ -21,6 +21,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace navigation_entry_points_tests {
+
 namespace {
 
 using PlacesWindow = BrowserWindowFixture;
@@ -296,3 +298,5 @@ TEST(NavigationEntryPoints, JumpInsideA7zShowsTheLevelOfTheRow) {
     w.Trigger("MenuItemOpen_jump");
     EXPECT_EQ(archive.browse.includeFilter, "a/b/*");
 }
+
+} // namespace navigation_entry_points_tests

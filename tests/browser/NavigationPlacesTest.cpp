@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace navigation_places_tests {
+
 namespace {
 
 KnownPlaces SomePlaces() {
@@ -62,3 +64,5 @@ TEST(NavigationPlaces, EveryBoundItemHasAKnownKeyword) {
                   browser::PlaceKind::Unknown)
             << item.item;
 }
+
+} // namespace navigation_places_tests

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace navigation_tree_tests {
+
 using namespace browser;
 
 namespace {
@@ -177,3 +179,5 @@ TEST(NavigationTree, ClickDispatchByNodeKind) {
         EXPECT_EQ(NavTreeActionOf(node, c.context), c.action) << static_cast<int>(c.kind);
     }
 }
+
+} // namespace navigation_tree_tests

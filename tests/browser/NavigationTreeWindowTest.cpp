@@ -20,6 +20,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace navigation_tree_window_tests {
+
 using browser::NavNodeKind;
 
 namespace {
@@ -318,3 +320,5 @@ TEST(NavigationTreeWindow, GroupStatesReachConfTxtAndTheNextStart) {
         }
     }
 }
+
+} // namespace navigation_tree_window_tests

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace open_item_rules_tests {
+
 namespace fs = std::filesystem;
 
 TEST(OpenItemRules, WholeExtractionForListedTypesAndRarVolumesOfSevenZipListings) {
@@ -103,3 +105,5 @@ TEST(OpenItemRules, BusyIndicatorAppearsAfterSixtyTicksAndSlidesBack) {
         EXPECT_EQ(left, move.after) << move.before;
     }
 }
+
+} // namespace open_item_rules_tests

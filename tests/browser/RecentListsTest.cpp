@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace recent_lists_tests {
+
 using namespace browser;
 
 namespace {
@@ -127,3 +129,5 @@ TEST(RecentLists, ArchiveFolderEndsWithTheSeparator) {
     EXPECT_EQ(FolderOfRecentArchive("/home/u/FX/a.7z"), "/home/u/FX/");
     EXPECT_EQ(FolderOfRecentArchive("a.7z"), "");
 }
+
+} // namespace recent_lists_tests

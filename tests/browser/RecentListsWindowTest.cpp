@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace recent_lists_window_tests {
+
 namespace {
 
 struct RecentWindow {
@@ -161,3 +163,5 @@ TEST(RecentListsWindow, ALocationWithALineBreakIsNotRecorded) {
     EXPECT_EQ(w.settings().RecentFolders, RecentSlots{});
     EXPECT_EQ(w.settings().RecentArchives[0], "");
 }
+
+} // namespace recent_lists_window_tests

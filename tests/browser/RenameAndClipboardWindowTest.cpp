@@ -23,6 +23,8 @@
 #include <set>
 #include <sstream>
 
+namespace rename_and_clipboard_window_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 namespace col = listing::column;
@@ -525,3 +527,5 @@ TEST(RenameAndClipboardFromOutside, UppercaseAndPasteFromAZip) {
     EXPECT_EQ(Names(temp.path() + "zipdir/"),
               (std::set<std::string>{"a.zip", "one.txt", "two.txt"}));
 }
+
+} // namespace rename_and_clipboard_window_tests

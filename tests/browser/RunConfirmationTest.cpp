@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace run_confirmation_tests {
+
 TEST(RunConfirmation, TheSettingGivesDottedLowerCaseExtensions) {
     EXPECT_EQ(browser::RunConfirmationExtensions(" exe  BAT .js"),
               (std::vector<std::string>{".exe", ".bat", ".js"}));
@@ -59,3 +61,5 @@ TEST(RunConfirmation, TheListKeepsAtMostItsLimit) {
     EXPECT_EQ(browser::RunConfirmationExtensions(setting).size(),
               browser::kMaxRunConfirmationExtensions);
 }
+
+} // namespace run_confirmation_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace search_filters_tests {
+
 using browser::SearchHistoryItems;
 
 namespace {
@@ -61,3 +63,5 @@ TEST(SearchFilters, TheExcludeFilterKeepsTheIncludeFiltersLevel) {
     EXPECT_EQ(browser::LevelExcludeFilter("*.txt"), "*/*");
     EXPECT_EQ(browser::LevelExcludeFilter("*"), "*/*");
 }
+
+} // namespace search_filters_tests

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace selection_tests {
+
 using namespace browser;
 namespace column = listing::column;
 
@@ -295,3 +297,5 @@ TEST(SelectionChecks, SummaryNoMarkedItemAndNoSelection) {
     view.currentRow = 2;
     EXPECT_EQ(NoMarkedItem(grid, view), -1);
 }
+
+} // namespace selection_tests

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace session_history_grid_tests {
+
 namespace {
 
 struct GridWindow : BrowserWindowFixture {
@@ -89,3 +91,5 @@ TEST(SessionHistoryGrid, MenuItemsActOnTheCurrentRow) {
     w.Trigger("mhkiv");
     EXPECT_TRUE(w.form->browserView->IsComputerView());
 }
+
+} // namespace session_history_grid_tests

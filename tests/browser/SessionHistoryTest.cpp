@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace session_history_tests {
+
 using browser::Location;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(SessionHistory, FolderOfARow) {
     for (const auto& c : cases)
         EXPECT_EQ(browser::FolderOfHistoryPath(c.path, "Computer's root"), c.folder) << c.path;
 }
+
+} // namespace session_history_tests

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace session_history_window_tests {
+
 namespace {
 
 struct HistoryWindow : BrowserWindowFixture {
@@ -149,3 +151,5 @@ TEST(SessionHistoryWindow, OutputFolderMenusAndTheButtonsMenuFollowTheRows) {
     EXPECT_EQ(w.Location(), a);
     EXPECT_EQ(w.history().Row, 1u);
 }
+
+} // namespace session_history_window_tests

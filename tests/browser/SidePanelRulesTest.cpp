@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace side_panel_rules_tests {
+
 using namespace browser;
 
 TEST(SidePanelRules, SideModesCycleThroughTheFourAndIgnoreOthers) {
@@ -93,3 +95,5 @@ TEST(SidePanelRules, ShellTreeImagesFollowTheKnownPlaces) {
     for (auto [path, image] : cases)
         EXPECT_EQ(ShellPathIcon(path, places, "Rechner"), image) << path;
 }
+
+} // namespace side_panel_rules_tests

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace side_panel_window_tests {
+
 namespace {
 
 struct SidePanelWindow : BrowserWindowFixture {
@@ -269,3 +271,5 @@ TEST(SidePanelWindow, MintOnADarkWindowWritesTheBrightAccentTwice) {
     w.Trigger("MenuItemColMint");
     EXPECT_EQ(w.form->state.theme.current.color3, "$00408068");
 }
+
+} // namespace side_panel_window_tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace status_texts_tests {
+
 using namespace browser;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(StatusTexts, FreeSpaceIsMeasuredOnLocalPathsOnly) {
         EXPECT_EQ(f.WorkPathFreeText.empty(), !c.measured);
     }
 }
+
+} // namespace status_texts_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tabs_file_tests {
+
 using browser::Location;
 
 TEST(TabsFile, CaptionsOfLocations) {
@@ -83,3 +85,5 @@ TEST(TabsFile, ReadingCases) {
         many += "0\n/t" + std::to_string(n) + "/\n*\n\n";
     EXPECT_EQ(browser::ParseTabsFile(many, {}).tabs.size(), 255u);
 }
+
+} // namespace tabs_file_tests

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <unistd.h>
 
+namespace tabs_window_tests {
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -275,3 +277,5 @@ TEST(TabsWindow, TabWidthsAndTheSaveToggle) {
     w.Trigger("pmtabsave");
     EXPECT_EQ(w.form->state.settings.SaveTabsOnExit, 0);
 }
+
+} // namespace tabs_window_tests

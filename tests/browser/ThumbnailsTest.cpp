@@ -16,6 +16,8 @@
 #include <map>
 #include <set>
 
+namespace thumbnails_tests {
+
 using namespace browser;
 
 namespace {
@@ -313,3 +315,5 @@ TEST(ViewOptions, PresetsZoomItemsAndThumbnailRule) {
     EXPECT_EQ(zoom["200%"], 200);
     EXPECT_EQ(zoom.size(), 10u);
 }
+
+} // namespace thumbnails_tests

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace thumbnails_window_tests {
+
 namespace {
 
 struct ShownBrowser {
@@ -245,3 +247,5 @@ TEST(ThumbnailsWindow, ZoomBeforeTheStartScalesAndStoresOnly) {
     EXPECT_EQ(b.form->state.theme.current.zoom, 87);
     EXPECT_EQ(b.form->designed.Get<QAction>("mz87")->text(), "90%");
 }
+
+} // namespace thumbnails_window_tests

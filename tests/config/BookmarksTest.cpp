@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace bookmarks_tests {
+
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -198,3 +200,5 @@ TEST_F(BookmarksTest, DisplayNamesOfPaths) {
     std::string empty;
     EXPECT_FALSE(LocalizeSpecialPathName(empty, places_, language_));
 }
+
+} // namespace bookmarks_tests

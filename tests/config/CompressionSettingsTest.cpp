@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace compression_settings_tests {
+
 namespace {
 
 using Kind = SettingsLineKind;
@@ -104,3 +106,5 @@ TEST(CompressionSettingsFormat, ImmediateRunConcernsNameWhatCanRunOrDelete) {
 }
 
 } // namespace
+
+} // namespace compression_settings_tests

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+namespace conf_file_tests {
+
 using conf_test::ConfLines;
 using conf_test::ConfTest;
 using conf_test::JoinLines;
@@ -264,3 +266,5 @@ TEST_F(ConfTest, FailedSaveKeepsTheOldFileAndReportsIt) {
         ++files;
     EXPECT_EQ(files, 2u); // conf.txt and the Desktop folder; no temporary file left
 }
+
+} // namespace conf_file_tests

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace conf_hand_edit_tests {
+
 using conf_test::ConfLines;
 using conf_test::ConfTest;
 using conf_test::JoinLines;
@@ -295,3 +297,5 @@ TEST_F(HandEditTest, ReadingCallsTheOtherSubsystemsInFileOrder) {
 }
 
 } // namespace
+
+} // namespace conf_hand_edit_tests

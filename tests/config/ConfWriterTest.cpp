@@ -1,5 +1,7 @@
 #include "config/ConfTestSupport.h"
 
+namespace conf_writer_tests {
+
 using conf_test::ConfLines;
 using conf_test::ConfTest;
 
@@ -156,3 +158,5 @@ TEST_F(ConfWriterTest, ControlValuesAreWritten) {
 }
 
 } // namespace
+
+} // namespace conf_writer_tests

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace custom_work_folder_tests {
+
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
@@ -143,3 +145,5 @@ TEST(QuoteWarning, NamesTheQuoteCharacterAndNeverThePassword) {
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"Warning: \" quote character is not recommended"});
 }
+
+} // namespace custom_work_folder_tests

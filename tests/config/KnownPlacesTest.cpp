@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace known_places_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(GetVolumeFileSystem, TypeOfTheMountHoldingThePath) {
     GetVolumeFileSystem("", name);
     EXPECT_EQ(name, "");
 }
+
+} // namespace known_places_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rendering_style_tests {
+
 TEST(SetSevenZipSyntaxTag, LevelsToTags) {
     const std::pair<int, const char*> cases[] = {
         {0, "last"}, {1, "23"}, {2, "21"}, {3, "17"}, {4, "16"}};
@@ -36,3 +38,5 @@ TEST(SyncRenderingMenu, OneCheckMarkForKnownStyles) {
     for (const char* item : {"pmrendernative", "pmrendersharp", "pmrendersoft"})
         EXPECT_EQ(menus.IsChecked(item), false) << item;
 }
+
+} // namespace rendering_style_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace settings_controls_tests {
+
 namespace {
 
 // The last value the list gives a control of that kind (later entries win when applied).
@@ -131,3 +133,5 @@ TEST_F(SettingsControlsTest, DependentStates) {
     EXPECT_EQ(Number(values, "CheckBoxExtUnsupportedTessaro", ControlValueKind::Enabled), 0);
     EXPECT_EQ(Number(values, "CheckBoxExtUnsupportedTessaro", ControlValueKind::Checked), 1);
 }
+
+} // namespace settings_controls_tests

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace settings_validation_tests {
+
 namespace {
 
 using conf_test::ConfTest;
@@ -359,3 +361,5 @@ TEST_F(SettingsValidationTest, WorkingCopiesAndFollowersSeeTheCorrectedValues) {
 }
 
 } // namespace
+
+} // namespace settings_validation_tests

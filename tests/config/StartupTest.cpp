@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace startup_tests {
+
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
@@ -239,3 +241,5 @@ TEST_F(StartupTest, SettingsAreValidatedAfterTheRead) {
     EXPECT_EQ(settings.RarRecoveryPercent, 3);
     EXPECT_EQ(settings.SevenZipMethod, "LZMA2");
 }
+
+} // namespace startup_tests

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace theme_section_tests {
+
 namespace {
 
 std::vector<std::string> BlockLines(const std::string& folder, const std::string& opacity,
@@ -206,3 +208,5 @@ TEST(ThemeSection, ValuesAreHeldWithinTheirControlsRanges) {
 }
 
 } // namespace
+
+} // namespace theme_section_tests

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace arc_custom_create_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -294,3 +296,5 @@ TEST(ArchiveUpdateRulesTest, FormatsStagingAndSameNames) {
 }
 
 } // namespace
+
+} // namespace arc_custom_create_tests

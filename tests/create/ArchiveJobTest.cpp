@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace archive_job_tests {
+
 namespace {
 
 using create::ArchiveJobHooks;
@@ -165,3 +167,5 @@ TEST(ArchiveJob, TarStageFailureEndsTheJobAndTheTarFollowsTheResult) {
 }
 
 } // namespace
+
+} // namespace archive_job_tests

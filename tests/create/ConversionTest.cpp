@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace conversion_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,3 +115,5 @@ TEST(ConversionCleanUpTest, OnlyRecordedFoldersAreRemoved) {
 }
 
 } // namespace
+
+} // namespace conversion_tests

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace create_names_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -208,3 +210,5 @@ TEST(CreateFolders, ProbeAndTheQuestionForAnotherFolder) {
 }
 
 } // namespace
+
+} // namespace create_names_tests

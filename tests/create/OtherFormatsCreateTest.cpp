@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace other_formats_create_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -638,3 +640,5 @@ TEST(OtherFormatsCreate, UpxStripAndBackupAreStepsOfTheRunNotOfTheBuild) {
 }
 
 } // namespace
+
+} // namespace other_formats_create_tests

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace seven_zip_create_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -404,3 +406,5 @@ TEST(SevenZipCreate, LevelSwitches) {
 }
 
 } // namespace
+
+} // namespace seven_zip_create_tests

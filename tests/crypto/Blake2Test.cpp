@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace blake2_tests {
+
 namespace {
 
 std::string Hex(const uint8_t* bytes, size_t count) {
@@ -83,3 +85,5 @@ TEST(Blake2, ShortDigestLeavesTheRestOfTheBufferZero) {
         EXPECT_EQ(digest[i], 0) << i;
     EXPECT_NE(digest[0] | digest[1] | digest[19], 0);
 }
+
+} // namespace blake2_tests

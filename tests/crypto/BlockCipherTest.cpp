@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+namespace block_cipher_tests {
+
 using namespace cipher_test;
 
 namespace {
@@ -192,3 +194,5 @@ TEST(CounterMode, Aes256MatchesOpenSslOnA100KilobyteFile) {
     ASSERT_EQ(expected.size(), ours.size());
     EXPECT_TRUE(expected == ours);
 }
+
+} // namespace block_cipher_tests

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+namespace checksum_tests {
+
 using testing_support::RandomBytes;
 
 namespace {
@@ -129,3 +131,5 @@ TEST(Checksums, PiecesGiveTheSameResultAsOneFeed) {
         EXPECT_EQ(d1, d2) << piece;
     }
 }
+
+} // namespace checksum_tests

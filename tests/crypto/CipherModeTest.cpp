@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace cipher_mode_tests {
+
 using namespace cipher_test;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(Eax, StartRefusesBadKeysAndAbsentNonce) {
     EXPECT_EQ(EaxEncryptPart(nullptr, nullptr, 4, context), kCipherNoData);
     EXPECT_EQ(EaxDecryptPart(key, nullptr, 4, context), kCipherNoData);
 }
+
+} // namespace cipher_mode_tests

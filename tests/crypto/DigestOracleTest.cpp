@@ -26,6 +26,8 @@
 #include <sstream>
 #include <unistd.h>
 
+namespace digest_oracle_tests {
+
 using testing_support::RandomBytes;
 
 namespace {
@@ -421,3 +423,5 @@ TEST_F(DigestOracle, EdonkeyOfFilesAroundTheChunkSize) {
         EXPECT_EQ(Hex(result.second.data(), 16), c.second) << c.size;
     }
 }
+
+} // namespace digest_oracle_tests

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace eax_file_tests {
+
 using namespace cipher_test;
 
 namespace {
@@ -187,3 +189,5 @@ TEST(EaxFile, ChosenSaltsDiffer) {
     EaxFileChooseSalt(b);
     EXPECT_NE(ToHex(a.salt, 12), ToHex(b.salt, 12));
 }
+
+} // namespace eax_file_tests

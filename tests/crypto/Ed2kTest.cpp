@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+namespace ed2k_tests {
+
 using testing_support::RandomBytes;
 
 namespace {
@@ -96,3 +98,5 @@ TEST(Ed2k, NothingFedIsTheDigestOfTheEmptyMessage) {
     // A short message is its plain MD4.
     EXPECT_EQ(Ed2kOf("abc", 2).first, Md4Of("abc"));
 }
+
+} // namespace ed2k_tests

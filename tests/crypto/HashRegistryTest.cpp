@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace hash_registry_tests {
+
 namespace {
 
 std::string Hex(const uint8_t* bytes, int32_t count) {
@@ -98,3 +100,5 @@ TEST(HashRegistry, HashWholeBufferUsesDescriptorOrLeavesDigest) {
     EXPECT_EQ(Hex(digest.data(), 32),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
+
+} // namespace hash_registry_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hex_base64_tests {
+
 TEST(Hex, LowerCaseHighNibbleFirst) {
     const uint8_t bytes[] = {0x00, 0xAB, 0xFF};
     std::string out = "stale";
@@ -37,3 +39,5 @@ TEST(SameBytes, CountAndAbsentBuffers) {
     EXPECT_FALSE(SameBytes(a, b, 16));
     EXPECT_TRUE(SameBytes(a, b, 15));
 }
+
+} // namespace hex_base64_tests

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace hmac_pbkdf2_tests {
+
 using namespace cipher_test;
 
 namespace {
@@ -250,3 +252,5 @@ TEST(Pbkdf2, RefusalsLeaveTheOutputUntouched) {
     EXPECT_EQ(DeriveKeyPbkdf2(sha1, nullptr, 3, salt, 12, 1, unused, 0), kPbkdf2AbsentBuffer);
     EXPECT_EQ(DeriveKeyPbkdf2(sha1, "pw", 2, salt, 12, 1, nullptr, 20), kPbkdf2AbsentBuffer);
 }
+
+} // namespace hmac_pbkdf2_tests

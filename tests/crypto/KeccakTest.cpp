@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace keccak_tests {
+
 namespace {
 
 std::string Hex(const uint8_t* bytes, size_t count) {
@@ -162,3 +164,5 @@ TEST(Keccak, AFailedSpongeGivesNoStaleDigestThroughItsDescriptor) {
     sha3->finish(context, digest);
     EXPECT_EQ(digest, THashDigest{});
 }
+
+} // namespace keccak_tests

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace message_digest_tests {
+
 using testing_support::RandomBytes;
 
 namespace {
@@ -193,3 +195,5 @@ TEST(BlockHashes, FastKernelsMatchPortableCode) {
         EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64)) << c.name;
     }
 }
+
+} // namespace message_digest_tests

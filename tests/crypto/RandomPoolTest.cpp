@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace random_pool_tests {
+
 using namespace cipher_test;
 
 namespace {
@@ -125,3 +127,5 @@ TEST(RandomPool, LargeEnvironmentIsDescribedWhole) {
     TRandomBlock block;
     MakeRandomBlock(block);
 }
+
+} // namespace random_pool_tests

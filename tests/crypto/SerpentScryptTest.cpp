@@ -5,6 +5,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace serpent_scrypt_tests {
+
 using namespace cipher_test;
 
 namespace {
@@ -65,3 +67,5 @@ TEST(Scrypt, Rfc7914Vectors) {
 }
 
 } // namespace
+
+} // namespace serpent_scrypt_tests

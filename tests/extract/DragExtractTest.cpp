@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace drag_extract_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,3 +92,5 @@ TEST(DragExtract, NothingIsReplacedInSource) {
 }
 
 } // namespace
+
+} // namespace drag_extract_tests

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace extract_command_tests {
+
 namespace {
 
 using extract::ExtractInputs;
@@ -433,3 +435,5 @@ TEST(ExtractCommandOptions, EntryPathsStayAsWritten) {
 }
 
 } // namespace
+
+} // namespace extract_command_tests

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace extract_entry_rules_tests {
+
 namespace {
 
 TEST(ExtractEntryRules, ScopeIsNormalisedOnlyForTheAddressShownWithoutAdvancedFilters) {
@@ -112,3 +114,5 @@ TEST(ExtractEntryRules, JoinAndPreviewCommands) {
 }
 
 } // namespace
+
+} // namespace extract_entry_rules_tests

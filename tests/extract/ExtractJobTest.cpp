@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace extract_job_tests {
+
 // The extraction job over real archives made in the test, with the real 7zz, zstd, brotli, zpaq.
 namespace {
 
@@ -515,3 +517,5 @@ TEST_F(TraversalCorpus, KivArchives) {
 }
 
 } // namespace
+
+} // namespace extract_job_tests

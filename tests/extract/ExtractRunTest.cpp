@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace extract_run_tests {
+
 // Commands built here, run with the real archivers on archives made in the test.
 namespace {
 
@@ -260,3 +262,5 @@ TEST(ExtractRun, AbsentToolCannotBeStarted) {
 }
 
 } // namespace
+
+} // namespace extract_run_tests

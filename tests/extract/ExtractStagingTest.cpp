@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace extract_staging_tests {
+
 // The staging road with hostile archives made in the test and the real 7zz.
 namespace {
 
@@ -201,3 +203,5 @@ TEST(ExtractStaging, NumberedNamesAndSwitches) {
 }
 
 } // namespace
+
+} // namespace extract_staging_tests

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace repair_commands_tests {
+
 namespace {
 
 using extract::ExtractInputs;
@@ -104,3 +106,5 @@ TEST(CommentListingCommandTest, QuietListingWithThePasswordOnStandardInput) {
 }
 
 } // namespace
+
+} // namespace repair_commands_tests

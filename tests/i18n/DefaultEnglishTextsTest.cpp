@@ -5,6 +5,8 @@
 #include <regex>
 #include <stdexcept>
 
+namespace default_english_texts_tests {
+
 namespace {
 
 // The data file the table is generated from, read here by a parser of its own, so a fault of the
@@ -91,3 +93,5 @@ TEST(DefaultEnglishTexts, SetDefaultTextsReplacesEveryTextAndNothingElse) {
     EXPECT_EQ(state.languageInfo, "info");
     EXPECT_EQ(state.aboutMemo, std::vector<std::string>{"memo"});
 }
+
+} // namespace default_english_texts_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace language_choice_tests {
+
 TEST(LanguageChoice, NamesAreNormalisedBeforeTheyAreStored) {
     struct Case {
         std::string name, stored;
@@ -25,3 +27,5 @@ TEST(LanguageChoice, PlainFileNamesStayInTheLanguageFolder) {
     EXPECT_FALSE(IsPlainLanguageFileName("../outside.txt"));
     EXPECT_FALSE(IsPlainLanguageFileName("sub/x.txt"));
 }
+
+} // namespace language_choice_tests

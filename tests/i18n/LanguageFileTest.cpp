@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+namespace language_file_tests {
+
 namespace {
 
 const char* kBuildText = "Linux Build, x86_64";
@@ -381,3 +383,5 @@ TEST_F(LanguageFileTest, NamesLeavingTheLanguageFolderGiveTheEnglishTexts) {
     LoadLanguage(state, context, "good.txt");
     ExpectTranslatedTexts();
 }
+
+} // namespace language_file_tests

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace desktop_integration_tests {
+
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
@@ -228,3 +230,5 @@ TEST(DesktopIntegration, DataFolderRulesAndLinks) {
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_TRUE(fs::exists(linked + "nemo/actions/tessaro-run.sh"));
 }
+
+} // namespace desktop_integration_tests

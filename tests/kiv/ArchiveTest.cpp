@@ -12,6 +12,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+namespace archive_tests {
+
 namespace fs = std::filesystem;
 using kiv_test::Kiv;
 using kiv_test::RunProgram;
@@ -288,3 +290,5 @@ TEST(KivArchive, AStopLeavesNoArchiveAndNoStagingFolder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "d"), fs::directory_iterator()), 1);
     EXPECT_FALSE(fs::exists(scratch / "out"));
 }
+
+} // namespace archive_tests

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace check_tests {
+
 namespace fs = std::filesystem;
 using kiv_test::Kiv;
 using kiv_test::RunTool;
@@ -201,3 +203,5 @@ TEST(KivCheck, LookUpsHandOnlyTheDigestToTheOpener) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Slurp(received), std::string("https://www.virustotal.com/gui/file/") + abc + "\n");
 }
+
+} // namespace check_tests

@@ -14,6 +14,8 @@
 #include <sys/xattr.h>
 #include <thread>
 
+namespace kiv_words_tests {
+
 namespace fs = std::filesystem;
 using kiv_test::Kiv;
 using kiv_test::RunProgram;
@@ -182,3 +184,5 @@ TEST(KivReports, ReportFilesArePrivateAndOldOnesGo) {
     }
     EXPECT_GE(reports, 1u);
 }
+
+} // namespace kiv_words_tests

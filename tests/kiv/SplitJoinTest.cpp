@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace split_join_tests {
+
 namespace fs = std::filesystem;
 using kiv_test::Kiv;
 using kiv_test::RunTool;
@@ -133,3 +135,5 @@ TEST(KivJoin, AnExistingOutputIsKeptAndTheNextFreeNameUsed) {
     EXPECT_EQ(Kiv({"RFJ", scratch / "none.001", "BATCH", input}).code, 2);
     EXPECT_EQ(Kiv({"RFJ", input + ".001", input}).code, 7);
 }
+
+} // namespace split_join_tests

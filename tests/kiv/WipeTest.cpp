@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace wipe_tests {
+
 namespace fs = std::filesystem;
 using kiv_test::Kiv;
 using kiv_test::Slurp;
@@ -135,3 +137,5 @@ TEST(KivWipe, ReadOnlyFoldersAreEmptiedToo) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_FALSE(fs::exists(scratch / "t"));
 }
+
+} // namespace wipe_tests

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace archive_browser_tests {
+
 using namespace listing;
 using listing_test::ColumnCells;
 using listing_test::ToolOutput;
@@ -387,3 +389,5 @@ TEST(ArchiveViewRules, MergedViewCountsTotalsAndFolderContents) {
     EXPECT_EQ(state.currentLevel, "top/");
     EXPECT_EQ(state.summaryText, "1 dir(s), 2 file(s), 1000 B > 450 B (45%)");
 }
+
+} // namespace archive_browser_tests

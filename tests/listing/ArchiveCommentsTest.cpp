@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace archive_comments_tests {
+
 using namespace listing;
 using testing_support::TempFolder;
 
@@ -222,3 +224,5 @@ TEST(StoredComment, RarGoesThroughTheCallersTools) {
     EXPECT_EQ(WriteStoredComment(rar, stored, "new", [](const std::string&) { return 0; }), 0);
     EXPECT_EQ(stored.text, "new");
 }
+
+} // namespace archive_comments_tests

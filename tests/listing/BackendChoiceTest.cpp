@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace backend_choice_tests {
+
 using namespace listing;
 
 TEST(BackendChoice, PathsToBackendKeys) {
@@ -148,3 +150,5 @@ TEST(BackendChoice, RarLockStateReadsTheLockBit) {
     EXPECT_EQ(GetRarLockState(folder / "missing.rar"), -1);
     EXPECT_EQ(GetRarLockState(rar4("not-rar.zip", 0x04)), -1);
 }
+
+} // namespace backend_choice_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace filter_switches_tests {
+
 using namespace listing;
 
 TEST(FilterSwitches, SimpleFiltersInBothGrammars) {
@@ -76,3 +78,5 @@ TEST(FilterSwitches, AdvancedFilters) {
     EXPECT_EQ(SevenZipExcludeSwitches(blanks), " \"-xr!*rejected_string*\"");
     EXPECT_EQ(RarExcludeSwitches(blanks), " \"-x*rejected_string*\"");
 }
+
+} // namespace filter_switches_tests

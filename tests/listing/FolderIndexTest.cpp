@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace folder_index_tests {
+
 using namespace listing;
 using listing_test::ColumnCells;
 using Cells = std::vector<std::string>;
@@ -160,3 +162,5 @@ TEST(BuildFolderIndex, FilteredSearchKeepsThePreviousIndex) {
     EXPECT_FALSE(state.FolderIndexChanged);
     EXPECT_EQ(dirs, 0u);
 }
+
+} // namespace folder_index_tests

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace listing_grid_tests {
+
 using namespace listing;
 
 namespace {
@@ -189,3 +191,5 @@ TEST(ListingRules, SummaryWithRatio) {
         ListingTotals::AddSize(total, cell);
     EXPECT_EQ(total, 22u);
 }
+
+} // namespace listing_grid_tests

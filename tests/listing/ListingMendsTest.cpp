@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+namespace listing_mends_tests {
+
 using namespace listing;
 using listing_test::ColumnCells;
 using listing_test::SevenZip;
@@ -195,3 +197,5 @@ TEST(ListingMends, RealErrorsBeforeTheCommentStillCount) {
     EXPECT_TRUE(state.errorsLabelVisible);
     EXPECT_EQ(state.ArchiveTypeAndMethod, "zip");
 }
+
+} // namespace listing_mends_tests

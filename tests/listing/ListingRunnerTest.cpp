@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace listing_runner_tests {
+
 using namespace listing;
 using listing_test::ColumnCells;
 using listing_test::SevenZip;
@@ -233,9 +235,12 @@ TEST_F(SevenZipLister, BrowseLevelsAndFlatView) {
     for (const char* part : {" l", " -slt", " -bb0 -bse0 -bsp0", "\"-x!*/*\"", "\"-ir!*\""})
         EXPECT_NE(command.find(part), std::string::npos) << part;
     EXPECT_NE(command.find(Quoted(folder / "t.7z")), std::string::npos);
-    EXPECT_EQ(command.find("-p"), std::string::npos);
-    EXPECT_EQ(command.find("-mcu"), std::string::npos);
+    // Look at the argument items: the joined line holds the random temporary-folder name.
     std::vector<std::string> words = f.run.lastArguments;
+    for (const std::string& word : words) {
+        EXPECT_FALSE(word.starts_with("-p")) << word;
+        EXPECT_FALSE(word.starts_with("-mcu")) << word;
+    }
     for (const char* word : {"l", "-slt", "-x!*/*", "-ir!*"})
         EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
     EXPECT_EQ(ColumnCells(f.tables.StringGridList, column::kName), (Cells{"docs", "b.txt"}));
@@ -377,3 +382,5 @@ TEST_F(SevenZipLister, FirstViewBySpeedSetting) {
     EXPECT_EQ(calls, (Cells{"browse", "10", "75", "browse", "tree", "encryption", "comment"}));
     EXPECT_EQ(f.processOptions.commandLog.size(), 2u);
 }
+
+} // namespace listing_runner_tests

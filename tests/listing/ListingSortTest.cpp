@@ -7,6 +7,8 @@
 #include <cctype>
 #include <gtest/gtest.h>
 
+namespace listing_sort_tests {
+
 using namespace listing;
 
 namespace {
@@ -219,3 +221,5 @@ TEST(ResortList, LongKeysAndRepeatedNamesMatchPlainKeyOrder) {
         EXPECT_EQ(actual, expected) << "descending " << descending;
     }
 }
+
+} // namespace listing_sort_tests

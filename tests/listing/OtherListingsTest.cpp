@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace other_listings_tests {
+
 using namespace listing;
 using listing_test::ColumnCells;
 using listing_test::ToolOutput;
@@ -357,3 +359,5 @@ TEST(UnarcListing, ShortListings) {
     ReadUnarcListing(lines, m.grid, m.state, m.options, m.texts, 10);
     EXPECT_EQ(m.grid.Cell(1, column::kPath), "bad\xEF\xBF\xBD.txt");
 }
+
+} // namespace other_listings_tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rar_tech_list_tests {
+
 using namespace listing;
 using listing_test::ColumnCells;
 using Cells = std::vector<std::string>;
@@ -117,3 +119,5 @@ TEST(RarTechList, KeysAndHeaderFinder) {
     EXPECT_EQ(tables.StringGridList.Cell(1, column::kPath), "");
     EXPECT_EQ(state.summaryText, "0 dir(s), 0 file(s), 0 B > 0 B");
 }
+
+} // namespace rar_tech_list_tests

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace seven_zip_list_tests {
+
 using namespace listing;
 using listing_test::ColumnCells;
 using listing_test::SevenZip;
@@ -355,3 +357,5 @@ TEST(SevenZipListingComment, ArchiveCommentCannotForgeItems) {
         EXPECT_EQ(lines[size_t(state.headerLineCount) - 1], "Path = docs");
     }
 }
+
+} // namespace seven_zip_list_tests

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace seven_zip_output_tests {
+
 using namespace listing;
 using listing_test::ColumnCells;
 using Cells = std::vector<std::string>;
@@ -180,3 +182,5 @@ TEST(LineSplitting, WholeTextAndStreamAgree) {
             << text;
     }
 }
+
+} // namespace seven_zip_output_tests

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace format_choice_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -553,3 +555,5 @@ TEST_F(FormatChoiceTest, SplitPictureFollowsTheVolumeChoice) {
 }
 
 } // namespace
+
+} // namespace format_choice_tests

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace general_settings_tests {
+
 namespace {
 
 class RecordingConf : public ConfHooks {
@@ -234,3 +236,5 @@ TEST(ExtractSummary, NamesTheWorkFolderOnlyWhenMovingAfterwards) {
               "KB\r\n\r\nOutput /out/\r\nfree on /out/\r\n\r\nWorking directory Temp/work\r\n"
               "free on /run/work/");
 }
+
+} // namespace general_settings_tests

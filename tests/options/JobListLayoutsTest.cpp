@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace job_list_layouts_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,3 +103,5 @@ TEST_F(JobListLayoutsTest, MemoLinesAsTheMemoShowsThem) {
 }
 
 } // namespace
+
+} // namespace job_list_layouts_tests

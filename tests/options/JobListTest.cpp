@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+namespace job_list_tests {
+
 namespace {
 
 using testing_support::TempFolder;
@@ -293,3 +295,5 @@ TEST(JobList, EventPumpCallsBackDuringLongWork) {
 }
 
 } // namespace
+
+} // namespace job_list_tests

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace option_model_tests {
+
 namespace {
 
 // Notes the routines of other features that the option routines call.
@@ -361,3 +363,5 @@ TEST_F(OptionModelTest, AnIndexGoesIntoAByteOnlyWhenItFits) {
 }
 
 } // namespace
+
+} // namespace option_model_tests

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace password_list_tests {
+
 namespace {
 
 using Status = TPasswordListStatus;
@@ -328,3 +330,5 @@ TEST_F(MasterKey, OnlyTheFirst255BytesOfTheKeyCount) {
 }
 
 } // namespace
+
+} // namespace password_list_tests

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace password_program_tests {
+
 using namespace app_test;
 namespace fs = std::filesystem;
 
@@ -111,3 +113,5 @@ TEST(PasswordProgram, KeyfileDialogWritesPrivateKeyfileAndSeed) {
     EXPECT_NE(DumpRows(dump, "FormKF/EditPWfromhash\t").find("\t" + digest + "\t"),
               std::string::npos);
 }
+
+} // namespace password_program_tests

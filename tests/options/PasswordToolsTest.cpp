@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace password_tools_tests {
+
 namespace {
 
 std::string ReadBytes(const std::string& path) {
@@ -267,3 +269,5 @@ TEST(ToolPassword, KeyfileDigestInFrontUnlessSelfExtractingAndCachedByChange) {
     EXPECT_EQ(text, changed);
     EXPECT_EQ(ToolPasswordText("pw", temp / "missing", false, true, cache, text), -1);
 }
+
+} // namespace password_tools_tests

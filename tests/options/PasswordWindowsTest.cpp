@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace password_windows_tests {
+
 using testing_support::EnsureQApplication;
 using testing_support::WhenModalOpens;
 
@@ -533,3 +535,5 @@ TEST_F(PasswordWindows, KeyfileDialogMakesPrivateFilesAndPasswords) {
     kf.ButtonKFClick();
     EXPECT_EQ(warning, "KeyFile not created");
 }
+
+} // namespace password_windows_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace task_menu_rules_tests {
+
 TEST(TaskMenuRules, ItemFolderOfFolderAndFileRows) {
     const struct {
         const char* path;
@@ -63,3 +65,5 @@ TEST(TaskMenuRules, CustomExtensionFromTheExecutable) {
     EXPECT_EQ(CustomExtensionOf("/opt/x/RAR.EXE"), "rar");
     EXPECT_EQ(CustomExtensionOf("gcab"), "gcab");
 }
+
+} // namespace task_menu_rules_tests

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace task_page_rules_tests {
+
 namespace {
 
 class NotingServices : public OptionsServices {
@@ -230,3 +232,5 @@ TEST_F(TaskPageRulesTest, ExtractTabsSetTheMoveBox) {
 }
 
 } // namespace
+
+} // namespace task_page_rules_tests

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace child_process_tests {
+
 using platform::ChildProcess;
 using platform::RunAndCapture;
 
@@ -139,3 +141,5 @@ TEST(ChildProcess, InputToAProgramThatEndedFailsWithoutEndingUs) {
     sigpending(&pending);
     EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
+
+} // namespace child_process_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace command_words_tests {
+
 using platform::SplitCommandWords;
 using Words = std::vector<std::string>;
 
@@ -22,3 +24,5 @@ TEST(SplitCommandWords, SingleQuotesOnlyWhenAsked) {
     // Backslashes are ordinary characters.
     EXPECT_EQ(SplitCommandWords(R"(prog a\"b c")", false), (Words{"prog", R"(a\b c)"}));
 }
+
+} // namespace command_words_tests

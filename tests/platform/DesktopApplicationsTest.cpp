@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace desktop_applications_tests {
+
 using platform::DesktopExecArguments;
 using testing_support::ScopedVariable;
 using testing_support::TempFolder;
@@ -104,3 +106,5 @@ TEST(DesktopApplications, MimeTypeOfAFileByNameAndContent) {
     EXPECT_EQ(platform::MimeTypeOfFile(temp.Write("notes.txt", "hello")), "text/plain");
     EXPECT_EQ(platform::MimeTypeOfFile(temp.Write("noname", "%PDF-1.4\n")), "application/pdf");
 }
+
+} // namespace desktop_applications_tests

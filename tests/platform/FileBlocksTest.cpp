@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace file_blocks_tests {
+
 using platform::ReadFileInBlocks;
 
 TEST(FileBlocks, HandsOverEveryByteInBlocksOfTheGivenSize) {
@@ -38,3 +40,5 @@ TEST(FileBlocks, RefusesWhatIsNoPlainFile) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(ReadFileInBlocks(fifo, 16, ignore)); // refused without blocking
 }
+
+} // namespace file_blocks_tests

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace file_system_tests {
+
 namespace fs = std::filesystem;
 
 TEST(ReadRegularFile, RefusesPipesAndFoldersWithoutHanging) {
@@ -95,3 +97,5 @@ TEST(OpenWithApplication, HandsThePathAsOneArgument) {
     EXPECT_EQ(platform::ReadRegularFile(log), "1|./-my file;rm x");
     EXPECT_FALSE(platform::OpenWithApplication("x", folder / "no-such-opener"));
 }
+
+} // namespace file_system_tests

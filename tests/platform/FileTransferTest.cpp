@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace file_transfer_tests {
+
 namespace fs = std::filesystem;
 using platform::TransferResult;
 using testing_support::TempFolder;
@@ -56,3 +58,5 @@ TEST(FileTransfer, CancelBetweenBlocksRemovesThePartialCopy) {
     EXPECT_LT(copied, 24u << 20);
     EXPECT_FALSE(fs::exists(folder / "copy.bin"));
 }
+
+} // namespace file_transfer_tests

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace folder_listing_tests {
+
 namespace fs = std::filesystem;
 using platform::ItemKind;
 
@@ -148,3 +150,5 @@ TEST(FolderListing, LocalTimeOfAKnownMoment) {
     unsetenv("TZ");
     tzset();
 }
+
+} // namespace folder_listing_tests

@@ -6,6 +6,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace machine_readings_tests {
+
 using namespace platform;
 
 TEST(MachineReadings, DayNumberCountsFromTheFirstOfJanuaryOfYearOne) {
@@ -55,3 +57,5 @@ TEST(MachineReadings, FileSystemSpaceAndProcessFacts) {
         foundPath |= entry.rfind("PATH=", 0) == 0;
     EXPECT_TRUE(foundPath);
 }
+
+} // namespace machine_readings_tests

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace private_temp_folder_tests {
+
 TEST(PrivateTempFolder, CreatedPrivateUnderRuntimeFolder) {
     testing_support::TempFolder runtime;
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
@@ -49,3 +51,5 @@ TEST(PrivateTempFolder, MissingFoldersAboveAreMadePrivateToo) {
     base.Write("file", "x");
     EXPECT_FALSE(platform::EnsurePrivateFolderAndParents(base / "file/x/y/"));
 }
+
+} // namespace private_temp_folder_tests

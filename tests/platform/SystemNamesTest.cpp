@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+namespace system_names_tests {
+
 using platform::MountEntry;
 
 TEST(SystemNames, MountHoldingAPathIsTheLongestFolderPrefix) {
@@ -41,3 +43,5 @@ TEST(SystemNames, SystemNameFromOsRelease) {
     EXPECT_EQ(platform::HostName(), host);
     EXPECT_EQ(platform::KernelDescription().rfind("Linux ", 0), 0u);
 }
+
+} // namespace system_names_tests

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace trash_tests {
+
 namespace fs = std::filesystem;
 using platform::TrashStatus;
 
@@ -162,3 +164,5 @@ TEST(TopFolderTrash, FailedMoveLeavesItemAndNoInfo) {
     EXPECT_TRUE(fs::is_empty(top / "stay/.trash/info"));
     EXPECT_TRUE(fs::is_empty(top / "stay/.trash/files"));
 }
+
+} // namespace trash_tests

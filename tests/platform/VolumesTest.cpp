@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace volumes_tests {
+
 using namespace platform;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(Volumes, AQueryThatHangsHoldsOnlyItsOwnThread) {
     EXPECT_TRUE(
         hanging.WaitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(5)).has_value());
 }
+
+} // namespace volumes_tests

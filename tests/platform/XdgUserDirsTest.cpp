@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace xdg_user_dirs_tests {
+
 TEST(XdgUserDir, ReadsUserDirsWithHomeExpanded) {
     testing_support::TempFolder home;
     std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
@@ -20,3 +22,5 @@ TEST(XdgUserDir, ReadsUserDirsWithHomeExpanded) {
     EXPECT_EQ(platform::XdgUserDir("XDG_DOWNLOAD_DIR"), "");
     setenv("HOME", savedHome.c_str(), 1);
 }
+
+} // namespace xdg_user_dirs_tests

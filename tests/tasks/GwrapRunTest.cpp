@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace gwrap_run_tests {
+
 namespace {
 
 const std::string kSevenZip = TESSARO_BUILD_DIR "/res/bin/7z/7z";
@@ -367,3 +369,5 @@ TEST_F(GwrapRunTest, PasswordReachesTheToolWithLineFeedOnly) {
 }
 
 } // namespace
+
+} // namespace gwrap_run_tests

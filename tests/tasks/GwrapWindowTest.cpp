@@ -10,6 +10,8 @@
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
+namespace gwrap_window_tests {
+
 namespace {
 
 std::string Text(QLabel* label) {
@@ -211,3 +213,5 @@ TEST_F(GwrapWindowTest, ProgressTickUpdatesBarsAndTexts) {
 }
 
 } // namespace
+
+} // namespace gwrap_window_tests

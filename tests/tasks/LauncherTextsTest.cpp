@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace launcher_texts_tests {
+
 namespace {
 
 // A language file with a main group of N texts, then the given lines.
@@ -107,3 +109,5 @@ TEST(ShippedLanguageFile, HoldsTheLauncherGroupInItsPlace) {
 }
 
 } // namespace
+
+} // namespace launcher_texts_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_render_tests {
+
 namespace {
 
 // Hooks whose builders hand back fixed commands, so the order of the lines is what is tested.
@@ -134,3 +136,5 @@ TEST(ScriptRenderTest, InnerTarNames) {
 }
 
 } // namespace
+
+} // namespace script_render_tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace task_description_tests {
+
 namespace {
 
 TaskRequest Request(const std::string& operation, const std::string& backend,
@@ -79,3 +81,5 @@ TEST(DescribeTask, TestListBenchmarkAndDropInstance) {
 }
 
 } // namespace
+
+} // namespace task_description_tests

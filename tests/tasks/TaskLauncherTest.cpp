@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace task_launcher_tests {
+
 namespace {
 
 // The message dialog as the launcher sees it: what it was asked to show.
@@ -249,3 +251,5 @@ TEST_F(TaskLauncherTest, TaskWindowRun) {
 }
 
 } // namespace
+
+} // namespace task_launcher_tests

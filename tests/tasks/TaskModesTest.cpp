@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace task_modes_tests {
+
 namespace {
 
 TaskLaunchInputs ExtractionOf(int rows, int current) {
@@ -166,3 +168,5 @@ TEST(TaskModeRules, ActionCaptions) {
 }
 
 } // namespace
+
+} // namespace task_modes_tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace task_output_tests {
+
 namespace {
 
 TEST(TaskOutput, LineEndsAcrossReads) {
@@ -145,3 +147,5 @@ TEST(TaskReport, WipeCommands) {
 }
 
 } // namespace
+
+} // namespace task_output_tests

@@ -10,6 +10,8 @@
 #include <regex>
 #include <sys/wait.h>
 
+namespace task_progress_tests {
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -244,3 +246,5 @@ TEST(TaskStateLine, PriorityAndSizes) {
 }
 
 } // namespace
+
+} // namespace task_progress_tests

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace task_scripts_tests {
+
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
@@ -260,3 +262,5 @@ TEST(TaskSchedules, LoginStartsThroughAnAutostartEntry) {
               ScheduleStatus::Created);
     EXPECT_TRUE(fs::exists(result.entry));
 }
+
+} // namespace task_scripts_tests

@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 
+namespace archive_deletion_tests {
+
 namespace {
 
 struct RecordingDialogs : MessageDialogs {
@@ -116,3 +118,5 @@ TEST(Updatability, ByTypeAndSettings) {
     for (const Case& c : cases)
         EXPECT_EQ(GetUpdatability(c.backend, c.archive, c.forced, c.rar), c.expected) << c.archive;
 }
+
+} // namespace archive_deletion_tests

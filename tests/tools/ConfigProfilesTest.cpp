@@ -14,6 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace config_profiles_tests {
+
 using testing_support::TempFolder;
 using testing_support::TreeSnapshot;
 namespace fs = std::filesystem;
@@ -202,3 +204,5 @@ TEST(ConfigProfiles, TheCallerIsServedWhile7zRuns) {
     ASSERT_EQ(LoadProfileArchive(f.context, target), ProfileStatus::Done) << f.context.toolOutput;
     EXPECT_GT(calls, 1) << "the listing and the unpack both";
 }
+
+} // namespace config_profiles_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace custom_app_run_tests {
+
 namespace {
 
 using Kind = tools::AppLaunch::Kind;
@@ -110,3 +112,5 @@ TEST(CustomAppRun, CaptionsAndVisibility) {
     none.apps.alternative[1] = "x";
     EXPECT_FALSE(tools::AnyAdvancedAppVisible(none));
 }
+
+} // namespace custom_app_run_tests

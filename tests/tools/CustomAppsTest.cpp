@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace custom_apps_tests {
+
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -143,3 +145,5 @@ TEST(CustomApps, AFailedSaveIsReportedAndLeavesTheOldFile) {
         EXPECT_EQ(Read(conf.path() + kCustomEditorsFileName), "old");
     }
 }
+
+} // namespace custom_apps_tests

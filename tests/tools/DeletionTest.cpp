@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace deletion_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -316,3 +318,5 @@ TEST_F(Deletion, QuestionsAndVolumes) {
     EXPECT_EQ(DriveText({"/mnt/data/", "DATA"}), "/mnt/data/ (DATA)");
     EXPECT_EQ(DriveText({"/", ""}), "/");
 }
+
+} // namespace deletion_tests

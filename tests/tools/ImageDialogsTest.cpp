@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+namespace image_dialogs_tests {
+
 namespace {
 
 // The stored defaults of the [image editing parameters] setting.
@@ -132,3 +134,5 @@ TEST_F(ImageDialogs, CropDialogKeepsLeftAndRightBelowTheWholeWidth) {
 }
 
 } // namespace
+
+} // namespace image_dialogs_tests

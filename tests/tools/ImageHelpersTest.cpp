@@ -10,6 +10,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+namespace image_helpers_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -334,3 +336,5 @@ TEST_F(ImageHelpers, FittedImageMakesTheWindowColourTransparent) {
 }
 
 } // namespace
+
+} // namespace image_helpers_tests

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <sys/resource.h>
 
+namespace image_tools_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -255,3 +257,5 @@ TEST(ImageToolTexts, CaptionsQuestionAndFailureMessage) {
 }
 
 } // namespace
+
+} // namespace image_tools_tests

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+namespace image_viewer_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -383,3 +385,5 @@ TEST(ImageViewerRules, ZoomWordsAndLevels) {
 }
 
 } // namespace
+
+} // namespace image_viewer_tests

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace list_file_tools_tests {
+
 using namespace tools;
 
 namespace {
@@ -338,3 +340,5 @@ TEST(EngineChecksums, CommandLinesByModeAndChoices) {
     EXPECT_EQ(ChecksumActionIndex("preview"), -1);
     EXPECT_EQ(ChecksumActionIndex("SHA256SAVE"), 8);
 }
+
+} // namespace list_file_tools_tests

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+namespace system_tools_tests {
+
 namespace fs = std::filesystem;
 using testing_support::ScopedVariable;
 using testing_support::WaitForFileText;
@@ -120,3 +122,5 @@ TEST(SystemTools, ConsoleFolderForWhatTheBrowserShows) {
         EXPECT_EQ(tools::ConsoleFolder(c.site), c.folder) << c.what;
     EXPECT_EQ(tools::FolderPartOf("name"), "");
 }
+
+} // namespace system_tools_tests

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace archive_types_tests {
+
 TEST(GetArchiveTypeCode, CodesByExtension) {
     const std::pair<const char*, int> cases[] = {
         {"ARCHIVE.ZIP", 6},
@@ -91,3 +93,5 @@ TEST(LowerCaseExtension, LastDotOfTheLastComponent) {
     EXPECT_EQ(LowerCaseExtension(".bashrc"), ".bashrc");
     EXPECT_EQ(LowerCaseExtension("trailing."), ".");
 }
+
+} // namespace archive_types_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace command_line_safety_tests {
+
 namespace {
 const std::string k7z = "\"/opt/tessaro/res/bin/7z/7z\"";
 }
@@ -90,3 +92,5 @@ TEST(HasShellOperatorsOrEmpty, IgnoresTheOption) {
     EXPECT_EQ(HasShellOperatorsOrEmpty("cp a&b c"), -1);
     EXPECT_EQ(HasShellOperatorsOrEmpty("cp a b"), 0);
 }
+
+} // namespace command_line_safety_tests

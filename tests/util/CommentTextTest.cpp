@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace comment_text_tests {
+
 namespace {
 
 std::string Loaded(const std::string& path, const std::string& before = "old") {
@@ -109,3 +111,5 @@ TEST(CommentText, FailedSaveLeavesNoPartialFile) {
     EXPECT_EQ(FileContent(old), "old comment\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "ro"), {}), 1);
 }
+
+} // namespace comment_text_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace editable_types_tests {
+
 namespace {
 
 using editable::EditableTypeState;
@@ -33,3 +35,5 @@ TEST(EditableTypesTest, ThePermissionCountsOnlyAtOne) {
 }
 
 } // namespace
+
+} // namespace editable_types_tests

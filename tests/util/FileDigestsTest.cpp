@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace file_digests_tests {
+
 using testing_support::RandomBytes;
 
 namespace {
@@ -96,3 +98,5 @@ TEST_F(FileDigests, KeyfileLimitHashesTheFirstBlocksOnly) {
     EXPECT_EQ(without, PythonBase64Digest(path, -1));
     EXPECT_NE(withLimit, without);
 }
+
+} // namespace file_digests_tests

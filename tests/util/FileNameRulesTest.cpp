@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace file_name_rules_tests {
+
 TEST(IsInvalidFileName, Table) {
     struct Case {
         std::string path;
@@ -131,3 +133,5 @@ TEST(IsOutsideBaseFolder, LexicalAndThroughLinks) {
     std::filesystem::create_symlink("new-file", base / "sub/dangling-inside");
     EXPECT_EQ(IsOutsideBaseFolder(base.path(), "sub/dangling-inside"), 0);
 }
+
+} // namespace file_name_rules_tests

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace file_signatures_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -157,3 +159,5 @@ TEST(IsWorkTempName, MarkersAreCaseSensitive) {
     EXPECT_FALSE(IsWorkTempName("/home/u/OUT.QTMP"));
     EXPECT_FALSE(IsWorkTempName("/home/u/archive.7z"));
 }
+
+} // namespace file_signatures_tests

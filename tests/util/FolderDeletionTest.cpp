@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace folder_deletion_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -119,3 +121,5 @@ TEST_F(FolderDeletion, RetryReportsAFolderThatStays) {
     EXPECT_FALSE(fs::exists(temp_ / "free"));
     EXPECT_EQ(DeleteWithRetry(temp_ / "free"), -1);
 }
+
+} // namespace folder_deletion_tests

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace folder_scan_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -353,3 +355,5 @@ TEST(MatchesFileMask, Wildcards) {
     EXPECT_FALSE(MatchesFileMask("a.txt.bak", "*.txt"));
     EXPECT_TRUE(MatchesFileMask("", "*"));
 }
+
+} // namespace folder_scan_tests

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <regex>
 
+namespace input_dialog_tests {
+
 using testing_support::EnsureQApplication;
 using testing_support::WhenModalOpens;
 
@@ -208,3 +210,5 @@ TEST(InputDialog, MoveToClosesTheWindowAndAsksForTheTarget) {
     EXPECT_EQ(value, "");
     EXPECT_TRUE(form.LabelMoveTo->isHidden());
 }
+
+} // namespace input_dialog_tests

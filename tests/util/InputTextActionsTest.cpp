@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace input_text_actions_tests {
+
 namespace {
 
 const LocalDateTime kClock{2025, 1, 31, 14, 25, 1};
@@ -94,3 +96,5 @@ TEST(InputTextActions, Utf8CutKeepsWholeCharacters) {
                       4),
               "a\xE2\x82\xAC");
 }
+
+} // namespace input_text_actions_tests

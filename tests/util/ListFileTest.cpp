@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace list_file_tests {
+
 namespace {
 
 using testing_support::TempFolder;
@@ -66,3 +68,5 @@ TEST(ListFile, DefaultFolderIsThePrivateTemporaryFolder) {
 }
 
 } // namespace
+
+} // namespace list_file_tests

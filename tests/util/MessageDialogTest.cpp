@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+namespace message_dialog_tests {
+
 using namespace testing_support;
 
 namespace {
@@ -191,3 +193,5 @@ TEST_F(MessageDialogTest, ScreenshotShowsPictureMessageAndButtons) {
     QDir().mkpath(TESSARO_BUILD_DIR "/screenshots");
     shot.save(TESSARO_BUILD_DIR "/screenshots/message-dialog.png");
 }
+
+} // namespace message_dialog_tests

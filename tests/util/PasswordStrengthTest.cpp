@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace password_strength_tests {
+
 TEST(PasswordStrength, ScoresByKindsLengthAndDistinctBytes) {
     const std::pair<std::string, uint32_t> cases[] = {
         {"", 0},
@@ -30,3 +32,5 @@ TEST(PasswordStrength, RatingBandsAtTheirEdges) {
     for (const auto& [password, text] : cases)
         EXPECT_EQ(RatePassword(password, "weak", "fair", "good", "strong"), text) << password;
 }
+
+} // namespace password_strength_tests

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace path_text_helpers_tests {
+
 TEST(PathHelpers, ExistenceAndSplitting) {
     testing_support::TempFolder folder;
     std::string withSeparator = folder.path();
@@ -140,3 +142,5 @@ TEST(PathTests, DirExistsLooseWithManyTrailingSeparators) {
     EXPECT_FALSE(DirExistsLoose(folder.Write("f.txt", "x") + slashes));
     EXPECT_TRUE(DirExistsLoose(slashes));
 }
+
+} // namespace path_text_helpers_tests

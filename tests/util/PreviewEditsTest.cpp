@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace preview_edits_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,3 +82,5 @@ TEST(NewestUnlockedTempTime, LinksAreNotDescendedInto) {
     PreviewFilesStamp stamp = StampOf(folder.path());
     EXPECT_EQ(stamp.fileCount, 1u);
 }
+
+} // namespace preview_edits_tests

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace process_launch_tests {
+
 namespace {
 
 std::string ArgumentPrinter(const testing_support::TempFolder& folder) {
@@ -152,3 +154,5 @@ TEST(LaunchProcess, ToolsGetTheZoneFileUnlessTheUserSetTz) {
     else
         ::unsetenv("TZ");
 }
+
+} // namespace process_launch_tests

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace select_path_in_tree_tests {
+
 namespace {
 
 QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const char* text) {
@@ -49,3 +51,5 @@ TEST(SelectPathInTree, WalksTheLevelsOfAFolder) {
     std::filesystem::create_directories(folder / "B2");
     EXPECT_EQ(SelectPathInTree(&tree, base + "B2"), 1);
 }
+
+} // namespace select_path_in_tree_tests

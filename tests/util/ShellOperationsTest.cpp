@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace shell_operations_tests {
+
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
@@ -262,3 +264,5 @@ TEST(ShellOperations, MoveToAnotherFileSystemCopiesThenRemoves) {
     EXPECT_EQ(Content(other + "/kept.txt"), "old");
     fs::remove_all(other);
 }
+
+} // namespace shell_operations_tests

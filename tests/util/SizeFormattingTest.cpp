@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace size_formatting_tests {
+
 namespace {
 
 struct SizeCase {
@@ -69,3 +71,5 @@ TEST(AttributesToLetters, LettersInFixedOrder) {
     EXPECT_EQ(AttributesToLetters(0), "");
     EXPECT_EQ(AttributesToLetters(0x3F | kAttrReparsePoint), "RHSVDA");
 }
+
+} // namespace size_formatting_tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace small_helpers_tests {
+
 TEST(SmallHelpers, ReadTextFileLinesSkipsTheMarkAndEmptyLines) {
     testing_support::TempFolder temp;
     std::vector<std::string> lines = {"old"};
@@ -51,3 +53,5 @@ TEST(SmallHelpers, PipesWebAddressAndTaskbar) {
     EXPECT_EQ(extra, "");
     EXPECT_EQ(GetTaskbarHeight(), 0);
 }
+
+} // namespace small_helpers_tests

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace small_windows_tests {
+
 using testing_support::EnsureQApplication;
 using testing_support::WhenModalOpens;
 
@@ -187,3 +189,5 @@ TEST(SmallWindows, CommentEditorLoadsResetsAndReportsFailedSaves) {
     EXPECT_TRUE(comment.SaveCommentFile(folder / "saved.txt"));
     EXPECT_EQ(std::filesystem::file_size(folder / "saved.txt"), 9u);
 }
+
+} // namespace small_windows_tests

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace split_volumes_tests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -150,3 +152,5 @@ TEST(ListArchiveVolumes, FoldersAndMissingPaths) {
     fs::create_directory(folder / "y.002");
     EXPECT_EQ(List(folder / "y.001").count, 1);
 }
+
+} // namespace split_volumes_tests

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace system_environment_tests {
+
 namespace {
 
 // Sets the desktop session variables for one test and restores a clean state after it.
@@ -74,3 +76,5 @@ TEST(SystemEnvironment, TempFolderIsPrivateAndEndsWithSeparator) {
     EXPECT_EQ(temp.back(), '/');
     EXPECT_TRUE(std::filesystem::is_directory(temp));
 }
+
+} // namespace system_environment_tests

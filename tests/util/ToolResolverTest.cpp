@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace tool_resolver_tests {
+
 namespace {
 
 ToolLocations Where(int useSystem7z, const std::string& alias = "7z") {
@@ -74,3 +76,5 @@ TEST(ToolResolver, ExistenceOfTheLinkedAndTheMissingTools) {
     where.SevenZipAlias = "no-such-7z-program";
     EXPECT_FALSE(ToolExists(ResolveSevenZip(where)));
 }
+
+} // namespace tool_resolver_tests

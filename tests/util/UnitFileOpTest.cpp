@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace unit_file_op_tests {
+
 namespace fs = std::filesystem;
 using namespace testing_support;
 
@@ -60,3 +62,5 @@ TEST(UnitFileOp, CancelButtonStopsTheOperation) {
     hooks.hideProgress();
     EXPECT_FALSE(window.isVisible());
 }
+
+} // namespace unit_file_op_tests
