@@ -236,6 +236,9 @@ void TFormGwrap::CloseTaskWindowWhenDone() {
 
 void TFormGwrap::KeepTaskWindowOpen() {
     TaskRunning = false;
+    // Waiting before OK can be seen: an OK handled while the window is shown ends the wait
+    // (closeEvent clears it) instead of leaving a wait on a hidden window.
+    WaitingForUser = true;
     ShowFinishedButtons();
     if (isMinimized()) showNormal();
     show();
@@ -244,7 +247,6 @@ void TFormGwrap::KeepTaskWindowOpen() {
     QApplication::processEvents();
     Request().RunInBackground = false;
     TrayIconTask->hide();
-    WaitingForUser = true;
     QEventLoop wait;
     waitLoop_ = &wait;
     QTimer remember;

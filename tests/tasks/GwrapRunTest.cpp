@@ -8,6 +8,7 @@
 #include "util/ScriptedRun.h"
 #include "util/UnitDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -150,6 +151,42 @@ TEST_F(GwrapRunTest, TestOfAnArchiveKeepsTheReportOpenUntilClosed) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->LabelDeleteInput->isHidden());
     EXPECT_EQ(form->LabelDeleteInput->text().toStdString(), "Delete t.7z");
+}
+
+// OK pressed the moment it appears, while the window is still being shown: the window closes
+// and the run ends, instead of waiting for the user on a hidden window.
+TEST_F(GwrapRunTest, AnOkPressedAsSoonAsItShowsEndsTheWait) {
+    std::string archive = MakeArchive("t.7z");
+    Prepare("test", "7Z", 1, "\"" + kSevenZip + "\" t \"" + archive + "\" -bb1 -bse1 -bsp2",
+            archive);
+    form->Request().ReportingLevel = 2;
+    struct ClickOnShow : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                QMetaObject::invokeMethod(
+                    watched, [watched] { static_cast<QAbstractButton*>(watched)->click(); },
+                    Qt::QueuedConnection);
+            return false;
+        }
+    } clickOnShow;
+    form->ButtonOK->installEventFilter(&clickOnShow);
+    // Ends a wait on a hidden window, so that the fault fails the test instead of hanging it.
+    bool hung = false;
+    QTimer watchdog;
+    watchdog.setInterval(200);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (!form->WaitingForUser || form->isVisible()) return;
+        hung = true;
+        form->show(); // a hidden window takes no close
+        form->close();
+    });
+    watchdog.start();
+    form->RunTaskInWindow();
+    watchdog.stop();
+    EXPECT_FALSE(hung);
+    EXPECT_EQ(form->Result().ExitCode, 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->WaitingForUser);
 }
 
 TEST_F(GwrapRunTest, FailedTestShowsFatalErrorAndHints) {
