@@ -29,6 +29,8 @@ function(tessaro_test_folder name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    # Parameterised tests are named by their cases' names, not by the parameter's bytes.
+    NO_PRETTY_VALUES
     # A hang fails its test instead of holding the run: generous, never retried.
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

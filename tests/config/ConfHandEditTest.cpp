@@ -1,5 +1,6 @@
 #include "config/ConfTestSupport.h"
 
+#include <cctype>
 #include <functional>
 
 namespace conf_hand_edit_tests {
@@ -32,6 +33,16 @@ protected:
         return Parse(WithLine(Base(), line, content));
     }
 };
+
+// A case's test name from its words ("word in a byte line" gives "word_in_a_byte_line"), the same
+// in every build.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
 
 struct StopCase {
     const char* what;
@@ -76,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"word in a flag line", 264, "yes", true},
                       StopCase{"word after the check line", 236, "details", true},
                       StopCase{"no selection in the action list", 706, "-1", true},
-                      StopCase{"word in the last line", 864, "AES", true}));
+                      StopCase{"word in the last line", 864, "AES", true}),
+    CaseName<StopCase>);
 
 struct GoesOnCase {
     const char* what;
@@ -160,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoesOnCase{"keep task log", 841, "1", [](const Settings& s, const ProcessOptions& p) {
                        EXPECT_EQ(s.KeepTaskLog, 1);
                        EXPECT_EQ(p.logFlag, 1);
-                   }}));
+                   }}),
+    CaseName<GoesOnCase>);
 
 TEST_F(HandEditTest, FileCutAfterTheCheckLineIsAcceptedWithLaterDefaults) {
     std::vector<std::string> lines = ConfLines(Base());
