@@ -5,6 +5,7 @@
 #include "app/TestStepsControls.h"
 #include "app/TestStepsDump.h"
 #include "app/UnitKivch.h"
+#include "platform/FileSystem.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ScriptedRun.h"
 
@@ -39,9 +40,18 @@ QWidget* ActiveTestWindow() {
     return TestMainWindow();
 }
 
-// "waitfor NAME" or "waitfor NAME=TEXT": ready once the dump shows it.
+// "waitfor NAME" or "waitfor NAME=TEXT": ready once the dump shows it, the main window's
+// controls once its start is done; "waitfor file PATH": once the file is there.
 StepPlan PlanWaitFor(const std::string& argument) {
     if (argument.empty()) return Invalid("nothing to wait for");
+    if (argument.starts_with("file ")) {
+        const std::string path = argument.substr(5);
+        if (platform::Exists(path)) return Ready([] {});
+        return {State::NotYet, {}, "no file yet: " + path};
+    }
+    QWidget* main = TestMainWindow();
+    if (main && main->property("startPending").toBool())
+        return {State::NotYet, {}, "the main window is still starting"};
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     const std::string text = equals == std::string::npos ? "" : argument.substr(equals + 1);

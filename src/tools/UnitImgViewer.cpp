@@ -25,7 +25,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -295,7 +297,7 @@ void TFormImgViewer::ShowImageInfo(int reason) {
     setWindowTitle(QString::fromStdString(
         ImageInfoCaption(item, Text(reason == 0 ? kFileNotFound : kCannotDisplay))));
     ProcessPendingEvents();
-    ViewerBusy = false;
+    EndBusy();
 }
 
 void TFormImgViewer::ShowImageInViewer(const std::string& mode) {
@@ -309,7 +311,7 @@ void TFormImgViewer::ShowImageInViewer(const std::string& mode) {
     ViewerSized = false;
     const QSize area = AvailableArea();
     if (!ApplyZoomMode(mode, ViewerZoomLevel)) {
-        ViewerBusy = false;
+        EndBusy();
         return;
     }
     const auto row = static_cast<size_t>(ViewerRow);
@@ -355,7 +357,20 @@ void TFormImgViewer::ShowImageInViewer(const std::string& mode) {
     if (!isMaximized() && !Immersive() && isVisible() && (x() < 0 || y() < 0))
         move(std::max(x(), 0), std::max(y(), 0));
     ProcessPendingEvents();
+    EndBusy();
+}
+
+bool TFormImgViewer::DeferredWhileBusy(std::function<void()> command) {
+    if (!ViewerBusy) return false;
+    pendingCommand_ = std::move(command); // the latest command wins, as the last key pressed
+    return true;
+}
+
+void TFormImgViewer::EndBusy() {
     ViewerBusy = false;
+    if (!pendingCommand_) return;
+    QTimer::singleShot(0, this,
+                       [this, command = std::exchange(pendingCommand_, {})] { command(); });
 }
 
 std::string TFormImgViewer::ActionText(const char* name) const {
@@ -388,7 +403,7 @@ bool PictureFileExists(const std::string& path) {
 } // namespace
 
 void TFormImgViewer::ViewNextImage() {
-    if (!InFileBrowser() || ViewerBusy) return;
+    if (!InFileBrowser() || DeferredWhileBusy([this] { ViewNextImage(); })) return;
     const int row = NextImageRow(StringGridImgViewer, ViewerRow, PictureFileExists);
     if (row < 0)
         ViewLastImage();
@@ -397,23 +412,24 @@ void TFormImgViewer::ViewNextImage() {
 }
 
 void TFormImgViewer::ViewPreviousImage() {
-    if (!InFileBrowser() || ViewerBusy) return;
+    if (!InFileBrowser() || DeferredWhileBusy([this] { ViewPreviousImage(); })) return;
     ShowRow(PreviousImageRow(StringGridImgViewer, ViewerRow, PictureFileExists));
 }
 
 void TFormImgViewer::ViewFirstImage() {
-    if (!InFileBrowser() || ViewerBusy) return;
+    if (!InFileBrowser() || DeferredWhileBusy([this] { ViewFirstImage(); })) return;
     ShowRow(FirstImageRow(StringGridImgViewer, PictureFileExists));
 }
 
 void TFormImgViewer::ViewLastImage() {
-    if (!InFileBrowser() || ViewerBusy) return;
+    if (!InFileBrowser() || DeferredWhileBusy([this] { ViewLastImage(); })) return;
     const int row = LastImageRow(StringGridImgViewer, PictureFileExists);
     ShowRow(row < 0 ? ViewerRow : row);
 }
 
 void TFormImgViewer::DeleteViewedImage(int mode) {
-    if (!InFileBrowser() || ViewerBusy || !hooks.deletionContext) return;
+    if (!InFileBrowser() || !hooks.deletionContext) return;
+    if (DeferredWhileBusy([this, mode] { DeleteViewedImage(mode); })) return;
     const std::string path = ViewedPath();
     if (path.empty()) return;
     DeletionContext context = hooks.deletionContext();
@@ -433,7 +449,8 @@ void TFormImgViewer::DeleteViewedImage(int mode) {
 }
 
 void TFormImgViewer::RenameViewedImage() {
-    if (!InFileBrowser() || ViewerBusy || !hooks.inputForm) return;
+    if (!InFileBrowser() || !hooks.inputForm) return;
+    if (DeferredWhileBusy([this] { RenameViewedImage(); })) return;
     const std::string path = ViewedPath();
     if (path.empty()) return;
     const size_t slash = path.rfind('/');

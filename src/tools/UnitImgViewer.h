@@ -107,6 +107,12 @@ private:
     std::string Text(size_t index) const;
     std::string ActionText(const char* name) const;
     void ShowRow(int row);
+    // A command given while a picture loads is kept and runs once it has loaded, instead of
+    // being dropped without a word. True when it was kept.
+    bool DeferredWhileBusy(std::function<void()> command);
+    // The end of a load: runs the command kept meanwhile.
+    void EndBusy();
 
     std::string shownPath_; // the file whose picture ImageViewer holds
+    std::function<void()> pendingCommand_;
 };

@@ -61,7 +61,7 @@ TEST(ProgramStart, StartsAndClosesOffscreenSavingItsState) {
     // A work folder left from the run, to be removed at the close.
     user.root().Write("run/tessaro/tessaro-tmp/.tqtmp/.qtmp123/file.txt", "x");
     ::chmod(user.TempFolder().c_str(), 0700);
-    const std::string screenshot = std::string(TESSARO_BUILD_DIR) + "/tessaro-started.png";
+    const std::string screenshot = user.root() / "tessaro-started.png";
     auto outcome = RunClosingAfterShow(BuiltProgram(), {}, screenshot);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_TRUE(fs::exists(user.ConfFile()));

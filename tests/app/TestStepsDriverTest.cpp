@@ -329,6 +329,46 @@ TEST_F(TestStepsDriverTest, DisabledOrHiddenWindowControlsAreWaitedForThenFail) 
     EXPECT_EQ(window.spin->value(), 0);
 }
 
+TEST_F(TestStepsDriverTest, WaitForWaitsForATextOrAFileThatComesLater) {
+    auto* edit = window.findChild<QLineEdit*>("EditLocked");
+    QTimer::singleShot(300, &window, [edit] { edit->setText("ready now"); });
+    EXPECT_EQ(RunSteps("waitfor FormFixture/EditLocked=ready; set FormFixture/SpinCount=4"), 0);
+    EXPECT_EQ(edit->text(), "ready now");
+    EXPECT_EQ(window.spin->value(), 4);
+
+    testing_support::TempFolder folder;
+    const std::string late = folder / "late.txt";
+    QTimer::singleShot(300, &window, [late] { std::ofstream(late) << "x"; });
+    EXPECT_EQ(RunSteps("waitfor file " + late + "; set FormFixture/SpinCount=5"), 0);
+    EXPECT_TRUE(std::filesystem::exists(late));
+    EXPECT_EQ(window.spin->value(), 5);
+}
+
+TEST(TestStepsDump, WhatAWaitForStepSeesInADump) {
+    const std::string dump = "screen\t800\t600\n"
+                             "Formkivch\t1\t1\t0\t0\t0\t800\t600\tTessaro\t\t0\n"
+                             "PanelHidden\t0\t1\t0\t0\t0\t10\t10\tsoon\t\t1\n"
+                             "FormImgViewer\t1\t1\t0\t5\t5\t40\t30\ta.png 40*30\t\t0\n"
+                             "ListViewBrowser[0]\ttop\t\tFolder\n";
+    const std::string top = "top", folder = "Folder", other = "b.png", soon = "soon";
+    struct Case {
+        const char* name;
+        const std::string* text;
+        bool shows;
+    };
+    for (const Case& c : std::vector<Case>{{"Formkivch", nullptr, true},
+                                           {"PanelHidden", nullptr, false},
+                                           {"PanelHidden", &soon, false},
+                                           {"FormImgViewer", &other, false},
+                                           {"ListViewBrowser[0]", &top, true},
+                                           {"ListViewBrowser[0]", &folder, true},
+                                           {"ListViewBrowser[1]", nullptr, false},
+                                           {"Formkivch/PanelHidden", nullptr, false}})
+        EXPECT_EQ(DumpShows(dump, c.name, c.text), c.shows) << c.name;
+    const std::string caption = "a.png 40";
+    EXPECT_TRUE(DumpShows(dump, "FormImgViewer", &caption));
+}
+
 TEST_F(TestStepsDriverTest, FileStepsAnswerTheFileDialogsInOrder) {
     scripted_run::Activate();
     ASSERT_EQ(RunSteps("file /data/a.7z; file /data/x|/data/y z; file /data/out; file"), 0);

@@ -11,6 +11,7 @@
 #include "util/UnitInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -290,6 +291,28 @@ TEST_F(ImageViewer, RenameKeepsBothFilesOnATakenNameAndRefusesBadNames) {
     EXPECT_FALSE(fs::exists(Pic("1.png")));
     EXPECT_EQ(viewer.ViewerReturnPath, Pic("one.png"));
     EXPECT_EQ(viewer.result(), TFormImgViewer::kResultReselect);
+}
+
+TEST_F(ImageViewer, ARenameGivenWhileAPictureLoadsRunsOnceItHasLoaded) {
+    Save("1.png", Filled(10, 10, qRgb(1, 1, 1)));
+    List({"1.png"});
+    Open(1);
+    bool asked = false;
+    testing_support::WhenModalOpens([&](QWidget* window) {
+        asked = true;
+        auto* form = static_cast<TFormInput*>(window);
+        form->SetQueryText("one.png");
+        form->ButtonPanelInputOK->click();
+    });
+    viewer.ViewerBusy = true; // a picture is loading
+    Trigger("mrename");
+    EXPECT_FALSE(asked);
+    viewer.ShowImageInfo(0); // the load ends
+    for (int i = 0; i < 1000 && !fs::exists(Pic("one.png")); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(fs::exists(Pic("one.png")));
+    EXPECT_FALSE(fs::exists(Pic("1.png")));
 }
 
 TEST_F(ImageViewer, ImmersiveModeTakesTheWholeScreenAndEscGoesBack) {

@@ -1,9 +1,9 @@
 #include "support/DialogDriver.h"
 #include "support/QtApp.h"
+#include "support/TempFolder.h"
 #include "util/UnitDlg.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -190,8 +190,8 @@ TEST_F(MessageDialogTest, ScreenshotShowsPictureMessageAndButtons) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_GE(shot.width(), 500);
     EXPECT_GE(shot.height(), 200);
-    QDir().mkpath(TESSARO_BUILD_DIR "/screenshots");
-    shot.save(TESSARO_BUILD_DIR "/screenshots/message-dialog.png");
+    testing_support::TempFolder folder;
+    EXPECT_TRUE(shot.save(QString::fromStdString(folder / "message-dialog.png"), "PNG"));
 }
 
 } // namespace message_dialog_tests
