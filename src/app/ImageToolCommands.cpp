@@ -19,12 +19,10 @@ namespace col = listing::column;
 
 using PerFile = std::function<ImageFileResult(const std::string& path, bool replace)>;
 
-constexpr const char* kBatchRunning = "ImageBatchRunning";
-
 // The marked pictures of a folder listing, counted and named; false when the tools do nothing
 // (no listing, nothing editable marked, the computer view, an archive, a batch already running).
 bool ImageSelectionToWorkOn(TFormKivch& form, int& count, std::string& summary) {
-    if (form.property(kBatchRunning).toBool()) return false;
+    if (form.property(kImageBatchRunning).toBool()) return false;
     BrowserView& view = *form.browserView;
     if (view.ListViewFilling() || view.IsComputerView()) return false;
     if (form.state.BackendKey != "FILEBROWSER") return false;
@@ -37,7 +35,7 @@ bool ImageSelectionToWorkOn(TFormKivch& form, int& count, std::string& summary) 
 void RunImageBatch(TFormKivch& form, const std::string& caption,
                    const std::vector<std::string>& paths, bool replace, const PerFile& perFile) {
     const QString savedCaption = form.windowTitle();
-    form.setProperty(kBatchRunning, true);
+    form.setProperty(kImageBatchRunning, true);
     form.browserView->BeginBusy();
     std::vector<std::string> failed;
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -51,7 +49,7 @@ void RunImageBatch(TFormKivch& form, const std::string& caption,
     }
     form.browserView->EndBusy();
     form.setWindowTitle(savedCaption);
-    form.setProperty(kBatchRunning, false);
+    form.setProperty(kImageBatchRunning, false);
     if (!form.state.flags.MainWindowActive) return;
     form.browserView->ReloadLocation();
     if (!failed.empty())

@@ -4,6 +4,9 @@
 
 class TFormKivch;
 
+// The main window's property that is true while a batch of image edits runs.
+inline constexpr const char* kImageBatchRunning = "ImageBatchRunning";
+
 // The browser's batch image tools: rotate, flip, mirror, resize, fit, convert and crop of the
 // marked pictures of a folder, from the image tool bar, its two drop-down menus and the context
 // menu's image manager, and the resize and crop dialogs.

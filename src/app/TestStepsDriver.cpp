@@ -1,5 +1,6 @@
 #include "app/TestStepsDriver.h"
 
+#include "app/ImageToolCommands.h"
 #include "app/MainPages.h"
 #include "app/TestStepsActions.h"
 #include "app/TestStepsControls.h"
@@ -49,11 +50,15 @@ StepPlan PlanWaitFor(const std::string& argument) {
         if (platform::Exists(path)) return Ready([] {});
         return {State::NotYet, {}, "no file yet: " + path};
     }
-    QWidget* main = TestMainWindow();
-    if (main && main->property("startPending").toBool())
-        return {State::NotYet, {}, "the main window is still starting"};
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
+    // The main window and its controls count once its start is done.
+    QWidget* main = TestMainWindow();
+    if (main && main->property("startPending").toBool()) {
+        const QString bare = QString::fromStdString(name.substr(0, name.find('[')));
+        if (main->objectName() == bare || main->findChild<QObject*>(bare))
+            return {State::NotYet, {}, "the main window is still starting"};
+    }
     const std::string text = equals == std::string::npos ? "" : argument.substr(equals + 1);
     if (DumpShows(ComposeTestDump(), name, equals == std::string::npos ? nullptr : &text))
         return Ready([] {});
@@ -81,12 +86,13 @@ void TestStepsDriver::Fail(const TestStep& step, const std::string& reason) {
 
 void TestStepsDriver::RunNext() {
     if (Finished()) return;
-    // A checksum or duplicate run, or a folder scan, keeps the window live while it reads; the
-    // next step waits for its end unless a question of it is open, or unless it is a "during"
-    // step, which acts while the run goes on (a user's click on the stop button).
+    // A checksum or duplicate run, a folder scan or a batch of image edits keeps the window live
+    // while it reads; the next step waits for its end unless a question of it is open, or unless
+    // it is a "during" step, which acts while the run goes on (a user's click on the stop button).
     auto* mainForm = qobject_cast<TFormKivch*>(TestMainWindow());
     const bool running = mainForm && (mainForm->state.ListToolRunning ||
-                                      mainForm->state.browserView.ListingInProgress);
+                                      mainForm->state.browserView.ListingInProgress ||
+                                      mainForm->property(kImageBatchRunning).toBool());
     TestStep step = steps_[next_];
     const bool during = step.word == "during";
     if (during) {

@@ -127,7 +127,7 @@ TEST_F(ExtractCommandLine, HostileArchivesWriteNothingOutside) {
     // The refusal and the task window's report are answered by the steps.
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "E/OUT", dir + "evil.zpaq"}, "click bok"), 2);
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "F/OUT", dir + "evil.tar"},
-                  "wait 3000; click FormGwrap/ButtonOK"),
+                  "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK"),
               2);
     auto after = Tree(dir);
     for (const char* out : {"E/OUT", "F/OUT"})

@@ -525,7 +525,9 @@ TEST(ExtractionDoors, FromOutside) {
     // Volumes of a split file: select all, join.
     const std::string data = MakeSplitVolumes(temp, "VOL", 120000, 50000);
     EXPECT_EQ(RunProgram({"-ext2open", temp / "VOL"},
-                         "click po_selectall; click po_join; wait 1000; close", temp / "bin"),
+                         "click po_selectall; click po_join; waitfor file " +
+                             temp / "VOL/data.bin" + "; close",
+                         temp / "bin"),
               0);
     EXPECT_EQ(testing_support::ReadWholeFile(temp / "VOL/data.bin"), data);
 }

@@ -63,9 +63,9 @@ protected:
 
 TEST_F(ImageViewerProgram, ViewImageOpensTheFirstPictureOfTheFolderAtItsSize) {
     const std::string dump = user.root().path() + "d.txt";
-    auto outcome =
-        RunWithSteps("click MenuItemViewImage; wait 500; dump " + dump + "; key Escape; close",
-                     {"-ext2open", folder});
+    auto outcome = RunWithSteps("click MenuItemViewImage; waitfor FormImgViewer=a.png; dump " +
+                                    dump + "; key Escape; close",
+                                {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const std::string caption = ViewerCaption(dump);
     EXPECT_EQ(caption.rfind("a.png ", 0), 0u) << caption;
@@ -76,10 +76,10 @@ TEST_F(ImageViewerProgram, ViewImageOpensTheFirstPictureOfTheFolderAtItsSize) {
 TEST_F(ImageViewerProgram, RenamedPictureIsShownAgainAndATakenNameKeepsBothFiles) {
     const std::string dump = user.root().path() + "d.txt";
     auto outcome = RunWithSteps(
-        "click MenuItemViewImage; wait 300; click FormImgViewer/mrename; wait 200; "
-        "set Editinputquery=b.png; click ButtonPanelInputOK; wait 200; click bok; wait 200; "
-        "click FormImgViewer/mrename; wait 200; set Editinputquery=new.png; "
-        "click ButtonPanelInputOK; wait 800; dump " +
+        "click MenuItemViewImage; waitfor FormImgViewer=a.png; click FormImgViewer/mrename; "
+        "set Editinputquery=b.png; click ButtonPanelInputOK; click bok; "
+        "click FormImgViewer/mrename; set Editinputquery=new.png; click ButtonPanelInputOK; "
+        "waitfor FormImgViewer=new.png; dump " +
             dump + "; key Escape; close",
         {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
@@ -108,8 +108,8 @@ std::vector<std::string> ImageEditingValues(const std::string& conf) {
 TEST_F(ImageViewerProgram, RotateRightAnsweredNoWritesRotatedCopiesBesideTheOriginals) {
     std::ifstream in(folder + "a.png", std::ios::binary);
     const std::string original((std::istreambuf_iterator<char>(in)), {});
-    auto outcome = RunWithSteps("click po_selectall; click po_im_rr; click bno; wait 2000; close",
-                                {"-ext2open", folder});
+    auto outcome =
+        RunWithSteps("click po_selectall; click po_im_rr; click bno; close", {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(QImage(QString::fromStdString(folder + "a - 1.png")).size(), QSize(30, 40));
     EXPECT_EQ(QImage(QString::fromStdString(folder + "c - 1.png")).size(), QSize(30, 60));
@@ -131,10 +131,10 @@ TEST_F(ImageViewerProgram, ResizeDialogRunsOnOkAndStoresOnlyThen) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
 
     // OK: the first marked picture (40 x 30) sets the aspect; 20 wide gives 20 x 15 copies.
-    outcome = RunWithSteps("click po_selectall; click po_im_modify; "
-                           "set FormImgRes/SpinEditW=20; click ButtonPanelImgResOK; click bno; "
-                           "wait 2000; close",
-                           {"-ext2open", folder});
+    outcome =
+        RunWithSteps("click po_selectall; click po_im_modify; "
+                     "set FormImgRes/SpinEditW=20; click ButtonPanelImgResOK; click bno; close",
+                     {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(QImage(QString::fromStdString(folder + "a - 1.png")).size(), QSize(20, 15));
     EXPECT_EQ(QImage(QString::fromStdString(folder + "b - 1.png")).size(), QSize(20, 15));
@@ -146,7 +146,7 @@ TEST_F(ImageViewerProgram, ResizeDialogRunsOnOkAndStoresOnlyThen) {
 
 TEST_F(ImageViewerProgram, CropDialogCropsInPlaceOnYes) {
     auto outcome = RunWithSteps("click po_selectall; click po_im_crop; "
-                                "click ButtonPanelImgCropOK; click byes; wait 2000; close",
+                                "click ButtonPanelImgCropOK; click byes; close",
                                 {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(QImage(QString::fromStdString(folder + "a.png")).size(), QSize(32, 24));

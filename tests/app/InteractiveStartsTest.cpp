@@ -37,11 +37,12 @@ protected:
         std::ofstream(user.ConfFile(), std::ios::binary) << WithConfValue(conf, header, value);
     }
 
-    // The rows of the browser list after the start.
+    // The rows of the browser list once the row "top" that every case looks for is listed.
     std::string BrowserRows(const std::vector<std::string>& arguments) {
         const std::string dumpFile = user.root().path() + "dump.txt";
         fs::remove(dumpFile);
-        auto outcome = RunProgramWith("wait 800; dump " + dumpFile + "; close", arguments);
+        auto outcome = RunProgramWith(
+            "waitfor ListViewBrowser[0]=top; dump " + dumpFile + "; close", arguments);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
         std::string rows;
         for (const std::string& line : Split(ReadText(dumpFile), '\n'))

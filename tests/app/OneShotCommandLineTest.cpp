@@ -192,7 +192,9 @@ TEST_F(OneShotCommandLine, ListAndTestByTheirToolsAndExitCodes) {
         EXPECT_EQ(tested.code, 0) << item << tested.errors;
     }
     // A failed test keeps the task window open at this level, until the user closes it.
-    EXPECT_NE(Run({"-ext2test", "cut.zst"}, "wait 1500; click FormGwrap/ButtonOK").code, 0);
+    EXPECT_NE(
+        Run({"-ext2test", "cut.zst"}, "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK").code,
+        0);
     // A listing always waits for its reader below level 4.
     SetSetting("[reporting: ", "4");
     EXPECT_EQ(Run({"-ext2list", "a.zpaq"}).code, 0);

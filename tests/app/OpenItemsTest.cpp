@@ -46,7 +46,7 @@ std::string FakeProgram(const testing_support::TempFolder& temp, const std::stri
     const std::string path =
         temp.Write(name, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + log +
                              "'; if [ -f \"$a\" ]; then cat \"$a\" >> '" + log + "'; echo >> '" +
-                             log + "'; fi; done\n");
+                             log + "'; fi; done\n: > '" + log + ".done'\n");
     ::chmod(path.c_str(), 0755);
     return path;
 }
@@ -404,9 +404,9 @@ TEST(OpenItemsFromOutside, PreviewWithTheAssociatedApplication) {
     std::vector<std::pair<std::string, std::string>> environment = {
         {"QT_QPA_PLATFORM", "offscreen"},
         {"PATH", temp / "bin:" + std::getenv("PATH")},
-        // The close clears the preview copies: the detached opener gets time to read its copy.
+        // The close clears the preview copies: it waits until the opener has read its copy.
         {"TESSARO_TEST_STEPS",
-         "click po_selectall; click MenuItemPreAssociated; wait 2000; close"}};
+         "click po_selectall; click MenuItemPreAssociated; waitfor file " + log + ".done; close"}};
     EXPECT_EQ(RunBuiltProgram({"-ext2open", temp / "a.zip"}, "", environment), 0);
     const std::vector<std::string> lines = Lines(WaitForFile(log, "the archived text"));
     ASSERT_GE(lines.size(), 2u);

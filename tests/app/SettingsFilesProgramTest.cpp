@@ -141,7 +141,7 @@ TEST(SettingsFilesProgram, AZoomChosenAfterTheStartIsStoredAndThisInstanceEnds) 
     ScratchUser user;
     FirstRun(user);
     // The new instance started in its place closes after its first show (test runs).
-    auto outcome = RunProgramWith("wait 500; click mz115");
+    auto outcome = RunProgramWith("click mz115");
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     const std::vector<std::string> lines = Split(ReadText(user.ConfFile()), '\n');
     ASSERT_GT(lines.size(), 9u);

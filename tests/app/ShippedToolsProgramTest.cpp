@@ -206,7 +206,8 @@ TEST(ShippedToolsProgram, HelpButtonsHandTheProjectPagesToTheOpener) {
     WriteFakeProgram(user.root() / "fakes/xdg-open", "printf '%s\\n' \"$@\" >> " + record +
                                                          ".part && mv " + record + ".part " +
                                                          record + "\n");
-    auto outcome = RunProgramWith("click mAbout; click baboutfaq; wait 300; close");
+    auto outcome =
+        RunProgramWith("click mAbout; click baboutfaq; waitfor file " + record + "; close");
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(testing_support::WaitForFileText(record),
               "https://tessaro.org/tessaro-help-faq.html\n");

@@ -51,7 +51,7 @@ TEST(SidePanelProgram, StoredSideModeShowsAtStartAndIsStoredBack) {
         FirstRun(user);
         WriteConfValue(user, "[navigation bar]", c.mode);
         const std::string dumpFile = user.root().path() + "dump.txt";
-        auto outcome = RunProgramWith("wait 300; dump " + dumpFile + "; close");
+        auto outcome = RunProgramWith("waitfor Formkivch; dump " + dumpFile + "; close");
         ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
         const std::string dump = ReadText(dumpFile);
         for (const char* name : {"Panelside", "TreeViewNav", "ShellTreeViewNav"})
@@ -73,14 +73,14 @@ TEST(SidePanelProgram, StoredSideModeShowsAtStartAndIsStoredBack) {
 TEST(SidePanelProgram, DraggedWidthAtOneAndAHalfScaleSurvivesARestart) {
     ScratchUser user;
     FirstRun(user);
-    ASSERT_EQ(RunProgramWith("wait 300; click mz150").exitCode, 0);
+    ASSERT_EQ(RunProgramWith("click mz150").exitCode, 0);
     AwaitRestartedInstances(user);
-    auto outcome = RunProgramWith("wait 300; click pmsnav; set SplitterSide=300; close");
+    auto outcome = RunProgramWith("click pmsnav; set SplitterSide=300; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(ConfValue(ReadText(user.ConfFile()), "[size of the navigation sidebar]"), "200");
 
     const std::string dumpFile = user.root().path() + "dump.txt";
-    outcome = RunProgramWith("wait 300; dump " + dumpFile + "; close");
+    outcome = RunProgramWith("waitfor Formkivch; dump " + dumpFile + "; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const auto nav = DumpLine(ReadText(dumpFile), "Panelnav");
     ASSERT_EQ(nav.size(), 11u);
@@ -92,7 +92,7 @@ TEST(SidePanelProgram, MinimalPresetRestartsIntoItsLook) {
     ScratchUser user;
     FirstRun(user);
     WriteConfValue(user, "[navigation bar]", "0");
-    auto outcome = RunProgramWith("wait 300; click pmspminimal");
+    auto outcome = RunProgramWith("click pmspminimal");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     AwaitRestartedInstances(user);
     const std::string conf = ReadText(user.ConfFile());
@@ -103,7 +103,8 @@ TEST(SidePanelProgram, MinimalPresetRestartsIntoItsLook) {
 
     const std::string dumpFile = user.root().path() + "dump.txt";
     const std::string shot = user.root().path() + "minimal.png";
-    outcome = RunProgramWith("wait 300; screenshot " + shot + "; dump " + dumpFile + "; close");
+    outcome =
+        RunProgramWith("waitfor Formkivch; screenshot " + shot + "; dump " + dumpFile + "; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const std::string dump = ReadText(dumpFile);
     EXPECT_FALSE(Visible(dump, "MainMenu1"));
