@@ -9,6 +9,7 @@
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/FakePrograms.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitDlg.h"
 
@@ -321,11 +322,14 @@ TEST(EngineChecks, Sha256ReportOfThreeSelectedFilesPassesSha256sum) {
 
     // kiv runs on by itself and writes the report beside the first file.
     const std::string report = grid.Cell(1, col::kPath) + ".sha256";
-    for (int i = 0; i < 200 && !fs::exists(report); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The report is whole once every file it names checks.
+    platform::ProcessOutcome check;
+    testing_support::WaitUntil([&] {
+        if (!fs::exists(report)) return false;
+        check = platform::RunAndCapture({"sha256sum", "-c", report}, {}, dir);
+        return check.exitCode == 0;
+    });
     ASSERT_TRUE(fs::exists(report));
-    const auto check = platform::RunAndCapture({"sha256sum", "-c", report}, {}, dir);
     EXPECT_EQ(check.exitCode, 0) << check.output;
 
     // Only a focused item and no selection: nothing is started.

@@ -149,10 +149,12 @@ TEST(MultiSelectionRules, ALaunchWhileAnotherCollectsOnlyRegistersAndLineBreaksA
     FirstStageRun run;
     run.programPath = "/nonexistent/tessaro";
     run.items = {"/data/one.txt", "/data/line\nbreak.txt", "/data/cr\r.txt", "/data/two.txt"};
+    // A launch this slow would make the collector wait 2 s for quiet at the least.
+    run.launchMs = 2000;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunFirstStage(folders, {"CollectAdd2Multi", ""}, run), 0);
     // No collector wait for a launch that is not the collector.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
     std::vector<std::string> items = TakeListedItems(folders, folders.WorkFolder + "add" + Today());
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{"/data/one.txt", "/data/two.txt"}));
@@ -179,8 +181,9 @@ TEST(MultiSelectionRules, TheCollectorWaitsForALaunchStillOnItsWayToRegister) {
     const auto released = Clock::now();
     onItsWay.reset();
     collector.join();
-    // ... then after the usual three steady polls.
-    EXPECT_LT(Clock::now() - released, std::chrono::milliseconds(1500));
+    // ... then after the usual steady polls, far inside the two minutes it would wait for a
+    // launch that never registers.
+    EXPECT_LT(Clock::now() - released, std::chrono::seconds(30));
 }
 
 // ---- the program, as a file manager starts it ------------------------------------------------

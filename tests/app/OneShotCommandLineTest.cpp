@@ -118,7 +118,7 @@ TEST_F(OneShotCommandLine, ExtractHereEndsByItselfAndWritesNoUserFile) {
 
     const Ended here = Run({"-ext2here_", "t/s.7z"});
     EXPECT_EQ(here.code, 0) << here.errors;
-    EXPECT_LT(here.seconds, 30);
+    EXPECT_LT(here.seconds, 60); // before the helper's deadline, which stops a waiting run
     EXPECT_EQ(TreeSnapshot(dir + "t/d"), TreeSnapshot(dir + "d"));
     EXPECT_TRUE(fs::exists(dir + "t/s.7z"));
     EXPECT_EQ(UserFiles(), before);

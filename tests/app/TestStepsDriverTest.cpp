@@ -10,6 +10,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/TestEnvironment.h"
 #include "support/DialogDriver.h"
+#include "support/FakePrograms.h"
 #include "util/FileDialogs.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitDlg.h"
@@ -425,7 +426,10 @@ std::string ReadWhole(const std::string& path) {
 
 // A fake program that writes its environment to a file.
 std::string EnvironmentPrinter(const testing_support::TempFolder& folder, const std::string& out) {
-    const std::string script = folder.Write("printenv.sh", "#!/bin/sh\nenv > '" + out + "'\n");
+    // Renamed into place when whole.
+    const std::string script =
+        folder.Write("printenv.sh", "#!/bin/sh\nenv > '" + out + ".part' && mv '" + out +
+                                        ".part' '" + out + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     return script;
 }
@@ -451,9 +455,7 @@ TEST(TestStepsEnvironment, ProgramsStartedSeeNoTestVariablesAndANewInstanceOnlyC
 
     const std::string out = folder.path() + "env.txt";
     ASSERT_TRUE(StartNewInstance(EnvironmentPrinter(folder, out)));
-    for (int i = 0; i < 200 && ReadWhole(out).find('\n') == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testing_support::WaitUntil([&] { return std::filesystem::exists(out); });
     std::istringstream lines(ReadWhole(out));
     std::vector<std::string> testLines;
     for (std::string line; std::getline(lines, line);)

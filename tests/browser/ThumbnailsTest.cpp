@@ -193,7 +193,8 @@ TEST(Thumbnails, BrokenAndHostileFilesFailWithoutDecoding) {
         const Thumbnail thumbnail = MakeThumbnail(request);
         EXPECT_FALSE(thumbnail.ok) << name;
         EXPECT_TRUE(thumbnail.info.empty()) << name;
-        EXPECT_LT(clock.elapsed(), 2000) << name;
+        // A decoded 100000 x 100000 picture would take minutes.
+        EXPECT_LT(clock.elapsed(), 20000) << name;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Check.h"
 
 #include "KivTestSupport.h"
+#include "support/FakePrograms.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -198,9 +199,8 @@ TEST(KivCheck, LookUpsHandOnlyTheDigestToTheOpener) {
     auto result = Kiv({"CHECK", "HEX", "SHA256V", "ON", x});
     ::setenv("TESSARO_OPENER", "true", 1);
     EXPECT_EQ(result.code, 0) << result.err;
-    for (int i = 0; i < 100 && !fs::exists(received); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The opener runs detached: its line is whole once it ends with the line break.
+    testing_support::WaitUntil([&] { return Slurp(received).ends_with('\n'); });
     EXPECT_EQ(Slurp(received), std::string("https://www.virustotal.com/gui/file/") + abc + "\n");
 }
 

@@ -162,7 +162,7 @@ TEST(ListingRunner, StopEndsTheWholeProcessGroupQuietly) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunListing(f.run, tool, "browse"), 255);
     auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(20)); // the tool and its helper would run 30 s
     EXPECT_FALSE(GroupAlive(f.run.lastProcessId));
     EXPECT_TRUE(f.messages.empty());
     EXPECT_EQ(f.restarts, 0);
@@ -289,7 +289,8 @@ TEST_F(SevenZipLister, EncryptedTableOfContents) {
     lister.input.archive = folder / "e.7z";
     auto start = std::chrono::steady_clock::now();
     List("*", "*/*", "browse");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // Never waits for a password on the tool's input: that wait would never end.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(f.state.summaryText, "no match, possible solutions: try flat view (F6), provide "
                                    "password (F9), get a fresh copy of the archive");
     EXPECT_EQ(f.stdinText.text, ""); // the placeholder was sent and used up

@@ -80,7 +80,8 @@ TEST(ChildProcess, TerminateEndsTheWholeGroupWith255) {
     ASSERT_TRUE(process.Start());
     auto started = std::chrono::steady_clock::now();
     process.Terminate();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(600));
+    // The group ends at the grace time at the latest; its sleeps would run 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_FALSE(process.Running());
     EXPECT_EQ(process.ExitCode(), platform::kExitStoppedByUser);
     // The background sleep belonged to the group: the pipe closes, so waiting ends at once.

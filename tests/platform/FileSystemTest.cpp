@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/OpenWithApplication.h"
+#include "support/FakePrograms.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -91,9 +92,8 @@ TEST(OpenWithApplication, HandsThePathAsOneArgument) {
         folder.Write("fake-opener", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + log + "'\n");
     ::chmod(opener.c_str(), 0755);
     ASSERT_TRUE(platform::OpenWithApplication("-my file;rm x", opener));
-    for (int i = 0; i < 200 && !fs::exists(log); ++i)
-        ::usleep(10000);
-    ::usleep(20000);
+    testing_support::WaitUntil(
+        [&] { return !platform::ReadRegularFile(log).value_or("").empty(); });
     EXPECT_EQ(platform::ReadRegularFile(log), "1|./-my file;rm x");
     EXPECT_FALSE(platform::OpenWithApplication("x", folder / "no-such-opener"));
 }

@@ -1,6 +1,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ProcessControl.h"
 #include "support/DialogDriver.h"
+#include "support/FakePrograms.h"
 #include "support/QtApp.h"
 #include "support/TempFolder.h"
 #include "tasks/TaskReportModel.h"
@@ -271,8 +272,8 @@ TEST_F(GwrapRunTest, PauseStopsTheGroupAndStopEndsIt) {
     EXPECT_EQ(form->windowTitle().toStdString().rfind("Halted:", 0), 0u);
     EXPECT_EQ(form->l6->text().toStdString(), "Task halted by the user");
     EXPECT_EQ(form->ShapeProgress->palette().color(QPalette::Window), QColor(224, 32, 32));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(platform::ProcessesOfGroup(group).empty());
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return platform::ProcessesOfGroup(group).empty(); }));
 }
 
 TEST_F(GwrapRunTest, QuietListingReadsTheComment) {
