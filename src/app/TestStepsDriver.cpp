@@ -73,6 +73,10 @@ TestStepsDriver::TestStepsDriver(std::vector<TestStep> steps, std::function<void
 }
 
 void TestStepsDriver::Start() {
+    // The answers of the first steps are queued at once: a dialog that the start opens before
+    // any event loop runs (the folder of "-ext2to") takes them.
+    while (!Finished() && steps_[next_].word == "file")
+        scripted_run::QueueFileAnswer(steps_[next_++].argument);
     QTimer::singleShot(0, this, [this] { RunNext(); });
 }
 

@@ -87,6 +87,15 @@ TEST_F(ExtractCommandLine, HereAndNewFolderGiveTheSourceBack) {
     EXPECT_EQ(fs::directory_iterator(dir + "NEW")->path().filename(), "a");
 }
 
+TEST_F(ExtractCommandLine, ToAFolderChosenInTheDialogThatTheStartOpens) {
+    // The folder dialog opens before any event loop runs; the queued answer is taken.
+    fs::create_directories(dir + "CHOSEN");
+    EXPECT_EQ(Run({"-ext2to", dir + "a.7z"}, "file " + dir + "CHOSEN"), 0);
+    EXPECT_EQ(Tree(dir + "CHOSEN"), Tree(dir + "src"));
+    // Cancelled, nothing is extracted and the run says so with its code.
+    EXPECT_EQ(Run({"-ext2to", dir + "a.7z"}, "file "), 2);
+}
+
 TEST_F(ExtractCommandLine, PasswordAndZpaq) {
     Tool({"7zz", "a", "-bd", "-pSecret", "-mhe=on", "../pw.7z", "."}, dir + "src");
     Tool({"zpaq", "a", "../z.zpaq", "a.txt", "sub"}, dir + "src");
