@@ -24,7 +24,8 @@ function(tessaro_test_folder name)
   # Test files carry no debug information and compile a few at a time as one unit: the test build
   # is most of the build's time. Each test file keeps its names in a namespace of its own, so the
   # files of a batch do not clash; a fixture in an anonymous namespace is still file-local.
-  target_compile_options(${name} PRIVATE -g0 -Wno-subobject-linkage)
+  # -O1: the tests' own code runs little and compiles a third faster than at -O2.
+  target_compile_options(${name} PRIVATE -g0 -O1 -Wno-subobject-linkage)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
