@@ -24,6 +24,20 @@ inline void WhenModalOpens(std::function<void(QWidget*)> act) {
     timer->start();
 }
 
+// Acts once condition holds, polled from the event loop: for what a run reaches in its own time
+// (a tool started, a window shown), however slow the machine.
+inline void WhenTrue(std::function<bool()> condition, std::function<void()> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, condition, act] {
+        if (!condition()) return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start();
+}
+
 inline void PressEscape(QWidget* window) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(window, &press);

@@ -246,23 +246,25 @@ TEST_F(GwrapRunTest, PauseStopsTheGroupAndStopEndsIt) {
                 "\" -bsp2");
     pid_t group = 0;
     bool allStopped = false, allRunning = false;
-    QTimer::singleShot(400, [&] {
-        group = form->ProcessGroup();
-        form->ButtonPause->click();
-        QTimer::singleShot(200, [&] {
-            allStopped = !platform::ProcessesOfGroup(group).empty();
-            for (pid_t pid : platform::ProcessesOfGroup(group))
-                allStopped = allStopped && platform::ProcessStateLetter(pid) == "T";
+    testing_support::WhenTrue(
+        [&] { return form->ProcessGroup() > 0; },
+        [&] {
+            group = form->ProcessGroup();
             form->ButtonPause->click();
             QTimer::singleShot(200, [&] {
-                allRunning = true;
+                allStopped = !platform::ProcessesOfGroup(group).empty();
                 for (pid_t pid : platform::ProcessesOfGroup(group))
-                    allRunning = allRunning && platform::ProcessStateLetter(pid) != "T";
-                form->ButtonPause->click(); // paused again, then stopped
-                form->ButtonStop->click();
+                    allStopped = allStopped && platform::ProcessStateLetter(pid) == "T";
+                form->ButtonPause->click();
+                QTimer::singleShot(200, [&] {
+                    allRunning = true;
+                    for (pid_t pid : platform::ProcessesOfGroup(group))
+                        allRunning = allRunning && platform::ProcessStateLetter(pid) != "T";
+                    form->ButtonPause->click(); // paused again, then stopped
+                    form->ButtonStop->click();
+                });
             });
         });
-    });
     form->RunTaskInWindow();
     EXPECT_GT(group, 0);
     EXPECT_TRUE(allStopped);
@@ -310,9 +312,11 @@ TEST_F(GwrapRunTest, QuietListingReadsTheComment) {
 
 TEST_F(GwrapRunTest, CancelAllLeavesTheMarkerForTheJobAndTheNextRunRemovesIt) {
     const std::string marker = form->Values().settings.StopAllMarkerPath;
-    Prepare("extract", "UNZSTD", 0, "/bin/sleep 5");
+    // A tool that would run far longer than any test, stopped once it runs.
+    Prepare("extract", "UNZSTD", 0, "/bin/sleep 300");
     form->Request().QueuePosition = "1/2";
-    QTimer::singleShot(200, [&] { form->ButtonStopAll->click(); });
+    testing_support::WhenTrue([&] { return form->ProcessGroup() > 0; },
+                              [&] { form->ButtonStopAll->click(); });
     form->RunTaskInWindow();
     EXPECT_EQ(form->Result().ExitCode, 255);
     EXPECT_TRUE(std::filesystem::exists(marker));
@@ -323,16 +327,23 @@ TEST_F(GwrapRunTest, CancelAllLeavesTheMarkerForTheJobAndTheNextRunRemovesIt) {
 }
 
 TEST_F(GwrapRunTest, ClosingDuringARunAsksAndNoKeepsItRunning) {
-    Prepare("extract", "UNZSTD", 0, "/bin/sh -c \"sleep 2; exit 0\"");
+    // The tool ends by itself once the test lets it, after the question was answered.
+    const std::string go = folder / "go";
+    Prepare("extract", "UNZSTD", 0,
+            "/bin/sh -c \"while [ ! -e '" + go + "' ]; do sleep 0.05; done; exit 0\"");
     bool asked = false, stillRunning = false;
-    QTimer::singleShot(200, [&] {
-        testing_support::WhenModalOpens([&](QWidget* modal) {
-            asked = static_cast<TFormDlg*>(modal)->LabelDlg->text().toStdString() == "Cancel all";
-            testing_support::ClickButton(modal, "bno");
+    testing_support::WhenTrue(
+        [&] { return form->ProcessGroup() > 0; },
+        [&] {
+            testing_support::WhenModalOpens([&](QWidget* modal) {
+                asked =
+                    static_cast<TFormDlg*>(modal)->LabelDlg->text().toStdString() == "Cancel all";
+                testing_support::ClickButton(modal, "bno");
+            });
+            form->close();
+            stillRunning = form->RunningFlag && form->isVisible();
+            std::ofstream(go) << "";
         });
-        form->close();
-        stillRunning = form->RunningFlag && form->isVisible();
-    });
     form->RunTaskInWindow();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(stillRunning);
