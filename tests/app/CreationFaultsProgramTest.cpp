@@ -200,7 +200,7 @@ TEST_F(CreationFaults, SplitAfterACancelledConversionSplitsBesideItsInput) {
     std::string joined;
     for (size_t n = 1; n < names.size(); ++n)
         joined += ReadWholeFile(dir + "s/" + names[n]);
-    EXPECT_EQ(joined, zip);
+    EXPECT_TRUE(joined == zip) << joined.size() << " bytes joined of " << zip.size();
 }
 
 // A one-shot creation that has nothing to archive, or whose output folder the user gave up on,
