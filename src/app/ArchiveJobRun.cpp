@@ -616,7 +616,7 @@ FormatModeResult RunAddToFormatMode(TFormKivch& form, const std::string& switchW
     }
     // The list offers "Custom/RAR" only with a rar to run: without it the page would show the
     // custom panel over another format.
-    if (c.IndexOf("cbType", format) < 0) {
+    if (entry && std::string(entry->format) == "rar" && c.IndexOf("cbType", format) < 0) {
         form.windows.FormDlg->ShowErrorMessage(
             state.RarAvailable ? format + ": " + kRarOptionOff
                                : std::string(kRarNotFound) + state.folders.BinFolder + "rar/");
