@@ -9,7 +9,6 @@
 #include "browser/BrowserViewState.h"
 #include "browser/DropRules.h"
 #include "browser/OpenItemRules.h"
-#include "browser/DropRules.h"
 #include "browser/SessionHistory.h"
 #include "config/Bookmarks.h"
 #include "config/KnownPlaces.h"
@@ -70,6 +69,8 @@ struct PageState {
 // What the archive page's job keeps between runs of this session.
 struct ArchiveJobState {
     bool UpdateOpenArchive = false;
+    // "-add2crypt": the Kiv archive is made encrypted or not at all, until the page is left.
+    bool EncryptionRequested = false;
     bool SeparateItems = false;
     int CurrentItem = -1;
     bool TarBeforeCompress = false;

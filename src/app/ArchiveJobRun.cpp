@@ -14,10 +14,12 @@
 #include "app/RarDetection.h"
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"
+#include "app/SessionCommands.h"
 #include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
+#include "browser/BrowserView.h"
 #include "create/ArchiveJob.h"
 #include "create/CreateDispatch.h"
 #include "create/CreateFolders.h"
@@ -58,6 +60,11 @@ constexpr int kTextOriginalsKept = 328;
 constexpr int kTextConfirmDelete = 425;
 constexpr int kTextObjects = 1082;
 constexpr int kTextDangerous = 684;
+constexpr int kTextFileNotFound = 34;
+constexpr const char* kRarNotFound =
+    "rar cannot be found: RAR archives need a compatible rar program in ";
+constexpr const char* kRarOptionOff =
+    "the rar program is not used while \"RAR\" of the custom format is unchecked";
 
 std::string S(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -153,6 +160,7 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.keepCustomArchiveName =
         in.updatingOpenArchive && AsciiLowerCase(LowerCaseExtension(in.openArchive)) == ".rar";
     in.scriptPageShown = state.pages.ScriptPageShown;
+    in.passwordRequired = state.archiveJob.EncryptionRequested;
     in.filters = CreationFilters(form);
     in.commandLimit =
         size_t(state.processOptions.commandLengthLimit > 0 ? state.processOptions.commandLengthLimit
@@ -460,14 +468,15 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     CleanConversionFoldersOnForm(form, conversion.record);
     state.jobLists.TarPrepassDone = false;
     form.setWindowTitle(QString::fromStdString(savedCaption));
+    // A refused build, or an output folder the user gave up on, made nothing: the run failed.
+    const bool refused = result.CreationBuildResult != 0 || result.ended;
     if (result.lastExitCode != 0)
         state.exitCode = result.lastExitCode;
-    else if (result.CreationBuildResult != 0 && state.exitCode == 0)
+    else if (refused && state.exitCode == 0)
         state.exitCode = 2;
     if (state.flags.InteractiveSession && form.state.flags.MainWindowActive) form.show();
     ReadAddOptions(state);
-    const int jobCode =
-        result.lastExitCode != 0 ? result.lastExitCode : (result.CreationBuildResult != 0 ? 2 : 0);
+    const int jobCode = result.lastExitCode != 0 ? result.lastExitCode : (refused ? 2 : 0);
     if (result.ended) return jobCode;
     if (result.CreationBuildResult != 0) return jobCode; // the page stays as it is
     if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
@@ -475,6 +484,18 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     else
         ClearAddPageAndReopen(form);
     return jobCode;
+}
+
+// The inputs' size against the free space where the archive goes (and of the work path): true
+// when the user was warned and did not go on.
+bool FreeSpaceDeclined(TFormKivch& form) {
+    if (!form.browserView) return false;
+    browser::BrowserViewState& view = form.state.browserView;
+    view.RequiredBytes = int64_t(form.state.archiveJob.Bytes);
+    form.browserView->UpdateFreeSpaceTexts(S(form.archive->EditAddName->text()));
+    const bool declined = form.browserView->FreeSpaceWarning();
+    view.RequiredBytes = 0;
+    return declined;
 }
 
 } // namespace
@@ -486,6 +507,10 @@ int StartArchiveTask(TFormKivch& form) {
     SetMainWindowBodyEnabled(form, false);
     CancelPendingWorkFolder(state);
     int code = -1;
+    if (!state.jobLists.add.Empty() && FreeSpaceDeclined(form)) {
+        ClearAddList(form);
+        if (state.exitCode == 0) state.exitCode = 2;
+    }
     if (state.jobLists.add.Empty()) {
         if (state.pages.KeepAddOptionsOnce) {
             state.pages.KeepAddOptionsOnce = false;
@@ -498,7 +523,10 @@ int StartArchiveTask(TFormKivch& form) {
         else
             SaveAndClose(form);
     } else {
+        // Read before the job: the page is reset when the job leaves it.
+        const bool halt = state.options.controls.Checked("CheckBoxAutoHaltA");
         code = RunArchiveJobOnForm(form);
+        ShutdownAfterTask(form, halt);
     }
     SetMainWindowBodyEnabled(form, true);
     state.pages.ArchiveTaskRunning = false;
@@ -574,7 +602,7 @@ bool IsAddToFormatSwitch(const std::string& word) {
     return FindFormatSwitch(word) != nullptr;
 }
 
-void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord) {
+FormatModeResult RunAddToFormatMode(TFormKivch& form, const std::string& switchWord) {
     AppState& state = form.state;
     OptionControls& c = state.options.controls;
     const FormatSwitch* entry = FindFormatSwitch(switchWord);
@@ -586,20 +614,57 @@ void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord) {
                  : word == "rar"    ? Text(form, 883) + "/RAR"
                                     : word;
     }
+    // The list offers "Custom/RAR" only with a rar to run: without it the page would show the
+    // custom panel over another format.
+    if (entry && std::string(entry->format) == "rar" && c.IndexOf("cbType", format) < 0) {
+        form.windows.FormDlg->ShowErrorMessage(
+            state.RarAvailable ? format + ": " + kRarOptionOff
+                               : std::string(kRarNotFound) + state.folders.BinFolder + "rar/");
+        return FormatModeResult::Refused;
+    }
     SetArchiveFormatUI(state, format);
-    if (!entry) return;
+    if (!entry) return FormatModeResult::Ready;
     if (entry->keepInputs) c.SetChecked("CheckBoxDeleteInputAdd", false);
     if (entry->encrypt) {
         c.SetIndex("ComboBoxKIVStream", 0);
         c.RunHandler("ComboBoxKIVStream");
-        BtnPasswordArchiveClick(form);
+        state.archiveJob.EncryptionRequested = true;
+        if (BtnPasswordArchiveClick(form) != 0) return FormatModeResult::PasswordCancelled;
     }
     if (entry->mail) c.SetChecked("CheckBoxMailAdd", true);
     if (entry->separate) {
         c.SetChecked("CheckBoxSeparate", true);
         state.optionServices->UpdateSeparateArchiveControls();
     }
+    return FormatModeResult::Ready;
 }
+
+namespace {
+
+// Items of the command line that do not exist: named on standard error for a run that starts at
+// once (it has no window), in the message window for a page left to the user.
+void ReportMissingItems(TFormKivch& form, const std::vector<std::string>& missing, bool oneShot) {
+    if (missing.empty()) return;
+    if (oneShot) {
+        for (const std::string& path : missing)
+            std::fprintf(stderr, "%s: %s\n", Text(form, kTextFileNotFound).c_str(), path.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    std::string names;
+    for (const std::string& path : missing)
+        names += "\r\n" + path;
+    form.windows.FormDlg->ShowWarningMessage(Text(form, kTextFileNotFound) + ":" + names);
+}
+
+// A start refused before its job: nothing ran, the program ends with 2.
+void RefuseStart(TFormKivch& form) {
+    form.state.exitCode = 2;
+    form.state.flags.InteractiveSession = false;
+    CloseMainForm(form);
+}
+
+} // namespace
 
 bool RunArchiveStartFromCommandLine(TFormKivch& form) {
     AppState& state = form.state;
@@ -615,8 +680,10 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
     if (!IsAddToFormatSwitch(first) && !pageOnly && !convertAtOnce) return false;
     OptionControls& c = state.options.controls;
     SetMainPage(form, "archive");
-    if (state.arguments.size() > 2) {
+    const bool itemsGiven = state.arguments.size() > 2;
+    if (itemsGiven) {
         std::vector<std::string> paths;
+        std::vector<std::string> missing;
         for (size_t i = 1; i < state.arguments.size(); ++i) {
             const std::string& argument = state.arguments[i];
             if (IsArchiveSwitch(argument)) continue;
@@ -624,11 +691,15 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
             std::string full = std::filesystem::absolute(argument, ignored).lexically_normal();
             full = StripSlashes(full);
             struct stat info {};
-            if (::lstat(full.c_str(), &info) != 0) continue; // missing items are skipped
+            if (::lstat(full.c_str(), &info) != 0) {
+                missing.push_back(full);
+                continue;
+            }
             if (S_ISDIR(info.st_mode)) full += "/";
             paths.push_back(full);
         }
         AddPathsToAddList(form, paths);
+        ReportMissingItems(form, missing, !pageOnly);
     }
     if (convert) {
         c.SetChecked("CheckBoxConvert", true);
@@ -638,7 +709,9 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
     if (convertAtOnce) {
         // No recount here: it would undo the conversion boxes of a one-stream format.
         state.flags.InteractiveSession = false;
+        const bool nothingToDo = state.jobLists.add.Empty();
         StartArchiveTask(form);
+        if (nothingToDo) state.exitCode = 2;
         CloseMainForm(form);
         return true;
     }
@@ -661,16 +734,23 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
         state.flags.RememberFormatChoice = true;
         return true;
     }
-    RunAddToFormatMode(form, first);
+    const FormatModeResult mode = RunAddToFormatMode(form, first);
+    if (mode == FormatModeResult::Refused ||
+        (mode == FormatModeResult::PasswordCancelled && itemsGiven)) {
+        RefuseStart(form);
+        return true;
+    }
     RefreshTaskList(form, "");
     c.SetIndex("cbSplit", 0);
     c.RunHandler("cbSplit");
     state.flags.InteractiveSession = false;
-    if (state.arguments.size() <= 2) {
+    if (!itemsGiven) {
         state.flags.RememberFormatChoice = false;
         return true;
     }
+    const bool nothingToDo = state.jobLists.add.Empty();
     StartArchiveTask(form);
+    if (nothingToDo) state.exitCode = 2;
     CloseMainForm(form);
     return true;
 }

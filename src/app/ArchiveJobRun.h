@@ -26,8 +26,15 @@ int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words
 // code; -1 when nothing ran.
 int StartArchiveTask(TFormKivch& form);
 
+// What became of a format switch: the page is set up for it, the password the switch asks for
+// was not given, or the format cannot be made here (reported).
+enum class FormatModeResult {
+    Ready,
+    PasswordCancelled,
+    Refused
+};
 // The format switches of the "-add2" family: sets the page up for the switch.
-void RunAddToFormatMode(TFormKivch& form, const std::string& switchWord);
+FormatModeResult RunAddToFormatMode(TFormKivch& form, const std::string& switchWord);
 // True for one of the format switches.
 bool IsAddToFormatSwitch(const std::string& word);
 // A command line starting with a format switch: the page is prepared (one argument), or filled

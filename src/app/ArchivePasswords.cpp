@@ -65,6 +65,12 @@ bool ForceTyping(const TFormKivch& form) {
     return form.state.settings.ConsolePassword == 1;
 }
 
+// An encrypted Kiv archive asked for from the command line: an empty password is no answer.
+bool EncryptionRequested(const TFormKivch& form) {
+    return form.state.archiveJob.EncryptionRequested && !ForceTyping(form) &&
+           form.state.options.controls.ItemText("cbType") == "KIV";
+}
+
 bool PasswordFieldsEmpty(const TFormKivch& form) {
     const TFormPW& pw = *form.windows.FormPW;
     return pw.EditPWpass->text().isEmpty() && pw.EditPWkeyfile->text().isEmpty();
@@ -287,8 +293,9 @@ int ShowPasswordDialog(TFormKivch& form) {
         } else if (settings.ShowPasswordInClear == 0) {
             pw.EditPWconfirm->setText(pw.EditPWpass->text());
         }
-        if (PasswordFieldsEmpty(form) && form.state.listingState.encrypted &&
-            pw.CheckBoxEncFn->isHidden()) {
+        const bool encryptedArchive =
+            form.state.listingState.encrypted && pw.CheckBoxEncFn->isHidden();
+        if (PasswordFieldsEmpty(form) && (encryptedArchive || EncryptionRequested(form))) {
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextProvidePassword));
             return -1;
         }
@@ -309,10 +316,12 @@ int ShowPasswordDialog(TFormKivch& form) {
     return result;
 }
 
-void BtnPasswordArchiveClick(TFormKivch& form) {
-    while (ShowPasswordDialog(form) < 0) {
+int BtnPasswordArchiveClick(TFormKivch& form) {
+    int answer = -1;
+    while ((answer = ShowPasswordDialog(form)) < 0) {
     }
     UpdateTaskSummaryCaption(form.state, form.state.options.controls.ItemText("cbType"));
+    return answer;
 }
 
 void BtnPasswordExtractClick(TFormKivch& form) {

@@ -17,9 +17,9 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
 int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context);
 // One showing of the password window: 0 accepted, 1 cancelled, -1 show it again.
 int ShowPasswordDialog(TFormKivch& form);
-// The password buttons of the archive page (then the task summary follows) and of the extract
-// page: the window until it is answered.
-void BtnPasswordArchiveClick(TFormKivch& form);
+// The password buttons of the archive page (then the task summary follows; 0 accepted, 1
+// cancelled) and of the extract page: the window until it is answered.
+int BtnPasswordArchiveClick(TFormKivch& form);
 void BtnPasswordExtractClick(TFormKivch& form);
 void ConnectPasswordButtons(TFormKivch& form);
 // The window until it is answered, then a relist of the open archive when nothing was listed.

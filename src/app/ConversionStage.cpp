@@ -5,6 +5,7 @@
 #include "app/DeletionCommands.h"
 #include "app/DirectExtraction.h"
 #include "app/MainWindowAccess.h"
+#include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "create/CreateCommon.h"
 #include "create/CreateDispatch.h"
@@ -32,7 +33,7 @@ void ProcessEvents() {
 }
 
 void ShowMain(TFormKivch& form) {
-    form.setEnabled(true);
+    SetMainWindowBodyEnabled(form, true);
     if (form.state.flags.MainWindowActive && form.state.flags.InteractiveSession) form.show();
 }
 
@@ -60,7 +61,7 @@ bool AskYes(TFormKivch& form, const std::string& question) {
 
 void CleanConversionFoldersOnForm(TFormKivch& form, create::ConversionRecord& record) {
     if (record.createdFolders.empty()) return;
-    form.setEnabled(true);
+    SetMainWindowBodyEnabled(form, true);
     if (form.state.options.controls.Checked("CheckBoxConvertVerbose")) {
         const std::string question =
             Text(form, kTextDeleteTemporary) + "\r\n" + Text(form, kTextOriginalsUntouched) +
@@ -92,7 +93,9 @@ ConversionStageResult RunConversionStage(TFormKivch& form,
     const bool innerTar = state.settings.ConvertInnerTar == 1;
     const std::string savedCaption = form.windowTitle().toStdString();
     state.launcher.OperationWord = "convert";
-    form.setEnabled(false);
+    // Only the window's body: a disabled window disables the windows it owns, and the password
+    // and task windows of the extraction must stay usable.
+    SetMainWindowBodyEnabled(form, false);
     // Hidden only when it is shown again afterwards: a page started from the command line ends
     // the program with its job, and closing a hidden window would leave the program running.
     if (state.flags.MainWindowActive && state.flags.InteractiveSession) form.hide();

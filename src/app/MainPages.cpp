@@ -361,6 +361,9 @@ void ClearAddPageAndReopen(TFormKivch& form) {
     ArchivePage& page = *form.archive;
     ClearAddList(form);
     state.archiveJob.TarBeforeCompress = false;
+    state.archiveJob.EncryptionRequested = false;
+    // A conversion asked for ends with the page: the next new archive is a plain one.
+    state.options.ConversionRequested = 0;
     page.EditAddFilepath->clear();
     page.EditAddFilename->clear();
     page.EditAddName->setText(

@@ -62,7 +62,8 @@ struct CreateInputs {
     bool scriptPageShown = false;
     bool editedItemOpen = false;
     bool tarPrepassRunning = false;
-    bool formatEncrypts = true; // the password button of the format is shown
+    bool formatEncrypts = true;    // the password button of the format is shown
+    bool passwordRequired = false; // an encryption was asked for: no archive without a secret
     CreateFilters filters;
 
     // Command lines past this many bytes hand their items over in a list file.

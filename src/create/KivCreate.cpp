@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kTextKeyfileUnreadable = 1027;
 constexpr int kTextInvalidName = 683;
+constexpr int kTextProvidePassword = 847;
 
 } // namespace
 
@@ -43,6 +44,12 @@ int BuildKivArchiveCommand(const CreateInputs& in, const std::string& scope, Cre
     out.OperationWord = "archive";
     out.ToolLabel = "kiv";
     if (in.addList.Empty()) return -1;
+    // Without a secret the engine would only check integrity: asked to encrypt, it makes nothing.
+    if (in.passwordRequired && in.password.empty() && in.keyfile.empty() &&
+        in.settings.ConsolePassword != 1) {
+        Warn(in, InputText(in, kTextProvidePassword, "Please provide a password (or a keyfile)"));
+        return -1;
+    }
     int64_t volume = 0;
     if (!ReadVolumeSize(in, volume)) return -1;
     const std::string extension = volume == 0 ? ".kiv" : ".000001.kiv";

@@ -761,7 +761,8 @@ void pcustmakecabClick(OptionsContext& context) {
     auto& c = context.controls();
     c.SetText("EditNameCustom", "gcab");
     c.SetText("EditExtensionCustom", "cab");
-    c.SetText("EditOPcustom", "-c");
+    // Bare names in the cabinet, as makecab stores them: gcab keeps every input's whole path.
+    c.SetText("EditOPcustom", "-c --nopath");
     c.SetIndex("ComboBoxArchiveCustom", 1);
     context.settings.CustomArchiveMode = 1;
     AddRecentCustomCommand(context, "gcab");

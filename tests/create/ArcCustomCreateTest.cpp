@@ -5,6 +5,7 @@
 #include "create/CustomCreate.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -257,10 +258,8 @@ TEST(CustomCreateTest, CabPresetMakesACabinetThatCabextractAccepts) {
     page.Add(tmp.path() + "a.txt");
     page.Add(tmp.path() + "b.txt");
     page.Output(tmp.path(), "pack");
-    page.c().SetText("EditNameCustom", "gcab");
-    page.c().SetText("EditOPcustom", "-c");
-    page.c().SetText("EditExtensionCustom", "cab");
-    page.c().SetIndex("ComboBoxArchiveCustom", 1);
+    OptionsContext context = page.Context();
+    pcustmakecabClick(context);
     create::CreateInputs in = page.Inputs();
     CreateCommand out;
     ASSERT_EQ(create::BuildCustomArchiveCommand(in, "all", out), 0);
@@ -269,6 +268,14 @@ TEST(CustomCreateTest, CabPresetMakesACabinetThatCabextractAccepts) {
     EXPECT_EQ(create_test::RunChild({"cabextract", "-t", tmp.path() + "pack.cab"}, {}, &report), 0)
         << report;
     EXPECT_NE(report.find("All done, no errors"), std::string::npos) << report;
+    // The entries hold the bare names, not the folders the inputs came from.
+    std::string listed;
+    ASSERT_EQ(create_test::RunChild({"gcab", "-t", tmp.path() + "pack.cab"}, {}, &listed), 0);
+    std::vector<std::string> names;
+    for (size_t at = 0, end; (end = listed.find('\n', at)) != std::string::npos; at = end + 1)
+        names.push_back(listed.substr(at, end - at));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"})) << listed;
 }
 
 TEST(ArchiveUpdateRulesTest, FormatsStagingAndSameNames) {

@@ -532,7 +532,7 @@ TEST_F(FormatChoiceTest, CabinetPresetAndRecentCustomExecutable) {
         EXPECT_EQ(c().Text("EditExtensionCustom"), test.extension);
         EXPECT_EQ(c().Index("ComboBoxArchiveCustom"), test.syntax);
         if (test.syntax == 1) {
-            EXPECT_EQ(c().Text("EditOPcustom"), "-c");
+            EXPECT_EQ(c().Text("EditOPcustom"), "-c --nopath");
             EXPECT_EQ(settings.RecentCustomExecutables[0], "gcab");
         }
     }

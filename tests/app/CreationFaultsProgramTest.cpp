@@ -1,0 +1,265 @@
+// Creation and conversion runs that cannot do what they were asked, checked from outside: the
+// built program started on files and archives the real tools made, the files it leaves, what it
+// says and how it ends.
+#include "AppTestSupport.h"
+#include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace creation_faults_program_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadWholeFile;
+
+struct Ended {
+    int code = -1000;
+    std::string errors;
+    bool byItself = false; // ended before the test's time limit
+};
+
+class CreationFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        dir = user.root().path() + "w/";
+        Write("d/a.txt", "alpha\n");
+        Write("d/sub/b.txt", std::string(3000, 'b'));
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        fs::create_directories(fs::path(dir + name).parent_path());
+        std::ofstream(dir + name, std::ios::binary) << text;
+    }
+
+    std::string Tool(const std::vector<std::string>& words) {
+        const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, dir);
+        EXPECT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
+        return run.output;
+    }
+
+    Ended Run(const std::vector<std::string>& arguments, const std::string& steps,
+              const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+        Ended ended;
+        platform::ChildProcess child;
+        child.executable = app_test::BuildProgramFolder() + "tessaro";
+        child.parameters = arguments;
+        child.workingFolder = dir;
+        child.output = platform::OutputMode::CaptureSeparately;
+        child.extraEnvironment = environment;
+        if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
+        if (!child.Start()) return ended;
+        std::string output;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+            child.WaitForOutput(20);
+            child.ReadAvailable(output);
+            child.ReadAvailableErrors(ended.errors);
+        }
+        ended.byItself = !child.Running();
+        if (child.Running()) child.Terminate();
+        child.WaitForExit(&output, &ended.errors);
+        ended.code = child.ExitCode();
+        return ended;
+    }
+
+    std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    app_test::ScratchUser user;
+    std::string dir;
+};
+
+bool Holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// An archive that cannot be extracted (no password given, a damaged one) stops its conversion:
+// the password and task windows answer while the main window waits, the question follows, and
+// "No" leaves no folder and no archive behind.
+TEST_F(CreationFaults, ConversionOfAnArchiveThatCannotBeExtractedEndsWhenAsked) {
+    Tool({"7zz", "a", "-bd", "-pSECRET", "enc.7z", "d"});
+    Tool({"7zz", "a", "-bd", "-tzip", "trunc.zip", "d"});
+    fs::resize_file(dir + "trunc.zip", 100);
+    fs::remove_all(dir + "d");
+    const std::string refusePassword = "click FormPW/ButtonPanelPWCancel; ";
+    const std::string closeReport = "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK; ";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string steps;
+    } cases[] = {
+        {"encrypted, at once", {"-add2convimm", "enc.7z"}, refusePassword + "click bno"},
+        {"damaged, at once", {"-add2convimm", "trunc.zip"}, closeReport + "click bno"},
+        {"encrypted, from the page",
+         {"-add2convert", "enc.7z"},
+         "click ButtonArchiveOK; " + refusePassword + "click bno"},
+        {"damaged, from the page",
+         {"-add2convert", "trunc.zip"},
+         "click ButtonArchiveOK; " + closeReport + "click bno"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Ended ended = Run(test.arguments, test.steps);
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_NE(ended.code, 0) << ended.errors;
+        EXPECT_FALSE(Holds(ended.errors, "test step failed")) << ended.errors;
+        EXPECT_TRUE(Holds(ended.errors, "Error(s) detected.\\r\\nContinue with compression stage"))
+            << ended.errors;
+        EXPECT_EQ(Names(dir), (std::vector<std::string>{"enc.7z", "trunc.zip"}));
+    }
+}
+
+// "-add2crypt" makes an encrypted Kiv archive or none: a cancelled password window ends the run,
+// an empty password is refused in the window, and the page refuses to build without one.
+TEST_F(CreationFaults, EncryptionRequestMakesNoArchiveWithoutAPassword) {
+    const std::string pw = "FormPW/";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string steps;
+        int code;
+        bool refusedEmpty; // the missing-password text was shown
+    } cases[] = {
+        {"cancelled", {"-add2crypt", "d"}, "click " + pw + "ButtonPanelPWCancel", 2, false},
+        {"empty, then cancelled",
+         {"-add2crypt", "d"},
+         "click " + pw + "ButtonPanelPWOK; click bok; click " + pw + "ButtonPanelPWCancel",
+         2,
+         true},
+        {"the page without a password",
+         {"-add2crypt"},
+         "click " + pw + "ButtonPanelPWCancel; file " + dir + "d/a.txt; click pmAddFile; " +
+             "click ButtonArchiveOK; click bok; close",
+         2,
+         true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Ended ended = Run(test.arguments, test.steps);
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_EQ(ended.code, test.code) << ended.errors;
+        EXPECT_FALSE(Holds(ended.errors, "test step failed")) << ended.errors;
+        EXPECT_EQ(Holds(ended.errors, "dialog: Warning: Please provide a password (or a keyfile)"),
+                  test.refusedEmpty)
+            << ended.errors;
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"d"});
+    }
+
+    // Refused empty, then given: the archive is encrypted.
+    const Ended given = Run({"-add2crypt", "d"}, "click " + pw + "ButtonPanelPWOK; click bok; " +
+                                                     "set " + pw + "EditPWpass=Kiv-Secret9; " +
+                                                     "set " + pw + "EditPWconfirm=Kiv-Secret9; " +
+                                                     "click " + pw + "ButtonPanelPWOK");
+    EXPECT_EQ(given.code, 0) << given.errors;
+    ASSERT_TRUE(fs::exists(dir + "d.kiv")) << given.errors;
+    const platform::ProcessOutcome info = platform::RunAndCapture(
+        {app_test::BuildProgramFolder() + "kiv", "list", "info", dir + "d.kiv"});
+    EXPECT_TRUE(Holds(info.output, "encrypted: yes")) << info.output;
+}
+
+// Without a rar to run, "-add2rar" makes nothing: the page never shows the custom panel over
+// another format.
+TEST_F(CreationFaults, RarSwitchWithoutRarIsRefused) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-add2rar"}, std::vector<std::string>{"-add2rar", "d"}}) {
+        SCOPED_TRACE(arguments.size());
+        const Ended ended = Run(arguments, "click bok");
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_EQ(ended.code, 2) << ended.errors;
+        EXPECT_TRUE(Holds(ended.errors, "dialog: Error: rar cannot be found")) << ended.errors;
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"d"});
+    }
+}
+
+// A split after a conversion the user cancelled splits the file itself, beside it.
+TEST_F(CreationFaults, SplitAfterACancelledConversionSplitsBesideItsInput) {
+    Write("r/data.bin", std::string(250000, 'r'));
+    Tool({"7zz", "a", "-bd", "-tzip", "-mx0", "s/big.zip", "r/data.bin"});
+    const std::string zip = ReadWholeFile(dir + "s/big.zip");
+    const Ended ended =
+        Run({"-ext2open", dir + "s"},
+            "click po_selectall; click ButtonUn7zaConvert; click ButtonArchiveCancel; "
+            "click po_selectall; click po_split; set ComboBoxSplit=1; set SpinEditSplit=100; "
+            "click ButtonArchiveOK; close");
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    const std::vector<std::string> names = Names(dir + "s");
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"big.zip", "big.zip.001", "big.zip.002", "big.zip.003"}));
+    std::string joined;
+    for (size_t n = 1; n < names.size(); ++n)
+        joined += ReadWholeFile(dir + "s/" + names[n]);
+    EXPECT_TRUE(joined == zip) << joined.size() << " bytes joined of " << zip.size();
+}
+
+// A one-shot creation that has nothing to archive, or whose output folder the user gave up on,
+// ends with 2 and names what is missing.
+TEST_F(CreationFaults, NothingToArchiveEndsWithTwoAndSaysWhy) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* missing;
+    } cases[] = {
+        {{"-add27z", "missing.txt"}, "missing.txt"},
+        {{"-add2zstd", "no such file"}, "no such file"},
+        {{"-add2convimm", "gone.zip"}, "gone.zip"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.missing);
+        const Ended ended = Run(test.arguments, "");
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_EQ(ended.code, 2) << ended.errors;
+        EXPECT_TRUE(Holds(ended.errors, "File not found: " + dir + test.missing)) << ended.errors;
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"d"});
+    }
+
+    const Ended declined =
+        Run({"-add2archive", "d"}, "set EditAddFilepath=" + dir +
+                                       "nowhere/; click ButtonArchiveOK; " + "click bno; close");
+    EXPECT_EQ(declined.code, 2) << declined.errors;
+    EXPECT_TRUE(Holds(declined.errors, "path is not writeable")) << declined.errors;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"d"});
+}
+
+// "Halt system when task completes" of the archive page powers off after the job, as the
+// extract page's does; a job larger than the free space asks first.
+TEST_F(CreationFaults, ArchivePageHaltsTheSystemAndChecksFreeSpace) {
+    const std::string bin = user.root().path() + "bin/";
+    fs::create_directories(bin);
+    const std::string record = user.root().path() + "systemctl.txt";
+    testing_support::WriteFakeProgram(bin + "systemctl", "echo \"$*\" > '" + record +
+                                                             ".part'; mv '" + record + ".part' '" +
+                                                             record + "'\n");
+    const Ended halted =
+        Run({"-add2archive", "d"}, "set CheckBoxAutoHaltA=1; click ButtonArchiveOK",
+            {{"PATH", bin + ":/usr/bin:/bin"}});
+    EXPECT_EQ(halted.code, 0) << halted.errors;
+    EXPECT_EQ(testing_support::WaitForFileText(record), "poweroff\n");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"d", "d.7z"}));
+
+    // More than the drive holds: declining makes nothing.
+    fs::remove(dir + "d.7z");
+    const fs::space_info space = fs::space(dir);
+    std::ofstream(dir + "huge.bin").close();
+    fs::resize_file(dir + "huge.bin", space.available + (uintmax_t(1) << 30));
+    const Ended declined = Run({"-add27z", "huge.bin"}, "click bno");
+    EXPECT_TRUE(declined.byItself);
+    EXPECT_EQ(declined.code, 2) << declined.errors;
+    EXPECT_TRUE(Holds(declined.errors, "Free space on destination may not be enough"))
+        << declined.errors;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"d", "huge.bin"}));
+}
+
+} // namespace
+
+} // namespace creation_faults_program_tests
