@@ -181,6 +181,23 @@ bool LinkStaysInside(const std::string& top, const std::string& relative,
     return true;
 }
 
+// An entry name as a tool prints it ("./dir//a.txt") as a path below the folder it wrote into
+// ("dir/a.txt"); false when it is empty or climbs out with "..".
+bool EntryPathBelow(const std::string& name, std::string& relative) {
+    relative.clear();
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        relative += (relative.empty() ? "" : "/") + part;
+    }
+    return !relative.empty();
+}
+
 // Gives the item under `name` in `toFd` a free numbered name (the existing one moves aside).
 bool MoveExistingAside(int toFd, const std::string& name) {
     for (int number = 1; number < 100000; ++number) {
@@ -352,6 +369,28 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
             if (::unlinkat(topFd.get(), relative.c_str(), 0) == 0) removed.push_back(relative);
     }
     return removed;
+}
+
+std::vector<std::string> RemoveFailedEntries(const std::string& folder,
+                                             const std::vector<std::string>& names) {
+    std::vector<std::string> listed;
+    ScopedFd top = OpenFolderNoFollow(folder);
+    for (const std::string& name : names) {
+        std::string relative;
+        const bool inside = EntryPathBelow(name, relative);
+        const std::string& shown = inside ? relative : name;
+        if (std::find(listed.begin(), listed.end(), shown) == listed.end()) listed.push_back(shown);
+        if (!inside || !top.valid()) continue;
+        const size_t slash = relative.rfind('/');
+        const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
+        ScopedFd parent =
+            OpenFolderBelow(top.get(), slash == std::string::npos ? "" : relative.substr(0, slash));
+        struct stat info {};
+        // A folder of that name keeps the entries below it that came out whole.
+        if (parent.valid() && LstatAt(parent.get(), leaf, info) && !S_ISDIR(info.st_mode))
+            ::unlinkat(parent.get(), leaf.c_str(), 0);
+    }
+    return listed;
 }
 
 MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,
