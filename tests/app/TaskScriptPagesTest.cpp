@@ -179,6 +179,26 @@ TEST_F(TaskScriptPagesTest, TarPipeScriptCompressesTheStreamOfTheInputs) {
     EXPECT_EQ(Console().find(" | "), std::string::npos) << Console();
     ShowArchiveSubPage(*form, 1);
     EXPECT_EQ(form->state.jobLists.add.DataRowCount(), 2u);
+
+    // A scheduled script has no pipe, whatever the option: the TAR is made, then compressed.
+    for (const std::string& made : {archive, stale, out})
+        fs::remove_all(made);
+    form->state.settings.TarPipe = 1;
+    ShowArchiveSubPage(*form, 4);
+    const RenderedScript scheduled = BuildArchiveScript(*form);
+    ASSERT_EQ(scheduled.result, 1);
+    EXPECT_EQ(scheduled.script.find(" | "), std::string::npos) << scheduled.script;
+    EXPECT_EQ(scheduled.script.find(" -si"), std::string::npos) << scheduled.script;
+    ASSERT_EQ(RunScript(scheduled.script), 0);
+    fs::create_directories(out);
+    const platform::ProcessOutcome untar = platform::RunAndCapture(
+        {"/bin/sh", "-c", "7zz x -bd -so \"$1\" | tar -x -C \"$2\"", "sh", scheduled.output, out},
+        {}, dir);
+    ASSERT_EQ(untar.exitCode, 0) << untar.output;
+    for (const char* name : {"one.txt", "two.txt"}) {
+        std::ifstream in(out + name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), name) << name;
+    }
 }
 
 TEST_F(TaskScriptPagesTest, TarBeforeScriptKeepsTheOriginalsWhenCompressionFails) {
