@@ -75,9 +75,9 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
     JobList& list = state.jobLists.add;
     ShowInConsole(form, form.archive->mConsoleCreate, "lConsoleCreate_jobcode",
                   "lConsoleCreate_outname", {});
-    // A list that waits for the console page to be left is the page's own: a script made again
-    // starts from it, not from the planned TAR.
-    if (state.pages.AddListParked) {
+    // A new TAR pre-pass packs the page's own list, which waits for the console page to be left,
+    // not the planned TAR of the script made before.
+    if (state.pages.AddListParked && c.Checked("CheckBoxTarBefore")) {
         RestoreAddListFromBuffer(form);
         state.pages.AddListParked = false;
     }

@@ -145,10 +145,13 @@ void Collect(int topFd, StagedTree& tree) {
 }
 
 // A relative link target stays inside the top when ".." never climbs above it and no folder on
-// the way is itself a link (a link there would make ".." after it mean something else).
-bool LinkStaysInside(const std::string& top, const std::string& relative,
-                     const std::string& target) {
-    if (target.empty() || target[0] == '/') return false;
+// the way is itself a link (a link there would make ".." after it mean something else). A target
+// that is a link again must stay inside in its turn: a chain is as safe as its last link. A link
+// to nothing in the tree (its target dropped or never there) would, once moved, lead to whatever
+// the output folder holds under that name: it goes too.
+bool LinkStaysInside(const std::string& top, const std::string& relative, const std::string& target,
+                     int depth = 0) {
+    if (target.empty() || target[0] == '/' || depth > 40) return false;
     std::vector<std::string> stack;
     size_t slash = relative.rfind('/');
     std::string walk = slash == std::string::npos ? "" : relative.substr(0, slash + 1);
@@ -178,7 +181,18 @@ bool LinkStaysInside(const std::string& top, const std::string& relative,
         struct stat info {};
         if (::lstat(sofar.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return false;
     }
-    return true;
+    if (stack.empty()) return true;
+    std::string reached;
+    for (const std::string& piece : stack)
+        reached += (reached.empty() ? "" : "/") + piece;
+    struct stat info {};
+    if (::lstat((top + reached).c_str(), &info) != 0) return false;
+    if (!S_ISLNK(info.st_mode)) return true;
+    std::string next(static_cast<size_t>(info.st_size) + 1, '\0');
+    const ssize_t length = ::readlink((top + reached).c_str(), next.data(), next.size());
+    if (length < 0) return false;
+    next.resize(static_cast<size_t>(length));
+    return LinkStaysInside(top, reached, next, depth + 1);
 }
 
 // An entry name as a tool prints it ("./dir//a.txt") as a path below the folder it wrote into

@@ -7,17 +7,22 @@ namespace {
 constexpr size_t kLongestLine = 64 * 1024;
 
 // 7-Zip's messages for an entry that did not come out whole; each is followed by " : " and the
-// entry's name.
-constexpr std::string_view kFailureKinds[] = {
-    "CRC Failed in encrypted file. Wrong password?",
-    "CRC Failed",
-    "Data Error in encrypted file. Wrong password?",
-    "Data Error",
-    "Unsupported Method",
-    "Unavailable data",
-    "Unexpected end of data",
-    "Headers Error",
-    "Wrong password",
+// entry's name, for a link also by " : " and its target.
+struct FailureKind {
+    std::string_view message;
+    bool linkTarget;
+};
+constexpr FailureKind kFailureKinds[] = {
+    {"CRC Failed in encrypted file. Wrong password?", false},
+    {"CRC Failed", false},
+    {"Data Error in encrypted file. Wrong password?", false},
+    {"Data Error", false},
+    {"Unsupported Method", false},
+    {"Unavailable data", false},
+    {"Unexpected end of data", false},
+    {"Headers Error", false},
+    {"Wrong password", false},
+    {"Dangerous link path was ignored", true},
 };
 
 std::string_view TrimFront(std::string_view text) {
@@ -33,13 +38,18 @@ std::string FailedEntryOfToolLine(std::string_view line) {
     line = TrimFront(line);
     constexpr std::string_view kError = "ERROR:";
     if (line.substr(0, kError.size()) == kError) line = TrimFront(line.substr(kError.size()));
-    for (std::string_view kind : kFailureKinds) {
-        if (line.size() <= kind.size() + 3 || line.substr(0, kind.size()) != kind ||
-            line.substr(kind.size(), 3) != " : ")
+    for (const FailureKind& kind : kFailureKinds) {
+        const size_t size = kind.message.size();
+        if (line.size() <= size + 3 || line.substr(0, size) != kind.message ||
+            line.substr(size, 3) != " : ")
             continue;
-        std::string_view name = line.substr(kind.size() + 3);
+        std::string_view name = line.substr(size + 3);
         while (!name.empty() && (name.back() == '\r' || name.back() == '\n'))
             name.remove_suffix(1);
+        if (kind.linkTarget) {
+            const size_t target = name.rfind(" : ");
+            name = target == std::string_view::npos ? std::string_view() : name.substr(0, target);
+        }
         return std::string(name);
     }
     return "";

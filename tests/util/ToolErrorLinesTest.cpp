@@ -28,6 +28,8 @@ TEST(ToolErrorLines, LinesThatNameAFailedEntry) {
         {"ERROR: Unexpected end of data : u.bin", "u.bin"},
         {"ERROR: Wrong password : w.txt", "w.txt"},
         {"CRC Failed : old/form.txt", "old/form.txt"},
+        {"ERROR: Dangerous link path was ignored : a/l2 : ../sentinel", "a/l2"},
+        {"ERROR: Dangerous link path was ignored : l2", ""},
         {"  0M Scan\b\b\b\b\b\b\b\b\b   \b\b\bERROR: Data Error : p.txt\r", "p.txt"},
         // Lines that name no failed entry.
         {"ERROR: /in/x.zip", ""},
