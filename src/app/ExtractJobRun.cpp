@@ -79,8 +79,9 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
 // An inner TAR stage failed: the task window showed the tool's report, the job's end says what
 // it means for the archive.
 bool InnerTarFailed(const extract::ExtractJobResult& result) {
-    return std::any_of(result.archives.begin(), result.archives.end(),
-                       [](const extract::ArchiveOutcome& outcome) { return outcome.untarState; });
+    return std::any_of(
+        result.archives.begin(), result.archives.end(),
+        [](const extract::ArchiveOutcome& outcome) { return outcome.untarState != 0; });
 }
 
 void ShowOriginalsKept(TFormKivch& form, const extract::ExtractJobResult& result) {
