@@ -161,6 +161,8 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
         in.updatingOpenArchive && AsciiLowerCase(LowerCaseExtension(in.openArchive)) == ".rar";
     in.scriptPageShown = state.pages.ScriptPageShown;
     in.passwordRequired = state.archiveJob.EncryptionRequested;
+    QCheckBox* pipe = form.archive->cbtarpipe;
+    in.tarPipeOffered = pipe != nullptr && pipe->isEnabledTo(pipe->parentWidget());
     in.filters = CreationFilters(form);
     in.commandLimit =
         size_t(state.processOptions.commandLengthLimit > 0 ? state.processOptions.commandLengthLimit

@@ -36,6 +36,7 @@ bool RunDragExtraction(TFormKivch& form, const std::string& folder,
     const std::string archive = form.browserView->Location();
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
     in.nativeDragDrop = keepPaths;
+    in.errorsNamed = true;
     in.overwritePolicy = 3;
     if (in.consoleInterface == 0) in.consoleInterface = 2;
     extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);

@@ -65,6 +65,7 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
     }
     in.backendKey = "FILEBROWSER";
     in.forExtractionList = true;
+    in.errorsNamed = true;
     in.outputFolder = folder;
     in.newFolderPerArchive = options.newFolderPerArchive;
     in.extractAction = 0;
@@ -73,6 +74,20 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
     in.overwritePolicy = policy == 4 ? 3 : policy;
     if (in.consoleInterface == 0) in.consoleInterface = 2;
     return in;
+}
+
+// An inner TAR stage failed: the task window showed the tool's report, the job's end says what
+// it means for the archive.
+bool InnerTarFailed(const extract::ExtractJobResult& result) {
+    return std::any_of(
+        result.archives.begin(), result.archives.end(),
+        [](const extract::ArchiveOutcome& outcome) { return outcome.untarState != 0; });
+}
+
+void ShowOriginalsKept(TFormKivch& form, const extract::ExtractJobResult& result) {
+    const LanguageState* language = &form.state.language;
+    form.windows.FormDlg->ShowErrorMessage(extract::OriginalsKeptText(
+        result, [language](int number) { return LauncherText(*language, number); }));
 }
 
 // Names for the deletion question: five, then "...".
@@ -100,18 +115,26 @@ extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
     return options;
 }
 
-int RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built) {
+extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built,
+                                    const extract::ToolRunView& view) {
     AppState& app = form.state;
     LauncherState& launcher = app.launcher;
     launcher.OperationWord = built.OperationWord;
     launcher.ArchiverStdinText = built.ArchiverStdinText;
     launcher.StdinOnce = false;
+    // The task names the archive and the folder the items go to, not the staging folder.
+    launcher.CallerTitle = view.archive;
     const std::string backend = app.BackendKey;
     app.BackendKey = built.backendKey;
     const uint8_t console = app.settings.ConsoleInterfaceModeActive;
     app.settings.ConsoleInterfaceModeActive = uint8_t(built.consoleInterface);
+    app.tasks.result.FailedEntries.clear();
     LauncherContext launch = MakeLauncherContext(form);
-    const int code = RunTask(launch, built.Cmd, built.JobId, built.OutDir);
+    extract::ToolRun run;
+    run.exitCode =
+        RunTask(launch, built.Cmd, built.JobId, view.output.empty() ? built.OutDir : view.output);
+    run.failedEntries.swap(app.tasks.result.FailedEntries);
+    launcher.CallerTitle.clear();
     app.settings.ConsoleInterfaceModeActive = console;
     launcher.ArchiverStdinText.clear();
     app.BackendKey = backend;
@@ -119,14 +142,14 @@ int RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built) {
         std::error_code ignored;
         std::filesystem::remove(built.ListFile, ignored);
     }
-    return code;
+    return run;
 }
 
 extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
     MessageDialogs* dialogs = form.windows.FormDlg;
     extract::ExtractJobHooks hooks;
-    hooks.run = [&form](const extract::ExtractResult& built) {
-        return RunBuiltExtraction(form, built);
+    hooks.run = [&form](const extract::ExtractResult& built, const extract::ToolRunView& view) {
+        return RunBuiltExtraction(form, built, view);
     };
     hooks.waitEvents = WaitWithEvents;
     hooks.warn = [dialogs](const std::string& text) { dialogs->ShowWarningMessage(text); };
@@ -150,10 +173,10 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
     const std::string caption = form.windowTitle().toStdString();
 
     extract::ExtractJobHooks hooks = FormExtractHooks(form);
-    hooks.run = [&form](const extract::ExtractResult& built) {
-        const int code = RunBuiltExtraction(form, built);
+    hooks.run = [&form](const extract::ExtractResult& built, const extract::ToolRunView& view) {
+        extract::ToolRun run = RunBuiltExtraction(form, built, view);
         form.state.BackendKey = "FILEBROWSER";
-        return code;
+        return run;
     };
     hooks.detectEncryption = [&form](const std::string& archive) {
         return DetectEncryption(form, archive, "closed");
@@ -189,6 +212,7 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
         extract::RunExtractJobItems(archives, outputFolder, options, hooks);
     state.extractJob.TaskFailed = result.TaskFailed;
     state.extractJob.TaskErrorCount = result.TaskErrorCount;
+    if (InnerTarFailed(result)) ShowOriginalsKept(form, result);
     state.extractJob.OutputRoot = outputFolder;
     state.settings.LastOutputPath = outputFolder;
     if (result.AllSucceeded()) state.settings.LastExtractPath = outputFolder;
@@ -200,9 +224,8 @@ void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobRes
     MessageDialogs& dialogs = *form.windows.FormDlg;
     const std::vector<std::string> files = extract::SourcesToDelete(result);
     if (files.empty()) {
-        const LanguageState* language = &state.language;
-        dialogs.ShowErrorMessage(extract::OriginalsKeptText(
-            result, [language](int number) { return LauncherText(*language, number); }));
+        // A failed inner TAR stage was reported with the same text at the job's end.
+        if (!InnerTarFailed(result)) ShowOriginalsKept(form, result);
         return;
     }
     DeletionContext context(state.folders, state.processOptions, dialogs, state.language);

@@ -22,8 +22,10 @@ struct ExtractJobScope {
 };
 
 // Runs one built extraction command through the task launcher (RunTask) as the job does: the
-// pending password, the console mode of the build, the list file removed afterwards.
-int RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built);
+// pending password, the console mode of the build, the task named after view, the list file
+// removed afterwards. The entries the tool named as failed come back with its exit code.
+extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built,
+                                    const extract::ToolRunView& view);
 // The job's hooks that belong to the window: the run above, waits in the event loop, warnings,
 // the overwrite question and the texts. Callers add the build and what else their road needs.
 extract::ExtractJobHooks FormExtractHooks(TFormKivch& form);

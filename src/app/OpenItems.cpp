@@ -140,6 +140,7 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     in.previewFolderName = state.listingState.previewFolderName;
     in.extractAllForRun = extractAll;
     in.overwritePolicy = 3;
+    in.errorsNamed = true;
     if (in.consoleInterface == 0) in.consoleInterface = 2;
     const bool intoWork = mode == "preview" || extractAll;
     if (intoWork && !platform::EnsurePrivateFolderAndParents(state.folders.WorkFolder)) return copy;
@@ -159,20 +160,20 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         built = out;
         return code;
     };
-    hooks.run = [&form](const extract::ExtractResult& out) {
+    hooks.run = [&form](const extract::ExtractResult& out, const extract::ToolRunView&) {
         if (IsUnsafeCommandLine(out.Cmd, form.state.processOptions.metacharacterMode) != 0) {
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " +
                                                      MaskPasswordArgs(out.Cmd));
-            return -1;
+            return extract::ToolRun{};
         }
         // The window stays live meanwhile; what waits for the browser's tools waits for this too.
         const bool wasRunning = form.state.ListToolRunning;
         form.state.ListToolRunning = true;
         form.browserView->BeginBusy();
-        const int code = extract::RunBuiltCommand(out, WaitWithEvents);
+        extract::ToolRun run = extract::RunBuiltCommand(out, WaitWithEvents);
         form.browserView->EndBusy();
         form.state.ListToolRunning = wasRunning;
-        return code;
+        return run;
     };
     hooks.listEntries = [in](const std::string&, const extract::ExtractResult& out,
                              std::vector<extract::ListedEntry>& entries) {

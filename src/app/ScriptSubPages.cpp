@@ -396,6 +396,8 @@ void ConnectPipeBox(TFormKivch& form, QCheckBox* box, bool untar) {
         Settings& s = form.state.settings;
         (untar ? s.UntarPipe : s.TarPipe) = box->isChecked() ? 1 : 0;
         untar ? ApplyUntarPipeOption(form) : ApplyTarPipeOption(form);
+        // The console shows the task as it now runs.
+        if (box->isEnabledTo(box->parentWidget())) BuildPageScript(form, untar);
     });
 }
 

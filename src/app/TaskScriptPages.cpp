@@ -75,6 +75,12 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
     JobList& list = state.jobLists.add;
     ShowInConsole(form, form.archive->mConsoleCreate, "lConsoleCreate_jobcode",
                   "lConsoleCreate_outname", {});
+    // A new TAR pre-pass packs the page's own list, which waits for the console page to be left,
+    // not the planned TAR of the script made before.
+    if (state.pages.AddListParked && c.Checked("CheckBoxTarBefore")) {
+        RestoreAddListFromBuffer(form);
+        state.pages.AddListParked = false;
+    }
     if (!list.Empty() && (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty())) {
         OptionsContext options = OptionsOf(state);
         create::SetDefaultArchiveName(options, state.settings.DesktopPath, false, "");
@@ -117,7 +123,11 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
         row.path = command.OutPath;
         lists.add.SetRows({row});
         lists.add.currentRow = 0;
+        // As in a run: the lone TAR does not switch "TAR before" off for the compressing command.
+        const bool prepassDone = lists.TarPrepassDone;
+        lists.TarPrepassDone = true;
         UpdateAddListStatus(form, true);
+        lists.TarPrepassDone = prepassDone;
         tar = {command.Cmd, command.JobId, command.OutPath};
         options.pipe = command.Cmd.find(" -so") != std::string::npos;
         return true;

@@ -60,6 +60,7 @@ struct CreateInputs {
     std::string rarProgram;             // the rar found; empty: EditNameCustom
     bool keepCustomArchiveName = false; // KeepCustomArchiveName: the open RAR archive's own name
     bool scriptPageShown = false;
+    bool tarPipeOffered = false; // cbtarpipe is enabled: the console sub-page is shown
     bool editedItemOpen = false;
     bool tarPrepassRunning = false;
     bool formatEncrypts = true;    // the password button of the format is shown

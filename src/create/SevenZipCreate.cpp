@@ -587,7 +587,7 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
         out.Cmd += ".";
         out.Words.back() += ".";
     }
-    const bool tarPipe = s.TarPipe == 1 && c.Enabled("cbtarpipe") && c.Checked("CheckBoxTarBefore");
+    const bool tarPipe = s.TarPipe == 1 && in.tarPipeOffered && c.Checked("CheckBoxTarBefore");
     if (AppendSevenZipItems(in, items, true, tarPipe ? "-si" : "", out) != 0) return -1;
     out.JobId = extract::MakeJobId("7Z");
     return out.Cmd.empty() ? -1 : 0;

@@ -70,7 +70,7 @@ int BuildTarPrepassCommand(const CreateInputs& in, const std::string& scope, Cre
     }
     AddSwitches(out, s.SevenZipQuietLog == 1 ? "-bb0 -bse0 -bsp2" : "-bb1 -bse1 -bsp2");
     if (items.wildcard) AddSwitches(out, "-spd");
-    const bool pipe = s.TarPipe == 1 && c.Enabled("cbtarpipe") &&
+    const bool pipe = s.TarPipe == 1 && in.tarPipeOffered &&
                       FindCreateBuilder(in, c.ItemText("cbType")).backendKey == "7Z";
     if (pipe) {
         // Only scripts join the two commands: 7z writes the TAR stream to standard output.

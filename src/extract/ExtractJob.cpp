@@ -9,6 +9,7 @@
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
+#include "util/ToolErrorLines.h"
 #include "util/ToolResolver.h"
 
 #include <algorithm>
@@ -91,49 +92,62 @@ bool StartsWith(const std::string& text, const std::string& head) {
     return text.size() >= head.size() && text.compare(0, head.size(), head) == 0;
 }
 
-int RunCommandWaiting(const std::string& command, const ExtractJobHooks& hooks) {
-    if (IsUnsafeCommandLine(command, 0) != 0) return -1;
-    platform::ChildProcess child;
-    child.output = platform::OutputMode::Discard;
-    ProcessOptions options;
-    if (LaunchProcess(child, command, options) != 0) return 127;
-    while (child.Running()) {
-        if (hooks.waitEvents)
-            hooks.waitEvents(50);
-        else
-            ::usleep(20000);
-    }
-    return child.WaitForExit();
+// The folder the tool wrote into: its output folder inside the staging folder, else the staging
+// folder itself (a single-stream tool names its output file).
+std::string ToolFolderOf(const ExtractResult& built, const std::string& staging) {
+    std::string folder = built.OutDir;
+    if (folder.empty() || !StartsWith(folder, staging)) return staging;
+    if (!IsRealFolder(folder)) folder = PathBeforeDelimiter(folder);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return StartsWith(folder, staging) && IsRealFolder(folder) ? folder : staging;
 }
+
+// The folder the task names: where the tool's output folder lands in the output folder, when it
+// is there already as a folder, else the output folder.
+std::string ShownOutput(const ExtractResult& built, const std::string& staging,
+                        const std::string& output) {
+    if (!StartsWith(built.OutDir, staging) || built.OutDir.size() == staging.size()) return output;
+    std::string relative = built.OutDir.substr(staging.size());
+    if (relative.back() != '/') relative += '/';
+    return IsRealFolderBelow(output, relative) ? output + relative : output;
+}
+
+struct InnerTarStage {
+    int state = 0; // 0 passed or nothing to do, 2 failed, 3 the TAR was gone
+    bool stopped = false;
+};
 
 // The second stage of name.tar.gz and the like, inside the staging folder only: a .tar the first
 // tool wrote is unpacked where it lies and then deleted. A file the user already had in the
-// output folder is never looked at. 0 passed or nothing to do, 2 failed, 3 the TAR was gone.
-int RunInnerTarStage(const std::string& archive, const std::string& staging,
-                     const ExtractResult& built, const ExtractJobOptions& options,
-                     const ExtractJobHooks& hooks) {
-    std::string folder = built.OutDir;
-    if (folder.empty() || !StartsWith(folder, staging)) folder = staging;
-    if (!IsRealFolder(folder)) folder = PathBeforeDelimiter(folder);
-    if (!StartsWith(folder, staging) || !IsRealFolder(folder)) return 0;
+// output folder is never looked at. What 7z names as failed is left out.
+InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& folder,
+                               const ToolRunView& view, const ExtractJobOptions& options,
+                               const ExtractJobHooks& hooks, std::vector<std::string>& failed) {
+    InnerTarStage stage;
     std::string tar = folder + WithoutShortExtension(NameAfterDelimiter(archive));
     if (!IsRegularFile(tar)) {
         std::string single = SingleItemOf(folder);
-        if (single.empty()) return 0;
+        if (single.empty()) return stage;
         tar = folder + single;
     }
-    std::string upper = LowerExtension(tar);
-    if (upper != ".tar" || !IsRegularFile(tar)) return 0;
+    if (LowerExtension(tar) != ".tar" || !IsRegularFile(tar)) return stage;
 
-    std::string command = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse0 -bsp2 " +
-                          QuotedSwitchPath("-o", WithoutTrailingSeparator(folder)) + " " +
-                          QuotedPath(tar);
-    int exitCode =
-        hooks.runInnerTar ? hooks.runInnerTar(command) : RunCommandWaiting(command, hooks);
-    int state = 0;
-    if (exitCode != 0) state = IsRegularFile(tar) ? 2 : 3;
+    ExtractResult untar;
+    // Errors stay on standard output, where the entries that failed are named.
+    untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 " +
+                QuotedSwitchPath("-o", WithoutTrailingSeparator(folder)) + " " + QuotedPath(tar);
+    untar.JobId = MakeJobId("UN7Z");
+    untar.OutDir = folder;
+    untar.OperationWord = "extract";
+    untar.ToolLabel = "7z";
+    untar.backendKey = "UN7Z";
+    const ToolRun run = hooks.run ? hooks.run(untar, view) : ToolRun{};
+    if (run.exitCode != 0) stage.state = IsRegularFile(tar) ? 2 : 3;
+    stage.stopped = run.exitCode == platform::kExitStoppedByUser;
     ::unlink(tar.c_str());
-    return state;
+    for (const std::string& entry : RemoveFailedEntries(folder, run.failedEntries))
+        failed.push_back(entry);
+    return stage;
 }
 
 } // namespace
@@ -199,19 +213,27 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             return outcome;
         }
     }
-    outcome.exitCode = hooks.run ? hooks.run(built) : -1;
-    if (outcome.exitCode != 0) return outcome; // the partial result goes with the staging folder
-    if (options.innerTar) {
-        outcome.untarState = RunInnerTarStage(archive, staging.path(), built, options, hooks);
-        if (outcome.untarState != 0) return outcome;
+    const ToolRunView view{archive, ShownOutput(built, staging.path(), output)};
+    const ToolRun run = hooks.run ? hooks.run(built, view) : ToolRun{};
+    outcome.exitCode = run.exitCode;
+    // A stop by the user takes nothing in; a tool that failed leaves out what it named.
+    if (outcome.exitCode == platform::kExitStoppedByUser) return outcome;
+    const std::string toolFolder = ToolFolderOf(built, staging.path());
+    outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
+    if (outcome.exitCode == 0 && options.innerTar) {
+        const InnerTarStage stage =
+            RunInnerTarStage(archive, toolFolder, view, options, hooks, outcome.failedEntries);
+        outcome.untarState = stage.state;
+        if (stage.stopped) return outcome;
     }
+    const bool toolSucceeded = outcome.exitCode == 0 && outcome.untarState == 0;
     outcome.removedLinks = RemoveEscapingItems(staging.path());
 
     std::string source = staging.path();
     std::string destination = output;
     if (options.twoStep) {
         if (!subPath.empty() && !IsRealFolderBelow(source, subPath)) {
-            outcome.succeeded = true; // nothing under that folder: nothing to bring in
+            outcome.succeeded = toolSucceeded; // nothing under that folder: nothing to bring in
             outcome.destination = destination;
             return outcome;
         }
@@ -227,7 +249,7 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     }
     outcome.moved = MoveStagedItems(source, destination, options.policy, hooks.ask);
     outcome.destination = destination;
-    outcome.succeeded = outcome.moved.failed.empty();
+    outcome.succeeded = toolSucceeded && outcome.moved.failed.empty();
     return outcome;
 }
 
@@ -259,19 +281,37 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
     return result;
 }
 
-int RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents) {
-    if (built.Cmd.empty() || IsUnsafeCommandLine(built.Cmd, 0) != 0) return -1;
+ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents) {
+    ToolRun run;
+    if (built.Cmd.empty() || IsUnsafeCommandLine(built.Cmd, 0) != 0) return run;
     platform::ChildProcess child;
-    child.output = platform::OutputMode::Discard;
+    child.output = platform::OutputMode::CaptureMerged;
     child.inputPipe = true;
     child.workingFolder = built.WorkingFolder;
     ProcessOptions options;
-    if (LaunchProcess(child, built.Cmd, options) != 0) return 127;
+    if (LaunchProcess(child, built.Cmd, options) != 0) {
+        run.exitCode = platform::kExitCannotStart;
+        return run;
+    }
     child.WriteInput(listing::StdinPayload({built.ArchiverStdinText, false}));
     child.CloseInput();
-    while (waitEvents && child.Running())
-        waitEvents(50);
-    return child.WaitForExit();
+    // Only the names of failed entries are kept of the output.
+    FailedEntryCollector failed;
+    std::string chunk;
+    while (child.Running()) {
+        chunk.clear();
+        child.ReadAvailable(chunk);
+        failed.Append(chunk);
+        if (waitEvents)
+            waitEvents(20);
+        else if (!child.WaitForOutput(100))
+            ::usleep(20000);
+    }
+    chunk.clear();
+    run.exitCode = child.WaitForExit(&chunk);
+    failed.Append(chunk);
+    run.failedEntries = failed.Finish();
+    return run;
 }
 
 bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
@@ -308,6 +348,7 @@ ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string&
         in.archive = archive;
         in.outputFolder = folder;
         in.backendKey = "FILEBROWSER";
+        in.errorsNamed = true;
         if (in.overwritePolicy == 4) in.overwritePolicy = 3;
         if (in.consoleInterface == 0) in.consoleInterface = 2;
         return in;
@@ -316,7 +357,9 @@ ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string&
                                      ExtractResult& built) {
         return BuildExtractCommand(inputsFor(archive, folder), "neutral", scope, true, built);
     };
-    hooks.run = [](const ExtractResult& built) { return RunBuiltCommand(built, {}); };
+    hooks.run = [](const ExtractResult& built, const ToolRunView&) {
+        return RunBuiltCommand(built, {});
+    };
     hooks.listEntries = [inputsFor](const std::string& archive, const ExtractResult& built,
                                     std::vector<ListedEntry>& entries) {
         return ListEntriesForCheck(inputsFor(archive, PathBeforeDelimiter(archive)), built,

@@ -30,20 +30,32 @@ struct ExtractJobOptions {
     ToolLocations tools; // where the inner TAR stage finds 7z
 };
 
+// What the task of one tool run is shown as: the archive and the folder the items go to, never
+// the staging folder.
+struct ToolRunView {
+    std::string archive;
+    std::string output;
+};
+
+// What a finished tool run tells the job: its exit code (255 after a stop by the user) and the
+// entries it named as failed.
+struct ToolRun {
+    int exitCode = -1;
+    std::vector<std::string> failedEntries;
+};
+
 struct ExtractJobHooks {
     // 2 when the archive is encrypted and the user skipped it; anything else goes on.
     std::function<int(const std::string& archive)> detectEncryption;
     // Builds the command that extracts archive into folder (the staging folder); 0 when built.
     std::function<int(const std::string& archive, const std::string& folder, ExtractResult& built)>
         build;
-    // Runs a built command to its end; the tool's exit code.
-    std::function<int(const ExtractResult& built)> run;
+    // Runs a built command to its end: the archive's tool, then the inner TAR stage's 7z.
+    std::function<ToolRun(const ExtractResult& built, const ToolRunView& view)> run;
     // The entries the tool will write, for a tool that trusts them (zpaq); false: no check.
     std::function<bool(const std::string& archive, const ExtractResult& built,
                        std::vector<ListedEntry>& entries)>
         listEntries;
-    // Runs the inner TAR stage's command line; empty: started here and waited for with waitEvents.
-    std::function<int(const std::string& command)> runInnerTar;
     std::function<void(int ms)> waitEvents;
     std::function<bool()> stopRequested; // the stop-all marker: no further archive starts
     std::function<void(const std::string&)> warn;
@@ -59,7 +71,9 @@ struct ArchiveOutcome {
     int exitCode = -1;
     int untarState = 0;       // 2 the inner TAR failed, 3 it was not found under its name
     std::string refusedEntry; // the entry name that stopped the archive before the tool ran
-    std::string destination;  // where the items went (with a trailing "/")
+    // Entries a failing tool named (damaged, unreadable): left out, the rest was brought in.
+    std::vector<std::string> failedEntries;
+    std::string destination; // where the items went (with a trailing "/")
     std::vector<std::string> removedLinks;
     MoveReport moved;
 };
@@ -100,7 +114,9 @@ bool NormalizeTwoStepSubPath(const std::string& text, std::string& normalized);
 // chose resolved, with a trailing "/"; "" when it cannot be made.
 std::string PrepareOutputFolder(const std::string& folder);
 
-// Extracts one archive through a staging folder into outputFolder.
+// Extracts one archive through a staging folder into outputFolder. What a failing tool (or inner
+// TAR stage) wrote is brought in as well, but for the entries it named as failed; a stop by the
+// user brings in nothing.
 ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::string& outputFolder,
                                     const ExtractJobOptions& options, const ExtractJobHooks& hooks);
 
@@ -114,9 +130,9 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
 std::vector<std::string> SourcesToDelete(const ExtractJobResult& result);
 
 // Runs a built command without a window: checked, started without a shell, its pending standard
-// input written and closed, waited for with waitEvents (or short sleeps). The exit code; -1 when
-// the command was refused.
-int RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents);
+// input written and closed, waited for with waitEvents (or on its output). Exit code -1 when the
+// command was refused.
+ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents);
 
 // The entries a tool that trusts entry names (zpaq) will write, from its own quiet listing. False
 // for the other tools (7zz neutralises such names itself, staging catches links). A listing that

@@ -65,6 +65,8 @@ struct ExtractInputs {
     bool zoneIdentifier = false;
     bool archiveTimeFromNewest = false;
     bool nonVerbose = true;
+    // A quiet extraction still writes its errors: the staged job leaves out what they name.
+    bool errorsNamed = false;
     std::string syntaxTag = "last";
     bool utcTimes = false;
     bool excludeEmptyFolders = false;

@@ -145,10 +145,13 @@ void Collect(int topFd, StagedTree& tree) {
 }
 
 // A relative link target stays inside the top when ".." never climbs above it and no folder on
-// the way is itself a link (a link there would make ".." after it mean something else).
-bool LinkStaysInside(const std::string& top, const std::string& relative,
-                     const std::string& target) {
-    if (target.empty() || target[0] == '/') return false;
+// the way is itself a link (a link there would make ".." after it mean something else). A target
+// that is a link again must stay inside in its turn: a chain is as safe as its last link. A link
+// to nothing in the tree (its target dropped or never there) would, once moved, lead to whatever
+// the output folder holds under that name: it goes too.
+bool LinkStaysInside(const std::string& top, const std::string& relative, const std::string& target,
+                     int depth = 0) {
+    if (target.empty() || target[0] == '/' || depth > 40) return false;
     std::vector<std::string> stack;
     size_t slash = relative.rfind('/');
     std::string walk = slash == std::string::npos ? "" : relative.substr(0, slash + 1);
@@ -178,7 +181,35 @@ bool LinkStaysInside(const std::string& top, const std::string& relative,
         struct stat info {};
         if (::lstat(sofar.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return false;
     }
-    return true;
+    if (stack.empty()) return true;
+    std::string reached;
+    for (const std::string& piece : stack)
+        reached += (reached.empty() ? "" : "/") + piece;
+    struct stat info {};
+    if (::lstat((top + reached).c_str(), &info) != 0) return false;
+    if (!S_ISLNK(info.st_mode)) return true;
+    std::string next(static_cast<size_t>(info.st_size) + 1, '\0');
+    const ssize_t length = ::readlink((top + reached).c_str(), next.data(), next.size());
+    if (length < 0) return false;
+    next.resize(static_cast<size_t>(length));
+    return LinkStaysInside(top, reached, next, depth + 1);
+}
+
+// An entry name as a tool prints it ("./dir//a.txt") as a path below the folder it wrote into
+// ("dir/a.txt"); false when it is empty or climbs out with "..".
+bool EntryPathBelow(const std::string& name, std::string& relative) {
+    relative.clear();
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        relative += (relative.empty() ? "" : "/") + part;
+    }
+    return !relative.empty();
 }
 
 // Gives the item under `name` in `toFd` a free numbered name (the existing one moves aside).
@@ -352,6 +383,28 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
             if (::unlinkat(topFd.get(), relative.c_str(), 0) == 0) removed.push_back(relative);
     }
     return removed;
+}
+
+std::vector<std::string> RemoveFailedEntries(const std::string& folder,
+                                             const std::vector<std::string>& names) {
+    std::vector<std::string> listed;
+    ScopedFd top = OpenFolderNoFollow(folder);
+    for (const std::string& name : names) {
+        std::string relative;
+        const bool inside = EntryPathBelow(name, relative);
+        const std::string& shown = inside ? relative : name;
+        if (std::find(listed.begin(), listed.end(), shown) == listed.end()) listed.push_back(shown);
+        if (!inside || !top.valid()) continue;
+        const size_t slash = relative.rfind('/');
+        const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
+        ScopedFd parent =
+            OpenFolderBelow(top.get(), slash == std::string::npos ? "" : relative.substr(0, slash));
+        struct stat info {};
+        // A folder of that name keeps the entries below it that came out whole.
+        if (parent.valid() && LstatAt(parent.get(), leaf, info) && !S_ISDIR(info.st_mode))
+            ::unlinkat(parent.get(), leaf.c_str(), 0);
+    }
+    return listed;
 }
 
 MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,

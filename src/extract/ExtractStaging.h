@@ -55,6 +55,12 @@ private:
 // tree holds. Links are never followed. Returns the removed items, relative to the top.
 std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder);
 
+// Removes from the folder a tool wrote into the files of the entries it named as failed (their
+// partial content), opening no link on the way. Returns the entries as paths below the folder
+// (as named, when a name climbs out), each once.
+std::vector<std::string> RemoveFailedEntries(const std::string& folder,
+                                             const std::vector<std::string>& names);
+
 struct MoveReport {
     std::vector<std::string> moved;   // relative names brought in (under their final names)
     std::vector<std::string> skipped; // kept out by the policy or by a clash of kinds

@@ -298,7 +298,11 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     AddPart(cmd, overwrite);
     AddPart(cmd, outputSwitch);
     if (mode == "delete") AddPart(cmd, in.workDirSwitch);
-    cmd += in.nonVerbose && mode != "test" ? " -bb0 -bse0 -bsp2" : " -bb1 -bse1 -bsp2";
+    if (in.nonVerbose && mode != "test")
+        cmd += in.errorsNamed && (word == "x" || word == "e") ? " -bb0 -bse1 -bsp2"
+                                                              : " -bb0 -bse0 -bsp2";
+    else
+        cmd += " -bb1 -bse1 -bsp2";
     if (mode == "delete" && in.archiveTimeFromNewest) cmd += " -stl";
     if (in.forceConsolePassword && !passwordSwitch.empty()) {
         passwordSwitch.clear();

@@ -14,6 +14,7 @@
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
+#include "util/ToolErrorLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,6 +57,17 @@ std::optional<uint64_t> OutputSizeOf(const std::string& path) {
     return MeasureOutputSize(path);
 }
 
+// The entries the tool named as not extracted whole, each once.
+std::vector<std::string> FailedEntriesOf(const TaskOutput& output) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < output.LineCount(); ++i) {
+        std::string name = FailedEntryOfToolLine(output.Line(i));
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 } // namespace
 
 TFormGwrap::~TFormGwrap() {
@@ -67,6 +80,9 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     const TaskWindowSettings& settings = WindowSettings();
     result.ExitCode = exitCode;
     result.Mode = Mode;
+    result.FailedEntries.clear();
+    if (exitCode != 0 && exitCode != platform::kExitStoppedByUser)
+        result.FailedEntries = FailedEntriesOf(report_->output);
     const bool job = !request.QueuePosition.empty();
 
     ShapeProgress->resize(std::max(width() - 3, 0), ShapeProgress->height());

@@ -49,6 +49,8 @@ struct TaskResult {
     int WindowHeight = 320;
     bool KeepFilesRequested = false;
     std::string CommentResult; // the archive comment found by a quiet listing
+    // The entries a failing tool named in its output as not extracted whole.
+    std::vector<std::string> FailedEntries;
 };
 
 // The texts of the main table that the task window shows; the localisation step copies them.

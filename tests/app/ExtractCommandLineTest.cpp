@@ -1,7 +1,9 @@
 // The one-shot extraction starts checked from outside: the real program with its switches, real
 // archives made by the real tools, the trees it leaves compared.
 #include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/DamagedArchives.h"
 
 #include <chrono>
 #include <filesystem>
@@ -149,6 +151,49 @@ TEST_F(ExtractCommandLine, HostileArchivesWriteNothingOutside) {
         EXPECT_NE(content.rfind("link:", 0), 0u) << name;
     EXPECT_FALSE(fs::exists(dir + "x"));
     EXPECT_FALSE(fs::exists(dir + "E/x"));
+}
+
+// A run whose tool or inner TAR stage fails ends with its code, says so, and keeps what came out
+// whole: the damaged entry stays out and is named in the task window's report.
+TEST_F(ExtractCommandLine, FailuresKeepWhatIsWholeAndSaySo) {
+    fs::create_directories(dir + "z");
+    fs::create_directories(dir + "t");
+    testing_support::MakeZipWithDamagedMember(dir + "z/d.zip", 24, 7, true);
+    testing_support::MakeTruncatedTarGz(dir + "t/cut.tar.gz", 5, 20992 * 3 + 512 + 5000);
+    // 7-Zip alone ends with 2 and also writes what it could of the damaged entry.
+    EXPECT_EQ(
+        platform::RunAndCapture({"7zz", "x", "-y", "-bd", "-o" + dir + "ref", dir + "z/d.zip"})
+            .exitCode,
+        2);
+    auto expected = Tree(dir + "ref");
+    ASSERT_EQ(expected.erase("dir/f07.txt"), 1u);
+
+    const std::string dump = dir + "dump.txt";
+    platform::ProcessOutcome zip = app_test::RunProgramWith("waitfor FormGwrap/ButtonOK; dump " +
+                                                                dump + "; click FormGwrap/ButtonOK",
+                                                            {"-ext2here_", dir + "z/d.zip"});
+    EXPECT_EQ(zip.exitCode, 2) << zip.output;
+    auto delivered = Tree(dir + "z");
+    delivered.erase("d.zip");
+    EXPECT_EQ(delivered, expected);
+    const std::string report = app_test::ReadText(dump);
+    EXPECT_NE(report.find("\tERROR: Data Error : dir/f07.txt\n"), std::string::npos) << report;
+    EXPECT_EQ(app_test::DumpLine(report, "FormGwrap").at(8), "Error: Extract d.zip to z");
+
+    platform::ProcessOutcome tar =
+        app_test::RunProgramWith("waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK; click bok",
+                                 {"-ext2here_", dir + "t/cut.tar.gz"});
+    EXPECT_EQ(tar.exitCode, 2) << tar.output;
+    EXPECT_NE(tar.output.find("dialog: Error: [UNTAR] 1 Error(s) detected, original files will "
+                              "not be deleted"),
+              std::string::npos)
+        << tar.output;
+    std::vector<std::string> kept;
+    for (const auto& [name, content] : Tree(dir + "t"))
+        kept.push_back(name + ":" + std::to_string(content.size()));
+    EXPECT_EQ(kept, (std::vector<std::string>{
+                        "cut.tar.gz:" + std::to_string(fs::file_size(dir + "t/cut.tar.gz")),
+                        "f1.bin:20000", "f2.bin:20000", "f3.bin:20000"}));
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // The extract page's OK on a shown main window: the list extracted by the real 7zz through the
 // staged job, the sources deleted by the real kiv engine after the question.
 #include "AppTestSupport.h"
+#include "app/ArchiveJobRun.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
+#include "app/MainPages.h"
+#include "app/TaskOptions.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "tasks/UnitGwrap.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace extract_page_job_tests {
 
@@ -60,6 +65,65 @@ TEST(ExtractPageJob, OkExtractsTheListThenDeletesTheSourcesAfterTheQuestion) {
     EXPECT_FALSE(fs::exists(temp / "one.7z"));
     EXPECT_FALSE(fs::exists(temp / "two.7z"));
     EXPECT_EQ(form->state.extractJob.TaskErrorCount, 0);
+    form->close();
+}
+
+// What the task window says when a run ends: its caption, l2, l4 and the Explore items.
+struct TaskEnding {
+    std::string caption, l2, l4, exploreInput, exploreOutput;
+    bool operator==(const TaskEnding&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TaskEnding& e) {
+    return out << e.caption << " | " << e.l2 << " | " << e.l4 << " | " << e.exploreInput << " | "
+               << e.exploreOutput;
+}
+
+void RecordEndings(TFormGwrap* window, std::vector<TaskEnding>& endings) {
+    QObject::connect(
+        window, &QWidget::windowTitleChanged, window, [window, &endings](const QString& title) {
+            if (!title.startsWith("Done:") && !title.startsWith("Error")) return;
+            endings.push_back({title.toStdString(), window->l2->text().toStdString(),
+                               window->l4->text().toStdString(), window->pmei->text().toStdString(),
+                               window->pmeo->text().toStdString()});
+        });
+}
+
+// The task window of an extraction names the archive and the folder the items go to, never
+// the staging folder they pass through; a conversion's extraction as well.
+TEST(ExtractPageJob, TaskWindowNamesTheArchiveAndTheOutputFolder) {
+    app_test::ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "alpha");
+    for (const char* name : {"one.7z", "two.zip"})
+        ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", temp / name, "."}, {}, temp / "src")
+                      .exitCode,
+                  0);
+    auto form = app_test::ShownProgram();
+    ASSERT_TRUE(form);
+    form->state.settings.ExtractToNewFolder = 0;
+    form->state.settings.TaskWindowKeepOpenMode = 4;
+    std::vector<TaskEnding> endings;
+    RecordEndings(form->windows.FormGwrap, endings);
+
+    AddPathsToExtractList(*form, {temp / "one.7z"});
+    form->extract->EditOutExtract->setText(QString::fromStdString(temp / "out/"));
+    form->extract->ButtonExtOk->click();
+    EXPECT_EQ(ReadAll(temp / "out/a.txt"), "alpha");
+    ASSERT_EQ(endings.size(), 1u);
+    EXPECT_EQ(endings[0], (TaskEnding{"Done: Extract one.7z to out", "one.7z", "out",
+                                      "Explore one.7z", "Explore out"}));
+
+    endings.clear();
+    SetMainPage(*form, "archive");
+    AddPathsToAddList(*form, {temp / "two.zip"});
+    SetArchiveFormatUI(form->state, "7Z");
+    form->state.options.controls.SetChecked("CheckBoxConvert", true);
+    StartArchiveTask(*form);
+    EXPECT_TRUE(fs::exists(temp / "two.7z"));
+    ASSERT_FALSE(endings.empty());
+    EXPECT_EQ(endings[0], (TaskEnding{"Done: Extract two.zip to two", "two.zip", "two",
+                                      "Explore two.zip", "Explore two"}));
     form->close();
 }
 

@@ -10,6 +10,7 @@
 #include "support/DialogDriver.h"
 #include "tasks/TaskScripts.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -129,6 +130,75 @@ TEST_F(TaskScriptPagesTest, ConversionAndUpxAndThePipe) {
     ShowArchiveSubPage(*form, 1);
     ASSERT_EQ(form->state.jobLists.add.DataRowCount(), 1u);
     EXPECT_EQ(form->state.jobLists.add.Rows()[0].path, dir + "one.txt");
+}
+
+// The piped script packs the inputs into the compressed archive through standard input: the
+// second 7z never reads a TAR file from the disk, not even a stale one of the same name.
+TEST_F(TaskScriptPagesTest, TarPipeScriptCompressesTheStreamOfTheInputs) {
+    AddPathsToAddList(*form, {dir + "one.txt", dir + "two.txt"});
+    SetArchiveFormatUI(form->state, "XZ");
+    OptionControls& c = form->state.options.controls;
+    c.SetChecked("CheckBoxTarBefore", true);
+    ShowArchiveSubPage(*form, 3);
+    QCheckBox* pipe = form->archive->cbtarpipe;
+    ASSERT_TRUE(pipe->isEnabled());
+    ASSERT_FALSE(pipe->isChecked());
+    const std::string unpiped = Console();
+    pipe->click(); // the console follows the box at once
+    const std::vector<std::string> lines = Lines(Console());
+    ASSERT_EQ(lines.size(), 1u) << Console();
+    const std::string& line = lines[0];
+    const size_t bar = line.find(" | ");
+    ASSERT_NE(bar, std::string::npos) << line;
+    EXPECT_NE(line.find("dummy -so"), std::string::npos) << line;
+    const std::string second = line.substr(bar + 3);
+    EXPECT_EQ(second.substr(second.size() - 4), " -si") << second;
+    EXPECT_EQ(second.find(".tar\""), std::string::npos) << second;
+    EXPECT_NE(Console(), unpiped);
+
+    const std::string archive =
+        form->designed.Get<QLabel>("lConsoleCreate_outname")->text().toStdString();
+    ASSERT_EQ(archive.substr(archive.size() - 7), ".tar.xz") << archive;
+    // A stale TAR of the planned name must not end up in the archive.
+    const std::string stale = archive.substr(0, archive.size() - 3);
+    std::ofstream(stale) << "stale tar";
+    ASSERT_EQ(RunScript(Console()), 0);
+    const std::string out = dir + "unpacked/";
+    fs::create_directories(out);
+    const platform::ProcessOutcome tar = platform::RunAndCapture(
+        {"/bin/sh", "-c", "7zz x -bd -so \"$1\" | tar -x -C \"$2\"", "sh", archive, out}, {}, dir);
+    ASSERT_EQ(tar.exitCode, 0) << tar.output;
+    for (const char* name : {"one.txt", "two.txt"}) {
+        std::ifstream in(out + name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), name) << name;
+    }
+
+    // Off again: the two separate commands come back.
+    pipe->click();
+    EXPECT_EQ(Lines(Console()).size(), 3u) << Console();
+    EXPECT_EQ(Console().find(" | "), std::string::npos) << Console();
+    ShowArchiveSubPage(*form, 1);
+    EXPECT_EQ(form->state.jobLists.add.DataRowCount(), 2u);
+
+    // A scheduled script has no pipe, whatever the option: the TAR is made, then compressed.
+    for (const std::string& made : {archive, stale, out})
+        fs::remove_all(made);
+    form->state.settings.TarPipe = 1;
+    ShowArchiveSubPage(*form, 4);
+    const RenderedScript scheduled = BuildArchiveScript(*form);
+    ASSERT_EQ(scheduled.result, 1);
+    EXPECT_EQ(scheduled.script.find(" | "), std::string::npos) << scheduled.script;
+    EXPECT_EQ(scheduled.script.find(" -si"), std::string::npos) << scheduled.script;
+    ASSERT_EQ(RunScript(scheduled.script), 0);
+    fs::create_directories(out);
+    const platform::ProcessOutcome untar = platform::RunAndCapture(
+        {"/bin/sh", "-c", "7zz x -bd -so \"$1\" | tar -x -C \"$2\"", "sh", scheduled.output, out},
+        {}, dir);
+    ASSERT_EQ(untar.exitCode, 0) << untar.output;
+    for (const char* name : {"one.txt", "two.txt"}) {
+        std::ifstream in(out + name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), name) << name;
+    }
 }
 
 TEST_F(TaskScriptPagesTest, TarBeforeScriptKeepsTheOriginalsWhenCompressionFails) {

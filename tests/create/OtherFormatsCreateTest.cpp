@@ -7,6 +7,7 @@
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -412,6 +413,48 @@ TEST(OtherFormatsCreate, ZstdAndBrotliPackOneFileWhateverItsName) {
             EXPECT_EQ(Slurp(restored), data) << cmd.OutPath;
             EXPECT_EQ(Slurp(file), data);
         }
+    }
+}
+
+// The TAR pipe exists only while the console sub-page offers it: then the pre-pass writes to
+// standard output and the compressing 7z reads standard input; elsewhere (a run, a scheduled
+// script) both work on the TAR file.
+TEST(OtherFormatsCreate, TarPipeOnlyWhereTheConsolePageOffersIt) {
+    testing_support::TempFolder tmp;
+    const std::string one = tmp.Write("one.txt", "one");
+    const std::string two = tmp.Write("two.txt", "two");
+    for (bool offered : {false, true}) {
+        Page page;
+        page.Add(one);
+        page.Add(two);
+        page.Choose("XZ");
+        ASSERT_TRUE(page.c().Checked("CheckBoxTarBefore"));
+        page.Output(tmp.path(), "x");
+        page.settings.TarPipe = 1;
+        create::CreateInputs in = page.Inputs(Bin());
+        in.tarPipeOffered = offered;
+        CreateCommand tar;
+        ASSERT_EQ(create::BuildTarPrepassCommand(in, "all", tar), 0);
+        const auto has = [](const CreateCommand& cmd, const std::string& word) {
+            return std::find(cmd.Words.begin(), cmd.Words.end(), word) != cmd.Words.end();
+        };
+        EXPECT_EQ(has(tar, "-so"), offered) << tar.Cmd;
+        EXPECT_EQ(has(tar, "dummy"), offered) << tar.Cmd;
+
+        // The compressing command, its list holding the TAR alone.
+        Page second;
+        second.Add(tmp.Write("x.tar", ""));
+        second.Choose("XZ");
+        second.c().SetChecked("CheckBoxTarBefore", true);
+        second.Output(tmp.path(), "x");
+        second.settings.TarPipe = 1;
+        create::CreateInputs compress = second.Inputs(Bin());
+        compress.tarPipeOffered = offered;
+        compress.formatWord = second.options.FormatWord;
+        CreateCommand xz;
+        ASSERT_EQ(create::FindCreateBuilder(compress, "XZ").build(compress, "all", xz), 0);
+        EXPECT_EQ(has(xz, "-si"), offered) << xz.Cmd;
+        EXPECT_EQ(has(xz, tmp.path() + "x.tar"), !offered) << xz.Cmd;
     }
 }
 

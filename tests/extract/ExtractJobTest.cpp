@@ -1,6 +1,7 @@
 #include "extract/ExtractJob.h"
 
 #include "platform/ChildProcess.h"
+#include "support/DamagedArchives.h"
 #include "support/KivEntries.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -270,6 +271,94 @@ TEST(ExtractJob, InnerTarFailureIsReported) {
     Tool({"gzip", "-k", tmp / "data.txt"});
     EXPECT_TRUE(job.Run({tmp / "data.txt.gz"}, tmp / "out").AllSucceeded());
     EXPECT_EQ(ReadAll(tmp / "out/data.txt"), "plain");
+}
+
+// A tool that ends with an error still delivers what came out whole, through the same walk and
+// mover; the entries it named as failed stay out and are listed.
+TEST(ExtractJob, FailingToolDeliversTheEntriesThatCameOutWhole) {
+    struct Case {
+        bool deflated;       // "Data Error" when deflated, "CRC Failed" when stored
+        bool ownFolder;      // each archive below a folder named after it
+        const char* subPath; // the items land here below the output folder
+    };
+    for (const Case c : {Case{false, false, ""}, Case{true, false, ""}, Case{true, true, "d/"}}) {
+        testing_support::TempFolder tmp;
+        const std::string zip = tmp / "d.zip";
+        testing_support::MakeZipWithDamagedMember(zip, 24, 7, c.deflated);
+        // What 7-Zip alone makes of it.
+        platform::RunAndCapture({"7zz", "x", "-y", "-bd", "-o" + tmp.path() + "ref", zip});
+        std::map<std::string, std::string> expected = Snapshot(tmp / "ref");
+        ASSERT_EQ(expected.size(), 25u) << c.deflated;
+        expected.erase("dir/f07.txt");
+        tmp.Write("out/dir/f00.txt", "the user's own"); // kept: renamed extracted
+
+        Job job;
+        job.options.newFolderPerArchive = c.ownFolder;
+        job.options.policy = OverwritePolicy::Skip;
+        const auto result = job.Run({zip}, tmp / "out");
+        ASSERT_EQ(result.archives.size(), 1u);
+        const extract::ArchiveOutcome& outcome = result.archives[0];
+        EXPECT_FALSE(result.AllSucceeded());
+        EXPECT_EQ(result.TaskErrorCount, 1);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.failedEntries, std::vector<std::string>{"dir/f07.txt"});
+        EXPECT_TRUE(extract::SourcesToDelete(result).empty());
+
+        std::map<std::string, std::string> delivered =
+            Snapshot(tmp / ("out/" + std::string(c.subPath)));
+        if (!c.ownFolder) {
+            EXPECT_EQ(delivered["dir/f00.txt"], "file:the user's own");
+            delivered["dir/f00.txt"] = expected["dir/f00.txt"];
+        }
+        EXPECT_EQ(delivered, expected) << c.deflated << c.ownFolder;
+        EXPECT_FALSE(HasStagingFolder(tmp / "out"));
+    }
+}
+
+// A stop by the user takes in nothing of what the tool wrote.
+TEST(ExtractJob, StopByTheUserLeavesNothingBehind) {
+    testing_support::TempFolder tmp;
+    tmp.Write("s/a.txt", "a");
+    Tool({"7zz", "a", "-bd", tmp / "s.7z", "a.txt"}, tmp / "s");
+    extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(BaseInputs());
+    hooks.run = [](const extract::ExtractResult& built, const extract::ToolRunView&) {
+        extract::ToolRun run = extract::RunBuiltCommand(built, {});
+        EXPECT_EQ(run.exitCode, 0);
+        run.exitCode = platform::kExitStoppedByUser; // stopped as it ended
+        return run;
+    };
+    ExtractJobOptions options;
+    options.tools = BaseInputs().tools;
+    const auto outcome = extract::ExtractArchiveStaged(tmp / "s.7z", tmp / "out", options, hooks);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_TRUE(fs::is_empty(tmp / "out"));
+}
+
+// A .tar.gz whose TAR is cut short: the inner stage fails, is reported, and what it unpacked
+// whole stays, after the walk; the .tar goes.
+TEST(ExtractJob, FailingInnerTarStageKeepsTheEntriesItWrote) {
+    testing_support::TempFolder tmp;
+    const std::string archive = tmp / "cut.tar.gz";
+    testing_support::MakeTruncatedTarGz(archive, 5, 20992 * 3 + 512 + 5000);
+    Job job;
+    const auto result = job.Run({archive}, tmp / "out");
+    ASSERT_EQ(result.archives.size(), 1u);
+    const extract::ArchiveOutcome& outcome = result.archives[0];
+    EXPECT_EQ(outcome.exitCode, 0); // gzip itself was whole
+    EXPECT_EQ(outcome.untarState, 2);
+    EXPECT_EQ(result.TaskFailed, 2);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.failedEntries, std::vector<std::string>{"f4.bin"});
+    EXPECT_EQ(extract::OriginalsKeptText(result, {}),
+              "[UNTAR] 1 Error(s) detected, original files will not be deleted");
+    std::map<std::string, std::string> expected;
+    for (int i = 1; i <= 3; ++i) {
+        std::string body;
+        for (int k = 0; k < 20000; ++k)
+            body += char((i * 7 + k) % 251);
+        expected["f" + std::to_string(i) + ".bin"] = "file:" + body;
+    }
+    EXPECT_EQ(Snapshot(tmp / "out"), expected);
 }
 
 TEST(ExtractJob, VolumeNamesOfEverySetKind) {

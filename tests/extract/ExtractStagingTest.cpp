@@ -174,6 +174,8 @@ TEST(ExtractStaging, WalkRemovesLinksAndHardLinksThatLeaveTheTree) {
         {"viaLink", "dlink/../../outside.txt", false},
         {"dlink", "d", true},
         {"empty", "", false},
+        {"toOut1", "out1", false},       // a chain ending outside
+        {"d/nothing", "missing", false}, // leads to nothing in the tree
     };
     for (const Link& link : links) {
         if (link.target.empty()) continue;
@@ -191,7 +193,7 @@ TEST(ExtractStaging, WalkRemovesLinksAndHardLinksThatLeaveTheTree) {
     EXPECT_TRUE(fs::exists(top + "pair1.txt"));
     EXPECT_TRUE(fs::exists(top + "pair2.txt"));
     EXPECT_EQ(ReadAll(outside), "outside");
-    EXPECT_EQ(removed.size(), 6u);
+    EXPECT_EQ(removed.size(), 8u);
 }
 
 TEST(ExtractStaging, NumberedNamesAndSwitches) {

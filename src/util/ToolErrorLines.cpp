@@ -1,0 +1,83 @@
+#include "util/ToolErrorLines.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kLongestLine = 64 * 1024;
+
+// 7-Zip's messages for an entry that did not come out whole; each is followed by " : " and the
+// entry's name, for a link also by " : " and its target.
+struct FailureKind {
+    std::string_view message;
+    bool linkTarget;
+};
+constexpr FailureKind kFailureKinds[] = {
+    {"CRC Failed in encrypted file. Wrong password?", false},
+    {"CRC Failed", false},
+    {"Data Error in encrypted file. Wrong password?", false},
+    {"Data Error", false},
+    {"Unsupported Method", false},
+    {"Unavailable data", false},
+    {"Unexpected end of data", false},
+    {"Headers Error", false},
+    {"Wrong password", false},
+    {"Dangerous link path was ignored", true},
+};
+
+std::string_view TrimFront(std::string_view text) {
+    const size_t start = text.find_first_not_of(" \t");
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+} // namespace
+
+std::string FailedEntryOfToolLine(std::string_view line) {
+    const size_t erased = line.find_last_of('\b');
+    if (erased != std::string_view::npos) line = line.substr(erased + 1);
+    line = TrimFront(line);
+    constexpr std::string_view kError = "ERROR:";
+    if (line.substr(0, kError.size()) == kError) line = TrimFront(line.substr(kError.size()));
+    for (const FailureKind& kind : kFailureKinds) {
+        const size_t size = kind.message.size();
+        if (line.size() <= size + 3 || line.substr(0, size) != kind.message ||
+            line.substr(size, 3) != " : ")
+            continue;
+        std::string_view name = line.substr(size + 3);
+        while (!name.empty() && (name.back() == '\r' || name.back() == '\n'))
+            name.remove_suffix(1);
+        if (kind.linkTarget) {
+            const size_t target = name.rfind(" : ");
+            name = target == std::string_view::npos ? std::string_view() : name.substr(0, target);
+        }
+        return std::string(name);
+    }
+    return "";
+}
+
+void FailedEntryCollector::Append(std::string_view bytes) {
+    for (char c : bytes) {
+        if (c == '\n' || c == '\r' || c == '\b') {
+            EndLine();
+        } else if (line_.size() < kLongestLine) {
+            line_ += c;
+        } else {
+            overlong_ = true;
+        }
+    }
+}
+
+std::vector<std::string> FailedEntryCollector::Finish() {
+    EndLine();
+    return names_;
+}
+
+void FailedEntryCollector::EndLine() {
+    if (!overlong_ && !line_.empty()) {
+        std::string name = FailedEntryOfToolLine(line_);
+        if (!name.empty() && std::find(names_.begin(), names_.end(), name) == names_.end())
+            names_.push_back(std::move(name));
+    }
+    line_.clear();
+    overlong_ = false;
+}
