@@ -124,6 +124,39 @@ INSTANTIATE_TEST_SUITE_P(Names, NamesOnDisk,
                                            NameCase{"shell characters", "shell/a<b>|c&$(d).7z"}),
                          CaseName);
 
+// The inputs of an archive start, given as full paths, reach the archive whole.
+TEST(NamesOnDiskInputs, ArchivedUnderTheirOwnNames) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "in/";
+    fs::create_directories(dir);
+    std::vector<std::string> inputs;
+    for (const char* name :
+         {"-a.txt", "@list", "b\"q.txt", "con.txt", "dot.", "blank ", "l\nb.txt", "t\tb.txt"}) {
+        std::ofstream(dir + name, std::ios::binary) << "content of " << name;
+        inputs.push_back(dir + name);
+    }
+    const auto given = TreeSnapshot(dir);
+    for (const char* word : {"-add27z", "-add2zip", "-add2tar"}) {
+        std::vector<std::string> arguments = {word};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        const Ended archived = RunProgram(user.root().path(), arguments);
+        EXPECT_EQ(archived.code, 0) << word << archived.errors;
+        EXPECT_EQ(archived.errors.find("dialog:"), std::string::npos) << word << archived.errors;
+        std::string made;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("in.", 0) == 0) made = entry.path();
+        ASSERT_FALSE(made.empty()) << word;
+        const std::string out = user.root().path() + "out/";
+        fs::remove_all(out);
+        const platform::ProcessOutcome extracted =
+            platform::RunAndCapture({"7zz", "x", "-bd", "-o" + out, made});
+        EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
+        EXPECT_EQ(TreeSnapshot(out), given) << word;
+        fs::remove(made);
+    }
+}
+
 } // namespace
 
 } // namespace names_on_disk_program_tests
