@@ -215,7 +215,8 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
         entries.push_back({row, grid.Cell(row, 12), {}});
         const std::string& path = entries.back().path;
         if (IsBadOrWildcardName(path) != 0) {
-            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidName) + " " + path);
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidName) + " " +
+                                                     VisibleName(path));
             state.launcher.ReportingLevelOverride = -1;
             ShowMain(form, wasVisible);
             return;

@@ -169,6 +169,7 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     const listing::ProbeOutcome outcome = listing::RunProbeListing(
         out.Cmd, listing::StdinPayload(pending),
         listing::ListingOutputCap(state.settings.BrowserSpeedLevel), state.processOptions, hooks);
+    if (!outcome.started) return 3;
     const bool encrypted = listing::JudgeProbeListing(backend, archive, outcome, out.ToolLabel);
     int result = encrypted ? 1 : 0;
     if (context != "open" && result == 1 && PasswordFieldsEmpty(form))

@@ -13,7 +13,8 @@ class TFormKivch;
 extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string& archive);
 
 // -1 not tested, 0 not encrypted (or testing is off), 1 encrypted, 2 encrypted and the prompt
-// was cancelled. context "open": the archive open in the browser (no prompt); "closed": ask.
+// was cancelled, 3 the probing tool cannot be started (no sign of encryption: the task itself
+// reports the tool). context "open": the archive open in the browser (no prompt); "closed": ask.
 int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context);
 // One showing of the password window: 0 accepted, 1 cancelled, -1 show it again.
 int ShowPasswordDialog(TFormKivch& form);

@@ -281,7 +281,7 @@ bool WholeArchiveOnly(const std::string& backend) {
 bool LocationIsUsable(TFormKivch& form, DeletionContext& context) {
     const std::string location = Location(form);
     if (IsBadOrWildcardName(location) == 0) return true;
-    context.dialogs.ShowWarningMessage(Text(form, 683) + " " + location);
+    context.dialogs.ShowWarningMessage(Text(form, 683) + " " + VisibleName(location));
     return false;
 }
 

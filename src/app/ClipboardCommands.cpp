@@ -154,7 +154,10 @@ void MoveEntriesInArchive(TFormKivch& form) {
                          Text(form, kTextMoveTo), Text(form, kTextNameRules), "", answer, false))
         return;
     browser::NormaliseArchiveFolder(answer);
-    if (IsBadNameWhenGiven(answer) != 0 || !browser::IsSafeArchiveFolder(answer)) {
+    // A folder the program makes inside the archive keeps the portable naming rules.
+    const bool badName =
+        !answer.empty() && (IsInvalidFileName(answer) != 0 || IsBadOrWildcardName(answer) != 0);
+    if (badName || !browser::IsSafeArchiveFolder(answer)) {
         form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidPath) + " \"" + answer +
                                                  "\"");
         return;

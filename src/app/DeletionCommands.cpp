@@ -2,9 +2,9 @@
 
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "app/BrowserViewCommands.h"
 #include "app/MainWindowAccess.h"
 #include "app/SelectionCommands.h"
-#include "app/BrowserViewCommands.h"
 #include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -102,7 +102,8 @@ void DeleteMarkedFiles(TFormKivch& form, DeletionContext& context) {
         if (grid.Cell(row, col::kSelection) != "1") continue;
         const std::string path = grid.Cell(row, col::kPath);
         if (IsBadOrWildcardName(path) != 0) {
-            context.dialogs.ShowWarningMessage(DeletionText(context, 683) + " " + path);
+            context.dialogs.ShowWarningMessage(DeletionText(context, 683) + " " +
+                                               VisibleName(path));
             return;
         }
         work.push_back({path, grid.IsFolderRow(row)});
@@ -253,7 +254,8 @@ void RecycleSelection(TFormKivch& form) {
         if (grid.Cell(row, col::kSelection) != "1") continue;
         paths.push_back(grid.Cell(row, col::kPath));
         if (IsBadOrWildcardName(paths.back()) != 0) {
-            context.dialogs.ShowWarningMessage(DeletionText(context, 683) + " " + paths.back());
+            context.dialogs.ShowWarningMessage(DeletionText(context, 683) + " " +
+                                               VisibleName(paths.back()));
             return;
         }
     }

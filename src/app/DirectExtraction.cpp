@@ -119,7 +119,7 @@ void JoinSplitFiles(TFormKivch& form) {
     if (row == 0 || row >= BrowserGrid(form).RowCount()) return;
     const std::string path = RowPath(form, row);
     if (IsBadOrWildcardName(path) != 0) {
-        Warn(form, Text(form, kTextInvalidName) + " " + path);
+        Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
         return;
     }
     RunJoinCommand(form, path);
@@ -128,7 +128,7 @@ void JoinSplitFiles(TFormKivch& form) {
 bool BuildPreviewCommand(TFormKivch& form, const std::string& kind, const std::string& file) {
     const std::string location = BrowserLocation(form);
     if (IsBadOrWildcardName(location) != 0) {
-        Warn(form, Text(form, kTextInvalidName) + " " + location);
+        Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(location));
         return false;
     }
     return StartEngineCommand(
@@ -143,7 +143,7 @@ void PreviewFile(TFormKivch& form, const std::string& kind) {
             if (!IsRowMarked(form, row)) continue;
             const std::string path = RowPath(form, row);
             if (IsBadOrWildcardName(path) != 0) {
-                Warn(form, Text(form, kTextInvalidName) + " " + path);
+                Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
                 return;
             }
             if (!StartEngineCommand(form,

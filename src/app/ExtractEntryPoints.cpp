@@ -102,7 +102,7 @@ int FillWithArchiveItems(TFormKivch& form, bool markedOnly) {
         if (markedOnly && !IsRowMarked(form, row)) continue;
         const std::string path = RowPath(form, row);
         if (IsBadOrWildcardName(path) != 0) {
-            Warn(form, Text(form, kTextInvalidName) + " " + path);
+            Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
             return -1;
         }
         JobListRow item;
@@ -121,7 +121,7 @@ int FillWithMarkedArchives(TFormKivch& form) {
         if (!IsRowMarked(form, row)) continue;
         std::string path = RowPath(form, row);
         if (IsBadOrWildcardName(path) != 0) {
-            Warn(form, Text(form, kTextInvalidName) + " " + path);
+            Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
             return -1;
         }
         if (IsFolderRow(form, row) && (path.empty() || path.back() != '/')) path += '/';

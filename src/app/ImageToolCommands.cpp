@@ -7,6 +7,7 @@
 #include "tools/ImageTools.h"
 #include "tools/UnitImgCrop.h"
 #include "tools/UnitImgRes.h"
+#include "util/FileNameRules.h"
 #include "util/GuiThreadWork.h"
 #include "util/UnitDlg.h"
 
@@ -66,7 +67,8 @@ void RunOnSelection(TFormKivch& form, const std::string& caption, bool ask,
     std::vector<std::string> paths;
     std::string badPath;
     if (!BuildImageWorkList(form.browserView->Grid(), paths, badPath)) {
-        form.windows.FormDlg->ShowWarningMessage(form.state.language.Text(683) + " " + badPath);
+        form.windows.FormDlg->ShowWarningMessage(form.state.language.Text(683) + " " +
+                                                 VisibleName(badPath));
         return;
     }
     if (paths.empty()) return;

@@ -37,7 +37,7 @@ std::string MarkedRowsForEngine(TFormKivch& form, DeletionContext& context, cons
     if (file.status != ListFileStatus::Written) {
         context.dialogs.ShowWarningMessage(
             file.status == ListFileStatus::LineBreakInPath
-                ? Text(form, kTextInvalidName) + " " + file.badPath
+                ? Text(form, kTextInvalidName) + " " + VisibleName(file.badPath)
                 : std::string("The list of names could not be written."));
         return {};
     }

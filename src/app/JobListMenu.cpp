@@ -131,7 +131,8 @@ void ExplorePathOfRow(TFormKivch& form) {
         return;
     }
     if (IsBadOrWildcardName(path) != 0) {
-        form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidName) + " " + path);
+        form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidName) + " " +
+                                                 VisibleName(path));
         return;
     }
     ExploreSelect(path, MainShellContext(form));

@@ -18,6 +18,7 @@
 #include "options/JobListOps.h"
 #include "tasks/TaskLauncher.h"
 #include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
 #include "util/SizeFormatting.h"
 #include "util/SplitVolumes.h"
 #include "util/UnitAdvf.h"
@@ -453,7 +454,7 @@ void ShowRefusedNames(TFormKivch& form, const AddReport& report) {
     std::string message = std::to_string(report.refusedCount) +
                           " item(s) not added, their names are not valid in archives:";
     for (const std::string& name : report.refused)
-        message += "\n" + name;
+        message += "\n" + VisibleName(name);
     if (report.refusedCount > report.refused.size()) message += "\n...";
     form.windows.FormDlg->ShowWarningMessage(message);
 }

@@ -131,9 +131,13 @@ std::string ListFileBaseName() {
     return text + std::to_string(::getpid());
 }
 
-void RegisterItem(const std::string& folder, const std::string& item) {
-    // A line-oriented list file cannot hold a line break: such a name is left out.
-    if (item.empty() || item.find_first_of("\r\n") != std::string::npos) return;
+void RegisterItem(const std::string& folder, const std::string& item, const FirstStageRun& run) {
+    if (item.empty()) return;
+    // A line-oriented list file cannot hold a line break: such a name is left out, and said so.
+    if (IsUnlistableName(item) != 0) {
+        if (run.warn) run.warn(std::string(DefaultEnglishText(683)) + " " + VisibleName(item));
+        return;
+    }
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::string path = folder + "/" + ListFileBaseName();
         MakeUniqueFileName(path);
@@ -338,7 +342,7 @@ int RunFirstStage(const ProgramFolders& folders, const FirstStageCollector& coll
             for (const std::string& name : ListFiles(listFolder))
                 ::unlink((listFolder + "/" + name).c_str());
         for (const std::string& item : run.items)
-            RegisterItem(listFolder, item);
+            RegisterItem(listFolder, item, run);
     }
     if (!getmulti.Held()) return 0;
 

@@ -648,7 +648,8 @@ void NavTreeOpenNode(TFormKivch& form, const browser::NavNode& node, bool labelC
         if (size_t(node.number) >= folders.RowCount()) return;
         const std::string path(folders.Path(size_t(node.number)));
         if (IsBadOrWildcardName(path) != 0) {
-            form.windows.FormDlg->ShowWarningMessage(Text(form, kInvalidNameText) + " " + path);
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kInvalidNameText) + " " +
+                                                     VisibleName(path));
             return;
         }
         state.archiveBrowser.SetFilters(path + "/*", path + "/*/*");

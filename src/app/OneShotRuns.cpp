@@ -159,7 +159,8 @@ void BrowseItems(TFormKivch& form, const std::string& switchWord, bool askUnsupp
     state.exitCode = runCode;
 }
 
-// The list or test task of one archive: 0 and code set when a task ran; -1 when the run ends.
+// The list or test task of one archive: 0 and code set when a task ran, 1 when the archive was
+// skipped (its password prompt cancelled), -1 when the run ends.
 int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::string& mode,
                   int& code) {
     AppState& state = form.state;
@@ -219,7 +220,10 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
         if (GetArchiveSetSize(archive, size) != 0) size = 0;
         launcher.TotalBytes = int64_t(size);
     }
-    if (sevenZipRow || kind == kClassArc) DetectEncryption(form, archive, "closed");
+    if ((sevenZipRow || kind == kClassArc) && DetectEncryption(form, archive, "closed") == 2) {
+        code = kRefusedRun;
+        return 1;
+    }
     std::string password;
     if (!extract::ReadPassword(ExtractInputsFromForm(form, archive), password)) return -1;
     request.password = password.empty() ? listing::kNoPasswordPlaceholder : password;
@@ -332,11 +336,9 @@ void ListOrTestFromCommandLine(TFormKivch& form, const std::string& mode) {
             break;
         }
         int code = kRefusedRun;
-        if (ListOrTestOne(form, archive, mode, code) != 0) {
-            AddTaskExitCode(runCode, code);
-            break;
-        }
+        const int outcome = ListOrTestOne(form, archive, mode, code);
         AddTaskExitCode(runCode, code);
+        if (outcome < 0) break;
     }
     state.exitCode = runCode;
 }

@@ -68,7 +68,7 @@ void WaitWithEvents(int ms) {
 
 bool NameRefused(TFormKivch& form, const std::string& path) {
     if (IsBadOrWildcardName(path) == 0) return false;
-    form.windows.FormDlg->ShowWarningMessage(Text(form, kTextBadName) + " " + path);
+    form.windows.FormDlg->ShowWarningMessage(Text(form, kTextBadName) + " " + VisibleName(path));
     return true;
 }
 

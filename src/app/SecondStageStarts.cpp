@@ -311,7 +311,7 @@ ExtractGathering GatherExtractionItems(TFormKivch& form, const std::vector<std::
         // A bad name stops the whole gathering; what was taken so far stays.
         if (!folder && IsBadOrWildcardName(path) != 0) {
             AddPathsToExtractList(form, accepted);
-            form.windows.FormDlg->ShowWarningMessage(Text(form, 683) + " " + path);
+            form.windows.FormDlg->ShowWarningMessage(Text(form, 683) + " " + VisibleName(path));
             gathered.stopped = true;
             return gathered;
         }

@@ -122,7 +122,7 @@ void CheckMarkOfTheWebOf(TFormKivch& form, const std::string& kind, const std::s
 void OpenConsoleHere(TFormKivch& form, int kind) {
     const std::string folder = tools::ConsoleFolder(SiteOf(form));
     if (IsBadOrWildcardName(folder) != 0) {
-        Warn(form, Text(form, kTextInvalidName) + " " + folder);
+        Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(folder));
         return;
     }
     OpenConsoleAt(form, folder, kind);
@@ -165,7 +165,7 @@ void OpenWithApplication(TFormKivch& form, std::string text) {
 
 void OpenFolderWith(TFormKivch& form, const std::string& path) {
     if (IsBadOrWildcardName(path) != 0) {
-        Warn(form, Text(form, kTextInvalidName) + " " + path);
+        Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
         return;
     }
     const std::vector<platform::DesktopApplication> applications =

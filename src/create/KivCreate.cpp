@@ -3,6 +3,7 @@
 #include "create/CreateCommon.h"
 #include "extract/ExtractCommon.h"
 #include "util/FileDigests.h"
+#include "util/FileNameRules.h"
 #include "util/ListFile.h"
 #include "util/PathTextHelpers.h"
 
@@ -135,9 +136,10 @@ int BuildKivArchiveCommand(const CreateInputs& in, const std::string& scope, Cre
             if (file.status == ListFileStatus::LineBreakInPath)
                 Warn(in, InputText(in, kTextInvalidName,
                                    "Operation stopped, invalid file name detected:") +
-                             " " + file.badPath);
+                             " " + VisibleName(file.badPath));
             else
-                ShowError(in, "The list of names could not be written: " + file.badPath);
+                ShowError(in,
+                          "The list of names could not be written: " + VisibleName(file.badPath));
             return -1;
         }
         out.ListFile = file.path;

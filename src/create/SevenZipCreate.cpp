@@ -235,7 +235,8 @@ int AppendSevenZipItems(const CreateInputs& in, SevenZipItems& collected, bool a
                 (FitsListFile(item) ? listed : kept).push_back(item);
             ListFileResult file = WriteListFile(listed, "add-", in.listFileFolder);
             if (file.status != ListFileStatus::Written) {
-                ShowError(in, "The list of names could not be written: " + file.badPath);
+                ShowError(in,
+                          "The list of names could not be written: " + VisibleName(file.badPath));
                 return -1;
             }
             out.ListFile = file.path;

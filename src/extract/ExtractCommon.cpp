@@ -130,7 +130,7 @@ std::vector<std::string> SelectedNames(const ExtractInputs& in) {
 
 int CheckItemName(const ExtractInputs& in, const std::string& name) {
     if (IsBadOrWildcardName(name) == 0) return 0;
-    Warn(in, Text(in, kTextInvalidName) + " " + name);
+    Warn(in, Text(in, kTextInvalidName) + " " + VisibleName(name));
     return -1;
 }
 

@@ -30,7 +30,7 @@ int AppendSelectedPatterns(const ExtractInputs& in, std::string& cmd,
     ListFileResult list = WriteListFile(patterns, "7z-names-");
     if (list.status != ListFileStatus::Written) {
         ShowError(in, list.status == ListFileStatus::LineBreakInPath
-                          ? "A selected name holds a line break: " + list.badPath
+                          ? "A selected name holds a line break: " + VisibleName(list.badPath)
                           : "The list of selected names could not be written.");
         return -1;
     }

@@ -248,10 +248,31 @@ void ArchiveBrowser::ResetListingState() {
     browse.lastArchiveForPassword = browse.location;
 }
 
+bool ArchiveBrowser::SevenZipListingRefused(const std::string& archive) {
+    std::string key;
+    BackendChoiceState choice = backendState;
+    GetBackendForPath(archive, key, choice, texts.backend);
+    if (key != backend::kSevenZip) return false;
+    tools.UseSystem7z = settings_.UseSystem7z;
+    tools.SevenZipAlias = settings_.SevenZipAlias;
+    const std::string command =
+        ResolveSevenZip(tools).command + " l " + QuoteForCommandLine(GuardFileName(archive, 0));
+    if (IsUnsafeCommandLine(command, run_.processOptions.metacharacterMode) == 0) return false;
+    if (hooks.showWarning)
+        hooks.showWarning(texts.dangerousCommand + " " + MaskPasswordArgs(command));
+    return true;
+}
+
 void ArchiveBrowser::OpenArchiveOrFolder() {
     if (browse.openingGuard) return;
     browse.openingGuard = true;
     std::string f = browse.dialogFileName;
+    // A listing that would be refused is said once, before anything of the open location
+    // changes: the archive is not opened at all rather than opened half.
+    if (!IsDevicePath(f) && IsRegularFile(f) && SevenZipListingRefused(f)) {
+        browse.openingGuard = false;
+        return;
+    }
     if (f != browse.lastOpenedPath) browse.innerTarChecked = false;
     if (!IsDevicePath(f)) {
         if (f.empty()) f = browse.location;

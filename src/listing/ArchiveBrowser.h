@@ -162,6 +162,8 @@ public:
 private:
     void ConnectHooks();
     void PrepareLister();
+    // Whether the 7z listing of archive would be refused by the safety check; said once.
+    bool SevenZipListingRefused(const std::string& archive);
     void SyncArchiveTree();
     void RunListCommand(const std::string& command, const std::string& mode,
                         const std::string& toolName);

@@ -81,6 +81,7 @@ ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& 
         outcome.exitCode = child.ExitCode();
         return outcome;
     }
+    outcome.started = true;
     if (!stdinPayload.empty()) child.WriteInput(stdinPayload);
     child.CloseInput();
 
@@ -122,6 +123,7 @@ std::vector<std::string_view> ProbeOutcome::Lines() const {
 
 bool JudgeProbeListing(const std::string& backendKey, const std::string& archive,
                        const ProbeOutcome& outcome, const std::string& toolLabel) {
+    if (!outcome.started) return false;
     const std::vector<std::string_view> lines = outcome.Lines();
     if (outcome.exitCode != 0 || lines.empty())
         return IsHeaderEncryptionFormat(archive); // a failing zip or kiv listing is no sign

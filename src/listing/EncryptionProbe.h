@@ -26,6 +26,7 @@ struct ProbeHooks {
 
 struct ProbeOutcome {
     int exitCode = 127;
+    bool started = false; // the tool could be started at all
     std::string output;   // standard output as it came
     bool capped = false;  // the output cap ended the tool
     bool stopped = false; // the user's stop ended it
@@ -41,7 +42,8 @@ ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& 
                              uint64_t cap, ProcessOptions& processOptions, const ProbeHooks& hooks);
 
 // The decision on a probe's outcome: true when the archive is encrypted. toolLabel "unrar5"
-// reads the unrar technical listing, else the 7z one.
+// reads the unrar technical listing, else the 7z one. A tool that could not be started says
+// nothing about the archive: false.
 bool JudgeProbeListing(const std::string& backendKey, const std::string& archive,
                        const ProbeOutcome& outcome, const std::string& toolLabel);
 

@@ -7,12 +7,16 @@ std::vector<std::string> SplitCommandWords(const std::string& commandLine, bool 
     std::string word;
     bool inWord = false;
     char openQuote = 0;
-    for (char c : commandLine) {
+    for (size_t i = 0; i < commandLine.size(); ++i) {
+        const char c = commandLine[i];
         if (openQuote) {
-            if (c == openQuote) {
-                openQuote = 0;
-            } else {
+            if (c != openQuote) {
                 word += c;
+            } else if (i + 1 < commandLine.size() && commandLine[i + 1] == openQuote) {
+                word += c; // a doubled quote inside the run is the quote itself
+                ++i;
+            } else {
+                openQuote = 0;
             }
             continue;
         }

@@ -402,7 +402,8 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() < 3) continue;
-        if (IsUnsafeCommandLine(line, ctx.processOptions.metacharacterMode) != 0) {
+        if (IsUnsafeCommandLine(line, ctx.processOptions.metacharacterMode) != 0 ||
+            HasOpenQuote(line)) {
             ctx.dialogs.ShowWarningMessage(RefusalText(ctx, line));
             result.refused = true;
             result.stoppedAtLine = lineNumber;

@@ -56,7 +56,8 @@ int CheckScriptText(const std::string& text, int metacharacterMode, const Script
     const std::vector<std::string> lines = ScriptLines(text);
     if (lines.empty()) return -1;
     for (const std::string& line : lines) {
-        if (IsUnsafeCommandLine(line, metacharacterMode) != 0) {
+        // A line left with an open quote is half of a command that a line break cut.
+        if (IsUnsafeCommandLine(line, metacharacterMode) != 0 || HasOpenQuote(line)) {
             if (hooks.warn) hooks.warn(line);
             return -1;
         }

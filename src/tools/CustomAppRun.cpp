@@ -51,7 +51,8 @@ AppLaunch PlanCustomAppWithoutFile(const CustomApps& apps, int app, int metachar
 AppLaunch PlanCustomApp(const CustomApps& apps, int app, const std::string& fileName,
                         int metacharacterMode) {
     if (fileName.empty()) return PlanCustomAppWithoutFile(apps, app, metacharacterMode);
-    if (IsBadOrWildcardName(fileName) != 0) return Refusal(AppLaunch::Kind::BadName, fileName);
+    if (IsBadOrWildcardName(fileName) != 0)
+        return Refusal(AppLaunch::Kind::BadName, VisibleName(fileName));
     AppLaunch launch;
     if (!SimpleIndex(app)) return launch;
     const std::string& command = apps.commands[size_t(app)];
@@ -69,10 +70,8 @@ AppLaunch PlanCustomApp(const CustomApps& apps, int app, const std::string& file
 
 AppLaunch PlanAdvancedApp(const CustomApps& apps, int app, const std::string& fileName,
                           int metacharacterMode) {
-    // A double quote is legal in a name here; the quoting below refuses it with the whole line.
-    if (!fileName.empty() && fileName.find('"') == std::string::npos &&
-        IsBadOrWildcardName(fileName) != 0)
-        return Refusal(AppLaunch::Kind::BadName, fileName);
+    if (!fileName.empty() && IsBadOrWildcardName(fileName) != 0)
+        return Refusal(AppLaunch::Kind::BadName, VisibleName(fileName));
     AppLaunch launch;
     if (!AdvancedIndex(app)) return launch;
     const size_t k = size_t(app);

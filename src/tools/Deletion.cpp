@@ -120,7 +120,7 @@ int DeleteChoiceToMode(int itemIndex) {
 
 bool AppendEnginePath(DeletionContext& context, const std::string& path, std::string& list) {
     if (IsBadOrWildcardName(path) != 0) {
-        ShowRefused(context, 683, path);
+        ShowRefused(context, 683, VisibleName(path));
         return false;
     }
     list += QuoteForCommandLine(GuardFileName(path, context.desktopKind)) + " ";
@@ -291,7 +291,7 @@ void FinishWipeCommand(DeletionContext& context, const std::string& list, int mo
 
 bool AppendVolumes(DeletionContext& context, const std::string& path, std::string& list) {
     if (IsBadOrWildcardName(path) != 0) {
-        ShowRefused(context, 683, path);
+        ShowRefused(context, 683, VisibleName(path));
         return false;
     }
     for (const std::string& volume : VolumeNamesOf(path))

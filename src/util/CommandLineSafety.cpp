@@ -105,6 +105,31 @@ std::vector<PasswordSpan> FindPasswordSpans(const std::string& cmd) {
     return spans;
 }
 
+// The line with every double-quoted run emptied: a quoted run is one argument of the process,
+// never text a shell reads, so the characters of a name inside it are data.
+// open tells whether the last run is left open.
+std::string TextOutsideQuotes(const std::string& cmd, bool* open = nullptr) {
+    std::string outside;
+    outside.reserve(cmd.size());
+    bool quoted = false;
+    for (size_t i = 0; i < cmd.size(); ++i) {
+        const char c = cmd[i];
+        if (!quoted) {
+            outside += c;
+            quoted = c == kQuote;
+        } else if (c != kQuote) {
+            continue;
+        } else if (i + 1 < cmd.size() && cmd[i + 1] == kQuote) {
+            ++i;
+        } else {
+            outside += c;
+            quoted = false;
+        }
+    }
+    if (open) *open = quoted;
+    return outside;
+}
+
 } // namespace
 
 bool Is7zCommandLine(const std::string& cmd) {
@@ -157,10 +182,19 @@ int IsUnsafeCommandLine(const std::string& cmd, int metacharacterMode) {
     if (cmd.empty()) return -1;
     if (metacharacterMode == 1 && HasShellOperators(cmd) != 0) return -1;
     if (Contains(cmd, kRejectedString)) return -1;
-    for (unsigned char c : cmd)
+    // No process argument can carry a NUL byte, quoted or not.
+    if (cmd.find('\0') != std::string::npos) return -1;
+    const std::string outside = TextOutsideQuotes(cmd);
+    for (unsigned char c : outside)
         if (c < 32) return -1;
-    if (Contains(cmd, "       ")) return -1;
+    if (Contains(outside, "       ")) return -1;
     return 0;
+}
+
+bool HasOpenQuote(const std::string& cmd) {
+    bool open = false;
+    TextOutsideQuotes(cmd, &open);
+    return open;
 }
 
 int HasShellOperatorsOrEmpty(const std::string& cmd) {

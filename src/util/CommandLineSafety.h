@@ -20,7 +20,12 @@ std::string MaskPasswordArgs(const std::string& cmd);
 
 // -1 when "|", "&", "<" or ">" is left in cmd once the password is cut, else 0.
 int HasShellOperators(const std::string& cmd);
-// -1 refuse, 0 accept. metacharacterMode is the copy of the setting in ProcessOptions.
+// -1 refuse, 0 accept. metacharacterMode is the copy of the setting in ProcessOptions. Control
+// characters and runs of seven blanks are looked for outside double-quoted runs: inside one they
+// belong to a name, which reaches the process as one exact argument.
 int IsUnsafeCommandLine(const std::string& cmd, int metacharacterMode);
+// Whether a double-quoted run of cmd is left open: a line cut from a longer command (a name
+// holding a line break split it) is never run as a command of its own.
+bool HasOpenQuote(const std::string& cmd);
 // -1 when cmd is empty or HasShellOperators is -1, whatever the setting says.
 int HasShellOperatorsOrEmpty(const std::string& cmd);

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr std::array<const char*, 22> kReservedDeviceNames = {
-    "CON",  "AUX",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
-    "PRN",  "NUL",  "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    "CON", "AUX", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+    "PRN", "NUL", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -74,8 +74,34 @@ int IsInvalidFileName(const std::string& path) {
     return 0;
 }
 
+int IsUncarriableName(const std::string& path) {
+    return path.empty() || path.find('\0') != std::string::npos ? -1 : 0;
+}
+
+int IsUnlistableName(const std::string& name) {
+    return name.empty() || name.find_first_of(std::string("\0\r\n", 3)) != std::string::npos ? -1
+                                                                                             : 0;
+}
+
+std::string VisibleName(const std::string& name) {
+    std::string shown;
+    shown.reserve(name.size());
+    for (unsigned char c : name) {
+        if (c >= 32 && c != 127) {
+            shown += char(c);
+            continue;
+        }
+        // U+2400 + code, and U+2421 for DEL, in UTF-8.
+        const unsigned picture = c == 127 ? 0x2421 : 0x2400 + c;
+        shown += char(0xE0 | (picture >> 12));
+        shown += char(0x80 | ((picture >> 6) & 0x3F));
+        shown += char(0x80 | (picture & 0x3F));
+    }
+    return shown;
+}
+
 int IsBadOrWildcardName(const std::string& path) {
-    if (path.empty() || IsInvalidFileName(path) != 0) return -1;
+    if (IsUncarriableName(path) != 0) return -1;
     if (Contains(path, "*") || Contains(path, "?")) return -1;
     return 0;
 }
@@ -100,17 +126,25 @@ int IsInvalidItemNameWhenGiven(const std::string& name) {
 }
 
 std::string GuardFileName(const std::string& path, unsigned char /*desktopKind*/) {
-    return IsInvalidFileName(path) == 0 ? path : std::string(kRejectedString);
+    return IsUncarriableName(path) == 0 ? path : std::string(kRejectedString);
 }
 
-std::string CopyCommandText(const std::string& text) { return text; }
+std::string CopyCommandText(const std::string& text) {
+    return text;
+}
 
-std::string GetQuoteChar(const std::string& /*text*/) { return "\""; }
+std::string GetQuoteChar(const std::string& /*text*/) {
+    return "\"";
+}
 
 std::string QuoteForCommandLine(const std::string& text) {
     const std::string quote = GetQuoteChar();
-    if (Contains(text, quote)) return kRejectedString;
-    return quote + text + quote;
+    std::string quoted = quote;
+    for (char c : text) {
+        quoted += c;
+        if (c == quote[0]) quoted += c;
+    }
+    return quoted + quote;
 }
 
 std::string UnquoteText(const std::string& text) {

@@ -4,27 +4,43 @@
 
 // Rules for item names and paths that go into command lines, and the quoting pipeline every command
 // builder uses: QuoteForCommandLine(CopyCommandText(GuardFileName(path, DesktopKind))).
-// The Windows naming rules are kept as pure string rules: they keep archives portable.
+// The Windows naming rules are kept as pure string rules for names made inside archives: they
+// keep archives portable. A name on disk is never refused for them: every tool gets its exact
+// argument, so only what no argument or list line can carry is refused.
 // Tests return -1 for rejected (true) and 0 for accepted (false).
 
 // Put in place of an argument that is unsafe; a command line holding it is refused.
 inline constexpr const char* kRejectedString = "*rejected_string*";
 
+// -1 when no process argument can carry the path: it is empty or holds a NUL byte.
+int IsUncarriableName(const std::string& path);
+// -1 when a line of a line-based list cannot carry the name: it is empty, holds a NUL byte, a CR
+// or a LF.
+int IsUnlistableName(const std::string& name);
+// The name as a message shows it: control characters as their pictures (U+2400 on), so a line
+// break or a tab in a real name is seen.
+std::string VisibleName(const std::string& name);
+
 bool HasBadComponentEnding(const std::string& name);
 bool IsReservedDeviceName(const std::string& name);
 
+// The Windows rules for a path (names made inside archives, typed masks).
 int IsInvalidFileName(const std::string& path);
+// A path on disk: -1 when it cannot be carried (IsUncarriableName) or holds "*" or "?", which
+// the archivers read as wildcards.
 int IsBadOrWildcardName(const std::string& path);
 int IsBadNameWhenGiven(const std::string& path);
 int IsInvalidItemName(const std::string& name);
 int IsInvalidItemNameWhenGiven(const std::string& name);
 
-// path itself when it is a valid path, else the sentinel. desktopKind does not change the result.
+// path itself, or the sentinel when no argument can carry it. desktopKind does not change the
+// result.
 std::string GuardFileName(const std::string& path, unsigned char desktopKind);
-// The escaping step of the pipeline: no character needs escaping once guarded and quoted.
+// The escaping step of the pipeline: quoting alone keeps every character.
 std::string CopyCommandText(const std::string& text);
 std::string GetQuoteChar(const std::string& text = {});
-// text in double quotes, or the bare sentinel when text holds a double quote.
+// text in double quotes, a double quote inside it doubled; the line splitter reads it back as the
+// exact text.
 std::string QuoteForCommandLine(const std::string& text);
 std::string UnquoteText(const std::string& text);
 

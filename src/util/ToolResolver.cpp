@@ -30,6 +30,9 @@ ResolvedTool ResolveSevenZip(const ToolLocations& where) {
             return FromFolder(kRejectedString);
         return FromSystemPath(alias);
     }
+    // The alias names a program inside the tool folder, never a path out of it.
+    if (alias.find('/') != std::string::npos || alias == "." || alias == "..")
+        return FromFolder(kRejectedString);
     return FromFolder(where.BinFolder + "7z/" + alias);
 }
 

@@ -5,6 +5,7 @@
 #include "app/ArchivePage.h"
 #include "app/ArchivePasswords.h"
 #include "app/BrowserPage.h"
+#include "app/OneShotRuns.h"
 #include "browser/BrowserListModel.h"
 #include "browser/BrowserView.h"
 #include "config/ProgramFolders.h"
@@ -291,6 +292,75 @@ TEST_F(ArchiveChecksTest, OpeningAHeaderEncryptedArchiveAsksOnceAndRelists) {
 } // namespace
 
 namespace {
+
+// Answers every modal window while it lives: the password window with Cancel, a message with
+// its first button; it counts both.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(TFormPW& pw) : pw_(pw) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start(5);
+    }
+    int prompts = 0;
+    std::vector<std::string> messages;
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (modal == &pw_) {
+            ++prompts;
+            pw_.ButtonPanelPWCancel->click();
+            return;
+        }
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            messages.push_back(label->text().toStdString());
+        for (const char* name : {"bok", "bno", "bcancel"})
+            if (auto* button = modal->findChild<QPushButton*>(name);
+                button && button->isVisible()) {
+                button->click();
+                return;
+            }
+    }
+    TFormPW& pw_;
+    QTimer timer_;
+};
+
+TEST_F(ArchiveChecksTest, CommandLineTestSkipsAnArchiveWhosePromptWasCancelled) {
+    form->state.arguments = {"tessaro", "-ext2test", dir + "enc.7z", dir + "t.7z"};
+    ModalAnswers answers(*form->windows.FormPW);
+    ListOrTestFromCommandLine(*form, "t");
+    EXPECT_EQ(answers.prompts, 1);
+    // No test of the skipped archive; the one behind it is tested.
+    bool encTested = false, plainTested = false;
+    for (const std::string& line : form->state.processOptions.commandLog) {
+        const bool test = line.find(" t -bb") != std::string::npos;
+        encTested = encTested || (test && line.find("enc.7z") != std::string::npos);
+        plainTested = plainTested || (test && line.find(dir + "t.7z") != std::string::npos);
+    }
+    EXPECT_FALSE(encTested);
+    EXPECT_TRUE(plainTested);
+    EXPECT_TRUE(answers.messages.empty());
+    // A skipped archive was not tested: the run does not end with 0.
+    EXPECT_EQ(form->state.exitCode, 2);
+}
+
+TEST_F(ArchiveChecksTest, AProbeWhoseToolCannotStartAsksNothing) {
+    // No compatible arc is installed: its probe cannot start, which says nothing about the archive.
+    WriteFile(dir + "x.arc", Noise(500));
+    ModalAnswers answers(*form->windows.FormPW);
+    EXPECT_EQ(DetectEncryption(*form, dir + "x.arc", "closed"), 3);
+    EXPECT_EQ(answers.prompts, 0);
+    for (const char* mode : {"l", "t"}) {
+        form->state.arguments = {"tessaro", mode == std::string("l") ? "-ext2list" : "-ext2test",
+                                 dir + "x.arc"};
+        const auto start = std::chrono::steady_clock::now();
+        ListOrTestFromCommandLine(*form, mode);
+        EXPECT_EQ(form->state.exitCode, 127) << mode;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << mode;
+    }
+    EXPECT_EQ(answers.prompts, 0);
+}
 
 TEST_F(ArchiveChecksTest, LaunchJobButtonRunsTheConsoleText) {
     form->archive->mConsoleCreate->setPlainText(QString::fromStdString(

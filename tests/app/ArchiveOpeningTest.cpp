@@ -4,12 +4,16 @@
 #include "app/BrowserPage.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "support/DialogDriver.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +127,39 @@ TEST_F(ArchiveOpeningTest, FlatViewMenuAndOpenAsArchive) {
     EXPECT_EQ(main->state.BackendKey, "UN7Z");
     EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home + "data.qqq");
     EXPECT_EQ(ListNames(), std::vector<std::string>{"a"});
+}
+
+TEST_F(ArchiveOpeningTest, ARefusedListingIsSaidOnceAndOpensNothing) {
+    Write("src/a.txt", "alpha\n");
+    RunTool({"7zz", "a", "-bd", "tom&jerry.7z", "src"});
+    main->browserView->BrowsePath(home);
+    const std::vector<std::string> folder = ListNames();
+    // The check for shell operators, forced on: the name's "&" is refused.
+    main->state.processOptions.metacharacterMode = 1;
+    std::vector<std::string> warnings;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&warnings] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            warnings.push_back(label->text().toStdString());
+        testing_support::ClickButton(modal, "bok");
+    });
+    answer.start(5);
+    OpenArchiveOrFolder(main->state, home + "tom&jerry.7z");
+    answer.stop();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Operation stopped, potentially dangerous command", 0), 0u);
+    EXPECT_NE(warnings[0].find(home + "tom&jerry.7z"), std::string::npos) << warnings[0];
+    // The folder stays as it was: no half-opened archive.
+    EXPECT_EQ(main->state.BackendKey, "FILEBROWSER");
+    EXPECT_EQ(main->browser->EditOpenIn->text().toStdString(), home);
+    EXPECT_EQ(ListNames(), folder);
+    // Without the forced check the same archive opens.
+    main->state.processOptions.metacharacterMode = 0;
+    OpenArchiveOrFolder(main->state, home + "tom&jerry.7z");
+    EXPECT_EQ(main->state.BackendKey, "UN7Z");
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"src"});
 }
 
 } // namespace archive_opening_tests

@@ -242,8 +242,11 @@ TEST(ListOrTestCommands, ClassesThatCannotBeListedOrTested) {
 TEST(ListOrTestCommands, InstanceCommandsAreQuotedAndGuarded) {
     EXPECT_EQ(InstanceCommandText("/opt/t/tessaro", "-ext2open", "/d/a b.7z"),
               "\"/opt/t/tessaro\" -ext2open \"/d/a b.7z\"");
-    // A name with a double quote cannot be quoted: the sentinel makes the check refuse it.
-    EXPECT_NE(InstanceCommandText("/opt/t/tessaro", "-ext2open", "/d/a\"b").find("*rejected"),
+    // A double quote in a name is doubled inside the quotes; the words read back are exact.
+    EXPECT_EQ(InstanceCommandText("/opt/t/tessaro", "-ext2open", "/d/a\"b"),
+              "\"/opt/t/tessaro\" -ext2open \"/d/a\"\"b\"");
+    // A missing path still gives the sentinel, which the check refuses.
+    EXPECT_NE(InstanceCommandText("/opt/t/tessaro", "-ext2open", "").find("*rejected"),
               std::string::npos);
 }
 

@@ -149,6 +149,8 @@ TEST(MultiSelectionRules, ALaunchWhileAnotherCollectsOnlyRegistersAndLineBreaksA
     FirstStageRun run;
     run.programPath = "/nonexistent/tessaro";
     run.items = {"/data/one.txt", "/data/line\nbreak.txt", "/data/cr\r.txt", "/data/two.txt"};
+    std::vector<std::string> warnings;
+    run.warn = [&warnings](const std::string& text) { warnings.push_back(text); };
     // A launch this slow would make the collector wait 2 s for quiet at the least.
     run.launchMs = 2000;
     const auto start = std::chrono::steady_clock::now();
@@ -158,6 +160,10 @@ TEST(MultiSelectionRules, ALaunchWhileAnotherCollectsOnlyRegistersAndLineBreaksA
     std::vector<std::string> items = TakeListedItems(folders, folders.WorkFolder + "add" + Today());
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string>{"/data/one.txt", "/data/two.txt"}));
+    // Each name left out is said once, by its real name with the line break made visible.
+    const std::string stopped = "Operation stopped, invalid file name detected: ";
+    EXPECT_EQ(warnings, (std::vector<std::string>{stopped + "/data/line\u240Abreak.txt",
+                                                  stopped + "/data/cr\u240D.txt"}));
 }
 
 TEST(MultiSelectionRules, TheCollectorWaitsForALaunchStillOnItsWayToRegister) {

@@ -264,13 +264,17 @@ TEST_F(OpenItemsTest, AdvancedApplicationsGetTheNameAsOneArgument) {
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(fs::exists(logs / "pwned"));
 
-    // A name holding a double quote is refused with the dangerous-command text.
+    // A name holding double quotes reaches the application whole, without a question.
+    const std::string quoted = temp.Write("files/say \"hi\".txt", "x");
+    std::filesystem::remove(appLog);
     Answers ok("bok");
-    RunAdvancedApp(*form, 1, temp / "files/say \"hi\".txt");
-    ASSERT_EQ(ok.texts.size(), 1u);
-    EXPECT_EQ(ok.texts[0], "Operation stopped, potentially dangerous command detected (i.e. "
-                           "command concatenation not allowed within the program): fake-app "
-                           "--x \"*rejected_string*\"");
+    ::setenv("PATH", (logs / "bin:" + path).c_str(), 1);
+    RunAdvancedApp(*form, 1, quoted);
+    const std::vector<std::string> quotedLines = Lines(WaitForFile(appLog, "--x"));
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(ok.texts.empty());
+    ASSERT_GE(quotedLines.size(), 2u);
+    EXPECT_EQ(quotedLines[1], quoted);
 }
 
 TEST_F(OpenItemsTest, AWebApplicationGetsTheEncodedName) {

@@ -132,11 +132,14 @@ TEST(ConfigureTool, StartsWithTheQuotedProgramFolder) {
     EXPECT_EQ(platform::ReadRegularFile(tool + ".args"), "/DIR=" + folders.ProgramFolder + "\n");
     EXPECT_TRUE(dialogs.messages.empty());
 
-    // A quote in the program folder cannot be passed: the line is refused with a warning.
+    // A quote in the program folder is a name like any other: the tool gets the folder whole.
     InitProgramFolders(folders, scratch.path() + "a\"b/");
-    EXPECT_EQ(RunConfigureTool(folders, 0, options, dialogs, "refused:", true), -1);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].rfind("Warning: refused: ", 0), 0u) << dialogs.messages[0];
+    const std::string quoted = scratch.Write("a\"b/res/bin/configure-tessaro",
+                                             "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    ::chmod(quoted.c_str(), 0755);
+    EXPECT_EQ(RunConfigureTool(folders, 0, options, dialogs, "refused:", true), 0);
+    EXPECT_EQ(platform::ReadRegularFile(quoted + ".args"), "/DIR=" + folders.ProgramFolder + "\n");
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST(QuoteWarning, NamesTheQuoteCharacterAndNeverThePassword) {

@@ -612,8 +612,9 @@ TEST(OtherFormatsCreate, KivArchiveTakesItsPasswordOnStandardInput) {
     std::vector<std::string> messages;
     brokenIn.hooks.showWarning = [&](const std::string& m) { messages.push_back(m); };
     EXPECT_EQ(create::BuildKivArchiveCommand(brokenIn, "all", listed), -1);
+    // One message, the line break in the name made visible.
     EXPECT_EQ(messages, std::vector<std::string>{"Operation stopped, invalid file name detected: " +
-                                                 data + "/new\nline"});
+                                                 data + "/new\u240Aline"});
 }
 
 TEST(OtherFormatsCreate, SplitMakesVolumesThatJoinToTheFile) {

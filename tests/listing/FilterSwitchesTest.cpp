@@ -25,9 +25,11 @@ TEST(FilterSwitches, SimpleFiltersInBothGrammars) {
         // An exclude text without "*/*" is taken whole as the folder.
         {"", "old", " \"-x!old\"", " \"-xold/**/**/\" \"-xold/**/*\""},
         {"", "", "", ""},
-        // Unacceptable masks become the sentinel inside the quotes.
-        {"a\"b", "", " \"-ir!*rejected_string*\"", " -- \"*rejected_string*\""},
-        {"x|y", "", " \"-ir!*rejected_string*\"", " -- \"*rejected_string*\""},
+        // A folder of the archive may hold any character: a quote is doubled in the quotes.
+        {"a\"b", "", " \"-ir!a\"\"b\"", " -- \"a\"\"b\""},
+        {"x|y", "", " \"-ir!x|y\"", " -- \"x|y\""},
+        {"con/*", "con/*/*", " \"-x!con/*/*\" \"-ir!con/*\"",
+         " \"-xcon/**/**/\" \"-xcon/**/*\" -- \"con/*\""},
     };
     for (const Case& c : cases) {
         std::string sevenZip = "7z l a.7z";
@@ -71,12 +73,12 @@ TEST(FilterSwitches, AdvancedFilters) {
     AppendRarFilters(line, empty);
     EXPECT_EQ(line, " -- *");
 
-    // A line of blanks is a mask, and an unacceptable one.
+    // A line of blanks is a mask like any other.
     AdvancedFilters blanks;
     blanks.active = true;
     blanks.excludeMasks = "   ";
-    EXPECT_EQ(SevenZipExcludeSwitches(blanks), " \"-xr!*rejected_string*\"");
-    EXPECT_EQ(RarExcludeSwitches(blanks), " \"-x*rejected_string*\"");
+    EXPECT_EQ(SevenZipExcludeSwitches(blanks), " \"-xr!   \"");
+    EXPECT_EQ(RarExcludeSwitches(blanks), " \"-x   \"");
 }
 
 } // namespace filter_switches_tests

@@ -89,7 +89,7 @@ bool GroupAlive(int group) {
 
 TEST(ListingRunner, RefusedCommandsStartNothing) {
     RunnerFixture f;
-    EXPECT_EQ(RunListing(f.run, "7z l \"a\x01.7z\"", "flat"), -1);
+    EXPECT_EQ(RunListing(f.run, "7z l \"a.7z\"\x01", "flat"), -1);
     ASSERT_EQ(f.messages.size(), 1u);
     EXPECT_EQ(f.messages[0].rfind("Operation stopped, potentially dangerous command", 0), 0u);
     EXPECT_EQ(RunListing(f.run, "", "flat"), -1);

@@ -114,9 +114,10 @@ TEST(JobList, DuplicatesAreExactAndBadNamesAreReported) {
     EventPump pump;
     const AddReport report = AddPathsToAddList(
         list, {a, folder / "report.", a, folder / "x*", folder / "missing"}, false, pump);
-    EXPECT_EQ(report.added, 1u);
-    EXPECT_EQ(report.refusedCount, 2u);
-    EXPECT_EQ(report.refused, (std::vector<std::string>{folder / "report.", folder / "x*"}));
+    // A name ending in a dot is a name of this disk; only the wildcard one is refused.
+    EXPECT_EQ(report.added, 2u);
+    EXPECT_EQ(report.refusedCount, 1u);
+    EXPECT_EQ(report.refused, (std::vector<std::string>{folder / "x*"}));
     EXPECT_EQ(IsInJobList(a, list), 1);
     EXPECT_EQ(IsInJobList(folder / "A.txt", list), 0);
     EXPECT_EQ(IsInJobList("", list), 1);

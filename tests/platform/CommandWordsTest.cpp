@@ -21,6 +21,11 @@ TEST(SplitCommandWords, SingleQuotesOnlyWhenAsked) {
     // A quote of the other kind inside a run stays part of the word.
     EXPECT_EQ(SplitCommandWords(R"(prog 'say "hi"' "it's")", true),
               (Words{"prog", R"(say "hi")", "it's"}));
+    // Inside a run its quote written twice is one quote of the word.
+    EXPECT_EQ(SplitCommandWords(R"(prog "a""b" "" """" "x""")", false),
+              (Words{"prog", R"(a"b)", "", "\"", "x\""}));
+    EXPECT_EQ(SplitCommandWords(R"(prog 'it''s' "say ''hi''")", true),
+              (Words{"prog", "it's", "say ''hi''"}));
     // Backslashes are ordinary characters.
     EXPECT_EQ(SplitCommandWords(R"(prog a\"b c")", false), (Words{"prog", R"(a\b c)"}));
 }

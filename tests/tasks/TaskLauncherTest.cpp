@@ -226,6 +226,17 @@ TEST_F(TaskLauncherTest, JobLines) {
     EXPECT_FALSE(std::filesystem::exists(dir + "ok3"));
     EXPECT_EQ(caption, "Tessaro");
     EXPECT_EQ(dialogs.shown.size(), 1u);
+
+    // A name holding a line break cuts its command in two: neither half runs.
+    processOptions.metacharacterMode = 0;
+    dialogs.shown.clear();
+    result =
+        RunJobLines(ctx, "/bin/touch \"" + dir + "line\nbreak\"\n/bin/touch \"" + dir + "ok4\"");
+    EXPECT_TRUE(result.refused);
+    EXPECT_EQ(result.stoppedAtLine, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir + "line"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "ok4"));
+    EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 // The task window runs the tool for real; the launcher reads its bounds and exit code back.

@@ -143,7 +143,9 @@ TEST(TaskReport, WipeCommands) {
     EXPECT_EQ(WipeCommand("/p/", "/d/a.7z", WipeKind::Secure, 0)[2], "VERY_FAST");
     EXPECT_TRUE(WipeCommand("/p/", "/d/folder/", WipeKind::Quick, 0).empty());
     EXPECT_TRUE(WipeCommand("/p/", "", WipeKind::Quick, 0).empty());
-    EXPECT_TRUE(WipeCommand("/p/", "/d/a\"b", WipeKind::Quick, 0).empty());
+    // The words are exact arguments: a quote in a name is carried.
+    EXPECT_EQ(WipeCommand("/p/", "/d/a\"b", WipeKind::Quick, 0),
+              (std::vector<std::string>{"/p/kiv", "WIPE", "QUICK", "/d/a\"b"}));
 }
 
 } // namespace

@@ -102,9 +102,13 @@ TEST(TaskScripts, CheckLooksAtEveryLine) {
         EXPECT_EQ(asked, std::vector<std::string>{risky});
         EXPECT_EQ(CheckScriptText(risky, 0, Answering(true)), 0) << risky;
     }
-    EXPECT_EQ(CheckScriptText("\"ls\" \"a\tb\"\n\"ls\" x", 0, Answering(true, &asked, &warned)),
+    EXPECT_EQ(CheckScriptText("\"ls\" \"ab\"\t\n\"ls\" x", 0, Answering(true, &asked, &warned)),
               -1);
     EXPECT_EQ(warned.size(), 1u);
+    // A name holding a line break cuts its command in two lines: neither is a command.
+    warned.clear();
+    EXPECT_EQ(CheckScriptText("\"ls\" \"a\nb\"", 0, Answering(true, &asked, &warned)), -1);
+    EXPECT_EQ(warned, std::vector<std::string>{"\"ls\" \"a"});
 }
 
 TEST(TaskScripts, ConversionLineStartsTheProgramByItsPath) {

@@ -86,9 +86,12 @@ TEST(CustomAppRun, AdvancedLinesAreSplitAndTheNameStaysOneArgument) {
 
 TEST(CustomAppRun, AdvancedRefusals) {
     const CustomApps apps = Apps().apps;
+    // A name holding double quotes or a line break is one exact argument like any other.
     tools::AppLaunch launch = tools::PlanAdvancedApp(apps, 1, "/d/say \"hi\".txt", 0);
-    EXPECT_EQ(launch.kind, Kind::UnsafeLine);
-    EXPECT_EQ(launch.refused, "fake-app --x \"*rejected_string*\"");
+    EXPECT_EQ(launch.kind, Kind::Program);
+    EXPECT_EQ(launch.arguments, (Args{"fake-app", "--x", "/d/say \"hi\".txt"}));
+    launch = tools::PlanAdvancedApp(apps, 2, "/d/two\nlines \"q\"", 0);
+    EXPECT_EQ(launch.arguments, (Args{"tool", "--in=/d/two\nlines \"q\"", "--out", "a b"}));
     launch = tools::PlanAdvancedApp(apps, 1, "/d/a?.txt", 0);
     EXPECT_EQ(launch.kind, Kind::BadName);
     EXPECT_EQ(tools::PlanAdvancedApp(apps, 9, "/d/a.txt", 0).kind, Kind::Nothing);

@@ -19,6 +19,24 @@ TEST(IsUnsafeCommandLine, RefusedWhateverTheOption) {
     }
 }
 
+TEST(IsUnsafeCommandLine, ANameInQuotesIsDataWhateverItHolds) {
+    // Each is one exact argument of the process: a name may hold any of these on this system.
+    for (const char* name : {"tab\there", "line\nbreak", "cr\rhere", "seven       blanks", "a\"\"b",
+                             "\"\"", "x\"\" \"\"y"}) {
+        const std::string line = k7z + " t \"/d/" + name + "\" -bb1";
+        EXPECT_EQ(IsUnsafeCommandLine(line, 0), 0) << line;
+    }
+    // Outside a quoted run they are still refused, after a doubled quote too.
+    EXPECT_EQ(IsUnsafeCommandLine(k7z + " t \"/d/a\"\"b\"\t-bb1", 0), -1);
+    EXPECT_EQ(IsUnsafeCommandLine(k7z + " t \"/d/a\"\"b\"       -bb1", 0), -1);
+    // A run left open takes the rest of the line.
+    EXPECT_EQ(IsUnsafeCommandLine(k7z + " t \"/d/a\tb", 0), 0);
+    // No argument carries a NUL byte, quoted or not.
+    EXPECT_EQ(IsUnsafeCommandLine(k7z + " t \"/d/a" + std::string(1, '\0') + "b\"", 0), -1);
+    // The sentinel is refused inside quotes as before.
+    EXPECT_EQ(IsUnsafeCommandLine(k7z + " t \"*rejected_string*\"", 0), -1);
+}
+
 TEST(IsUnsafeCommandLine, OperatorsOnlyWithTheOption) {
     std::string line = k7z + " a \"out.7z\" \"tom&jerry.txt\"";
     EXPECT_EQ(IsUnsafeCommandLine(line, 0), 0);
@@ -28,9 +46,11 @@ TEST(IsUnsafeCommandLine, OperatorsOnlyWithTheOption) {
 TEST(IsUnsafeCommandLine, PasswordsMayHoldOperators) {
     for (const char* op : {"&", "|", "<", ">"}) {
         std::string password = std::string("pa") + op + "ss";
-        EXPECT_EQ(IsUnsafeCommandLine(k7z + " a \"-p" + password + "\" \"out.7z\" \"in.txt\"", 1), 0)
+        EXPECT_EQ(IsUnsafeCommandLine(k7z + " a \"-p" + password + "\" \"out.7z\" \"in.txt\"", 1),
+                  0)
             << op;
-        EXPECT_EQ(IsUnsafeCommandLine(k7z + " a \"-psecret\" \"out.7z\" \"in" + op + ".txt\"", 1), -1)
+        EXPECT_EQ(IsUnsafeCommandLine(k7z + " a \"-psecret\" \"out.7z\" \"in" + op + ".txt\"", 1),
+                  -1)
             << op;
     }
     // arc plain password word: accepted when a blank follows, refused as the last word.
@@ -81,9 +101,11 @@ TEST(RemovePasswordArgs, CutsTheFormsOfEachBackend) {
 TEST(MaskPasswordArgs, NoPasswordLeftInTheClear) {
     EXPECT_EQ(MaskPasswordArgs("7z a \"-psecret\" \"o.7z\""), "7z a \"-p******\" \"o.7z\"");
     EXPECT_EQ(MaskPasswordArgs("7z a o.7z -psecret"), "7z a o.7z -p******");
-    EXPECT_EQ(MaskPasswordArgs("rar a \"-pone\" \"-hptwo\" o.rar"), "rar a \"-p***\" \"-hp***\" o.rar");
+    EXPECT_EQ(MaskPasswordArgs("rar a \"-pone\" \"-hptwo\" o.rar"),
+              "rar a \"-p***\" \"-hp***\" o.rar");
     EXPECT_EQ(MaskPasswordArgs("zpaq a o in -key \"k3y\""), "zpaq a o in -key \"***\"");
-    EXPECT_EQ(MaskPasswordArgs("\"/p/kiv\" X BATCH \"pw\" NOKEYFILE"), "\"/p/kiv\" X BATCH \"**\" NOKEYFILE");
+    EXPECT_EQ(MaskPasswordArgs("\"/p/kiv\" X BATCH \"pw\" NOKEYFILE"),
+              "\"/p/kiv\" X BATCH \"**\" NOKEYFILE");
     EXPECT_EQ(MaskPasswordArgs("7z l \"a.7z\""), "7z l \"a.7z\"");
 }
 

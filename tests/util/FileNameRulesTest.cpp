@@ -1,5 +1,6 @@
 #include "util/FileNameRules.h"
 
+#include "platform/CommandWords.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -40,12 +41,13 @@ TEST(IsInvalidFileName, Table) {
         {"/data/COM0", 0},
         {"/CON/file.txt", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsInvalidFileName(c.path), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInvalidFileName(c.path), c.expected) << c.path;
 }
 
 TEST(IsInvalidItemName, Table) {
-    for (const char* bad : {"", "a:b", "a/b", "a\\b", ".", "..", "report.", "lpt9.doc", "x*",
-                            "q?", "name ", "a\"b"})
+    for (const char* bad :
+         {"", "a:b", "a/b", "a\\b", ".", "..", "report.", "lpt9.doc", "x*", "q?", "name ", "a\"b"})
         EXPECT_EQ(IsInvalidItemName(bad), -1) << bad;
     for (const char* good : {"report", "report.txt", ".hidden", "COM0", "a b"})
         EXPECT_EQ(IsInvalidItemName(good), 0) << good;
@@ -62,22 +64,85 @@ TEST(WildcardNames, EmptyAndWildcards) {
     EXPECT_EQ(IsBadNameWhenGiven("*"), -1);
 }
 
+// Names a user can have on this disk: every tool gets them as exact arguments, so none is refused
+// for the Windows rules, which stay for names made inside archives.
+const std::string kNamesOnDisk[] = {
+    "/d/b\"q.7z",
+    "/d/con.7z",
+    "/d/dir /a.7z",
+    "/d/dir./a.7z",
+    "/d/name.",
+    "/d/name ",
+    "/d/-a.txt",
+    "/d/@list",
+    "/d/a<b>|c",
+    "/d/tab\there",
+    "/d/line\nbreak",
+    "/d/cr\rhere",
+    "/d/seven       blanks",
+    "/d/\"\"",
+    "/d/\"",
+    "/d/ends\\",
+    "/d/x\"\" \"y",
+    "/d/it's",
+};
+
+TEST(NamesOnDisk, NeverRefusedForTheirCharacters) {
+    for (const std::string& name : kNamesOnDisk) {
+        EXPECT_EQ(IsBadOrWildcardName(name), 0) << name;
+        EXPECT_EQ(IsUncarriableName(name), 0) << name;
+        EXPECT_EQ(GuardFileName(name, 0), name) << name;
+    }
+    // Only what no argument can carry.
+    EXPECT_EQ(IsUncarriableName(""), -1);
+    EXPECT_EQ(IsUncarriableName(std::string("a\0b", 3)), -1);
+    EXPECT_EQ(GuardFileName(std::string("a\0b", 3), 0), "*rejected_string*");
+    // A line of a list file cannot carry a line break.
+    EXPECT_EQ(IsUnlistableName("/d/line\nbreak"), -1);
+    EXPECT_EQ(IsUnlistableName("/d/cr\rhere"), -1);
+    EXPECT_EQ(IsUnlistableName("/d/tab\there"), 0);
+    EXPECT_EQ(IsUnlistableName("/d/b\"q.7z"), 0);
+    // The Windows rules themselves are unchanged.
+    EXPECT_EQ(IsInvalidFileName("/d/con.7z"), -1);
+    EXPECT_EQ(IsInvalidItemName("con.7z"), -1);
+}
+
+TEST(NamesOnDisk, ShownWithTheirControlCharactersVisible) {
+    EXPECT_EQ(VisibleName("line\nbreak"), "line\u240Abreak");
+    EXPECT_EQ(VisibleName("a\tb\rc\x7f"), "a\u2409b\u240Dc\u2421");
+    EXPECT_EQ(VisibleName(std::string("n\0l", 3)), "n\u2400l");
+    EXPECT_EQ(VisibleName("plain \"é\""), "plain \"é\"");
+}
+
 TEST(QuotingPipeline, SentinelPoisonsTheLine) {
     EXPECT_EQ(GuardFileName("", 10), "*rejected_string*");
     EXPECT_EQ(GuardFileName("/ok/path.7z", 1), "/ok/path.7z");
     EXPECT_EQ(QuoteForCommandLine(""), "\"\"");
     EXPECT_EQ(QuoteForCommandLine(GuardFileName("", 10)), "\"*rejected_string*\"");
-    EXPECT_EQ(QuoteForCommandLine("a\"b"), "*rejected_string*");
     EXPECT_EQ(QuoteForCommandLine(CopyCommandText(GuardFileName("/a b/c", 10))), "\"/a b/c\"");
     EXPECT_EQ(GetQuoteChar(), "\"");
 }
 
+TEST(QuotingPipeline, AQuoteInANameIsDoubledAndReadBackExactly) {
+    EXPECT_EQ(QuoteForCommandLine("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(QuoteForCommandLine("\""), "\"\"\"\"");
+    for (const std::string& name : kNamesOnDisk) {
+        const std::string line = "\"/usr/bin/7zz\" t " +
+                                 QuoteForCommandLine(GuardFileName(name, 0)) + " -- " +
+                                 QuoteForCommandLine("-i!" + name);
+        const std::vector<std::string> expected = {"/usr/bin/7zz", "t", name, "--", "-i!" + name};
+        EXPECT_EQ(platform::SplitCommandWords(line, false), expected) << line;
+        EXPECT_EQ(platform::SplitCommandWords(line, true), expected) << line;
+    }
+}
+
 TEST(UnquoteText, Table) {
     const std::pair<std::string, std::string> cases[] = {
-        {"\"", "\""}, {"\"\"", "\""},  {"\"abc", "abc"}, {"abc\"", "abc"},
+        {"\"", "\""},       {"\"\"", "\""}, {"\"abc", "abc"}, {"abc\"", "abc"},
         {"\"abc\"", "abc"}, {"abc", "abc"}, {"", ""},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(UnquoteText(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(UnquoteText(in), out) << in;
 }
 
 TEST(PathTransforms, ReplaceColonsAndParentRefs) {
@@ -102,10 +167,12 @@ TEST(PathTransforms, ReplaceColonsAndParentRefs) {
 
 TEST(PathTransforms, ShortExtensionsAndTrailingSeparator) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a.tar.gz", "a.tar"}, {"a.zipx", "a"},         {"a.backup", "a.backup"},
-        {"noext", "noext"},    {"my file.a b", "my file.a b"}, {"dir.d/file", "dir.d/file"},
+        {"a.tar.gz", "a.tar"},          {"a.zipx", "a"},
+        {"a.backup", "a.backup"},       {"noext", "noext"},
+        {"my file.a b", "my file.a b"}, {"dir.d/file", "dir.d/file"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(WithoutShortExtension(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(WithoutShortExtension(in), out) << in;
 
     std::string path = "/home";
     AddTrailingBackslash(path);

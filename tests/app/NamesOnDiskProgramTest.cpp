@@ -1,0 +1,162 @@
+// Names a user can have on this disk, checked from outside: the built program started on archives
+// that the real 7-Zip made at such names tests, extracts and browses them like any other, without
+// a warning. Every tool gets the name as one exact argument.
+#include "AppTestSupport.h"
+#include "platform/ChildProcess.h"
+#include "support/TreeSnapshot.h"
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace names_on_disk_program_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kProgram = TESSARO_BUILD_DIR "/tessaro";
+
+using testing_support::ReadWholeFile;
+using testing_support::TreeSnapshot;
+
+struct Ended {
+    int code = -1000;
+    std::string errors; // what the program wrote on standard error
+};
+
+// The program started in folder as a user starts it; steps answer its windows.
+Ended RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
+                 const std::string& steps = "") {
+    Ended ended;
+    platform::ChildProcess child;
+    child.executable = kProgram;
+    child.parameters = arguments;
+    child.workingFolder = folder;
+    child.output = platform::OutputMode::CaptureSeparately;
+    if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
+    if (!child.Start()) return ended;
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+        child.WaitForOutput(20);
+        child.ReadAvailable(output);
+        child.ReadAvailableErrors(ended.errors);
+    }
+    if (child.Running()) child.Terminate();
+    child.WaitForExit(&output, &ended.errors);
+    ended.code = child.ExitCode();
+    return ended;
+}
+
+struct NameCase {
+    const char* what;
+    const char* archive; // below the scratch folder
+};
+
+std::string CaseName(const ::testing::TestParamInfo<NameCase>& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+class NamesOnDisk : public ::testing::TestWithParam<NameCase> {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        dir = user.root().path() + "n/";
+        fs::create_directories(dir + "d/sub");
+        std::ofstream(dir + "d/a.txt", std::ios::binary) << "alpha";
+        std::ofstream(dir + "d/sub/b.bin", std::ios::binary) << std::string(5000, '\x01');
+        archive = dir + GetParam().archive;
+        folder = archive.substr(0, archive.rfind('/') + 1);
+        fs::create_directories(folder);
+        const platform::ProcessOutcome made =
+            platform::RunAndCapture({"7zz", "a", "-bd", archive, "d"}, {}, dir);
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        ASSERT_TRUE(fs::is_regular_file(archive));
+        // A first start and close leaves the user's settings; reports end without a reader.
+        ASSERT_EQ(RunProgram(dir, {}, "close").code, 0);
+        const std::string conf = ReadWholeFile(user.ConfFile());
+        const size_t header = conf.find("[reporting: ");
+        ASSERT_NE(header, std::string::npos);
+        const size_t value = conf.find('\n', header) + 1;
+        std::ofstream(user.ConfFile(), std::ios::binary)
+            << conf.substr(0, value) + "4" + conf.substr(conf.find('\n', value));
+    }
+
+    app_test::ScratchUser user;
+    std::string dir, archive, folder;
+};
+
+TEST_P(NamesOnDisk, TestedExtractedAndBrowsedLikeAnyOther) {
+    const Ended tested = RunProgram(dir, {"-ext2test", archive});
+    EXPECT_EQ(tested.code, 0) << tested.errors;
+    EXPECT_EQ(tested.errors.find("dialog:"), std::string::npos) << tested.errors;
+
+    const Ended extracted = RunProgram(dir, {"-ext2here_", archive});
+    EXPECT_EQ(extracted.code, 0) << extracted.errors;
+    EXPECT_EQ(extracted.errors.find("dialog:"), std::string::npos) << extracted.errors;
+    EXPECT_EQ(TreeSnapshot(folder + "d"), TreeSnapshot(dir + "d"));
+
+    const std::string dump = user.root().path() + "dump.txt";
+    const Ended browsed = RunProgram(dir, {"-ext2open", archive},
+                                     "waitfor ListViewBrowser[0]; dump " + dump + "; close");
+    EXPECT_EQ(browsed.code, 0) << browsed.errors;
+    EXPECT_EQ(browsed.errors.find("dialog:"), std::string::npos) << browsed.errors;
+    const std::string listed = ReadWholeFile(dump);
+    EXPECT_NE(listed.find("\nListViewBrowser[0]\td\t"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("\nListViewBrowser[1]\t"), std::string::npos) << listed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NamesOnDisk,
+                         ::testing::Values(NameCase{"double quote", "quote/b\"q.7z"},
+                                           NameCase{"quotes around a blank", "quotes/x\"\" \"y.7z"},
+                                           NameCase{"device name", "device/con.7z"},
+                                           NameCase{"folder ending in a blank", "blank /a.7z"},
+                                           NameCase{"folder ending in a dot", "dot./a.7z"},
+                                           NameCase{"leading dash", "dash/-a.7z"},
+                                           NameCase{"tab", "tab/t\tb.7z"},
+                                           NameCase{"line break", "break/l\nb.7z"},
+                                           NameCase{"seven blanks", "blanks/s       b.7z"},
+                                           NameCase{"shell characters", "shell/a<b>|c&$(d).7z"}),
+                         CaseName);
+
+// The inputs of an archive start, given as full paths, reach the archive whole.
+TEST(NamesOnDiskInputs, ArchivedUnderTheirOwnNames) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "in/";
+    fs::create_directories(dir);
+    std::vector<std::string> inputs;
+    for (const char* name :
+         {"-a.txt", "@list", "b\"q.txt", "con.txt", "dot.", "blank ", "l\nb.txt", "t\tb.txt"}) {
+        std::ofstream(dir + name, std::ios::binary) << "content of " << name;
+        inputs.push_back(dir + name);
+    }
+    const auto given = TreeSnapshot(dir);
+    for (const char* word : {"-add27z", "-add2zip", "-add2tar"}) {
+        std::vector<std::string> arguments = {word};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        const Ended archived = RunProgram(user.root().path(), arguments);
+        EXPECT_EQ(archived.code, 0) << word << archived.errors;
+        EXPECT_EQ(archived.errors.find("dialog:"), std::string::npos) << word << archived.errors;
+        std::string made;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("in.", 0) == 0) made = entry.path();
+        ASSERT_FALSE(made.empty()) << word;
+        const std::string out = user.root().path() + "out/";
+        fs::remove_all(out);
+        const platform::ProcessOutcome extracted =
+            platform::RunAndCapture({"7zz", "x", "-bd", "-o" + out, made});
+        EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
+        EXPECT_EQ(TreeSnapshot(out), given) << word;
+        fs::remove(made);
+    }
+}
+
+} // namespace
+
+} // namespace names_on_disk_program_tests
