@@ -234,17 +234,17 @@ bool DumpShows(const std::string& dump, const std::string& name, const std::stri
         const std::string_view line(dump.data() + start, end - start);
         start = end + 1;
         if (!line.starts_with(prefix)) continue;
+        if (item) {
+            const std::string_view cells = line.substr(prefix.size());
+            if (!text || cells.find(*text) != std::string_view::npos) return true;
+            continue;
+        }
         std::vector<std::string_view> fields;
         for (size_t at = prefix.size();;) {
             const size_t tab = line.find('\t', at);
             fields.push_back(line.substr(at, tab == std::string_view::npos ? line.npos : tab - at));
             if (tab == std::string_view::npos) break;
             at = tab + 1;
-        }
-        if (item) {
-            const std::string_view cells = line.substr(prefix.size());
-            if (!text || cells.find(*text) != std::string_view::npos) return true;
-            continue;
         }
         // visible, enabled, checked, x, y, width, height, text, tooltip, hidden
         if (fields.size() < 8 || fields[0] != "1") continue;
