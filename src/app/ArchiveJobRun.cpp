@@ -600,6 +600,17 @@ bool IsArchiveSwitch(const std::string& word) {
 
 } // namespace
 
+bool RarFormatOffered(TFormKivch& form, const std::string& format) {
+    AppState& state = form.state;
+    // The list offers "Custom/RAR" only with a rar to run: without it the page would show the
+    // custom panel over another format.
+    if (state.options.controls.IndexOf("cbType", format) >= 0) return true;
+    form.windows.FormDlg->ShowErrorMessage(
+        state.RarAvailable ? format + ": " + kRarOptionOff
+                           : std::string(kRarNotFound) + state.folders.BinFolder + "rar/");
+    return false;
+}
+
 bool IsAddToFormatSwitch(const std::string& word) {
     return FindFormatSwitch(word) != nullptr;
 }
@@ -616,14 +627,8 @@ FormatModeResult RunAddToFormatMode(TFormKivch& form, const std::string& switchW
                  : word == "rar"    ? Text(form, 883) + "/RAR"
                                     : word;
     }
-    // The list offers "Custom/RAR" only with a rar to run: without it the page would show the
-    // custom panel over another format.
-    if (entry && std::string(entry->format) == "rar" && c.IndexOf("cbType", format) < 0) {
-        form.windows.FormDlg->ShowErrorMessage(
-            state.RarAvailable ? format + ": " + kRarOptionOff
-                               : std::string(kRarNotFound) + state.folders.BinFolder + "rar/");
+    if (entry && std::string(entry->format) == "rar" && !RarFormatOffered(form, format))
         return FormatModeResult::Refused;
-    }
     SetArchiveFormatUI(state, format);
     if (!entry) return FormatModeResult::Ready;
     if (entry->keepInputs) c.SetChecked("CheckBoxDeleteInputAdd", false);

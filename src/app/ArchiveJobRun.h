@@ -37,6 +37,9 @@ enum class FormatModeResult {
 FormatModeResult RunAddToFormatMode(TFormKivch& form, const std::string& switchWord);
 // True for one of the format switches.
 bool IsAddToFormatSwitch(const std::string& word);
+// True when the format list offers the custom RAR format; else says why (no rar, or RAR turned
+// off) in the error window.
+bool RarFormatOffered(TFormKivch& form, const std::string& format);
 // A command line starting with a format switch: the page is prepared (one argument), or filled
 // and the job started at once, then the program closes. False when the line is no such start.
 bool RunArchiveStartFromCommandLine(TFormKivch& form);

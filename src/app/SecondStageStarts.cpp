@@ -189,6 +189,7 @@ bool SetUpArchivePage(TFormKivch& form, const std::string& word, const std::stri
     AppState& state = form.state;
     OptionControls& c = Controls(form);
     SetMainPage(form, "archive");
+    bool refused = false; // a format this system cannot make: nothing is collected for it
     if (word == "-add2archivemulticonvert") {
         c.SetChecked("CheckBoxConvert", true);
         c.RunHandler("CheckBoxConvert");
@@ -204,11 +205,18 @@ bool SetUpArchivePage(TFormKivch& form, const std::string& word, const std::stri
     } else if (word == "-add2archivemultigeneric") {
         SingleVolume(form);
         std::string format = argument;
-        if (format == "/RAR") format = Text(form, 883) + "/RAR";
+        if (format == "/RAR") {
+            format = Text(form, 883) + "/RAR";
+            refused = !RarFormatOffered(form, format);
+        }
         if (format == "sfxARC") format = Text(form, 1184) + " ARC";
-        SetArchiveFormatUI(state, format);
+        if (!refused) SetArchiveFormatUI(state, format);
     }
     StartCollecting(form, folder);
+    if (refused) {
+        EndWithoutJob(form);
+        return false;
+    }
     if (word == "-add2archivemultiseparate") {
         c.SetChecked("CheckBoxSeparate", true);
         state.optionServices->UpdateSeparateArchiveControls();

@@ -384,6 +384,24 @@ TEST_F(MultiSelectionProgram, ACancelledEncryptedSelectionLeavesNothingForTheNex
     EXPECT_EQ(Entries(archives[0]), Names(files));
 }
 
+// Without a rar to run, a selection sent to RAR is refused with the reason, as "-add2rar" is:
+// the page never shows the custom panel over another format, and the list is not left behind.
+TEST_F(MultiSelectionProgram, ASelectionForRarWithoutRarIsRefused) {
+    const std::vector<std::string> files = Files("r", 2);
+    const std::string listFolder = user.WorkFolder() + "addarchive" + Today();
+    fs::create_directories(user.TempFolder());
+    ::chmod(user.TempFolder().c_str(), 0700);
+    fs::create_directories(listFolder);
+    std::ofstream(listFolder + "/0100001") << files[0] << "\n" << files[1] << "\n";
+    std::vector<std::unique_ptr<platform::ChildProcess>> run;
+    // Only the error window's OK ends the run; a page left open would fail the step.
+    run.push_back(Launch({"-add2archivemultigeneric", "/RAR", listFolder}, "click FormDlg/bok"));
+    WaitAll(run);
+    EXPECT_FALSE(fs::exists(listFolder));
+    for (const char* extension : {".rar", ".7z", ".zip"})
+        EXPECT_TRUE(Archives(extension).empty()) << extension;
+}
+
 // ---- the interactive starts ------------------------------------------------------------------
 
 // The line after a header in conf.txt.
