@@ -203,6 +203,7 @@ TEST_F(OpenArchiveItemsTest, PastingCopiedFilesIntoAnOpenArchiveAddsThem) {
         ASSERT_EQ(form->state.jobLists.add.DataRowCount(), 1u);
         EXPECT_EQ(form->state.jobLists.add.Row(0).path, dir + "new/x.txt");
         StartArchiveTask(*form);
+        EXPECT_EQ(form->state.exitCode, 0) << c.archive;
         const std::string listing = Tool(c.listCommand, dir);
         EXPECT_NE(listing.find("x.txt"), std::string::npos) << listing;
         EXPECT_NE(listing.find("a.txt"), std::string::npos) << listing;
