@@ -81,6 +81,8 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.beginBusy = [window] { window->browserView->BeginBusy(); };
     h.endBusy = [window] { window->browserView->EndBusy(); };
     h.showListing = [window] { window->browserView->ShowListing(); };
+    h.selectPreviousItem = [window] { window->browserView->SelectPreviousItem(); };
+    h.revealFocusItem = [window] { window->browserView->RevealFocusItem(); };
     h.showInfo = [window](const std::string& text) {
         window->windows.FormDlg->ShowInfoMessage(text);
     };
@@ -147,6 +149,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     };
     h.openingDone = [window] {
         window->browserView->UpdateCaptionAndBars();
+        window->browserView->ShowListingErrorControls();
         window->browserView->UpdateFreeSpaceTexts(
             window->browser->EditOpenIn->text().toStdString());
     };

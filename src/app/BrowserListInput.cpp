@@ -17,7 +17,6 @@
 #include "app/PresetMenuCommands.h"
 #include "app/RenameCommands.h"
 #include "app/SessionHistoryWindow.h"
-#include "app/StandIns.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowseRules.h"
@@ -446,7 +445,7 @@ bool BrowserListInput::ListViewBrowserKeyPress(QKeyEvent* event) {
             PasteFromFileClipboard(form_);
         } else if ((state.BackendKey == "UNARC" || sevenZip || state.BackendKey == "UNZPAQ") &&
                    !state.browserView.ClipboardRecords.empty()) {
-            RecordStandIn(state, "PrepareUpdateOpenArchive");
+            PasteIntoOpenArchive(form_);
         } else {
             state.archiveBrowser.OpenPath(view.Location());
         }

@@ -227,8 +227,12 @@ void BrowserPage::BuildStatusBar() {
     LabelStatus->hide();
     LabelStatusClip = Named(new QLabel(PanelBottom), "LabelStatusClip");
     LabelStatusClip->hide();
+    // Shown while the listing of the open archive reported warnings or errors.
+    LabelErrors = Named(new QLabel(PanelBottom), "LabelErrors");
+    LabelErrors->hide();
     bar->addWidget(LabelStatusdisplayed);
     bar->addWidget(LabelStatus);
+    bar->addWidget(LabelErrors);
     bar->addStretch(1);
     bar->addWidget(LabelStatusClip);
     LabelComment = new TLinkLabel("LabelComment", PanelBottom);

@@ -58,6 +58,7 @@ public:
     QLabel* LabelStatusdisplayed = nullptr;
     QLabel* LabelStatus = nullptr;
     QLabel* LabelStatusClip = nullptr;
+    QLabel* LabelErrors = nullptr;      // "[archive may contain errors]"
     TLinkLabel* LabelComment = nullptr; // "COMMENT" while the open archive has one
 
 private:

@@ -99,6 +99,8 @@ void ArchiveContextMenus(ControlChanges& out, const BrowsingMode& mode) {
         {"MenuItem120", "mForceSyncedits", "mForceSynceditsClear", "mForceClear"});
     Add(out, ControlOp::Enable, {"pmmorefun_details", "pmmorefun_list", "pmmorefun_info"});
     Add(out, ControlOp::Hide, {"pmmorerr", "pmmorerecover", "po_rr", "po_recover"});
+    if (mode.rarRecovery && mode.rarArchive)
+        Add(out, ControlOp::Show, {"pmmorerr", "pmmorerecover", "po_rr", "po_recover"});
 }
 
 void AddButtonHint(ControlChanges& out, int text) {
@@ -178,6 +180,16 @@ ControlChanges FileSystemModeChanges() {
     ControlChanges out = ScopeMenuChanges(false);
     out.push_back(Change("po_delete", ControlOp::Caption, 1139, " (Shift+Del)"));
     Add(out, ControlOp::Hide, {"pmdelfromarchive", "Separator52"});
+    return out;
+}
+
+ControlChanges ArchiveDeleteItemChanges() {
+    ControlChanges out;
+    for (const char* name : {"po_delete", "pmdelfromarchive"}) {
+        out.push_back(Change(name, ControlOp::Caption, 708, " (Del)"));
+        out.push_back(Change(name, ControlOp::Show));
+    }
+    out.push_back(Change("Separator52", ControlOp::Show));
     return out;
 }
 

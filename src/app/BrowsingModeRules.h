@@ -33,6 +33,7 @@ struct BrowsingMode {
     bool computerView = false;       // the location is the computer's root
     bool extractAndOpenWith = false; // the option that offers "extract and open with"
     bool rarRecovery = false;        // a RAR program was found and the RAR option is on
+    bool rarArchive = false;         // the location is a RAR archive (by its name)
     int toolbarPreset = 1;           // 1 archive, 2 file, 3 images
 };
 
@@ -45,6 +46,8 @@ ControlChanges ScopeMenuChanges(bool enabled);
 // Entering the file system: the scope items off, the delete caption with its keys, no delete
 // from an archive.
 ControlChanges FileSystemModeChanges();
+// An archive the 7z backend can edit: "Delete from archive (Del)" in the context menu.
+ControlChanges ArchiveDeleteItemChanges();
 // The file and image buttons' captions and states for the key and the tool-bar preset.
 ControlChanges ToolbarCaptionChanges(const BrowsingMode& mode);
 // The file-actions popup for the key, opened from the button of kind 1..4 (2 copy and move).

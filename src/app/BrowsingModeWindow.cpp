@@ -6,6 +6,7 @@
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
+#include "listing/BackendChoice.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -46,6 +47,7 @@ BrowsingMode CurrentMode(TFormKivch& form) {
         form.browserView != nullptr && Location(form) == form.browserView->Texts().computerRoot;
     mode.extractAndOpenWith = form.state.settings.ExtractAndOpenWithMenu == 1;
     mode.rarRecovery = form.state.RarAvailable && form.state.settings.RarAsCustom == 1;
+    mode.rarArchive = listing::GetRarLockState(Location(form)) != -1;
     mode.toolbarPreset = form.state.settings.ToolbarVisible;
     return mode;
 }
@@ -160,6 +162,10 @@ void SetFileSystemModeMenus(TFormKivch& form) {
     ApplyControlChanges(form, FileSystemModeChanges());
 }
 
+void ShowArchiveDeleteItems(TFormKivch& form) {
+    ApplyControlChanges(form, ArchiveDeleteItemChanges());
+}
+
 void EnableScopeMenuItems(TFormKivch& form) {
     ApplyControlChanges(form, ScopeMenuChanges(true));
 }
@@ -216,6 +222,7 @@ void ConnectBrowsingMode(TFormKivch& form) {
             ShowAddConvertActionButtons(*window, 1);
         } else {
             EnableScopeMenuItems(*window);
+            if (window->state.BackendKey == "UN7Z") ShowArchiveDeleteItems(*window);
         }
         ApplyToolbarStyle(*window);
         UpdateColumnMenusFromList(*window);

@@ -18,6 +18,8 @@ bool ControlEnabled(TFormKivch& form, const char* name);
 
 void SetBrowserModeControls(TFormKivch& form);
 void SetFileSystemModeMenus(TFormKivch& form);
+// The delete items of an archive the 7z backend can edit.
+void ShowArchiveDeleteItems(TFormKivch& form);
 void EnableScopeMenuItems(TFormKivch& form);
 void DisableScopeMenuItems(TFormKivch& form);
 // 0 hides and disables the add and convert drop-downs, 1 shows and enables them.

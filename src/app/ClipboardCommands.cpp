@@ -1,11 +1,14 @@
 #include "app/ClipboardCommands.h"
 
+#include "app/ArchivePage.h"
 #include "app/BrowserRows.h"
 #include "app/DirectExtraction.h"
 #include "app/ExtractPage.h"
+#include "app/JobListPages.h"
 #include "app/LocationCommands.h"
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
+#include "app/OpenArchiveUpdate.h"
 #include "app/RenameCommands.h"
 #include "app/SelectionCommands.h"
 #include "app/SessionHistoryWindow.h"
@@ -13,6 +16,7 @@
 #include "browser/ArchiveRename.h"
 #include "browser/BrowserView.h"
 #include "extract/ExtractJob.h"
+#include "options/JobListOps.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -299,6 +303,22 @@ void PasteFromFileClipboard(TFormKivch& form) {
         ShowFileClipboard(form);
         form.browserView->UpdateStatusLabels();
     }
+}
+
+void PasteIntoOpenArchive(TFormKivch& form) {
+    PrepareUpdateOpenArchive(form, true);
+    // An archive that cannot be updated was refused there, and the page stayed.
+    if (form.state.pages.CurrentPage != "archive") return;
+    QWidget* list = form.archive->StringGridAdd;
+    list->setCursor(Qt::WaitCursor);
+    ResetJobListMarks(form.state.jobLists.add);
+    const std::string extract = ClipboardWords(form).extract;
+    std::vector<std::string> paths;
+    for (const browser::ClipContent& record : Records(form))
+        if (record.operation != extract && !record.fullPath.empty())
+            paths.push_back(record.fullPath);
+    AddPathsToAddList(form, paths);
+    list->unsetCursor();
 }
 
 int ExecuteClipRecords(TFormKivch& form, const browser::TClipContent& records,

@@ -16,6 +16,9 @@ void CopyToFileClipboard(TFormKivch& form);
 void CutToFileClipboard(TFormKivch& form);
 // Carries the clipboard out into the folder the browser shows.
 void PasteFromFileClipboard(TFormKivch& form);
+// Ctrl+V inside an open 7z, ARC or ZPAQ archive: the archive page, set to add the copied and cut
+// items (not the items to extract) to that archive.
+void PasteIntoOpenArchive(TFormKivch& form);
 // Carries a record queue out into destination: extractions first (archive by archive, the items
 // without their archive folders), then one copy and one move. 0 when it ran, -1 refused.
 int ExecuteClipRecords(TFormKivch& form, const browser::TClipContent& records,

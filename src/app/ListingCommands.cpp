@@ -123,8 +123,13 @@ void CreateNewFolder(TFormKivch& form) {
 void ConnectListingCommands(TFormKivch& form) {
     for (const char* name : {"po_newfolder", "pmnewfolder"})
         OnAction(form, name, [&form] { CreateNewFolder(form); });
-    OnAction(form, "pmsaveastxt", [&form] { SaveListingAs(form, "txt", "\t"); });
-    OnAction(form, "pmsaveastsv", [&form] { SaveListingAs(form, "tsv", "\t"); });
-    OnAction(form, "pmsaveascsv", [&form] { SaveListingAs(form, "csv", ","); });
-    OnAction(form, "pmsaveascsvl", [&form] { SaveListingAs(form, "csv", ";"); });
+    // The header menu's items and their twins of the list's context menu.
+    for (const char* name : {"pmsaveastxt", "MenuItemOpen_saveastxt"})
+        OnAction(form, name, [&form] { SaveListingAs(form, "txt", "\t"); });
+    for (const char* name : {"pmsaveastsv", "MenuItemOpen_saveastsv"})
+        OnAction(form, name, [&form] { SaveListingAs(form, "tsv", "\t"); });
+    for (const char* name : {"pmsaveascsv", "MenuItemOpen_saveascsv"})
+        OnAction(form, name, [&form] { SaveListingAs(form, "csv", ","); });
+    for (const char* name : {"pmsaveascsvl", "MenuItemOpen_saveascsvl"})
+        OnAction(form, name, [&form] { SaveListingAs(form, "csv", ";"); });
 }

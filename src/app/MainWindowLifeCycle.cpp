@@ -182,7 +182,6 @@ void TFormKivch::FormShow() {
     setVisible(true);
     RestoreSideViews();
     if (state.settings.ShowThumbnails == 1) RefreshListing(*this);
-    DrawNavShellTree(state);
     ShowAdministratorMenu(*this);
 }
 

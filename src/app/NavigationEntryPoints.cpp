@@ -5,8 +5,10 @@
 #include "app/ArchiveOpening.h"
 #include "app/BookmarksWindow.h"
 #include "app/BrowserPage.h"
+#include "app/FunctionsMenu.h"
 #include "app/LocationCommands.h"
 #include "app/MainPages.h"
+#include "app/NamedMenuItems.h"
 #include "app/SelectionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/UnitKivch.h"
@@ -49,6 +51,19 @@ void Connect(TFormKivch& form, const char* name, std::function<void()> action) {
         QObject::connect(item, &QAction::triggered, &form, std::move(action));
 }
 
+// Backspace goes up while the browser page is shown. The key is an item of the menu that never
+// shows, so the window carries it; an edit field keeps Backspace for itself.
+void MakeBackspaceKey(TFormKivch& form) {
+    QAction* item = MakeItem(form, "mbksp", SubmenuOf(form, "mhiddennav"), nullptr);
+    item->setVisible(true); // a hidden action takes no key
+    item->setShortcut(QKeySequence(Qt::Key_Backspace));
+    item->setShortcutContext(Qt::WindowShortcut);
+    form.addAction(item);
+    QObject::connect(item, &QAction::triggered, &form, [&form] {
+        if (form.browser->PanelOpen->isVisible()) form.browserView->GoUpFolder();
+    });
+}
+
 } // namespace
 
 void ConnectNavigationEntryPoints(TFormKivch& form) {
@@ -63,6 +78,9 @@ void ConnectNavigationEntryPoints(TFormKivch& form) {
         ChooseAndBrowseFolder(form, form.state.settings.DesktopPath);
     };
     Connect(form, "MenuItemOpen_jump", [&form] { JumpToCurrentRow(form); });
+    Connect(form, "MenuItemOpen_up", [&form] { form.browserView->GoUpFolder(); });
+    Connect(form, "msettings", [&form] { ShowSettingsOnPage(form, 1); });
+    MakeBackspaceKey(form);
     // The key acts while the browser list has the focus, as the menu's other keys do.
     if (QAction* jump = form.designed.Get<QAction>("MenuItemOpen_jump")) {
         jump->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));

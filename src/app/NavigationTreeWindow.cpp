@@ -2,17 +2,21 @@
 
 #include "app/AppState.h"
 #include "app/ArchiveOpening.h"
+#include "app/ArchivePage.h"
 #include "app/BookmarksWindow.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
+#include "app/BrowserRows.h"
 #include "app/ClipboardCommands.h"
 #include "app/CustomAppCommands.h"
+#include "app/ExtractEntryPoints.h"
+#include "app/ExtractPage.h"
 #include "app/FunctionsMenu.h"
 #include "app/MainWindowGraphics.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/ProgramWindows.h"
+#include "app/SelectionToArchive.h"
 #include "app/SessionHistoryWindow.h"
-#include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -698,6 +702,19 @@ void CopyOrMoveHere(TFormKivch& form, bool move) {
         GoBackInHistory(form, 2);
 }
 
+// "Add" of the drop menu: the marked files go to a new archive in the drop's folder.
+void AddToDropTarget(TFormKivch& form) {
+    if (!InFileBrowser(form)) return;
+    form.archive->EditAddFilepath->setText(QString::fromStdString(form.state.DropTargetFolder));
+    AddSelectionToArchive(form);
+}
+
+// "Extract" of the drop menu: the extraction page, set to extract into the drop's folder.
+void ExtractToDropTarget(TFormKivch& form) {
+    form.extract->EditOutExtract->setText(QString::fromStdString(form.state.DropTargetFolder));
+    OpenExtractLayout(form);
+}
+
 void ConnectNavigationTree(TFormKivch& form) {
     QTreeWidget* tree = Tree(form);
     tree->clear();
@@ -732,10 +749,8 @@ void ConnectNavigationTree(TFormKivch& form) {
     connect("pmintddcopy", [window] { CopyOrMoveHere(*window, false); });
     connect("pmintddmove", [window] { CopyOrMoveHere(*window, true); });
     // The three extract-here items are the extract-to menus' (ExtractToMenus).
-    for (const char* name : {"pmintddadd", "pmintddextract"}) {
-        const std::string item = name;
-        connect(name, [window, item] { ActOnDropTarget(window->state, item); });
-    }
+    connect("pmintddadd", [window] { AddToDropTarget(*window); });
+    connect("pmintddextract", [window] { ExtractToDropTarget(*window); });
     auto* filter = new NavDropFilter(form);
     tree->viewport()->installEventFilter(filter);
     if (auto* bar = form.designed.Get<QTabBar>("TabBar")) {

@@ -242,6 +242,6 @@ void ConnectSelectionCommands(TFormKivch& form) {
         OnAction(form, item, [&form] { SetAllMarks(form, "1"); });
     OnAction(form, "mInvertSelection", [&form] { InvertSelection(form); });
     OnAction(form, "mSortBySelection", [&form] { SortBySelection(form); });
-    for (const char* item : {"mselectadv", "po_selectadv", "pmselectadv"})
+    for (const char* item : {"mselectadv", "po_selectadv", "pmselectadv", "pmrselect"})
         OnAction(form, item, [&form] { AdvancedSelect(form); });
 }

@@ -6,17 +6,12 @@ const std::vector<StandInEntry>& StandInRegistry() {
     static const std::vector<StandInEntry> registry = {
         {"EnableDragImages", "drag and drop"},
         {"FitButtonToCaption", "tool bar look and title tabs"},
-        {"ExtractMarkedTo", "browser commands: extract to a drive"},
-        {"OpenItem", "browser list input"},
         {"AddToSessionHistory", "browser navigation: history"},
         {"OpenPasswordManager", "password manager"},
-        {"DrawNavShellTree", "browser navigation: side tree"},
         {"RecolourWindows", "theme colours on the windows"},
         {"SetExtractLayoutState", "extraction"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"ClearPendingTwoStepExtraction", "extraction"},
-        {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
-        {"ActOnDropTarget", "extraction and creation: the drop menu"},
         // Commands of the functions menu, the keys and the main menu still to come.
         {"AddSelectionToArchive", "archive creation: from the browser"},
         {"ConvertSelection", "archive creation: conversion"},
@@ -44,10 +39,6 @@ void FitButtonToCaption(AppState& state, const std::string&, int) {
     RecordStandIn(state, "FitButtonToCaption");
 }
 
-void DrawNavShellTree(AppState& state) {
-    RecordStandIn(state, "DrawNavShellTree");
-}
-
 void RecolourWindows(AppState& state) {
     RecordStandIn(state, "RecolourWindows");
 }
@@ -66,8 +57,4 @@ void CheckBoxEnumdClick(AppState& state) {
 
 void ClearPendingTwoStepExtraction(AppState& state) {
     RecordStandIn(state, "ClearPendingTwoStepExtraction");
-}
-
-void ActOnDropTarget(AppState& state, const std::string& /*item*/) {
-    RecordStandIn(state, "ActOnDropTarget");
 }

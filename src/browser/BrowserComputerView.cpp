@@ -2,7 +2,6 @@
 
 #include "app/AppState.h"
 #include "app/BrowserPage.h"
-#include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "appearance/IconClasses.h"
 #include "browser/BrowseRules.h"
@@ -101,6 +100,7 @@ void BrowserView::ShowComputerRoot() {
     listingState.previewFolderName.clear();
     listingState.encrypted = false;
     listingState.ArchiveTypeWord.clear();
+    listingState.ListingNotice.clear();
     state_.listing.StringGridArchive.Clear(state_.listing.StringGridList.SharedStore());
 
     listingState.modeLabel = texts.browsing;
@@ -221,8 +221,6 @@ void BrowserView::DriveMenuChosen(const std::string& family, size_t entry) {
             if (slash != std::string::npos) current = current.substr(slash + 1);
             name->setText(Q(mountPoint + current));
         }
-    } else {
-        RecordStandIn(state_, "ExtractMarkedTo");
     }
 }
 
@@ -250,7 +248,8 @@ int64_t BrowserView::WatchDrives() {
 // --- status texts
 
 void BrowserView::ConnectStatusControls() {
-    for (QLabel* label : {page_.LabelStatus, page_.LabelStatusClip, page_.LabelStatusdisplayed})
+    for (QLabel* label :
+         {page_.LabelStatus, page_.LabelStatusClip, page_.LabelStatusdisplayed, page_.LabelErrors})
         if (label) label->installEventFilter(this);
     for (const char* name : {"MenuItemInfo", "MenuItemInfomenu"})
         if (auto* item = window_->findChild<QAction*>(name))
@@ -264,8 +263,26 @@ void BrowserView::ConnectStatusControls() {
         });
 }
 
+void BrowserView::ShowListingErrorControls() {
+    const listing::ListingState& listing = state_.listingState;
+    page_.LabelErrors->setText(Q(listing.errorsLabelCaption));
+    page_.LabelErrors->setVisible(listing.errorsLabelVisible);
+    page_.ctrlwarning->setVisible(listing.warningButtonVisible);
+}
+
+void BrowserView::LabelErrorsClick() {
+    // Only the label's own caption stands for a warning to show.
+    if (page_.LabelErrors->text().toStdString() !=
+        state_.archiveBrowser.options.texts.archiveMayContainErrors)
+        return;
+    if (auto* form = qobject_cast<TFormKivch*>(window_))
+        form->windows.FormDlg->ShowWarningMessage(state_.listingState.ListingWarningMessage);
+}
+
 bool BrowserView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease)
+    if (watched == page_.LabelErrors) {
+        if (event->type() == QEvent::MouseButtonRelease) LabelErrorsClick();
+    } else if (event->type() == QEvent::MouseButtonRelease)
         ShowStatusInfo();
     else if (event->type() == QEvent::Enter)
         UpdateStatusLabels();
@@ -283,6 +300,7 @@ browser::StatusInfoInputs BrowserView::StatusInputs() const {
     in.ramText = state_.browserView.RamText;
     in.memoryText = state_.browserView.MemoryText;
     in.clipboard = state_.browserView.ClipboardRecords;
+    in.listingNotice = state_.listingState.ListingNotice;
     return in;
 }
 

@@ -24,6 +24,7 @@ BrowserTexts BrowserTextsFrom(const LanguageState& language) {
         {&texts.selected, 636},
         {&texts.flatShowAll, 966},
         {&texts.encrypted, 913},
+        {&texts.locked, 272},
         {&texts.noMatch, 1073},
         {&texts.noMatchHelp, 667},
         {&texts.computerRoot, 1060},

@@ -23,6 +23,7 @@ struct BrowserTexts {
     std::string selected = "Selected";
     std::string flatShowAll = "Flat (show all)";
     std::string encrypted = "encrypted";
+    std::string locked = "locked";
     std::string noMatch = "no match";
     std::string noMatchHelp =
         ", possible solutions: try flat view (F6), provide password (F9), get a fresh copy of the "

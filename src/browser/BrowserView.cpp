@@ -1,9 +1,7 @@
 #include "browser/BrowserView.h"
 
 #include "app/AppState.h"
-#include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
-#include "app/StandIns.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
 #include "browser/BrowseRules.h"
@@ -14,11 +12,11 @@
 #include "browser/Thumbnails.h"
 #include "browser/ViewOptions.h"
 #include "browser/VolumeTexts.h"
+#include "listing/BackendChoice.h"
 #include "listing/ListingSort.h"
 #include "platform/FolderListing.h"
 #include "platform/MachineReadings.h"
 #include "tools/ImageHelpers.h"
-#include "util/ArchiveTypes.h"
 #include "util/FileSignatures.h"
 #include "util/GuiThreadWork.h"
 
@@ -247,6 +245,7 @@ bool BrowserView::ListFolder(const std::string& path, bool flat) {
     const BrowserTexts texts = Texts();
 
     listingState.ArchiveTypeWord.clear();
+    listingState.ListingNotice.clear();
     view.LocationSpaceText.clear();
     state_.BackendKey = "FILEBROWSER";
     SetLocationText(path);
@@ -350,6 +349,7 @@ void BrowserView::ShowListing() {
     listing::ListingGrid& grid = Grid();
     const size_t rows = grid.RowCount();
     UpdateCaptionAndBars();
+    ShowListingErrorControls();
     view.OwnerDataMode = rows >= 2 && browser::UsesOwnerDataMode(rows, settings.VirtualModeOn,
                                                                  settings.VirtualModeThreshold);
     page_.ListViewBrowser->setProperty("ownerData", view.OwnerDataMode);
@@ -500,6 +500,16 @@ void BrowserView::RevealFocusItem() {
         page_.ListViewBrowser->scrollTo(model_->index(view.FocusItemIndex, 0),
                                         QAbstractItemView::EnsureVisible);
     view.FocusItemIndex = -1;
+}
+
+void BrowserView::SelectPreviousItem() {
+    listing::ListingGrid& grid = Grid();
+    if (grid.RowCount() < 2) return;
+    const size_t row = browser::MatchRememberedRow(grid, state_.listingState.PreviousArchiveFolder);
+    if (row == 0) return;
+    grid.SetCell(row, listing::column::kSelection, "1");
+    currentRow_ = row;
+    state_.browserView.FocusItemIndex = int32_t(row - 1);
 }
 
 void BrowserView::FocusCurrentBrowserItem() {
@@ -657,6 +667,7 @@ void BrowserView::UpdateCaptionAndBars() {
     browser::CaptionInputs in;
     in.location = Location();
     in.modeLabel = state_.listingState.modeLabel;
+    in.listingNotice = state_.listingState.ListingNotice;
     in.archiveEncrypted = state_.listingState.encrypted;
     in.backendKey = state_.BackendKey;
     if (in.backendKey != "FILEBROWSER") in.archiveTypeTag = DetectTypeBySignature(in.location);
@@ -672,6 +683,17 @@ void BrowserView::UpdateCaptionAndBars() {
         state_.browserView.RamText = machine.ram;
         state_.browserView.MemoryText = machine.memory;
     }
+    UpdateRarLockState();
+}
+
+void BrowserView::UpdateRarLockState() {
+    const int lock = listing::GetRarLockState(Location());
+    if (lock == 1 || lock == 3)
+        window_->setWindowTitle(window_->windowTitle() + Q(" | " + Texts().locked));
+    // The RAR program repairs and protects the open archive (the rules keep them shown).
+    if (lock == -1 || !state_.RarAvailable || state_.settings.RarAsCustom != 1) return;
+    for (const char* name : {"pmmorerr", "pmmorerecover", "po_rr", "po_recover"})
+        if (auto* item = window_->findChild<QAction*>(name)) item->setVisible(true);
 }
 
 void BrowserView::ColourAddressBar(const std::string& location) {
@@ -793,29 +815,7 @@ void BrowserView::SetColumnMenuChecks() {
             }
 }
 
-// --- simple moves until the list's input and the navigation are built
-
-void BrowserView::OpenCurrentFolderItem() {
-    const QModelIndex current = page_.ListViewBrowser->currentIndex();
-    if (!current.isValid()) return;
-    const size_t row = size_t(current.row()) + 1;
-    const std::string path(Grid().Path(row));
-    if (state_.BackendKey == "FILEBROWSER") {
-        if (Grid().IsFolderRow(row)) {
-            BrowsePath(path);
-        } else if (GetArchiveClass(path, false) != 0) {
-            ::OpenArchiveOrFolder(state_, path);
-        } else {
-            RecordStandIn(state_, "OpenItem");
-        }
-        return;
-    }
-    // Inside a 7z-family archive a folder row is the next level of the browse view.
-    if (state_.BackendKey == "UN7Z" && Grid().IsFolderRow(row) && !path.empty())
-        state_.archiveBrowser.BrowseArchiveLevel(path + "/");
-    else
-        RecordStandIn(state_, "OpenItem");
-}
+// --- going up
 
 void BrowserView::GoUpFolder() {
     if (state_.BackendKey != "FILEBROWSER") {

@@ -52,6 +52,8 @@ public:
     // information in a message box; the free-space figures of a destination; the warning before
     // a job (true: the user did not answer Yes and the job is abandoned).
     void UpdateStatusLabels();
+    // The errors label and the warning button follow what the last listing reported.
+    void ShowListingErrorControls();
     void ShowStatusInfo();
     void UpdateFreeSpaceTexts(const std::string& path);
     void UpdateDriveFreeSpace(const std::string& path);
@@ -71,6 +73,8 @@ public:
     // The last requested sort column: a sort key, or after a header click the 1-based column.
     int LastRequestedSortColumn() const;
     void UpdateCaptionAndBars();
+    // " | locked" after the caption of a locked RAR archive; the RAR repair items for a RAR.
+    void UpdateRarLockState();
     void UpdateSelectionStatus();
     void SetColumnCaptions();
     void ApplyBrowserColumns();
@@ -78,6 +82,9 @@ public:
     void SetColumnMenuChecks();
     void RefreshClipboardMarks();
     void RevealFocusItem();
+    // An archive level is listed: the row of the level shown before (its ancestor on the way
+    // up) is marked and becomes the current row, to be scrolled into view once shown.
+    void SelectPreviousItem();
     void FocusCurrentBrowserItem();
     void ClearListingSignatures();
     bool HasMarkedFiles() const;
@@ -85,8 +92,7 @@ public:
     size_t FocusedListingRow() const { return currentRow_; }
     // True while the list is being filled from the listing.
     bool ListViewFilling() const;
-    // Opens the list's current item when it is a folder; goes to the parent folder.
-    void OpenCurrentFolderItem();
+    // Goes to the parent folder, or to the parent level inside an archive.
     void GoUpFolder();
 
     listing::ListingGrid& Grid();
@@ -153,6 +159,7 @@ private:
                         const browser::Thumbnail& thumbnail);
     void StopThumbnails();
     void ConnectStatusControls();
+    void LabelErrorsClick();
     void ListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void ApplyMarksToList();
     // Runs work on a worker thread while the window handles its events; returns when it is done.

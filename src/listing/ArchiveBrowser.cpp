@@ -90,6 +90,12 @@ void ArchiveBrowser::ConnectHooks() {
     r.showListing = [this] {
         if (browse.showAllowed) Call(hooks.showListing);
     };
+    r.selectPreviousItem = [this] {
+        if (browse.showAllowed) Call(hooks.selectPreviousItem);
+    };
+    r.clearPreviousFocus = [this] {
+        if (browse.showAllowed) Call(hooks.revealFocusItem);
+    };
     r.restartProgram = [this] { Call(hooks.saveAndRestart); };
     r.stopRequested = [this] { return hooks.stopRequested ? hooks.stopRequested() : false; };
 
@@ -238,6 +244,8 @@ void ArchiveBrowser::ResetListingState() {
     state_.ArchiveTypeAndMethod.clear();
     browse.archiveTreeIndex = 0;
     state_.listingStyle.clear();
+    // A new archive has no level that was shown before.
+    state_.currentLevel.clear();
     lister_.wholeArchive = false;
     std::string previous = browse.lastArchiveForPassword;
     browse.location = browse.dialogFileName;
@@ -501,6 +509,7 @@ void ArchiveBrowser::RefreshArchiveView() {
     state_.listingProgressPercent = 85;
     if (hooks.showProgress) hooks.showProgress(85);
     if (state_.OmittedFoldersFound) browse.showAllowed = false;
+    state_.PreviousArchiveFolder = state_.currentLevel;
     PrepareLister();
     std::string mode = browse.viewMode == texts.other.browsing ? "browse" : "flat";
     ListWithSevenZipOrRar(lister_, mode);
@@ -511,7 +520,9 @@ void ArchiveBrowser::RefreshArchiveView() {
     ViewFilters filters{browse.includeFilter, browse.excludeFilter, browse.searchFlag};
     MergeOmittedFolders(tables_, state_, options, filters);
     browse.searchFlag = false;
+    if (browse.viewMode == texts.other.browsing) Call(hooks.selectPreviousItem);
     Call(hooks.showListing);
+    Call(hooks.revealFocusItem);
 }
 
 void ArchiveBrowser::ShowFlatListing() {

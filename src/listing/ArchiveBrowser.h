@@ -25,6 +25,9 @@ struct ArchiveBrowserHooks {
     std::function<void()> endBusy;
     std::function<bool()> stopRequested;
     std::function<void()> showListing;
+    // After going up: the row of the level just left is marked and made current; then shown.
+    std::function<void()> selectPreviousItem;
+    std::function<void()> revealFocusItem;
     std::function<void(const std::string&)> showInfo;
     std::function<void(const std::string&)> showWarning;
     std::function<void(const std::string&)> showError;

@@ -200,6 +200,7 @@ void ShowFailedListing(ListingRunner& run) {
     run.tables.StringGridList.SetRowCount(1);
     run.tables.StringGridList.SetRowCount(2);
     run.state.summaryText = run.texts.noMatch + run.texts.possibleSolutions;
+    run.state.ListingNotice = run.state.summaryText;
     Call(run.hooks.showListing);
 }
 
@@ -247,7 +248,10 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
 
     std::string style = runOnly ? std::string() : run.state.listingStyle;
     ListingMode listingMode = ListingModeFromWord(mode);
-    if (!runOnly) run.MemoList.clear();
+    if (!runOnly) {
+        run.MemoList.clear();
+        run.state.ListingNotice.clear();
+    }
 
     if (LaunchProcess(child, commandLine, run.processOptions) != 0) {
         // The tool cannot be started: the run ends as a failed listing.
@@ -336,6 +340,7 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
             if (mode == "silent" || run.includeFilter == "*")
                 run.state.summaryText += run.texts.possibleSolutions;
             if (mode == "browse") run.state.currentLevel = FilterFolderPart(run.includeFilter);
+            run.state.ListingNotice = run.state.summaryText;
             run.tables.StringGridList.SetRowCount(1);
             Call(run.hooks.showListing);
             run.tables.StringGridList.SetRowCount(2);

@@ -13,7 +13,12 @@ struct ListingState {
     int32_t headerLineCount = 0;
     std::string modeLabel; // "Browsing", "Flat view", "Found", or a working text
     std::string summaryText;
+    // What the last archive listing has to say beside its rows ("no match", with the hints when
+    // nothing could be listed); empty once a listing succeeds or a folder is listed.
+    std::string ListingNotice;
     std::string currentLevel; // the folder the browse view shows, ending in "/"; empty at the root
+    // The level shown before the one being listed: after going up, its row is marked.
+    std::string PreviousArchiveFolder;
     int32_t preScanEntryCount = 0;
     bool emptyListing = false;
     bool encrypted = false;

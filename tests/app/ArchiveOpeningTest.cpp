@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "app/BrowserPage.h"
+#include "app/OpenItems.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
@@ -54,7 +55,7 @@ protected:
     void Activate(int row) {
         QAbstractItemView* list = main->browser->ListViewBrowser;
         list->setCurrentIndex(list->model()->index(row, 0));
-        main->browserView->OpenCurrentFolderItem();
+        OpenItem(*main);
     }
 
     ScratchUser user;

@@ -322,7 +322,7 @@ TEST_F(OpenItemsTest, PreviewWithAnApplicationRunsItOnEachCopy) {
     temp.Write("src/docs/b.txt", "bravo");
     Open(Zip("two.zip", {"a.txt", "docs"}));
     ASSERT_TRUE(Focus("docs"));
-    form->browserView->OpenCurrentFolderItem();
+    OpenItem(*form);
     QApplication::processEvents();
     ASSERT_TRUE(Focus("b.txt"));
     Item("powcustom3")->trigger();
