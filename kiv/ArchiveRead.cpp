@@ -17,7 +17,7 @@ namespace kiv {
 
 namespace {
 
-constexpr size_t kBlockBytes = 1 << 20;
+constexpr size_t kBlockBytes = 4 << 20;
 
 // The volumes of an archive read as one stream of bytes.
 class VolumeSet {

@@ -17,7 +17,9 @@ namespace kiv {
 namespace {
 
 constexpr int kZlibLevels[4] = {0, 1, 6, 9};
-constexpr size_t kBufferBytes = 1 << 20;
+// Payload collected before it is encrypted (in pieces on all cores) and written.
+constexpr size_t kBufferBytes = 4 << 20;
+constexpr size_t kReadBytes = 1 << 20;
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -186,7 +188,7 @@ struct FileDataWriter {
             return false;
         }
         std::unique_ptr<Digest> digest = MakeCheck(s.header.objectCheck);
-        std::string input(kBufferBytes, '\0');
+        std::string input(kReadBytes, '\0');
         std::string output(256 * 1024, '\0');
         uint64_t size = 0;
         bool ok = true, end = false;
