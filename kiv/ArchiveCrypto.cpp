@@ -11,7 +11,10 @@
 #include "crypto/Twofish.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <sched.h>
 #include <sys/random.h>
 #include <thread>
@@ -190,6 +193,64 @@ size_t UsableCores() {
 
 } // namespace
 
+// Threads that stay for the life of the cipher: starting threads for every buffer would cost
+// more than the pieces they share.
+class LayeredCipher::Workers {
+public:
+    explicit Workers(size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            threads_.emplace_back([this] { Serve(); });
+    }
+    ~Workers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    // Runs every task, the calling thread taking its share, and returns when all have ended.
+    void Run(const std::vector<std::function<void()>>& tasks) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            tasks_ = &tasks;
+            next_ = 0;
+            finished_ = 0;
+        }
+        wake_.notify_all();
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (next_ < tasks.size())
+            RunNext(lock);
+        done_.wait(lock, [&] { return finished_ == tasks.size(); });
+        tasks_ = nullptr;
+    }
+
+private:
+    void Serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || (tasks_ && next_ < tasks_->size()); });
+            if (stop_) return;
+            RunNext(lock);
+        }
+    }
+    void RunNext(std::unique_lock<std::mutex>& lock) {
+        const std::function<void()>& task = (*tasks_)[next_++];
+        lock.unlock();
+        task();
+        lock.lock();
+        if (++finished_ == tasks_->size()) done_.notify_all();
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::vector<std::function<void()>>* tasks_ = nullptr;
+    size_t next_ = 0, finished_ = 0;
+    bool stop_ = false;
+};
+
 LayeredCipher::LayeredCipher(const StreamSpec& spec,
                              const std::array<uint8_t, kMasterKeyBytes>& master,
                              const std::vector<CounterBlock>& counters) {
@@ -230,25 +291,27 @@ void LayeredCipher::Crypt(uint8_t* data, size_t size) {
     // Counter mode is a position in the stream: every piece but the first runs on copies of the
     // layers moved on to its offset, each on its own core; the layers then move past the whole.
     const size_t piece = (size / pieces + 15) & ~size_t(15);
-    std::vector<std::thread> workers;
+    if (!workers_) workers_ = std::make_unique<Workers>(cores - 1);
+    std::vector<std::function<void()>> tasks;
     for (size_t from = piece; from < size; from += piece) {
         const size_t length = std::min(piece, size - from);
         // The copies are taken here, before this thread moves the layers on.
-        std::vector<std::unique_ptr<Layer>> copies;
+        auto copies = std::make_shared<std::vector<Layer>>();
         for (const auto& layer : layers_)
-            copies.push_back(std::make_unique<Layer>(*layer));
-        workers.emplace_back([copies = std::move(copies), data, from, length] {
-            for (const auto& copy : copies) {
-                copy->Skip(from);
-                copy->Crypt(data + from, length);
-                std::memset(static_cast<void*>(copy.get()), 0, sizeof(Layer));
+            copies->push_back(*layer);
+        tasks.push_back([copies, data, from, length] {
+            for (Layer& copy : *copies) {
+                copy.Skip(from);
+                copy.Crypt(data + from, length);
+                std::memset(static_cast<void*>(&copy), 0, sizeof(Layer));
             }
         });
     }
-    for (auto& layer : layers_)
-        layer->Crypt(data, piece);
-    for (std::thread& worker : workers)
-        worker.join();
+    tasks.push_back([this, data, piece] {
+        for (auto& layer : layers_)
+            layer->Crypt(data, piece);
+    });
+    workers_->Run(tasks);
     for (auto& layer : layers_)
         layer->Skip(size - piece);
 }

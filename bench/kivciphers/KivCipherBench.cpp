@@ -147,7 +147,7 @@ void ArchiveTimes() {
         [&] {
             fs::remove(root + "/k.kiv");
             return Run({kiv, "KIV", root + "/k", "0", "KCOMPRESS0", "CRC32", "CRC32", "SP256",
-                        "BATCH", "-", "NOKEYFILE", "data"},
+                        "BATCH", "-", "NOKEYFILE", "FROMCL", "data"},
                        password, root);
         },
         [&] {
