@@ -57,6 +57,11 @@ int32_t CounterModeCryptMany(const void* src, void* dst, int32_t length, uint8_t
     auto* out = static_cast<uint8_t*>(dst);
     constexpr int32_t kRunBlocks = 64;
     alignas(64) uint8_t stream[(kRunBlocks + 1) * 16];
+    // The rest of a started key-stream block first, so that the runs begin at a block start.
+    while (index != 0 && index < 16 && length > 0) {
+        *out++ = *in++ ^ keyStream[index++];
+        --length;
+    }
     if (index == 16 && length >= 32) {
         IncrementCounterBlock(counter);
         encrypt(counter, keyStream);
