@@ -72,8 +72,8 @@ void CipherSpeeds() {
         TSerpentCounterBlocks kernel;
     } serpentKernels[] = {
         {"Serpent key stream, portable", true, SerpentCounterBlocksPortable},
-        {"Serpent key stream, SSE2 x4", true, SerpentCounterBlocksSse2},
-        {"Serpent key stream, AVX2 x8", cpu.avx2, SerpentCounterBlocksAvx2},
+        {"Serpent key stream, SSE2 x8", true, SerpentCounterBlocksSse2},
+        {"Serpent key stream, AVX2 x16", cpu.avx2, SerpentCounterBlocksAvx2},
         {"Serpent key stream, AVX-512 x16", cpu.avx512vl, SerpentCounterBlocksAvx512},
     };
     for (const auto& k : serpentKernels)

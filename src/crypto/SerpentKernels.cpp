@@ -1,5 +1,6 @@
-// Serpent counter-mode kernels that encrypt one block per 32-bit lane of a vector register: 4
-// blocks with SSE2, 8 with AVX2, 16 with AVX-512. The AVX kernels are only called after the
+// Serpent counter-mode kernels that encrypt one block per 32-bit lane of vector registers: 8
+// blocks with SSE2 and 16 with AVX2, in two registers a word so that two independent chains
+// fill the pipeline, and 16 with AVX-512 in one. The AVX kernels are only called after the
 // CPUID check.
 
 #include "crypto/CipherKernels.h"
@@ -32,7 +33,7 @@ uint64_t LoadBigEndian64(const uint8_t* p) {
 
 #define SERPENT_LANES_NAMESPACE serpent_sse2
 #define SERPENT_LANES_TARGET "sse2"
-#define SERPENT_LANES 4
+#define SERPENT_LANES 8
 #define SERPENT_LANES_NAME SerpentCounterBlocksSse2
 #include "crypto/SerpentLanes.inc"
 #undef SERPENT_LANES_NAMESPACE
@@ -42,7 +43,7 @@ uint64_t LoadBigEndian64(const uint8_t* p) {
 
 #define SERPENT_LANES_NAMESPACE serpent_avx2
 #define SERPENT_LANES_TARGET "avx2"
-#define SERPENT_LANES 8
+#define SERPENT_LANES 16
 #define SERPENT_LANES_NAME SerpentCounterBlocksAvx2
 #include "crypto/SerpentLanes.inc"
 #undef SERPENT_LANES_NAMESPACE
