@@ -1,6 +1,7 @@
 #include "ArchiveCrypto.h"
 
 #include "crypto/Aes.h"
+#include "crypto/CounterMode.h"
 #include "crypto/Hmac.h"
 #include "crypto/Pbkdf2.h"
 #include "crypto/Ripemd160.h"
@@ -9,8 +10,14 @@
 #include "crypto/Sha512.h"
 #include "crypto/Twofish.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <sched.h>
 #include <sys/random.h>
+#include <thread>
 
 namespace kiv {
 
@@ -113,11 +120,135 @@ bool DeriveMasterKey(const StreamSpec& spec, const std::string& secret, const Sa
     return false;
 }
 
+// Moves a counter-mode stream on by n bytes without crypting them: the key-stream block always
+// belongs to the counter, index bytes of it used.
+template <typename Encrypt>
+void SkipStream(uint8_t counter[16], uint8_t keyStream[16], uint16_t& index, uint64_t n,
+                Encrypt encrypt) {
+    const uint64_t total = index + n;
+    if (total <= 16) {
+        index = static_cast<uint16_t>(total);
+        return;
+    }
+    AddToCounterBlock(counter, total / 16);
+    index = static_cast<uint16_t>(total % 16);
+    encrypt(counter, keyStream);
+}
+
 struct LayeredCipher::Layer {
     CipherKind kind;
     TAesContext aes;
     TTwofishContext twofish;
     TSerpentContext serpent;
+
+    void Crypt(uint8_t* data, size_t size) {
+        for (size_t done = 0; done < size;) {
+            const auto part = static_cast<int32_t>(std::min<size_t>(size - done, 1 << 30));
+            switch (kind) {
+            case CipherKind::Aes:
+                AesCtrCrypt(data + done, data + done, part, aes);
+                break;
+            case CipherKind::Twofish:
+                TwofishCtrCrypt(data + done, data + done, part, twofish);
+                break;
+            case CipherKind::Serpent:
+                SerpentCtrCrypt(data + done, data + done, part, serpent);
+                break;
+            }
+            done += static_cast<size_t>(part);
+        }
+    }
+
+    void Skip(uint64_t n) {
+        switch (kind) {
+        case CipherKind::Aes:
+            SkipStream(aes.blockA, aes.blockB, aes.bufferIndex, n,
+                       [this](const uint8_t* c, uint8_t* k) { AesEncryptBlock(aes, c, k); });
+            break;
+        case CipherKind::Twofish:
+            SkipStream(
+                twofish.counterBlock, twofish.keyStreamBlock, twofish.bufferIndex, n,
+                [this](const uint8_t* c, uint8_t* k) { TwofishEncryptBlock(twofish, c, k); });
+            break;
+        case CipherKind::Serpent:
+            SkipStream(
+                serpent.counterBlock, serpent.keyStreamBlock, serpent.bufferIndex, n,
+                [this](const uint8_t* c, uint8_t* k) { SerpentEncryptBlock(serpent, c, k); });
+            break;
+        }
+    }
+};
+
+namespace {
+
+// Below this many bytes a piece is not worth a thread of its own.
+constexpr size_t kPieceBytes = 256 * 1024;
+
+size_t UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+} // namespace
+
+// Threads that stay for the life of the cipher: starting threads for every buffer would cost
+// more than the pieces they share.
+class LayeredCipher::Workers {
+public:
+    explicit Workers(size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            threads_.emplace_back([this] { Serve(); });
+    }
+    ~Workers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    // Runs every task, the calling thread taking its share, and returns when all have ended.
+    void Run(const std::vector<std::function<void()>>& tasks) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            tasks_ = &tasks;
+            next_ = 0;
+            finished_ = 0;
+        }
+        wake_.notify_all();
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (next_ < tasks.size())
+            RunNext(lock);
+        done_.wait(lock, [&] { return finished_ == tasks.size(); });
+        tasks_ = nullptr;
+    }
+
+private:
+    void Serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || (tasks_ && next_ < tasks_->size()); });
+            if (stop_) return;
+            RunNext(lock);
+        }
+    }
+    void RunNext(std::unique_lock<std::mutex>& lock) {
+        const std::function<void()>& task = (*tasks_)[next_++];
+        lock.unlock();
+        task();
+        lock.lock();
+        if (++finished_ == tasks_->size()) done_.notify_all();
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::vector<std::function<void()>>* tasks_ = nullptr;
+    size_t next_ = 0, finished_ = 0;
+    bool stop_ = false;
 };
 
 LayeredCipher::LayeredCipher(const StreamSpec& spec,
@@ -150,23 +281,39 @@ LayeredCipher::~LayeredCipher() {
 }
 
 void LayeredCipher::Crypt(uint8_t* data, size_t size) {
-    for (auto& layer : layers_) {
-        for (size_t done = 0; done < size;) {
-            const auto part = static_cast<int32_t>(std::min<size_t>(size - done, 1 << 30));
-            switch (layer->kind) {
-            case CipherKind::Aes:
-                AesCtrCrypt(data + done, data + done, part, layer->aes);
-                break;
-            case CipherKind::Twofish:
-                TwofishCtrCrypt(data + done, data + done, part, layer->twofish);
-                break;
-            case CipherKind::Serpent:
-                SerpentCtrCrypt(data + done, data + done, part, layer->serpent);
-                break;
-            }
-            done += static_cast<size_t>(part);
-        }
+    static const size_t cores = UsableCores();
+    const size_t pieces = std::min(cores, size / kPieceBytes);
+    if (pieces <= 1 || layers_.empty()) {
+        for (auto& layer : layers_)
+            layer->Crypt(data, size);
+        return;
     }
+    // Counter mode is a position in the stream: every piece but the first runs on copies of the
+    // layers moved on to its offset, each on its own core; the layers then move past the whole.
+    const size_t piece = (size / pieces + 15) & ~size_t(15);
+    if (!workers_) workers_ = std::make_unique<Workers>(cores - 1);
+    std::vector<std::function<void()>> tasks;
+    for (size_t from = piece; from < size; from += piece) {
+        const size_t length = std::min(piece, size - from);
+        // The copies are taken here, before this thread moves the layers on.
+        auto copies = std::make_shared<std::vector<Layer>>();
+        for (const auto& layer : layers_)
+            copies->push_back(*layer);
+        tasks.push_back([copies, data, from, length] {
+            for (Layer& copy : *copies) {
+                copy.Skip(from);
+                copy.Crypt(data + from, length);
+                std::memset(static_cast<void*>(&copy), 0, sizeof(Layer));
+            }
+        });
+    }
+    tasks.push_back([this, data, piece] {
+        for (auto& layer : layers_)
+            layer->Crypt(data, piece);
+    });
+    workers_->Run(tasks);
+    for (auto& layer : layers_)
+        layer->Skip(size - piece);
 }
 
 struct Authenticator::State {

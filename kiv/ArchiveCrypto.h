@@ -54,7 +54,9 @@ public:
 
 private:
     struct Layer;
+    class Workers;
     std::vector<std::unique_ptr<Layer>> layers_;
+    std::unique_ptr<Workers> workers_; // started by the first buffer large enough to share
 };
 
 // HMAC-SHA-512 with the MAC key of the master key for keyed streams, RIPEMD-160 otherwise.

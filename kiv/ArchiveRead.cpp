@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -17,7 +18,7 @@ namespace kiv {
 
 namespace {
 
-constexpr size_t kBlockBytes = 1 << 20;
+constexpr size_t kBlockBytes = 4 << 20;
 
 // The volumes of an archive read as one stream of bytes.
 class VolumeSet {
@@ -213,23 +214,41 @@ int Authenticate(VolumeSet& volumes, const SecretSource& source, Verified& verif
         secret.assign(secret.size(), '\0');
     }
     Authenticator auth(verified.spec, verified.spec.Keyed() ? &verified.master : nullptr);
-    std::string block(kBlockBytes, '\0');
+    // The tag and the volume digest of a block are computed on threads of their own while the
+    // next block is read; each block is fed whole before the next one starts.
+    struct Hashers {
+        std::thread tag, digest;
+        void Join() {
+            if (tag.joinable()) tag.join();
+            if (digest.joinable()) digest.join();
+        }
+        ~Hashers() { Join(); }
+    } hashers;
+    std::string block(kBlockBytes, '\0'), hashing(kBlockBytes, '\0');
     for (size_t index = 0; index < expectedCount; ++index) {
         const uint64_t from = volumes.Start(index);
         const uint64_t to = std::min(verified.payloadEnd, from + volumes.Size(index));
         std::unique_ptr<Digest> check = MakeCheck(header.volumeCheck);
         for (uint64_t offset = from; offset < to;) {
-            if (StopRequested()) return kExitStopped;
+            if (StopRequested()) {
+                hashers.Join();
+                return kExitStopped;
+            }
             const size_t part = static_cast<size_t>(std::min<uint64_t>(to - offset, block.size()));
             if (!volumes.Read(offset, block.data(), part)) {
+                hashers.Join();
                 error = "cannot read the archive";
                 return kExitFatal;
             }
-            const auto* data = reinterpret_cast<const uint8_t*>(block.data());
-            auth.Feed(data, part);
-            if (check) check->Feed(data, part);
+            hashers.Join();
+            block.swap(hashing);
+            const auto* data = reinterpret_cast<const uint8_t*>(hashing.data());
+            hashers.tag = std::thread([&auth, data, part] { auth.Feed(data, part); });
+            if (check)
+                hashers.digest = std::thread([&check, data, part] { check->Feed(data, part); });
             offset += part;
         }
+        hashers.Join();
         const std::vector<uint8_t> value = check ? check->Finish() : std::vector<uint8_t>{};
         if (std::string(value.begin(), value.end()) != digests[index]) {
             error = "volume " + std::to_string(index + 1) + " is damaged";

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -17,7 +18,9 @@ namespace kiv {
 namespace {
 
 constexpr int kZlibLevels[4] = {0, 1, 6, 9};
-constexpr size_t kBufferBytes = 1 << 20;
+// Payload collected before it is encrypted (in pieces on all cores) and written.
+constexpr size_t kBufferBytes = 4 << 20;
+constexpr size_t kReadBytes = 1 << 20;
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -105,6 +108,12 @@ struct ArchiveWriter::State {
     std::string pending; // payload not yet encrypted
     uint64_t payloadBytes = 0;
     bool open = false;
+    // The tag and the write of the last encrypted block run on threads of their own while the
+    // next block is read, compressed and encrypted.
+    std::thread tagger, writer;
+    std::string writing;
+    bool writeOk = true;
+    int writeErrno = 0;
 
     bool Emit(const std::string& bytes, std::string& error) {
         pending += bytes;
@@ -113,18 +122,33 @@ struct ArchiveWriter::State {
     bool Flush(std::string& error) {
         auto* data = reinterpret_cast<uint8_t*>(pending.data());
         if (cipher) cipher->Crypt(data, pending.size());
-        auth->Feed(data, pending.size());
         payloadBytes += pending.size();
-        const bool ok = sink.Write(pending.data(), pending.size());
+        if (!WaitForWriter(error)) return false;
+        writing.swap(pending);
         pending.clear();
-        if (!ok) error = std::string("cannot write the archive: ") + std::strerror(errno);
-        return ok;
+        tagger = std::thread([this] {
+            auth->Feed(reinterpret_cast<const uint8_t*>(writing.data()), writing.size());
+        });
+        writer = std::thread([this] {
+            writeOk = sink.Write(writing.data(), writing.size());
+            if (!writeOk) writeErrno = errno;
+        });
+        return true;
+    }
+    // The block handed to the writer is tagged and written, or the reason it was not.
+    bool WaitForWriter(std::string& error) {
+        if (tagger.joinable()) tagger.join();
+        if (writer.joinable()) writer.join();
+        if (!writeOk) error = std::string("cannot write the archive: ") + std::strerror(writeErrno);
+        return writeOk;
     }
 };
 
 ArchiveWriter::ArchiveWriter() : state_(std::make_unique<State>()) {}
 
 ArchiveWriter::~ArchiveWriter() {
+    std::string ignored;
+    state_->WaitForWriter(ignored);
     if (state_->open) state_->sink.RemoveAll();
 }
 
@@ -186,7 +210,7 @@ struct FileDataWriter {
             return false;
         }
         std::unique_ptr<Digest> digest = MakeCheck(s.header.objectCheck);
-        std::string input(kBufferBytes, '\0');
+        std::string input(kReadBytes, '\0');
         std::string output(256 * 1024, '\0');
         uint64_t size = 0;
         bool ok = true, end = false;
@@ -267,7 +291,7 @@ bool ArchiveWriter::AddFileBytes(const EntryRecord& record, const std::string& d
 
 bool ArchiveWriter::Finish(std::vector<std::string>& written, std::string& error) {
     State& s = *state_;
-    if (!AddEntry(EntryRecord{}, error) || !s.Flush(error)) return false;
+    if (!AddEntry(EntryRecord{}, error) || !s.Flush(error) || !s.WaitForWriter(error)) return false;
     s.sink.EndDigests();
     std::string trailer;
     PutU32(trailer, static_cast<uint32_t>(s.sink.digests.size()));

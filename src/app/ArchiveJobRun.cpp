@@ -163,6 +163,7 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.passwordRequired = state.archiveJob.EncryptionRequested;
     QCheckBox* pipe = form.archive->cbtarpipe;
     in.tarPipeOffered = pipe != nullptr && pipe->isEnabledTo(pipe->parentWidget());
+    in.tarArchiveBase = state.jobLists.TarArchiveBase;
     in.filters = CreationFilters(form);
     in.commandLimit =
         size_t(state.processOptions.commandLengthLimit > 0 ? state.processOptions.commandLengthLimit
@@ -282,6 +283,7 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
     const create::TarPrepassResult result =
         create::RunTarBeforeCompression(in, "all", job.deleteInputs, hooks);
     tarPath = result.tarPath;
+    state.jobLists.TarArchiveBase = result.plannedName;
     return result.exitCode;
 }
 
@@ -469,6 +471,7 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     FinishArchiveUpdate(form, staging, result.CreationBuildResult, result.lastExitCode);
     CleanConversionFoldersOnForm(form, conversion.record);
     state.jobLists.TarPrepassDone = false;
+    state.jobLists.TarArchiveBase.clear();
     form.setWindowTitle(QString::fromStdString(savedCaption));
     // A refused build, or an output folder the user gave up on, made nothing: the run failed.
     const bool refused = result.CreationBuildResult != 0 || result.ended;

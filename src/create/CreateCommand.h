@@ -63,6 +63,9 @@ struct CreateInputs {
     bool tarPipeOffered = false; // cbtarpipe is enabled: the console sub-page is shown
     bool editedItemOpen = false;
     bool tarPrepassRunning = false;
+    // With "TAR before": the TAR's name before it was made free. The archive is named after it,
+    // so that a leftover TAR of the same name does not push the archive to a numbered name.
+    std::string tarArchiveBase;
     bool formatEncrypts = true;    // the password button of the format is shown
     bool passwordRequired = false; // an encryption was asked for: no archive without a secret
     CreateFilters filters;

@@ -36,7 +36,7 @@ std::string GetArchiveBaseName(const CreateInputs& in) {
         return base;
     }
     if (!in.tarPrepassRunning && c.Checked("CheckBoxTarBefore"))
-        return in.addList.Cell(1, kJobColPath);
+        return in.tarArchiveBase.empty() ? in.addList.Cell(1, kJobColPath) : in.tarArchiveBase;
     return c.Text("EditAddFilepath") + c.Text("EditAddFilename");
 }
 

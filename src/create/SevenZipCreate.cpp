@@ -389,8 +389,9 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
         header = s.EncryptNames == 1 && word == "7z" ? "-mhe=on" : "";
     }
 
+    // A cipher method means nothing to 7z without a password to use it with.
     std::string cipher;
-    if (!c.Hidden("ComboBox7zalgo")) {
+    if (!c.Hidden("ComboBox7zalgo") && !passwordPart.empty()) {
         const int kind = c.Index("ComboBox7zalgo");
         if (word == "zip" && kind == 0) cipher = "-mem=AES256";
         if (word == "7z" && kind > 0) cipher = "-mem=" + GetEncryptionMethodSwitch(kind);

@@ -20,6 +20,14 @@ bool OldSyntax(const Settings& s) {
 
 } // namespace
 
+std::string TarPrepassPlannedName(const CreateInputs& in) {
+    CreateInputs running = in;
+    running.tarPrepassRunning = true;
+    std::string name = GetArchiveBaseName(running) + ".tar";
+    ApplyTimestampToName(name, NameMarksOf(in), false, false, "file");
+    return name;
+}
+
 int BuildTarPrepassCommand(const CreateInputs& in, const std::string& scope, CreateCommand& out) {
     const OptionControls& c = in.controls;
     const Settings& s = in.settings;
@@ -28,10 +36,7 @@ int BuildTarPrepassCommand(const CreateInputs& in, const std::string& scope, Cre
     out.ToolLabel = "7z";
     if (in.addList.Empty()) return -1;
 
-    CreateInputs running = in;
-    running.tarPrepassRunning = true;
-    std::string name = GetArchiveBaseName(running) + ".tar";
-    ApplyTimestampToName(name, NameMarksOf(in), false, false, "file");
+    std::string name = TarPrepassPlannedName(in);
     MakeUniqueName(name);
 
     std::string switches = "-ttar";
@@ -93,6 +98,7 @@ TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::stri
         return result;
     }
     result.tarPath = command.OutPath;
+    result.plannedName = TarPrepassPlannedName(in);
     result.exitCode = hooks.run ? hooks.run(command) : -1;
     RemoveListFile(command.ListFile);
     if (result.exitCode != 0) {

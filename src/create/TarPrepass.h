@@ -14,6 +14,10 @@ namespace create {
 // out.OutPath is the TAR file. -1 when there is nothing to pack.
 int BuildTarPrepassCommand(const CreateInputs& in, const std::string& scope, CreateCommand& out);
 
+// The TAR's name as the name fields give it, before it is made free: what the archive that
+// compresses the TAR is named after.
+std::string TarPrepassPlannedName(const CreateInputs& in);
+
 struct TarPrepassHooks {
     // Runs the command to its end while the window keeps handling events; the exit code, or
     // -1 when it was refused (the refusal already shown).
@@ -27,8 +31,9 @@ struct TarPrepassHooks {
 };
 
 struct TarPrepassResult {
-    int exitCode = 0;    // of 7z; -1 when nothing ran
-    std::string tarPath; // the TAR file
+    int exitCode = 0;        // of 7z; -1 when nothing ran
+    std::string tarPath;     // the TAR file
+    std::string plannedName; // TarPrepassPlannedName: the archive's base name
     bool inputsDeleted = false;
 };
 

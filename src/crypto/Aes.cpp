@@ -1,6 +1,8 @@
 #include "crypto/Aes.h"
 
+#include "crypto/CipherKernels.h"
 #include "crypto/CounterMode.h"
+#include "crypto/CpuFeatures.h"
 
 #include <array>
 #include <cstring>
@@ -143,9 +145,41 @@ int32_t AesCtrStart(const void* key, uint16_t keyBits, const uint8_t iv[16], TAe
     return kCipherOk;
 }
 
+namespace crypto_detail {
+
+void AesCounterBlocksPortable(const TAesContext& context, const uint8_t counter[16], uint8_t* out,
+                              size_t count) {
+    uint8_t block[16];
+    std::memcpy(block, counter, 16);
+    for (size_t i = 0; i < count; ++i, out += 16) {
+        AesEncryptBlock(context, block, out);
+        IncrementCounterBlock(block);
+    }
+}
+
+} // namespace crypto_detail
+
+namespace {
+
+crypto_detail::TAesCounterBlocks AesKernel() {
+    using namespace crypto_detail;
+    static const TAesCounterBlocks kernel = [] {
+        const CpuFeatures& cpu = GetCpuFeatures();
+        return cpu.aesni && cpu.ssse3 ? AesCounterBlocksAesNi : AesCounterBlocksPortable;
+    }();
+    return kernel;
+}
+
+} // namespace
+
 int32_t AesCtrCrypt(const void* src, void* dst, int32_t length, TAesContext& context) {
-    return CounterModeCrypt(src, dst, length, context.blockA, context.blockB, context.bufferIndex,
-                            [&context](const uint8_t* counter, uint8_t* keyStream) {
-                                AesEncryptBlock(context, counter, keyStream);
-                            });
+    const crypto_detail::TAesCounterBlocks kernel = AesKernel();
+    return CounterModeCryptMany(
+        src, dst, length, context.blockA, context.blockB, context.bufferIndex,
+        [&context](const uint8_t* counter, uint8_t* keyStream) {
+            AesEncryptBlock(context, counter, keyStream);
+        },
+        [&context, kernel](const uint8_t* first, uint8_t* out, size_t count) {
+            kernel(context, first, out, count);
+        });
 }

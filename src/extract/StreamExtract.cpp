@@ -37,6 +37,15 @@ void CreateParent(const std::string& file) {
     std::filesystem::create_directories(PathBeforeDelimiter(file), ignored);
 }
 
+// The archive as the tool is handed it: zstd refuses a symbolic link, so a link is replaced by
+// the file it leads to, which 7z reads through by itself.
+std::string ToolInputPath(const std::string& archive) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(archive, error)) return archive;
+    const std::filesystem::path target = std::filesystem::canonical(archive, error);
+    return error ? archive : target.string();
+}
+
 std::string EffectiveMode(const ExtractInputs& in, const std::string& mode) {
     if (mode != "list" && in.extractAction == 4) return "test";
     return mode;
@@ -53,10 +62,11 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     out.OutDir = GuardedOut(in, file);
     if (createOut) CreateParent(file);
     std::string cmd = ToolCommand(in, tool, tool);
+    const std::string input = ToolInputPath(in.archive);
     if (mode == "test") {
-        cmd += " -t " + QuotedPath(in.archive);
+        cmd += " -t " + QuotedPath(input);
     } else {
-        cmd += " -d " + QuotedPath(in.archive) + " -o " + QuotedPath(file);
+        cmd += " -d " + QuotedPath(input) + " -o " + QuotedPath(file);
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
     }
     if (zstd) {

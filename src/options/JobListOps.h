@@ -51,6 +51,7 @@ struct JobListState {
     int32_t GridRowUnderMouse = 0;
     bool ExtractWholeArchive = false;
     bool TarPrepassDone = false;
+    std::string TarArchiveBase; // TarPrepassPlannedName of the running job's TAR stage
     bool UpdatingOpenArchive = false;
     // Edited previews go back at their own paths: the update's staging steps are skipped.
     bool SyncingEditedFiles = false;

@@ -6,6 +6,7 @@
 #include "platform/OpenWithApplication.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessControl.h"
+#include "platform/TestEnvironment.h"
 #include "tasks/TaskModes.h"
 #include "tasks/TaskReportModel.h"
 #include "tasks/UnitGwrap.h"
@@ -250,8 +251,26 @@ void TFormGwrap::CloseTaskWindowWhenDone() {
     TrayIconTask->hide();
 }
 
+namespace {
+
+// Without a screen to show the window on (the offscreen or minimal platform) and without test
+// steps to answer it, nobody can ever close the window.
+bool NobodyToWaitFor() {
+    const QString platform = QGuiApplication::platformName();
+    return (platform == "offscreen" || platform == "minimal") &&
+           platform::TakeTestVariables().steps.empty();
+}
+
+} // namespace
+
 void TFormGwrap::KeepTaskWindowOpen() {
+    // A run from the command line that showed no window to anyone ends with its exit code
+    // instead of waiting for ever.
     TaskRunning = false;
+    if (CommandLineFlag && NobodyToWaitFor()) {
+        CloseTaskWindowWhenDone();
+        return;
+    }
     // Waiting before OK can be seen: an OK handled while the window is shown ends the wait
     // (closeEvent clears it) instead of leaving a wait on a hidden window.
     WaitingForUser = true;

@@ -121,6 +121,39 @@ TEST_F(CreationFaults, ConversionOfAnArchiveThatCannotBeExtractedEndsWhenAsked) 
     }
 }
 
+// "TAR before" names the archive after the inputs even with a TAR of that name left beside them:
+// the free-name check is made on the archive's own name, and the leftover TAR stays as it was.
+TEST_F(CreationFaults, LeftoverTarDoesNotNumberTheCompressedArchive) {
+    Write("d.tar", "leftover");
+    const struct {
+        const char* name;
+        std::vector<std::string> taken; // present before the run
+        std::string made;
+    } cases[] = {
+        {"archive name free", {}, "d.tar.xz"},
+        {"archive name taken", {"d.tar.xz"}, "d - 1.tar.xz"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const std::string& name : test.taken)
+            Write(name, "taken");
+        const Ended ended = Run({"-add2xz", "d"}, "");
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        std::vector<std::string> expected = test.taken;
+        for (const char* name : {"d", "d.tar"})
+            expected.push_back(name);
+        expected.push_back(test.made);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(dir), expected);
+        EXPECT_EQ(ReadWholeFile(dir + "d.tar"), "leftover");
+        EXPECT_TRUE(Holds(Tool({"xz", "-dc", test.made}), "d/sub/b.txt"));
+        for (const std::string& name : test.taken)
+            fs::remove(dir + name);
+        fs::remove(dir + test.made);
+    }
+}
+
 // "-add2crypt" makes an encrypted Kiv archive or none: a cancelled password window ends the run,
 // an empty password is refused in the window, and the page refuses to build without one.
 TEST_F(CreationFaults, EncryptionRequestMakesNoArchiveWithoutAPassword) {

@@ -140,6 +140,33 @@ TEST_F(OneShotCommandLine, ExtractHereEndsByItselfAndWritesNoUserFile) {
     EXPECT_FALSE(fs::exists(dir + "t/s"));
 }
 
+// A .zst reached through a symbolic link is extracted beside the link, as a linked 7z is; a
+// damaged one ends the run by itself with the tool's failure (no screen and no steps: nobody to
+// close the task window) and leaves no staging folder behind.
+TEST_F(OneShotCommandLine, ZstdThroughALinkAndADamagedZstdEndByThemselves) {
+    fs::create_directories(dir + "store");
+    fs::create_directories(dir + "z");
+    WriteFile(dir + "store/note.txt", "zstd content\n");
+    Tool({"zstd", "-q", "store/note.txt", "-o", "store/note.txt.zst"});
+    fs::remove(dir + "store/note.txt");
+    fs::create_symlink("../store/note.txt.zst", dir + "z/note.txt.zst");
+    WriteFile(dir + "z/bad.txt.zst", std::string(100, 'x'));
+
+    const Ended linked = Run({"-ext2here_", "z/note.txt.zst"});
+    EXPECT_EQ(linked.code, 0) << linked.errors;
+    EXPECT_EQ(ReadWholeFile(dir + "z/note.txt"), "zstd content\n");
+    EXPECT_TRUE(fs::is_symlink(dir + "z/note.txt.zst"));
+
+    const Ended damaged = Run({"-ext2here_", "z/bad.txt.zst"});
+    EXPECT_NE(damaged.code, 0) << damaged.errors;
+    EXPECT_LT(damaged.seconds, 60); // before the helper's deadline, which stops a waiting run
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir + "z"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"bad.txt.zst", "note.txt", "note.txt.zst"}));
+}
+
 TEST_F(OneShotCommandLine, SimpleFormAndAMissingItemInTheMiddle) {
     const Ended simple = Run({"-ext2simple", "OUT", "t/s.7z", "t/s.7z"});
     EXPECT_EQ(simple.code, 0) << simple.errors;

@@ -59,10 +59,10 @@ TEST(SevenZipCreate, CommandTextsOfTheFormatsAndTheirEdgeCases) {
              p.settings.ZipxExtension = 1;
              p.Pick("ComboBox7zMethod", "LZMA");
          },
-         "a -tzip -mtp=0 -mm=LZMA -mmt=on -mx3 -md=4m -mfb=32 -sccUTF-8 -mcu=on -mem=AES256 -bb0 "
+         "a -tzip -mtp=0 -mm=LZMA -mmt=on -mx3 -md=4m -mfb=32 -sccUTF-8 -mcu=on -bb0 "
          "-bse0 -bsp2 \"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.zipx\" \"T/in/a.txt\" "},
         {"ZIP Store", "ZIP", [](Page& p) { p.Pick("ComboBox7zLevel", "Store"); },
-         "a -tzip -mtp=0 -mm=Copy -mmt=off -mx0 -sccUTF-8 -mcu=on -mem=AES256 -bb0 -bse0 -bsp2 "
+         "a -tzip -mtp=0 -mm=Copy -mmt=off -mx0 -sccUTF-8 -mcu=on -bb0 -bse0 -bsp2 "
          "\"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.zip\" \"T/in/a.txt\" "},
         {"XZ", "XZ", [](Page&) {},
          "a -txz -mmt=on -mx5 -md=16m -mfb=32 -ms=4g -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -snl "
@@ -88,7 +88,7 @@ TEST(SevenZipCreate, CommandTextsOfTheFormatsAndTheirEdgeCases) {
              p.settings.SevenZipSyntaxLevel = 4;
              p.c().SetChecked("cbtimecreated", true);
          },
-         "a -tzip -mm=Deflate -mmt=on -mx3 -mfb=32 -mpass=1 -sccUTF-8 -mcu=on -mem=AES256 -bb0 "
+         "a -tzip -mm=Deflate -mmt=on -mx3 -mfb=32 -mpass=1 -sccUTF-8 -mcu=on -bb0 "
          "-bse0 -bsp2 \"-wT/out\" -mtc=on \"T/out/x.zip\" \"T/in/a.txt\" "},
         {"split with x.7z.001 present", "7Z", [](Page& p) { p.c().SetIndex("cbSplit", 3); },
          "a -t7z -m0=LZMA2 -mmt=on -mx3 -md=4m -mfb=32 -ms=1g -sccUTF-8 -bb0 -bse0 -bsp2 "
@@ -347,6 +347,40 @@ TEST(SevenZipCreate, PasswordGoesOnStandardInputOnly) {
     EXPECT_EQ(Tool({"7zz", "t", cmd.OutPath}, &output, password + "\n"), 0) << output;
     EXPECT_NE(Tool({"7zz", "l", "-p", cmd.OutPath}, &output, "\n"), 0);
     EXPECT_EQ(output.find("a.txt"), std::string::npos);
+}
+
+// The ZIP cipher switch goes with a password only: without one the archive is plain, with one
+// 7z encrypts with AES-256.
+TEST(SevenZipCreate, ZipCipherSwitchOnlyWithAPassword) {
+    testing_support::TempFolder tmp;
+    tmp.Write("in/a.txt", "plain text");
+    const struct {
+        const char* name;
+        const char* password;
+        bool cipherSwitch;
+        const char* listed; // what 7z lists for the entry
+    } cases[] = {
+        {"no password", "", false, "Encrypted = -"},
+        {"password", "zipsecret", true, "Method = AES-256 "},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Page page;
+        page.Add(tmp.path() + "in/a.txt");
+        page.Choose("ZIP");
+        page.Output(tmp.path(), test.cipherSwitch ? "enc" : "plain");
+        create::CreateInputs in = page.Inputs(Bin());
+        in.password = test.password;
+        CreateCommand cmd;
+        ASSERT_EQ(create::Build7zArchiveCommand(in, "all", cmd), 0);
+        EXPECT_EQ(cmd.Cmd.find(" -mem=AES256 ") != std::string::npos, test.cipherSwitch) << cmd.Cmd;
+        ASSERT_EQ(RunWords(cmd), 0);
+        std::string listing;
+        ASSERT_EQ(
+            Tool({"7zz", "l", "-slt", "-p" + std::string(test.password), cmd.OutPath}, &listing),
+            0);
+        EXPECT_NE(listing.find(test.listed), std::string::npos) << listing;
+    }
 }
 
 TEST(SevenZipCreate, RefusalsAndTheDispatcherTable) {
