@@ -5,14 +5,11 @@
 const std::vector<StandInEntry>& StandInRegistry() {
     static const std::vector<StandInEntry> registry = {
         {"EnableDragImages", "drag and drop"},
-        {"FitButtonToCaption", "tool bar look and title tabs"},
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
         {"AddToSessionHistory", "browser navigation: history"},
-        {"OpenPasswordManager", "password manager"},
         {"DrawNavShellTree", "browser navigation: side tree"},
         {"RecolourWindows", "theme colours on the windows"},
-        {"SetExtractLayoutState", "extraction"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
@@ -40,24 +37,12 @@ void EnableDragImages(AppState& state) {
     RecordStandIn(state, "EnableDragImages");
 }
 
-void FitButtonToCaption(AppState& state, const std::string&, int) {
-    RecordStandIn(state, "FitButtonToCaption");
-}
-
 void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
 }
 
 void RecolourWindows(AppState& state) {
     RecordStandIn(state, "RecolourWindows");
-}
-
-void SetExtractLayoutState(AppState& state, const std::string& /*layoutState*/) {
-    RecordStandIn(state, "SetExtractLayoutState");
-}
-
-void OpenPasswordManager(AppState& state, int /*tab*/) {
-    RecordStandIn(state, "OpenPasswordManager");
 }
 
 void CheckBoxEnumdClick(AppState& state) {

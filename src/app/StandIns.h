@@ -20,11 +20,8 @@ bool IsStandIn(const std::string& name);
 void RecordStandIn(AppState& state, const std::string& name);
 
 void EnableDragImages(AppState& state);
-void FitButtonToCaption(AppState& state, const std::string& button, int margin);
-void OpenPasswordManager(AppState& state, int tab);
 void DrawNavShellTree(AppState& state);
 void RecolourWindows(AppState& state);
-void SetExtractLayoutState(AppState& state, const std::string& layoutState);
 void CheckBoxEnumdClick(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.

@@ -10,6 +10,7 @@
 #include "browser/BrowserView.h"
 #include "config/ProgramFolders.h"
 #include "listing/EncryptionProbe.h"
+#include "options/UnitPM.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
@@ -17,6 +18,7 @@
 #include "util/UnitDlg.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +159,30 @@ TEST_F(ArchiveChecksTest, ClosedArchivePromptsOnceAndCancelSkips) {
     });
     EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "closed"), 2);
     EXPECT_TRUE(pw.EditPWpass->text().isEmpty()); // the earlier text is back
+}
+
+TEST_F(ArchiveChecksTest, PasswordManagerItemOpensTheManagerThenThePasswordWindowAgain) {
+    TFormPW& pw = *form->windows.FormPW;
+    QWidget* pm = form->windows.FormPM;
+    std::vector<QWidget*> shown;
+    testing_support::WhenModalOpens([&](QWidget* first) {
+        shown.push_back(first);
+        pw.findChild<QAction*>("mpwman")->trigger();
+        testing_support::WhenTrue(
+            [pm] { return QApplication::activeModalWidget() == pm && pm->isVisible(); },
+            [&shown, pm, &pw] {
+                shown.push_back(pm);
+                testing_support::PressEscape(pm);
+                testing_support::WhenTrue(
+                    [&pw] { return QApplication::activeModalWidget() == &pw && pw.isVisible(); },
+                    [&shown, &pw] {
+                        shown.push_back(&pw);
+                        pw.ButtonPanelPWCancel->click();
+                    });
+            });
+    });
+    EXPECT_EQ(BtnPasswordArchiveClick(*form), 1);
+    EXPECT_EQ(shown, (std::vector<QWidget*>{&pw, pm, &pw}));
 }
 
 TEST_F(ArchiveChecksTest, ProbeSurvivesAToolFloodingItsErrors) {
