@@ -9,7 +9,6 @@ const std::vector<StandInEntry>& StandInRegistry() {
         {"OpenItem", "browser list input"},
         {"AddToSessionHistory", "browser navigation: history"},
         {"DrawNavShellTree", "browser navigation: side tree"},
-        {"RecolourWindows", "theme colours on the windows"},
         {"CheckBoxEnumdClick", "settings pages"},
         {"ClearPendingTwoStepExtraction", "extraction"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
@@ -39,10 +38,6 @@ void EnableDragImages(AppState& state) {
 
 void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
-}
-
-void RecolourWindows(AppState& state) {
-    RecordStandIn(state, "RecolourWindows");
 }
 
 void CheckBoxEnumdClick(AppState& state) {

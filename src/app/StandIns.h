@@ -21,7 +21,6 @@ void RecordStandIn(AppState& state, const std::string& name);
 
 void EnableDragImages(AppState& state);
 void DrawNavShellTree(AppState& state);
-void RecolourWindows(AppState& state);
 void CheckBoxEnumdClick(AppState& state);
 void ClearPendingTwoStepExtraction(AppState& state);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
