@@ -4,20 +4,12 @@
 
 const std::vector<StandInEntry>& StandInRegistry() {
     static const std::vector<StandInEntry> registry = {
-        {"EnableDragImages", "drag and drop"},
         {"ExtractMarkedTo", "browser commands: extract to a drive"},
         {"OpenItem", "browser list input"},
         {"AddToSessionHistory", "browser navigation: history"},
         {"DrawNavShellTree", "browser navigation: side tree"},
-        {"CheckBoxEnumdClick", "settings pages"},
-        {"ClearPendingTwoStepExtraction", "extraction"},
         {"PrepareUpdateOpenArchive", "archive creation: update of the open archive"},
         {"ActOnDropTarget", "extraction and creation: the drop menu"},
-        // Commands of the functions menu, the keys and the main menu still to come.
-        {"AddSelectionToArchive", "archive creation: from the browser"},
-        {"ConvertSelection", "archive creation: conversion"},
-        {"SplitSelection", "archive creation: split"},
-        {"shiftctrlF9Execute", "task options: advanced filters"},
     };
     return registry;
 }
@@ -32,20 +24,8 @@ void RecordStandIn(AppState& state, const std::string& name) {
     state.standInCalls.push_back(name);
 }
 
-void EnableDragImages(AppState& state) {
-    RecordStandIn(state, "EnableDragImages");
-}
-
 void DrawNavShellTree(AppState& state) {
     RecordStandIn(state, "DrawNavShellTree");
-}
-
-void CheckBoxEnumdClick(AppState& state) {
-    RecordStandIn(state, "CheckBoxEnumdClick");
-}
-
-void ClearPendingTwoStepExtraction(AppState& state) {
-    RecordStandIn(state, "ClearPendingTwoStepExtraction");
 }
 
 void ActOnDropTarget(AppState& state, const std::string& /*item*/) {

@@ -19,9 +19,6 @@ const std::vector<StandInEntry>& StandInRegistry();
 bool IsStandIn(const std::string& name);
 void RecordStandIn(AppState& state, const std::string& name);
 
-void EnableDragImages(AppState& state);
 void DrawNavShellTree(AppState& state);
-void CheckBoxEnumdClick(AppState& state);
-void ClearPendingTwoStepExtraction(AppState& state);
 // The add and extract items of the drop menu (item: its name) on DropTargetFolder.
 void ActOnDropTarget(AppState& state, const std::string& item);
