@@ -10,6 +10,7 @@
 #include "app/OptionsNavigation.h"
 #include "app/ShippedDigests.h"
 #include "app/UnitKivch.h"
+#include "appearance/Scaling.h"
 #include "core/BuildInfo.h"
 #include "tools/Deletion.h"
 #include "util/UnitDlg.h"
@@ -61,8 +62,12 @@ void UpdateAboutPage(TFormKivch& form) {
     texts.usingWord = Text(form, 1262);
     texts.installed = Text(form, 371);
     texts.missing = Text(form, 372);
-    if (auto* label = form.designed.Get<QLabel>("LabelAbout"))
+    if (auto* label = form.designed.Get<QLabel>("LabelAbout")) {
+        // Long tool lines wrap: the page keeps the window's width.
+        label->setWordWrap(true);
+        label->setMinimumWidth(ScaleByPercent(480, form.state.sizes.UiSizeBase));
         label->setText(ShownText(ComposeAboutText(texts, plugins)));
+    }
     if (auto* memo = form.designed.Get<QLabel>("MemoAbout")) {
         std::string lines;
         for (const std::string& line : state.language.aboutMemo)

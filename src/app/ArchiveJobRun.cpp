@@ -15,7 +15,6 @@
 #include "app/RecentListsWindow.h"
 #include "app/SecondStageStarts.h"
 #include "app/SessionCommands.h"
-#include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
@@ -399,9 +398,6 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         create::DispatchHooks dispatch;
         dispatch.run = [&form](const create::CreateCommand& command) {
             return RunCreateCommand(form, command);
-        };
-        dispatch.standIn = [&form](const std::string& key) {
-            RecordStandIn(form.state, "Build" + key + "ArchiveCommand");
         };
         dispatch.addRecentArchive = [&form](const std::string& path) {
             AddRecentArchive(form, path);

@@ -3,7 +3,6 @@
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
 #include "app/MainWindowDesign.h"
-#include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
@@ -12,6 +11,7 @@
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
 #include "listing/ListingRunner.h"
+#include "options/UnitPM.h"
 #include "options/UnitPW.h"
 #include "tasks/TaskLauncher.h"
 #include "util/CommandLineSafety.h"
@@ -257,7 +257,8 @@ int ShowPasswordDialog(TFormKivch& form) {
 
     const int modal = pw.exec();
     bool aborted = modal == mrAbort;
-    if (aborted) OpenPasswordManager(form.state, 1);
+    // The manager opens on its list; the caller then shows this window again with new picks.
+    if (aborted) form.windows.FormPM->OpenPasswordManager(1);
     if (modal == QDialog::Accepted && !aborted) {
         if (size_t(pw.EditPWkeyfile->text().size()) > kLongestKeyfilePath) {
             pw.EditPWkeyfile->setText(oldKeyfile);

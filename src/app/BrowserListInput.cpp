@@ -49,8 +49,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -64,6 +66,32 @@ namespace col = listing::column;
 using browser::KeyModifiers;
 
 namespace {
+
+// The dragged items as the list shows them: the name cells of the first marked rows in view, else
+// the first marked row's icon, else the style's file icon.
+QPixmap DragPicture(QAbstractItemView* list, const listing::ListingGrid& grid) {
+    QAbstractItemModel* model = list->model();
+    QRect shown;
+    QIcon icon;
+    int rows = 0;
+    for (size_t row = 1; row < grid.RowCount() && rows < 3; ++row) {
+        if (grid.Cell(row, col::kSelection) != "1") continue;
+        const QModelIndex index = model->index(int(row) - 1, 0);
+        if (icon.isNull()) {
+            const QVariant decoration = model->data(index, Qt::DecorationRole);
+            icon = decoration.canConvert<QIcon>() ? decoration.value<QIcon>()
+                                                  : QIcon(decoration.value<QPixmap>());
+        }
+        const QRect rect = list->visualRect(index) & list->viewport()->rect();
+        if (rect.isEmpty()) continue;
+        shown |= rect;
+        ++rows;
+    }
+    if (!shown.isEmpty()) return list->viewport()->grab(shown);
+    const int size = list->iconSize().isValid() ? list->iconSize().width() : 16;
+    if (icon.isNull()) icon = list->style()->standardIcon(QStyle::SP_FileIcon);
+    return icon.pixmap(size, size);
+}
 
 // Without "Row select" a marked row is drawn selected in its name cell only, as a list of items
 // shows it; the marks still belong to whole rows. The view paints a row's selection before its
@@ -830,6 +858,7 @@ QDrag* BrowserListInput::MakeDrag(const std::vector<std::string>& paths) {
     data->setUrls(urls);
     auto* drag = new QDrag(List()->viewport());
     drag->setMimeData(data);
+    if (ShowsDragImages(List())) drag->setPixmap(DragPicture(List(), form_.browserView->Grid()));
     return drag;
 }
 

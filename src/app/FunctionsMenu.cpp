@@ -28,7 +28,6 @@
 #include "app/SelectionCommands.h"
 #include "app/SelectionToArchive.h"
 #include "app/SidePanelWindow.h"
-#include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
@@ -67,8 +66,7 @@ void WebSearchFocusedName(TFormKivch& form) {
 
 using Command = std::function<void(TFormKivch&)>;
 
-// What each command name of the function table runs; a name missing here is a command still to
-// come, recorded as a stand-in.
+// What each command name of the function table runs.
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
         {"ShowHelpPage", [](TFormKivch& f) { ShowSettingsOnPage(f, 7); }},
@@ -132,10 +130,11 @@ void RunFunctionByCaption(TFormKivch& form, const std::string& caption) {
         FunctionCommandOfCaption(caption, form.state.language, CommentCaption(form));
     if (command.empty()) return;
     const auto& commands = Commands();
-    if (auto found = commands.find(command); found != commands.end())
-        found->second(form);
-    else
-        RecordStandIn(form.state, command);
+    if (auto found = commands.find(command); found != commands.end()) found->second(form);
+}
+
+bool HasFunctionCommand(const std::string& command) {
+    return Commands().count(command) == 1;
 }
 
 std::vector<std::string> SortedFunctionCaptions(TFormKivch& form) {

@@ -11,6 +11,8 @@ class TFormKivch;
 // Runs the command whose caption equals caption exactly; a caption that matches none does
 // nothing.
 void RunFunctionByCaption(TFormKivch& form, const std::string& caption);
+// True when the command name of the function table has its routine.
+bool HasFunctionCommand(const std::string& command);
 // The 35 function captions in the order the menu shows them (sorted by the locale).
 std::vector<std::string> SortedFunctionCaptions(TFormKivch& form);
 // Gives pmfun1 .. pmfun35 the sorted captions, once at the first show.

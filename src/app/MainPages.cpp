@@ -4,6 +4,7 @@
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
+#include "app/ExtractEntryPoints.h"
 #include "app/ExtractPage.h"
 #include "app/GeneralOptions.h"
 #include "app/InputFieldChecks.h"
@@ -20,7 +21,6 @@
 #include "app/SearchCommands.h"
 #include "app/SecondStageStarts.h"
 #include "app/SecondaryWindowTexts.h"
-#include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/TaskScriptPages.h"
 #include "app/ThemePageControls.h"
@@ -165,7 +165,7 @@ void EnterArchivePage(TFormKivch& form) {
     FocusIfPossible(form, page.ButtonArchiveOK);
     ResetProgressPanel(form, page.PanelProgressAdd);
     form.menus->SetItemVisible("MenuItemEnumerate", true);
-    SetExtractLayoutState(state, "1");
+    SetExtractLayoutState(form, "1");
     form.menus->SetItemVisible("mdefaultarchive", true);
     form.menus->SetItemVisible("mdefaultextract", false);
     FitTabAlignPanel(page.titleTabs, 5);

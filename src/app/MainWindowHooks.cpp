@@ -14,12 +14,12 @@
 #include "app/RecentListsWindow.h"
 #include "app/ScriptSubPages.h"
 #include "app/SearchCommands.h"
-#include "app/StandIns.h"
 #include "app/TabsWindow.h"
 #include "app/TaskOptions.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
+#include "app/WindowColours.h"
 #include "app/WindowLook.h"
 #include "appearance/ThemeColorPlan.h"
 #include "browser/BrowserView.h"
@@ -59,7 +59,7 @@ void MainWindowHooks::ApplyThemeColors() {
     ThemeColorPlan plan = ComputeThemeColors(state.theme.current, state.systemColors, 0, false);
     state.palette = plan.palette;
     state.palette.paletteFormColor = FormColorOf(state.theme.current);
-    ::RecolourWindows(state);
+    RecolourWindows(form_, plan);
     ApplyGridAltColor(form_);
     ApplyTabColors(form_);
     // The address bar takes the new colours.

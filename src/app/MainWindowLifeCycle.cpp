@@ -20,6 +20,7 @@
 #include "app/MainPages.h"
 #include "app/MultiSelection.h"
 #include "app/OneShotRuns.h"
+#include "app/OwnDrag.h"
 #include "app/RecentListsWindow.h"
 #include "app/RenameCommands.h"
 #include "app/ScriptSubPages.h"
@@ -117,7 +118,7 @@ void TFormKivch::FormShow() {
         ~StartDone() { window->setProperty("startPending", false); }
     } startDone{this};
     setVisible(false);
-    EnableDragImages(state);
+    EnableDragImages(this);
     state.flags.MainWindowActive = true;
 
     ConfigurationContext configuration = Configuration();

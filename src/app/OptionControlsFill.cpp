@@ -25,12 +25,15 @@ int ListIndex(int64_t value, int count) {
     return value >= 0 && value < count ? static_cast<int>(value) : -1;
 }
 
-void RunStandIn(TFormKivch& form, const std::string& routine) {
-    if (routine == "UpdateRecentArchiveMenus")
-        UpdateRecentArchiveMenus(form);
-    else if (routine == "SetTarPipeChecks") {
+void RunRoutine(TFormKivch& form, int64_t routine) {
+    switch (static_cast<ControlRoutine>(routine)) {
+    case ControlRoutine::TarPipeOptions:
         ApplyTarPipeOption(form);
         ApplyUntarPipeOption(form);
+        break;
+    case ControlRoutine::RecentArchiveMenus:
+        UpdateRecentArchiveMenus(form);
+        break;
     }
 }
 
@@ -136,8 +139,8 @@ void SetOptionsControls(TFormKivch& form, bool optionModelToo) {
     ClearRecentListsWithoutHistory(state.settings);
     OptionControls& controls = state.options.controls;
     for (ControlValue v : ComposeOptionsControls(state.settings, state.language)) {
-        if (v.kind == Kind::StandIn) {
-            RunStandIn(form, v.text);
+        if (v.kind == Kind::Routine) {
+            RunRoutine(form, v.number);
             continue;
         }
         if (v.kind == Kind::EnabledAsPeer) {

@@ -4,6 +4,7 @@
 #include "app/ArchivePage.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
+#include "app/JobListPages.h"
 #include "app/MenuCopies.h"
 #include "app/OptionControlsFill.h"
 #include "app/RarDetection.h"
@@ -216,6 +217,8 @@ public:
     void EnableExtractOutputField(bool enabled) override {
         if (form_.extract != nullptr) form_.extract->EditOutExtract->setEnabled(enabled);
     }
+    // The job list on screen is read again with the new choice of counting folder contents.
+    void CheckBoxEnumdClick() override { RefreshTaskList(form_, ""); }
     void cbAdvfAddClick() override { AdvancedFiltersBoxClick(form_, true); }
     void cbAdvfExtClick() override { AdvancedFiltersBoxClick(form_, false); }
     std::string WorkingDirectoryCaption() override {

@@ -240,3 +240,22 @@ void EndOwnDrag(TFormKivch& form, QPoint pointer, Qt::KeyboardModifiers keys, bo
     form.state.settings.LastOutputPath = target;
     output->setText(remembered);
 }
+
+namespace {
+
+constexpr const char* kDragImages = "dragImages";
+
+} // namespace
+
+void EnableDragImages(QWidget* control) {
+    if (control == nullptr) return;
+    control->setProperty(kDragImages, true);
+    for (QWidget* child : control->findChildren<QWidget*>())
+        child->setProperty(kDragImages, true);
+}
+
+bool ShowsDragImages(const QWidget* control) {
+    for (; control != nullptr; control = control->parentWidget())
+        if (control->property(kDragImages).toBool()) return true;
+    return false;
+}

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <Qt>
 
+class QWidget;
 class TFormKivch;
 
 // The program's own drag of browser items (while "use native drag and drop" is off): the
@@ -23,3 +24,9 @@ void PrepareDragFeedback(TFormKivch& form);
 void TimerdragTimer(TFormKivch& form, QPoint pointer);
 // The release: pointer in screen coordinates, the keys held, escHeld when Esc is down.
 void EndOwnDrag(TFormKivch& form, QPoint pointer, Qt::KeyboardModifiers keys, bool escHeld);
+
+// Lets the control and every control inside it show a picture of what is dragged from it; the
+// main window does it for itself at its first show.
+void EnableDragImages(QWidget* control);
+// True when the control, or a control around it, was let show drag pictures.
+bool ShowsDragImages(const QWidget* control);

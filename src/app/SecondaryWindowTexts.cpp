@@ -1,6 +1,5 @@
 #include "app/SecondaryWindowTexts.h"
 
-#include "app/StandIns.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "appearance/Scaling.h"
@@ -202,7 +201,7 @@ void ApplyTextsAboutButtons(TFormKivch& form) {
         auto* button = qobject_cast<QAbstractButton*>(named.value(Q(entry.control)));
         if (!button) continue;
         button->setText(Q(ComposeText(form.state.language, entry.recipe)));
-        FitButtonToCaption(form.state, entry.control, 16);
+        FitButtonToCaption(form, button, 16, true);
         button->setFixedHeight(height);
     }
 }

@@ -19,10 +19,3 @@ const std::vector<StandInEntry>& StandInRegistry();
 bool IsStandIn(const std::string& name);
 void RecordStandIn(AppState& state, const std::string& name);
 
-void EnableDragImages(AppState& state);
-void FitButtonToCaption(AppState& state, const std::string& button, int margin);
-void OpenPasswordManager(AppState& state, int tab);
-void RecolourWindows(AppState& state);
-void SetExtractLayoutState(AppState& state, const std::string& layoutState);
-void CheckBoxEnumdClick(AppState& state);
-void ClearPendingTwoStepExtraction(AppState& state);

@@ -1,7 +1,6 @@
 #include "app/TaskOptions.h"
 
 #include "app/RarRules.h"
-#include "app/StandIns.h"
 #include "options/FormatChoice.h"
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"
@@ -61,7 +60,7 @@ void AppOptionsServices::RefreshOptionsControls() {
 }
 
 void AppOptionsServices::CheckBoxEnumdClick() {
-    ::CheckBoxEnumdClick(state_);
+    // Without a window there is no job list to read again; the window's services do it.
 }
 
 void AppOptionsServices::cbRARClick() {
@@ -102,7 +101,7 @@ void AppOptionsServices::SetExtractMenuCaptions(bool /*newFolder*/) {
 }
 
 void AppOptionsServices::ClearPendingTwoStepExtraction() {
-    ::ClearPendingTwoStepExtraction(state_);
+    extract::ClearPendingTwoStepExtraction(state_.extractJob);
 }
 
 void AppOptionsServices::SetBackendKey(const std::string& key) {

@@ -7,7 +7,6 @@
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
 #include "app/MainWindowAccess.h"
-#include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "create/CreateDispatch.h"
@@ -144,10 +143,6 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
         create::CreateInputs in = CreateInputsOf(form);
         in.scriptPageShown = true;
         const create::CreateBuilderEntry& entry = create::FindCreateBuilder(in, formatText);
-        if (!entry.build) {
-            RecordStandIn(form.state, "Build" + entry.key + "ArchiveCommand");
-            return false;
-        }
         create::CreateCommand command;
         command.BackendKey = entry.backendKey;
         command.ToolLabel = entry.toolLabel;

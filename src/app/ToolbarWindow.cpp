@@ -9,6 +9,7 @@
 #include "app/UnitKivch.h"
 #include "options/UnitPW.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
 #include <QFileInfo>
@@ -149,16 +150,20 @@ void LoadToolbarIcon(TFormKivch& form, QWidget* button, const std::string& name)
 }
 
 void FitButtonToCaption(TFormKivch& form, QWidget* button, int margin, bool bothSides) {
-    auto* tool = qobject_cast<QToolButton*>(button);
+    auto* caption = qobject_cast<QAbstractButton*>(button);
     auto* measure = form.designed.Get<QLabel>("Labelbsize");
-    if (tool == nullptr || measure == nullptr) return;
-    measure->setText(tool->text());
+    if (caption == nullptr || measure == nullptr) return;
+    measure->setText(caption->text());
     const int width = measure->sizeHint().width();
     measure->clear();
     int fitted = FittedButtonWidth(width, margin, bothSides);
-    // The icon stands beside the caption in the compact look.
-    if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) fitted += tool->iconSize().width();
-    tool->setFixedWidth(fitted);
+    // The picture stands beside the caption: on push buttons always, on tool buttons in the
+    // compact look.
+    auto* tool = qobject_cast<QToolButton*>(button);
+    const bool beside =
+        tool ? tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon : !caption->icon().isNull();
+    if (beside) fitted += caption->iconSize().width();
+    caption->setFixedWidth(fitted);
 }
 
 void ApplyLargeToolbar(TFormKivch& form) {

@@ -16,7 +16,7 @@ public:
     void Enabled(const char* name, bool on) { Add(name, Kind::Enabled, on ? 1 : 0); }
     void Visible(const char* name, bool on) { Add(name, Kind::Visible, on ? 1 : 0); }
     void Handler(const char* name) { Add(name, Kind::RunHandler, 0); }
-    void StandIn(const char* routine) { Add("", Kind::StandIn, 0, routine); }
+    void Run(ControlRoutine routine) { Add("", Kind::Routine, static_cast<int64_t>(routine)); }
     void EnabledAsPeer(const char* name, const char* peer) {
         Add(name, Kind::EnabledAsPeer, 0, peer);
     }
@@ -171,7 +171,7 @@ void AddChecks(ControlList& c, const Settings& s) {
     c.Check("cbRARsavestreams", s.RarAltStreams);
     c.Check("cbRARlock", s.RarLock);
     c.Check("cbEncExtension", s.EncSuffix);
-    c.StandIn("SetTarPipeChecks");
+    c.Run(ControlRoutine::TarPipeOptions);
     c.Check("CheckBoxDate", s.TimestampSuffix);
     c.Check("cbCustomExtension", s.CustomExtensionOn);
     c.Check("CheckBoxArchiveHistory", s.KeepRecentHistory);
@@ -230,7 +230,7 @@ void AddDependentStates(ControlList& c, const Settings& s, const LanguageState& 
             c.Add(name, Kind::Visible, caption->empty() ? 0 : 1);
         }
     }
-    c.StandIn("UpdateRecentArchiveMenus");
+    c.Run(ControlRoutine::RecentArchiveMenus);
 
     if (s.ExtractUnsupportedTypes == 1) {
         c.Enabled("CheckBoxExtUnsupportedTessaro", true);

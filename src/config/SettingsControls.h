@@ -21,7 +21,13 @@ enum class ControlValueKind {
     Visible,       // number 1 or 0
     RunHandler,    // the control's own click handler runs
     EnabledAsPeer, // enabled exactly when the control named in text is checked and enabled
-    StandIn,       // a routine of work not built yet, by its name in text
+    Routine,       // the window's routine named by number (a ControlRoutine) runs
+};
+
+// The routines of other features that the list runs at their place in it.
+enum class ControlRoutine {
+    TarPipeOptions,     // both TAR pipe values into their check boxes and launch buttons
+    RecentArchiveMenus, // the copies of the recent archive and folder menus follow the originals
 };
 
 struct ControlValue {

@@ -44,11 +44,6 @@ const CreateBuilderEntry& SevenZipFamilyBuilder() {
     return entry;
 }
 
-void SetCreateBuilder(const std::string& key, CreateBuilder build) {
-    for (CreateBuilderEntry& entry : CreateBuilders())
-        if (entry.key == key) entry.build = std::move(build);
-}
-
 std::string NormaliseFormatText(const CreateInputs& in, const std::string& formatText) {
     const std::string custom = InputText(in, kTextCustom, "Custom");
     if (formatText == InputText(in, kTextSelfExtracting, "Self-extracting") + " ARC")
@@ -87,12 +82,7 @@ int BuildAndRunArchiveCommand(const CreateInputs& in, const std::string& formatT
     command.BackendKey = entry.backendKey;
     command.ToolLabel = entry.toolLabel;
     command.OutPath = outPath;
-    int built = -1;
-    if (entry.build) {
-        built = entry.build(in, scope, command);
-    } else if (hooks.standIn) {
-        hooks.standIn(entry.key);
-    }
+    const int built = entry.build(in, scope, command);
     // The list file lives exactly as long as the run.
     ScopedListFile listFile(ListFileResult{ListFileStatus::Written, command.ListFile, {}});
     if ((built == 0 || !command.Before.empty()) && !RunPreparationSteps(command, hooks)) {

@@ -13,8 +13,7 @@ namespace create {
 using CreateBuilder =
     std::function<int(const CreateInputs& in, const std::string& scope, CreateCommand& out)>;
 
-// A format family and its builder. Formats whose builder has not been written yet have none: the
-// dispatcher then builds nothing.
+// A format family and its builder.
 struct CreateBuilderEntry {
     std::string key; // the normalised format text ("*PAQ", "Brotli", "arcsfx", "custom", ...)
     std::string backendKey;
@@ -25,8 +24,6 @@ struct CreateBuilderEntry {
 // The table in the order the format texts are tried; the 7z family answers everything else.
 std::vector<CreateBuilderEntry>& CreateBuilders();
 const CreateBuilderEntry& SevenZipFamilyBuilder();
-// Puts a builder in place of the entry with its key (later formats plug in here).
-void SetCreateBuilder(const std::string& key, CreateBuilder build);
 
 // The cbType text as the table names it: the language texts "Self-extracting ARC", "Custom",
 // "Custom/RAR" and "Split" become "arcsfx", "custom" and "split".
@@ -37,7 +34,6 @@ struct DispatchHooks {
     // Runs a built command (the task launcher); the exit code, -1 when refused.
     std::function<int(const CreateCommand&)> run;
     std::function<void(const std::string&)> addRecentArchive;
-    std::function<void(const std::string&)> standIn; // told the key of a format not built yet
     std::function<void(const std::string&)> showError;
     // Runs a program to its end (a preparation step); its exit code.
     std::function<int(const std::vector<std::string>& words)> runProgram;

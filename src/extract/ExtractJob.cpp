@@ -152,6 +152,13 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
 
 } // namespace
 
+void ClearPendingTwoStepExtraction(ExtractJobState& job) {
+    job.TwoStepActive = false;
+    job.ForceTwoStep = false;
+    job.TwoStepDestination.clear();
+    job.TwoStepSubPath.clear();
+}
+
 bool NormalizeTwoStepSubPath(const std::string& text, std::string& normalized) {
     normalized.clear();
     if (text.empty() || text == "*") return true;

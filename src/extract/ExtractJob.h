@@ -106,6 +106,10 @@ struct ExtractJobState {
     size_t QueueCount = 0;
 };
 
+// Forgets the pending move of a two-step extraction: its two flags and its two paths. The option
+// was turned off, so nothing waits to be moved.
+void ClearPendingTwoStepExtraction(ExtractJobState& job);
+
 // "docs/img" from an entry folder ("docs/img/", "/docs//img", "docs\img\"): components only;
 // false for "..", drive forms and anything else that could leave the base. "" and "*" give "".
 bool NormalizeTwoStepSubPath(const std::string& text, std::string& normalized);

@@ -10,6 +10,7 @@
 #include "browser/BrowserView.h"
 #include "config/ProgramFolders.h"
 #include "listing/EncryptionProbe.h"
+#include "options/UnitPM.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
@@ -17,6 +18,7 @@
 #include "util/UnitDlg.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -157,6 +160,51 @@ TEST_F(ArchiveChecksTest, ClosedArchivePromptsOnceAndCancelSkips) {
     });
     EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "closed"), 2);
     EXPECT_TRUE(pw.EditPWpass->text().isEmpty()); // the earlier text is back
+}
+
+// Calls act with the window each time one of the windows is shown, once it is on screen.
+class OnEveryShow : public QObject {
+public:
+    OnEveryShow(std::vector<QWidget*> windows, std::function<void(QWidget*)> act)
+        : act_(std::move(act)) {
+        for (QWidget* window : windows)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* window = static_cast<QWidget*>(watched);
+            testing_support::WhenTrue(
+                [window] {
+                    return QApplication::activeModalWidget() == window && window->isVisible();
+                },
+                [this, window] { act_(window); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> act_;
+};
+
+TEST_F(ArchiveChecksTest, PasswordManagerItemOpensTheManagerThenThePasswordWindowAgain) {
+    TFormPW& pw = *form->windows.FormPW;
+    QWidget* pm = form->windows.FormPM;
+    // The first password window asks for the manager, the manager is closed, a password window
+    // after that is cancelled.
+    std::vector<QWidget*> shown;
+    OnEveryShow answer({&pw, pm}, [&](QWidget* window) {
+        shown.push_back(window);
+        if (window == pm)
+            testing_support::PressEscape(pm);
+        else if (shown.size() == 1)
+            pw.findChild<QAction*>("mpwman")->trigger();
+        else
+            pw.ButtonPanelPWCancel->click();
+    });
+    EXPECT_EQ(BtnPasswordArchiveClick(*form), 1);
+    EXPECT_EQ(shown, (std::vector<QWidget*>{&pw, pm, &pw}));
 }
 
 TEST_F(ArchiveChecksTest, ProbeSurvivesAToolFloodingItsErrors) {

@@ -8,6 +8,7 @@
 #include "app/DirectExtraction.h"
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
+#include "app/MainPages.h"
 #include "browser/BrowserView.h"
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"
@@ -281,6 +282,35 @@ TEST(PrepareExtraction, ScopeRules) {
     // "selected" with nothing marked while the address differs: abandoned.
     MarkByName(*form, {});
     EXPECT_EQ(PrepareExtraction(*form, "selected", "quick"), -1);
+    form->close();
+}
+
+// The list menu follows the page: the archive page offers its own list items again after an
+// extraction of the open archive hid them, and no archive name.
+TEST(PrepareExtraction, TheArchivePageGetsItsListMenuBackAfterExtractAll) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "a");
+    Tool({"7zz", "a", "-bd", temp / "set.7z", "."}, temp / "src");
+    auto form = ShownProgram({"tessaro", "-ext2open", temp / "set.7z"});
+    ASSERT_TRUE(form);
+    const auto item = [&form](const char* name) {
+        return form->designed.Get<QAction>(QString::fromLatin1(name));
+    };
+    ASSERT_EQ(PrepareExtraction(*form, "all", "quick"), 0);
+    ASSERT_NE(item("marchname"), nullptr);
+    EXPECT_TRUE(item("marchname")->isVisible());
+    EXPECT_EQ(item("marchname")->text().toStdString(), "set.7z");
+    EXPECT_FALSE(item("pmAddFile")->isVisible());
+
+    SetMainPage(*form, "archive");
+    for (const char* name :
+         {"pmAddFile", "pmAddFolder", "pmLoadList", "pmSaveList", "pmSearchAdd"}) {
+        ASSERT_NE(item(name), nullptr) << name;
+        EXPECT_TRUE(item(name)->isVisible()) << name;
+    }
+    EXPECT_FALSE(item("marchname")->isVisible());
+    EXPECT_TRUE(item("marchname")->text().isEmpty());
     form->close();
 }
 

@@ -6,7 +6,6 @@
 #include "app/FunctionsMenuRules.h"
 #include "app/MainPages.h"
 #include "app/OptionsPages.h"
-#include "app/StandIns.h"
 #include "browser/BrowserView.h"
 #include "i18n/LanguageTexts.h"
 #include "listing/ListingGrid.h"
@@ -61,6 +60,13 @@ TEST(FunctionsMenuRules, CaptionsMatchWholeAndCaseSensitive) {
         EXPECT_EQ(FunctionCommandOfCaption(c.caption, texts, "Comment"), c.command) << c.caption;
 }
 
+TEST(FunctionsMenuRules, EveryCommandOfTheTableHasItsRoutine) {
+    for (const FunctionRow& row : FunctionTable())
+        EXPECT_TRUE(HasFunctionCommand(row.command)) << row.command;
+    EXPECT_FALSE(HasFunctionCommand(""));
+    EXPECT_FALSE(HasFunctionCommand("NoSuchCommand"));
+}
+
 TEST(FunctionsMenuRules, SharedCaptionRunsTheFirstRow) {
     LanguageState texts = EnglishTexts();
     texts.Text(712) = "Same"; // Help, row 2
@@ -111,13 +117,13 @@ TEST(FunctionsMenu, PromptRunsTheTypedCaptionOnlyOnTheBrowser) {
             testing_support::ClickButton(modal, "ButtonPanelInputOK");
         });
     };
+    // A caption that is not whole runs nothing: "add" does not go to the archive page, "Rename"
+    // opens no name prompt.
     for (const char* nothing : {"Rename", "add"}) {
-        form->state.standInCalls.clear();
         answer(nothing);
         F12Execute(*form);
-        for (const std::string& call : form->state.standInCalls)
-            for (const FunctionRow& row : FunctionTable())
-                EXPECT_NE(call, row.command) << nothing;
+        EXPECT_EQ(form->state.pages.CurrentPage, "open") << nothing;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << nothing;
     }
     // "Rename (F2)" runs the batch rename on the listed item: its name prompt renames it.
     testing_support::TempFolder folder;
@@ -154,7 +160,6 @@ TEST(FunctionsMenu, PromptRunsTheTypedCaptionOnlyOnTheBrowser) {
 
     // Off the browser the prompt does not open.
     SetMainPage(*form, "archive");
-    form->state.standInCalls.clear();
     F12Execute(*form);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "app/MainPages.h"
+#include "app/OptionsPages.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
 #include "options/UnitPW.h"
@@ -21,6 +22,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +187,27 @@ TEST(SecondaryWindowTexts, LeavingTheSettingsPagesRenewsThePasswordWindowTexts) 
     SetMainPage(*main, "defaults");
     SetMainPage(*main, "open");
     EXPECT_FALSE(main->windows.FormPW->CheckBoxKeepPW->isChecked());
+}
+
+TEST(SecondaryWindowTexts, AboutAndHelpButtonsFitTheirCaptions) {
+    ScratchUser user;
+    auto main = ShownProgram();
+    ASSERT_NE(main, nullptr);
+    SetMainPage(*main, "defaults");
+    for (int page : {7, 8}) {
+        main->options->ShowPage(page);
+        QApplication::processEvents();
+        QScrollArea* area = main->options->PageOpt[size_t(page - 1)];
+        for (QPushButton* button : area->findChildren<QPushButton*>()) {
+            if (!button->objectName().startsWith("babout")) continue;
+            const int caption = button->fontMetrics().horizontalAdvance(button->text());
+            EXPECT_GE(button->width(), caption) << Text(button->objectName());
+            EXPECT_LT(button->width(), 400) << Text(button->objectName());
+            EXPECT_EQ(button->minimumWidth(), button->maximumWidth()) << Text(button->objectName());
+        }
+        // The page fits the window: nothing to scroll sideways.
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << page;
+    }
 }
 
 } // namespace secondary_window_texts_tests

@@ -134,6 +134,56 @@ TEST_F(TaskPagesWindowTest, ArchivePageBoxesLockEachOther) {
     }
 }
 
+// Ticking "enumerate content of directories" reads the job list again: the folder already listed
+// gets its content counted.
+TEST_F(TaskPagesWindowTest, EnumeratingFoldersReadsTheListAgain) {
+    fs::create_directories(data + "docs");
+    std::ofstream(data + "docs/a.txt") << "12345";
+    std::ofstream(data + "docs/b.txt") << "678";
+    QCheckBox* enumerate = Box("CheckBoxEnumd");
+    ASSERT_NE(enumerate, nullptr);
+    if (enumerate->isChecked()) enumerate->click();
+    ASSERT_EQ(main->state.settings.EnumerateInputFolders, 0);
+    SetMainPage(*main, "archive");
+    AddPathsToAddList(*main, std::vector<std::string>{data + "docs/"});
+    const JobList& list = main->state.jobLists.add;
+    ASSERT_EQ(list.Rows().size(), 1u);
+    EXPECT_FALSE(list.Rows()[0].counted);
+
+    enumerate->click();
+    EXPECT_EQ(main->state.settings.EnumerateInputFolders, 1);
+    ASSERT_EQ(list.Rows().size(), 1u);
+    EXPECT_TRUE(list.Rows()[0].counted);
+    EXPECT_EQ(list.Rows()[0].bytes, 8u);
+}
+
+// Turning "Extract then move to destination" off forgets a pending move; turning it on keeps it.
+TEST_F(TaskPagesWindowTest, TwoStepOptionOffForgetsThePendingMove) {
+    QCheckBox* twoStep = Box("CheckBoxrelative");
+    ASSERT_NE(twoStep, nullptr);
+    if (!twoStep->isChecked()) twoStep->click();
+    extract::ExtractJobState& job = main->state.extractJob;
+    const auto pending = [&job] {
+        job.TwoStepActive = true;
+        job.ForceTwoStep = true;
+        job.TwoStepDestination = "/tmp/out/";
+        job.TwoStepSubPath = "docs";
+    };
+    pending();
+    twoStep->click();
+    EXPECT_FALSE(twoStep->isChecked());
+    EXPECT_FALSE(job.TwoStepActive);
+    EXPECT_FALSE(job.ForceTwoStep);
+    EXPECT_EQ(job.TwoStepDestination, "");
+    EXPECT_EQ(job.TwoStepSubPath, "");
+
+    pending();
+    twoStep->click();
+    EXPECT_TRUE(twoStep->isChecked());
+    EXPECT_TRUE(job.TwoStepActive);
+    EXPECT_EQ(job.TwoStepDestination, "/tmp/out/");
+}
+
 TEST_F(TaskPagesWindowTest, ExtractPageBoxesAndTabs) {
     SetMainPage(*main, "extract");
     SetBox("CheckBoxzpaqabsolute", true);

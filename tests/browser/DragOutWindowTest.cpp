@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPixmap>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -37,6 +38,7 @@ struct DragWindow {
     testing_support::TempFolder fx;
     std::unique_ptr<TFormKivch> form = app_test::ShownProgram();
     QList<QUrl> dragged;
+    QPixmap picture;
     int drags = 0;
 
     DragWindow() {
@@ -45,6 +47,7 @@ struct DragWindow {
         Input().runDrag = [this](QDrag* drag) {
             ++drags;
             dragged = drag->mimeData()->urls();
+            picture = drag->pixmap();
             return Qt::CopyAction;
         };
     }
@@ -135,6 +138,27 @@ TEST(DragOutWindow, MarkedEntriesOfASevenZipFolderLeaveAsTheirExtractedCopies) {
     w.Select({"a.txt"});
     w.Input().StartDragOut();
     EXPECT_FALSE(fs::exists(dragFolder));
+}
+
+// The drag carries the picture of the dragged rows as the list shows them, from a folder and from
+// an archive alike.
+TEST(DragOutWindow, TheDragCarriesThePictureOfTheMarkedRows) {
+    DragWindow w;
+    w.fx.Write("in/a.txt", "alpha");
+    w.fx.Write("in/b.txt", "bravo");
+    w.Run({"7zz", "a", "-bd", w.fx.path() + "set.7z", "a.txt", "b.txt"}, w.fx.path() + "in");
+    for (const std::string& place : {w.fx.path() + "in/", w.fx.path() + "set.7z"}) {
+        w.Open(place);
+        w.Select({"a.txt", "b.txt"});
+        w.picture = QPixmap();
+        w.Input().StartDragOut();
+        ASSERT_EQ(w.dragged.size(), 2) << place;
+        ASSERT_FALSE(w.picture.isNull()) << place;
+        const QRect first =
+            w.List()->visualRect(w.List()->model()->index(int(w.RowOf("a.txt")) - 1, 0));
+        EXPECT_EQ(w.picture.width(), qRound(first.width() * w.picture.devicePixelRatio())) << place;
+        EXPECT_GE(w.picture.height(), 2 * first.height()) << place;
+    }
 }
 
 TEST(DragOutWindow, ZpaqArchivesOfTwoItemsCannotBeDraggedOneItemCan) {

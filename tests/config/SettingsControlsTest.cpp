@@ -1,5 +1,6 @@
 #include "config/SettingsControls.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace settings_controls_tests {
@@ -90,6 +91,36 @@ TEST_F(SettingsControlsTest, DefaultOutputCaptionsNameThePathOrOfferToSetOne) {
     values = Compose();
     EXPECT_EQ(Text(values, "lsetdefaultout_ext"), "Extract > Always use default output path /out/");
     EXPECT_EQ(Number(values, "mdefaultextract", ControlValueKind::Checked), 1);
+}
+
+// The routines of other features run at their place: the TAR pipe boxes right after the encrypted
+// extension box, the recent menu copies right after the last recent caption.
+TEST_F(SettingsControlsTest, RoutinesRunRightAfterWhatTheyFollow) {
+    const auto values = Compose();
+    struct Case {
+        ControlRoutine routine;
+        const char* after;
+        ControlValueKind afterKind;
+    };
+    for (const Case& c :
+         {Case{ControlRoutine::TarPipeOptions, "cbEncExtension", ControlValueKind::Checked},
+          Case{ControlRoutine::RecentArchiveMenus, "pmshist8", ControlValueKind::Visible}}) {
+        const auto at = std::find_if(values.begin(), values.end(), [&c](const ControlValue& v) {
+            return v.kind == ControlValueKind::Routine &&
+                   v.number == static_cast<int64_t>(c.routine);
+        });
+        ASSERT_NE(at, values.end()) << c.after;
+        ASSERT_NE(at, values.begin()) << c.after;
+        EXPECT_EQ(std::prev(at)->name, c.after);
+        EXPECT_EQ(std::prev(at)->kind, c.afterKind) << c.after;
+        EXPECT_EQ(std::count_if(values.begin(), values.end(),
+                                [&c](const ControlValue& v) {
+                                    return v.kind == ControlValueKind::Routine &&
+                                           v.number == static_cast<int64_t>(c.routine);
+                                }),
+                  1)
+            << c.after;
+    }
 }
 
 TEST_F(SettingsControlsTest, RecentListsAreClearedWithoutHistoryAndEmptyItemsHidden) {

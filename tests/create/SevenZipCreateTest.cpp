@@ -409,15 +409,15 @@ TEST(SevenZipCreate, RefusalsAndTheDispatcherTable) {
     EXPECT_EQ(create::FindCreateBuilder(in, "Self-extracting ARC").key, "arcsfx");
     EXPECT_EQ(create::FindCreateBuilder(in, "ARC").backendKey, "ARC");
     EXPECT_EQ(create::FindCreateBuilder(in, "WIM").backendKey, "7Z");
-    // Every format has its builder now; a refused UPX still counts as done.
-    std::vector<std::string> standIns;
+    // Every format has its builder; a refused UPX still counts as done.
+    for (const create::CreateBuilderEntry& entry : create::CreateBuilders())
+        EXPECT_TRUE(entry.build) << entry.key;
+    EXPECT_TRUE(create::SevenZipFamilyBuilder().build);
     create::DispatchHooks hooks;
-    hooks.standIn = [&](const std::string& key) { standIns.push_back(key); };
     std::string out;
     int code = 7;
     EXPECT_EQ(create::BuildAndRunArchiveCommand(in, "UPX", "all", out, code, hooks), 0);
     EXPECT_EQ(code, 7);
-    EXPECT_TRUE(standIns.empty());
 }
 
 TEST(SevenZipCreate, LevelSwitches) {
