@@ -165,7 +165,9 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         keySwitch.clear();
     else if (keySwitch.empty())
         keySwitch = std::string("-key \"") + listing::kNoPasswordPlaceholder + "\"";
-    if (in.forceConsolePassword && mode != "list") {
+    // A script never holds the key: zpaq asks for it on the terminal that runs the script.
+    if ((in.forceConsolePassword || (in.scriptPageShown && !key.empty() && !keySwitch.empty())) &&
+        mode != "list") {
         keySwitch = "-key";
         out.PasswordTypedInConsole = 1;
     }
