@@ -434,6 +434,45 @@ TEST(ExtractCommandOptions, EntryPathsStayAsWritten) {
     EXPECT_FALSE(extract::IsAbsolutePath("dir/x"));
 }
 
+// zpaq ends its options nowhere: a previewed entry whose name begins with "-" never becomes one.
+TEST(ExtractCommandTable, ZpaqPreviewNeverTakesAnEntryNameForAnOption) {
+    testing_support::TempFolder tmp;
+    const std::string base = tmp.path();
+    struct NameCase {
+        const char* entry;
+        bool built;
+    };
+    for (const NameCase& c :
+         {NameCase{"-all", false}, NameCase{"-not", false}, NameCase{"-test", false},
+          NameCase{"./-test", true}, NameCase{"docs/-all", true}}) {
+        SCOPED_TRACE(c.entry);
+        ExtractInputs in = ExampleInputs(base);
+        in.backendKey = "UNZPAQ";
+        in.archive = base + "in/backup.zpaq";
+        in.previewFolderName = "prev";
+        in.listing.push_back({c.entry, false, false});
+        in.focusedRow = 0;
+        std::vector<std::string> errors;
+        in.hooks.showError = [&errors](const std::string& text) { errors.push_back(text); };
+        ExtractResult out;
+        const int result = extract::BuildExtractCommand(in, "preview", "single", true, out);
+        const Words words = Split(out.Cmd);
+        if (!c.built) {
+            EXPECT_EQ(result, -1);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.entry), std::string::npos) << errors[0];
+        } else {
+            ASSERT_EQ(result, 0);
+            EXPECT_TRUE(errors.empty());
+            ASSERT_GE(words.size(), 4u) << out.Cmd;
+            EXPECT_EQ(words[3], c.entry) << out.Cmd;
+        }
+        for (const std::string& word : words)
+            EXPECT_TRUE(word.rfind('-', 0) != 0 || word == "-key" || word == "-to" || word == "-f")
+                << out.Cmd;
+    }
+}
+
 } // namespace
 
 } // namespace extract_command_tests
