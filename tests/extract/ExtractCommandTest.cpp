@@ -408,10 +408,11 @@ TEST(ExtractCommandOptions, PasswordTravelsOnStandardInputOnly) {
     in.consoleInterface = 0;
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
     EXPECT_EQ(out.Cmd.find("Secret"), std::string::npos);
-    // A written script carries it (the command log masks it).
+    // A written script carries the switch alone: 7z asks on the terminal that runs it.
     in.scriptPageShown = true;
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
-    EXPECT_NE(out.Cmd.find("\"-pSecret\""), std::string::npos);
+    EXPECT_EQ(out.Cmd.find("Secret"), std::string::npos);
+    EXPECT_NE(out.Cmd.find(" -p "), std::string::npos) << out.Cmd;
 }
 
 TEST(ExtractCommandOptions, EntryPathsStayAsWritten) {
