@@ -31,6 +31,8 @@
 #include "options/FormatChoice.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
+#include "platform/RunJournal.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
 #include "util/CommandLineSafety.h"
@@ -194,6 +196,13 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     state.launcher.TotalFiles = int64_t(state.archiveJob.Files);
     state.launcher.TotalFolders = int64_t(state.archiveJob.Folders);
     state.launcher.FromCommandLine = !state.flags.InteractiveSession;
+    // 7z rewrites an archive through "<archive>.tmp" beside it: written down while the run lasts,
+    // so a start after a killed run removes it.
+    platform::JournalEntry temporary;
+    const std::string sevenZipTemporary = command.OutPath + ".tmp";
+    if (command.BackendKey == "7Z" && !command.OutPath.empty() &&
+        !platform::Exists(sevenZipTemporary))
+        temporary = platform::JournalEntry(platform::kArchiverTemporaryRecord, {sevenZipTemporary});
     return RunTask(ctx, command.Cmd, command.Words, command.SwitchText(), command.JobId,
                    command.OutPath);
 }

@@ -148,6 +148,10 @@ bool MainWindowHooks::SaveBookmarks() {
     return ::SaveBookmarks(form_);
 }
 
+void MainWindowHooks::ReportSaveFailure(const std::string& path) {
+    ::ReportSaveFailure(form_, path);
+}
+
 bool MainWindowHooks::SaveTabs() {
     return ::SaveTabs(form_);
 }

@@ -46,6 +46,7 @@ public:
     void AddRecentFolder() override;
     bool FlatViewActive() override;
     bool SaveBookmarks() override;
+    void ReportSaveFailure(const std::string& path) override;
     bool SaveTabs() override;
     void DeleteOpenArchiveTempFolders() override;
     void CleanTempFolders() override;

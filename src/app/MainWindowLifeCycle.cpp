@@ -12,6 +12,7 @@
 #include "app/CodePageMenus.h"
 #include "app/CommandLineOpen.h"
 #include "app/CompressionSettingsCommands.h"
+#include "app/EndedRunsRecovery.h"
 #include "app/ExtractJobRun.h"
 #include "app/FirstStageSwitches.h"
 #include "app/FunctionsMenu.h"
@@ -56,6 +57,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 
@@ -99,6 +101,15 @@ bool TFormKivch::FormCreate() {
                    state.system.systemQuoteChar);
     InitGlobals(*this);
     InitTempFolders(state.folders);
+    if (state.folders.TempFolder.empty()) {
+        // Work files never go to a shared or listable folder in its place.
+        std::fputs("dialog: Error: Cannot make a private temporary folder (mode 0700, owned by "
+                   "this user) in $XDG_RUNTIME_DIR or the system temporary folder: Tessaro "
+                   "does not start.\n",
+                   stderr);
+        state.exitCode = 2;
+        return false;
+    }
     // The program's own start runs first stages before any window; this serves other hosts.
     if (auto collector = FindFirstStageSwitch(state.Argument(1))) {
         RunFirstStageCollector(state, *collector);
@@ -130,6 +141,8 @@ void TFormKivch::FormShow() {
     SetAppsTitleCaptions(*this);
     LoadCustomEditors(*this);
     SetCustomWorkFolder(state.folders, state.settings, state.processOptions);
+    // Before any task: what a killed run left is put right first.
+    PutRightEndedRuns(*this);
     // The sizes follow the theme just read.
     ApplyScaling(*this);
 

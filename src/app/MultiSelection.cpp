@@ -4,6 +4,7 @@
 #include "config/ProgramFolders.h"
 #include "i18n/LanguageTexts.h"
 #include "platform/ChildProcess.h"
+#include "platform/PrivateTempFolder.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 
@@ -98,10 +99,9 @@ int CountEntries(const std::string& folder) {
 }
 
 bool CreateListFolder(const std::string& folder) {
-    std::error_code ignored;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::filesystem::create_directories(folder, ignored);
-        if (IsFolder(folder)) return true;
+        // Item names are private: the list folder and the work area above it are 0700.
+        if (platform::EnsurePrivateFolderAndParents(folder)) return true;
         if (attempt == 0) SleepMs(5 + RandomBelow(5));
         if (attempt == 1) SleepMs(10 + RandomBelow(10));
     }
@@ -282,7 +282,7 @@ void FileLock::Release() {
 }
 
 std::string MultiLockPath(const ProgramFolders& folders, const std::string& name) {
-    return folders.TempFolder + ".multi-" + name + ".lock";
+    return MarkerFolder(folders) + ".multi-" + name + ".lock";
 }
 
 std::string MultiListFolderPath(const std::string& workFolder, const std::string& kind,

@@ -209,19 +209,27 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
         job.name = create::MakeStagingName();
         job.folder = folder;
         if (staging) {
-            for (const std::string& entry : create::RootEntriesNamed(entries, names)) {
+            create::StagingRecord record{archive, job.name,
+                                         folder,  "staging",
+                                         names,   create::RootEntriesNamed(entries, names)};
+            if (!record.staged.empty())
+                job.record = platform::JournalEntry(create::kArchiveStagingRecord,
+                                                    create::StagingRecordFields(record));
+            for (const std::string& entry : record.staged) {
                 RenameInArchive(form, archive, entry, job.name + "/" + entry, false);
                 job.staged.push_back(entry);
                 QApplication::processEvents();
             }
+            // From here a root entry named like an input is one the run added.
+            record.phase = "run";
+            job.record.Update(create::kArchiveStagingRecord, create::StagingRecordFields(record));
         }
     }
     form.setWindowTitle(QString::fromStdString(caption));
     return true;
 }
 
-void FinishArchiveUpdate(TFormKivch& form, const UpdateStaging& job, int buildResult,
-                         int exitCode) {
+void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& job, int buildResult, int exitCode) {
     AppState& state = form.state;
     if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return;
     const std::string caption = form.windowTitle().toStdString();
@@ -236,5 +244,6 @@ void FinishArchiveUpdate(TFormKivch& form, const UpdateStaging& job, int buildRe
         for (const std::string& entry : job.staged)
             RenameInArchive(form, archive, job.name + "/" + entry, entry, false);
     }
+    job.record.Done();
     form.setWindowTitle(QString::fromStdString(caption));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunJournal.h"
+
 #include <string>
 #include <vector>
 
@@ -24,10 +26,11 @@ struct UpdateStaging {
     std::string name;
     std::string folder;
     std::vector<std::string> staged;
+    // Written down while entries are away from their places (a killed run is undone later).
+    platform::JournalEntry record;
 };
 
 // Steps 1/4 and 2/4 before the run: false when the user refused to overwrite.
 bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& staging);
 // Steps 3/4 (new entries into the folder, only after a good run) and 4/4 (staged entries back).
-void FinishArchiveUpdate(TFormKivch& form, const UpdateStaging& staging, int buildResult,
-                         int exitCode);
+void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& staging, int buildResult, int exitCode);

@@ -17,7 +17,9 @@
 #include "extract/ExtractEntryRules.h"
 #include "listing/ListingRunner.h"
 #include "options/UnitPW.h"
+#include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
+#include "platform/RunJournal.h"
 #include "tools/ArchiveDeletion.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
@@ -488,6 +490,10 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
         run.stdinText.text.assign(run.stdinText.text.size(), '\0');
         return code;
     };
+    // 7z rewrites the archive through "<archive>.tmp": written down while it runs.
+    platform::JournalEntry temporary;
+    if (!in.rarPath && !platform::Exists(archive + ".tmp"))
+        temporary = platform::JournalEntry(platform::kArchiverTemporaryRecord, {archive + ".tmp"});
     int code = 0;
     if (!plan.deleteCmd.empty()) code = runOne(plan.deleteCmd);
     if (code == 0) code = runOne(plan.renameCmd);

@@ -9,6 +9,7 @@
 #include "app/TaskScriptPages.h"
 #include "app/UnitKivch.h"
 #include "options/ScheduleLayout.h"
+#include "options/UnitPW.h"
 #include "platform/SystemPrograms.h"
 #include "platform/XdgUserDirs.h"
 #include "tasks/TaskSchedules.h"
@@ -471,6 +472,14 @@ void SetScheduleName(TFormKivch& form, bool isExtract) {
 
 void ScheduleScript(TFormKivch& form, bool isExtract) {
     const ScheduleNames& n = NamesOf(isExtract);
+    // A scheduled run has nobody to type the password, and a script never holds one.
+    const TFormPW& pw = *form.windows.FormPW;
+    if (!pw.EditPWpass->text().isEmpty() || !pw.EditPWkeyfile->text().isEmpty()) {
+        form.windows.FormDlg->ShowErrorMessage(
+            "Cannot create schedule\r\nA task with a password or a keyfile cannot run "
+            "unattended: a scheduled script never holds the password.");
+        return;
+    }
     ScheduleRequest request;
     if (auto* name = Get<QLineEdit>(form, n.taskName))
         request.taskName = name->text().toStdString();

@@ -8,9 +8,12 @@
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"
 #include "util/NamedMenuStates.h"
+#include "util/ScriptedRun.h"
+#include "util/UnitDlg.h"
 
 #include <QHeaderView>
 #include <QTableView>
+#include <cstdio>
 
 namespace {
 
@@ -105,7 +108,25 @@ void WriteDefaultBookmarks(TFormKivch& form) {
 }
 
 bool SaveBookmarks(TFormKivch& form) {
-    return ::SaveBookmarks(form.state.StringGridBookmarks, BookmarksContextOf(form));
+    const BookmarksContext context = BookmarksContextOf(form);
+    if (::SaveBookmarks(form.state.StringGridBookmarks, context)) return true;
+    ReportSaveFailure(form, context.confFolder + kBookmarksFileName);
+    return false;
+}
+
+void ReportSaveFailure(TFormKivch& form, const std::string& path) {
+    const std::string message = "Cannot save " + path +
+                                "\r\nThe change is not kept (the disk may be full or the file "
+                                "read-only); the file keeps its former content.";
+    if (form.state.flags.MainWindowActive) {
+        form.windows.FormDlg->ShowErrorMessage(message);
+        return;
+    }
+    // No window to show it in: standard error, in the test steps' form while they run.
+    if (scripted_run::Active())
+        scripted_run::ReportMessageDialog("Error", message);
+    else
+        std::fprintf(stderr, "tessaro: %s\n", scripted_run::OneLineText(message).c_str());
 }
 
 void LoadCustomEditors(TFormKivch& form) {

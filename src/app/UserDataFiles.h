@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class TFormKivch;
 
 // The window's side of bookmarks.txt and custedit.txt: the grids are shown in table views (the
@@ -14,8 +16,12 @@ void SetUpUserDataGrids(TFormKivch& form);
 void LoadBookmarks(TFormKivch& form);
 // Writes the default bookmarks file and shows it in StringGridBookmarks.
 void WriteDefaultBookmarks(TFormKivch& form);
-// Writes StringGridBookmarks to bookmarks.txt; false when the file could not be written.
+// Writes StringGridBookmarks to bookmarks.txt; false (after the report) when the file could not
+// be written.
 bool SaveBookmarks(TFormKivch& form);
+// Tells the user that a file of theirs could not be saved (their change is lost): the message
+// dialog while the main window runs, else standard error.
+void ReportSaveFailure(TFormKivch& form, const std::string& path);
 // Fills the applications grids and CustomApps from custedit.txt, or the defaults.
 void LoadCustomEditors(TFormKivch& form);
 // Writes custedit.txt from the applications grids; false when the file could not be written.

@@ -27,7 +27,8 @@ bool SetCustomWorkFolder(ProgramFolders& folders, const Settings& settings,
     // The work area holds extracted files and markers: others may not read it or plant a link.
     if (!platform::EnsurePrivateFolder(area) || !platform::EnsurePrivateFolder(work)) return false;
     folders.TempFolder = base;
-    folders.StopAllMarkerFolder = base;
+    // Markers and lock files stay out of the shared folder, where others could plant them.
+    folders.StopAllMarkerFolder = area;
     folders.WorkFolder = work;
     return true;
 }

@@ -22,16 +22,23 @@ void InitProgramFolders(ProgramFolders& folders, const std::string& programFolde
 }
 
 void InitTempFolders(ProgramFolders& folders) {
-    folders.TempFolder = platform::WithTrailingSeparator(TempFolderPath());
-    folders.WorkFolder = folders.TempFolder + "tessaro-tmp/.tqtmp/";
+    const std::string temp = TempFolderPath();
+    // No private folder: nothing derived from it, the start refuses to go on.
+    folders.TempFolder = temp.empty() ? temp : platform::WithTrailingSeparator(temp);
+    folders.WorkFolder = temp.empty() ? temp : folders.TempFolder + "tessaro-tmp/.tqtmp/";
     folders.DefaultWorkFolder = folders.WorkFolder;
     folders.StopAllMarkerFolder = folders.TempFolder;
 }
 
-std::string StopAllMarkerPath(const ProgramFolders& folders) {
+std::string MarkerFolder(const ProgramFolders& folders) {
     const std::string& base =
         folders.StopAllMarkerFolder.empty() ? folders.TempFolder : folders.StopAllMarkerFolder;
-    return platform::WithTrailingSeparator(base) + kStopAllMarkerName;
+    return base.empty() ? base : platform::WithTrailingSeparator(base);
+}
+
+std::string StopAllMarkerPath(const ProgramFolders& folders) {
+    const std::string folder = MarkerFolder(folders);
+    return folder.empty() ? folder : folder + kStopAllMarkerName;
 }
 
 bool StopAllMarkerExists(const ProgramFolders& folders) {

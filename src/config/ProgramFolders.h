@@ -13,7 +13,8 @@ struct ProgramFolders {
     std::string WorkFolder;        // TempFolder + "tessaro-tmp/.tqtmp/", or the custom work folder
     std::string DefaultWorkFolder; // the first WorkFolder, to reset a custom one
     std::string RandomSeedPath;    // ConfFolder + "rnd"
-    // Where the stop-all marker lies: TempFolder, or the custom work folder's base when one is set.
+    // Where the stop-all marker and the lock files lie: TempFolder, or the checked private
+    // work area of the custom work folder when one is set.
     std::string StopAllMarkerFolder;
 };
 
@@ -25,5 +26,7 @@ void InitTempFolders(ProgramFolders& folders);
 // The one place that names the stop-all marker, for its writer (the task window's "Cancel All")
 // and for every reader (the task loops).
 std::string StopAllMarkerPath(const ProgramFolders& folders);
+// The private folder of the markers and lock files, with a trailing separator.
+std::string MarkerFolder(const ProgramFolders& folders);
 bool StopAllMarkerExists(const ProgramFolders& folders);
 void DeleteStopAllMarker(const ProgramFolders& folders);

@@ -167,6 +167,8 @@ ConfigurationOutcome LoadConfiguration(ConfigurationContext& context,
 }
 
 bool SaveConf(ConfigurationContext& context) {
-    return SaveConfFile(ConfPath(context, kConfFileName), context.settings, context.theme,
-                        context.hooks);
+    const std::string path = ConfPath(context, kConfFileName);
+    if (SaveConfFile(path, context.settings, context.theme, context.hooks)) return true;
+    context.hooks.ReportSaveFailure(path);
+    return false;
 }

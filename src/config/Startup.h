@@ -24,6 +24,8 @@ public:
     virtual void ShowConfFolder(const std::string& /*folder*/) {}
     // The screens a window may stand on, primary first; none: window positions are not checked.
     virtual std::vector<ScreenRect> Screens() { return {}; }
+    // A settings file could not be written: the user is told, the old file stays whole.
+    virtual void ReportSaveFailure(const std::string& /*path*/) {}
 };
 
 // Everything the configuration sequence reads and writes.

@@ -86,6 +86,10 @@ int BuildArcArchiveCommand(const CreateInputs& in, const std::string& scope, Cre
     if (in.settings.ConsolePassword == 1) {
         out.InteractivePassword = true;
         passwordWord = passwordText = in.settings.EncryptNames == 1 ? "-hp" : "-p";
+    } else if (in.scriptPageShown && !passwordSwitch.empty()) {
+        // A script never holds the password: arc asks on the terminal that runs the script.
+        out.InteractivePassword = true;
+        passwordWord = passwordText = passwordSwitch;
     }
     static const char* const kCiphers[] = {"-ae=aes", "-ae=serpent", "-ae=twofish", "-ae=blowfish"};
     const int cipher = c.Index("ComboBoxARCalgo");

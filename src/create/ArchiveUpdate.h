@@ -26,4 +26,25 @@ bool SameNameInFolder(const std::vector<std::string>& entries, const std::string
 std::vector<std::string> RootEntriesNamed(const std::vector<std::string>& entries,
                                           const std::vector<std::string>& names);
 
+// What a killed update leaves inside the archive is written down while the update runs: the
+// staging folder, the shown folder, the inputs and the root entries moved aside. "staging" while
+// entries are being moved aside (a root entry named like an input is still the user's), "run"
+// once the archiver may add (such a root entry is the one the run added).
+struct StagingRecord {
+    std::string archive;
+    std::string stagingName;
+    std::string folder;
+    std::string phase;
+    std::vector<std::string> inputs;
+    std::vector<std::string> staged;
+};
+inline constexpr const char* kArchiveStagingRecord = "archive-staging";
+std::vector<std::string> StagingRecordFields(const StagingRecord& record);
+bool ParseStagingRecord(const std::vector<std::string>& fields, StagingRecord& record);
+
+// Puts the archive of a killed update right with 7z (sevenZip: the program's path): the entries
+// the run added at the root go into the shown folder (phase "run"), and the staged entries come
+// back to the root. An empty text when all went well, else what is left undone.
+std::string UndoArchiveStaging(const std::string& sevenZip, const StagingRecord& record);
+
 } // namespace create

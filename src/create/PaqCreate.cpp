@@ -91,7 +91,8 @@ int BuildZpaq(const CreateInputs& in, const std::string& scope, CreateCommand& o
     }
     BeginCommand(out, BundledTool(in, "zpaq", "zpaq"));
     // zpaq reads its key only from its command line; logs and windows mask it.
-    if (in.settings.ConsolePassword == 1) {
+    // A script never holds the key: zpaq asks for it on the terminal that runs the script.
+    if (in.settings.ConsolePassword == 1 || (in.scriptPageShown && !key.empty())) {
         AddSwitches(out, "-key");
         out.InteractivePassword = true;
     } else if (!key.empty()) {

@@ -2,6 +2,7 @@
 
 #include "extract/ExtractionFolders.h"
 #include "i18n/LanguageTexts.h"
+#include "platform/PrivateTempFolder.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -200,8 +201,12 @@ bool PrepareStreamTarget(const ExtractInputs& in, const std::string& mode, bool 
         folder = WithTrailingSeparator(in.workTempFolder.empty() ? folder : in.workTempFolder) +
                  in.previewFolderName;
         out.PreviewFolder = folder;
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        if (in.workTempFolder.empty()) {
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+        } else if (!platform::EnsurePrivateFolderAndParents(folder)) {
+            return false; // the work area is private or not used
+        }
     } else if (mode != "info" && mode != "list" && mode != "test") {
         if (!EnsureWritable(in, folder)) return false;
     }

@@ -352,16 +352,21 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
         char token[17];
         std::snprintf(token, sizeof token, "%08x%08x", random(), random());
         std::string candidate = output + ".qetmp" + token;
+        // Written down before it exists, so no moment of its life goes unrecorded.
+        record_ = platform::JournalEntry(kExtractionStagingRecord, {candidate + "/", output});
         if (::mkdir(candidate.c_str(), 0700) == 0) {
             path_ = candidate + "/";
             return;
         }
-        if (errno != EEXIST) return;
+        const int error = errno;
+        record_.Done();
+        if (error != EEXIST) return;
     }
 }
 
 StagingFolder::~StagingFolder() {
     if (!path_.empty()) DeleteFolderTree(path_.substr(0, path_.size() - 1));
+    record_.Done();
 }
 
 std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {

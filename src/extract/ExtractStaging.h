@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunJournal.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ std::string NumberedName(const std::string& name, int number);
 
 // A hidden folder ".qetmp<token>" (owner access only) inside the output folder, removed with all
 // it holds when the object ends: after success, failure and stop alike.
+// The journal kind of a staging folder: fields the staging folder and the output folder.
+inline constexpr const char* kExtractionStagingRecord = "extraction-staging";
+
 class StagingFolder {
 public:
     // Creates the output folder when missing; valid() is false when nothing could be made.
@@ -48,6 +53,8 @@ public:
 
 private:
     std::string path_;
+    // Written down while it exists: the next start removes what a killed run left.
+    platform::JournalEntry record_;
 };
 
 // Removes from a staged tree every symbolic link that could lead outside it (an absolute target,

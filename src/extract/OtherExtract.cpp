@@ -144,6 +144,8 @@ int BuildArcExtractCommand(const ExtractInputs& in, const std::string& mode,
         passwordSwitch.clear();
         out.PasswordTypedInConsole = 1;
     }
+    // A script never holds the password: the tool asks on the terminal that runs it.
+    if (in.scriptPageShown && !password.empty() && !passwordSwitch.empty()) passwordSwitch = "-p";
 
     std::string word;
     if (mode == "neutral") {

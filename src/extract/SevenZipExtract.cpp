@@ -309,6 +309,8 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
         out.PasswordTypedInConsole = 1;
         out.ArchiverStdinText.clear();
     }
+    // A script never holds the password: 7z asks for it on the terminal that runs the script.
+    if (in.scriptPageShown && !password.empty() && !passwordSwitch.empty()) passwordSwitch = "-p";
     if (!passwordSwitch.empty() && (out.ArchiverStdinText.empty() || in.scriptPageShown))
         AddPart(cmd, passwordSwitch);
     AddPart(cmd, encodingSwitch);

@@ -175,7 +175,9 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         keySwitch.clear();
     else if (keySwitch.empty())
         keySwitch = std::string("-key \"") + listing::kNoPasswordPlaceholder + "\"";
-    if (in.forceConsolePassword && mode != "list") {
+    // A script never holds the key: zpaq asks for it on the terminal that runs the script.
+    if ((in.forceConsolePassword || (in.scriptPageShown && !key.empty() && !keySwitch.empty())) &&
+        mode != "list") {
         keySwitch = "-key";
         out.PasswordTypedInConsole = 1;
     }
@@ -194,6 +196,13 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         if (scope == "single" && mode == "preview") {
             const ListingEntry* focused = FocusedEntry(in);
             if (!focused || CheckItemName(in, focused->archivePath) != 0) return -1;
+            // zpaq has no end of its options: a name beginning with "-" would be read as one.
+            if (focused->archivePath.rfind('-', 0) == 0) {
+                ShowError(in, "zpaq would read this entry name as one of its options, so it is "
+                              "not extracted: " +
+                                  focused->archivePath);
+                return -1;
+            }
             cmd += " " + QuotedPath(focused->archivePath);
             out.ExtractedItemName = NameAfterDelimiter(focused->archivePath);
         }
@@ -240,7 +249,8 @@ int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, Ext
         std::string cmd = engine + " UNKIV " + QuotedPath(in.archive) + " " + QuotedPath(target) +
                           " RESETDATE " + (in.kivRestoreAttributes ? "SETATTR" : "RESETATTR") +
                           " " + action;
-        if (in.password.empty() && in.keyfile.empty()) {
+        // A script never holds the password: the engine asks for it when the script runs.
+        if ((in.password.empty() && in.keyfile.empty()) || in.scriptPageShown) {
             cmd += " INTERACTIVE";
         } else {
             std::string checked;

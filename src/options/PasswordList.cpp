@@ -29,8 +29,10 @@ struct ScopedEaxContext {
     ~ScopedEaxContext() { WipeBytes(&context, sizeof context); }
 };
 
+// Exactly the byte every save writes: the key derivation and the tag cover the rest of the
+// header, so any other value is a changed file.
 bool ModeByteAccepted(uint8_t mode) {
-    return (mode & 0xF0) == 0xA0 && (mode & 0x04) != 0 && (mode & 0x02) == 0;
+    return mode == kEaxFileKind;
 }
 
 void AppendWithoutLineBreaks(std::string& out, const std::string& value) {

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Environment.h"
+#include "platform/RunJournal.h"
 
 #include <cerrno>
 #include <climits>
@@ -121,7 +122,8 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
 
 namespace {
 
-bool WriteThroughTemporary(const std::string& path, const std::string& content, bool replace) {
+bool WriteThroughTemporary(const std::string& path, const std::string& content, bool replace,
+                           int fixedMode = -1) {
     if (path.empty()) return false;
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -129,9 +131,12 @@ bool WriteThroughTemporary(const std::string& path, const std::string& content, 
     ScopedFd fd(::mkstemp(name.data()));
     if (!fd.valid()) return false;
     std::string tempPath(name.data());
+    // Written down while it exists: the next start removes what a killed run left.
+    JournalEntry record(kTemporaryFileRecord, {tempPath});
     // Keep the permissions an existing file had; a new one gets the usual rw for the user.
     struct stat old {};
     mode_t mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
+    if (fixedMode >= 0) mode = mode_t(fixedMode);
     bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), content.data(), content.size()) &&
               ::fsync(fd.get()) == 0;
     ok = (::close(fd.release()) == 0) && ok;
@@ -147,6 +152,10 @@ bool WriteThroughTemporary(const std::string& path, const std::string& content, 
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
     return WriteThroughTemporary(path, content, true);
+}
+
+bool WriteFileAtomicallyWithMode(const std::string& path, const std::string& content, int mode) {
+    return WriteThroughTemporary(path, content, true, mode);
 }
 
 bool WriteNewFileAtomically(const std::string& path, const std::string& content) {

@@ -53,6 +53,8 @@ bool WriteAll(int fd, const char* data, size_t size);
 // Writes content to a temporary file in the same folder, flushes it and renames it over path, so
 // the old file stays whole when anything fails. False on any failure.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
+// The same with the file's permissions set to mode, whatever they were before.
+bool WriteFileAtomicallyWithMode(const std::string& path, const std::string& content, int mode);
 // The same for a new file: the final rename refuses to replace anything that took the name
 // meanwhile (false, and the name keeps what it holds).
 bool WriteNewFileAtomically(const std::string& path, const std::string& content);

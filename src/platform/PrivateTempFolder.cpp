@@ -2,7 +2,9 @@
 
 #include "platform/Environment.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +49,42 @@ bool EnsurePrivateFolderAndParents(const std::string& folder) {
     return EnsurePrivateFolder(folder);
 }
 
+namespace {
+
+// True for a folder of this user that nobody else may enter, never through a link.
+bool IsOwnPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// The folder used when someone else holds the usual name: tessaro-<uid>-XXXXXX in the system
+// temporary folder. Only this user can have made one that passes the check, so an earlier run's
+// is taken again (the next start finds what that run recorded); else mkdtemp makes it (0700).
+std::string OwnSuffixedFolder(const std::string& systemTemp) {
+    const std::string base = WithTrailingSeparator(systemTemp);
+    const std::string prefix = "tessaro-" + std::to_string(::getuid()) + "-";
+    std::vector<std::string> found;
+    if (DIR* dir = ::opendir(base.c_str())) {
+        while (const dirent* item = ::readdir(dir)) {
+            const std::string name = item->d_name;
+            if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0 &&
+                IsOwnPrivateFolder(base + name))
+                found.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    if (!found.empty()) return base + *std::min_element(found.begin(), found.end()) + "/";
+    std::string pattern = base + prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) return "";
+    const std::string folder = std::string(name.data()) + "/";
+    return EnsurePrivateFolder(folder) ? folder : std::string();
+}
+
+} // namespace
+
 std::string PrivateTempFolder() {
     std::string runtime = GetEnvironmentValue("XDG_RUNTIME_DIR");
     if (!runtime.empty()) {
@@ -57,7 +95,9 @@ std::string PrivateTempFolder() {
     if (systemTemp.empty()) systemTemp = "/tmp";
     std::string folder =
         WithTrailingSeparator(systemTemp) + "tessaro-" + std::to_string(::getuid()) + "/";
-    return EnsurePrivateFolder(folder) ? folder : std::string();
+    if (EnsurePrivateFolder(folder)) return folder;
+    // Someone else holds the usual name: never a shared folder in its place.
+    return OwnSuffixedFolder(systemTemp);
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
 #include "platform/FileSystem.h"
+#include "platform/PrivateTempFolder.h"
 #include "platform/ProcessControl.h"
 #include "util/CommandLineSafety.h"
 #include "util/SizeFormatting.h"
@@ -210,10 +211,7 @@ std::string LauncherText(const LanguageState& language, int number) {
 
 void WriteWorkMarker(const ProgramFolders& folders, const std::string& name, bool createFolder) {
     if (folders.WorkFolder.empty()) return;
-    if (createFolder) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folders.WorkFolder, ignored);
-    }
+    if (createFolder) platform::EnsurePrivateFolderAndParents(folders.WorkFolder);
     const std::string path = folders.WorkFolder + name;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd); // a marker that cannot be written is skipped

@@ -71,8 +71,8 @@ int CheckScriptText(const std::string& text, int metacharacterMode, const Script
 }
 
 bool WriteShellScript(const std::string& path, const std::string& consoleText) {
-    if (!platform::WriteFileAtomically(path, ShellScriptFromText(consoleText))) return false;
-    return ::chmod(path.c_str(), 0755) == 0;
+    // Runnable by its owner only: a script may name private folders and archives.
+    return platform::WriteFileAtomicallyWithMode(path, ShellScriptFromText(consoleText), 0700);
 }
 
 std::string ConvertScriptLine(const std::string& programPath, bool allowInteraction,

@@ -60,9 +60,9 @@ void GetDesktopFolder(std::string& path) {
 }
 
 void GetTempFolder(std::string& path) {
+    // Never a shared or listable folder: empty when no private one can be had.
     path = platform::PrivateTempFolder();
-    if (path.empty()) GetDesktopFolder(path);
-    path = platform::WithTrailingSeparator(path);
+    if (!path.empty()) path = platform::WithTrailingSeparator(path);
 }
 
 std::string TempFolderPath() {

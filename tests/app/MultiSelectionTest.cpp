@@ -4,8 +4,11 @@
 #include "app/MultiSelection.h"
 
 #include "AppTestSupport.h"
+#include "config/CustomWorkFolder.h"
 #include "config/ProgramFolders.h"
 #include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
+#include "util/ProcessLaunch.h"
 
 #include <atomic>
 #include <chrono>
@@ -164,6 +167,40 @@ TEST(MultiSelectionRules, ALaunchWhileAnotherCollectsOnlyRegistersAndLineBreaksA
     const std::string stopped = "Operation stopped, invalid file name detected: ";
     EXPECT_EQ(warnings, (std::vector<std::string>{stopped + "/data/line\u240Abreak.txt",
                                                   stopped + "/data/cr\u240D.txt"}));
+}
+
+TEST(MultiSelectionRules, LocksPlantedInASharedCustomWorkFolderStallNothing) {
+    app_test::ScratchUser user;
+    const std::string shared = user.root().path() + "shared/";
+    fs::create_directories(shared);
+    ProgramFolders folders = Folders();
+    Settings settings;
+    settings.WorkingDirectoryMode = 3;
+    settings.CustomWorkFolder = shared;
+    ProcessOptions options;
+    ASSERT_TRUE(SetCustomWorkFolder(folders, settings, options));
+    // Another user's files in the shared folder: a held collector lock and a stop-all marker.
+    FileLock planted;
+    ASSERT_TRUE(planted.TryTake(shared + ".multi-getmulti.lock"));
+    std::ofstream(shared + ".qstopalltmp") << "";
+    for (const std::string& path :
+         {MultiLockPath(folders, "getmulti"), StopAllMarkerPath(folders)}) {
+        EXPECT_EQ(path.rfind(shared + "tessaro-tmp/", 0), 0u) << path;
+        struct stat info {};
+        ASSERT_EQ(::lstat((shared + "tessaro-tmp").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    EXPECT_FALSE(StopAllMarkerExists(folders));
+
+    // This launch is the collector and starts the second stage.
+    const std::string second = user.root().path() + "second";
+    const std::string started = user.root().path() + "started";
+    testing_support::WriteFakeProgram(second, "echo \"$@\" > '" + started + "'\n");
+    FirstStageRun run;
+    run.programPath = second;
+    run.items = {"/data/one.txt"};
+    EXPECT_EQ(RunFirstStage(folders, {"CollectAdd2Multi", ""}, run), 0);
+    EXPECT_TRUE(fs::exists(started));
 }
 
 TEST(MultiSelectionRules, TheCollectorWaitsForALaunchStillOnItsWayToRegister) {

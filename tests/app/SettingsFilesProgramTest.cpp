@@ -4,7 +4,9 @@
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "support/FakePrograms.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -253,6 +255,52 @@ TEST(SettingsFilesProgram, ABookmarkAddedFromTheMenuIsKeptAsEightLines) {
     EXPECT_EQ(block[2], "*");
     EXPECT_EQ(block[5], ""); // not opened yet
     EXPECT_EQ(block[7].size(), 19u);
+}
+
+// A save that fails (a full disk, a file that cannot be replaced) is said, file by file; the
+// files keep what they held. Here both files become folders after the start has read them.
+TEST(SettingsFilesProgram, AFailedSaveOfTheSettingsOrTheBookmarksIsReported) {
+    ScratchUser user;
+    FirstRun(user);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string started = user.root().path() + "started.txt";
+    const std::string go = user.root().path() + "go";
+    platform::ChildProcess child;
+    child.executable = BuildProgramFolder() + "tessaro";
+    child.output = platform::OutputMode::CaptureSeparately;
+    child.extraEnvironment = {
+        {"TESSARO_TEST_STEPS",
+         "click mb0; dump " + started + "; waitfor file " + go + "; close; click bok; click bok"}};
+    ASSERT_TRUE(child.Start());
+    std::string output, errors;
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+            child.ReadAvailable(output);
+            child.ReadAvailableErrors(errors);
+            return fs::exists(started);
+        },
+        std::chrono::seconds(120)));
+    const char* files[] = {"conf.txt", "bookmarks.txt"};
+    for (const char* name : files) {
+        fs::rename(user.ConfFolder() + name, user.ConfFolder() + name + ".kept");
+        fs::create_directory(user.ConfFolder() + name);
+    }
+    platform::WriteFileAtomically(go, "");
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+            child.WaitForOutput(20);
+            child.ReadAvailable(output);
+            child.ReadAvailableErrors(errors);
+            return !child.Running();
+        },
+        std::chrono::seconds(120)));
+    child.WaitForExit(&output, &errors);
+    EXPECT_EQ(child.ExitCode(), 0) << errors;
+    for (const char* name : files)
+        EXPECT_NE(errors.find("dialog: Error: Cannot save " + user.ConfFolder() + name),
+                  std::string::npos)
+            << name << "\n"
+            << errors;
 }
 
 } // namespace settings_files_program_tests

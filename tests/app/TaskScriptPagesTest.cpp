@@ -5,10 +5,14 @@
 #include "app/ExtractPage.h"
 #include "app/JobListPages.h"
 #include "app/MainPages.h"
+#include "app/ScriptSubPages.h"
 #include "app/TaskOptions.h"
+#include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "tasks/TaskScripts.h"
+#include "util/FileDigests.h"
+#include "util/ScriptedRun.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace task_script_pages_tests {
 
@@ -237,6 +242,90 @@ TEST_F(TaskScriptPagesTest, ExtractionListGivesOneLinePerArchive) {
     EXPECT_EQ(RunScript(text), 0) << text;
     EXPECT_TRUE(fs::exists(dir + "out/one.txt"));
     EXPECT_TRUE(fs::exists(dir + "out/two.txt"));
+}
+
+// The console, the saved script and the schedule of both pages, with a password and with a
+// keyfile: no form of the secret is ever written, and a scheduled task that would need it is
+// refused.
+TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
+    const std::string password = "SECRETPW123";
+    const std::string keyfile = dir + "key.bin";
+    std::ofstream(keyfile) << "keyfile bytes";
+    std::string digest;
+    ASSERT_EQ(HashFileBase64(digest, keyfile, false), 0);
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", "-p" + password, "locked.7z", "one.txt"},
+                                      {}, dir)
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        platform::RunAndCapture({"zpaq", "a", "locked.zpaq", "two.txt", "-key", password}, {}, dir)
+            .exitCode,
+        0);
+    struct Case {
+        bool extractPage;
+        const char* format; // archive page: the format; extract page: the archive
+        bool withKeyfile;
+        const char* ask; // the switch alone: the tool asks on the terminal
+    };
+    const Case cases[] = {
+        {false, "7Z", false, " -p "},      {false, "7Z", true, " -p "},
+        {false, "ZIP", false, " -p "},     {true, "locked.7z", false, " -p "},
+        {true, "locked.7z", true, " -p "}, {true, "locked.zpaq", false, " -key"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.extractPage ? "extract " : "archive ") + c.format +
+                                  (c.withKeyfile ? " keyfile" : " password");
+        form->windows.FormPW->EditPWpass->setText(QString::fromStdString(password));
+        form->windows.FormPW->EditPWconfirm->setText(QString::fromStdString(password));
+        form->windows.FormPW->EditPWkeyfile->setText(c.withKeyfile ? QString::fromStdString(keyfile)
+                                                                   : QString());
+        QPlainTextEdit* memo = nullptr;
+        if (c.extractPage) {
+            SetMainPage(*form, "extract");
+            form->state.jobLists.extract.SetRows({});
+            AddPathsToExtractList(*form, {dir + c.format});
+            form->extract->EditOutExtract->setText(QString::fromStdString(dir + "out/"));
+            ShowExtractSubPage(*form, 3);
+            memo = form->extract->mConsoleCreateExt;
+        } else {
+            SetMainPage(*form, "archive");
+            form->state.jobLists.add.SetRows({});
+            AddPathsToAddList(*form, {dir + "one.txt"});
+            SetArchiveFormatUI(form->state, c.format);
+            ShowArchiveSubPage(*form, 3);
+            memo = form->archive->mConsoleCreate;
+        }
+        const std::string console = memo->toPlainText().toStdString();
+        EXPECT_NE(console.find(c.ask), std::string::npos) << label << ": " << console;
+        EXPECT_EQ(console.find(password), std::string::npos) << label << ": " << console;
+        EXPECT_EQ(console.find(digest), std::string::npos) << label << ": " << console;
+
+        const std::string saved = dir + "saved.sh";
+        fs::remove(saved);
+        scripted_run::Activate();
+        scripted_run::QueueFileAnswer(saved);
+        form->designed.Get<QPushButton>(c.extractPage ? "BtnPjSaveExt" : "BtnPjSaveAdd")->click();
+        const std::string script = platform::ReadRegularFile(saved).value_or("");
+        EXPECT_FALSE(script.empty()) << label;
+        EXPECT_EQ(script.find(password), std::string::npos) << label << ": " << script;
+        EXPECT_EQ(script.find(digest), std::string::npos) << label << ": " << script;
+        struct stat info {};
+        ASSERT_EQ(::stat(saved.c_str(), &info), 0) << label;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << label;
+
+        // Nobody types the password for a scheduled run: refused, with the reason.
+        message.clear();
+        CatchMessage();
+        ScheduleScript(*form, c.extractPage);
+        EXPECT_NE(message.find("password"), std::string::npos) << label << ": " << message;
+        EXPECT_FALSE(fs::exists(form->state.folders.ConfFolder + "Scheduled scripts/" +
+                                (c.extractPage ? "Extract_1.sh" : "Archive_one.sh")))
+            << label;
+        const std::string scheduledFolder = form->state.folders.ConfFolder + "Scheduled scripts/";
+        if (fs::exists(scheduledFolder)) {
+            EXPECT_TRUE(fs::is_empty(scheduledFolder)) << label;
+        }
+    }
 }
 
 } // namespace

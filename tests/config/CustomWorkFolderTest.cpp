@@ -58,7 +58,7 @@ TEST_F(CustomWorkFolderTest, MovesTheWorkAreaIntoAPrivateFolder) {
     ASSERT_TRUE(SetCustomWorkFolder(folders, settings, options));
     EXPECT_EQ(folders.TempFolder, custom + "/");
     EXPECT_EQ(folders.WorkFolder, custom + "/tessaro-tmp/.tqtmp/");
-    EXPECT_EQ(StopAllMarkerPath(folders), custom + "/.qstopalltmp");
+    EXPECT_EQ(StopAllMarkerPath(folders), custom + "/tessaro-tmp/.qstopalltmp");
     EXPECT_EQ(options.commandLengthLimit, 32768);
     EXPECT_TRUE(fs::is_directory(folders.WorkFolder));
     struct stat info {};

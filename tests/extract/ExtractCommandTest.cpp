@@ -408,10 +408,11 @@ TEST(ExtractCommandOptions, PasswordTravelsOnStandardInputOnly) {
     in.consoleInterface = 0;
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
     EXPECT_EQ(out.Cmd.find("Secret"), std::string::npos);
-    // A written script carries it (the command log masks it).
+    // A written script carries the switch alone: 7z asks on the terminal that runs it.
     in.scriptPageShown = true;
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
-    EXPECT_NE(out.Cmd.find("\"-pSecret\""), std::string::npos);
+    EXPECT_EQ(out.Cmd.find("Secret"), std::string::npos);
+    EXPECT_NE(out.Cmd.find(" -p "), std::string::npos) << out.Cmd;
 }
 
 TEST(ExtractCommandOptions, EntryPathsStayAsWritten) {
@@ -432,6 +433,45 @@ TEST(ExtractCommandOptions, EntryPathsStayAsWritten) {
     EXPECT_FALSE(extract::IsAbsolutePath(""));
     EXPECT_FALSE(extract::IsAbsolutePath("C"));
     EXPECT_FALSE(extract::IsAbsolutePath("dir/x"));
+}
+
+// zpaq ends its options nowhere: a previewed entry whose name begins with "-" never becomes one.
+TEST(ExtractCommandTable, ZpaqPreviewNeverTakesAnEntryNameForAnOption) {
+    testing_support::TempFolder tmp;
+    const std::string base = tmp.path();
+    struct NameCase {
+        const char* entry;
+        bool built;
+    };
+    for (const NameCase& c :
+         {NameCase{"-all", false}, NameCase{"-not", false}, NameCase{"-test", false},
+          NameCase{"./-test", true}, NameCase{"docs/-all", true}}) {
+        SCOPED_TRACE(c.entry);
+        ExtractInputs in = ExampleInputs(base);
+        in.backendKey = "UNZPAQ";
+        in.archive = base + "in/backup.zpaq";
+        in.previewFolderName = "prev";
+        in.listing.push_back({c.entry, false, false});
+        in.focusedRow = 0;
+        std::vector<std::string> errors;
+        in.hooks.showError = [&errors](const std::string& text) { errors.push_back(text); };
+        ExtractResult out;
+        const int result = extract::BuildExtractCommand(in, "preview", "single", true, out);
+        const Words words = Split(out.Cmd);
+        if (!c.built) {
+            EXPECT_EQ(result, -1);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.entry), std::string::npos) << errors[0];
+        } else {
+            ASSERT_EQ(result, 0);
+            EXPECT_TRUE(errors.empty());
+            ASSERT_GE(words.size(), 4u) << out.Cmd;
+            EXPECT_EQ(words[3], c.entry) << out.Cmd;
+        }
+        for (const std::string& word : words)
+            EXPECT_TRUE(word.rfind('-', 0) != 0 || word == "-key" || word == "-to" || word == "-f")
+                << out.Cmd;
+    }
 }
 
 } // namespace

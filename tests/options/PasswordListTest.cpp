@@ -148,6 +148,25 @@ TEST_F(PasswordList, FlippedByteIsTamperedLoadsNothingAndLeavesTheFile) {
     }
 }
 
+// Every single changed bit of a saved list, the header's mode byte included, is refused; the
+// list as saved still loads.
+TEST_F(PasswordList, EverySingleBitChangeOfTheFileIsRefused) {
+    ASSERT_EQ(SavePasswordListFile(pm_, {{"secret-password1", "note"}}, "M-pass-1"),
+              Status::Loaded);
+    const std::string good = ReadBytes(pm_);
+    std::vector<TPasswordEntry> entries;
+    ASSERT_EQ(Load("M-pass-1", entries), Status::Loaded);
+    for (size_t at = 0; at < good.size(); ++at)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string bad = good;
+            bad[at] = static_cast<char>(static_cast<uint8_t>(bad[at]) ^ (1u << bit));
+            WriteBytes(pm_, bad);
+            entries.clear();
+            EXPECT_NE(Load("M-pass-1", entries), Status::Loaded) << "byte " << at << " bit " << bit;
+            EXPECT_TRUE(entries.empty());
+        }
+}
+
 TEST_F(PasswordList, WrongKeyOrChangedSaltFailsSilentlyAndLocks) {
     ASSERT_EQ(SavePasswordListFile(pm_, {{"p", "n"}}, "right"), Status::Loaded);
     std::vector<TPasswordEntry> entries;
@@ -171,7 +190,8 @@ TEST_F(PasswordList, HeaderChecksComeBeforeTheMasterKeyIsAsked) {
         uint8_t first, mode;
         Status expected;
     };
-    for (const Case& c : {Case{0xFC, 0xA4, Status::Loaded}, Case{0xFC, 0xAD, Status::Loaded},
+    for (const Case& c : {Case{0xFC, 0xA5, Status::Loaded}, Case{0xFC, 0xA4, Status::BadHeader},
+                          Case{0xFC, 0xAD, Status::BadHeader}, Case{0xFC, 0xAC, Status::BadHeader},
                           Case{0xFC, 0xA7, Status::BadHeader}, Case{0xFC, 0xB5, Status::BadHeader},
                           Case{0xFD, 0xA5, Status::BadHeader}}) {
         std::string bytes = good;

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace private_temp_folder_tests {
 
@@ -50,6 +52,55 @@ TEST(PrivateTempFolder, MissingFoldersAboveAreMadePrivateToo) {
     // A file on the way is no folder.
     base.Write("file", "x");
     EXPECT_FALSE(platform::EnsurePrivateFolderAndParents(base / "file/x/y/"));
+}
+
+// Another local user got the usual name first (no runtime folder): this run makes a fresh
+// private folder of its own, never a shared or listable one.
+TEST(PrivateTempFolder, AHijackedNameGivesAFreshPrivateFolder) {
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& path, const std::string& base);
+    };
+    const Case cases[] = {
+        {"other owner",
+         [](const std::string& path, const std::string&) {
+             ::mkdir(path.c_str(), 0700);
+             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+         }},
+        {"open mode",
+         [](const std::string& path, const std::string&) {
+             ::mkdir(path.c_str(), 0700);
+             ::chmod(path.c_str(), 0777);
+         }},
+        {"link",
+         [](const std::string& path, const std::string& base) {
+             ::mkdir((base + "theirs").c_str(), 0700);
+             ASSERT_EQ(::symlink((base + "theirs").c_str(), path.c_str()), 0);
+         }},
+    };
+    const std::string usual = "tessaro-" + std::to_string(::getuid());
+    for (const Case& c : cases) {
+        testing_support::TempFolder base;
+        c.plant(base.path() + usual, base.path());
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", base.path().c_str(), 1);
+        const std::string folder = platform::PrivateTempFolder();
+        const std::string again = platform::PrivateTempFolder();
+        unsetenv("TMPDIR");
+        ASSERT_FALSE(folder.empty()) << c.what;
+        EXPECT_EQ(folder.rfind(base.path() + usual + "-", 0), 0u) << c.what << ": " << folder;
+        EXPECT_EQ(folder.size(), base.path().size() + usual.size() + 8) << folder;
+        EXPECT_EQ(again, folder) << c.what;
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.substr(0, folder.size() - 1).c_str(), &info), 0) << c.what;
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
+        EXPECT_EQ(info.st_uid, ::getuid()) << c.what;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+        // The work area below it is private too.
+        ASSERT_TRUE(platform::EnsurePrivateFolderAndParents(folder + "tessaro-tmp/.tqtmp/"));
+        ASSERT_EQ(::lstat((folder + "tessaro-tmp").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+    }
 }
 
 } // namespace private_temp_folder_tests

@@ -61,7 +61,7 @@ TEST(TaskScripts, WordsReachTheProgramExactlyAsBuilt) {
     ASSERT_TRUE(WriteShellScript(path, text));
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
     const auto run = platform::RunAndCapture({"/bin/sh", path});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "[a'b $HOME `x` ; c][plain](two)");

@@ -77,4 +77,21 @@ TEST(SystemEnvironment, TempFolderIsPrivateAndEndsWithSeparator) {
     EXPECT_TRUE(std::filesystem::is_directory(temp));
 }
 
+TEST(SystemEnvironment, NoPrivateTempFolderIsNeverTheHomeFolder) {
+    testing_support::TempFolder home;
+    const std::string savedHome = getenv("HOME");
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    setenv("HOME", home.path().c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    // A system temporary folder where nothing can be made.
+    setenv("TMPDIR", (home.path() + "missing/deeper").c_str(), 1);
+    const std::string temp = TempFolderPath();
+    unsetenv("TMPDIR");
+    setenv("HOME", savedHome.c_str(), 1);
+    if (!savedRuntime.empty()) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    EXPECT_EQ(temp, "");
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
 } // namespace system_environment_tests

@@ -1,0 +1,229 @@
+// The started program killed with every process of its session (as a logout, a crash or kill -9
+// would end it) in the middle of its work, then started again: the user's archive and folders
+// are as the user left them, and what the killed run left is gone.
+#include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
+#include "platform/ChildProcess.h"
+#include "platform/RunJournal.h"
+#include "support/FakePrograms.h"
+#include "support/RandomBytes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace killed_runs_program_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KilledRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        app_test::FirstRun(user);
+        dir = user.root().path() + "w/";
+        fs::create_directories(dir);
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        fs::create_directories(fs::path(dir + name).parent_path());
+        std::ofstream(dir + name, std::ios::binary) << text;
+    }
+
+    std::string Tool(const std::vector<std::string>& words, const std::string& folder) {
+        const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
+        EXPECT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
+        return run.output;
+    }
+
+    // Every entry's path, size and checksum as 7-Zip lists them.
+    std::vector<std::string> Listing(const std::string& archive) {
+        std::vector<std::string> lines;
+        for (const std::string& line :
+             app_test::Split(Tool({"7zz", "l", "-slt", "-ba", archive}, dir), '\n'))
+            if (line.rfind("Path = ", 0) == 0 || line.rfind("Size = ", 0) == 0 ||
+                line.rfind("CRC = ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    // The program in a session of its own (setsid -w starts it as the session's leader), so the
+    // test can end it with every tool it started, each in its own process group, as the system
+    // ends a session at logout.
+    void Launch(const std::vector<std::string>& arguments, const std::string& steps) {
+        child = std::make_unique<platform::ChildProcess>();
+        child->executable = "/usr/bin/setsid";
+        child->parameters = {"-w", app_test::BuildProgramFolder() + "tessaro"};
+        child->parameters.insert(child->parameters.end(), arguments.begin(), arguments.end());
+        child->workingFolder = dir;
+        child->output = platform::OutputMode::Discard;
+        child->extraEnvironment = {{"TESSARO_TEST_STEPS", steps}};
+        ASSERT_TRUE(child->Start());
+        ASSERT_TRUE(testing_support::WaitUntil([&] {
+            for (const Stat& process : Processes())
+                if (process.parent == child->Pid()) session = process.session;
+            return session > 0;
+        }));
+    }
+
+    struct Stat {
+        pid_t pid = 0, parent = 0, group = 0, session = 0;
+    };
+    static std::vector<Stat> Processes() {
+        std::vector<Stat> all;
+        std::error_code ignored;
+        for (auto it = fs::directory_iterator("/proc", ignored); it != fs::directory_iterator();
+             it.increment(ignored)) {
+            const std::string pid = it->path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream in(it->path() / "stat");
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            const size_t name = text.rfind(')');
+            if (name == std::string::npos) continue;
+            std::istringstream fields(text.substr(name + 2));
+            char state = 0;
+            Stat stat;
+            if (fields >> state >> stat.parent >> stat.group >> stat.session) {
+                stat.pid = pid_t(std::atoi(pid.c_str()));
+                if (state != 'Z') all.push_back(stat);
+            }
+        }
+        return all;
+    }
+
+    // Every process of the program's session, killed until none is left.
+    void KillSession() {
+        ASSERT_GT(session, 0);
+        const auto members = [this] {
+            std::vector<Stat> found;
+            for (const Stat& process : Processes())
+                if (process.session == session) found.push_back(process);
+            return found;
+        };
+        ASSERT_TRUE(testing_support::WaitUntil([&] {
+            for (const Stat& process : members())
+                ::kill(-process.group, SIGKILL);
+            return members().empty();
+        }));
+        child->WaitForExit();
+    }
+
+    size_t JournalRecords() {
+        size_t count = 0;
+        std::error_code ignored;
+        for (auto it = fs::directory_iterator(user.TempFolder() + "journal", ignored);
+             it != fs::directory_iterator(); it.increment(ignored))
+            ++count;
+        return count;
+    }
+
+    bool AnyNamed(const std::string& folder, const std::string& part) {
+        std::error_code ignored;
+        for (auto it = fs::directory_iterator(folder, ignored); it != fs::directory_iterator();
+             it.increment(ignored))
+            if (it->path().filename().string().find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    app_test::ScratchUser user;
+    std::string dir;
+    std::unique_ptr<platform::ChildProcess> child;
+    pid_t session = 0;
+};
+
+} // namespace
+
+// Adding a.txt into the folder docs of an open archive that has its own a.txt at the root:
+// killed while 7-Zip writes, between the moves into the staging folder and back.
+TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
+    Write("src/a.txt", "old root\n");
+    Write("src/docs/b.txt", "bee\n");
+    Write("new/a.txt", testing_support::RandomBytes(48 << 20, 7));
+    Tool({"7zz", "a", "-bd", dir + "t.7z", "a.txt", "docs"}, dir + "src");
+    const std::vector<std::string> original = Listing(dir + "t.7z");
+
+    Launch({dir + "t.7z"}, "waitfor ListViewBrowser[1]; click ListViewBrowser[0]; key Return; "
+                           "waitfor ListViewBrowser[0]=docs/; click po_addtoarchive; file " +
+                               dir + "new/a.txt; click pmAddFile; click ButtonArchiveOK");
+    // The add writes megabytes; the moves inside the small archive before it write a few bytes.
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+            std::error_code ignored;
+            return fs::file_size(dir + "t.7z.tmp", ignored) > (1u << 20) && !ignored;
+        },
+        std::chrono::seconds(120)));
+    KillSession();
+    // What the kill left: the root a.txt inside the staging folder, 7-Zip's temporary beside.
+    bool staged = false;
+    for (const std::string& line : Listing(dir + "t.7z"))
+        staged = staged || line.find(".qtmpdir/a.txt") != std::string::npos;
+    EXPECT_TRUE(staged);
+    EXPECT_EQ(JournalRecords(), 2u);
+
+    const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_NE(next.output.find("dialog: Warning: An update of " + dir + "t.7z"), std::string::npos)
+        << next.output;
+    EXPECT_EQ(Listing(dir + "t.7z"), original);
+    EXPECT_FALSE(fs::exists(dir + "t.7z.tmp"));
+    EXPECT_EQ(JournalRecords(), 0u);
+}
+
+// An extraction killed while 7-Zip writes into the hidden staging folder: the next start removes
+// the partly extracted files and says so.
+TEST_F(KilledRuns, AnExtractionKilledMidwayLeavesNoStagingFolderAfterTheNextStart) {
+    Write("src/big.bin", testing_support::RandomBytes(64 << 20, 11));
+    Tool({"7zz", "a", "-bd", "-mx0", dir + "big.7z", "big.bin"}, dir + "src");
+    fs::create_directories(dir + "OUT");
+
+    Launch({"-ext2here", "-o", dir + "OUT", dir + "big.7z"}, "");
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return AnyNamed(dir + "OUT", ".qetmp"); },
+                                           std::chrono::seconds(120)));
+    KillSession();
+    EXPECT_TRUE(AnyNamed(dir + "OUT", ".qetmp"));
+
+    const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_NE(next.output.find("dialog: Warning: An extraction into " + dir + "OUT"),
+              std::string::npos)
+        << next.output;
+    EXPECT_TRUE(fs::is_empty(dir + "OUT"));
+    EXPECT_EQ(JournalRecords(), 0u);
+}
+
+// A temporary file of a killed run's atomic write (conf.txt.XXXXXX), recorded by a process
+// killed before it could finish: the next start removes it, without a word.
+TEST_F(KilledRuns, ATemporaryOfAKilledWriteIsRemovedAtTheNextStart) {
+    const std::string temporary = user.ConfFolder() + "conf.txt.Zq81xW";
+    const std::string ready = dir + "ready";
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        platform::JournalEntry record(platform::kTemporaryFileRecord, {temporary});
+        std::ofstream(temporary) << "[half";
+        std::ofstream(ready) << "";
+        for (;;)
+            ::pause();
+    }
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(ready); }));
+    ASSERT_EQ(::kill(writer, SIGKILL), 0);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_TRUE(fs::exists(temporary));
+
+    const platform::ProcessOutcome next = app_test::RunProgramWith("close");
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(JournalRecords(), 0u);
+}
+
+} // namespace killed_runs_program_tests
