@@ -387,6 +387,7 @@ const std::map<std::string, Handler>& Handlers() {
             {"F12", F12Execute},
             {"ctrlF12", OnBrowser(RunKey)},
             {"shiftF12", OnBrowser(ShowOpenWithChooser)},
+            {"altUP", OnBrowser([](TFormKivch& f) { f.browserView->GoUpFolder(); })},
             {"altRIGHT", OnBrowser(GoForward)},
             {"altLEFT", OnBrowser(GoBack)},
             {"ctrldot", ShowHiddenKey},
@@ -429,21 +430,12 @@ const std::map<std::string, Handler>& Handlers() {
     return handlers;
 }
 
-// Whether anything already runs when the item is chosen; such an item keeps its own command.
-bool HasOwnHandler(QAction* item) {
-    struct Peek : QObject {
-        static int Receivers(QObject* object) {
-            return static_cast<Peek*>(object)->receivers(SIGNAL(triggered(bool)));
-        }
-    };
-    return Peek::Receivers(item) > 0;
-}
-
 } // namespace
 
 void ToggleExtractToNewFolderOption(TFormKivch& form) {
     QAction* item = form.designed.Get<QAction>("mtogglenew");
-    const bool ticked = item ? !item->isChecked() : form.state.settings.ExtractToNewFolder == 0;
+    // The setting, not the item: a click on a checkable item has flipped its mark already.
+    const bool ticked = form.state.settings.ExtractToNewFolder == 0;
     if (item) item->setChecked(ticked);
     form.state.settings.ExtractToNewFolder = ticked ? 1 : 0;
     // The extract page's box mirrors the option through the option model.
@@ -520,14 +512,11 @@ void ConnectKeyboardActions(TFormKivch& form) {
         action->setShortcutContext(Qt::WindowShortcut);
         form.addAction(action);
         auto handler = handlers.find(row.name);
-        // Alt+Up has no command of its own.
         if (handler != handlers.end())
             QObject::connect(action, &QAction::triggered, &form,
                              [&form, run = handler->second] { run(form); });
-        for (const char* name : row.items) {
-            QAction* item = form.designed.Get<QAction>(name);
-            if (item == nullptr || HasOwnHandler(item)) continue;
-            QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
-        }
+        for (const char* name : row.items)
+            if (QAction* item = form.designed.Get<QAction>(name))
+                QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
     }
 }
