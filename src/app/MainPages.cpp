@@ -111,6 +111,19 @@ void ShowMenuItems(TFormKivch& form, std::initializer_list<const char*> items) {
     }
 }
 
+// The format the page opens with, and the lists that format fills.
+void ChooseArchivePageFormat(TFormKivch& form) {
+    AppState& state = form.state;
+    ArchivePage& page = *form.archive;
+    const int format = ArchiveFormatIndexForPage(state.archiveJob.ChosenFormatIndex,
+                                                 state.settings.DefaultArchiveFormat,
+                                                 state.settings.LastArchiveFormat);
+    if (format >= 0 && format < page.cbType->count()) {
+        page.cbType->setCurrentIndex(format);
+        SetArchiveFormatUI(state, page.cbType->itemText(format).toStdString());
+    }
+}
+
 void EnterArchivePage(TFormKivch& form) {
     AppState& state = form.state;
     ArchivePage& page = *form.archive;
@@ -136,13 +149,7 @@ void EnterArchivePage(TFormKivch& form) {
     form.menus->SetItemVisible("mgotypeRAR", state.settings.RarAsCustom == 1);
     if (QAction* item = form.menus->Item("mextractarchive")) item->setText(Q(Text(form, 818)));
 
-    const int format = ArchiveFormatIndexForPage(state.archiveJob.ChosenFormatIndex,
-                                                 state.settings.DefaultArchiveFormat,
-                                                 state.settings.LastArchiveFormat);
-    if (format >= 0 && format < page.cbType->count()) {
-        page.cbType->setCurrentIndex(format);
-        SetArchiveFormatUI(state, page.cbType->itemText(format).toStdString());
-    }
+    ChooseArchivePageFormat(form);
 
     state.jobLists.UpdatingOpenArchive = false;
     UpdateAddListStatus(form, false);
@@ -423,4 +430,11 @@ void DiscardExtractPage(TFormKivch& form) {
 std::string DesktopFolder(const AppState& state) {
     return state.settings.DesktopPath.empty() ? state.startValues.desktopFolder
                                               : state.settings.DesktopPath;
+}
+
+void PrepareUnshownArchivePage(TFormKivch& form) {
+    // The first title tab is chosen whenever the page shows; none chosen yet: never shown.
+    if (form.state.pages.SelectedAddTitle != 0) return;
+    ChooseArchivePageFormat(form);
+    if (!form.state.pages.KeepAddOptionsOnce) ReadAddOptions(form.state);
 }
