@@ -248,6 +248,8 @@ void ConnectDesignedCommands(TFormKivch& form, const std::vector<DesignedCommand
         else if (auto* button = qobject_cast<QAbstractButton*>(control))
             QObject::connect(button, &QAbstractButton::clicked, &form,
                              [owner, run] { run(*owner); });
+        else if (auto* picture = qobject_cast<QWidget*>(control))
+            OnWidgetClick(picture, [owner, run] { run(*owner); });
     }
 }
 
