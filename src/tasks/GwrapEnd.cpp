@@ -353,9 +353,10 @@ void TFormGwrap::ClearStopAllMarker() {
 void TFormGwrap::WipeTaskInput(WipeKind kind) {
     if (InputName.empty()) return;
     const TaskWindowSettings& settings = WindowSettings();
-    if (kind != WipeKind::Recycle &&
-        Dialogs().AskWarningYesNo(settings.Texts.DeleteConfirm + "\n\n" + InputName) != mrYes)
-        return;
+    // The trash is asked about too, as every other trash command of the program asks.
+    const std::string& question =
+        kind == WipeKind::Recycle ? settings.Texts.MoveToTrash : settings.Texts.DeleteConfirm;
+    if (Dialogs().AskWarningYesNo(question + "\n\n" + InputName) != mrYes) return;
     std::vector<std::string> command =
         WipeCommand(settings.ProgramFolder, InputName, kind, Request().WipeLevel);
     if (command.empty()) return;
