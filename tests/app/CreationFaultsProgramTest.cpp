@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
+#include "support/TreeSnapshot.h"
 
 #include <algorithm>
 #include <chrono>
