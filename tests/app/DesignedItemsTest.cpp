@@ -2,13 +2,18 @@
 // is left out by one of the named rules below; an item that does nothing when chosen is a fault.
 #include "AppTestSupport.h"
 #include "app/SystemToolCommands.h"
+#include "support/DialogDriver.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -145,6 +150,67 @@ TEST(DesignedItems, EveryItemAndButtonRunsACommandOrOpensAMenu) {
     for (const auto& [name, kind] : dead)
         report += name + " (" + kind + ")\n";
     EXPECT_EQ(report, "");
+}
+
+namespace {
+
+// A left press and release in the middle of the widget, as the user's click.
+void ClickWidget(QWidget* widget) {
+    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+} // namespace
+
+// Controls that had no handler at all: each now opens its window or shows its message.
+TEST(DesignedItems, FormerlyDeadControlsOpenWhatTheyShould) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    const struct {
+        const char* control;
+        std::string opens; // the modal window's name, or the message it shows
+    } cases[] = {
+        {"BtnPassword", "FormPW"},
+        {"MenuItemOpen_archive", "QFileDialog"},
+        {"ImageInfoCustomExt", form->state.language.Text(1271)},
+    };
+    for (const auto& c : cases) {
+        std::string opened;
+        testing_support::WhenModalOpens([&opened](QWidget* modal) {
+            auto* label = modal->findChild<QLabel*>("LabelDlg");
+            opened = label != nullptr                ? label->text().toStdString()
+                     : modal->objectName().isEmpty() ? std::string(modal->metaObject()->className())
+                                                     : modal->objectName().toStdString();
+            if (label != nullptr)
+                testing_support::ClickButton(modal, "bok");
+            else
+                static_cast<QDialog*>(modal)->reject();
+        });
+        QObject* control = form->designed.Find(c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        if (auto* item = qobject_cast<QAction*>(control))
+            item->trigger();
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            button->click();
+        else
+            ClickWidget(qobject_cast<QWidget*>(control));
+        EXPECT_EQ(opened, c.opens) << c.control;
+    }
+
+    // The side bar's picture switches the navigation side bar off and on.
+    auto* picture = form->designed.Get<QWidget>("Imagesp");
+    ASSERT_NE(picture, nullptr);
+    const bool shownBefore = form->state.settings.NavigationBarMode != 3;
+    ClickWidget(picture);
+    EXPECT_EQ(form->state.settings.NavigationBarMode != 3, !shownBefore);
+    ClickWidget(picture);
+    EXPECT_EQ(form->state.settings.NavigationBarMode != 3, shownBefore);
 }
 
 } // namespace designed_items_tests
