@@ -8,6 +8,7 @@
 #include "app/GeneralOptions.h"
 #include "app/InputFieldChecks.h"
 #include "app/JobListPages.h"
+#include "app/LanguageChoice.h"
 #include "app/MainMenu.h"
 #include "app/MainPageRules.h"
 #include "app/MainWindowLifeCycle.h"
@@ -241,7 +242,7 @@ void EnterSettingsPages(TFormKivch& form) {
         total += size;
     pages.SplitterOptions->setSizes({left, std::max(total - left, 1)});
     FitTabAlignPanel(pages.appsTitleTabs, 3);
-    pages.ComboBoxLanguage->setCurrentText(Q(state.settings.LanguageName));
+    ShowLanguageChoice(form); // the installed languages, the one in use chosen
     pages.EditOptSearch->setEditText(Q(Text(form, 1173) + "..."));
     pages.CheckBoxrelative->setEnabled(state.settings.WorkingDirectoryMode != 5);
     UpdateAboutPage(form);
