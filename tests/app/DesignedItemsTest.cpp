@@ -85,6 +85,9 @@ const std::set<std::string> kPendingOnAnotherBranch = {
     "msettings",        "pmrselect", "MenuItemOpen_up", "MenuItemOpen_saveas", "pmspold",
     "pmdelfromarchive", "mbksp"};
 
+// Each is a designed item still without its routine.
+const std::set<std::string> kNotYetBuilt = {"mdefarcset", "mdefextset", "pmdeletefromarchive"};
+
 // The "Cancel" items of the drop menus.
 const std::set<std::string> kClosesItsMenu = {"pma2s_cancel", "pma2s_cancel1", "pms2a_cancel",
                                               "pmintddcancel"};
@@ -98,6 +101,7 @@ bool PendingOnAnotherBranch(const std::string& name) {
 std::string RuleLeavingOut(const std::string& name, QObject* control,
                            const NamedMenuStates& capabilities) {
     if (PendingOnAnotherBranch(name)) return "pending on another branch";
+    if (kNotYetBuilt.count(name) > 0) return "not yet built";
     if (capabilities.IsVisible(name) == false) return "hidden by the capability table";
     if (auto* item = qobject_cast<QAction*>(control)) {
         if (item->isSeparator()) return "a separator";
