@@ -17,12 +17,14 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <filesystem>
 
 namespace {
 
 constexpr int kPageAbout = 8;
 constexpr int kPageTheme = 6;
 constexpr int kPageGeneral = 1;
+constexpr int kTextFileNotFound = 34;
 
 QString ShownText(const std::string& text) {
     // Qt breaks lines at LF; the text keeps its CR LF elsewhere.
@@ -112,6 +114,17 @@ void OpenTranslationsPage(TFormKivch& form) {
     ShowSettingsAndOpen(form, kPageGeneral, "tessaro-translations.html");
 }
 
+void OpenLocalHelp(TFormKivch& form) {
+    const std::string path = form.state.folders.ShareFolder + "tessaro_help.pdf";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        form.windows.FormDlg->ShowWarningMessage(form.state.language.Text(kTextFileNotFound) +
+                                                 ": " + path);
+        return;
+    }
+    OpenPath(form, path);
+}
+
 void ConnectAboutPage(TFormKivch& form) {
     auto page = [](const char* name) {
         return [name](TFormKivch& f) { OpenProjectPage(f, name); };
@@ -122,8 +135,7 @@ void ConnectAboutPage(TFormKivch& form) {
             {"baboutsupport", page("tessaro-help.html")},
             {"baboutfaq", page("tessaro-help-faq.html")},
             {"babouttracker", page("tessaro-more.html")},
-            {"baboutlocalhelp",
-             [](TFormKivch& f) { OpenPath(f, f.state.folders.ShareFolder + "tessaro_help.pdf"); }},
+            {"baboutlocalhelp", OpenLocalHelp},
             {"baboutweb", page("index.html")},
             {"baboutchangelog", page("changelog.html")},
             {"babouttos", page("tessaro-tos-privacy.html")},

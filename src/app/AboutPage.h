@@ -13,6 +13,9 @@ void UpdateAboutPage(TFormKivch& form);
 void VerifyBinaries(TFormKivch& form);
 // Hands the project's page (its base address + page) to the opener.
 void OpenProjectPage(TFormKivch& form, const std::string& page);
+// Hands the local help file (ShareFolder + "tessaro_help.pdf") to the opener; a warning naming
+// the file when it is missing.
+void OpenLocalHelp(TFormKivch& form);
 
 // The settings page of the subject, then its web page.
 void OpenUpdatesPage(TFormKivch& form);

@@ -213,6 +213,8 @@ void MakeMenuItems(TFormKivch& form) {
     }
     for (const auto& copy : kLevelCopies) {
         QAction* header = form.designed.Get<QAction>(copy.header);
+        // The header only titles the levels below it.
+        if (header != nullptr) header->setEnabled(false);
         QMenu* menu = MenuHolding(header);
         QAction* before = menu ? NextAction(menu, header) : nullptr;
         for (int k = 1; k <= kFolderLabels; ++k)

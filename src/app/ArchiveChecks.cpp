@@ -31,7 +31,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -131,6 +133,27 @@ bool ShowKivDetails(TFormKivch& form, const std::string& path) {
     return true;
 }
 
+// The archives in a folder's whole tree, known by their type; its plain files are no archives to
+// test, and links are not followed.
+std::vector<std::string> ArchivesInFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> archives;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_symlink(error) || !it->is_regular_file(error)) continue;
+        const std::string path = it->path().string();
+        std::string backend;
+        listing::BackendChoiceState choice;
+        listing::GetBackendForPath(path, backend, choice);
+        if (backend != listing::backend::kFileBrowser && backend != listing::backend::kCustom)
+            archives.push_back(path);
+    }
+    std::sort(archives.begin(), archives.end());
+    return archives;
+}
+
 std::string BatchResultText(TFormKivch& form, const std::string& code) {
     if (code.empty()) return {};
     if (code == "0") return Text(form, kTextOk);
@@ -221,6 +244,13 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
             ShowMain(form, wasVisible);
             return;
         }
+        // A marked folder is no archive: what is tested are the archives it holds.
+        if (mode == "test" && std::filesystem::is_directory(path)) {
+            const std::string folder = path;
+            entries.pop_back();
+            for (std::string& archive : ArchivesInFolder(folder))
+                entries.push_back({row, std::move(archive), {}});
+        }
     }
 
     for (Entry& entry : entries) {
@@ -232,7 +262,6 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
         std::string backend;
         listing::BackendChoiceState choice;
         listing::GetBackendForPath(entry.path, backend, choice);
-        if (mode == "test" && backend == listing::backend::kFileBrowser) backend = "UN7Z";
         state.BackendKey = backend;
         const bool everyMode = backend == "UN7Z" || backend == "UNARC";
         const bool testOnly = backend == "UNBROTLI" || backend == "UNZPAQ" || backend == "UNZSTD" ||
@@ -248,8 +277,14 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
 
     if (writeResults) {
         state.launcher.ReportingLevelOverride = -1;
-        for (const Entry& entry : entries)
-            grid.SetCell(entry.row, 11, BatchResultText(form, entry.result));
+        // A folder's row shows the first failure among its archives.
+        std::map<size_t, std::string> results;
+        for (const Entry& entry : entries) {
+            std::string& result = results[entry.row];
+            if ((result.empty() || result == "0") && !entry.result.empty()) result = entry.result;
+        }
+        for (const auto& [row, result] : results)
+            grid.SetCell(row, 11, BatchResultText(form, result));
         if (form.browserView) form.browserView->ShowListing();
     }
     SetOpenLocation(form, savedLocation);

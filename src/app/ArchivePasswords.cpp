@@ -332,6 +332,9 @@ void BtnPasswordExtractClick(TFormKivch& form) {
 }
 
 void ConnectPasswordButtons(TFormKivch& form) {
+    if (auto* browser = form.designed.Get<QAbstractButton>("BtnPassword"))
+        QObject::connect(browser, &QAbstractButton::clicked, &form,
+                         [&form] { AskPasswordAndRelist(form); });
     if (auto* archive = form.designed.Get<QToolButton>("BtnPasswordArchive"))
         QObject::connect(archive, &QToolButton::clicked, &form,
                          [&form] { BtnPasswordArchiveClick(form); });

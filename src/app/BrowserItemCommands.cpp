@@ -211,7 +211,8 @@ void BringMainWindowToFront(TFormKivch& form) {
 }
 
 void ConnectBrowserItemCommands(TFormKivch& form) {
-    for (const char* name : {"pmcpypath", "po_copypath", "pmCopyPath", "MenuItemCopypathsMenu"})
+    for (const char* name :
+         {"pmcpypath", "po_copypath", "pmCopyPath", "MenuItemCopypathsMenu", "pmhcopypath"})
         OnAction(form, name, [&form] { CopyPathsToClipboard(form); });
     for (const char* name : {"munsavecopy", "po_savecopy"})
         OnAction(form, name, [&form] { SaveCopyAs(form); });

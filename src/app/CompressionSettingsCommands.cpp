@@ -207,6 +207,7 @@ bool ConfirmImmediateRun(TFormKivch& form, const std::vector<std::string>& lines
 } // namespace
 
 bool WriteArchivePageSettings(TFormKivch& form, const std::string& path) {
+    PrepareUnshownArchivePage(form);
     ArchivePageSettings page(form);
     return WriteCompressionSettings(path, page, LocalDateTime());
 }

@@ -2,11 +2,14 @@
 
 #include "app/BrowserItemCommands.h"
 #include "app/DeletionCommands.h"
+#include "app/DirectExtraction.h"
+#include "app/OpenItems.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "platform/FileSystem.h"
 #include "tools/ImageHelpers.h"
 #include "tools/UnitImgViewer.h"
+#include "util/ArchiveTypes.h"
 #include "util/ShellOpen.h"
 #include "util/UnitDlg.h"
 
@@ -91,6 +94,22 @@ void ViewImagesFromListing(TFormKivch& form) {
 }
 
 void ViewSelection(TFormKivch& form) {
+    const listing::ListingGrid& grid = form.browserView->Grid();
+    if (grid.RowCount() < 2 || grid.Cell(1, col::kName).empty()) return;
+    const bool inFolder = form.state.BackendKey == "FILEBROWSER";
+    // A marked text file is shown as text, the first of them alone.
+    for (size_t row = 1; inFolder && row < grid.RowCount(); ++row)
+        if (grid.Cell(row, col::kSelection) == "1" &&
+            IsTextFileExtension(grid.Cell(row, col::kType))) {
+            MarkOnly(form, row);
+            PreviewFile(form, "TEXTPREVIEW");
+            return;
+        }
+    // Inside an archive the marked items are extracted and the viewer shows the copies.
+    if (!inFolder) {
+        if (FirstMarkedRow(grid) != 0) OpenArchiveItemsWith(form, "preview", "imgviewer");
+        return;
+    }
     ViewImagesFromListing(form);
 }
 

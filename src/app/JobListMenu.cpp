@@ -394,8 +394,10 @@ void ConnectJobListMenu(TFormKivch& form) {
     ConnectLocationItems(form);
     ConnectToolItems(form);
     ConnectRowItems(form);
-    OnItem(form, "pmSearchAdd",
-           [&form] { ReportNoSystemSearch(form, Caption(form, "pmSearchAdd")); });
+    // The system search of this system is the program's own search prompt (Alt+F3).
+    OnItem(form, "pmSearchAdd", [&form] {
+        if (auto* search = form.findChild<QAction*>("altF3")) search->trigger();
+    });
     OnItem(form, "pmBrowser", [&form] { GoToFileBrowser(form); });
     OnItem(form, "pmLoadList", [&form] { LoadLayout(form, LayoutGridForPage(form), ""); });
     OnItem(form, "pmSaveList", [&form] { SaveLayout(form, LayoutGridForPage(form)); });

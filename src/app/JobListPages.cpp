@@ -309,7 +309,8 @@ void SetUpView(TFormKivch& form, QTableView* view, JobList& list, bool extractLi
     view->setWordWrap(false);
     view->setShowGrid(false);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    view->setProperty("jobListHeaderRow", true); // the dump lists the header as row 0
+    view->setProperty("jobListHeaderRow", true);  // the dump lists the header as row 0
+    view->setProperty("rowsMarkedByMouse", true); // test steps click rows as a user does
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     QHeaderView* header = view->horizontalHeader();

@@ -7,12 +7,14 @@
 // The main window's key table and the small rules its actions follow: the cycles of the view
 // keys, the sort keys, the window placements and the run-as command.
 
-// One action: its name, its key in Qt's portable text ("Num+" is the numeric keypad) and the
-// menu items that run it.
+// One action: its name, its key in Qt's portable text ("Num+" is the numeric keypad), the menu
+// items that run it, and the items bound to the same key that keep a command of their own (a
+// click runs that command only, never the action as well).
 struct KeyAction {
     const char* name;
     const char* key;
     std::vector<const char*> items;
+    std::vector<const char*> ownCommand = {};
 };
 const std::vector<KeyAction>& KeyActionTable();
 

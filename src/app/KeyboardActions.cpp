@@ -106,10 +106,6 @@ void ctrlaltAExecute(TFormKivch& form) {
     view.ApplyBrowserColumns();
 }
 
-void OpenWithShell(TFormKivch& form, const std::string& path) {
-    ShellOpen(path, MainShellContext(form), *form.windows.FormDlg);
-}
-
 // The program started again as administrator; nothing where no such tool is installed.
 void RestartElevated(TFormKivch& form) {
     const std::string runAs = platform::FindSystemProgram(platform::SystemProgramKind::RunAs);
@@ -351,10 +347,7 @@ const std::map<std::string, Handler>& Handlers() {
     static const std::map<std::string, Handler> handlers = [] {
         std::map<std::string, Handler> h = {
             {"F1", ShowSettingsHelp},
-            {"altF1",
-             [](TFormKivch& f) {
-                 OpenWithShell(f, f.state.folders.ShareFolder + "tessaro_help.pdf");
-             }},
+            {"altF1", OpenLocalHelp},
             {"ctrlF1", [](TFormKivch& f) { OpenProjectPage(f, "tessaro-help-faq.html"); }},
             {"shiftF1", [](TFormKivch& f) { OpenProjectPage(f, "tessaro-help.html"); }},
             {"f3search", F3Search},
@@ -387,6 +380,7 @@ const std::map<std::string, Handler>& Handlers() {
             {"F12", F12Execute},
             {"ctrlF12", OnBrowser(RunKey)},
             {"shiftF12", OnBrowser(ShowOpenWithChooser)},
+            {"altUP", OnBrowser([](TFormKivch& f) { f.browserView->GoUpFolder(); })},
             {"altRIGHT", OnBrowser(GoForward)},
             {"altLEFT", OnBrowser(GoBack)},
             {"ctrldot", ShowHiddenKey},
@@ -429,21 +423,12 @@ const std::map<std::string, Handler>& Handlers() {
     return handlers;
 }
 
-// Whether anything already runs when the item is chosen; such an item keeps its own command.
-bool HasOwnHandler(QAction* item) {
-    struct Peek : QObject {
-        static int Receivers(QObject* object) {
-            return static_cast<Peek*>(object)->receivers(SIGNAL(triggered(bool)));
-        }
-    };
-    return Peek::Receivers(item) > 0;
-}
-
 } // namespace
 
 void ToggleExtractToNewFolderOption(TFormKivch& form) {
     QAction* item = form.designed.Get<QAction>("mtogglenew");
-    const bool ticked = item ? !item->isChecked() : form.state.settings.ExtractToNewFolder == 0;
+    // The setting, not the item: a click on a checkable item has flipped its mark already.
+    const bool ticked = form.state.settings.ExtractToNewFolder == 0;
     if (item) item->setChecked(ticked);
     form.state.settings.ExtractToNewFolder = ticked ? 1 : 0;
     // The extract page's box mirrors the option through the option model.
@@ -496,8 +481,9 @@ void PlaceMainWindow(TFormKivch& form, int keypadDigit) {
     in.clientHeight = form.height();
     in.screenWidth = screen->geometry().width();
     in.screenHeight = screen->geometry().height();
-    // The desktop's panel at the bottom keeps windows out of the strip below the work area.
-    in.taskbarHeight = screen->geometry().bottom() - screen->availableGeometry().bottom();
+    const QRect full = screen->geometry(), work = screen->availableGeometry();
+    in.taskbarHeight = GetTaskbarHeight({full.x(), full.y(), full.width(), full.height()},
+                                        {work.x(), work.y(), work.width(), work.height()});
     const auto placement = PlaceWindow(keypadDigit, in);
     if (!placement) return;
     form.move(placement->left, placement->top);
@@ -506,6 +492,12 @@ void PlaceMainWindow(TFormKivch& form, int keypadDigit) {
 }
 
 void ConnectKeyboardActions(TFormKivch& form) {
+    // The comment column sorts from its menu items only: no key of the table is bound to it.
+    constexpr int kCommentColumn = 9;
+    for (const char* name : {"mbrowserccomment", "po_browserccomment"})
+        if (QAction* item = form.designed.Get<QAction>(name))
+            QObject::connect(item, &QAction::triggered, &form,
+                             [&form] { SortBy(form, kCommentColumn); });
     // Keys the main menu's own items carry.
     if (auto* cancel = form.designed.Get<QAction>("mcancel")) cancel->setShortcut(Qt::Key_Escape);
     if (auto* utilities = form.designed.Get<QAction>("mkivutils"))
@@ -520,14 +512,11 @@ void ConnectKeyboardActions(TFormKivch& form) {
         action->setShortcutContext(Qt::WindowShortcut);
         form.addAction(action);
         auto handler = handlers.find(row.name);
-        // Alt+Up has no command of its own.
         if (handler != handlers.end())
             QObject::connect(action, &QAction::triggered, &form,
                              [&form, run = handler->second] { run(form); });
-        for (const char* name : row.items) {
-            QAction* item = form.designed.Get<QAction>(name);
-            if (item == nullptr || HasOwnHandler(item)) continue;
-            QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
-        }
+        for (const char* name : row.items)
+            if (QAction* item = form.designed.Get<QAction>(name))
+                QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
     }
 }

@@ -11,27 +11,38 @@
 #include "platform/FileSystem.h"
 #include "util/FileDialogs.h"
 #include "util/SmallWindowParts.h"
+#include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStringList>
+#include <filesystem>
 
 namespace {
 
-// The language files the list offers, whether or not they are installed.
-const char* const kLanguageFiles[] = {
-    "ar.txt",      "az.txt",     "bg.txt",     "by-cr.txt", "by-lt.txt", "ca.txt",    "cz.txt",
-    "default.txt", "de-uml.txt", "en.txt",     "en-gb.txt", "es-es.txt", "es-la.txt", "et.txt",
-    "eu.txt",      "fa.txt",     "fi.txt",     "fr.txt",    "gl.txt",    "gr.txt",    "he.txt",
-    "hi.txt",      "hu.txt",     "hy.txt",     "id.txt",    "is.txt",    "it.txt",    "ja.txt",
-    "ko.txt",      "lv.txt",     "nl.txt",     "no.txt",    "pl.txt",    "pt-br.txt", "pt-pt.txt",
-    "ro.txt",      "ru.txt",     "si.txt",     "sk.txt",    "sl.txt",    "sv.txt",    "sw.txt",
-    "th.txt",      "tj.txt",     "tr.txt",     "tt.txt",    "uk.txt",    "ur.txt",    "uz.txt",
-    "vn.txt",      "zh-cn.txt",  "zh-hant.txt"};
+constexpr int kTextFileNotFound = 34;
 
 std::string LanguageFolder(const AppState& state) {
     return state.folders.ShareFolder + kLanguageFolderName + "/";
+}
+
+// The language files installed in the languages folder, by name, with the built-in English one
+// whether or not its file is there.
+QStringList InstalledLanguageFiles(const AppState& state) {
+    QStringList names{QString::fromLatin1(kDefaultLanguageName)};
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(LanguageFolder(state), error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(error) && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".txt") == 0 && IsPlainLanguageFileName(name))
+            names << QString::fromStdString(name);
+    }
+    names.removeDuplicates();
+    names.sort();
+    return names;
 }
 
 QComboBox* LanguageList(TFormKivch& form) {
@@ -43,9 +54,13 @@ void ComboBoxLanguageCloseUp(TFormKivch& form) {
     AppState& state = form.state;
     if (list == nullptr || !state.flags.MainWindowReady) return;
     const std::string chosen = list->currentText().toStdString();
-    if (chosen == state.settings.LanguageName || !IsPlainLanguageFileName(chosen) ||
-        !platform::IsFile(LanguageFolder(state) + chosen))
+    if (chosen == state.settings.LanguageName || !IsPlainLanguageFileName(chosen)) return;
+    if (!platform::IsFile(LanguageFolder(state) + chosen) && chosen != kDefaultLanguageName) {
+        // Listed when the page showed, gone since: say so rather than keep the old language.
+        form.windows.FormDlg->ShowWarningMessage(state.language.Text(kTextFileNotFound) + ": " +
+                                                 LanguageFolder(state) + chosen);
         return;
+    }
     SetLanguage(form, chosen);
     RestartProgram(form);
 }
@@ -61,11 +76,8 @@ void ConnectLanguageControls(TFormKivch& form) {
     if (QComboBox* list = LanguageList(form)) {
         list->setEditable(false);
         list->setMaxVisibleItems(16);
-        if (list->count() != static_cast<int>(std::size(kLanguageFiles))) {
-            list->clear();
-            for (const char* name : kLanguageFiles)
-                list->addItem(QString::fromLatin1(name));
-        }
+        list->clear();
+        list->addItems(InstalledLanguageFiles(form.state));
         list->setCurrentText(QString::fromLatin1(kDefaultLanguageName));
         QObject::connect(list, QOverload<int>::of(&QComboBox::activated), &form,
                          [&form](int) { ComboBoxLanguageCloseUp(form); });
@@ -86,6 +98,9 @@ void ShowLanguageChoice(TFormKivch& form) {
     QComboBox* list = LanguageList(form);
     if (list == nullptr) return;
     const QSignalBlocker blocker(list);
+    // The folder as it is now: files come and go while the program runs.
+    list->clear();
+    list->addItems(InstalledLanguageFiles(form.state));
     const int index = list->findText(QString::fromStdString(form.state.settings.LanguageName));
     list->setCurrentIndex(index);
 }

@@ -9,6 +9,7 @@
 #include "app/GeneralOptions.h"
 #include "app/InputFieldChecks.h"
 #include "app/JobListPages.h"
+#include "app/LanguageChoice.h"
 #include "app/MainMenu.h"
 #include "app/MainPageRules.h"
 #include "app/MainWindowLifeCycle.h"
@@ -111,6 +112,19 @@ void ShowMenuItems(TFormKivch& form, std::initializer_list<const char*> items) {
     }
 }
 
+// The format the page opens with, and the lists that format fills.
+void ChooseArchivePageFormat(TFormKivch& form) {
+    AppState& state = form.state;
+    ArchivePage& page = *form.archive;
+    const int format = ArchiveFormatIndexForPage(state.archiveJob.ChosenFormatIndex,
+                                                 state.settings.DefaultArchiveFormat,
+                                                 state.settings.LastArchiveFormat);
+    if (format >= 0 && format < page.cbType->count()) {
+        page.cbType->setCurrentIndex(format);
+        SetArchiveFormatUI(state, page.cbType->itemText(format).toStdString());
+    }
+}
+
 void EnterArchivePage(TFormKivch& form) {
     AppState& state = form.state;
     ArchivePage& page = *form.archive;
@@ -136,13 +150,7 @@ void EnterArchivePage(TFormKivch& form) {
     form.menus->SetItemVisible("mgotypeRAR", state.settings.RarAsCustom == 1);
     if (QAction* item = form.menus->Item("mextractarchive")) item->setText(Q(Text(form, 818)));
 
-    const int format = ArchiveFormatIndexForPage(state.archiveJob.ChosenFormatIndex,
-                                                 state.settings.DefaultArchiveFormat,
-                                                 state.settings.LastArchiveFormat);
-    if (format >= 0 && format < page.cbType->count()) {
-        page.cbType->setCurrentIndex(format);
-        SetArchiveFormatUI(state, page.cbType->itemText(format).toStdString());
-    }
+    ChooseArchivePageFormat(form);
 
     state.jobLists.UpdatingOpenArchive = false;
     UpdateAddListStatus(form, false);
@@ -234,7 +242,7 @@ void EnterSettingsPages(TFormKivch& form) {
         total += size;
     pages.SplitterOptions->setSizes({left, std::max(total - left, 1)});
     FitTabAlignPanel(pages.appsTitleTabs, 3);
-    pages.ComboBoxLanguage->setCurrentText(Q(state.settings.LanguageName));
+    ShowLanguageChoice(form); // the installed languages, the one in use chosen
     pages.EditOptSearch->setEditText(Q(Text(form, 1173) + "..."));
     pages.CheckBoxrelative->setEnabled(state.settings.WorkingDirectoryMode != 5);
     UpdateAboutPage(form);
@@ -423,4 +431,11 @@ void DiscardExtractPage(TFormKivch& form) {
 std::string DesktopFolder(const AppState& state) {
     return state.settings.DesktopPath.empty() ? state.startValues.desktopFolder
                                               : state.settings.DesktopPath;
+}
+
+void PrepareUnshownArchivePage(TFormKivch& form) {
+    // The first title tab is chosen whenever the page shows; none chosen yet: never shown.
+    if (form.state.pages.SelectedAddTitle != 0) return;
+    ChooseArchivePageFormat(form);
+    if (!form.state.pages.KeepAddOptionsOnce) ReadAddOptions(form.state);
 }

@@ -13,6 +13,9 @@ class TFormKivch;
 void SetMainPage(TFormKivch& form, const std::string& word);
 // 1 options, 2 advanced, 3 console, 4 schedule; any other number hides all four.
 void ShowArchiveSubPage(TFormKivch& form, int page);
+// The archive page's values as its first show sets them (the format and its lists, the stored
+// options), for a reader of the page before it was ever shown; nothing once it was.
+void PrepareUnshownArchivePage(TFormKivch& form);
 void ShowExtractSubPage(TFormKivch& form, int page);
 // Lists the open archive again at the folder that was shown.
 void RelistCurrentArchive(TFormKivch& form);

@@ -149,6 +149,12 @@ void FillDesignItems(QObject* control, const design::DesignControl& row) {
     }
 }
 
+// The sub-menu an item opens, made on first use beside the menu that holds the item.
+QMenu* SubMenuOf(QAction* item) {
+    if (item->menu() == nullptr) item->setMenu(new QMenu(qobject_cast<QWidget*>(item->parent())));
+    return item->menu();
+}
+
 QObject* MakeControl(TFormKivch& form, const design::DesignControl& row, QObject* container,
                      DesignAreas& areas) {
     using design::Kind;
@@ -156,6 +162,9 @@ QObject* MakeControl(TFormKivch& form, const design::DesignControl& row, QObject
     QObject* made = nullptr;
     if (auto* menu = qobject_cast<QMenu*>(container)) {
         if (row.kind == Kind::MenuItem) made = menu->addAction(QString());
+    } else if (auto* parentItem = qobject_cast<QAction*>(container)) {
+        // Items placed in an item make it a sub-menu.
+        if (row.kind == Kind::MenuItem) made = SubMenuOf(parentItem)->addAction(QString());
     } else if (container == &form) {
         if (row.kind == Kind::Popup) made = new QMenu(&form);
         if (row.kind == Kind::Tray) made = new QSystemTrayIcon(&form);
@@ -248,6 +257,8 @@ void ConnectDesignedCommands(TFormKivch& form, const std::vector<DesignedCommand
         else if (auto* button = qobject_cast<QAbstractButton*>(control))
             QObject::connect(button, &QAbstractButton::clicked, &form,
                              [owner, run] { run(*owner); });
+        else if (auto* picture = qobject_cast<QWidget*>(control))
+            OnWidgetClick(picture, [owner, run] { run(*owner); });
     }
 }
 

@@ -46,6 +46,7 @@
 #include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
 #include "options/UnitKF.h"
+#include "options/UnitPW.h"
 #include "platform/UserRights.h"
 #include "util/SystemEnvironment.h"
 
@@ -54,6 +55,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QWidget>
@@ -258,14 +260,33 @@ void TFormKivch::FormResize() {
     LayoutBreadcrumb(*this);
 }
 
+namespace {
+
+// The start-up password of the privacy setting; false when the user cancelled a prompt that
+// cannot be skipped, which ends the program.
+bool AskStartPassword(TFormKivch& form) {
+    const int privacy = form.state.settings.PrivacyMode;
+    if (privacy == 1) AskPasswordAndRelist(form);
+    if (privacy != 2) return true;
+    const TFormPW& pw = *form.windows.FormPW;
+    for (;;) {
+        if (AskPasswordAndRelist(form) != 0) return false;
+        if (!pw.EditPWpass->text().isEmpty() || !pw.EditPWkeyfile->text().isEmpty()) return true;
+    }
+}
+
+} // namespace
+
 void ProcessCommandLine(TFormKivch& form) {
     AppState& state = form.state;
     state.flags.MainWindowReady = true;
     state.flags.InteractiveSession = true;
     state.flags.RememberFormatChoice = false;
     ClearMinimizedMarker(state.folders);
-    if (state.settings.PrivacyMode == 1 || state.settings.PrivacyMode == 2)
-        AskPasswordAndRelist(form);
+    if (!AskStartPassword(form)) {
+        CloseMainForm(form);
+        return;
+    }
     if (RunDropExtractionInstance(form)) return;
     if (RunOneShotSwitch(form)) return;
     // The interactive starts.

@@ -73,6 +73,8 @@ void ConnectNavigationEntryPoints(TFormKivch& form) {
     }
     Connect(form, "MenuItemOpen_path", [&form] { ShowOpenPathDialog(form); });
     Connect(form, "pmquickop", [&form] { BrowseChosenFolder(form); });
+    for (const char* item : {"MenuItemOpen_archive", "pmquickoa"})
+        Connect(form, item, [&form] { OpenArchiveDialog(form); });
     // Up from the computer view: a folder dialog on the desktop.
     form.browserView->upFromComputerView = [&form] {
         ChooseAndBrowseFolder(form, form.state.settings.DesktopPath);

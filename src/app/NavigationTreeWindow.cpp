@@ -692,6 +692,7 @@ bool DropOnNavigationTarget(TFormKivch& form, QPoint globalPos) {
 // "Copy here" and "Move here" of the drop menu; the browser returns to where the drag started
 // unless it is set to show the destination.
 void CopyOrMoveHere(TFormKivch& form, bool move) {
+    if (form.state.DropTargetFolder.empty()) return; // no drag ended on a target yet
     const std::string started = form.browser->EditOpenIn->text().toStdString();
     if (move)
         MoveItemsTo(form, form.state.DropTargetFolder);
@@ -748,6 +749,14 @@ void ConnectNavigationTree(TFormKivch& form) {
     };
     connect("pmintddcopy", [window] { CopyOrMoveHere(*window, false); });
     connect("pmintddmove", [window] { CopyOrMoveHere(*window, true); });
+    // Copy and move act on a drag's target: the menu opened without one offers neither.
+    if (auto* popup = form.designed.Get<QMenu>("pmintdd"))
+        QObject::connect(popup, &QMenu::aboutToShow, &form, [window] {
+            const bool target = !window->state.DropTargetFolder.empty();
+            for (const char* item : {"pmintddcopy", "pmintddmove"})
+                if (QAction* action = Action(*window, QString::fromLatin1(item)))
+                    action->setEnabled(target);
+        });
     // The three extract-here items are the extract-to menus' (ExtractToMenus).
     connect("pmintddadd", [window] { AddToDropTarget(*window); });
     connect("pmintddextract", [window] { ExtractToDropTarget(*window); });

@@ -131,6 +131,8 @@ void ConnectSessionHistory(TFormKivch& form) {
     for (const auto& family : folderFamilies)
         MakeNumberedItems(form, form.designed.Get<QAction>(family.owner), family.title,
                           family.family, false);
+    // The title over the session's locations in the extract-to menu.
+    if (QAction* title = form.designed.Get<QAction>("mexttos0")) title->setEnabled(false);
     QObject::connect(form.browser->ctrlback, &QToolButton::clicked, &form,
                      [window] { GoBack(*window); });
     QObject::connect(form.browser->ctrlfwd, &QToolButton::clicked, &form,

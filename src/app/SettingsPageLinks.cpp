@@ -113,6 +113,8 @@ void ConnectLinks(TFormKivch& form) {
            [&form] { form.windows.FormDlg->ShowInfoMessage(Text(form, 713)); });
     OnLink(form, "ImageInfoBinaries",
            [&form] { form.windows.FormDlg->ShowInfoMessage(Text(form, 1250)); });
+    OnLink(form, "ImageInfoCustomExt",
+           [&form] { form.windows.FormDlg->ShowInfoMessage(Text(form, 1271)); });
     const auto openDesktop = [&form] {
         if (auto* edit = form.designed.Get<QLineEdit>("EditDesk"))
             OpenFolder(form, edit->text().toStdString());

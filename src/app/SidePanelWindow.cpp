@@ -498,6 +498,8 @@ void ConnectSidePanel(TFormKivch& form) {
         const std::string name = panel;
         add(item, [name](TFormKivch& f) { ShowSidePanel(f, name); });
     }
+    for (const char* item : {"pmclip", "po_clip"})
+        add(item, [](TFormKivch& f) { ToggleClipboardPanel(f); });
     const auto toggleStatus = [](TFormKivch& f) {
         ShowSidePanel(f, f.state.settings.StatusBarView == 1 ? "statusbar" : "none");
     };
@@ -507,6 +509,10 @@ void ConnectSidePanel(TFormKivch& form) {
                            "pmtoolnone"};
     for (int size = 1; size <= 5; ++size)
         add(sizes[size - 1], [size](TFormKivch& f) { SetToolbarSize(f, size); });
+    add("mthl", [](TFormKivch& f) {
+        f.state.settings.ToolbarHighlight = !f.state.settings.ToolbarHighlight;
+        ApplyToolbarHighlight(f);
+    });
     const auto toggleToolbar = [](TFormKivch& f) {
         Settings& settings = f.state.settings;
         settings.ToolbarMode = settings.ToolbarMode == 7 ? 0 : 7;

@@ -109,10 +109,6 @@ bool OpenPowerShellAt(TFormKivch& form, const std::string& folder) {
     return OpenConsoleAt(form, folder, 1);
 }
 
-void ReportNoSystemSearch(TFormKivch& form, const std::string& what) {
-    ReportStart(form, platform::kExitCannotStart, what);
-}
-
 void CheckMarkOfTheWebOf(TFormKivch& form, const std::string& kind, const std::string& files) {
     if (files.empty()) return;
     LetMenusClose(form);
@@ -216,8 +212,9 @@ NamedMenuStates SystemToolItemStates() {
     };
     NamedMenuStates states;
     // Windows utilities with no counterpart here.
-    for (const char* item : {"po_diskclean", "po_defrag", "po_manage", "po_removeunits", "po_cpl",
-                             "po_computer", "po_alltasks", "po_sysmore", "po_sysinfo"})
+    for (const char* item :
+         {"po_diskclean", "po_defrag", "po_manage", "po_removeunits", "po_cpl", "po_computer",
+          "po_alltasks", "po_sysmore", "po_sysinfo", "po_convert"})
         states.SetVisible(item, false);
     const bool terminal = installed(SystemProgramKind::Terminal);
     for (const char* item : {"MenuItemOpen_commandprompt", "pmcommand"})

@@ -17,8 +17,6 @@ class TFormKivch;
 bool OpenCommandPromptAt(TFormKivch& form, const std::string& folder);
 // PowerShell in a terminal at folder; a warning when it cannot start. False when nothing started.
 bool OpenPowerShellAt(TFormKivch& form, const std::string& folder);
-// The warning that this desktop has no system search window (what: the command's caption).
-void ReportNoSystemSearch(TFormKivch& form, const std::string& what);
 // The kiv program's origin report of files (quoted paths, each followed by a blank); kind "full"
 // for every user attribute.
 void CheckMarkOfTheWebOf(TFormKivch& form, const std::string& kind, const std::string& files);

@@ -14,12 +14,15 @@
 #include "app/TaskScriptPages.h"
 #include "app/UnitKivch.h"
 #include "extract/ExtractDispatch.h"
+#include "options/FormatChoice.h"
 #include "options/TaskMenuRules.h"
+#include "util/FileDialogs.h"
 #include "util/PathTextHelpers.h"
 #include "util/ShellOpen.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
 #include <QCursor>
@@ -58,6 +61,26 @@ void UseRecentCustom(TFormKivch& form, int k) {
     const std::string path = form.state.settings.RecentCustomExecutables[size_t(k - 1)];
     OptionsContext context = OptionsOf(form.state);
     UseRecentCustomExecutable(context, path);
+    ApplyRecentCustomCommands(form);
+}
+
+// "..." beside a page's custom executable: the chosen program fills the field (on the archive
+// page also the extension its archives get) and leads the recent custom executables.
+void ChooseCustomExecutable(TFormKivch& form, bool extractPage) {
+    FileDialogRequest request;
+    if (auto* settings = qobject_cast<QWidget*>(form.designed.Find("OpenDialogCustom")))
+        request.title = settings->windowTitle().toStdString();
+    const std::string path = AskFileToOpen(&form, request);
+    if (path.empty()) return;
+    OptionsContext context = OptionsOf(form.state);
+    OptionControls& c = context.controls();
+    if (extractPage) {
+        c.SetText("EditNameCustomExt", path);
+    } else {
+        c.SetText("EditNameCustom", path);
+        c.SetText("EditExtensionCustom", CustomExtensionOf(path));
+    }
+    AddRecentCustomCommand(context, path);
     ApplyRecentCustomCommands(form);
 }
 
@@ -115,6 +138,9 @@ void ConnectCustomMenu(TFormKivch& form) {
                          form.designed.Get<QWidget>("ButtonEditNameCustom")
                              ? form.designed.Get<QWidget>("ButtonEditNameCustom")
                              : archiveField);
+    // The extract page's twin of "...", which its design lacks.
+    if (QToolButton* choose = MenuButtonBeside(form, "ButtonEditNameCustomExt", extractField))
+        choose->setText(QStringLiteral("..."));
     QToolButton* extractButton = MenuButtonBeside(form, "ButtonCustomExt", extractField);
     for (QToolButton* button : {archiveButton, extractButton})
         if (button)
@@ -123,6 +149,13 @@ void ConnectCustomMenu(TFormKivch& form) {
                                             ? "EditNameCustom"
                                             : "EditNameCustomExt");
             });
+    const std::pair<const char*, bool> chooseButtons[] = {{"ButtonEditNameCustom", false},
+                                                          {"ButtonEditNameCustomExt", true}};
+    for (const auto& [name, extractPage] : chooseButtons)
+        if (auto* choose = form.designed.Get<QAbstractButton>(name))
+            QObject::connect(
+                choose, &QAbstractButton::clicked, &form,
+                [&form, extractPage = extractPage] { ChooseCustomExecutable(form, extractPage); });
     PopUpOnRightClick(form, archiveField, menu);
     PopUpOnRightClick(form, form.designed.Get<QWidget>("ButtonEditNameCustom"), menu);
     PopUpOnRightClick(form, form.designed.Get<QWidget>("ButtonEditNameCustomExt"), menu);

@@ -100,6 +100,21 @@ void SelectRow(QAbstractItemView* view, const QModelIndex& index) {
     view->scrollTo(index);
 }
 
+// A press and release on the row, so the list's own mouse handlers see a user's click.
+void MouseClickRow(QAbstractItemView* view, int row, Qt::MouseButton button,
+                   Qt::KeyboardModifiers modifiers) {
+    const QModelIndex index = view->model()->index(row, view->model()->columnCount() > 1 ? 1 : 0);
+    view->scrollTo(index);
+    const QPointF local = view->visualRect(index).center();
+    const QPointF global = view->viewport()->mapToGlobal(local);
+    QPointer<QWidget> viewport(view->viewport());
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, modifiers);
+    QApplication::sendEvent(viewport, &press);
+    if (!viewport) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, modifiers);
+    QApplication::sendEvent(viewport, &release);
+}
+
 StepPlan PlanItemClick(QObject* control, int item) {
     QPointer<QObject> target(control);
     auto inRange = [item](int count) { return item < count; };
@@ -126,6 +141,11 @@ StepPlan PlanItemClick(QObject* control, int item) {
         }
         if (!view->model() || !inRange(view->model()->rowCount(view->rootIndex())))
             return NotYet("no such row");
+        // A list that marks its rows by its own mouse handling gets the user's click.
+        if (view->property("rowsMarkedByMouse").toBool())
+            return Ready([view = QPointer<QAbstractItemView>(view), item] {
+                if (view) MouseClickRow(view, item, Qt::LeftButton, Qt::NoModifier);
+            });
         return Ready([view, item] {
             const QModelIndex index = view->model()->index(item, 0, view->rootIndex());
             // As a user's click, the row's list takes the focus.
@@ -455,21 +475,8 @@ StepPlan PlanRowClick(const ControlPath& path, const std::string& how) {
         return NotYet("no such row");
     return Ready([view = QPointer<QAbstractItemView>(view), row, how] {
         if (!view) return;
-        const QModelIndex index =
-            view->model()->index(row, view->model()->columnCount() > 1 ? 1 : 0);
-        view->scrollTo(index);
-        const QPointF local = view->visualRect(index).center();
-        const QPointF global = view->viewport()->mapToGlobal(local);
-        const Qt::MouseButton button = how == "right" ? Qt::RightButton : Qt::LeftButton;
-        const Qt::KeyboardModifiers modifiers =
-            how == "ctrl" ? Qt::ControlModifier : Qt::NoModifier;
-        QPointer<QWidget> viewport(view->viewport());
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, modifiers);
-        QApplication::sendEvent(viewport, &press);
-        if (!viewport) return;
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton,
-                            modifiers);
-        QApplication::sendEvent(viewport, &release);
+        MouseClickRow(view, row, how == "right" ? Qt::RightButton : Qt::LeftButton,
+                      how == "ctrl" ? Qt::ControlModifier : Qt::NoModifier);
     });
 }
 

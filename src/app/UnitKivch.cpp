@@ -148,7 +148,8 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectBrowserContextMenu(*this);
     ConnectExtractToMenus(*this);
     ConnectPresetMenuCommands(*this);
-    // Last: a menu item bound to a key runs the key's action unless it has a command of its own.
+    // A menu item bound to a key runs the key's action unless the key table gives it its own
+    // command.
     ConnectKeyboardActions(*this);
 }
 

@@ -189,8 +189,20 @@ void ConnectWindowDrops(TFormKivch& form) {
     Connect(form, "pms2a_open", [window] {
         if (!Dropped(*window).empty()) OpenArchiveOrFolder(window->state, Dropped(*window).front());
     });
-    Connect(form, "pms2a_copy", [window] { PasteDroppedFiles(*window, Text(*window, kTextCopy)); });
-    Connect(form, "pms2a_move", [window] { PasteDroppedFiles(*window, Text(*window, kTextCut)); });
+    Connect(form, "pms2a_copy", [window] {
+        if (!Dropped(*window).empty()) PasteDroppedFiles(*window, Text(*window, kTextCopy));
+    });
+    Connect(form, "pms2a_move", [window] {
+        if (!Dropped(*window).empty()) PasteDroppedFiles(*window, Text(*window, kTextCut));
+    });
+    // The menu acts on dropped files: opened without a drop it offers none of its commands.
+    if (auto* menu = form.designed.Get<QMenu>("pmsystoapp"))
+        QObject::connect(menu, &QMenu::aboutToShow, &form, [window] {
+            const bool dropped = !Dropped(*window).empty();
+            for (const char* name :
+                 {"pms2a_add", "pms2a_ext", "pms2a_copy", "pms2a_move", "pms2a_open"})
+                if (auto* item = window->designed.Get<QAction>(name)) item->setEnabled(dropped);
+        });
 }
 
 void FormDropFiles(TFormKivch& form, const std::vector<std::string>& names, QPoint globalPos,

@@ -813,6 +813,9 @@ void BrowserView::SetColumnMenuChecks() {
                 action->setCheckable(true);
                 action->setChecked(item.checked);
             }
+    // The name column is always shown.
+    for (const char* name : {"mcname", "pmcname"})
+        if (auto* action = window_->findChild<QAction*>(name)) action->setEnabled(false);
 }
 
 // --- going up

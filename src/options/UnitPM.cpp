@@ -352,6 +352,10 @@ void TFormPM::AbandonPasswordList() {
 int TFormPM::SavePasswordList() {
     std::string key;
     if (GetMasterPassword(key) != 0) {
+        // Nothing entered gives no message of its own: say why the window comes back.
+        if (EditUn7zaPW->text().isEmpty() && EditName3->text().isEmpty() && messageDialogs)
+            messageDialogs->ShowWarningMessage(Text(LablePMHint->text()));
+        SelectPmTab(2);
         if (exec() == 1) return -1;
         RestorePasswordListBackup();
         return 1;

@@ -372,12 +372,13 @@ void TFormGwrap::ClearStopAllMarker() {
 void TFormGwrap::WipeTaskInput(WipeKind kind) {
     if (InputName.empty()) return;
     const TaskWindowSettings& settings = WindowSettings();
-    if (kind != WipeKind::Recycle &&
-        Dialogs().AskWarningYesNo(settings.Texts.DeleteConfirm + "\n\n" + InputName) != mrYes)
-        return;
     std::vector<std::string> command =
         WipeCommand(settings.ProgramFolder, InputName, kind, Request().WipeLevel);
     if (command.empty()) return;
+    // The trash is asked about too, as every other trash command of the program asks.
+    const std::string& question =
+        kind == WipeKind::Recycle ? settings.Texts.MoveToTrash : settings.Texts.DeleteConfirm;
+    if (Dialogs().AskWarningYesNo(question + "\n\n" + InputName) != mrYes) return;
     const std::string commandText = QuoteForCommandLine(command[0]) + " WIPE " + command[2] + " " +
                                     QuoteForCommandLine(command[3]);
     if (IsUnsafeCommandLine(commandText, processOptions_->metacharacterMode) != 0) {

@@ -28,8 +28,9 @@ void GetProjectWebAddress(std::string& address, std::string& extra) {
     extra.clear();
 }
 
-int32_t GetTaskbarHeight() {
-    return 0;
+int32_t GetTaskbarHeight(const ScreenArea& screen, const ScreenArea& workArea) {
+    const int32_t below = (screen.top + screen.height) - (workArea.top + workArea.height);
+    return below > 0 ? below : 0;
 }
 
 void PipesToSlashes(std::string& s) {

@@ -21,9 +21,13 @@ int32_t QuoteOrFail(const std::string& prefix, std::string& s);
 // The program's home page (secure, ending with "/"; callers append page names); extra is empty.
 void GetProjectWebAddress(std::string& address, std::string& extra);
 
-// Height of the system task bar in pixels. The desktop's panels keep windows clear of themselves
-// through the work area on Linux, so there is none to avoid: 0.
-int32_t GetTaskbarHeight();
+// A rectangle of the screen in pixels.
+struct ScreenArea {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+};
+// Height of the desktop's panel at the bottom of the screen: the strip of the screen below its
+// work area (the available geometry the panels leave to windows); 0 when there is none.
+int32_t GetTaskbarHeight(const ScreenArea& screen, const ScreenArea& workArea);
 
 // Every "|" becomes "/".
 void PipesToSlashes(std::string& s);

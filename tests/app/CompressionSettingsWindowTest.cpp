@@ -374,6 +374,41 @@ TEST(CompressionSettingsProgram, SaveAndLoadFromTheMenuThroughTestSteps) {
     EXPECT_EQ(other, lines);
 }
 
+// A save before the archive page ever showed writes what the page would show; loading that file
+// and saving again gives the same file.
+TEST(CompressionSettingsProgram, SaveBeforeThePageShowedWritesThePagesValues) {
+    app_test::ScratchUser user;
+    const std::string dir = user.root().path();
+    auto run = [](const std::string& steps) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("TESSARO_TEST_STEPS", steps.c_str(), 1);
+        auto outcome = platform::RunAndCapture({app_test::BuildProgramFolder() + "tessaro"});
+        ::unsetenv("TESSARO_TEST_STEPS");
+        return outcome;
+    };
+    auto withoutDate = [](const std::string& path) {
+        std::vector<std::string> lines = Lines(path);
+        if (lines.size() > 3) lines[3].clear();
+        return lines;
+    };
+    const std::string unshown = dir + "unshown.txt", shown = dir + "shown.txt",
+                      again = dir + "again.txt";
+    for (const std::string& steps :
+         {"waitfor Formkivch; file " + unshown + "; click msavecompsettings; close",
+          "page archive; file " + shown + "; click msavecompsettings; close",
+          "waitfor Formkivch; file " + unshown + "; click mloadcompsettings; file " + again +
+              "; click msavecompsettings; close"}) {
+        auto outcome = run(steps);
+        ASSERT_EQ(outcome.exitCode, 0) << steps << "\n" << outcome.output;
+    }
+    const std::vector<std::string> lines = withoutDate(unshown);
+    ASSERT_EQ(lines.size(), 224u);
+    for (size_t number : {11u, 48u, 50u, 52u, 56u})
+        EXPECT_NE(lines[number - 1], "-1") << "line " << number;
+    EXPECT_EQ(lines, withoutDate(shown));
+    EXPECT_EQ(withoutDate(again), lines);
+}
+
 } // namespace
 
 } // namespace compression_settings_window_tests

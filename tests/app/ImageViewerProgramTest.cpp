@@ -73,6 +73,41 @@ TEST_F(ImageViewerProgram, ViewImageOpensTheFirstPictureOfTheFolderAtItsSize) {
     EXPECT_EQ(caption.substr(caption.size() - 6), "| 100%") << caption;
 }
 
+// A marked text file is shown as text (the engine's report reaches the opener), not as a picture.
+TEST_F(ImageViewerProgram, ViewImageOnAMarkedTextFileShowsItsText) {
+    std::ofstream(folder + "notes.txt") << "plain words to read";
+    const std::string log = user.root().path() + "opener.log";
+    const std::string opener = user.root().path() + "opener";
+    std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do [ -f \"$a\" ] && cat \"$a\"; done >> '"
+                          << log << ".part'\n/bin/mv '" << log << ".part' '" << log << "'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    ::setenv("TESSARO_OPENER", opener.c_str(), 1);
+    auto outcome =
+        RunWithSteps("click po_selectall; click MenuItemViewImage; waitfor file " + log + "; close",
+                     {"-ext2open", folder});
+    ::unsetenv("TESSARO_OPENER");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    std::ifstream in(log);
+    std::stringstream report;
+    report << in.rdbuf();
+    EXPECT_NE(report.str().find("plain words to read"), std::string::npos) << report.str();
+}
+
+// Inside an archive the marked picture is extracted and shown in the viewer.
+TEST_F(ImageViewerProgram, ViewImageInsideAnArchiveShowsTheExtractedPicture) {
+    const std::string archive = user.root().path() + "pics.7z";
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", archive, "b.png"}, {}, folder).exitCode,
+              0);
+    const std::string dump = user.root().path() + "d.txt";
+    auto outcome =
+        RunWithSteps("waitfor ListViewBrowser[0]; click po_selectall; click MenuItemViewImage; "
+                     "waitfor FormImgViewer=b.png; dump " +
+                         dump + "; key Escape; close",
+                     {"-ext2open", archive});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(ViewerCaption(dump).rfind("b.png ", 0), 0u) << ViewerCaption(dump);
+}
+
 TEST_F(ImageViewerProgram, RenamedPictureIsShownAgainAndATakenNameKeepsBothFiles) {
     const std::string dump = user.root().path() + "d.txt";
     auto outcome = RunWithSteps(

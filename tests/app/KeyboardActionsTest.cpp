@@ -250,4 +250,57 @@ TEST(KeyboardActions, DefaultColumnWidthsFollowTheLocationAndAreStored) {
     EXPECT_EQ(values[3], std::to_string(scaled(240))) << "the name column's width is saved";
 }
 
+// Every menu item the key table binds to a key runs the key's action once when clicked; the items
+// that keep a command of their own are not bound to it as well.
+TEST(KeyboardActions, BoundMenuItemsRunTheKeyActionWhenClicked) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    for (const KeyAction& row : KeyActionTable()) {
+        QAction* action = KeyActionNamed(*form, row.name);
+        ASSERT_NE(action, nullptr) << row.name;
+        // Only the count is wanted here, not what the key does.
+        QObject::disconnect(action, &QAction::triggered, form.get(), nullptr);
+        int runs = 0;
+        QObject::connect(action, &QAction::triggered, form.get(), [&runs] { ++runs; });
+        for (const char* name : row.items) {
+            QAction* item = form->designed.Get<QAction>(name);
+            ASSERT_NE(item, nullptr) << name;
+            runs = 0;
+            item->trigger();
+            EXPECT_EQ(runs, 1) << name << " runs " << row.name;
+        }
+        for (const char* name : row.ownCommand) {
+            QAction* item = form->designed.Get<QAction>(name);
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_FALSE(QObject::disconnect(item, &QAction::triggered, action, &QAction::trigger))
+                << name << " keeps its own command only";
+        }
+    }
+}
+
+TEST(KeyboardActions, ClickedItemsActOnceAsTheirKeysDo) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    const std::string folder = user.root().path() + "up/";
+    std::filesystem::create_directories(folder + "sub");
+    form->browserView->BrowsePath(folder + "sub/");
+    form->designed.Get<QAction>("mf4up")->trigger();
+    EXPECT_EQ(form->browserView->Location(), folder) << "Up goes to the parent folder";
+    form->browserView->BrowsePath(folder + "sub/");
+    KeyActionNamed(*form, "altUP")->trigger();
+    EXPECT_EQ(form->browserView->Location(), folder) << "and so does Alt+Up";
+
+    const int before = form->state.settings.ExtractToNewFolder;
+    form->designed.Get<QAction>("mtogglenew")->trigger();
+    EXPECT_NE(form->state.settings.ExtractToNewFolder, before) << "one click, one switch";
+    EXPECT_EQ(form->designed.Get<QAction>("mtogglenew")->isChecked(),
+              form->state.settings.ExtractToNewFolder == 1);
+
+    form->designed.Get<QAction>("modefault")->trigger();
+    EXPECT_EQ(form->pos(), QPoint(64, 64));
+    EXPECT_EQ(form->size(), QSize(1024, 600));
+}
+
 } // namespace keyboard_actions_tests

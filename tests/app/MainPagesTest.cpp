@@ -229,6 +229,11 @@ TEST_F(MainPagesTest, ExtractPageOutputFolderFallsBackToTheDesktop) {
 TEST_F(MainPagesTest, SettingsPagesPlaceTheSplitterAndShowTheLanguage) {
     main->state.settings.OptionsSplitterPosition = 200;
     main->state.settings.LanguageName = "de-uml.txt";
+    // The list offers the installed languages: this one is installed here.
+    const std::string share = std::string(std::getenv("HOME")) + "/share/";
+    std::filesystem::create_directories(share + "lang");
+    std::ofstream(share + "lang/de-uml.txt") << "x";
+    main->state.folders.ShareFolder = share;
     main->state.settings.KeepRecentHistory = 0;
     main->state.settings.WorkingDirectoryMode = 5;
     main->state.language.Text(1173) = "Search";

@@ -1,10 +1,15 @@
 #include "AppTestSupport.h"
 #include "app/LanguageChoice.h"
 #include "app/OptionControlsFill.h"
+#include "support/DialogDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace settings_controls_window_tests {
@@ -32,22 +37,41 @@ TEST(SettingsControlsWindow, ARefreshShowsTheSettingsWithoutRunningHandlers) {
     EXPECT_FALSE(form->designed.Get<QAction>("mshowhidden")->isChecked());
 }
 
-TEST(SettingsControlsWindow, TheLanguageListOffersTheFilesAndIgnoresMissingOnes) {
+TEST(SettingsControlsWindow, TheLanguageListOffersTheInstalledFilesAndReportsAVanishedOne) {
     ScratchUser user;
     auto form = ShownProgram();
     ASSERT_NE(form, nullptr);
     auto* list = form->designed.Get<QComboBox>("ComboBoxLanguage");
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->isEditable());
-    ASSERT_EQ(list->count(), 52);
-    EXPECT_EQ(list->itemText(0), "ar.txt");
-    EXPECT_EQ(list->itemText(51), "zh-hant.txt");
+    ASSERT_EQ(list->count(), 1) << "only the built-in English is installed";
+    EXPECT_EQ(list->itemText(0), "default.txt");
     EXPECT_EQ(list->currentText(), "default.txt");
 
-    // A language whose file is not installed is not taken.
-    const int missing = list->findText("ar.txt");
-    list->setCurrentIndex(missing);
-    emit list->activated(missing);
+    // The files of the languages folder, as the settings pages show it.
+    const std::string share = user.root().path() + "share/";
+    std::filesystem::create_directories(share + "lang/sub.txt");
+    for (const char* name : {"fr.txt", "de-uml.txt", "notes.md"})
+        std::ofstream(share + "lang/" + name) << "x";
+    form->state.folders.ShareFolder = share;
+    ShowLanguageChoice(*form);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->itemText(i);
+    EXPECT_EQ(shown, QStringList({"de-uml.txt", "default.txt", "fr.txt"}));
+
+    // A file gone since the list was filled is reported and not taken.
+    std::filesystem::remove(share + "lang/fr.txt");
+    std::string warning;
+    testing_support::WhenModalOpens([&warning](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            warning = label->text().toStdString();
+        testing_support::ClickButton(modal, "bok");
+    });
+    const int vanished = list->findText("fr.txt");
+    list->setCurrentIndex(vanished);
+    emit list->activated(vanished);
+    EXPECT_EQ(warning, "File not found: " + share + "lang/fr.txt");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->state.settings.LanguageName, "default.txt");
 

@@ -134,7 +134,7 @@ TEST(SystemToolCommands, WithoutATerminalTheItemsHideAndTheCommandWarns) {
     auto form = ShownProgram({"tessaro", "-ext2open", desktop.dir});
     ASSERT_TRUE(form);
     for (const char* item : {"MenuItemOpen_commandprompt", "pmcommand", "MenuItemOpen_powershell",
-                             "po_taskman", "po_task", "po_diskclean", "po_cpl"}) {
+                             "po_taskman", "po_task", "po_diskclean", "po_cpl", "po_convert"}) {
         auto* action = form->designed.Get<QAction>(item);
         ASSERT_NE(action, nullptr) << item;
         EXPECT_FALSE(action->isVisible()) << item;

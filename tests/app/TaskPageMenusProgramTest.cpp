@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace task_page_menus_program_tests {
@@ -145,6 +146,37 @@ TEST(TaskPageMenusProgram, SaveJobWritesTheTaskAsAShellScript) {
     const auto listed = platform::RunAndCapture({"7zz", "l", made[0].string()});
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_NE(listed.output.find("notes.txt"), std::string::npos) << listed.output;
+}
+
+// "..." beside the custom executable of each page: the chosen program fills the page's field (and
+// on the archive page the extension) and leads the recent custom executables.
+TEST(TaskPageMenusProgram, CustomExecutableIsChosenWithItsDialog) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    const std::string archiver = temp.Write("tools/myarc", "#!/bin/sh\n");
+    const std::string extractor = temp.Write("tools/myunarc.sh", "#!/bin/sh\n");
+    const std::string dump = temp / "dump.txt";
+    auto run = RunProgram("page archive; file " + archiver +
+                          "; click ButtonEditNameCustom; page extract; file " + extractor +
+                          "; click ButtonEditNameCustomExt; dump " + dump + "; close");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto text = [&dump](const std::string& name) {
+        std::ifstream in(dump);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(name + "\t", 0) == 0) {
+                std::vector<std::string> fields;
+                std::istringstream cells(line);
+                for (std::string cell; std::getline(cells, cell, '\t');)
+                    fields.push_back(cell);
+                return fields.size() > 8 ? fields[8] : std::string("<no text>");
+            }
+        return std::string("<none>");
+    };
+    EXPECT_EQ(text("EditNameCustom"), archiver);
+    EXPECT_EQ(text("EditExtensionCustom"), "myarc");
+    EXPECT_EQ(text("EditNameCustomExt"), extractor);
+    EXPECT_EQ(text("pcustom1"), extractor) << "the last chosen leads";
+    EXPECT_EQ(text("pcustom2"), archiver);
 }
 
 } // namespace

@@ -128,12 +128,12 @@ TEST(TestStepsProgram, SetGoesThroughTheHandlersAndTheDumpShowsTheNewStates) {
     ScratchUser user;
     const std::string dump = user.root().path() + "d.txt";
     auto outcome = RunWithSteps(
-        "set CheckBoxrelative=1; set ComboBoxLanguage=8; set SpinEditOpacity=57; dump " +
-        dump + "; close");
+        "set CheckBoxrelative=1; set ComboBoxprivacy=1; set SpinEditOpacity=57; dump " + dump +
+        "; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const auto lines = Lines(dump);
     EXPECT_EQ(DumpLine(lines, "CheckBoxrelative").at(3), "1") << "checked";
-    EXPECT_EQ(DumpLine(lines, "ComboBoxLanguage").at(8), "de-uml.txt");
+    EXPECT_EQ(DumpLine(lines, "ComboBoxprivacy").at(8), "Ask to set password at startup");
     EXPECT_EQ(DumpLine(lines, "SpinEditOpacity").at(8), "57");
     // The opacity handler ran: the close saved the new value with the theme values.
     const auto conf = Lines(user.ConfFile());
@@ -146,9 +146,8 @@ TEST(TestStepsProgram, ClickRunsTheActionAndDumpsAppendWithEscapedTexts) {
     const std::string dump = user.root().path() + "d.txt";
     // The settings pages are entered through the menu; the theme's author gets a text with a
     // tab, a backslash and an escaped semicolon.
-    auto outcome =
-        RunWithSteps("dump " + dump + "; click mDefaults; set Edit2=a\tb\\c\\;d;" +
-                     "dump " + dump + "; close");
+    auto outcome = RunWithSteps("dump " + dump + "; click mDefaults; set Edit2=a\tb\\c\\;d;" +
+                                "dump " + dump + "; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const auto lines = Lines(dump);
     int screens = 0;
@@ -192,6 +191,34 @@ TEST(TestStepsProgram, StepsWaitForTheMarkedRowsAndCloseForTheArchiveJob) {
     auto listing = platform::RunAndCapture({"7zz", "l", "-ba", out + "many.7z"});
     ASSERT_EQ(listing.exitCode, 0) << listing.output;
     EXPECT_EQ(Split(listing.output, '\n').size(), size_t(kFiles) + 1) << "one line per entry";
+}
+
+// A plain click on a job-list row marks that row alone, as the user's click does; a Ctrl+click
+// adds one; every row the dump lists can be clicked.
+TEST(TestStepsProgram, JobListRowsAreClickedAndMarkedAsByTheUser) {
+    ScratchUser user;
+    const std::string folder = user.root().path() + "three/";
+    fs::create_directories(folder);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        std::ofstream(folder + name) << name;
+    const std::string plain = user.root().path() + "plain.txt";
+    const std::string added = user.root().path() + "added.txt";
+    auto outcome =
+        RunWithSteps("click po_selectall; click po_addtoarchive; waitfor StringGridAdd[3]; "
+                     "click StringGridAdd[2]; dump " +
+                         plain + "; click StringGridAdd[3] ctrl; dump " + added + "; close",
+                     {"-ext2open", folder});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    auto marked = [](const std::string& dump) {
+        std::string rows;
+        for (const auto& line : Lines(dump))
+            if (line.rfind("StringGridAdd[", 0) == 0 && line.size() > 9 &&
+                line.compare(line.size() - 9, 9, "\tselected") == 0)
+                rows += line.substr(0, line.find('\t')) + " ";
+        return rows;
+    };
+    EXPECT_EQ(marked(plain), "StringGridAdd[2] ");
+    EXPECT_EQ(marked(added), "StringGridAdd[2] StringGridAdd[3] ");
 }
 
 } // namespace test_steps_program_tests

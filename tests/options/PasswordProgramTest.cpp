@@ -61,10 +61,11 @@ const char* const kMaster = "set EditUn7zaPW=M-pass-1; set EditUn7zaPW1=M-pass-1
 TEST(PasswordProgram, ManagerFromFirstUseToARestartWithTheMasterPassword) {
     ScratchUser user;
     const std::string pm = user.ConfFolder() + "pm";
-    // First use: the master page; OK without a master password shows it again.
-    auto outcome = RunWithSteps(std::string("click mpm; click ButtonPanelPMOK; ") + kMaster +
-                                "click ButtonPanelPMOK; close");
+    // First use: the master page; OK without a master password says why and shows it again.
+    auto outcome = RunWithSteps(std::string("click mpm; click ButtonPanelPMOK; click bok; ") +
+                                kMaster + "click ButtonPanelPMOK; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("dialog: "), std::string::npos) << outcome.output;
     ASSERT_EQ(ReadBytes(pm).size(), 32u);
     EXPECT_EQ(StatOf(pm).st_mode & 07777, 0600u);
     const ino_t firstInode = StatOf(pm).st_ino;

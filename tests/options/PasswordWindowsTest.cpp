@@ -151,17 +151,24 @@ protected:
 
 TEST_F(PasswordWindows, FirstUseAsksForAMasterPasswordUntilOneIsGiven) {
     bool sawMasterPage = false, titleHidden = false;
+    std::string warning;
     Answer({{"FormPM",
              [&](QWidget* window) {
                  auto* manager = static_cast<TFormPM*>(window);
                  sawMasterPage = manager->PagesPM->currentWidget() == manager->TabSheetMasterPW;
                  titleHidden = manager->LabelTitlePM1->isHidden();
-                 Click(window, "ButtonPanelPMOK"); // no master password: shown again
+                 Click(window, "ButtonPanelPMOK"); // no master password: said, shown again
+             }},
+            {"FormDlg",
+             [&](QWidget* dialog) {
+                 warning = DialogMessage(dialog);
+                 Click(dialog, "bok");
              }},
             MasterAct("M-pass-1")});
     pm.OpenPasswordManager(1);
     EXPECT_TRUE(sawMasterPage);
     EXPECT_TRUE(titleHidden);
+    EXPECT_EQ(warning, pm.LablePMHint->text().toStdString());
     const std::string bytes = ReadBytes(pmPath());
     ASSERT_EQ(bytes.size(), 32u);
     EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0xFC);

@@ -357,7 +357,19 @@ TEST_F(GwrapRunTest, DeleteInputRunsTheEngine) {
     std::filesystem::permissions(engine, std::filesystem::perms::owner_all);
     std::string input = folder.Write("in.7z", "x");
     form->InputName = input;
-    form->WipeTaskInput(WipeKind::Recycle); // no question
+    // Moving to the trash is asked about, as every trash command is: no moves nothing.
+    std::string question;
+    testing_support::WhenModalOpens([&question](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            question = label->text().toStdString();
+        testing_support::ClickButton(modal, "bno");
+    });
+    form->WipeTaskInput(WipeKind::Recycle);
+    EXPECT_EQ(question, "Move to Trash\n\n" + input);
+    EXPECT_FALSE(std::filesystem::exists(engine + ".args"));
+    testing_support::WhenModalOpens(
+        [](QWidget* modal) { testing_support::ClickButton(modal, "byes"); });
+    form->WipeTaskInput(WipeKind::Recycle);
     EXPECT_EQ(ReadAll(engine + ".args"), "WIPE|RECYCLE|" + input + "|");
 
     form->Request().WipeLevel = 2;

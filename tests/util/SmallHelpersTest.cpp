@@ -51,7 +51,25 @@ TEST(SmallHelpers, PipesWebAddressAndTaskbar) {
     EXPECT_EQ(address.rfind("https://", 0), 0u);
     EXPECT_EQ(address.back(), '/');
     EXPECT_EQ(extra, "");
-    EXPECT_EQ(GetTaskbarHeight(), 0);
+}
+
+// The panel's height is what the work area leaves free at the bottom of the screen.
+TEST(SmallHelpers, TaskbarHeightFromTheWorkArea) {
+    const ScreenArea screen{0, 0, 1920, 1080};
+    const struct {
+        ScreenArea work;
+        int32_t height;
+    } cases[] = {
+        {{0, 0, 1920, 1040}, 40},  // a panel at the bottom
+        {{0, 32, 1920, 1048}, 0},  // a panel at the top only
+        {{0, 27, 1920, 1005}, 48}, // panels at the top and the bottom
+        {{64, 0, 1856, 1080}, 0},  // a dock at the left
+        {{0, 0, 1920, 1080}, 0},   // no panel
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetTaskbarHeight(screen, c.work), c.height) << c.work.top << " " << c.work.height;
+    // A second screen to the right of the first, with its own panel.
+    EXPECT_EQ(GetTaskbarHeight({1920, 0, 1280, 1024}, {1920, 0, 1280, 994}), 30);
 }
 
 } // namespace small_helpers_tests

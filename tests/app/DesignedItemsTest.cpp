@@ -1,0 +1,220 @@
+// Every menu item and button the window's design makes either runs a command, opens a sub-menu or
+// is left out by one of the named rules below; an item that does nothing when chosen is a fault.
+#include "AppTestSupport.h"
+#include "app/SystemToolCommands.h"
+#include "support/DialogDriver.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+
+namespace designed_items_tests {
+
+using namespace app_test;
+
+namespace {
+
+// QObject::receivers is protected; this reads it for any object.
+class Receivers : public QObject {
+public:
+    static int Of(QObject* object, const char* signal) {
+        return static_cast<Receivers*>(object)->receivers(signal);
+    }
+};
+
+// How many connections to an action's signals Qt itself makes for one holder of that kind (a
+// menu listens to its items; a widget that only carries the action for its key does not).
+int QtOwnListeners(QObject* holder) {
+    static std::map<std::string, int> counts;
+    const std::string kind = holder->metaObject()->className();
+    auto found = counts.find(kind);
+    if (found != counts.end()) return found->second;
+    QAction probe(QStringLiteral("probe"));
+    const int before = Receivers::Of(&probe, SIGNAL(triggered(bool))) +
+                       Receivers::Of(&probe, SIGNAL(toggled(bool)));
+    // A holder of the same kind, with the probe, measured beside the real one.
+    QMenu menu;
+    QMenuBar bar;
+    QToolButton button;
+    QWidget plain;
+    if (qobject_cast<QMenu*>(holder))
+        menu.addAction(&probe);
+    else if (qobject_cast<QMenuBar*>(holder))
+        bar.addAction(&probe);
+    else if (qobject_cast<QToolButton*>(holder))
+        button.setDefaultAction(&probe);
+    else
+        plain.addAction(&probe);
+    const int after = Receivers::Of(&probe, SIGNAL(triggered(bool))) +
+                      Receivers::Of(&probe, SIGNAL(toggled(bool)));
+    return counts[kind] = after - before;
+}
+
+// What listens to an item beyond the menus, tool buttons and group that hold it.
+int CommandsOf(QAction* item) {
+    int own =
+        Receivers::Of(item, SIGNAL(triggered(bool))) + Receivers::Of(item, SIGNAL(toggled(bool)));
+    for (QObject* holder : item->associatedObjects())
+        own -= QtOwnListeners(holder);
+    if (item->actionGroup() != nullptr) own -= 1;
+    return own;
+}
+
+int CommandsOf(QAbstractButton* button) {
+    return Receivers::Of(button, SIGNAL(clicked(bool))) +
+           Receivers::Of(button, SIGNAL(toggled(bool))) + Receivers::Of(button, SIGNAL(pressed())) +
+           Receivers::Of(button, SIGNAL(released()));
+}
+
+// Items built on another branch at the same time, listed until both meet.
+const std::set<std::string> kPendingOnAnotherBranch = {
+    "msettings",        "pmrselect", "MenuItemOpen_up", "MenuItemOpen_saveas", "pmspold",
+    "pmdelfromarchive", "mbksp"};
+
+// Each is a designed item still without its routine.
+const std::set<std::string> kNotYetBuilt = {"mdefarcset", "mdefextset", "pmdeletefromarchive"};
+
+// The "Cancel" items of the drop menus.
+const std::set<std::string> kClosesItsMenu = {"pma2s_cancel", "pma2s_cancel1", "pms2a_cancel",
+                                              "pmintddcancel"};
+
+bool PendingOnAnotherBranch(const std::string& name) {
+    if (name.rfind("MenuItemOpen_saveas", 0) == 0) return true;
+    return kPendingOnAnotherBranch.count(name) > 0;
+}
+
+// The rule that leaves a control out, or none when it must run a command.
+std::string RuleLeavingOut(const std::string& name, QObject* control,
+                           const NamedMenuStates& capabilities) {
+    if (PendingOnAnotherBranch(name)) return "pending on another branch";
+    if (kNotYetBuilt.count(name) > 0) return "not yet built";
+    if (capabilities.IsVisible(name) == false) return "hidden by the capability table";
+    if (auto* item = qobject_cast<QAction*>(control)) {
+        if (item->isSeparator()) return "a separator";
+        if (item->menu() != nullptr) return "opens a sub-menu";
+        // Section titles ("Session history", "Breadcrumb") and items the state does not offer.
+        if (!item->isEnabled()) return "not offered in this state";
+        if (kClosesItsMenu.count(name) > 0) return "closes its menu, its whole command";
+        if (name == "pmintdddest") return "the drop menu's title, named at each drop";
+    }
+    // Check boxes and radio buttons are settings: the option model stores what they show.
+    if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))
+        return "a setting, stored by the option model";
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        if (button->isHidden()) return "never shown (a measuring control)";
+    if (auto* button = qobject_cast<QToolButton*>(control))
+        if (button->menu() != nullptr || button->defaultAction() != nullptr)
+            return "opens a sub-menu or runs its action";
+    if (auto* button = qobject_cast<QPushButton*>(control))
+        if (button->menu() != nullptr) return "opens a sub-menu";
+    return {};
+}
+
+} // namespace
+
+TEST(DesignedItems, EveryItemAndButtonRunsACommandOrOpensAMenu) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    const NamedMenuStates capabilities = SystemToolItemStates();
+    std::map<std::string, std::string> dead;
+    for (auto it = form->designed.byName.cbegin(); it != form->designed.byName.cend(); ++it) {
+        const std::string name = it.key().toStdString();
+        QObject* control = it.value();
+        int commands = 0;
+        if (auto* item = qobject_cast<QAction*>(control))
+            commands = CommandsOf(item);
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            commands = CommandsOf(button);
+        else
+            continue; // pictures, labels, lists and fields are no items or buttons
+        if (commands > 0 || !RuleLeavingOut(name, control, capabilities).empty()) continue;
+        std::string flags = control->metaObject()->className();
+        if (auto* item = qobject_cast<QAction*>(control))
+            flags += std::string(item->isEnabled() ? "" : " disabled") +
+                     (item->isVisible() ? "" : " hidden") + " \"" + item->text().toStdString() +
+                     "\"";
+        dead[name] = flags;
+    }
+    std::string report;
+    for (const auto& [name, kind] : dead)
+        report += name + " (" + kind + ")\n";
+    EXPECT_EQ(report, "");
+}
+
+namespace {
+
+// A left press and release in the middle of the widget, as the user's click.
+void ClickWidget(QWidget* widget) {
+    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+} // namespace
+
+// Controls that had no handler at all: each now opens its window or shows its message.
+TEST(DesignedItems, FormerlyDeadControlsOpenWhatTheyShould) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    const struct {
+        const char* control;
+        std::string opens; // the modal window's name, or the message it shows
+    } cases[] = {
+        {"BtnPassword", "FormPW"},
+        {"MenuItemOpen_archive", "QFileDialog"},
+        {"ImageInfoCustomExt", form->state.language.Text(1271)},
+    };
+    for (const auto& c : cases) {
+        std::string opened;
+        testing_support::WhenModalOpens([&opened](QWidget* modal) {
+            auto* label = modal->findChild<QLabel*>("LabelDlg");
+            opened = label != nullptr                ? label->text().toStdString()
+                     : modal->objectName().isEmpty() ? std::string(modal->metaObject()->className())
+                                                     : modal->objectName().toStdString();
+            if (label != nullptr)
+                testing_support::ClickButton(modal, "bok");
+            else
+                static_cast<QDialog*>(modal)->reject();
+        });
+        QObject* control = form->designed.Find(c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        if (auto* item = qobject_cast<QAction*>(control))
+            item->trigger();
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            button->click();
+        else
+            ClickWidget(qobject_cast<QWidget*>(control));
+        EXPECT_EQ(opened, c.opens) << c.control;
+    }
+
+    // The side bar's picture switches the navigation side bar off and on.
+    auto* picture = form->designed.Get<QWidget>("Imagesp");
+    ASSERT_NE(picture, nullptr);
+    const bool shownBefore = form->state.settings.NavigationBarMode != 3;
+    ClickWidget(picture);
+    EXPECT_EQ(form->state.settings.NavigationBarMode != 3, !shownBefore);
+    ClickWidget(picture);
+    EXPECT_EQ(form->state.settings.NavigationBarMode != 3, shownBefore);
+}
+
+} // namespace designed_items_tests
