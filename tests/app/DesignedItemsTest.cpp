@@ -80,11 +80,6 @@ int CommandsOf(QAbstractButton* button) {
            Receivers::Of(button, SIGNAL(released()));
 }
 
-// Items built on another branch at the same time, listed until both meet.
-const std::set<std::string> kPendingOnAnotherBranch = {
-    "msettings",        "pmrselect", "MenuItemOpen_up", "MenuItemOpen_saveas", "pmspold",
-    "pmdelfromarchive", "mbksp"};
-
 // Each is a designed item still without its routine.
 const std::set<std::string> kNotYetBuilt = {"mdefarcset", "mdefextset", "pmdeletefromarchive"};
 
@@ -92,15 +87,9 @@ const std::set<std::string> kNotYetBuilt = {"mdefarcset", "mdefextset", "pmdelet
 const std::set<std::string> kClosesItsMenu = {"pma2s_cancel", "pma2s_cancel1", "pms2a_cancel",
                                               "pmintddcancel"};
 
-bool PendingOnAnotherBranch(const std::string& name) {
-    if (name.rfind("MenuItemOpen_saveas", 0) == 0) return true;
-    return kPendingOnAnotherBranch.count(name) > 0;
-}
-
 // The rule that leaves a control out, or none when it must run a command.
 std::string RuleLeavingOut(const std::string& name, QObject* control,
                            const NamedMenuStates& capabilities) {
-    if (PendingOnAnotherBranch(name)) return "pending on another branch";
     if (kNotYetBuilt.count(name) > 0) return "not yet built";
     if (capabilities.IsVisible(name) == false) return "hidden by the capability table";
     if (auto* item = qobject_cast<QAction*>(control)) {
