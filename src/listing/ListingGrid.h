@@ -46,6 +46,7 @@ struct ListingRow {
         kSizeShift = 4,            // 2 bits: SizeState of the size column
         kPackedShift = 6,          // 2 bits: SizeState of the packed-size column
         kSelectionShift = 8,       // 2 bits: 0 empty, 1 "0", 2 "1"
+        kCutNameAtBackslash = 1u << 10, // the name starts after a "\" too (Windows tools' lists)
     };
     enum SizeState : uint32_t {
         kSizeEmpty = 0,

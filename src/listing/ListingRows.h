@@ -42,6 +42,7 @@ struct ItemFields {
 // pre-scan row (type only for folders, sizes, attributes and path).
 struct RowStyle {
     bool cutNameAtColon = false;
+    bool cutNameAtBackslash = false;
     bool reduced = false;
 };
 

@@ -7,8 +7,11 @@
 
 namespace listing {
 
-std::string_view NamePartOf(std::string_view path, bool cutAtColon) {
-    size_t cut = path.find_last_of(cutAtColon ? std::string_view("\\/:") : std::string_view("\\/"));
+std::string_view NamePartOf(std::string_view path, bool cutAtColon, bool cutAtBackslash) {
+    std::string separators = "/";
+    if (cutAtColon) separators += ':';
+    if (cutAtBackslash) separators += '\\';
+    size_t cut = path.find_last_of(separators);
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 

@@ -26,11 +26,18 @@ void RemoveOneTrailingSlash(std::string& path) {
 }
 
 size_t AddRow(ListingGrid& grid, const ItemFields& item, const ListingState& state,
-              const ListingOptions& options) {
+              const ListingOptions& options, RowStyle style = {}) {
     ListingTotals ignored;
     size_t row = grid.AppendRow();
-    WriteItemRow(grid, row, item, RowStyle{}, state, options, ignored);
+    WriteItemRow(grid, row, item, style, state, options, ignored);
     return row;
+}
+
+// unace and unarc are Windows programs: their paths are separated by "\".
+RowStyle WindowsToolRows() {
+    RowStyle style;
+    style.cutNameAtBackslash = true;
+    return style;
 }
 
 // Sort by the saved column and select the first row; an empty listing keeps one empty row.
@@ -53,6 +60,21 @@ void ReadPlainZpaq(const std::vector<std::string>& lines, ListingGrid& grid,
         item.Reset();
         item.hasPath = true;
         item.path = std::string(Characters(line, 42));
+        // zpaq prints a line break of a name as it is: the lines up to the next item belong to
+        // the name, which is listed whole; after the last item, those up to the blank line before
+        // the totals.
+        size_t next = i + 1;
+        while (next < lines.size() && lines[next].rfind("- ", 0) != 0)
+            ++next;
+        if (next == lines.size()) {
+            size_t blank = lines.size();
+            while (blank > i + 1 && !lines[blank - 1].empty())
+                --blank;
+            next = blank > i + 1 ? blank - 1 : i + 1;
+        }
+        for (size_t k = i + 1; k < next; ++k)
+            item.path += '\n' + lines[k];
+        i = next - 1;
         std::string_view attributes = Characters(line, 36, 41);
         item.modified = std::string(Characters(line, 3, 21));
         item.attributes = std::string(attributes);
@@ -157,13 +179,13 @@ ReaderCounts ReadUnaceListing(const std::vector<std::string>& lines, ListingGrid
         item.packed = std::string(Between(t, " byte uncompressed, ", " byte compressed)"));
         ListingTotals::AddSize(counts.size, item.size);
         ListingTotals::AddSize(counts.packed, item.packed);
-        std::string_view name = NamePartOf(item.path, false);
+        std::string_view name = NamePartOf(item.path, false, true);
         item.folder = ExtensionOf(name).empty() && item.size == "0";
         if (item.folder)
             ++counts.folders;
         else
             ++counts.files;
-        size_t row = AddRow(grid, item, state, options);
+        size_t row = AddRow(grid, item, state, options, WindowsToolRows());
         if (item.folder) grid.SetSizeText(row, column::kSize, item.size); // a folder keeps "0"
         ++counts.items;
     }
@@ -210,7 +232,7 @@ ReaderCounts ReadUnarcListing(const std::vector<std::string>& lines, ListingGrid
                 ListingTotals::AddSize(counts.size, item.size);
                 ListingTotals::AddSize(counts.packed, item.packed);
             }
-            AddRow(grid, item, state, options);
+            AddRow(grid, item, state, options, WindowsToolRows());
             ++counts.items;
         }
     }
