@@ -981,12 +981,14 @@ void NavigateToAddress(TFormKivch& form, const std::string& address) {
         form.browserView->BrowsePath(address);
         return;
     }
-    // A file (or a block device) opens as an archive; an address naming nothing opens nothing,
-    // and the status line says why the list stayed.
+    // A file (or a block device) opens as an archive; an address naming nothing opens nothing:
+    // the list comes back whole from the quick filter of the typing, and the status line says
+    // why it stayed.
     if (item || IsDevicePath(trimmed)) {
         OpenArchiveOrFolder(state, trimmed);
         return;
     }
+    EndAddressEdit(form, 1);
     form.browser->LabelStatusdisplayed->setText(Q(Text(form, kFileNotFoundText) + ": " + address));
 }
 
