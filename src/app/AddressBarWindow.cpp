@@ -981,14 +981,17 @@ void NavigateToAddress(TFormKivch& form, const std::string& address) {
         form.browserView->BrowsePath(address);
         return;
     }
-    // A file (or a block device) opens as an archive; an address naming nothing opens nothing:
-    // the list comes back whole from the quick filter of the typing, and the status line says
-    // why it stayed.
+    // A file (or a block device) opens as an archive; an address naming nothing opens nothing
+    // and stays in the edit to be corrected: the list comes back whole from the quick filter of
+    // the typing, and the status line says why it stayed.
     if (item || IsDevicePath(trimmed)) {
         OpenArchiveOrFolder(state, trimmed);
         return;
     }
-    EndAddressEdit(form, 1);
+    browser::AddressBarState& bar = Bar(form);
+    if (!bar.QuickFilterText.empty() && !state.browserView.OwnerDataMode)
+        form.browserView->RestoreListFromAddressCopy();
+    bar.QuickFilterText.clear();
     form.browser->LabelStatusdisplayed->setText(Q(Text(form, kFileNotFoundText) + ": " + address));
 }
 

@@ -34,9 +34,8 @@ SearchLimits LimitsFor(unsigned char speed) {
     }
 }
 
-// 7z and unrar print "/" between folders here; "\\" is a name character.
 bool IsSeparator(char c) {
-    return c == '/';
+    return c == '/' || c == '\\';
 }
 
 // The folders named by paths, found by a hash of (parent folder, name): a path costs one lookup
@@ -62,7 +61,7 @@ public:
     void Walk(std::string_view path, bool withLast, std::vector<Step>& steps) {
         steps.clear();
         if (!withLast) {
-            size_t last = path.find_last_of('/');
+            size_t last = path.find_last_of("/\\");
             path = last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
         }
         uint32_t node = kTop;
@@ -126,7 +125,7 @@ uint64_t SizeValue(const ListingGrid& grid, size_t row, int column) {
 }
 
 std::string_view ParentPart(std::string_view path) {
-    size_t last = path.find_last_of('/');
+    size_t last = path.find_last_of("/\\");
     return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
 }
 
@@ -321,7 +320,7 @@ void BuildFolderIndex(ListingTables& tables, ListingState& state, const ListingO
 void FindArchiveRootFolder(const ListingTables& tables, ListingState& state) {
     const ListingGrid& list = tables.StringGridList;
     auto folderPart = [](std::string_view path) {
-        size_t last = path.find_last_of("/:");
+        size_t last = path.find_last_of("\\/:");
         return last == std::string_view::npos ? std::string()
                                               : std::string(path.substr(0, last + 1));
     };

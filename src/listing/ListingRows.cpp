@@ -58,7 +58,6 @@ void WriteItemRow(ListingGrid& grid, size_t row, const ItemFields& item, RowStyl
     if (item.folder) record.flags |= ListingRow::kFolder;
     if (item.encrypted) record.flags |= ListingRow::kEncrypted;
     if (style.cutNameAtColon) record.flags |= ListingRow::kCutNameAtColon;
-    if (style.cutNameAtBackslash) record.flags |= ListingRow::kCutNameAtBackslash;
     if (style.reduced) record.flags |= ListingRow::kReduced;
     grid.SetSizeText(row, column::kSize, item.size);
     grid.SetSizeText(row, column::kPacked, item.packed);

@@ -42,7 +42,6 @@ struct ItemFields {
 // pre-scan row (type only for folders, sizes, attributes and path).
 struct RowStyle {
     bool cutNameAtColon = false;
-    bool cutNameAtBackslash = false;
     bool reduced = false;
 };
 

@@ -34,7 +34,7 @@ std::string MakeNameSortKey(std::string_view name, bool smartSorting) {
     std::string_view base = name;
     std::string_view extension;
     if (name.find('.') != std::string_view::npos) {
-        base = NamePartOf(name, false); // a ":" belongs to the name
+        base = NamePartOf(name, false, false); // a name already: ":" and "\" belong to it
         size_t dot = base.rfind('.');
         if (dot != std::string_view::npos) {
             extension = base.substr(dot);

@@ -26,18 +26,11 @@ void RemoveOneTrailingSlash(std::string& path) {
 }
 
 size_t AddRow(ListingGrid& grid, const ItemFields& item, const ListingState& state,
-              const ListingOptions& options, RowStyle style = {}) {
+              const ListingOptions& options) {
     ListingTotals ignored;
     size_t row = grid.AppendRow();
-    WriteItemRow(grid, row, item, style, state, options, ignored);
+    WriteItemRow(grid, row, item, RowStyle{}, state, options, ignored);
     return row;
-}
-
-// unace and unarc are Windows programs: their paths are separated by "\".
-RowStyle WindowsToolRows() {
-    RowStyle style;
-    style.cutNameAtBackslash = true;
-    return style;
 }
 
 // Sort by the saved column and select the first row; an empty listing keeps one empty row.
@@ -179,13 +172,13 @@ ReaderCounts ReadUnaceListing(const std::vector<std::string>& lines, ListingGrid
         item.packed = std::string(Between(t, " byte uncompressed, ", " byte compressed)"));
         ListingTotals::AddSize(counts.size, item.size);
         ListingTotals::AddSize(counts.packed, item.packed);
-        std::string_view name = NamePartOf(item.path, false, true);
+        std::string_view name = NamePartOf(item.path, false);
         item.folder = ExtensionOf(name).empty() && item.size == "0";
         if (item.folder)
             ++counts.folders;
         else
             ++counts.files;
-        size_t row = AddRow(grid, item, state, options, WindowsToolRows());
+        size_t row = AddRow(grid, item, state, options);
         if (item.folder) grid.SetSizeText(row, column::kSize, item.size); // a folder keeps "0"
         ++counts.items;
     }
@@ -232,7 +225,7 @@ ReaderCounts ReadUnarcListing(const std::vector<std::string>& lines, ListingGrid
                 ListingTotals::AddSize(counts.size, item.size);
                 ListingTotals::AddSize(counts.packed, item.packed);
             }
-            AddRow(grid, item, state, options, WindowsToolRows());
+            AddRow(grid, item, state, options);
             ++counts.items;
         }
     }

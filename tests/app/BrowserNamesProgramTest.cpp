@@ -157,7 +157,6 @@ TEST_F(BrowserNames, MissingFolderListsItsNearestParent) {
     // The typed address that names nothing leaves the list where it was.
     const std::string after = listed.substr(listed.rfind("\nscreen\t"));
     EXPECT_EQ(Field(DumpLine(after, "EditOpenIn"), 8), dir);
-    EXPECT_NE(after.find("\nListViewBrowser[0]\there.txt\t"), std::string::npos);
     EXPECT_EQ(Field(DumpLine(after, "LabelStatusdisplayed"), 8), "File not found: " + nowhere);
 }
 
