@@ -14,9 +14,11 @@
 #include "appearance/SystemColors.h"
 #include "browser/AddressBar.h"
 #include "browser/BrowserView.h"
+#include "i18n/LanguageTexts.h"
 #include "platform/ChildProcess.h"
 #include "platform/FolderListing.h"
 #include "platform/TestEnvironment.h"
+#include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
 
 #include <QAction>
@@ -54,11 +56,18 @@ QAction* Item(TFormKivch& form, const char* family, int k) {
 
 std::string Caption(TFormKivch& form, const char* family, int k) {
     QAction* item = Item(form, family, k);
-    return item ? item->text().toStdString() : std::string();
+    return item ? PlainCaption(item->text()) : std::string();
 }
 
 std::string Location(TFormKivch& form) {
     return form.browser->EditOpenIn->text().toStdString();
+}
+
+constexpr int kFileNotFoundText = 34;
+
+std::string Text(TFormKivch& form, int number) {
+    const std::string& translated = form.state.language.Text(number);
+    return translated.empty() ? std::string(DefaultEnglishText(number)) : translated;
 }
 
 std::string ComputerRoot(TFormKivch& form) {
@@ -301,18 +310,18 @@ void CopyLevelItems(TFormKivch& form) {
         QAction* source = Item(form, "pmbc", k);
         if (source == nullptr) continue;
         const QIcon folder = source->isVisible()
-                                 ? LevelIcon(form, source->text().toStdString(), QStyle::SP_DirIcon)
+                                 ? LevelIcon(form, PlainCaption(source->text()), QStyle::SP_DirIcon)
                                  : QIcon();
         source->setIcon(folder);
         for (const auto& copy : kLevelCopies) {
             QAction* item = Item(form, copy.family, k);
             if (item == nullptr) continue;
-            std::string caption = source->text().toStdString();
+            std::string caption = PlainCaption(source->text());
             if (std::string(copy.family) == "mexttoc") {
                 const size_t slash = caption.find_last_of('/');
                 caption = slash == std::string::npos ? std::string() : caption.substr(0, slash + 1);
             }
-            item->setText(Q(caption));
+            item->setText(EscapedCaption(caption));
             item->setVisible(source->isVisible());
             item->setIcon(folder);
         }
@@ -324,7 +333,7 @@ void CopyLevelItems(TFormKivch& form) {
 void ApplyFolderChain(TFormKivch& form) {
     const std::string rootCaption = browser::LabelCaption(ComputerRoot(form));
     auto* first = Control<QLabel>(form, "LabelClickAddress1");
-    const bool computer = first && first->text().toStdString() == rootCaption;
+    const bool computer = first && PlainCaption(first->text()) == rootCaption;
     const int scale = form.state.sizes.UiSizeBase > 0 ? form.state.sizes.UiSizeBase : 100;
     const int hidden = computer
                            ? 0
@@ -736,7 +745,7 @@ void UpdateBreadcrumb(TFormKivch& form, const std::string& path) {
         const std::string& segment = levels.labels[size_t(k - 1)];
         SetLabel(form, Numbered("LabelClickAddress", k), browser::LabelCaption(segment));
         if (QAction* item = Item(form, "pmbc", 9 - k)) {
-            item->setText(Q(levels.paths[size_t(k - 1)]));
+            item->setText(EscapedCaption(levels.paths[size_t(k - 1)]));
             item->setVisible(!segment.empty());
         }
     }
@@ -778,14 +787,14 @@ void UpdateAddressBar(TFormKivch& form) {
         const std::string& levelFilter = levels.levelFilters[size_t(k - 1)];
         for (const char* family : {"abc", "aabc"})
             if (QAction* item = Item(form, family, k)) {
-                item->setText(Q(levelFilter));
+                item->setText(EscapedCaption(levelFilter));
                 item->setVisible(!levelFilter.empty());
                 item->setIcon(ArchiveFolderIcon(form));
             }
     }
     const std::string archiveName = browser::NameAfterSeparator(Location(form));
     if (QAction* item = Item(form, "abc", 0)) {
-        item->setText(Q(archiveName));
+        item->setText(EscapedCaption(archiveName));
         item->setVisible(!archiveName.empty());
         item->setIcon(LevelIcon(form, Location(form), QStyle::SP_FileIcon));
     }
@@ -862,7 +871,7 @@ void ShowSubfolderMenu(TFormKivch& form, const std::string& path, int arrow) {
             entry->setVisible(shown);
             if (!shown) continue;
             const std::string& name = bar.dropDownNames[size_t(k - 1)];
-            entry->setText(Q(name));
+            entry->setText(EscapedCaption(name));
             entry->setIcon(LevelIcon(form, bar.dropDownFolder + name + "/", QStyle::SP_DirIcon));
         }
         if (QAction* more = Item(form, "pmbcd", 0))
@@ -914,7 +923,7 @@ void ShowArchiveLevelMenu(TFormKivch& form, int level) {
         const bool shown = size_t(k) <= bar.dropDownNames.size();
         entry->setVisible(shown);
         if (!shown) continue;
-        entry->setText(Q(bar.dropDownNames[size_t(k - 1)]));
+        entry->setText(EscapedCaption(bar.dropDownNames[size_t(k - 1)]));
         entry->setIcon(folderIcon);
     }
     if (QAction* more = Item(form, "pmbcd", 0))
@@ -974,8 +983,18 @@ void NavigateToAddress(TFormKivch& form, const std::string& address) {
         form.browserView->BrowsePath(address);
         return;
     }
-    // A file (or a block device) opens as an archive; an address naming nothing opens nothing.
-    if (item || IsDevicePath(trimmed)) OpenArchiveOrFolder(state, trimmed);
+    // A file (or a block device) opens as an archive; an address naming nothing opens nothing
+    // and stays in the edit to be corrected: the list comes back whole from the quick filter of
+    // the typing, and the status line says why it stayed.
+    if (item || IsDevicePath(trimmed)) {
+        OpenArchiveOrFolder(state, trimmed);
+        return;
+    }
+    browser::AddressBarState& bar = Bar(form);
+    if (!bar.QuickFilterText.empty() && !state.browserView.OwnerDataMode)
+        form.browserView->RestoreListFromAddressCopy();
+    bar.QuickFilterText.clear();
+    form.browser->LabelStatusdisplayed->setText(Q(Text(form, kFileNotFoundText) + ": " + address));
 }
 
 void EditAddress(TFormKivch& form) {

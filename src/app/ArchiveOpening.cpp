@@ -16,6 +16,7 @@
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "options/UnitPW.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
@@ -111,6 +112,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.addToSessionHistory = [window] { AddToSessionHistory(*window); };
     h.rebuildNavTree = [window] { RebuildNavTree(*window); };
     h.openItem = [window](bool) { OpenItemAsArchive(*window); };
+    h.openInnerTar = [window] { OpenInnerTar(*window); };
     h.checkEncryptionOnOpen = [window] { CheckEncryptionOnOpen(*window); };
     h.loadArchiveComment = [window] { LoadArchiveComment(*window); };
     h.hideMainWindow = [window] { window->hide(); };
@@ -133,7 +135,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
             edit->setText(Q(exclude));
     };
     h.locationChanged = [window](const std::string& location) {
-        window->browser->EditOpenIn->setText(Q(location));
+        SetTextKeepingBytes(window->browser->EditOpenIn, location);
         // A new location shows no comment until its own is read.
         window->browser->LabelComment->clear();
         window->browser->LabelComment->setToolTip(QString());

@@ -17,7 +17,10 @@ bool OpenFromCommandLine(TFormKivch& form) {
     std::string path = state.Argument(2);
     if (path.empty()) return true;
     const bool computerRoot = word == "-ext2open" && path == form.browserView->Texts().computerRoot;
-    if (DirExistsLoose(path) || computerRoot) {
+    // A folder that is gone lists its nearest existing parent, as a folder deleted from under
+    // the browser does.
+    const bool missingFolder = word == "-ext2open" && path[0] == '/' && !PathExists(path);
+    if (DirExistsLoose(path) || computerRoot || missingFolder) {
         // The folder gets a tab of its own: the restored tabs keep their places.
         if (state.settings.SaveTabsOnExit == 1) {
             OpenAtStart(form);

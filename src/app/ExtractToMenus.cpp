@@ -10,6 +10,7 @@
 #include "browser/BrowserView.h"
 #include "config/Startup.h"
 #include "options/TaskMenuRules.h"
+#include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ constexpr const char* kPlaceItemPrefix = "MenuItemOpen_";
 
 std::string Caption(TFormKivch& form, const QString& name) {
     const QAction* item = form.designed.Get<QAction>(name);
-    return item ? item->text().toStdString() : std::string();
+    return item ? PlainCaption(item->text()) : std::string();
 }
 
 // The folder a caption names: up to and including its last "/" (":" and "\" are name characters).

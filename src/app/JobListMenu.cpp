@@ -35,6 +35,7 @@
 #include "options/TaskMenuRules.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
+#include "util/MenuCaptions.h"
 #include "util/ShellOpen.h"
 #include "util/UnitDlg.h"
 
@@ -91,7 +92,7 @@ void AddItem(TFormKivch& form, const std::string& path) {
 
 std::string Caption(TFormKivch& form, const QString& name) {
     const QAction* item = form.designed.Get<QAction>(name);
-    return item ? item->text().toStdString() : std::string();
+    return item ? PlainCaption(item->text()) : std::string();
 }
 
 std::string ComputerRoot(TFormKivch& form) {

@@ -42,6 +42,7 @@
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "platform/SystemPrograms.h"
+#include "util/MenuCaptions.h"
 #include "util/ShellOpen.h"
 #include "util/SmallHelpers.h"
 #include "util/UnitDlg.h"
@@ -140,7 +141,7 @@ void RunAsOtherUser(TFormKivch& form) {
 
 std::string CaptionOf(TFormKivch& form, const QString& item) {
     auto* action = form.designed.Get<QAction>(item);
-    return action ? action->text().toStdString() : std::string();
+    return action ? PlainCaption(action->text()) : std::string();
 }
 
 // The custom (kind "cust", 1..16) or advanced (kind "adv", 1..8) application item with that

@@ -6,6 +6,7 @@
 #include "app/NavigationTreeWindow.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
+#include "util/MenuCaptions.h"
 
 #include <QAction>
 #include <QLabel>
@@ -96,7 +97,8 @@ namespace {
 void MakeNamelessAsWritten(QAction* copy, bool captionsAsWritten) {
     copy->setObjectName(QString());
     if (captionsAsWritten)
-        copy->setText(QString::fromStdString(MenuCaptionOfPath(copy->text().toStdString())));
+        // Escaped once, whether the source's caption was escaped already or not.
+        copy->setText(EscapedCaption(PlainCaption(copy->text())));
     if (QMenu* children = copy->menu())
         for (QAction* child : children->actions())
             MakeNamelessAsWritten(child, captionsAsWritten);

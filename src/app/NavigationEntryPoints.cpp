@@ -18,6 +18,7 @@
 #include "listing/ListingGrid.h"
 #include "util/FileDialogs.h"
 #include "util/InputTextActions.h"
+#include "util/MenuCaptions.h"
 #include "util/MessageDialog.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
@@ -112,7 +113,7 @@ void GoToPlace(TFormKivch& form, const std::string& keyword) {
         const QAction* recent =
             form.designed.Get<QAction>("mRecent" + QString::number(target.index));
         if (recent == nullptr || recent->text().isEmpty()) return;
-        OpenArchiveOrFolder(state, recent->text().toStdString());
+        OpenArchiveOrFolder(state, PlainCaption(recent->text()));
         break;
     }
     case browser::PlaceKind::Bookmark:
@@ -175,7 +176,7 @@ void ReloadAfterTask(TFormKivch& form, const std::string& mode) {
     if (mode == "reload") {
         // The breadcrumb menu's first entry is the deepest level of the address.
         const QAction* deepest = form.designed.Get<QAction>("pmbc1");
-        if (deepest != nullptr) NavigateToAddress(form, deepest->text().toStdString());
+        if (deepest != nullptr) NavigateToAddress(form, PlainCaption(deepest->text()));
     } else if (mode == "noreload") {
         state.archiveBrowser.backendKey = state.BackendKey;
         state.archiveBrowser.SwitchToBrowseView();

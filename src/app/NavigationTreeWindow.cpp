@@ -23,6 +23,7 @@
 #include "browser/NavigationPlaces.h"
 #include "browser/SessionHistory.h"
 #include "util/FileNameRules.h"
+#include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 #include "util/UnitFileOp.h"
@@ -234,7 +235,7 @@ void AddBookmarks(TFormKivch& form, const NavItemBuilder& make) {
         const QAction* item = Numbered(form, "mb", n);
         if (item == nullptr || !item->isVisible()) continue;
         group->addChild(make.Make(NavNodeKind::Bookmark,
-                                  browser::ShortLocationCaption(item->text().toStdString()),
+                                  browser::ShortLocationCaption(PlainCaption(item->text())),
                                   item->icon(), n));
     }
     group->setExpanded(BookmarksOpen(form.state.settings) == 1);
@@ -399,7 +400,7 @@ DropTarget AddressBarTarget(TFormKivch& form, QPoint globalPos) {
         const auto* label = form.designed.Get<QLabel>("LabelClickAddress" + QString::number(k));
         if (!Inside(label, globalPos)) continue;
         const QAction* level = Numbered(form, "pmbc", 9 - k);
-        std::string target = level ? level->text().toStdString() : std::string();
+        std::string target = level ? PlainCaption(level->text()) : std::string();
         if (k == 8 && form.state.BackendKey != "FILEBROWSER") target.clear();
         const std::string caption = label->text().toStdString();
         if (k == 1 && caption == " " + Text(form, kComputerRootText) + " ") target.clear();

@@ -28,6 +28,7 @@
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
+#include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
@@ -81,7 +82,7 @@ bool IsFolder(const std::string& path) {
 
 void ShowOpenLocation(TFormKivch& form, const std::string& path) {
     if (form.browser && form.browser->EditOpenIn)
-        form.browser->EditOpenIn->setText(QString::fromStdString(path));
+        SetTextKeepingBytes(form.browser->EditOpenIn, path);
 }
 
 // The refused command's warning: text 684, a blank and the command (nothing when it is empty).

@@ -30,6 +30,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractJob.h"
 #include "options/UnitPW.h"
+#include "platform/FileSystem.h"
 #include "platform/PrivateTempFolder.h"
 #include "tools/Deletion.h"
 #include "tools/EngineChecksums.h"
@@ -45,6 +46,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <filesystem>
 
@@ -66,8 +68,11 @@ void WaitWithEvents(int ms) {
     wait.exec();
 }
 
+// A name that exists on disk is opened whatever its characters; inside an archive a "*" or "?"
+// would reach the tool as a pattern.
 bool NameRefused(TFormKivch& form, const std::string& path) {
     if (IsBadOrWildcardName(path) == 0) return false;
+    if (IsUncarriableName(path) == 0 && path[0] == '/' && PathExists(path)) return false;
     form.windows.FormDlg->ShowWarningMessage(Text(form, kTextBadName) + " " + VisibleName(path));
     return true;
 }
@@ -499,6 +504,37 @@ void OpenItemAsArchive(TFormKivch& form) {
     form.state.opening.OpenAsArchiveRequest = true;
     OpenItem(form);
     form.state.opening.OpenAsArchiveRequest = false;
+}
+
+void OpenInnerTar(TFormKivch& form) {
+    const std::string outer = Location(form);
+    QPointer<TFormKivch> window(&form);
+    QTimer::singleShot(0, &form, [window, outer] {
+        if (!window) return;
+        TFormKivch& form = *window;
+        AppState& state = form.state;
+        const listing::ListingGrid& grid = ListingGrid(form);
+        // Another location was opened meanwhile.
+        if (Location(form) != outer || grid.RowCount() != 2) return;
+        if (AskPasswordIfEncrypted(form) != 0) return;
+        const OpenedCopy copy =
+            ExtractForOpening(form, 1, "preview", OneItemScope(state.BackendKey), false);
+        if (copy.exitCode == -2) return;
+        if (!copy.succeeded) {
+            ReportPreviewExtractionError(form);
+            return;
+        }
+        std::string relative = copy.itemName;
+        if (relative.empty()) relative = NameAfterDelimiter(grid.Cell(1, 1));
+        const std::string tar = CopyPath(copy, relative);
+        if (tar.empty() || !platform::IsRegularFile(tar)) return;
+        // The copy outlives the opening that wipes the preview folder: it becomes the TAR's
+        // second temporary folder, wiped when the next location is opened.
+        const std::string folder = state.listingState.previewFolder;
+        state.listingState.previewFolder.clear();
+        OpenArchiveOrFolder(state, tar);
+        state.listingState.secondTempFolder = folder;
+    });
 }
 
 void EnterFolder(TFormKivch& form) {

@@ -15,6 +15,9 @@ class TFormKivch;
 void OpenItem(TFormKivch& form);
 // "Open as archive" on an item of the open archive.
 void OpenItemAsArchive(TFormKivch& form);
+// Once the opening under way has ended: extracts the lone TAR of the listing and lists it in this
+// window, in place of the compressed archive.
+void OpenInnerTar(TFormKivch& form);
 // The focused folder row: the next folder or archive level.
 void EnterFolder(TFormKivch& form);
 

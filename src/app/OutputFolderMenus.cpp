@@ -13,6 +13,7 @@
 #include "browser/BrowserView.h"
 #include "options/FormatChoice.h"
 #include "options/TaskMenuRules.h"
+#include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
 #include "util/ShellOpen.h"
 
@@ -36,7 +37,7 @@ const std::pair<const char*, const char*> kPlaceCaptions[] = {{"dropbox", "Dropb
 
 std::string Caption(TFormKivch& form, const QString& name) {
     const QAction* item = form.designed.Get<QAction>(name);
-    return item ? item->text().toStdString() : std::string();
+    return item ? PlainCaption(item->text()) : std::string();
 }
 
 QMenu* MenuNamed(TFormKivch& form, const char* name) {

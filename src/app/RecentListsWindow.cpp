@@ -11,6 +11,7 @@
 #include "app/WidgetNames.h"
 #include "browser/BrowserView.h"
 #include "browser/RecentLists.h"
+#include "util/MenuCaptions.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -52,7 +53,7 @@ QAction* Item(TFormKivch& form, const char* family, int k, const char* suffix = 
 
 void SetItem(QAction* item, const std::string& caption, const QIcon& icon) {
     if (item == nullptr) return;
-    item->setText(QString::fromStdString(caption));
+    item->setText(EscapedCaption(caption));
     item->setVisible(!caption.empty());
     item->setIcon(caption.empty() ? QIcon() : icon);
 }
@@ -224,17 +225,17 @@ void UpdateRecentArchiveMenus(TFormKivch& form) {
         const std::string& folder = settings.RecentFolders[size_t(k - 1)];
         for (QAction* item : {Item(form, "mRecent", k), Item(form, "pmhr", k)})
             if (item) {
-                item->setText(QString::fromStdString(archive));
+                item->setText(EscapedCaption(archive));
                 item->setVisible(!archive.empty());
             }
         for (const Family& family : kArchiveCopies)
             if (QAction* item = Item(form, family.prefix, k)) {
-                item->setText(QString::fromStdString(archive));
+                item->setText(EscapedCaption(archive));
                 item->setVisible(!archive.empty());
             }
         for (QAction* item : {Item(form, "mRecent", k, "f"), Item(form, "pmhr", k, "f")})
             if (item) {
-                item->setText(QString::fromStdString(folder));
+                item->setText(EscapedCaption(folder));
                 item->setVisible(!folder.empty());
             }
     }

@@ -18,6 +18,7 @@
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
+#include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 
@@ -300,7 +301,7 @@ void ApplyExtractDestination(TFormKivch& form, const std::string& destination) {
     } else if (destination.rfind("bookmark", 0) == 0) {
         const std::string item = "mexttob" + destination.substr(8);
         if (const auto* bookmark = form.designed.Get<QAction>(item.c_str()))
-            SetOutputFolder(form, bookmark->text().toStdString());
+            SetOutputFolder(form, PlainCaption(bookmark->text()));
     }
 }
 

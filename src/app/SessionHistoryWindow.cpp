@@ -15,6 +15,8 @@
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "browser/SessionHistory.h"
+#include "util/ByteTexts.h"
+#include "util/MenuCaptions.h"
 #include "util/MessageDialog.h"
 #include "util/UnitDlg.h"
 
@@ -93,7 +95,7 @@ void SetFamily(TFormKivch& form, const char* family, const std::array<std::strin
             form.designed.Get<QAction>(QString::fromLatin1(family) + QString::number(k));
         if (item == nullptr) continue;
         const std::string& caption = captions[size_t(k - 1)];
-        item->setText(Q(caption));
+        item->setText(EscapedCaption(caption));
         if (k > 1 || !firstAlwaysShown) item->setVisible(!caption.empty());
     }
 }
@@ -104,7 +106,7 @@ browser::Location LocationOnScreen(TFormKivch& form) {
     AppState& state = form.state;
     browser::Location location;
     location.modeLabel = state.listingState.modeLabel;
-    location.path = form.browser->EditOpenIn->text().toStdString();
+    location.path = TextBytes(form.browser->EditOpenIn);
     if (state.BackendKey == "FILEBROWSER") {
         location.include = form.browserView->IncludeFilter();
     } else {

@@ -10,6 +10,7 @@
 #include "browser/BrowserView.h"
 #include "browser/TabsFile.h"
 #include "platform/FileSystem.h"
+#include "util/MenuCaptions.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -128,7 +129,7 @@ int AddTabSection(TFormKivch& form, const browser::Location& location) {
     tabs.SetRowCount(tabs.RowCount() + 1);
     browser::SetLocationRow(tabs, size_t(number), location);
     const std::string caption = browser::TabCaptionFromLocation(location.path, location.include);
-    const int index = bar->insertTab(IndexOfNumber(bar, kPlusTab), Q(caption));
+    const int index = bar->insertTab(IndexOfNumber(bar, kPlusTab), EscapedCaption(caption));
     bar->setTabData(index, number);
     bar->setTabIcon(index, LocationRowIcon(form, tabs, size_t(number)));
     return number;
@@ -375,7 +376,8 @@ void RefreshActiveTab(TFormKivch& form) {
     const int number = NumberAt(bar, index);
     if (number == kPlusTab) return;
     const browser::Location location = browser::LocationOfRow(history, history.Row);
-    bar->setTabText(index, Q(browser::TabCaptionFromLocation(location.path, location.include)));
+    bar->setTabText(
+        index, EscapedCaption(browser::TabCaptionFromLocation(location.path, location.include)));
     browser::SetLocationRow(navigation.StringGridTabs, size_t(number), location);
     bar->setTabIcon(index, SessionHistoryRowIcon(form, history.Row));
     // The bar draws the active tab raised, never the "+" that made it.

@@ -17,6 +17,8 @@
 #include "platform/FolderListing.h"
 #include "platform/MachineReadings.h"
 #include "tools/ImageHelpers.h"
+#include "util/ArchiveTypes.h"
+#include "util/ByteTexts.h"
 #include "util/FileSignatures.h"
 #include "util/GuiThreadWork.h"
 
@@ -128,7 +130,7 @@ BrowserTexts BrowserView::Texts() const {
 }
 
 std::string BrowserView::Location() const {
-    return page_.EditOpenIn->text().toStdString();
+    return TextBytes(page_.EditOpenIn);
 }
 
 bool BrowserView::IsComputerView() const {
@@ -136,7 +138,7 @@ bool BrowserView::IsComputerView() const {
 }
 
 void BrowserView::SetLocationText(const std::string& text) {
-    page_.EditOpenIn->setText(Q(text));
+    SetTextKeepingBytes(page_.EditOpenIn, text);
 }
 
 std::string BrowserView::IncludeFilter() const {

@@ -95,6 +95,7 @@ private:
         ListingRow& record = grid_.Row(row);
         listing::TextStore& store = grid_.Store();
         record.path = store.Store(path_);
+        record.flags |= ListingRow::kBackslashInName;
         record.nameKey = store.Store(FolderRowNameKey(request_, item.name, isFolder));
         record.modified = store.Store(FormatModifiedTime(item.modifiedSeconds));
         uint32_t bits = ItemAttributes(item);

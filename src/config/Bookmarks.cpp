@@ -4,6 +4,7 @@
 #include "util/NamedMenuStates.h"
 #include "util/PathTextHelpers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <optional>
@@ -81,8 +82,10 @@ StringGrid MakeBookmarksGrid() {
 bool LocalizeSpecialPathName(std::string& path, const KnownPlaces& places,
                              const LanguageState& language) {
     const std::pair<const std::string*, int> special[] = {
-        {&places.DesktopFolder, 895},   {&places.HomeFolder, 626},  {&places.DocumentsFolder, 734},
-        {&places.DownloadsFolder, 603}, {&places.MusicFolder, 487}, {&places.PicturesFolder, 490},
+        // Home first: without a desktop folder of its own the desktop is the home folder.
+        {&places.HomeFolder, 626},      {&places.DesktopFolder, 895},
+        {&places.DocumentsFolder, 734}, {&places.DownloadsFolder, 603},
+        {&places.MusicFolder, 487},     {&places.PicturesFolder, 490},
         {&places.VideosFolder, 495}};
     if (path == kComputerRootPath) {
         path = TextOf(language, 1060);
@@ -205,12 +208,18 @@ std::string DefaultBookmarksFile(BookmarksContext& context) {
     std::string out = "\xEF\xBB\xBF";
     AppendBlock(out, kComputerRootPath);
     GetProfileDir(places);
-    AppendBlock(out, places.HomeFolder);
     GetDesktopDir(places);
-    AppendBlock(out, places.DesktopFolder);
-    AppendBlock(out, places.DocumentsFolder);
+    GetDocumentsDir(places);
     GetDownloadsDir(places, context.osKind, menus);
-    if (!places.DownloadsFolder.empty()) AppendBlock(out, places.DownloadsFolder);
+    // A place the user does not have, or that is the home folder again, gets no row.
+    std::vector<std::string> added;
+    for (const std::string* place : {&places.HomeFolder, &places.DesktopFolder,
+                                     &places.DocumentsFolder, &places.DownloadsFolder}) {
+        if (place->empty() || std::find(added.begin(), added.end(), *place) != added.end())
+            continue;
+        added.push_back(*place);
+        AppendBlock(out, *place);
+    }
     if (!places.HomeFolder.empty())
         for (const char* cloud :
              {"Dropbox", "Google Drive", "OneDrive", "Workspaces", "YandexDisk"})

@@ -476,7 +476,10 @@ void ArchiveBrowser::AutoOpenInnerTar() {
     GetArchiveSetSize(browse.location, setSize);
     if (!ShouldOpenInnerTar(tables_.StringGridList, settings_.MaxAutoOpenTarSize, setSize)) return;
     tables_.StringGridList.SetCell(1, column::kSelection, "1");
-    if (hooks.openItem) hooks.openItem(false);
+    if (hooks.openInnerTar)
+        hooks.openInnerTar();
+    else if (hooks.openItem)
+        hooks.openItem(false);
 }
 
 // --- the views of 7z and unrar archives

@@ -47,6 +47,8 @@ struct ArchiveBrowserHooks {
     std::function<void(size_t)> selectArchiveTreeItem; // 0 the tree's first item
     // Extracts the first row (marked) to the preview folder and opens it as the new archive.
     std::function<void(bool asArchive)> openItem;
+    // Opens the lone TAR of the first row in place of the compressed archive that holds it.
+    std::function<void()> openInnerTar;
     std::function<void()> hideMainWindow;
     std::function<void()> saveAndRestart;
     std::function<void()> clearPasswordFields; // and the password indicators

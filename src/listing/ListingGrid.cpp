@@ -65,7 +65,8 @@ size_t ListingGrid::AppendRow() {
 
 std::string_view ListingGrid::NamePart(size_t row) const {
     const ListingRow& record = Row(row);
-    return NamePartOf(store_->View(record.path), record.Has(ListingRow::kCutNameAtColon));
+    return NamePartOf(store_->View(record.path), record.Has(ListingRow::kCutNameAtColon),
+                      !record.Has(ListingRow::kBackslashInName));
 }
 
 const TextRef* ListingGrid::FindExtra(size_t row, int column) const {

@@ -39,13 +39,14 @@ inline constexpr int kCount = 19;
 // the numeric sort keys are not stored but follow from the path, the flags and the sizes.
 struct ListingRow {
     enum Flags : uint32_t {
-        kFolder = 1u << 0,         // the type column holds the folder text
-        kEncrypted = 1u << 1,      // the name column shows " *" after the name
-        kCutNameAtColon = 1u << 2, // the name starts after a ":" too (7z plain and unrar lists)
-        kReduced = 1u << 3,        // pre-scan row: no name, no file type, no numeric keys
-        kSizeShift = 4,            // 2 bits: SizeState of the size column
-        kPackedShift = 6,          // 2 bits: SizeState of the packed-size column
-        kSelectionShift = 8,       // 2 bits: 0 empty, 1 "0", 2 "1"
+        kFolder = 1u << 0,           // the type column holds the folder text
+        kEncrypted = 1u << 1,        // the name column shows " *" after the name
+        kCutNameAtColon = 1u << 2,   // the name starts after a ":" too (7z plain and unrar lists)
+        kReduced = 1u << 3,          // pre-scan row: no name, no file type, no numeric keys
+        kSizeShift = 4,              // 2 bits: SizeState of the size column
+        kPackedShift = 6,            // 2 bits: SizeState of the packed-size column
+        kSelectionShift = 8,         // 2 bits: 0 empty, 1 "0", 2 "1"
+        kBackslashInName = 1u << 10, // a row of the disk: "\" is a name character there
     };
     enum SizeState : uint32_t {
         kSizeEmpty = 0,

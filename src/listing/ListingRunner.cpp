@@ -194,7 +194,16 @@ void SendStdin(ListingRunner& run, platform::ChildProcess& child) {
 }
 
 // The failed listing: an empty row and the summary that suggests what to try.
-void ShowFailedListing(ListingRunner& run) {
+// The mode label names the view that was asked for, never a step of the parser.
+void SetViewModeLabel(ListingRunner& run, const std::string& mode) {
+    if (mode == "browse")
+        run.state.modeLabel = run.texts.browsing;
+    else if (mode == "flat")
+        run.state.modeLabel = run.texts.flatView;
+}
+
+void ShowFailedListing(ListingRunner& run, const std::string& mode) {
+    SetViewModeLabel(run, mode);
     Call(run.hooks.markProgressFailed);
     ProcessEvents(run);
     run.tables.StringGridList.SetRowCount(1);
@@ -256,7 +265,7 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
     if (LaunchProcess(child, commandLine, run.processOptions) != 0) {
         // The tool cannot be started: the run ends as a failed listing.
         run.lastArguments = child.Arguments();
-        if (!runOnly) ShowFailedListing(run);
+        if (!runOnly) ShowFailedListing(run, mode);
         Call(run.hooks.endBusy);
         return platform::kExitCannotStart;
     }
@@ -337,6 +346,7 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
             // Nothing listed.
             run.state.summaryText = run.texts.noMatch;
             run.state.emptyListing = true;
+            SetViewModeLabel(run, mode);
             if (mode == "silent" || run.includeFilter == "*")
                 run.state.summaryText += run.texts.possibleSolutions;
             if (mode == "browse") run.state.currentLevel = FilterFolderPart(run.includeFilter);
@@ -366,7 +376,7 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
             Call(run.hooks.showListing);
         }
     } else {
-        ShowFailedListing(run);
+        ShowFailedListing(run, mode);
         if (mode == "silent" && !run.aborted) {
             run.state.encrypted = true;
             MarkListingEncrypted(run.state, run.options.texts);

@@ -46,7 +46,7 @@ uint64_t BigEndian32(const unsigned char* b) {
 }
 
 std::string NamePart(const std::string& path) {
-    return std::string(NamePartOf(path, false));
+    return std::string(NamePartOf(path, false, false)); // a file on disk
 }
 
 } // namespace

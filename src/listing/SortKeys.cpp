@@ -7,8 +7,11 @@
 
 namespace listing {
 
-std::string_view NamePartOf(std::string_view path, bool cutAtColon) {
-    size_t cut = path.find_last_of(cutAtColon ? std::string_view("\\/:") : std::string_view("\\/"));
+std::string_view NamePartOf(std::string_view path, bool cutAtColon, bool cutAtBackslash) {
+    std::string separators = "/";
+    if (cutAtColon) separators += ':';
+    if (cutAtBackslash) separators += '\\';
+    size_t cut = path.find_last_of(separators);
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
@@ -31,7 +34,7 @@ std::string MakeNameSortKey(std::string_view name, bool smartSorting) {
     std::string_view base = name;
     std::string_view extension;
     if (name.find('.') != std::string_view::npos) {
-        base = NamePartOf(name, false); // a ":" belongs to the name
+        base = NamePartOf(name, false, false); // a name already: ":" and "\" belong to it
         size_t dot = base.rfind('.');
         if (dot != std::string_view::npos) {
             extension = base.substr(dot);

@@ -10,8 +10,9 @@ namespace listing {
 
 class ListingGrid;
 
-// The name after the last "/" or "\" (and after a ":" when cutAtColon).
-std::string_view NamePartOf(std::string_view path, bool cutAtColon);
+// The name after the last "/" (and after a ":" when cutAtColon, a "\" when cutAtBackslash: the
+// separators of listings that Windows tools print). On disk "\" is a name character.
+std::string_view NamePartOf(std::string_view path, bool cutAtColon, bool cutAtBackslash = true);
 // The extension of a name with its dot; empty when the name has no dot or its only dot is its
 // first character.
 std::string_view ExtensionOf(std::string_view name);

@@ -53,6 +53,21 @@ void ReadPlainZpaq(const std::vector<std::string>& lines, ListingGrid& grid,
         item.Reset();
         item.hasPath = true;
         item.path = std::string(Characters(line, 42));
+        // zpaq prints a line break of a name as it is: the lines up to the next item belong to
+        // the name, which is listed whole; after the last item, those up to the blank line before
+        // the totals.
+        size_t next = i + 1;
+        while (next < lines.size() && lines[next].rfind("- ", 0) != 0)
+            ++next;
+        if (next == lines.size()) {
+            size_t blank = lines.size();
+            while (blank > i + 1 && !lines[blank - 1].empty())
+                --blank;
+            next = blank > i + 1 ? blank - 1 : i + 1;
+        }
+        for (size_t k = i + 1; k < next; ++k)
+            item.path += '\n' + lines[k];
+        i = next - 1;
         std::string_view attributes = Characters(line, 36, 41);
         item.modified = std::string(Characters(line, 3, 21));
         item.attributes = std::string(attributes);

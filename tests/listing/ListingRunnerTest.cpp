@@ -384,4 +384,24 @@ TEST_F(SevenZipLister, FirstViewBySpeedSetting) {
     EXPECT_EQ(f.processOptions.commandLog.size(), 2u);
 }
 
+TEST_F(SevenZipLister, FailedListingNamesTheViewAskedFor) {
+    // Bytes that are no archive: 7z fails, whether its output is read or not.
+    lister.input.archive = folder.Write("junk.7z", std::string(3000, '\x5a'));
+    const struct {
+        const char* mode;
+        int32_t readFailedOutput;
+        const char* label;
+    } cases[] = {{"browse", 1, "Browsing"},
+                 {"browse", 0, "Browsing"},
+                 {"flat", 1, "Flat view"},
+                 {"flat", 0, "Flat view"}};
+    for (const auto& c : cases) {
+        f.run.settings.browseNonCanonical = c.readFailedOutput;
+        f.state.modeLabel = "Sorting...";
+        EXPECT_NE(List("*", std::string(c.mode) == "browse" ? "*/*" : "", c.mode), 0);
+        EXPECT_EQ(f.state.modeLabel, c.label) << c.mode << " " << c.readFailedOutput;
+        EXPECT_EQ(f.state.summaryText.rfind("no match", 0), 0u) << f.state.summaryText;
+    }
+}
+
 } // namespace listing_runner_tests

@@ -2,6 +2,7 @@
 #include "listing/SingleFileListings.h"
 #include "listing/ToolListReaders.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -199,6 +200,26 @@ TEST(ZpaqListing, RealZpaqArchiveWithFoldersFromUnixModes) {
     EXPECT_EQ(m.grid.Cell(1, column::kSelection), "1");
     EXPECT_EQ(m.state.summaryText, "3 dir(s), 2 file(s), 12 B");
     EXPECT_EQ(m.state.modeLabel, "Flat view");
+}
+
+TEST(ZpaqListing, NameWithLineBreaksIsListedWhole) {
+    testing_support::TempFolder folder;
+    folder.Write("z/line\nbreak", "x");
+    folder.Write("z/two\n\nbreaks", "y");
+    folder.Write("z/plain.txt", "hi\n");
+    listing::StreamedRun made;
+    ToolOutput({"zpaq", "a", "t.zpaq", "z"}, &made, folder.path());
+    ASSERT_EQ(made.exitCode, 0);
+    listing::StreamedRun listed;
+    std::string output = ToolOutput({"zpaq", "l", "t.zpaq"}, &listed, folder.path());
+    ASSERT_EQ(listed.exitCode, 0);
+    Model m;
+    ReaderCounts counts = ReadZpaqListing(Lines(output), m.grid, m.state, m.options, m.texts);
+    EXPECT_EQ(counts.items, 4u);
+    Cells paths = ColumnCells(m.grid, column::kPath);
+    std::sort(paths.begin(), paths.end());
+    // Every path is one the archive holds: none cut at the line break.
+    EXPECT_EQ(paths, (Cells{"z", "z/line\nbreak", "z/plain.txt", "z/two\n\nbreaks"}));
 }
 
 TEST(ZpaqListing, FixtureFoldersAndEmptyListing) {
