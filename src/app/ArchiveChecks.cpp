@@ -237,7 +237,7 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
         if (grid.Cell(row, 16) != "1") continue;
         entries.push_back({row, grid.Cell(row, 12), {}});
         const std::string& path = entries.back().path;
-        if (IsBadOrWildcardName(path) != 0) {
+        if (IsUncarriableName(path) != 0) {
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidName) + " " +
                                                      VisibleName(path));
             state.launcher.ReportingLevelOverride = -1;

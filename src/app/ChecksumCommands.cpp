@@ -280,7 +280,7 @@ bool WholeArchiveOnly(const std::string& backend) {
 // The location passes the name test; text 683 otherwise.
 bool LocationIsUsable(TFormKivch& form, DeletionContext& context) {
     const std::string location = Location(form);
-    if (IsBadOrWildcardName(location) == 0) return true;
+    if (IsUncarriableName(location) == 0) return true;
     context.dialogs.ShowWarningMessage(Text(form, 683) + " " + VisibleName(location));
     return false;
 }

@@ -165,8 +165,10 @@ int BuildListOrTestCommand(const ListOrTestRequest& in, ListOrTestCommand& out) 
         in.nonVerbose7zLog == 1 ? " -bb0 -bse0 -bsp2" : " -bb1 -bse1 -bsp2";
     const bool knowsXtd = in.sevenZipSyntaxTag != "17" && in.sevenZipSyntaxTag != "16";
     const std::string emptyFolders = knowsXtd && in.excludeEmptyFolders == 1 ? " -xtd" : "";
-    out.command = ResolveSevenZip(in.tools).command + " " + in.mode + logSwitches + emptyFolders +
-                  " " + archive;
+    // "-spd": a "*" or "?" in the archive's name is part of the name, not a search.
+    const std::string literal = HoldsWildcard(in.archive) ? " -spd" : "";
+    out.command = ResolveSevenZip(in.tools).command + " " + in.mode + literal + logSwitches +
+                  emptyFolders + " " + archive;
     // The password goes to 7z's standard input, never on its command line.
     if (in.forceConsolePassword == 1)
         out.ownConsole = true;

@@ -101,7 +101,7 @@ void DeleteMarkedFiles(TFormKivch& form, DeletionContext& context) {
     for (size_t row = 1; row < grid.RowCount(); ++row) {
         if (grid.Cell(row, col::kSelection) != "1") continue;
         const std::string path = grid.Cell(row, col::kPath);
-        if (IsBadOrWildcardName(path) != 0) {
+        if (IsUncarriableName(path) != 0) {
             context.dialogs.ShowWarningMessage(DeletionText(context, 683) + " " +
                                                VisibleName(path));
             return;
@@ -253,7 +253,7 @@ void RecycleSelection(TFormKivch& form) {
     for (size_t row = 1; row < grid.RowCount(); ++row) {
         if (grid.Cell(row, col::kSelection) != "1") continue;
         paths.push_back(grid.Cell(row, col::kPath));
-        if (IsBadOrWildcardName(paths.back()) != 0) {
+        if (IsUncarriableName(paths.back()) != 0) {
             context.dialogs.ShowWarningMessage(DeletionText(context, 683) + " " +
                                                VisibleName(paths.back()));
             return;

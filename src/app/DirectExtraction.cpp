@@ -118,7 +118,7 @@ void JoinSplitFiles(TFormKivch& form) {
         if (IsRowMarked(form, marked)) row = marked;
     if (row == 0 || row >= BrowserGrid(form).RowCount()) return;
     const std::string path = RowPath(form, row);
-    if (IsBadOrWildcardName(path) != 0) {
+    if (IsUncarriableName(path) != 0) {
         Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
         return;
     }
@@ -127,7 +127,7 @@ void JoinSplitFiles(TFormKivch& form) {
 
 bool BuildPreviewCommand(TFormKivch& form, const std::string& kind, const std::string& file) {
     const std::string location = BrowserLocation(form);
-    if (IsBadOrWildcardName(location) != 0) {
+    if (IsUncarriableName(location) != 0) {
         Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(location));
         return false;
     }
@@ -142,7 +142,7 @@ void PreviewFile(TFormKivch& form, const std::string& kind) {
         for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row) {
             if (!IsRowMarked(form, row)) continue;
             const std::string path = RowPath(form, row);
-            if (IsBadOrWildcardName(path) != 0) {
+            if (IsUncarriableName(path) != 0) {
                 Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
                 return;
             }

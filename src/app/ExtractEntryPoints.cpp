@@ -120,7 +120,7 @@ int FillWithMarkedArchives(TFormKivch& form) {
     for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row) {
         if (!IsRowMarked(form, row)) continue;
         std::string path = RowPath(form, row);
-        if (IsBadOrWildcardName(path) != 0) {
+        if (IsUncarriableName(path) != 0) {
             Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
             return -1;
         }

@@ -131,7 +131,7 @@ void ExplorePathOfRow(TFormKivch& form) {
         OpenFolder(form, path);
         return;
     }
-    if (IsBadOrWildcardName(path) != 0) {
+    if (IsUncarriableName(path) != 0) {
         form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidName) + " " +
                                                  VisibleName(path));
         return;

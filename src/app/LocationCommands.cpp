@@ -25,7 +25,7 @@ bool IsComputerRootName(TFormKivch& form, const std::string& path) {
 }
 
 bool PathPassesNameCheck(TFormKivch& form, const std::string& path) {
-    if (IsBadOrWildcardName(path) == 0) return true;
+    if (IsUncarriableName(path) == 0) return true;
     form.windows.FormDlg->ShowWarningMessage(Text(form, 683) + " " + VisibleName(path));
     return false;
 }

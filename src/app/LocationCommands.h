@@ -15,7 +15,7 @@ ShellOpenContext MainShellContext(TFormKivch& form);
 // The computer view's name, translated or as bookmarks.txt stores it.
 bool IsComputerRootName(TFormKivch& form, const std::string& path);
 
-// A path that is a bad name or holds a wildcard is refused with the warning (text 683).
+// A path no argument can carry is refused with the warning (text 683).
 bool PathPassesNameCheck(TFormKivch& form, const std::string& path);
 
 // Shows a stored location in the file manager; nothing for the computer view or a refused name.

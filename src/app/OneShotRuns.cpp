@@ -202,6 +202,12 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
             return -1;
         }
     }
+    // zpaq reads "*" and "?" in an archive's name as the number of a part, with no literal mode.
+    if (kind == kClassZpaq && HoldsWildcard(archive)) {
+        Dialogs(form).ShowWarningMessage(Text(form, 683) + " " + VisibleName(archive));
+        code = kRefusedRun;
+        return -1;
+    }
     const bool sevenZipRow = kind != kClassAce && kind != kClassArc && kind != kClassZpaq &&
                              kind != kClassBrotli && kind != kClassZstd;
     if (sevenZipRow) {

@@ -143,11 +143,11 @@ void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::str
         form.setWindowTitle(QString::fromStdString(captionHead + " (" + std::to_string(n) + "/" +
                                                    std::to_string(items.size()) + ") " + item.name +
                                                    "..."));
-        if (IsBadOrWildcardName(item.path) != 0) {
+        if (IsUncarriableName(item.path) != 0) {
             form.browserView->EndBusy();
             form.setWindowTitle(caption);
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidPath) + " " +
-                                                     item.path);
+                                                     VisibleName(item.path));
             invalid = true;
             break;
         }

@@ -318,7 +318,7 @@ ExtractGathering GatherExtractionItems(TFormKivch& form, const std::vector<std::
             gathered.lastFolderParent = path.substr(0, path.rfind('/') + 1);
         }
         // A bad name stops the whole gathering; what was taken so far stays.
-        if (!folder && IsBadOrWildcardName(path) != 0) {
+        if (!folder && IsUncarriableName(path) != 0) {
             AddPathsToExtractList(form, accepted);
             form.windows.FormDlg->ShowWarningMessage(Text(form, 683) + " " + VisibleName(path));
             gathered.stopped = true;

@@ -117,7 +117,7 @@ void CheckMarkOfTheWebOf(TFormKivch& form, const std::string& kind, const std::s
 
 void OpenConsoleHere(TFormKivch& form, int kind) {
     const std::string folder = tools::ConsoleFolder(SiteOf(form));
-    if (IsBadOrWildcardName(folder) != 0) {
+    if (IsUncarriableName(folder) != 0) {
         Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(folder));
         return;
     }
@@ -160,7 +160,7 @@ void OpenWithApplication(TFormKivch& form, std::string text) {
 }
 
 void OpenFolderWith(TFormKivch& form, const std::string& path) {
-    if (IsBadOrWildcardName(path) != 0) {
+    if (IsUncarriableName(path) != 0) {
         Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
         return;
     }

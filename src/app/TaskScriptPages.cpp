@@ -18,6 +18,7 @@
 #include "tasks/TaskScripts.h"
 #include "tools/Deletion.h"
 #include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 
@@ -198,8 +199,8 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
         tools.UseSystem7z = form.state.settings.UseSystem7z;
         tools.SevenZipAlias = form.state.settings.SevenZipAlias;
         const std::string base = extract::WithoutTrailingSeparator(folder);
-        return ResolveSevenZip(tools).command + " x -aoa " + extract::QuotedSwitchPath("-o", base) +
-               " " + extract::QuotedPath(base + "/" + tar);
+        return ResolveSevenZip(tools).command + " x -aoa " + (HoldsWildcard(tar) ? "-spd " : "") +
+               extract::QuotedSwitchPath("-o", base) + " " + extract::QuotedPath(base + "/" + tar);
     };
     JobList& list = state.jobLists.extract;
     hooks.currentRow = [&list, &scope](size_t index) {

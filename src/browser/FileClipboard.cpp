@@ -24,7 +24,7 @@ std::string TakeMarkedRows(const listing::ListingGrid& grid, const ClipTake& tak
     for (size_t row = 1; row < grid.RowCount(); ++row) {
         if (grid.Cell(row, col::kSelection) != "1") continue;
         const std::string path = grid.Cell(row, col::kPath);
-        if (IsBadOrWildcardName(path) != 0) {
+        if (IsUncarriableName(path) != 0) {
             records.clear();
             cutMarks.assign(grid.RowCount(), 0);
             return path;

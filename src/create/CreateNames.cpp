@@ -187,7 +187,7 @@ CustomExtensionResult ApplyCustomExtension(std::string& outPath, const std::stri
         WithoutShortExtension(outPath) + (extension[0] == '.' ? "" : ".") + extension;
     if (target == outPath) return result;
     result.applied = true;
-    if (IsBadOrWildcardName(target) != 0) {
+    if (IsUncarriableName(target) != 0) {
         result.error = target;
         return result;
     }

@@ -15,6 +15,7 @@ namespace {
 constexpr int kTextSizeExceeded = 5;
 constexpr int kTextKeyfileUnreadable = 1027;
 constexpr int kTextQuoteInPassword = 748;
+constexpr int kTextInvalidName = 683;
 
 // The name with its extension, stamped, made unique, then without the extension and trimmed:
 // the base that paq8o and zpaq extend themselves.
@@ -70,6 +71,12 @@ int BuildPaq8o(const CreateInputs& in, const std::string& scope, CreateCommand& 
 
 int BuildZpaq(const CreateInputs& in, const std::string& scope, CreateCommand& out) {
     const std::string base = TrimmedBase(in, ".zpaq", !in.updatingOpenArchive);
+    // zpaq reads "*" and "?" in an archive's name as the number of a part, with no literal mode.
+    if (HoldsWildcard(base)) {
+        Warn(in, InputText(in, kTextInvalidName, "Operation stopped, invalid file name detected:") +
+                     " " + VisibleName(base + ".zpaq"));
+        return -1;
+    }
     static const char* kLevels[] = {"-method 1 a", "-method 3 a", "-method 4 a", "-method 5 a"};
     const int level = in.controls.Index("ComboBoxPAQLevel");
     std::string key;

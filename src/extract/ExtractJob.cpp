@@ -134,7 +134,9 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
 
     ExtractResult untar;
     // Errors stay on standard output, where the entries that failed are named.
+    // "-spd": the name of the .tar comes from the archive's and may hold "*" or "?".
     untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 " +
+                (HoldsWildcard(tar) ? "-spd " : "") +
                 QuotedSwitchPath("-o", WithoutTrailingSeparator(folder)) + " " + QuotedPath(tar);
     untar.JobId = MakeJobId("UN7Z");
     untar.OutDir = folder;

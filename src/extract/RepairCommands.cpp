@@ -84,7 +84,7 @@ int BuildCommentListingCommand(const ExtractInputs& in, const std::string& archi
     out.ArchiverStdinText.clear();
     std::string password;
     if (!ReadPassword(in, password) || password.find('"') != std::string::npos) return -1;
-    out.Cmd = ResolveSevenZip(in.tools).command + " l" +
+    out.Cmd = ResolveSevenZip(in.tools).command + " l" + (HoldsWildcard(archive) ? " -spd" : "") +
               (in.nonVerbose ? " -bb0 -bse0 -bsp2 " : " -bb1 -bse1 -bsp2 ") + QuotedPath(archive);
     out.ArchiverStdinText = password.empty() ? listing::kNoPasswordPlaceholder : password;
     out.OperationWord = "list";

@@ -115,6 +115,17 @@ std::string FocusedItemName(const ExtractInputs& in, const std::string& scope, b
     return name;
 }
 
+// Whether the command must carry patterns: filters, or a wildcard that reaches names stored with
+// an absolute path. Under "-spd" they would be read as plain names.
+bool UsesPatterns(const ExtractInputs& in, const std::string& mode, const std::string& scope) {
+    if (scope == "all") return in.advancedFilters.active;
+    if (scope == "displayed") return in.advancedFilters.active || !in.browserFilter.empty();
+    if (scope != "selected" || mode == "delete") return false;
+    for (const std::string& name : SelectedNames(in))
+        if (IsAbsolutePath(name)) return true;
+    return false;
+}
+
 } // namespace
 
 int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
@@ -127,6 +138,13 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     }
     out.Rar5Marker = in.rar5WithPlugin ? "rar5" : "";
     if (in.rar5WithPlugin) return BuildRarExtractCommand(in, mode, scope, createOut, out);
+    // 7z reads "*" and "?" in an archive name as a pattern that finds other archives too; "-spd"
+    // takes every name literally, which leaves no room for filter patterns in the same command.
+    const bool literalNames = HoldsWildcard(archive);
+    if (literalNames && UsesPatterns(in, mode, scope)) {
+        Warn(in, Text(in, kTextInvalidName) + " " + VisibleName(archive));
+        return -1;
+    }
 
     std::string zipSwitch = ZipCodePageSwitch(in, archive);
     if (mode == "delete" && in.editNonCanonical && LowerExtension(archive).empty()) archive += ".";
@@ -294,7 +312,10 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     std::string cmd = ResolveSevenZip(in.tools).command + " " + word;
     if (word == "l" && !IsOldSyntax(in.syntaxTag) && in.utcTimes) cmd += " -slmu";
     // Exact names: "-spd" keeps "*" and "?" in a name from matching other entries.
-    if (mode == "delete") cmd += " -ssc -spd";
+    if (mode == "delete")
+        cmd += " -ssc -spd";
+    else if (literalNames)
+        cmd += " -spd";
     AddPart(cmd, overwrite);
     AddPart(cmd, outputSwitch);
     if (mode == "delete") AddPart(cmd, in.workDirSwitch);

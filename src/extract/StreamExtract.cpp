@@ -157,6 +157,11 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
                             const std::string& scope, bool createOut, ExtractResult& out) {
     out.OperationWord = "extract";
     out.ToolLabel = "unzpaq";
+    // zpaq reads "*" and "?" in an archive's name as the number of a part, with no literal mode.
+    if (HoldsWildcard(request.archive)) {
+        Warn(request, Text(request, kTextInvalidName) + " " + VisibleName(request.archive));
+        return -1;
+    }
     std::string mode = EffectiveMode(request, requestedMode);
     // zpaq output always goes to a folder of its own unless paths are absolute.
     ExtractInputs in = request;

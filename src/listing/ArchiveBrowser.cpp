@@ -519,8 +519,10 @@ void ArchiveBrowser::RefreshArchiveView() {
     browse.showAllowed = true;
     state_.modeLabel = browse.viewMode;
     SyncArchiveTree();
-    if (!state_.OmittedFoldersFound) return;
-    ViewFilters filters{browse.includeFilter, browse.excludeFilter, browse.searchFlag};
+    // A listing made under "-spd" holds every entry: the view's level is kept here.
+    const bool listedWhole = lister_.listedLiterally && mode == "browse";
+    if (!state_.OmittedFoldersFound && !listedWhole) return;
+    ViewFilters filters{browse.includeFilter, browse.excludeFilter, browse.searchFlag, listedWhole};
     MergeOmittedFolders(tables_, state_, options, filters);
     browse.searchFlag = false;
     if (browse.viewMode == texts.other.browsing) Call(hooks.selectPreviousItem);

@@ -107,7 +107,7 @@ void MergeOmittedFolders(ListingTables& tables, ListingState& state, const Listi
         list.SetRowCount(1);
         first = 1;
     } else {
-        first = list.RowCount();
+        first = filters.listedWhole ? 1 : list.RowCount();
     }
     for (size_t row = 1; row < omitted.RowCount(); ++row)
         list.CopyRowFrom(omitted, row, list.AppendRow());

@@ -20,14 +20,16 @@ bool MatchesArchiveMask(std::string_view text, std::string_view mask);
 
 // The filters of the view being listed.
 struct ViewFilters {
-    std::string include; // EditUn7zaFilter: "<level>*", "*", or the search mask
-    std::string exclude; // EditUn7zaFilterExclude: "<level>*/*" or empty
-    bool search = false; // the found view's relist
+    std::string include;      // EditUn7zaFilter: "<level>*", "*", or the search mask
+    std::string exclude;      // EditUn7zaFilterExclude: "<level>*/*" or empty
+    bool search = false;      // the found view's relist
+    bool listedWhole = false; // the tool listed every entry: the filters apply to all rows
 };
 
 // Appends the omitted folders to the listed rows (or puts them in place of an empty listing),
-// keeps those the view's filters keep, drops rows without a name, counts and totals the rows into
-// the summary, gives folder rows their content totals when they are ready, and sorts.
+// keeps those the view's filters keep (every row when listedWhole), drops rows without a name,
+// counts and totals the rows into the summary, gives folder rows their content totals when they are
+// ready, and sorts.
 void MergeOmittedFolders(ListingTables& tables, ListingState& state, const ListingOptions& options,
                          const ViewFilters& filters);
 

@@ -40,6 +40,14 @@ std::string ArchiveArgument(const std::string& archive) {
     return QuoteForCommandLine(CopyCommandText(GuardFileName(archive, 0)));
 }
 
+// "*" (the whole archive) or "<level>*" with nothing or "<level>*/*" excluded: a view the
+// program can keep from a complete listing.
+bool IsLevelView(const std::string& include, const std::string& exclude) {
+    if (include.empty() || include.back() != '*') return false;
+    if (HoldsWildcard(include.substr(0, include.size() - 1))) return false;
+    return exclude.empty() || exclude == include + "/*";
+}
+
 } // namespace
 
 int ComposeListPassword(ArchiveLister& lister, std::string& password) {
@@ -84,12 +92,26 @@ int BuildSevenZipListCommand(ArchiveLister& lister, std::string& commandLine) {
     commandLine += " -bb0 -bse0 -bsp0";
     if (settings.SevenZipUtcTimes == 1 && settings.SevenZipSyntaxLevel == 0)
         commandLine += " -slmu";
-    commandLine += " " + archive;
-    if (lister.input.advanced.active && settings.BrowserAdvancedFilters == 1)
-        AppendSevenZipFilters(commandLine, lister.input.advanced);
-    else
-        AppendSevenZipSimpleFilters(commandLine, lister.input.includeFilter,
-                                    lister.input.excludeFilter);
+    const bool advanced = lister.input.advanced.active && settings.BrowserAdvancedFilters == 1;
+    // 7z reads "*" and "?" in the archive's name as a search for other archives too. "-spd" keeps
+    // the name whole but takes every filter literally as well, so the whole archive is listed.
+    lister.listedLiterally = HoldsWildcard(lister.input.archive);
+    if (lister.listedLiterally) {
+        if (advanced || !IsLevelView(lister.input.includeFilter, lister.input.excludeFilter)) {
+            if (lister.hooks.showError)
+                lister.hooks.showError(lister.texts.invalidName + " " +
+                                       VisibleName(lister.input.archive));
+            return -1;
+        }
+        commandLine += " -spd " + archive;
+    } else {
+        commandLine += " " + archive;
+        if (advanced)
+            AppendSevenZipFilters(commandLine, lister.input.advanced);
+        else
+            AppendSevenZipSimpleFilters(commandLine, lister.input.includeFilter,
+                                        lister.input.excludeFilter);
+    }
     lister.wholeArchive = lister.input.includeFilter == "*";
     return 0;
 }

@@ -36,7 +36,8 @@ struct ListCommandHooks {
 
 struct ListCommandTexts {
     std::string keyfileUnreadable =
-        "Keyfile cannot be found or read. Please chose a different Keyfile."; // 1027
+        "Keyfile cannot be found or read. Please chose a different Keyfile.";   // 1027
+    std::string invalidName = "Operation stopped, invalid file name detected:"; // 683
     BackendChoiceTexts backendTexts;
 };
 
@@ -53,10 +54,15 @@ struct ArchiveLister {
     ListCommandHooks hooks;
     ListCommandTexts texts;
     bool wholeArchive = false; // the include filter was "*" when the command was built
+    // The archive's name holds a wildcard: 7z listed every entry under "-spd" and the view's
+    // level is kept by the program (ViewFilters::listedWhole).
+    bool listedLiterally = false;
 };
 
 // Builds the 7z list command (and sets the listing style and the pending password input).
-// 0 built; -1 when the keyfile cannot be read or the password holds a double quote (reported).
+// 0 built; -1 when the keyfile cannot be read or the password holds a double quote (reported),
+// or when the archive's name holds "*" or "?" and the view needs patterns that "-spd" would take
+// literally (a search, the advanced filters).
 int BuildSevenZipListCommand(ArchiveLister& lister, std::string& commandLine);
 // The unrar list command, its password as "-p" with the password in one quoted word, or "-p-".
 int BuildRarListCommand(ArchiveLister& lister, std::string& commandLine);

@@ -129,7 +129,7 @@ void EventPump::Now() {
 }
 
 int IsInJobList(const std::string& name, const JobList& list) {
-    if (name.empty() || IsBadOrWildcardName(name) != 0) return 1;
+    if (name.empty() || IsUncarriableName(name) != 0) return 1;
     return list.Contains(name) ? 1 : 0;
 }
 
@@ -188,7 +188,7 @@ AddReport AddPathsToAddList(JobList& list, const std::vector<std::string>& paths
         pump.Tick();
         if (given.empty()) continue;
         const std::string path = WithoutTrailingSlash(given);
-        if (path != "/" && IsBadOrWildcardName(path) != 0) {
+        if (path != "/" && IsUncarriableName(path) != 0) {
             NoteRefused(report, path);
             continue;
         }
@@ -208,7 +208,7 @@ AddReport AddPathsToExtractList(JobList& list, const std::vector<std::string>& p
                                 const ExtractRuleOptions& options, EventPump& pump) {
     AddReport report;
     auto addFile = [&](const std::string& path) {
-        if (IsBadOrWildcardName(path) != 0) {
+        if (IsUncarriableName(path) != 0) {
             NoteRefused(report, path);
             return;
         }

@@ -57,7 +57,8 @@ struct JobListState {
     bool SyncingEditedFiles = false;
 };
 
-// 1 when name is empty, bad or holds a wildcard, or is column 8 of a row (exact compare); else 0.
+// 1 when name is empty or cannot be carried (IsUncarriableName), or is column 8 of a row (exact
+// compare); else 0.
 int IsInJobList(const std::string& name, const JobList& list);
 void ResetJobListMarks(JobList& list);
 

@@ -51,7 +51,7 @@ AppLaunch PlanCustomAppWithoutFile(const CustomApps& apps, int app, int metachar
 AppLaunch PlanCustomApp(const CustomApps& apps, int app, const std::string& fileName,
                         int metacharacterMode) {
     if (fileName.empty()) return PlanCustomAppWithoutFile(apps, app, metacharacterMode);
-    if (IsBadOrWildcardName(fileName) != 0)
+    if (IsUncarriableName(fileName) != 0)
         return Refusal(AppLaunch::Kind::BadName, VisibleName(fileName));
     AppLaunch launch;
     if (!SimpleIndex(app)) return launch;
@@ -70,7 +70,7 @@ AppLaunch PlanCustomApp(const CustomApps& apps, int app, const std::string& file
 
 AppLaunch PlanAdvancedApp(const CustomApps& apps, int app, const std::string& fileName,
                           int metacharacterMode) {
-    if (!fileName.empty() && IsBadOrWildcardName(fileName) != 0)
+    if (!fileName.empty() && IsUncarriableName(fileName) != 0)
         return Refusal(AppLaunch::Kind::BadName, VisibleName(fileName));
     AppLaunch launch;
     if (!AdvancedIndex(app)) return launch;

@@ -119,7 +119,7 @@ int DeleteChoiceToMode(int itemIndex) {
 }
 
 bool AppendEnginePath(DeletionContext& context, const std::string& path, std::string& list) {
-    if (IsBadOrWildcardName(path) != 0) {
+    if (IsUncarriableName(path) != 0) {
         ShowRefused(context, 683, VisibleName(path));
         return false;
     }
@@ -290,7 +290,7 @@ void FinishWipeCommand(DeletionContext& context, const std::string& list, int mo
 }
 
 bool AppendVolumes(DeletionContext& context, const std::string& path, std::string& list) {
-    if (IsBadOrWildcardName(path) != 0) {
+    if (IsUncarriableName(path) != 0) {
         ShowRefused(context, 683, VisibleName(path));
         return false;
     }

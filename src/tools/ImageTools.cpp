@@ -103,7 +103,7 @@ bool BuildImageWorkList(const listing::ListingGrid& grid, std::vector<std::strin
     for (size_t row = 1; row < grid.RowCount(); ++row) {
         if (!IsMarkedEditableRow(grid, row)) continue;
         std::string path(grid.Path(row));
-        if (IsBadOrWildcardName(path) != 0) {
+        if (IsUncarriableName(path) != 0) {
             badPath = path;
             paths.clear();
             return false;

@@ -100,10 +100,13 @@ std::string VisibleName(const std::string& name) {
     return shown;
 }
 
+bool HoldsWildcard(const std::string& text) {
+    return text.find_first_of("*?") != std::string::npos;
+}
+
 int IsBadOrWildcardName(const std::string& path) {
     if (IsUncarriableName(path) != 0) return -1;
-    if (Contains(path, "*") || Contains(path, "?")) return -1;
-    return 0;
+    return HoldsWildcard(path) ? -1 : 0;
 }
 
 int IsBadNameWhenGiven(const std::string& path) {

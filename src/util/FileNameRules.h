@@ -26,8 +26,12 @@ bool IsReservedDeviceName(const std::string& name);
 
 // The Windows rules for a path (names made inside archives, typed masks).
 int IsInvalidFileName(const std::string& path);
-// A path on disk: -1 when it cannot be carried (IsUncarriableName) or holds "*" or "?", which
-// the archivers read as wildcards.
+// True when the text holds "*" or "?", which a pattern-reading tool takes as wildcards.
+bool HoldsWildcard(const std::string& text);
+// For a name that reaches a tool only as a pattern (a 7-Zip "-i!" item, a browse filter, a folder
+// made inside an archive): -1 when it cannot be carried (IsUncarriableName) or holds a wildcard
+// that would match other names. A name on disk given as a plain argument needs only
+// IsUncarriableName.
 int IsBadOrWildcardName(const std::string& path);
 int IsBadNameWhenGiven(const std::string& path);
 int IsInvalidItemName(const std::string& name);

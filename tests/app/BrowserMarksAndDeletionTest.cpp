@@ -175,6 +175,22 @@ TEST(BrowserDeletion, QuickDeleteAndRecycle) {
     form->close();
 }
 
+// "*" and "?" are a name's own characters on this disk: such files and folders are deleted.
+TEST(BrowserDeletion, NamesHoldingWildcards) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    for (const char* name : {"dir/a*b.txt", "dir/w?x.txt", "dir/d*?/f.txt"})
+        temp.Write(name, name);
+    const std::string dir = temp.path() + "dir/";
+    auto form = ShownProgram({"tessaro", "-ext2open", dir});
+    ASSERT_TRUE(form);
+    Trigger(*form, "po_selectall");
+    AnswerNextQuestion("byes");
+    Trigger(*form, "po_delete");
+    EXPECT_TRUE(fs::is_empty(dir));
+    form->close();
+}
+
 TEST(BrowserDeletion, FromOutsideWithTheTestSteps) {
     ScratchUser user;
     Scratch scratch;

@@ -416,7 +416,7 @@ TEST_F(DirectExtraction, JoinWritesTheFileBesideTheVolumes) {
     EXPECT_EQ(testing_support::ReadWholeFile(temp / "parts/data.bin"), data);
 }
 
-TEST(PreviewFile, EveryMarkedFileStartsOneEngineRunAndABadNameStopsTheLoop) {
+TEST(PreviewFile, EveryMarkedFileStartsOneEngineRun) {
     ScratchUser user;
     testing_support::TempFolder temp;
     temp.Write("dir/a.txt", "alpha");
@@ -433,25 +433,20 @@ TEST(PreviewFile, EveryMarkedFileStartsOneEngineRunAndABadNameStopsTheLoop) {
     EXPECT_EQ(Count(reports, "61 6c 70 68 61"), 1u) << reports; // alpha
     EXPECT_EQ(Count(reports, "62 72 61 76 6f"), 1u) << reports; // bravo
 
-    // A marked path holding "?" stops the loop there: the files before it are previewed.
+    // A marked path holding "?" is previewed like the others: the name is its own.
     fs::remove(log);
     temp.Write("dir/c?.txt", "charlie");
     temp.Write("dir/d.txt", "delta");
     form->browserView->ReloadLocation();
     MarkByName(*form, {"b.txt", "c?.txt", "d.txt"});
-    std::string warning;
-    testing_support::WhenModalOpens([&warning](QWidget* modal) {
-        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
-            warning = label->text().toStdString();
-        testing_support::ClickButton(modal, "bok");
-    });
     PreviewFile(*form, "TEXTPREVIEW");
-    EXPECT_EQ(warning, "Operation stopped, invalid file name detected: " + temp / "dir/c?.txt");
     reports = WaitForFile(log, "bravo");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    reports = testing_support::ReadWholeFile(log);
+    for (int i = 0; i < 200 && (Count(reports, "charlie") == 0 || Count(reports, "delta") == 0);
+         ++i)
+        reports = WaitForFile(log, Count(reports, "charlie") == 0 ? "charlie" : "delta");
     EXPECT_NE(reports.find("bravo"), std::string::npos) << reports;
-    EXPECT_EQ(reports.find("delta"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("charlie"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("delta"), std::string::npos) << reports;
 
     // Inside a Kiv archive the archive file itself is previewed.
     fs::remove(log);

@@ -3,6 +3,7 @@
 // a warning. Every tool gets the name as one exact argument.
 #include "AppTestSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
 #include "support/TreeSnapshot.h"
 
 #include <cctype>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 namespace names_on_disk_program_tests {
 
@@ -50,6 +53,17 @@ Ended RunProgram(const std::string& folder, const std::vector<std::string>& argu
     return ended;
 }
 
+// A first start and close leaves the user's settings; reports end without a reader.
+void EndReportsWithoutReader(app_test::ScratchUser& user, const std::string& dir) {
+    ASSERT_EQ(RunProgram(dir, {}, "close").code, 0);
+    const std::string conf = ReadWholeFile(user.ConfFile());
+    const size_t header = conf.find("[reporting: ");
+    ASSERT_NE(header, std::string::npos);
+    const size_t value = conf.find('\n', header) + 1;
+    std::ofstream(user.ConfFile(), std::ios::binary)
+        << conf.substr(0, value) + "4" + conf.substr(conf.find('\n', value));
+}
+
 struct NameCase {
     const char* what;
     const char* archive; // below the scratch folder
@@ -77,14 +91,7 @@ protected:
             platform::RunAndCapture({"7zz", "a", "-bd", archive, "d"}, {}, dir);
         ASSERT_EQ(made.exitCode, 0) << made.output;
         ASSERT_TRUE(fs::is_regular_file(archive));
-        // A first start and close leaves the user's settings; reports end without a reader.
-        ASSERT_EQ(RunProgram(dir, {}, "close").code, 0);
-        const std::string conf = ReadWholeFile(user.ConfFile());
-        const size_t header = conf.find("[reporting: ");
-        ASSERT_NE(header, std::string::npos);
-        const size_t value = conf.find('\n', header) + 1;
-        std::ofstream(user.ConfFile(), std::ios::binary)
-            << conf.substr(0, value) + "4" + conf.substr(conf.find('\n', value));
+        ASSERT_NO_FATAL_FAILURE(EndReportsWithoutReader(user, dir));
     }
 
     app_test::ScratchUser user;
@@ -121,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Names, NamesOnDisk,
                                            NameCase{"tab", "tab/t\tb.7z"},
                                            NameCase{"line break", "break/l\nb.7z"},
                                            NameCase{"seven blanks", "blanks/s       b.7z"},
-                                           NameCase{"shell characters", "shell/a<b>|c&$(d).7z"}),
+                                           NameCase{"shell characters", "shell/a<b>|c&$(d).7z"},
+                                           NameCase{"star", "star/q*.7z"},
+                                           NameCase{"question mark", "mark/w?x.7z"}),
                          CaseName);
 
 // The inputs of an archive start, given as full paths, reach the archive whole.
@@ -155,6 +164,140 @@ TEST(NamesOnDiskInputs, ArchivedUnderTheirOwnNames) {
         EXPECT_EQ(TreeSnapshot(out), given) << word;
         fs::remove(made);
     }
+}
+
+std::set<std::string> SevenZipEntries(const std::string& archive) {
+    const platform::ProcessOutcome listed =
+        platform::RunAndCapture({"7zz", "l", "-slt", "-spd", archive});
+    std::set<std::string> entries;
+    std::istringstream in(listed.output);
+    bool pastHeader = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "----------") pastHeader = true;
+        if (pastHeader && line.rfind("Path = ", 0) == 0) entries.insert(line.substr(7));
+    }
+    return entries;
+}
+
+// "*" and "?" in a name on disk are its own characters: an archive named "q*.7z" beside "qa.7z"
+// and "qq.7z" (which a pattern would also find) is tested, extracted and browsed alone.
+TEST(NamesOnDiskWildcards, ArchiveBesideTheNamesItWouldMatch) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "w/";
+    fs::create_directories(dir + "d/sub");
+    std::ofstream(dir + "d/a.txt", std::ios::binary) << "alpha";
+    std::ofstream(dir + "d/sub/b.txt", std::ios::binary) << "beta";
+    std::ofstream(dir + "other.txt", std::ios::binary) << "other";
+    const std::string folder = dir + "arc/";
+    fs::create_directories(folder);
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", folder + "q*.7z", "d"}, {}, dir).exitCode,
+              0);
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", folder + "qa.7z", "other.txt"}, {}, dir)
+                  .exitCode,
+              0);
+    // A damaged neighbour: testing it as well would fail the run.
+    fs::copy_file(folder + "qa.7z", folder + "qq.7z");
+    fs::resize_file(folder + "qq.7z", 40);
+    const std::string archive = folder + "q*.7z";
+    ASSERT_NO_FATAL_FAILURE(EndReportsWithoutReader(user, dir));
+
+    const Ended tested = RunProgram(dir, {"-ext2test", archive});
+    EXPECT_EQ(tested.code, 0) << tested.errors;
+    EXPECT_EQ(tested.errors.find("dialog:"), std::string::npos) << tested.errors;
+
+    const Ended extracted = RunProgram(dir, {"-ext2here_", archive});
+    EXPECT_EQ(extracted.code, 0) << extracted.errors;
+    EXPECT_EQ(extracted.errors.find("dialog:"), std::string::npos) << extracted.errors;
+    EXPECT_EQ(TreeSnapshot(folder + "d"), TreeSnapshot(dir + "d"));
+    EXPECT_FALSE(fs::exists(folder + "other.txt"));
+
+    const std::string top = user.root().path() + "top.txt";
+    const std::string inner = user.root().path() + "inner.txt";
+    const Ended browsed =
+        RunProgram(dir, {"-ext2open", archive},
+                   "waitfor ListViewBrowser[0]; dump " + top + "; click ListViewBrowser[0]; " +
+                       "key Return; waitfor ListViewBrowser[1]; dump " + inner + "; close");
+    EXPECT_EQ(browsed.code, 0) << browsed.errors;
+    EXPECT_EQ(browsed.errors.find("dialog:"), std::string::npos) << browsed.errors;
+    // The top level: the folder alone; inside it: its file and its sub-folder only.
+    const std::string topRows = ReadWholeFile(top);
+    EXPECT_NE(topRows.find("\nListViewBrowser[0]\td\t"), std::string::npos) << topRows;
+    EXPECT_EQ(topRows.find("\nListViewBrowser[1]\t"), std::string::npos) << topRows;
+    EXPECT_EQ(topRows.find("other.txt"), std::string::npos) << topRows;
+    const std::string innerRows = ReadWholeFile(inner);
+    EXPECT_NE(innerRows.find("\tsub\t"), std::string::npos) << innerRows;
+    EXPECT_NE(innerRows.find("\ta.txt\t"), std::string::npos) << innerRows;
+    EXPECT_EQ(innerRows.find("\tb.txt\t"), std::string::npos) << innerRows;
+    EXPECT_EQ(innerRows.find("\nListViewBrowser[2]\t"), std::string::npos) << innerRows;
+}
+
+// Inputs whose names hold "*" or "?" are archived as themselves, never as patterns that would
+// also take their neighbours.
+TEST(NamesOnDiskWildcards, InputsArchivedAsThemselves) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "in/";
+    fs::create_directories(dir + "d*?");
+    fs::create_directories(dir + "dxy");
+    for (const char* name : {"a*b.txt", "w?x.txt", "d*?/f.txt", "axb.txt", "wyx.txt", "dxy/g.txt"})
+        std::ofstream(dir + name, std::ios::binary) << "content of " << name;
+    const std::vector<std::string> inputs = {dir + "a*b.txt", dir + "w?x.txt", dir + "d*?"};
+    const std::set<std::string> expected = {"a*b.txt", "w?x.txt", "d*?", "d*?/f.txt"};
+    for (const char* word : {"-add27z", "-add2zip", "-add2tar", "-add2zpaq"}) {
+        std::vector<std::string> arguments = {word};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        const Ended archived = RunProgram(user.root().path(), arguments);
+        EXPECT_EQ(archived.code, 0) << word << archived.errors;
+        EXPECT_EQ(archived.errors.find("dialog:"), std::string::npos) << word << archived.errors;
+        std::string made;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("in.", 0) == 0) made = entry.path();
+        ASSERT_FALSE(made.empty()) << word;
+        if (std::string(word) == "-add2zpaq") {
+            const platform::ProcessOutcome listed = platform::RunAndCapture({"zpaq", "l", made});
+            for (const char* name : {"a*b.txt", "w?x.txt", "d*?/f.txt"})
+                EXPECT_NE(listed.output.find(dir + name), std::string::npos) << listed.output;
+            for (const char* name : {"axb.txt", "wyx.txt", "g.txt"})
+                EXPECT_EQ(listed.output.find(name), std::string::npos) << listed.output;
+        } else {
+            EXPECT_EQ(SevenZipEntries(made), expected) << word;
+        }
+        fs::remove(made);
+    }
+    // One file into its own stream archive.
+    const Ended zstd = RunProgram(user.root().path(), {"-add2zstd", dir + "a*b.txt"});
+    EXPECT_EQ(zstd.code, 0) << zstd.errors;
+    EXPECT_TRUE(fs::is_regular_file(dir + "a*b.txt.zst")) << zstd.errors;
+}
+
+// Checking files whose names hold "*" and "?" from the browser.
+TEST(NamesOnDiskWildcards, CheckedFromTheBrowser) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "f/";
+    fs::create_directories(dir + "d*?");
+    for (const char* name : {"a*b.txt", "w?x.txt", "d*?/f.txt"})
+        std::ofstream(dir + name, std::ios::binary) << "content of " << name;
+    ASSERT_NO_FATAL_FAILURE(EndReportsWithoutReader(user, user.root().path()));
+
+    // The report lies beside the first row, the folder.
+    const std::string report = dir + "d*?.sha256";
+    const Ended checked =
+        RunProgram(dir, {"-ext2open", dir},
+                   "waitfor ListViewBrowser[2]; click po_selectall; click po_sha256sum; "
+                   "waitfor file " +
+                       report + "; close");
+    EXPECT_EQ(checked.code, 0) << checked.errors;
+    EXPECT_EQ(checked.errors.find("dialog:"), std::string::npos) << checked.errors;
+    platform::ProcessOutcome check;
+    testing_support::WaitUntil([&] {
+        check = platform::RunAndCapture({"sha256sum", "-c", report}, {}, dir);
+        return check.output.find("w?x.txt: OK") != std::string::npos;
+    });
+    EXPECT_NE(check.output.find("a*b.txt: OK"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("w?x.txt: OK"), std::string::npos) << check.output;
+    fs::remove(report);
 }
 
 } // namespace

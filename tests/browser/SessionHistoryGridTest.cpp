@@ -70,7 +70,7 @@ TEST(SessionHistoryGrid, MenuItemsActOnTheCurrentRow) {
     EXPECT_EQ(w.Location(), w.fx.path() + "r2/");
     EXPECT_EQ(w.history().Row, w.history().RowCount() - 1); // recorded as the newest row
 
-    // A wildcard name reaches neither the file manager nor the terminal: a warning instead.
+    // "*" in a folder's name is its own character: the name is not refused for it.
     w.history().Cell(2, w.history().Row) = w.fx.path() + "r*/";
     for (const char* item : {"mhexplore", "mhcl"}) {
         QString shown;
@@ -80,9 +80,7 @@ TEST(SessionHistoryGrid, MenuItemsActOnTheCurrentRow) {
             testing_support::ClickButton(modal, "bok");
         });
         w.Trigger(item);
-        EXPECT_TRUE(shown.contains("Operation stopped, invalid file name detected: " +
-                                   QString::fromStdString(w.fx.path() + "r*/")))
-            << item << " " << shown.toStdString();
+        EXPECT_FALSE(shown.contains("invalid file name")) << item << " " << shown.toStdString();
     }
     // The computer view has no folder for them: nothing happens, no question.
     w.form->browserView->ShowComputerRoot();

@@ -110,18 +110,23 @@ TEST(JobList, DuplicatesAreExactAndBadNamesAreReported) {
     TempFolder folder;
     const std::string a = folder.Write("a.txt", "a");
     folder.Write("report.", "r");
+    const std::string star = folder.Write("x*", "x");
+    const std::string withNul = folder / std::string("x\0y", 3);
     JobList list(JobListKind::Add);
     EventPump pump;
     const AddReport report = AddPathsToAddList(
-        list, {a, folder / "report.", a, folder / "x*", folder / "missing"}, false, pump);
-    // A name ending in a dot is a name of this disk; only the wildcard one is refused.
-    EXPECT_EQ(report.added, 2u);
+        list, {a, folder / "report.", a, star, withNul, folder / "missing"}, false, pump);
+    // Names ending in a dot or holding "*" are names of this disk; only the one no argument
+    // can carry is refused.
+    EXPECT_EQ(report.added, 3u);
     EXPECT_EQ(report.refusedCount, 1u);
-    EXPECT_EQ(report.refused, (std::vector<std::string>{folder / "x*"}));
+    EXPECT_EQ(report.refused, (std::vector<std::string>{withNul}));
     EXPECT_EQ(IsInJobList(a, list), 1);
+    EXPECT_EQ(IsInJobList(star, list), 1);
     EXPECT_EQ(IsInJobList(folder / "A.txt", list), 0);
     EXPECT_EQ(IsInJobList("", list), 1);
-    EXPECT_EQ(IsInJobList(folder / "b?.txt", list), 1);
+    EXPECT_EQ(IsInJobList(withNul, list), 1);
+    EXPECT_EQ(IsInJobList(folder / "b?.txt", list), 0);
 }
 
 TEST(JobList, SortsByHeaderClicksStablyAndFlipsOnTheSameColumn) {

@@ -52,11 +52,14 @@ TEST(CustomAppRun, RefusalsAndEmptyApplications) {
     const CustomApps apps = Apps().apps;
     const struct {
         int app;
-        const char* file;
+        std::string file;
         Kind kind;
         const char* refused;
     } cases[] = {
-        {1, "/d/a*.txt", Kind::BadName, "/d/a*.txt"}, // a wildcard name
+        // A name no argument can carry, shown with its NUL made visible.
+        {1, std::string("/d/a\0b.txt", 10), Kind::BadName,
+         "/d/a\xE2\x90\x80"
+         "b.txt"},
         {4, "/d/a.txt", Kind::UnsafeLine, "viewer | rm -rf ~"},
         {5, "/d/a.txt", Kind::Nothing, ""}, // never set up
         {0, "/d/a.txt", Kind::Nothing, ""}, // no such application
@@ -68,6 +71,10 @@ TEST(CustomAppRun, RefusalsAndEmptyApplications) {
         EXPECT_EQ(launch.kind, c.kind) << c.app;
         EXPECT_EQ(launch.refused, c.refused) << c.app;
     }
+    // A name holding "*" or "?" is a file's own name and reaches the application whole.
+    const tools::AppLaunch launch = tools::PlanCustomApp(apps, 1, "/d/a*?.txt", 1);
+    EXPECT_EQ(launch.kind, Kind::Program);
+    EXPECT_EQ(launch.arguments, (Args{"/opt/tools/viewer", "/d/a*?.txt"}));
 }
 
 TEST(CustomAppRun, AdvancedLinesAreSplitAndTheNameStaysOneArgument) {
@@ -93,7 +100,11 @@ TEST(CustomAppRun, AdvancedRefusals) {
     launch = tools::PlanAdvancedApp(apps, 2, "/d/two\nlines \"q\"", 0);
     EXPECT_EQ(launch.arguments, (Args{"tool", "--in=/d/two\nlines \"q\"", "--out", "a b"}));
     launch = tools::PlanAdvancedApp(apps, 1, "/d/a?.txt", 0);
+    EXPECT_EQ(launch.kind, Kind::Program);
+    EXPECT_EQ(launch.arguments, (Args{"fake-app", "--x", "/d/a?.txt"}));
+    launch = tools::PlanAdvancedApp(apps, 1, std::string("/d/a\0b.txt", 10), 0);
     EXPECT_EQ(launch.kind, Kind::BadName);
+    EXPECT_TRUE(launch.arguments.empty());
     EXPECT_EQ(tools::PlanAdvancedApp(apps, 9, "/d/a.txt", 0).kind, Kind::Nothing);
 }
 

@@ -124,12 +124,25 @@ TEST_F(Deletion, WipeCommandsAreBuiltWithEveryPathQuotedAndABlankAfterEach) {
 TEST_F(Deletion, ABadNameStopsBeforeAnyCommand) {
     DeletionContext context = Context();
     std::string cmd = "kept";
-    WipeUntarInput(context, temp.path() + "in/*.txt", 0, 1, cmd);
+    WipeUntarInput(context, temp.path() + std::string("in/a\0b.txt", 10), 0, 1, cmd);
     EXPECT_EQ(cmd, "kept");
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0],
-              "Operation stopped, invalid file name detected: " + temp.path() + "in/*.txt");
+    EXPECT_EQ(dialogs.shown[0], "Operation stopped, invalid file name detected: " + temp.path() +
+                                    "in/a\xE2\x90\x80"
+                                    "b.txt");
     EXPECT_TRUE(processOptions.commandLog.empty());
+
+    // A file named "*.txt" is wiped as itself; the names its pattern would match stay.
+    const std::string star = temp.Write("in/*.txt", "star");
+    const std::string other = temp.Write("in/other.txt", "other");
+    WipeUntarInput(context, star, 1, 1, cmd);
+    EXPECT_EQ(cmd, EngineCommand(context) + " WIPE " + WipeModeWord(1, context.wipeLevel) + " " +
+                       Quoted(star) + " ");
+    EXPECT_FALSE(fs::exists(star));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(fs::file_size(other), 5u);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(processOptions.commandLog.size(), 1u);
 }
 
 TEST_F(Deletion, WaitedWipeRemovesTheFilesAndAFailureIsReported) {

@@ -130,14 +130,24 @@ TEST(ImageToolRules, SummaryCountsMarkedEditablePicturesAndNamesFive) {
     EXPECT_EQ(paths.front(), "/pics/1.png");
     EXPECT_EQ(paths.back(), "/pics/7.jpeg");
 
-    // One marked name with a wildcard abandons the whole batch.
+    // A marked name holding "*" or "?" is a picture like any other.
+    const size_t starRow = grid.AppendRow();
+    grid.SetCell(starRow, column::kName, "x*?.png");
+    grid.SetCell(starRow, column::kPath, "/pics/x*?.png");
+    grid.SetCell(starRow, column::kSelection, "1");
+    ASSERT_TRUE(BuildImageWorkList(grid, paths, bad));
+    ASSERT_EQ(paths.size(), 8u);
+    EXPECT_EQ(paths.back(), "/pics/x*?.png");
+
+    // One marked name that no argument can carry abandons the whole batch.
+    const std::string withNul("/pics/x\0y.png", 13);
     const size_t row = grid.AppendRow();
-    grid.SetCell(row, column::kName, "x*.png");
-    grid.SetCell(row, column::kPath, "/pics/x*.png");
+    grid.SetCell(row, column::kName, withNul.substr(6));
+    grid.SetCell(row, column::kPath, withNul);
     grid.SetCell(row, column::kSelection, "1");
     EXPECT_FALSE(BuildImageWorkList(grid, paths, bad));
     EXPECT_TRUE(paths.empty());
-    EXPECT_EQ(bad, "/pics/x*.png");
+    EXPECT_EQ(bad, withNul);
 
     listing::ListingGrid empty;
     count = 3;

@@ -62,6 +62,11 @@ TEST(WildcardNames, EmptyAndWildcards) {
     EXPECT_EQ(IsBadOrWildcardName("/a/b.txt"), 0);
     EXPECT_EQ(IsBadNameWhenGiven(""), 0);
     EXPECT_EQ(IsBadNameWhenGiven("*"), -1);
+    // On disk they are ordinary characters.
+    EXPECT_EQ(IsUncarriableName("/a/*.txt"), 0);
+    EXPECT_EQ(IsUncarriableName("/a/?.txt"), 0);
+    EXPECT_TRUE(HoldsWildcard("/a/q*.7z"));
+    EXPECT_FALSE(HoldsWildcard("/a/qq.7z"));
 }
 
 // Names a user can have on this disk: every tool gets them as exact arguments, so none is refused
