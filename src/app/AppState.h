@@ -161,8 +161,6 @@ struct AppState {
 
     // What the process returns when it ends: 0, or the code of a failed start.
     int exitCode = 0;
-    // Names of the neighbour services still stood in for, in call order (see StandIns.h).
-    std::vector<std::string> standInCalls;
     // The last drop onto the window and the program's own drag out of it.
     browser::DragDropState dragDrop;
 

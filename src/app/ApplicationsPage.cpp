@@ -4,7 +4,6 @@
 #include "app/MainWindowAccess.h"
 #include "app/OptionsPages.h"
 #include "app/ProgramWindows.h"
-#include "app/StandIns.h"
 #include "app/StringGridModel.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"

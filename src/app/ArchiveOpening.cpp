@@ -11,7 +11,6 @@
 #include "app/RecentListsWindow.h"
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
-#include "app/StandIns.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"

@@ -12,7 +12,6 @@
 #include "app/MainWindowDesign.h"
 #include "app/NamedMenuItems.h"
 #include "app/SelectionToArchive.h"
-#include "app/StandIns.h"
 #include "app/TaskPageMenus.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"

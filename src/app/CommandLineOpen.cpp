@@ -3,7 +3,6 @@
 #include "app/InteractiveStarts.h"
 #include "app/MainPages.h"
 #include "app/SessionHistoryWindow.h"
-#include "app/StandIns.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"

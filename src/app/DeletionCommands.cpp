@@ -5,7 +5,6 @@
 #include "app/BrowserViewCommands.h"
 #include "app/MainWindowAccess.h"
 #include "app/SelectionCommands.h"
-#include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "listing/ListingRunner.h"

@@ -13,7 +13,6 @@
 #include "app/OptionControlsFill.h"
 #include "app/SecondStageStarts.h"
 #include "app/SessionCommands.h"
-#include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"

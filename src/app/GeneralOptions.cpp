@@ -5,7 +5,6 @@
 #include "app/MainWindowAccess.h"
 #include "app/OptionControlsFill.h"
 #include "app/OptionsPages.h"
-#include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "app/WindowLook.h"
 #include "config/SettingsControls.h"

@@ -5,7 +5,6 @@
 #include "app/InputFieldRules.h"
 #include "app/JobListPages.h"
 #include "app/MainMenu.h"
-#include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"

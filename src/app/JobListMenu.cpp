@@ -21,7 +21,6 @@
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/SessionHistoryWindow.h"
-#include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/TaskPageMenus.h"
 #include "app/TaskScriptPages.h"

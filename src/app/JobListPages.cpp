@@ -7,7 +7,6 @@
 #include "app/JobListHeaders.h"
 #include "app/MainMenu.h"
 #include "app/OpenItems.h"
-#include "app/StandIns.h"
 #include "app/TaskOptions.h"
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"

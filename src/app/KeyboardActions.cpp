@@ -28,7 +28,6 @@
 #include "app/SessionCommands.h"
 #include "app/SessionHistoryWindow.h"
 #include "app/SidePanelWindow.h"
-#include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/TaskOptions.h"
 #include "app/ToolbarWindow.h"

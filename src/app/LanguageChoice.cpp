@@ -5,7 +5,6 @@
 #include "app/MainPages.h"
 #include "app/OptionsPages.h"
 #include "app/SessionCommands.h"
-#include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "i18n/LanguageFile.h"
 #include "platform/FileSystem.h"

@@ -15,7 +15,6 @@
 #include "app/NamedMenuItems.h"
 #include "app/NavigationEntryPoints.h"
 #include "app/SelectionToArchive.h"
-#include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"

@@ -30,7 +30,6 @@
 #include "app/SecondaryWindowTexts.h"
 #include "app/SessionCommands.h"
 #include "app/SidePanelWindow.h"
-#include "app/StandIns.h"
 #include "app/StartupRules.h"
 #include "app/SystemToolCommands.h"
 #include "app/TabsWindow.h"

@@ -3,7 +3,6 @@
 #include "app/MainWindowDesign.h"
 #include "app/MainWindowDesignData.h"
 #include "app/OptionsNavigation.h"
-#include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "util/ItemGroups.h"
 

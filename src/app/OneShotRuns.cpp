@@ -14,7 +14,6 @@
 #include "app/MainWindowLifeCycle.h"
 #include "app/ResetCommands.h"
 #include "app/SessionCommands.h"
-#include "app/StandIns.h"
 #include "app/SystemToolCommands.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"

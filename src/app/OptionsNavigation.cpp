@@ -11,7 +11,6 @@
 #include "app/OptionSearchRules.h"
 #include "app/OptionsPages.h"
 #include "app/ProgramWindows.h"
-#include "app/StandIns.h"
 #include "app/TitleTabLook.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"

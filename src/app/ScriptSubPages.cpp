@@ -4,7 +4,6 @@
 #include "app/ExtractPage.h"
 #include "app/LocationCommands.h"
 #include "app/MainWindowAccess.h"
-#include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/TaskScriptPages.h"
 #include "app/UnitKivch.h"

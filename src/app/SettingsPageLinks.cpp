@@ -11,7 +11,6 @@
 #include "app/SelectionCommands.h"
 #include "app/SelectionToArchive.h"
 #include "app/SessionCommands.h"
-#include "app/StandIns.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "tools/Deletion.h"

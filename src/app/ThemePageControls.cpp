@@ -9,7 +9,6 @@
 #include "app/OptionsPages.h"
 #include "app/ProgramWindows.h"
 #include "app/SessionCommands.h"
-#include "app/StandIns.h"
 #include "app/TaskLaunch.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"

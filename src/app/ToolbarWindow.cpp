@@ -4,7 +4,6 @@
 #include "app/MainWindowAccess.h"
 #include "app/MainWindowGraphics.h"
 #include "app/MenuCopies.h"
-#include "app/StandIns.h"
 #include "app/ToolbarRules.h"
 #include "app/UnitKivch.h"
 #include "options/UnitPW.h"

@@ -9,7 +9,6 @@
 #include "app/NavigationEntryPoints.h"
 #include "app/SelectionCommands.h"
 #include "app/SelectionToArchive.h"
-#include "app/StandIns.h"
 #include "app/UnitKivch.h"
 
 #include <QMenu>

@@ -3,7 +3,6 @@
 #include "app/CustomAppCommands.h"
 #include "app/LocationGridModel.h"
 #include "app/OptionsPages.h"
-#include "app/StandIns.h"
 #include "app/StringGridModel.h"
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"

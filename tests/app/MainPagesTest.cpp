@@ -44,11 +44,6 @@ protected:
         return shown;
     }
 
-    bool Called(const std::string& name) const {
-        const auto& calls = main->state.standInCalls;
-        return std::find(calls.begin(), calls.end(), name) != calls.end();
-    }
-
     ScratchUser user;
     std::unique_ptr<TFormKivch> main;
 };

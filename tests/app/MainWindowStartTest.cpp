@@ -3,7 +3,6 @@
 #include "app/BrowserPage.h"
 #include "app/MainMenu.h"
 #include "app/OptionsPages.h"
-#include "app/StandIns.h"
 #include "app/StartupRules.h"
 #include "appearance/SystemColors.h"
 #include "config/ConfFile.h"
@@ -101,14 +100,13 @@ TEST(MainWindowStart, FirstStageSwitchEndsBeforeAnyOtherWindowAndIsCaseSensitive
     EXPECT_TRUE(ended.ended);
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_EQ(CreatedWindowClasses(*ended.mainWindow), std::vector<std::string>{"TFormKivch"});
-    EXPECT_TRUE(ended.mainWindow->state.standInCalls.empty());
 
     ProgramSession normal = CreatedProgram({"tessaro", "-ADD2MULTI", "/tmp/item"});
     EXPECT_FALSE(normal.ended);
     EXPECT_EQ(CreatedWindowClasses(*normal.mainWindow).size(), 16u);
 }
 
-TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns) {
+TEST(MainWindowStart, FirstShowRunsOnceAndShowsTheBrowser) {
     ScratchUser user;
     auto main = ShownProgram();
     ASSERT_NE(main, nullptr);
@@ -131,24 +129,15 @@ TEST(MainWindowStart, FirstShowRunsOnceShowsTheBrowserAndLeavesOnlyKnownStandIns
                             state.browserView.DriveTable.end(),
                             [](const auto& drive) { return drive.mountPoint == "/"; }));
 
-    // Everything not built yet goes through a registered stand-in; print what is left.
-    std::set<std::string> called(state.standInCalls.begin(), state.standInCalls.end());
-    for (const std::string& name : called)
-        EXPECT_TRUE(IsStandIn(name)) << name;
-    std::set<std::string> names;
-    for (const StandInEntry& entry : StandInRegistry()) {
-        EXPECT_TRUE(names.insert(entry.name).second) << "listed twice: " << entry.name;
-        EXPECT_FALSE(entry.replacedBy.empty()) << entry.name;
-        std::printf("stand-in %-28s until: %s\n", entry.name.c_str(), entry.replacedBy.c_str());
-    }
-
-    // Later shows repeat nothing.
-    const size_t calls = state.standInCalls.size();
+    // Later shows repeat nothing: the bookmarks and drives are not read in a second time.
+    const size_t bookmarks = state.StringGridBookmarks.RowCount();
+    const size_t drives = state.browserView.DriveTable.size();
     main->hide();
     main->show();
     main->FormShow();
     QApplication::processEvents();
-    EXPECT_EQ(state.standInCalls.size(), calls);
+    EXPECT_EQ(state.StringGridBookmarks.RowCount(), bookmarks);
+    EXPECT_EQ(state.browserView.DriveTable.size(), drives);
 }
 
 TEST(MainWindowStart, ClosingSavesConfAndRemovesTheWorkFolder) {

@@ -5,7 +5,6 @@
 #include "app/BrowserPage.h"
 #include "app/ExtractPage.h"
 #include "app/OptionsPages.h"
-#include "app/StandIns.h"
 #include "browser/BrowserView.h"
 #include "listing/ListingGrid.h"
 #include "platform/ChildProcess.h"
@@ -209,8 +208,6 @@ TEST_F(OpenArchiveItemsTest, PastingCopiedFilesIntoAnOpenArchiveAddsThem) {
         EXPECT_NE(listing.find("a.txt"), std::string::npos) << listing;
         form->state.jobLists.add.Clear();
     }
-    const std::vector<std::string>& calls = form->state.standInCalls;
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "PrepareUpdateOpenArchive"), 0);
 }
 
 // A listing that reports problems shows the errors label and the warning button; both tell
@@ -368,17 +365,15 @@ TEST_F(OpenArchiveItemsTest, MenuItemsOfTheListAndTheSearchButtonAct) {
 
     QMenu* style = form->designed.Get<QMenu>("pmstyle");
     ASSERT_NE(style, nullptr);
-    EXPECT_TRUE(style->actions().contains(Item("pmspold")));
+    // The look presets are a sub-menu of the style menu.
+    EXPECT_TRUE(style->actions().contains(Item("pmstylepresets")));
+    ASSERT_NE(Item("pmstylepresets")->menu(), nullptr);
+    EXPECT_TRUE(Item("pmstylepresets")->menu()->actions().contains(Item("pmspold")));
     EXPECT_EQ(Item("pmspold")->text().toStdString(), "90s");
 }
 
-// The drop menu's "Add" and "Extract" act on the folder of the drop; the drive menus and the
-// list's input have no stand-in left.
+// The drop menu's "Add" and "Extract" act on the folder of the drop.
 TEST_F(OpenArchiveItemsTest, DropMenuItemsActOnTheDropFolder) {
-    for (const char* name : {"OpenItem", "ExtractMarkedTo", "ActOnDropTarget", "DrawNavShellTree",
-                             "PrepareUpdateOpenArchive"})
-        EXPECT_FALSE(IsStandIn(name)) << name;
-
     const std::string target = dir + "drop/";
     fs::create_directories(target);
     form->state.DropTargetFolder = target;
@@ -394,8 +389,6 @@ TEST_F(OpenArchiveItemsTest, DropMenuItemsActOnTheDropFolder) {
     EXPECT_EQ(form->state.pages.CurrentPage, "archive");
     EXPECT_EQ(form->state.jobLists.add.DataRowCount(), 1u);
     EXPECT_EQ(form->archive->EditAddFilepath->text().toStdString(), target);
-    const std::vector<std::string>& calls = form->state.standInCalls;
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ActOnDropTarget"), 0);
 }
 
 } // namespace open_archive_items_tests

@@ -160,10 +160,6 @@ struct ListWindow {
         Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
     }
-    size_t StandInCount(const std::string& name) {
-        const auto& calls = form->state.standInCalls;
-        return size_t(std::count(calls.begin(), calls.end(), name));
-    }
 };
 
 TEST(BrowserListInput, EnterOpensTheMarkedFilesInRowOrderThenEntersTheFolder) {
