@@ -134,26 +134,8 @@ namespace {
 
 // The list's column switches: the main menu item and its header menu twin share one setting.
 void ConnectColumnSwitches(TFormKivch& form) {
-    Settings& settings = form.state.settings;
-    const struct {
-        const char* names[2];
-        bool& shown;
-    } switches[] = {
-        {{"mctype", "pmctype"}, settings.ShowColumn[1]},
-        {{"mcsize", "pmcsize"}, settings.ShowColumn[2]},
-        {{"mcpacked", "pmcpacked"}, settings.ShowColumn[3]},
-        {{"mcdate", "pmcdate"}, settings.ShowColumn[4]},
-        {{"mccreated", "pmccreated"}, settings.ShowColumn[5]},
-        {{"mcaccessed", "pmcaccessed"}, settings.ShowColumn[6]},
-        {{"mcmethod", "pmcmethod"}, settings.ShowColumn[7]},
-        {{"mccomment", "pmccomment"}, settings.ShowColumn[8]},
-        {{"mcatt", "pmcatt"}, settings.ShowColumn[9]},
-        {{"mccrc", "pmccrc"}, settings.ShowColumn[10]},
-        {{"mcfree", "pmcfree"}, settings.ShowDriveColumn[3]},
-        {{"mcfs", "pmcfs"}, settings.ShowDriveColumn[4]},
-    };
-    for (const auto& column : switches) {
-        bool* shown = &column.shown;
+    for (const ColumnSwitch& column : ColumnSwitches(form.state.settings)) {
+        bool* shown = column.shown;
         for (const char* name : column.names)
             OnAction(form, name, [&form, shown] {
                 *shown = !*shown;

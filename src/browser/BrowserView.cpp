@@ -789,26 +789,32 @@ void BrowserView::SaveColumnWidths() {
                                state_.browserView.ComputerColumnsShown, state_.flags.FirstShowDone);
 }
 
+std::vector<ColumnSwitch> ColumnSwitches(Settings& settings) {
+    return {
+        {{"mctype", "pmctype"}, &settings.ShowColumn[1]},
+        {{"mcsize", "pmcsize"}, &settings.ShowColumn[2]},
+        {{"mcpacked", "pmcpacked"}, &settings.ShowColumn[3]},
+        {{"mcdate", "pmcdate"}, &settings.ShowColumn[4]},
+        {{"mccreated", "pmccreated"}, &settings.ShowColumn[5]},
+        {{"mcaccessed", "pmcaccessed"}, &settings.ShowColumn[6]},
+        {{"mcmethod", "pmcmethod"}, &settings.ShowColumn[7]},
+        {{"mccomment", "pmccomment"}, &settings.ShowColumn[8]},
+        {{"mcatt", "pmcatt"}, &settings.ShowColumn[9]},
+        {{"mccrc", "pmccrc"}, &settings.ShowColumn[10]},
+        {{"mcfree", "pmcfree"}, &settings.ShowDriveColumn[3]},
+        {{"mcfs", "pmcfs"}, &settings.ShowDriveColumn[4]},
+    };
+}
+
 void BrowserView::SetColumnMenuChecks() {
-    const Settings& settings = state_.settings;
-    const struct {
+    struct Item {
         const char* names[2];
         bool checked;
-    } items[] = {
-        {{"mctype", "pmctype"}, settings.ShowColumn[1]},
-        {{"mcsize", "pmcsize"}, settings.ShowColumn[2]},
-        {{"mcpacked", "pmcpacked"}, settings.ShowColumn[3]},
-        {{"mcdate", "pmcdate"}, settings.ShowColumn[4]},
-        {{"mccreated", "pmccreated"}, settings.ShowColumn[5]},
-        {{"mcaccessed", "pmcaccessed"}, settings.ShowColumn[6]},
-        {{"mcmethod", "pmcmethod"}, settings.ShowColumn[7]},
-        {{"mccomment", "pmccomment"}, settings.ShowColumn[8]},
-        {{"mcatt", "pmcatt"}, settings.ShowColumn[9]},
-        {{"mccrc", "pmccrc"}, settings.ShowColumn[10]},
-        {{"mcfree", "pmcfree"}, settings.ShowDriveColumn[3]},
-        {{"mcfs", "pmcfs"}, settings.ShowDriveColumn[4]},
-        {{"mcname", "pmcname"}, true},
     };
+    std::vector<Item> items;
+    for (const ColumnSwitch& column : ColumnSwitches(state_.settings))
+        items.push_back({{column.names[0], column.names[1]}, *column.shown});
+    items.push_back({{"mcname", "pmcname"}, true});
     for (const auto& item : items)
         for (const char* name : item.names)
             if (auto* action = window_->findChild<QAction*>(name)) {

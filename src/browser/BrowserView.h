@@ -27,6 +27,13 @@ class QWidget;
 // model in ListViewBrowser, with the caption, the status texts, the columns and the busy state.
 // Long work (the folder scan, the sort of a large listing) runs on a worker thread while the
 // window keeps handling its events; the listing guards keep those events from starting another.
+// A column item of the main menu and its header-menu twin, and the setting both switch.
+struct ColumnSwitch {
+    const char* names[2];
+    bool* shown;
+};
+std::vector<ColumnSwitch> ColumnSwitches(Settings& settings);
+
 class BrowserView : public QObject {
     Q_OBJECT
 
