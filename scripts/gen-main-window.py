@@ -13,6 +13,16 @@ list holds in the window design:
   of the menu bar; popup: a context menu). A control that the window's code already made is not made
   again; the design only adds what is missing.
 
+Page rows say how a page lays its controls out, top to bottom, in the container's section; a page
+that has rows shows each caption in the row of the controls it names:
+
+  title LABEL                 the page's title, in its title bar
+  heading LABEL               a heading over the rows that follow, up to the next heading
+  row CAPTION CONTROL...      a caption and, beside it, the controls it names
+  above CAPTION CONTROL...    a caption and, below it, the controls it names
+  own CONTROL...              controls that carry their own text (check boxes, buttons, links,
+                              notes), side by side in one row
+
 Text map files (*.texts) say what the texts of the chosen language put on those controls, in the
 order the lines are applied:
 
@@ -61,6 +71,7 @@ KINDS = {
     "spin": "Spin",
 }
 LIST_KINDS = {"combo", "checkgroup", "radiogroup"}
+ROW_KINDS = {"title": "Title", "heading": "Heading", "row": "Beside", "above": "Above", "own": "Own"}
 TEXT_COUNT = 1274
 
 NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
@@ -118,7 +129,28 @@ def parse_value(words):
     return capitals, parts
 
 
-def read_design(path, controls, names):
+def read_row(container, words, rows, placed):
+    kind, rest = words[0], words[1:]
+    if not rest:
+        raise DataError(f"{kind} names no control")
+    for name in rest:
+        if not NAME.match(name):
+            raise DataError(f"bad name {name!r}")
+        if name in placed:
+            raise DataError(f"{name} has a row already ({placed[name]})")
+        placed[name] = container
+    if kind in ("title", "heading") and len(rest) != 1:
+        raise DataError(f"{kind} names one label")
+    if kind in ("row", "above") and len(rest) < 2:
+        raise DataError(f"{kind} names a caption and its controls")
+    caption = rest[0] if kind in ("title", "heading", "row", "above") else ""
+    members = rest[1:] if kind in ("row", "above") else ([] if caption else rest)
+    rows.append((container, ROW_KINDS[kind], caption, members))
+
+
+def read_design(path, controls, names, rows=None, placed=None):
+    rows = [] if rows is None else rows
+    placed = {} if placed is None else placed
     container = None
     for number, line in enumerate(path.read_text(encoding="utf-8").split("\n"), 1):
         if not line.strip() or line.startswith("#"):
@@ -132,6 +164,9 @@ def read_design(path, controls, names):
             if container is None:
                 raise DataError("control before any [container]")
             words = tokens(line)
+            if words[0] in ROW_KINDS:
+                read_row(container, words, rows, placed)
+                continue
             kind, name, rest = words[0], words[1], words[2:]
             if kind not in KINDS:
                 raise DataError(f"unknown kind {kind!r}")
@@ -192,7 +227,7 @@ def literal(text):
     return '"' + out + '"'
 
 
-def cpp_source(controls, assignments, sources):
+def cpp_source(controls, assignments, sources, rows=()):
     items, parts, targets, target_index = [], [], [], {}
     lines = [
         "// Written by scripts/gen-main-window.py from "
@@ -244,6 +279,17 @@ def cpp_source(controls, assignments, sources):
     ] or ["    {0, nullptr},"]
     lines += ["};", "", "constexpr const char* kTargets[] = {"]
     lines += [f"    {literal(name)}," for name in targets]
+    row_controls = []
+    lines += ["};", "", "constexpr DesignRow kRows[] = {"]
+    for container, kind, caption, members in rows:
+        lines.append(
+            f"    {{{literal(container)}, RowKind::{kind}, {literal(caption)}, "
+            f"{len(row_controls)}, {len(members)}}},"
+        )
+        row_controls.extend(members)
+    lines += ['    {"", RowKind::Own, "", 0, 0},'] if not rows else []
+    lines += ["};", "", "constexpr const char* kRowControls[] = {"]
+    lines += [f"    {literal(name)}," for name in row_controls] or ['    "",']
     lines += [
         "};",
         "",
@@ -254,6 +300,8 @@ def cpp_source(controls, assignments, sources):
         "std::span<const TextAssignment> Assignments() { return kAssignments; }",
         "std::span<const ValuePart> Parts() { return kParts; }",
         "std::span<const char* const> Targets() { return kTargets; }",
+        "std::span<const DesignRow> Rows() { return std::span(kRows).first(%d); }" % len(rows),
+        "std::span<const char* const> RowControls() { return kRowControls; }",
         "",
         "} // namespace main_window_design",
         "",
@@ -266,14 +314,14 @@ def main():
     parser.add_argument("--cpp", required=True, type=pathlib.Path)
     parser.add_argument("files", nargs="+", type=pathlib.Path)
     args = parser.parse_args()
-    controls, names, assignments = [], {}, []
+    controls, names, assignments, rows, placed = [], {}, [], [], {}
     for path in args.files:
         if path.suffix == ".design":
-            read_design(path, controls, names)
+            read_design(path, controls, names, rows, placed)
     for path in args.files:
         if path.suffix == ".texts":
             read_texts(path, names, assignments)
-    source = cpp_source(controls, assignments, [path.name for path in args.files])
+    source = cpp_source(controls, assignments, [path.name for path in args.files], rows)
     if not args.cpp.exists() or args.cpp.read_text(encoding="utf-8") != source:
         args.cpp.write_text(source, encoding="utf-8")
 

@@ -1,10 +1,10 @@
 #include "app/ArchivePage.h"
 
+#include "app/PageRows.h"
 #include "app/WidgetNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -77,56 +78,62 @@ void ArchivePage::BuildOptions(QWidget* holder) {
     auto* column = new QVBoxLayout(OptionsAdd);
     column->setContentsMargins(0, 0, 0, 0);
     StringGridAdd = Named(new QTableView(OptionsAdd), "StringGridAdd");
+    // The list takes the room the options leave, never less than a few rows.
+    StringGridAdd->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    StringGridAdd->setMinimumHeight(96);
     column->addWidget(StringGridAdd, 1);
     LabelStatusArDetails = Named(new QLabel(OptionsAdd), "LabelStatusArDetails");
     LabelStatusAddUpdate = Named(new QLabel(OptionsAdd), "LabelStatusAddUpdate");
     column->addWidget(LabelStatusArDetails);
     column->addWidget(LabelStatusAddUpdate);
 
-    auto* form = new QFormLayout;
-    auto* output = new QHBoxLayout;
-    EditAddName = Named(new QLineEdit(OptionsAdd), "EditAddName");
-    ButtonOutAdd = Named(new QToolButton(OptionsAdd), "ButtonOutAdd");
+    // The output box for a new archive and, while the open archive is updated, the one that
+    // shows it; their rows place the controls (src/app/design/page-rows.design).
+    auto* boxes = new QWidget;
+    auto* stack = new QVBoxLayout(boxes);
+    stack->setContentsMargins(0, 0, 0, 0);
+    PanelAddArchiveOut = Named(new QWidget(boxes), "PanelAddArchiveOut");
+    PanelAddUpdateOut = Named(new QWidget(boxes), "PanelAddUpdateOut");
+    PanelAddUpdateOut->hide();
+    stack->addWidget(PanelAddArchiveOut);
+    stack->addWidget(PanelAddUpdateOut);
+    QScrollArea* scroll = NewRowsScrollArea(OptionsAdd);
+    scroll->setWidget(boxes);
+    column->addWidget(scroll);
+
+    QWidget* out = PanelAddArchiveOut;
+    EditAddName = Named(new QLineEdit(out), "EditAddName");
+    ButtonOutAdd = Named(new QToolButton(out), "ButtonOutAdd");
     ButtonOutAdd->setText("...");
-    ButtonEditNameAdd = Named(new QToolButton(OptionsAdd), "ButtonEditNameAdd");
+    ButtonEditNameAdd = Named(new QToolButton(out), "ButtonEditNameAdd");
     ButtonEditNameAdd->setText("Name");
-    EditAddSame = Named(new QLineEdit(OptionsAdd), "EditAddSame");
+    EditAddSame = Named(new QLineEdit(out), "EditAddSame");
     EditAddSame->setEnabled(false);
     EditAddSame->hide();
-    output->addWidget(EditAddName, 1);
-    output->addWidget(EditAddSame, 1);
-    output->addWidget(ButtonOutAdd);
-    output->addWidget(ButtonEditNameAdd);
-    form->addRow("Output", output);
     EditAddFilepath = Named(new QLineEdit(OptionsAdd), "EditAddFilepath");
     EditAddFilename = Named(new QLineEdit(OptionsAdd), "EditAddFilename");
     EditAddFilepath->hide();
     EditAddFilename->hide();
 
-    auto* format = new QHBoxLayout;
-    cbType = Named(new QComboBox(OptionsAdd), "cbType");
+    cbType = Named(new QComboBox(out), "cbType");
     cbType->addItems(kFormatItems);
-    cbLevel = Named(new QComboBox(OptionsAdd), "cbLevel");
-    ComboBoxARCLevel = Named(new QComboBox(OptionsAdd), "ComboBoxARCLevel");
-    ComboBox7zLevel = Named(new QComboBox(OptionsAdd), "ComboBox7zLevel");
+    cbLevel = Named(new QComboBox(out), "cbLevel");
+    ComboBoxARCLevel = Named(new QComboBox(out), "ComboBoxARCLevel");
+    ComboBox7zLevel = Named(new QComboBox(out), "ComboBox7zLevel");
     ComboBoxARCLevel->hide();
     ComboBox7zLevel->hide();
-    format->addWidget(cbType, 1);
-    format->addWidget(cbLevel, 1);
-    format->addWidget(ComboBoxARCLevel);
-    format->addWidget(ComboBox7zLevel);
-    form->addRow("Format", format);
 
-    auto* convert = new QHBoxLayout;
-    CheckBoxConvert = Named(new QCheckBox("Convert", OptionsAdd), "CheckBoxConvert");
-    CheckBoxConvertPW = Named(new QCheckBox("Password", OptionsAdd), "CheckBoxConvertPW");
-    CheckBoxConvertVerbose = Named(new QCheckBox("Verbose", OptionsAdd), "CheckBoxConvertVerbose");
-    convert->addWidget(CheckBoxConvert);
-    convert->addWidget(CheckBoxConvertPW);
-    convert->addWidget(CheckBoxConvertVerbose);
-    convert->addStretch(1);
-    form->addRow("", convert);
-    column->addLayout(form);
+    CheckBoxConvert = Named(new QCheckBox("Convert", out), "CheckBoxConvert");
+    CheckBoxConvertPW = Named(new QCheckBox("Password", out), "CheckBoxConvertPW");
+    CheckBoxConvertVerbose = Named(new QCheckBox("Verbose", out), "CheckBoxConvertVerbose");
+
+    // Display only: what the update writes to.
+    QWidget* update = PanelAddUpdateOut;
+    LabelUpdateAddress = Named(new QLabel(update), "LabelUpdateAddress");
+    EditNameUpdate = Named(new QLineEdit(update), "EditNameUpdate");
+    EditNameUpdate->setReadOnly(true);
+    ButtonEditNameUpdate = Named(new QToolButton(update), "ButtonEditNameUpdate");
+    ButtonEditNameUpdate->setText("Name");
 }
 
 void ArchivePage::BuildActionBar() {

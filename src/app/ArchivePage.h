@@ -38,6 +38,11 @@ public:
 
     // Options.
     QTableView* StringGridAdd = nullptr;
+    QWidget* PanelAddArchiveOut = nullptr; // the output box for a new archive
+    QWidget* PanelAddUpdateOut = nullptr;  // shown instead while the open archive is updated
+    QLabel* LabelUpdateAddress = nullptr;
+    QLineEdit* EditNameUpdate = nullptr;
+    QToolButton* ButtonEditNameUpdate = nullptr;
     QLineEdit* EditAddName = nullptr; // the archive to create
     QToolButton* ButtonOutAdd = nullptr;
     QToolButton* ButtonEditNameAdd = nullptr;

@@ -3,7 +3,6 @@
 #include "app/WidgetNames.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,28 +86,31 @@ void ExtractPage::BuildOptions(QWidget* holder) {
     auto* column = new QVBoxLayout(OptionsExtract);
     column->setContentsMargins(0, 0, 0, 0);
     StringGridExtract = Named(new QTableView(OptionsExtract), "StringGridExtract");
+    // The list takes the room the options leave, never less than a few rows.
+    StringGridExtract->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    StringGridExtract->setMinimumHeight(96);
     column->addWidget(StringGridExtract, 1);
     LabelStatusExDetails = Named(new QLabel(OptionsExtract), "LabelStatusExDetails");
     column->addWidget(LabelStatusExDetails);
 
-    GroupExtract = Named(new QWidget(OptionsExtract), "GroupExtract");
-    auto* form = new QFormLayout(GroupExtract);
-    form->setContentsMargins(0, 0, 0, 0);
-    auto* output = new QHBoxLayout;
-    EditOutExtract = Named(new QLineEdit(GroupExtract), "EditOutExtract");
-    EditOutExtractSame = Named(new QLineEdit(GroupExtract), "EditOutExtractSame");
+    // The page's rows place these controls (src/app/design/page-rows.design).
+    EditOutExtract = Named(new QLineEdit(OptionsExtract), "EditOutExtract");
+    EditOutExtractSame = Named(new QLineEdit(OptionsExtract), "EditOutExtractSame");
     EditOutExtractSame->setEnabled(false);
     EditOutExtractSame->hide();
-    ButtonOutExtract = Named(new QToolButton(GroupExtract), "ButtonOutExtract");
+    ButtonOutExtract = Named(new QToolButton(OptionsExtract), "ButtonOutExtract");
     ButtonOutExtract->setText(QStringLiteral("\u25BE"));
-    ButtonEditNameOutExtract = Named(new QToolButton(GroupExtract), "ButtonEditNameOutExtract");
+    ButtonEditNameOutExtract = Named(new QToolButton(OptionsExtract), "ButtonEditNameOutExtract");
     ButtonEditNameOutExtract->setText("...");
-    output->addWidget(EditOutExtract, 1);
-    output->addWidget(EditOutExtractSame, 1);
-    output->addWidget(ButtonOutExtract);
-    output->addWidget(ButtonEditNameOutExtract);
-    form->addRow("Output", output);
-    CheckBoxSameExt = Named(new QCheckBox("Same as archive", GroupExtract), "CheckBoxSameExt");
-    form->addRow("", CheckBoxSameExt);
-    column->addWidget(GroupExtract);
+    CheckBoxSameExt = Named(new QCheckBox("Same as archive", OptionsExtract), "CheckBoxSameExt");
+    // The ZPAQ boxes show and hide together with their panel.
+    auto* zpaq = Named(new QFrame(OptionsExtract), "PanelExtZPAQ");
+    auto* boxes = new QHBoxLayout(zpaq);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->setSpacing(8);
+    for (const char* name : {"CheckBoxzpaqabsolute", "CheckBoxzpaqall", "CheckBoxzpaqfull"})
+        boxes->addWidget(Named(new QCheckBox(zpaq), name));
+    boxes->addStretch(1);
+    Named(new QLabel("Zpaq", OptionsExtract), "Labeladvextzpaq");
+    Named(new QLabel("Br, Zst, Zpaq", OptionsExtract), "LabelAdvExtZpaqBrZst");
 }

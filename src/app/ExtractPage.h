@@ -40,7 +40,6 @@ public:
     QToolButton* ButtonOutExtract = nullptr;
     QToolButton* ButtonEditNameOutExtract = nullptr; // the folder dialog
     QLineEdit* EditOutExtractSame = nullptr;         // shown for "Extract to original path"
-    QWidget* GroupExtract = nullptr;                 // the output box
     QCheckBox* CheckBoxSameExt = nullptr;
     QLabel* LabelStatusExDetails = nullptr;
 

@@ -1,6 +1,7 @@
 #include "app/MainWindowDesign.h"
 
 #include "app/MainWindowDesignData.h"
+#include "app/PageRows.h"
 #include "app/UnitKivch.h"
 #include "app/WidgetNames.h"
 #include "util/ItemGroups.h"
@@ -37,6 +38,12 @@ namespace {
 class DesignAreas {
 public:
     QWidget* Place(QWidget* container, QWidget* control) {
+        if (InPageRows(control->objectName())) {
+            // The page's rows place it once every control is made.
+            auto* scroll = qobject_cast<QScrollArea*>(container);
+            control->setParent(scroll != nullptr ? scroll->widget() : container);
+            return control;
+        }
         auto found = areas_.find(container);
         if (found == areas_.end()) found = areas_.insert(container, MakeArea(container));
         Area& area = found.value();
@@ -174,6 +181,7 @@ QObject* MakeControl(TFormKivch& form, const design::DesignControl& row, QObject
     } else if (auto* parent = qobject_cast<QWidget*>(container)) {
         if (QWidget* widget = MakeWidget(row.kind, nullptr)) {
             made = widget;
+            widget->setObjectName(name);
             // New bars of a page sit above what the page has.
             auto* column = qobject_cast<QBoxLayout*>(parent->layout());
             if (row.kind == Kind::Bar && column != nullptr &&

@@ -68,6 +68,23 @@ struct TextAssignment {
     uint8_t partCount;
 };
 
+// How a page shows one row of its controls.
+enum class RowKind : uint8_t {
+    Title,   // the caption is the page's title
+    Heading, // the caption heads the rows that follow it
+    Beside,  // the caption stands left of its controls
+    Above,   // the caption stands over its controls
+    Own,     // controls that carry their own text, without a caption
+};
+
+struct DesignRow {
+    const char* page; // the container the row lays out
+    RowKind kind;
+    const char* caption;   // the label's name; empty for Own rows
+    uint16_t firstControl; // its controls: RowControls()[firstControl ..]
+    uint8_t controlCount;
+};
+
 // In design order: a container comes before the controls in it.
 std::span<const DesignControl> Controls();
 std::span<const char* const> Items();
@@ -75,6 +92,9 @@ std::span<const char* const> Items();
 std::span<const TextAssignment> Assignments();
 std::span<const ValuePart> Parts();
 std::span<const char* const> Targets();
+// The pages' rows, top to bottom within each page.
+std::span<const DesignRow> Rows();
+std::span<const char* const> RowControls();
 
 // The value of an assignment with the current texts (texts[0] is text 1).
 std::string ComposeValue(const TextAssignment& assignment, const std::vector<std::string>& texts);

@@ -106,9 +106,10 @@ void SetUpdateModeLayout(TFormKivch& window, bool enable) {
     const AppState& state = window.state;
     auto find = [form](const char* name) { return form->findChild<QWidget*>(name); };
     if (QWidget* panel = find("PanelAddArchiveOut")) panel->setEnabled(enable);
+    // The update box shows only while the open archive is updated (enable false).
     if (QWidget* panel = find("PanelAddUpdateOut")) {
         panel->setEnabled(enable);
-        panel->setVisible(enable);
+        panel->setVisible(!enable);
     }
     for (const char* name :
          {"LabelUpdateAddress", "LabelPathUpdate", "LabelOutUpdate", "LabelActUpdate",

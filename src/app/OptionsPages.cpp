@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
-#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,12 +109,9 @@ void OptionsPages::BuildPages(QWidget* holder) {
         BevelTitleOptions[i] = new QFrame(content);
         BevelTitleOptions[i]->setObjectName(NumberedName("BevelTitleOptions", i + 1));
         BevelTitleOptions[i]->setFixedHeight(48);
-        auto* title = new QHBoxLayout(BevelTitleOptions[i]);
-        auto* caption = new QLabel(kPageCaptions[i], BevelTitleOptions[i]);
-        QFont bigger = caption->font();
-        bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
-        caption->setFont(bigger);
-        title->addWidget(caption);
+        // The page's title label goes here with the page's rows.
+        BevelTitleOptions[i]->setProperty("titleBar", true);
+        new QHBoxLayout(BevelTitleOptions[i]);
         column->addWidget(BevelTitleOptions[i]);
         if (i == 0) BuildGeneralPage(content);
         if (i == 4) BuildApplicationsPage(content);
@@ -125,16 +121,12 @@ void OptionsPages::BuildPages(QWidget* holder) {
     }
 }
 
+// The page's rows place these controls (src/app/design/page-rows.design).
 void OptionsPages::BuildGeneralPage(QWidget* content) {
-    auto* form = new QFormLayout;
     ComboBoxLanguage = Named(new QComboBox(content), "ComboBoxLanguage");
     ComboBoxLanguage->setEditable(true);
-    form->addRow("Language", ComboBoxLanguage);
     CheckBoxrelative = Named(new QCheckBox("Relative paths", content), "CheckBoxrelative");
-    form->addRow("", CheckBoxrelative);
     LabelResetHistory = Named(new QLabel("Reset history", content), "LabelResetHistory");
-    form->addRow("", LabelResetHistory);
-    static_cast<QVBoxLayout*>(content->layout())->addLayout(form);
 }
 
 void OptionsPages::BuildApplicationsPage(QWidget* content) {
@@ -153,13 +145,10 @@ void OptionsPages::BuildApplicationsPage(QWidget* content) {
 }
 
 void OptionsPages::BuildThemePage(QWidget* content) {
-    auto* form = new QFormLayout;
     SpinEditOpacity = Named(new QSpinBox(content), "SpinEditOpacity");
     SpinEditOpacity->setRange(1, 100);
     SpinEditOpacity->setValue(100);
     SpinEditOpacity->setSuffix(" %");
-    form->addRow("Opacity", SpinEditOpacity);
-    static_cast<QVBoxLayout*>(content->layout())->addLayout(form);
 }
 
 void OptionsPages::BuildActionBar() {

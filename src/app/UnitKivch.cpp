@@ -47,6 +47,7 @@
 #include "app/OptionsNavigation.h"
 #include "app/OptionsPages.h"
 #include "app/OwnDrag.h"
+#include "app/PageRows.h"
 #include "app/PresetMenuCommands.h"
 #include "app/ProfileCommands.h"
 #include "app/RarDetection.h"
@@ -151,6 +152,8 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     // A menu item bound to a key runs the key's action unless the key table gives it its own
     // command.
     ConnectKeyboardActions(*this);
+    // Last: the set-up above makes some of the controls the pages' rows place.
+    LayOutPageRows(*this);
 }
 
 TFormKivch::~TFormKivch() {
