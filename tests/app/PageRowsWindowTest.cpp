@@ -254,6 +254,20 @@ TEST_P(PageRowsWindow, EveryTableNameIsAControlOfTheWindow) {
     }
 }
 
+// A designed control of a page that no row places would fall into a leftover area of the page.
+TEST_P(PageRowsWindow, EveryDesignedControlOfAPageSitsInARow) {
+    const QStringList pages = {"OptionsAdd", "OptionsExtract", "PageOpt1", "PageOpt2", "PageOpt3",
+                               "PageOpt4",   "PageOpt5",       "PageOpt6", "PageOpt7", "PageOpt8"};
+    for (const main_window_design::DesignControl& control : main_window_design::Controls()) {
+        if (!pages.contains(QLatin1String(control.container))) continue;
+        bool inRow = false;
+        for (QWidget* up = form->designed.Get<QWidget>(QString::fromLatin1(control.name));
+             up != nullptr && !inRow; up = up->parentWidget())
+            inRow = InPageRows(up->objectName());
+        EXPECT_TRUE(inRow) << control.name << " of " << control.container;
+    }
+}
+
 TEST_P(PageRowsWindow, EachCaptionStandsInTheRowOfItsControl) {
     EXPECT_LE(form->width(), GetParam().width());
     EXPECT_LE(form->height(), GetParam().height());
