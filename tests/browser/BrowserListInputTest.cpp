@@ -447,14 +447,19 @@ TEST(BrowserListInput, SpaceViewsTheMarkedPicture) {
     ASSERT_TRUE(picture.save(QString::fromStdString(w.fx.path() + "dir/b.png")));
     w.Browse(w.fx.path() + "dir/");
     w.Select({"b.png"});
+    // The viewer runs its own event loop: a polling timer closes it once it is seen.
     bool shown = false;
-    QTimer::singleShot(300, [&] {
-        if (auto* viewer = w.form->windows.FormImgViewer) {
-            shown = viewer->isVisible();
-            viewer->reject();
-        }
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* viewer = w.form->windows.FormImgViewer;
+        if (!viewer || !viewer->isVisible()) return;
+        shown = true;
+        poll.stop();
+        viewer->reject();
     });
+    poll.start(20);
     w.Key(Qt::Key_Space, Qt::NoModifier, " ");
+    poll.stop();
     EXPECT_TRUE(shown);
     EXPECT_EQ(w.Grid().Cell(w.RowOf("b.png"), col::kSelection), "1");
 }
