@@ -124,6 +124,7 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     launcher.StdinOnce = false;
     // The task names the archive and the folder the items go to, not the staging folder.
     launcher.CallerTitle = view.archive;
+    launcher.WorkingFolder = built.WorkingFolder;
     const std::string backend = app.BackendKey;
     app.BackendKey = built.backendKey;
     const uint8_t console = app.settings.ConsoleInterfaceModeActive;

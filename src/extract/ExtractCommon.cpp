@@ -65,6 +65,13 @@ std::string QuotedSwitchPath(const std::string& switchText, const std::string& p
     return QuoteForCommandLine(switchText + CopyCommandText(GuardFileName(path, 0)));
 }
 
+std::string SevenZipOutputSwitch(const std::string& folder, std::string& workingFolder) {
+    if (folder.find('*') == std::string::npos)
+        return QuotedSwitchPath("-o", WithoutTrailingSeparator(folder));
+    workingFolder = WithoutTrailingSeparator(folder);
+    return "-o.";
+}
+
 std::string WithoutTrailingSeparator(const std::string& folder) {
     if (folder.size() > 1 && folder.back() == '/') return folder.substr(0, folder.size() - 1);
     return folder;

@@ -28,6 +28,10 @@ bool AskYes(const ExtractInputs& in, const std::string& question);
 std::string QuotedPath(const std::string& path);
 // A switch glued to a guarded path, the whole in double quotes ("-oPATH").
 std::string QuotedSwitchPath(const std::string& switchText, const std::string& path);
+// 7z's "-o" switch for an extraction into folder. 7z replaces "*" in that switch with the
+// archive's name, so a folder holding "*" is made the child's working folder (workingFolder) and
+// reached as ".".
+std::string SevenZipOutputSwitch(const std::string& folder, std::string& workingFolder);
 std::string WithoutTrailingSeparator(const std::string& folder);
 std::string WithTrailingSeparator(const std::string& folder);
 // The lower-cased extension with its dot, "" when the name has none.

@@ -137,7 +137,7 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
     // "-spd": the name of the .tar comes from the archive's and may hold "*" or "?".
     untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 " +
                 (HoldsWildcard(tar) ? "-spd " : "") +
-                QuotedSwitchPath("-o", WithoutTrailingSeparator(folder)) + " " + QuotedPath(tar);
+                SevenZipOutputSwitch(folder, untar.WorkingFolder) + " " + QuotedPath(tar);
     untar.JobId = MakeJobId("UN7Z");
     untar.OutDir = folder;
     untar.OperationWord = "extract";

@@ -298,7 +298,9 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     std::string outputSwitch;
     std::string pathSwitch;
     if (extracts) {
-        outputSwitch = QuotedSwitchPath("-o", WithoutTrailingSeparator(folder));
+        // A script runs in a folder of its own, so it keeps the whole path.
+        outputSwitch = in.scriptPageShown ? QuotedSwitchPath("-o", WithoutTrailingSeparator(folder))
+                                          : SevenZipOutputSwitch(folder, out.WorkingFolder);
         if (in.pathMode == 1) pathSwitch = "-spf2";
         if (in.pathMode == 2) pathSwitch = "-spf";
     } else {
@@ -306,7 +308,10 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     }
     if ((word == "x" || word == "e") && in.tarPipe && in.untarPipeEnabled && in.forExtractionList) {
         std::string inner = WithoutShortExtension(archive);
-        if (UpperExtension(inner) == ".TAR") outputSwitch = "-so";
+        if (UpperExtension(inner) == ".TAR") {
+            outputSwitch = "-so";
+            out.WorkingFolder.clear();
+        }
     }
 
     std::string cmd = ResolveSevenZip(in.tools).command + " " + word;

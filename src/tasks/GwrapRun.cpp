@@ -213,6 +213,7 @@ void TFormGwrap::RunTaskLoop() {
         capture ? platform::OutputMode::CaptureSeparately : platform::OutputMode::Discard;
     const std::string stdinText = request.StdinText;
     process.inputPipe = capture && !stdinText.empty();
+    process.workingFolder = request.WorkingFolder;
     int started;
     if (capture && runWords_.empty()) {
         started = LaunchProcess(process, runCommandLine_, *processOptions_);

@@ -79,6 +79,7 @@ int RunDirect(LauncherContext& ctx, const std::string& commandLine) {
     std::string stdinText;
     stdinText.swap(ctx.state.ArchiverStdinText);
     child.inputPipe = !stdinText.empty();
+    child.workingFolder = ctx.state.WorkingFolder;
     const int launched = LaunchCommand(ctx, child, commandLine);
     if (child.inputPipe && launched == 0) {
         child.WriteInput(stdinText + "\n");
@@ -106,6 +107,7 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     in.commandLine = commandLine;
     in.outputPath = outputPath;
     in.stdinText = ctx.state.ArchiverStdinText;
+    in.workingFolder = ctx.state.WorkingFolder;
     in.stdinOnce = ctx.state.StdinOnce;
     in.totalInputSize = ctx.state.TotalBytes;
     in.selectedItemsSize = ctx.state.SelectedBytes;
@@ -171,6 +173,7 @@ int RunInOwnConsole(LauncherContext& ctx, const std::string& commandLine,
         child.output = platform::OutputMode::Inherit;
         child.executable = terminal.front();
         child.parameters.assign(terminal.begin() + 1, terminal.end());
+        child.workingFolder = ctx.state.WorkingFolder;
         for (std::string& word : CommandWordsOf(ctx, commandLine))
             child.parameters.push_back(std::move(word));
         if (LaunchPreparedProcess(child, ctx.processOptions) == 0) {
@@ -319,6 +322,7 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     state.LastTaskState = 1;
     const auto finish = [&](int code) {
         state.CallerTitle.clear();
+        state.WorkingFolder.clear();
         state.FromDropInstance = false;
         ctx.task.request.FromDropInstance = false;
         return code;

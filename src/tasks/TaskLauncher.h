@@ -31,6 +31,7 @@ struct LauncherState {
     bool NeedsElevation = false;
     int LastTaskState = 0;       // 1 while a task runs or after it failed, 0 after success
     std::string CallerTitle;     // the archive of the current item; single use
+    std::string WorkingFolder;   // the folder the next task runs in, "" the program's; single use
     bool DetailedListing = true; // cleared for the "details" listing (quiet mode 4)
     bool FromCommandLine = false;
     bool UpdatesOpenArchive = false;

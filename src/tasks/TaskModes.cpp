@@ -118,6 +118,7 @@ void FillTaskRequest(const TaskLaunchInputs& in, TaskRequest& request) {
     request.Operation = in.operation;
     request.Backend = in.backend;
     request.StdinText = in.stdinText;
+    request.WorkingFolder = in.workingFolder;
     request.StdinOnce = in.stdinOnce;
     request.Priority = in.priority;
     request.OpenOutputWhenDone = in.updatesOpenArchive ? 0 : in.openOutputWhenDone;

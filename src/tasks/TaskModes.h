@@ -71,6 +71,7 @@ struct TaskLaunchInputs {
     std::string outputPath;
     std::string tempPath;
     std::string stdinText;
+    std::string workingFolder;
     bool stdinOnce = false;
     int64_t totalInputSize = 0;    // JobListTotals: total byte size
     int64_t selectedItemsSize = 0; // JobListTotals: size of the selected items (extraction side)

@@ -26,6 +26,7 @@ struct TaskRequest {
     std::string Backend;         // copy of BackendKey: "7Z", "UN7Z", "UNZSTD", ...
     std::string TaskDetailsText; // level, method and cipher of the archive format
     std::string StdinText;       // what the tool reads on its standard input (a password); "" none
+    std::string WorkingFolder;   // the folder the tool runs in; "" the program's own
     bool StdinOnce = false;      // StdinText is written once instead of twice
     int Priority = 2;            // 0 real time, 1 high, 2 normal, 3 idle
     int OpenOutputWhenDone = 0;

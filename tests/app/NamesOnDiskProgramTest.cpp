@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Names, NamesOnDisk,
                                            NameCase{"seven blanks", "blanks/s       b.7z"},
                                            NameCase{"shell characters", "shell/a<b>|c&$(d).7z"},
                                            NameCase{"star", "star/q*.7z"},
-                                           NameCase{"question mark", "mark/w?x.7z"}),
+                                           NameCase{"question mark", "mark/w?x.7z"},
+                                           NameCase{"star in the folder", "st*r/a.7z"}),
                          CaseName);
 
 // The inputs of an archive start, given as full paths, reach the archive whole.
@@ -230,6 +231,36 @@ TEST(NamesOnDiskWildcards, ArchiveBesideTheNamesItWouldMatch) {
     EXPECT_NE(innerRows.find("\ta.txt\t"), std::string::npos) << innerRows;
     EXPECT_EQ(innerRows.find("\tb.txt\t"), std::string::npos) << innerRows;
     EXPECT_EQ(innerRows.find("\nListViewBrowser[2]\t"), std::string::npos) << innerRows;
+}
+
+// 7-Zip reads "*" in its output folder as the archive's name: a TAR inside a .tar.gz, taken out in
+// a second stage, still lands in the folder whose name holds the "*".
+TEST(NamesOnDiskWildcards, CompressedTarExtractedIntoAFolderNamedWithAStar) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "t/";
+    fs::create_directories(dir + "d/sub");
+    std::ofstream(dir + "d/a.txt", std::ios::binary) << "alpha";
+    std::ofstream(dir + "d/sub/b.txt", std::ios::binary) << "beta";
+    const std::string folder = dir + "x*y/";
+    fs::create_directories(folder);
+    ASSERT_EQ(platform::RunAndCapture({"tar", "czf", folder + "a.tar.gz", "d"}, {}, dir).exitCode,
+              0);
+    ASSERT_NO_FATAL_FAILURE(EndReportsWithoutReader(user, dir));
+
+    const Ended extracted = RunProgram(dir, {"-ext2here_", folder + "a.tar.gz"});
+    EXPECT_EQ(extracted.code, 0) << extracted.errors;
+    EXPECT_EQ(extracted.errors.find("dialog:"), std::string::npos) << extracted.errors;
+    EXPECT_EQ(TreeSnapshot(folder + "d"), TreeSnapshot(dir + "d"));
+    // Nothing beside the folder, nothing left over inside it.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"d", "x*y"}));
+    names.clear();
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"a.tar.gz", "d"}));
 }
 
 // Inputs whose names hold "*" or "?" are archived as themselves, never as patterns that would

@@ -447,14 +447,23 @@ TEST(BrowserListInput, SpaceViewsTheMarkedPicture) {
     ASSERT_TRUE(picture.save(QString::fromStdString(w.fx.path() + "dir/b.png")));
     w.Browse(w.fx.path() + "dir/");
     w.Select({"b.png"});
+    // The viewer runs its own event loop: a polling timer closes it once that loop runs (a
+    // reject before it would only hide the window that the loop then shows again).
     bool shown = false;
-    QTimer::singleShot(300, [&] {
-        if (auto* viewer = w.form->windows.FormImgViewer) {
-            shown = viewer->isVisible();
-            viewer->reject();
-        }
+    QTimer poll;
+    const int baseLoopLevel = QThread::currentThread()->loopLevel();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* viewer = w.form->windows.FormImgViewer;
+        if (!viewer || !viewer->isVisible() ||
+            QThread::currentThread()->loopLevel() <= baseLoopLevel)
+            return;
+        shown = true;
+        poll.stop();
+        viewer->reject();
     });
+    poll.start(20);
     w.Key(Qt::Key_Space, Qt::NoModifier, " ");
+    poll.stop();
     EXPECT_TRUE(shown);
     EXPECT_EQ(w.Grid().Cell(w.RowOf("b.png"), col::kSelection), "1");
 }
