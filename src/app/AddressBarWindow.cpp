@@ -646,9 +646,14 @@ protected:
             }
             return false;
         }
-        case QEvent::KeyRelease:
-            QuickFilterFromAddressBox(form_);
+        case QEvent::KeyRelease: {
+            // Enter and Esc were answered on their press: the text left in the edit is an
+            // address that opened nothing, not a filter to type ahead with.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+                QuickFilterFromAddressBox(form_);
             return false;
+        }
         case QEvent::FocusOut:
             EndAddressEdit(form_, 0);
             return false;
@@ -991,8 +996,12 @@ void NavigateToAddress(TFormKivch& form, const std::string& address) {
         return;
     }
     browser::AddressBarState& bar = Bar(form);
-    if (!bar.QuickFilterText.empty() && !state.browserView.OwnerDataMode)
+    if (!bar.QuickFilterText.empty() && !state.browserView.OwnerDataMode) {
         form.browserView->RestoreListFromAddressCopy();
+        // The reset button came with the typing; a search still in force keeps it.
+        if (form.browserView->IncludeFilter() == "*")
+            if (auto* reset = form.designed.Get<QWidget>("ImageListResetSearch")) reset->hide();
+    }
     bar.QuickFilterText.clear();
     form.browser->LabelStatusdisplayed->setText(Q(Text(form, kFileNotFoundText) + ": " + address));
 }
