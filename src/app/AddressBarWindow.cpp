@@ -306,6 +306,8 @@ QIcon ArchiveFolderIcon(TFormKivch& form) {
 }
 
 void CopyLevelItems(TFormKivch& form) {
+    // An archive's level and the folder holding it give one extraction folder: offered once.
+    std::string previousFolder;
     for (int k = 1; k <= kFolderLabels; ++k) {
         QAction* source = Item(form, "pmbc", k);
         if (source == nullptr) continue;
@@ -317,12 +319,15 @@ void CopyLevelItems(TFormKivch& form) {
             QAction* item = Item(form, copy.family, k);
             if (item == nullptr) continue;
             std::string caption = PlainCaption(source->text());
+            bool shown = source->isVisible();
             if (std::string(copy.family) == "mexttoc") {
                 const size_t slash = caption.find_last_of('/');
                 caption = slash == std::string::npos ? std::string() : caption.substr(0, slash + 1);
+                if (shown && caption == previousFolder) shown = false;
+                if (shown) previousFolder = caption;
             }
             item->setText(EscapedCaption(caption));
-            item->setVisible(source->isVisible());
+            item->setVisible(shown);
             item->setIcon(folder);
         }
     }

@@ -1,7 +1,9 @@
 // The designed menus as the user meets them: items that hold others open them as a sub-menu,
 // titles cannot be chosen, and the view switches of the menus change what the window shows.
 #include "AppTestSupport.h"
+#include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -265,6 +268,9 @@ std::string TwiceAtOneLevel(TFormKivch& form) {
     for (QMenu* menu : AllMenus(form)) {
         std::map<std::string, std::string> seen;
         for (QAction* item : menu->actions()) {
+            // A separator starts a section of its own, whose title tells its items apart (the
+            // history menus list one path as a recent folder and as a level of the breadcrumb).
+            if (item->isSeparator() && item->isVisible()) seen.clear();
             if (item->isSeparator() || !item->isVisible()) continue;
             const std::string caption = ShownCaption(item);
             if (caption.empty()) continue;
@@ -287,6 +293,15 @@ TEST(DesignedMenus, NoLevelShowsTheSameCaptionTwice) {
     ScratchUser user;
     auto form = ShownProgram();
     ASSERT_TRUE(form);
+    EXPECT_EQ(TwiceAtOneLevel(*form), "");
+
+    // Inside an archive the menus offer the archive's items.
+    const std::string dir = user.root().path();
+    std::ofstream(dir + "a.txt", std::ios::binary) << "alpha\n";
+    const auto made = platform::RunAndCapture({"7zz", "a", "-bd", dir + "t.7z", "a.txt"}, {}, dir);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    OpenArchiveOrFolder(form->state, dir + "t.7z");
+    ASSERT_EQ(form->state.BackendKey, "UN7Z");
     EXPECT_EQ(TwiceAtOneLevel(*form), "");
 }
 
