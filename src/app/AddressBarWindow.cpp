@@ -306,6 +306,8 @@ QIcon ArchiveFolderIcon(TFormKivch& form) {
 }
 
 void CopyLevelItems(TFormKivch& form) {
+    // An archive's level and the folder holding it give one extraction folder: offered once.
+    std::string previousFolder;
     for (int k = 1; k <= kFolderLabels; ++k) {
         QAction* source = Item(form, "pmbc", k);
         if (source == nullptr) continue;
@@ -317,12 +319,15 @@ void CopyLevelItems(TFormKivch& form) {
             QAction* item = Item(form, copy.family, k);
             if (item == nullptr) continue;
             std::string caption = PlainCaption(source->text());
+            bool shown = source->isVisible();
             if (std::string(copy.family) == "mexttoc") {
                 const size_t slash = caption.find_last_of('/');
                 caption = slash == std::string::npos ? std::string() : caption.substr(0, slash + 1);
+                if (shown && caption == previousFolder) shown = false;
+                if (shown) previousFolder = caption;
             }
             item->setText(EscapedCaption(caption));
-            item->setVisible(source->isVisible());
+            item->setVisible(shown);
             item->setIcon(folder);
         }
     }
@@ -646,9 +651,14 @@ protected:
             }
             return false;
         }
-        case QEvent::KeyRelease:
-            QuickFilterFromAddressBox(form_);
+        case QEvent::KeyRelease: {
+            // Enter and Esc were answered on their press: the text left in the edit is an
+            // address that opened nothing, not a filter to type ahead with.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+                QuickFilterFromAddressBox(form_);
             return false;
+        }
         case QEvent::FocusOut:
             EndAddressEdit(form_, 0);
             return false;
@@ -991,8 +1001,12 @@ void NavigateToAddress(TFormKivch& form, const std::string& address) {
         return;
     }
     browser::AddressBarState& bar = Bar(form);
-    if (!bar.QuickFilterText.empty() && !state.browserView.OwnerDataMode)
+    if (!bar.QuickFilterText.empty() && !state.browserView.OwnerDataMode) {
         form.browserView->RestoreListFromAddressCopy();
+        // The reset button came with the typing; a search still in force keeps it.
+        if (form.browserView->IncludeFilter() == "*")
+            if (auto* reset = form.designed.Get<QWidget>("ImageListResetSearch")) reset->hide();
+    }
     bar.QuickFilterText.clear();
     form.browser->LabelStatusdisplayed->setText(Q(Text(form, kFileNotFoundText) + ": " + address));
 }

@@ -9,6 +9,7 @@
 #include "app/ClipboardCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/DragExtraction.h"
+#include "app/EditedFilesQuestion.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/LocationCommands.h"
 #include "app/NavigationTreeWindow.h"
@@ -810,41 +811,9 @@ void BrowserListInput::FolderCheck() {
 void BrowserListInput::EditedFilesWatch() {
     AppState& state = form_.state;
     if (state.settings.SyncPreviewedFiles != 1 || state.browserView.InBusyState) return;
-    const std::string location = form_.browserView->Location();
-    std::string ext;
-    const size_t dot = location.find_last_of('.');
-    if (dot != std::string::npos && location.find('/', dot) == std::string::npos)
-        ext = location.substr(dot);
-    for (char& c : ext)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    const bool canonical = ext == ".7Z" || ext == ".TAR" || ext == ".ZIP" || ext == ".WIM";
-    // No RAR program exists here, so RAR archives are never written back.
-    if (!canonical && !(state.settings.NonCanonicalEdit == 1 && ext != ".RAR" && ext != ".ARC"))
-        return;
-    const listing::ListingState& listingState = state.listingState;
-    if (listingState.previewFolderName.empty() || listingState.previewFolder.empty()) return;
+    if (!PreviewFilesEdited(form_)) return;
     TimerBrowser->stop();
-    PreviewFilesStamp newest;
-    NewestUnlockedTempTime(listingState.previewFolder, "*", 511, true, newest);
-    const int64_t newestNs = newest.newestSeconds == INT64_MIN
-                                 ? INT64_MIN
-                                 : newest.newestSeconds * 1000000000 + newest.newestNanoseconds;
-    if (newestNs > state.archiveBrowser.browse.openingTimeNs) {
-        const size_t slash = location.find_last_of('/');
-        const std::string question = location.substr(slash + 1) + "\r\n" +
-                                     state.language.Text(314) + "\r\n" + state.language.Text(165);
-        const int answer = form_.windows.FormDlg->AskUpdateEditedFiles(question);
-        if (answer == 1) {
-            SyncAndClearEditedFiles(form_);
-        } else if (answer == 6) {
-            SyncEditedFiles(form_);
-        } else if (answer == 7) {
-            state.archiveBrowser.OpenPath(location); // the edited files stay
-        } else {
-            ClearEditedFiles(form_);
-            state.archiveBrowser.OpenPath(location);
-        }
-    }
+    AskAboutEditedFiles(form_, EditedFilesMoment::Watch);
     TimerBrowser->start();
 }
 

@@ -12,6 +12,7 @@
 #include "app/CodePageMenus.h"
 #include "app/CommandLineOpen.h"
 #include "app/CompressionSettingsCommands.h"
+#include "app/EditedFilesQuestion.h"
 #include "app/EndedRunsRecovery.h"
 #include "app/ExtractJobRun.h"
 #include "app/FirstStageSwitches.h"
@@ -243,6 +244,8 @@ void TFormKivch::FormClose() {
     // A folder scan or an archive listing still running would hold the quit until it ends.
     if (state.browserView.ListingInProgress || state.browserView.InBusyState)
         state.browserView.CancelScan = true;
+    // Files opened from the archive shown and saved since are not dropped without the question.
+    if (state.flags.MainWindowReady) AskAboutEditedFiles(*this, EditedFilesMoment::Closing);
     // A second stage that ends without its job leaves no list folder behind.
     CancelPendingWorkFolder(state);
     if (state.flags.SaveStateOnClose) {

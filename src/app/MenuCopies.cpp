@@ -81,8 +81,10 @@ QAction* CloneMenuItem(TFormKivch& form, QAction* source, int keepVisibility, QO
         auto* menu = new QMenu(children->title());
         QObject::connect(copy, &QObject::destroyed, menu, &QObject::deleteLater);
         copy->setMenu(menu);
+        // Only the item asked for keeps its visibility; what it holds shows as its source does,
+        // so that items hidden there (titles, never-shown entries) stay hidden in the copy.
         for (QAction* child : children->actions())
-            if (QAction* childCopy = CloneMenuItem(form, child, keepVisibility, menu))
+            if (QAction* childCopy = CloneMenuItem(form, child, 0, menu))
                 menu->addAction(childCopy);
     } else if (!source->isSeparator()) {
         QObject::connect(copy, &QAction::triggered, source, [source] { source->trigger(); });

@@ -227,7 +227,6 @@ NamedMenuStates SystemToolItemStates() {
     states.SetVisible("mtaskscheduler", installed(SystemProgramKind::TaskScheduler));
     for (const char* item : {"mAdmin", "mUser"})
         states.SetVisible(item, installed(SystemProgramKind::RunAs));
-    states.SetVisible("po_linsystemtools", true);
     for (const tools::DesktopToolItem& tool : tools::DesktopToolItems())
         states.SetVisible(tool.item, tools::DesktopToolAvailable(tool));
     return states;
@@ -235,10 +234,11 @@ NamedMenuStates SystemToolItemStates() {
 
 namespace {
 
-// The Linux system tools sub-menu: the environment report and the desktop's own tools.
+// The desktop's own tools join the system tools sub-menu: one "System tools" in the menu. The
+// second environment report stays in its own sub-menu, which nothing shows.
 void ConnectDesktopToolItems(TFormKivch& form) {
-    QMenu* menu = SubmenuOf(form, "po_linsystemtools");
-    MoveInto(form, "po_dispenvstrlin", menu, nullptr);
+    MoveInto(form, "po_dispenvstrlin", SubmenuOf(form, "po_linsystemtools"), nullptr);
+    QMenu* menu = SubmenuOf(form, "po_systemtools");
     for (const tools::DesktopToolItem& tool : tools::DesktopToolItems()) {
         QAction* item = MakeItem(form, QString::fromLatin1(tool.item), menu, nullptr);
         std::string caption;

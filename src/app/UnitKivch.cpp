@@ -24,6 +24,7 @@
 #include "app/CustomAppCommands.h"
 #include "app/DeletionCommands.h"
 #include "app/DirectExtraction.h"
+#include "app/EditedFilesQuestion.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractJobRun.h"
 #include "app/ExtractPage.h"
@@ -127,6 +128,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     BindOptionWidgets(*this);
     ConnectControls();
     ConnectArchiveBrowser(*this);
+    ConnectEditedFilesQuestion(*this);
     ConnectSessionHistory(*this);
     ConnectAddressBar(*this);
     ConnectRecentLists(*this);

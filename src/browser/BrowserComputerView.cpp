@@ -79,6 +79,7 @@ std::vector<browser::DriveEntry> BrowserView::ReadDrives() {
 void BrowserView::ShowComputerRoot() {
     browser::BrowserViewState& view = state_.browserView;
     if (view.ListingInProgress) return;
+    if (leavingLocation) leavingLocation();
     view.ListingInProgress = true;
     const browser::BrowserTexts texts = Texts();
 
@@ -92,12 +93,8 @@ void BrowserView::ShowComputerRoot() {
     listing::ClearListingErrors(state_.listingState);
     if (page_.ImageListSearch) page_.ImageListSearch->setEnabled(false);
     if (listingReset) listingReset();
+    DropPreviewFolders();
     listing::ListingState& listingState = state_.listingState;
-    for (std::string* folder : {&listingState.previewFolder, &listingState.secondTempFolder}) {
-        if (!folder->empty()) browser::DeletePreviewFolder(*folder, state_.folders.WorkFolder);
-        folder->clear();
-    }
-    listingState.previewFolderName.clear();
     listingState.encrypted = false;
     listingState.ArchiveTypeWord.clear();
     listingState.ListingNotice.clear();

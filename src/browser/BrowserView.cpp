@@ -187,9 +187,22 @@ void BrowserView::OpenStartupPath() {
     BrowsePath(state_.settings.InitialBrowserFolder);
 }
 
+void BrowserView::DropPreviewFolders() {
+    listing::ListingState& listingState = state_.listingState;
+    std::string& second = listingState.secondTempFolder;
+    if (!second.empty()) browser::DeletePreviewFolder(second, state_.folders.WorkFolder);
+    second.clear();
+    if (state_.archiveBrowser.browse.editedPreviews) return;
+    std::string& preview = listingState.previewFolder;
+    if (!preview.empty()) browser::DeletePreviewFolder(preview, state_.folders.WorkFolder);
+    preview.clear();
+    listingState.previewFolderName.clear();
+}
+
 void BrowserView::BrowsePath(const std::string& requested, bool flat, bool keepTree) {
     (void)keepTree; // the side tree follows the location once it is built
     browser::BrowserViewState& view = state_.browserView;
+    if (leavingLocation && !view.ListingInProgress) leavingLocation();
     const BrowserTexts texts = Texts();
     std::string path = requested;
     for (;;) {
@@ -209,13 +222,9 @@ void BrowserView::BrowsePath(const std::string& requested, bool flat, bool keepT
         currentRow_ = 0;
         view.FocusItemIndex = -1;
         if (listingReset) listingReset();
-        // Preview folders of the archive shown before go with it.
-        listing::ListingState& listingState = state_.listingState;
-        for (std::string* folder : {&listingState.previewFolder, &listingState.secondTempFolder}) {
-            if (!folder->empty()) browser::DeletePreviewFolder(*folder, state_.folders.WorkFolder);
-            folder->clear();
-        }
-        listingState.previewFolderName.clear();
+        // Preview folders of the archive shown before go with it, unless the user keeps its
+        // edited files for a return to it.
+        DropPreviewFolders();
         state_.listing.StringGridArchive.Clear(state_.listing.StringGridList.SharedStore());
 
         path = browser::WithTrailingSeparator(path);

@@ -137,6 +137,9 @@ public:
     std::function<void()> listingShown;
     // Called when a listing starts, before anything is listed: the commands go back to none.
     std::function<void()> listingReset;
+    // A folder or the computer view is about to take the place of what is shown (the location
+    // text still names it).
+    std::function<void()> leavingLocation;
 
     // The quick filter: the list and the listing model back to the copy ShowListing kept; the
     // items whose caption keep() refuses removed from both, in runs.
@@ -156,6 +159,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The preview folders of the archive shown before a folder or the computer view is listed.
+    void DropPreviewFolders();
     void SortListing(int key, int requested);
     // The program's picture of that name, else the style's standard picture.
     QIcon ProgramIcon(const std::string& member, int standard) const;

@@ -273,6 +273,13 @@ bool ArchiveBrowser::SevenZipListingRefused(const std::string& archive) {
 
 void ArchiveBrowser::OpenArchiveOrFolder() {
     if (browse.openingGuard) return;
+    // What was edited in the archive shown is settled before another takes its place; the
+    // settling may open the shown archive again.
+    if (hooks.leavingLocation && browse.dialogFileName != browse.location) {
+        const std::string next = browse.dialogFileName;
+        hooks.leavingLocation();
+        browse.dialogFileName = next;
+    }
     browse.openingGuard = true;
     std::string f = browse.dialogFileName;
     // A listing that would be refused is said once, before anything of the open location

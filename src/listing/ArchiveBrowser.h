@@ -61,6 +61,8 @@ struct ArchiveBrowserHooks {
     std::function<std::string()> locationText;
     // The backend of the open path is known: the window shows the controls of its mode.
     std::function<void(const std::string& backendKey)> backendChanged;
+    // Another path is about to take the place of the one shown (EditOpenIn still names it).
+    std::function<void()> leavingLocation;
     // The opening is over: free space, status labels, the tree's folder.
     std::function<void()> openingDone;
     std::function<void()> checkEncryptionOnOpen;
@@ -94,6 +96,7 @@ struct ArchiveBrowserState {
     std::string lastArchiveForPassword;
     std::string editedPreviewsArchive;
     bool editedPreviews = false;
+    bool askingAboutEditedFiles = false; // the question is open: no second one meanwhile
     bool innerTarChecked = false;
     bool searchFlag = false;
     bool showAllowed = true;

@@ -2,6 +2,7 @@
 // started on real folders and archives made in the test, its window read from a dump.
 #include "AppTestSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/TreeSnapshot.h"
 
 #include <cctype>
 #include <chrono>
@@ -158,6 +159,33 @@ TEST_F(BrowserNames, MissingFolderListsItsNearestParent) {
     const std::string after = listed.substr(listed.rfind("\nscreen\t"));
     EXPECT_EQ(Field(DumpLine(after, "EditOpenIn"), 8), dir);
     EXPECT_EQ(Field(DumpLine(after, "LabelStatusdisplayed"), 8), "File not found: " + nowhere);
+}
+
+TEST_F(BrowserNames, TypedAddressNamingNothingGivesTheWholeListBack) {
+    Touch(dir + "here.txt");
+    Touch(dir + "other.txt");
+    const std::string nowhere = dir + "nothere";
+    // The last letter is typed as a key: its release filters the list by the typed name.
+    const Ended run = RunProgram(
+        {"-ext2open", dir}, "waitfor ListViewBrowser[1]=other.txt; click PanelClickAddress; set "
+                            "EditOpenInInteractive=" +
+                                nowhere.substr(0, nowhere.size() - 1) + "; key e; dump " + dump +
+                                "; key Return; waitfor LabelStatusdisplayed=" + nowhere +
+                                "; dump " + dump + "; close");
+    ASSERT_EQ(run.code, 0) << run.errors;
+    const std::string listed = Dumped();
+    const size_t second = listed.rfind("\nscreen\t");
+    const std::string typing = listed.substr(0, second);
+    const std::string after = listed.substr(second);
+    // While typing, nothing is called "nothere".
+    EXPECT_EQ(Field(DumpLine(typing, "EditOpenInInteractive"), 8), nowhere) << typing;
+    EXPECT_EQ(DumpLine(typing, "ListViewBrowser[0]"), "") << typing;
+    // Enter: the place does not exist, said in the status line, and the list is whole again.
+    EXPECT_EQ(Field(DumpLine(after, "LabelStatusdisplayed"), 8), "File not found: " + nowhere);
+    EXPECT_EQ(Field(DumpLine(after, "EditOpenIn"), 8), dir);
+    EXPECT_EQ(Field(DumpLine(after, "ListViewBrowser[0]"), 1), "here.txt") << after;
+    EXPECT_EQ(Field(DumpLine(after, "ListViewBrowser[1]"), 1), "other.txt") << after;
+    EXPECT_EQ(Field(DumpLine(after, "ImageListResetSearch"), 1), "0") << after;
 }
 
 TEST_F(BrowserNames, DefaultBookmarksAndBytesOfAFolderName) {

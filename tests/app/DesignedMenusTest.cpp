@@ -1,15 +1,21 @@
 // The designed menus as the user meets them: items that hold others open them as a sub-menu,
 // titles cannot be chosen, and the view switches of the menus change what the window shows.
 #include "AppTestSupport.h"
+#include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
+#include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +68,18 @@ TEST(DesignedMenus, ItemsHoldingOthersOpenThemAsASubMenu) {
         {"pmtabsbook", {"pmtabsbookmarkadd", "pmtabsbookmarkorg"}},
         {"pmsaveas", {"pmsaveastxt", "pmsaveastsv", "pmsaveascsv", "pmsaveascsvl"}},
         {"pmbreadfun", {"pmfunaz"}},
+        {"mbrowsersort",
+         {"mbrowsercname", "mbrowserctype", "mbrowsercsize", "mbrowsercpacked", "mbrowsercdate",
+          "mbrowserccreated", "mbrowsercaccessed", "mbrowsercmethod", "mbrowserccomment",
+          "mbrowsercatt", "mbrowserccrc"}},
+        {"po_more",
+         {"pob_adler", "pob_crc16", "pob_crc24", "pob_crc32", "pob_crc64", "pob_edonkey", "pob_md4",
+          "pob_md5", "pob_ripemd", "pob_sha1", "pob_blake2s", "pob_sha256", "pob_sha3256",
+          "pob_blake2b", "pob_sha512", "pob_sha3512", "pob_whirlpool"}},
+        {"pmstylesidebar", {"pmsnav", "pmstree", "pmscompact", "pmsnone"}},
+        {"pmstylestatus",
+         {"pmmstatus_status", "pmmstatus_bookmarks", "pmmstatus_ra", "pmmstatus_r",
+          "pmmstatus_clipboard", "pmstatusnone"}},
         {"mDate",
          {"mDateYear", "mDateMonth", "mDateWeek", "mDateDay", "mDateHour", "msameyear",
           "msamemonth", "msameweek", "msameday", "msamehour", "mDateRecent", "mDateERecent",
@@ -80,6 +98,24 @@ TEST(DesignedMenus, ItemsHoldingOthersOpenThemAsASubMenu) {
         ASSERT_NE(parent, nullptr) << c.parent;
         ASSERT_NE(parent->menu(), nullptr) << c.parent;
         EXPECT_EQ(NamesIn(parent->menu()), c.children) << c.parent;
+    }
+    // Menus that hold their fixed items before the ones the user's applications add.
+    const struct {
+        const char* parent;
+        std::vector<std::string> first;
+    } leading[] = {
+        {"pmapp", {"pmapprun", "pmappapps"}},
+        {"po_open", {"MenuItemOpen_run", "owapps"}},
+        {"MenuItemOpen_preview", {"powRun", "powapps"}},
+    };
+    for (const auto& c : leading) {
+        auto* parent = form->designed.Get<QAction>(c.parent);
+        ASSERT_NE(parent, nullptr) << c.parent;
+        ASSERT_NE(parent->menu(), nullptr) << c.parent;
+        const std::vector<std::string> names = NamesIn(parent->menu());
+        for (const std::string& name : c.first)
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+                << c.parent << " " << name;
     }
 }
 
@@ -195,6 +231,78 @@ TEST(DesignedMenus, ViewItemsOfTheStyleAndHeaderMenusRun) {
     ASSERT_NE(copyPath, nullptr);
     copyPath->trigger();
     EXPECT_EQ(opened, "FormPaths");
+}
+
+namespace {
+
+// The caption as the user reads it: without mnemonic marks and without the shortcut column.
+std::string ShownCaption(const QAction* item) {
+    QString text = item->text();
+    text = text.left(text.indexOf('\t') < 0 ? text.size() : text.indexOf('\t'));
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove('&');
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text.trimmed().toStdString();
+}
+
+// Every menu of the window: the menu bar's, the context menus and the sub-menus they open.
+void CollectMenus(QMenu* menu, std::vector<QMenu*>& menus) {
+    if (menu == nullptr || std::find(menus.begin(), menus.end(), menu) != menus.end()) return;
+    menus.push_back(menu);
+    for (QAction* item : menu->actions())
+        CollectMenus(item->menu(), menus);
+}
+
+std::vector<QMenu*> AllMenus(TFormKivch& form) {
+    std::vector<QMenu*> menus;
+    for (QAction* top : form.menuBar()->actions())
+        CollectMenus(top->menu(), menus);
+    for (QMenu* menu : form.findChildren<QMenu*>())
+        CollectMenus(menu, menus);
+    return menus;
+}
+
+// Items of one level that read alike, each as "menu: caption (first, second)".
+std::string TwiceAtOneLevel(TFormKivch& form) {
+    std::string twice;
+    for (QMenu* menu : AllMenus(form)) {
+        std::map<std::string, std::string> seen;
+        for (QAction* item : menu->actions()) {
+            // A separator starts a section of its own, whose title tells its items apart (the
+            // history menus list one path as a recent folder and as a level of the breadcrumb).
+            if (item->isSeparator() && item->isVisible()) seen.clear();
+            if (item->isSeparator() || !item->isVisible()) continue;
+            const std::string caption = ShownCaption(item);
+            if (caption.empty()) continue;
+            const std::string name = item->objectName().toStdString();
+            auto [at, added] = seen.emplace(caption, name);
+            if (!added)
+                twice += menu->objectName().toStdString() + "/" +
+                         (menu->menuAction() ? menu->menuAction()->objectName().toStdString()
+                                             : std::string()) +
+                         ": \"" + caption + "\" (" + at->second + ", " + name + ")\n";
+        }
+    }
+    return twice;
+}
+
+} // namespace
+
+// No menu level offers two items that read the same: the user could not tell which is which.
+TEST(DesignedMenus, NoLevelShowsTheSameCaptionTwice) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(TwiceAtOneLevel(*form), "");
+
+    // Inside an archive the menus offer the archive's items.
+    const std::string dir = user.root().path();
+    std::ofstream(dir + "a.txt", std::ios::binary) << "alpha\n";
+    const auto made = platform::RunAndCapture({"7zz", "a", "-bd", dir + "t.7z", "a.txt"}, {}, dir);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    OpenArchiveOrFolder(form->state, dir + "t.7z");
+    ASSERT_EQ(form->state.BackendKey, "UN7Z");
+    EXPECT_EQ(TwiceAtOneLevel(*form), "");
 }
 
 } // namespace designed_menus_tests

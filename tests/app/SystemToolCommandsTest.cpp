@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -158,12 +159,18 @@ TEST(SystemToolCommands, LinuxToolItemsShowOnlyWhatIsInstalled) {
     ScopedVariable path("PATH", desktop.bin);
     auto form = ShownProgram({"tessaro", "-ext2open", desktop.dir});
     ASSERT_TRUE(form);
-    for (const char* item :
-         {"po_linsystemtools", "po_dispenvstrlin", "po_lindfh", "po_lingdisks"}) {
+    // The desktop's tools stand in the one "System tools" sub-menu.
+    QMenu* tools = form->designed.Get<QAction>("po_systemtools")->menu();
+    ASSERT_NE(tools, nullptr);
+    for (const char* item : {"po_systemtools", "po_envstr", "po_lindfh", "po_lingdisks"}) {
         auto* action = form->designed.Get<QAction>(item);
         ASSERT_NE(action, nullptr) << item;
         EXPECT_TRUE(action->isVisible()) << item;
+        if (std::string(item) != "po_systemtools") {
+            EXPECT_TRUE(tools->actions().contains(action)) << item;
+        }
     }
+    EXPECT_FALSE(form->designed.Get<QAction>("po_linsystemtools")->isVisible());
     for (const char* item : {"po_lintop", "po_linpsef", "po_gnomecc", "po_kdesyssett"}) {
         auto* action = form->designed.Get<QAction>(item);
         ASSERT_NE(action, nullptr) << item;
