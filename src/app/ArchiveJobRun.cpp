@@ -212,12 +212,10 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     const int code = RunTask(ctx, command.Cmd, command.Words, command.SwitchText(), command.JobId,
                              command.OutPath);
     const int feeder = state.tasks.result.FeederExitCode;
-    if (!command.FeederWords.empty() && code != 0 && feeder != 0 && !command.OutPath.empty()) {
-        // The TAR stage failed: what the tool compressed is no archive of the inputs.
+    if (!command.FeederWords.empty() && code != 0 && feeder != 0 && !command.OutPath.empty())
+        // The TAR stage failed (the task window reported it): what the tool compressed is no
+        // archive of the inputs.
         ::unlink(command.OutPath.c_str());
-        if (feeder != platform::kExitStoppedByUser)
-            form.windows.FormDlg->ShowErrorMessage("[TAR] " + Text(form, kTextOriginalsKept));
-    }
     return code;
 }
 

@@ -572,6 +572,9 @@ std::string SevenZipCodecsCacheKey(const std::string& program) {
 std::optional<std::vector<std::string>> ReadCachedSevenZipCodecs(const std::string& cacheFile,
                                                                  const std::string& key) {
     if (key.empty()) return std::nullopt;
+    // A plain file of its own, never one a link leads to.
+    struct stat info {};
+    if (::lstat(cacheFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     const std::optional<std::string> text = platform::ReadRegularFile(cacheFile, 1u << 20);
     if (!text) return std::nullopt;
     std::istringstream lines(*text);

@@ -108,14 +108,11 @@ TEST_F(TarStream, AddToZstdStreamsTheTarAndAFailingStageFailsTheRun) {
     const struct {
         const char* failing; // the stage that fails; the other one is the real tool
         const char* body;    // the stand-in: reads its input and fails
-        const char* message; // what the run says; empty: not looked at
     } cases[] = {
-        {"zstd", "cat > /dev/null\necho 'zstd stand-in failed' >&2\nexit 2\n", ""},
+        {"zstd", "cat > /dev/null\necho 'zstd stand-in failed' >&2\nexit 2\n"},
         // Only the TAR stage fails; every other run of 7z is the real one.
-        {"7z",
-         "for a in \"$@\"; do if [ \"$a\" = -so ]; then echo 'tar stand-in failed' >&2; "
-         "exit 2; fi; done\nexec /usr/bin/7zz \"$@\"\n",
-         "[TAR]"},
+        {"7z", "for a in \"$@\"; do if [ \"$a\" = -so ]; then echo 'tar stand-in failed' >&2; "
+               "exit 2; fi; done\nexec /usr/bin/7zz \"$@\"\n"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.failing);
@@ -125,11 +122,13 @@ TEST_F(TarStream, AddToZstdStreamsTheTarAndAFailingStageFailsTheRun) {
         fs::create_symlink("/usr/bin/7zz", bin + "7z");
         fs::remove(bin + test.failing);
         testing_support::WriteFakeProgram(bin + test.failing, test.body);
-        const Ended failed = Run({"-add2zstd", "d"}, {{"PATH", bin + ":/usr/bin:/bin"}});
+        // The task window's report of the failure is answered.
+        const Ended failed =
+            Run({"-add2zstd", "d"},
+                {{"PATH", bin + ":/usr/bin:/bin"},
+                 {"TESSARO_TEST_STEPS", "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK"}});
         EXPECT_NE(failed.code, 0) << failed.errors;
-        if (*test.message) {
-            EXPECT_NE(failed.errors.find(test.message), std::string::npos) << failed.errors;
-        }
+        EXPECT_NE(failed.code, platform::kExitStoppedByUser) << "the run did not end by itself";
         // No archive of a failed run, no TAR, and the inputs as they were.
         EXPECT_EQ(Names(), (std::vector<std::string>{"d"}));
         EXPECT_EQ(testing_support::ReadWholeFile(dir + "d/a.txt"), "alpha\n");
