@@ -264,7 +264,8 @@ int Authenticate(VolumeSet& volumes, const SecretSource& source, Verified& verif
     return kExitOk;
 }
 
-// The decrypted payload, read in order.
+// The decrypted payload, read in order. The next block is read and decrypted on a thread of its
+// own while the current one is taken apart.
 class PayloadReader {
 public:
     PayloadReader(VolumeSet& volumes, const Verified& verified)
@@ -272,7 +273,14 @@ public:
         if (verified.spec.Keyed())
             cipher_ = std::make_unique<LayeredCipher>(verified.spec, verified.master,
                                                       verified.header.counters);
+        StartNext();
     }
+    ~PayloadReader() {
+        if (reader_.joinable()) reader_.join();
+    }
+    PayloadReader(const PayloadReader&) = delete;
+    PayloadReader& operator=(const PayloadReader&) = delete;
+
     bool Take(char* data, size_t size) {
         while (size > 0) {
             if (at_ == buffer_.size() && !Refill()) return false;
@@ -296,23 +304,44 @@ public:
         text.assign(size, '\0');
         return Take(text.data(), size);
     }
-    bool AtEnd() const { return at_ == buffer_.size() && offset_ == end_; }
+    bool AtEnd() {
+        if (at_ != buffer_.size()) return false;
+        if (reader_.joinable()) reader_.join();
+        return nextSize_ == 0 && nextOk_;
+    }
 
 private:
+    // Reads and decrypts the block after the ones taken so far into next_.
+    void StartNext() {
+        nextSize_ = static_cast<size_t>(std::min<uint64_t>(end_ - offset_, kBlockBytes));
+        nextOk_ = true;
+        if (nextSize_ == 0) return;
+        // Grown once; a block of the same size reuses the buffer as it is, unfilled.
+        if (next_.size() < nextSize_) next_.resize(nextSize_);
+        const uint64_t from = offset_;
+        offset_ += nextSize_;
+        reader_ = std::thread([this, from] {
+            nextOk_ = volumes_.Read(from, next_.data(), nextSize_);
+            if (nextOk_ && cipher_)
+                cipher_->Crypt(reinterpret_cast<uint8_t*>(next_.data()), nextSize_);
+        });
+    }
     bool Refill() {
-        if (offset_ == end_) return false;
-        const size_t part = static_cast<size_t>(std::min<uint64_t>(end_ - offset_, kBlockBytes));
-        buffer_.assign(part, '\0');
-        if (!volumes_.Read(offset_, buffer_.data(), part)) return false;
-        if (cipher_) cipher_->Crypt(reinterpret_cast<uint8_t*>(buffer_.data()), part);
-        offset_ += part;
+        if (reader_.joinable()) reader_.join();
+        if (nextSize_ == 0 || !nextOk_) return false;
+        buffer_.swap(next_);
+        buffer_.resize(nextSize_);
         at_ = 0;
+        StartNext();
         return true;
     }
     VolumeSet& volumes_;
     uint64_t offset_, end_;
     std::unique_ptr<LayeredCipher> cipher_;
-    std::string buffer_;
+    std::string buffer_, next_;
+    size_t nextSize_ = 0;
+    bool nextOk_ = true;
+    std::thread reader_;
     size_t at_ = 0;
 };
 
@@ -535,7 +564,7 @@ bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, int fd
             break;
         }
         if (length == 0) break;
-        chunk.assign(length, '\0');
+        chunk.resize(length); // overwritten whole by Take
         if (!payload.Take(chunk.data(), length) || ended || StopRequested()) {
             ok = false;
             break;

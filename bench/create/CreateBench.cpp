@@ -2,10 +2,13 @@
 // included) against 7zz alone running the words the 7z builder gives for the same job.
 //
 //   bench_create [--quick] DIR
+//   bench_create --small DIR
 //   bench_create --many DIR
 //
 // DIR caches the input tree between runs: 256 MiB of text-like data in 2,000 files below 40
 // folders, which 7zz alone needs at least ten seconds to pack here (--quick: 8 MiB, one round).
+// --small: the one-shot "tessaro -add27z" of 2,000 files of 8 KiB, where the program's fixed
+// cost counts most (target 1.10).
 // --many: 200,000 files in the input list, each a row of its own, packed through a list file;
 // prints the time of a one-stream format choice over those rows, the build time, the run time
 // and the entry count of the archive.
@@ -163,7 +166,7 @@ int RunMany(const std::string& dir, const std::string& build) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, many = false;
+    bool quick = false, many = false, small = false;
     std::string dir;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -171,6 +174,8 @@ int main(int argc, char** argv) {
             quick = true;
         else if (argument == "--many")
             many = true;
+        else if (argument == "--small")
+            small = true;
         else
             dir = argument;
     }
@@ -183,8 +188,9 @@ int main(int argc, char** argv) {
         dir.pop_back();
     fs::create_directories(dir);
     if (many) return RunMany(dir, TESSARO_BUILD_DIR);
-    const std::string tree = dir + (quick ? "/quick" : "/tree");
-    MakeTree(tree, quick ? 8u << 20 : 256u << 20, 2000);
+    const std::string tree = dir + (quick ? "/quick" : small ? "/small" : "/tree");
+    MakeTree(tree, quick ? 8u << 20 : small ? 16u << 20 : 256u << 20, 2000);
+    const std::string word = small ? "-add27z" : "-add27zi";
     const std::string build = TESSARO_BUILD_DIR;
 
     // The builder's words for the same job: one folder, 7Z at the stored defaults.
@@ -224,7 +230,7 @@ int main(int argc, char** argv) {
         fs::remove(made);
         const auto runAlone = [&] { alone.push_back(RunProgram(cmd.Words)); };
         const auto runProgram = [&] {
-            program.push_back(RunProgram({build + "/tessaro", "-add27zi", tree}, env));
+            program.push_back(RunProgram({build + "/tessaro", word, tree}, env));
         };
         // Alternate the order so neither side always runs on a warmer cache.
         if (round % 2 == 0) {
@@ -249,8 +255,8 @@ int main(int argc, char** argv) {
         bare.push_back(RunProgram({build + "/tessaro"}, bareEnv));
     std::printf("median start-up and close alone: %.2f s\n", Median(bare));
     const double a = Median(alone), p = Median(program);
-    std::printf("median 7zz alone: %.2f s\n", a);
-    std::printf("median tessaro -add27zi: %.2f s\n", p);
-    std::printf("ratio: %.3f (target 1.05)\n", p / a);
+    std::printf("median 7zz alone: %.3f s\n", a);
+    std::printf("median tessaro %s: %.3f s\n", word.c_str(), p);
+    std::printf("ratio: %.3f (target %s)\n", p / a, small ? "1.10" : "1.05");
     return 0;
 }

@@ -1,6 +1,7 @@
 // The one-shot extraction of the started program beside 7zz alone: "tessaro -ext2here_ a.7z"
 // (start, hidden window, task window, staged extraction, end) against "7zz x" of the same archive,
-// five paired runs, each into a fresh folder.
+// five paired runs, each into a fresh folder: first a one-file archive (the program's fixed cost,
+// target 0.12 s added), then the large one.
 //
 //   bench_oneshot [cache folder] [scale]
 //
@@ -106,6 +107,32 @@ int main(int argc, char** argv) {
     ::chmod((user + "/run").c_str(), 0700);
 
     const std::string work = cache + "/work";
+    // The fixed cost: one small file.
+    const std::string single = cache + "/single.7z";
+    if (!fs::exists(single)) {
+        fs::create_directories(cache + "/single");
+        std::mt19937 random(3);
+        std::ofstream(cache + "/single/one.txt", std::ios::binary) << Filler(random, 20000);
+        platform::RunAndCapture({"7zz", "a", "-bd", single, "one.txt"}, {}, cache + "/single");
+        fs::remove_all(cache + "/single");
+    }
+    {
+        std::vector<double> alone, program;
+        bool allOk = true;
+        for (int run = 0; run < 5; ++run) {
+            fs::remove_all(work);
+            alone.push_back(TimeSevenZip(single, work + "/alone"));
+            int code = -1;
+            program.push_back(TimeProgram(single, work + "/program", user, code));
+            allOk = allOk && code == 0 && fs::exists(work + "/program/one.txt");
+        }
+        fs::remove_all(work);
+        const double a = Median(alone), b = Median(program);
+        std::printf("one file, medians: 7zz x alone %.3f s   tessaro -ext2here_ %.3f s   added "
+                    "%.3f s   target 0.12 s added%s\n",
+                    a, b, b - a, allOk ? "" : "   (a program run failed)");
+        std::fflush(stdout);
+    }
     std::vector<double> alone, program;
     bool allOk = true;
     for (int run = 0; run < 5; ++run) {

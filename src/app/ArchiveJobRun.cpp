@@ -38,6 +38,7 @@
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
+#include "util/ListFile.h"
 #include "util/ProcessLaunch.h"
 #include "util/UnitDlg.h"
 
@@ -165,6 +166,8 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     QCheckBox* pipe = form.archive->cbtarpipe;
     in.tarPipeOffered = pipe != nullptr && pipe->isEnabledTo(pipe->parentWidget());
     in.tarArchiveBase = state.jobLists.TarArchiveBase;
+    in.tarStreamWords = state.jobLists.TarStreamWords;
+    in.tarStreamSwitchText = state.jobLists.TarStreamSwitchText;
     in.filters = CreationFilters(form);
     in.commandLimit =
         size_t(state.processOptions.commandLengthLimit > 0 ? state.processOptions.commandLengthLimit
@@ -187,6 +190,8 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     ctx.archiveType = state.options.controls.ItemText("cbType");
     state.launcher.OperationWord = command.OperationWord;
     state.launcher.ArchiverStdinText = command.StdinText;
+    state.launcher.FeederWords = command.FeederWords;
+    state.launcher.FeederCheckText = command.FeederSwitchText;
     // 7z asks for the password and its confirmation; rar reads it once.
     state.launcher.StdinOnce = command.StdinOnce;
     state.launcher.ForceConsole = command.InteractivePassword;
@@ -203,8 +208,15 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     if (command.BackendKey == "7Z" && !command.OutPath.empty() &&
         !platform::Exists(sevenZipTemporary))
         temporary = platform::JournalEntry(platform::kArchiverTemporaryRecord, {sevenZipTemporary});
-    return RunTask(ctx, command.Cmd, command.Words, command.SwitchText(), command.JobId,
-                   command.OutPath);
+    state.tasks.result.FeederExitCode = -1;
+    const int code = RunTask(ctx, command.Cmd, command.Words, command.SwitchText(), command.JobId,
+                             command.OutPath);
+    const int feeder = state.tasks.result.FeederExitCode;
+    if (!command.FeederWords.empty() && code != 0 && feeder != 0 && !command.OutPath.empty())
+        // The TAR stage failed (the task window reported it): what the tool compressed is no
+        // archive of the inputs.
+        ::unlink(command.OutPath.c_str());
+    return code;
 }
 
 int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
@@ -248,6 +260,21 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
     MessageDialogs& dialogs = *form.windows.FormDlg;
     state.jobLists.TarPrepassDone = true;
     create::CreateInputs in = CreateInputsOf(form);
+    // zstd and brotli read the TAR from a pipe: no TAR file, no second pass over the data. The
+    // inputs' deletion keeps the road through a TAR file, so it follows a whole TAR only.
+    const std::string backend =
+        create::FindCreateBuilder(in, state.options.controls.ItemText("cbType")).backendKey;
+    if (!job.deleteInputs && (backend == "ZSTD" || backend == "BROTLI")) {
+        in.streamTar = true;
+        create::CreateCommand command;
+        if (create::BuildTarPrepassCommand(in, "all", command) != 0) return -1;
+        state.jobLists.TarStreamWords = command.Words;
+        state.jobLists.TarStreamSwitchText = command.SwitchText();
+        state.jobLists.TarStreamListFile = command.ListFile;
+        state.jobLists.TarArchiveBase = create::TarPrepassPlannedName(in);
+        tarPath.clear();
+        return 0;
+    }
     create::TarPrepassHooks hooks;
     hooks.run = [&form](const create::CreateCommand& command) {
         AppState& state = form.state;
@@ -477,6 +504,12 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     CleanConversionFoldersOnForm(form, conversion.record);
     state.jobLists.TarPrepassDone = false;
     state.jobLists.TarArchiveBase.clear();
+    state.jobLists.TarStreamWords.clear();
+    state.jobLists.TarStreamSwitchText.clear();
+    if (!state.jobLists.TarStreamListFile.empty()) {
+        RemoveListFile(state.jobLists.TarStreamListFile);
+        state.jobLists.TarStreamListFile.clear();
+    }
     form.setWindowTitle(QString::fromStdString(savedCaption));
     // A refused build, or an output folder the user gave up on, made nothing: the run failed.
     const bool refused = result.CreationBuildResult != 0 || result.ended;

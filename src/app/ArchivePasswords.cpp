@@ -165,6 +165,9 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     hooks.stopRequested = [&form] {
         return form.state.browserView.InBusyState && form.state.browserView.CancelScan.load();
     };
+    // Only the flag is asked: a 7z archive's own block answers before its entries are listed.
+    if (backend == "UN7Z" && out.ToolLabel != "unrar5")
+        hooks.answered = listing::SevenZipArchiveBlockAnswers;
     listing::ArchiverStdinText pending{out.ArchiverStdinText, false};
     const listing::ProbeOutcome outcome = listing::RunProbeListing(
         out.Cmd, listing::StdinPayload(pending),

@@ -13,6 +13,7 @@
 #include "extract/ExtractDispatch.h"
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"
+#include "platform/CommandWords.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
@@ -69,6 +70,7 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
     in.outputFolder = folder;
     in.newFolderPerArchive = options.newFolderPerArchive;
     in.extractAction = 0;
+    in.streamInnerTar = options.innerTar;
     // The tool writes into an empty staging folder: the mover applies the policy, also "ask".
     int policy = form.state.settings.SevenZipOverwritePolicy;
     in.overwritePolicy = policy == 4 ? 3 : policy;
@@ -122,6 +124,10 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     launcher.OperationWord = built.OperationWord;
     launcher.ArchiverStdinText = built.ArchiverStdinText;
     launcher.StdinOnce = false;
+    if (!built.FeederCmd.empty()) {
+        launcher.FeederWords = platform::SplitCommandWords(built.FeederCmd, false);
+        launcher.FeederCheckText = built.FeederCmd;
+    }
     // The task names the archive and the folder the items go to, not the staging folder.
     launcher.CallerTitle = view.archive;
     launcher.WorkingFolder = built.WorkingFolder;
@@ -135,6 +141,7 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     run.exitCode =
         RunTask(launch, built.Cmd, built.JobId, view.output.empty() ? built.OutDir : view.output);
     run.failedEntries.swap(app.tasks.result.FailedEntries);
+    run.feederExitCode = app.tasks.result.FeederExitCode;
     launcher.CallerTitle.clear();
     app.settings.ConsoleInterfaceModeActive = console;
     launcher.ArchiverStdinText.clear();

@@ -5,9 +5,17 @@
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"
 #include "options/TaskPageRules.h"
+#include "platform/PrivateTempFolder.h"
 #include "util/ToolResolver.h"
 
 #include <QProcess>
+
+namespace {
+
+// The file in the private folder that keeps the last "7z i" answer.
+constexpr const char* kSevenZipCodecsCache = "7z-codecs.txt";
+
+} // namespace
 
 void AppOptionsServices::SetArchiveFormatUI(const std::string& formatText) {
     OptionsContext context = OptionsOf(state_);
@@ -229,6 +237,17 @@ void LearnSevenZipCodecs(AppState& state) {
     where.UseSystem7z = state.settings.UseSystem7z;
     where.SevenZipAlias = state.settings.SevenZipAlias;
     const ResolvedTool tool = ResolveSevenZip(where);
+    // The answer of the same 7z program file is kept in the private folder between runs.
+    const std::string key = SevenZipCodecsCacheKey(tool.path);
+    const std::string cacheFile =
+        state.folders.TempFolder.empty() ? "" : state.folders.TempFolder + kSevenZipCodecsCache;
+    if (!cacheFile.empty()) {
+        if (auto cached = ReadCachedSevenZipCodecs(cacheFile, key)) {
+            options.sevenZipCodecs = std::move(*cached);
+            options.sevenZipCodecsKnown = true;
+            return;
+        }
+    }
     QProcess process;
     process.start(QString::fromStdString(tool.path), {QStringLiteral("i")});
     if (!process.waitForFinished(5000)) {
@@ -239,6 +258,8 @@ void LearnSevenZipCodecs(AppState& state) {
     std::vector<std::string> codecs =
         ParseSevenZipCodecs(process.readAllStandardOutput().toStdString());
     if (codecs.empty()) return;
+    if (!cacheFile.empty() && platform::EnsurePrivateFolderAndParents(state.folders.TempFolder))
+        WriteCachedSevenZipCodecs(cacheFile, key, codecs);
     options.sevenZipCodecs = std::move(codecs);
     options.sevenZipCodecsKnown = true;
 }

@@ -65,7 +65,7 @@ void RunWithTarPrepass(const ArchiveJobOptions& options, const ArchiveJobHooks& 
             hooks.showError(Text(hooks, kTextOriginalsKept,
                                  "Error(s) detected, original files will not be deleted") +
                             "\r\n\r\n" + tarPath);
-    } else if (hooks.removeFile) {
+    } else if (hooks.removeFile && !tarPath.empty()) {
         hooks.removeFile(tarPath);
     }
 }

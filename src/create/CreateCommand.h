@@ -63,6 +63,12 @@ struct CreateInputs {
     bool tarPipeOffered = false; // cbtarpipe is enabled: the console sub-page is shown
     bool editedItemOpen = false;
     bool tarPrepassRunning = false;
+    // "TAR before" through a pipe: the TAR stage writes the TAR to its standard output, and the
+    // single-stream tool reads it from its standard input (the words of that stage, and what the
+    // safety check reads of them). No TAR file is made.
+    bool streamTar = false;
+    std::vector<std::string> tarStreamWords;
+    std::string tarStreamSwitchText;
     // With "TAR before": the TAR's name before it was made free. The archive is named after it,
     // so that a leftover TAR of the same name does not push the archive to a numbered name.
     std::string tarArchiveBase;
@@ -104,6 +110,10 @@ struct CreateCommand {
     bool InteractivePassword = false; // the user types the password in the tool's own console
     std::string ListFile;             // removed by the caller after the run
     std::vector<PreparationStep> Before;
+    // The first stage of a pipe into the tool's standard input (the TAR stage), and what the
+    // safety check reads of it; empty: none.
+    std::vector<std::string> FeederWords;
+    std::string FeederSwitchText;
 
     void AddWord(std::string word, bool isPath = false) {
         Words.push_back(std::move(word));

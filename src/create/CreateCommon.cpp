@@ -131,9 +131,12 @@ namespace create {
 int BuildOneFileCommand(const CreateInputs& in, const std::string& scope, const OneFileTool& tool,
                         CreateCommand& out) {
     if (in.addList.Empty()) return -1;
-    if (!CheckSingleInput(in, in.formatWord)) return -1;
-    const std::vector<std::string> items = ItemsOfScope(in, scope);
-    if (items.empty()) return -1;
+    // A streamed TAR is the one input, read from standard input.
+    const bool streamed = !in.tarStreamWords.empty();
+    if (!streamed && !CheckSingleInput(in, in.formatWord)) return -1;
+    const std::vector<std::string> items =
+        streamed ? std::vector<std::string>{} : ItemsOfScope(in, scope);
+    if (!streamed && items.empty()) return -1;
     std::string name = GetArchiveBaseName(in) + tool.extension;
     ApplyTimestampToName(name, NameMarksOf(in), false, false, "file");
     MakeUniqueName(name);
@@ -141,6 +144,10 @@ int BuildOneFileCommand(const CreateInputs& in, const std::string& scope, const 
     AddSwitches(out, tool.switches);
     for (const std::string& item : items)
         AddPath(out, item);
+    if (streamed) {
+        out.FeederWords = in.tarStreamWords;
+        out.FeederSwitchText = in.tarStreamSwitchText;
+    }
     AddSwitches(out, tool.outputSwitch);
     AddPath(out, name);
     out.OutPath = name;

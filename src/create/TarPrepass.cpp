@@ -73,12 +73,17 @@ int BuildTarPrepassCommand(const CreateInputs& in, const std::string& scope, Cre
         out.Cmd += " " + work.text;
         out.AddWord(work.word, true);
     }
-    AddSwitches(out, s.SevenZipQuietLog == 1 ? "-bb0 -bse0 -bsp2" : "-bb1 -bse1 -bsp2");
+    if (in.streamTar)
+        // Standard output carries the TAR: errors only, on the error stream.
+        AddSwitches(out, "-bb0 -bse2 -bsp0");
+    else
+        AddSwitches(out, s.SevenZipQuietLog == 1 ? "-bb0 -bse0 -bsp2" : "-bb1 -bse1 -bsp2");
     if (items.wildcard) AddSwitches(out, "-spd");
-    const bool pipe = s.TarPipe == 1 && in.tarPipeOffered &&
-                      FindCreateBuilder(in, c.ItemText("cbType")).backendKey == "7Z";
+    const bool pipe =
+        in.streamTar || (s.TarPipe == 1 && in.tarPipeOffered &&
+                         FindCreateBuilder(in, c.ItemText("cbType")).backendKey == "7Z");
     if (pipe) {
-        // Only scripts join the two commands: 7z writes the TAR stream to standard output.
+        // 7z writes the TAR stream to standard output, for the tool that reads it.
         AddSwitches(out, "dummy -so");
     } else {
         AddPath(out, name);

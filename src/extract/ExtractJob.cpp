@@ -5,6 +5,7 @@
 #include "i18n/LanguageTexts.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
+#include "platform/CommandWords.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <dirent.h>
 #include <filesystem>
 #include <set>
@@ -152,6 +154,59 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
     return stage;
 }
 
+// The TAR stage of a tool that writes the inner TAR to its standard output: 7z reads it through
+// a pipe and unpacks it into the staging folder, with no TAR file between.
+ExtractResult StreamedTarStage(const ExtractResult& first, const std::string& folder,
+                               const ExtractJobOptions& options) {
+    ExtractResult untar;
+    // Errors stay on standard output, where the entries that failed are named.
+    untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 " +
+                QuotedSwitchPath("-o", WithoutTrailingSeparator(folder)) + " -si -ttar";
+    untar.FeederCmd = first.Cmd;
+    untar.ArchiverStdinText = first.ArchiverStdinText;
+    untar.WorkingFolder = first.WorkingFolder;
+    untar.JobId = first.JobId;
+    untar.OutDir = folder;
+    untar.OperationWord = "extract";
+    untar.ToolLabel = "7z";
+    untar.backendKey = "UN7Z";
+    return untar;
+}
+
+// A TAR begins with a header block whose checksum holds, or with the zero blocks of an empty one.
+bool IsTarStart(const std::string& block) {
+    if (block.size() < 512) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+    if (std::all_of(bytes, bytes + 512, [](unsigned char c) { return c == 0; })) return true;
+    unsigned long sum = 0;
+    for (size_t i = 0; i < 512; ++i)
+        sum += (i >= 148 && i < 156) ? ' ' : bytes[i];
+    const std::string field(block.data() + 148, 8);
+    char* end = nullptr;
+    const unsigned long stored = std::strtoul(field.c_str(), &end, 8);
+    return end != field.c_str() && stored == sum;
+}
+
+// 7z reads a stream that holds no TAR as an empty one: when nothing came out, the first block of
+// the stream says whether there was a TAR at all.
+bool StreamHoldsTar(const ExtractResult& stage) {
+    platform::ChildProcess first;
+    first.commandLine = stage.FeederCmd;
+    first.output = platform::OutputMode::CaptureSeparately;
+    first.inputPipe = true;
+    if (!first.Start()) return false;
+    first.WriteInput(listing::StdinPayload({stage.ArchiverStdinText, false}));
+    first.CloseInput();
+    std::string head, errors;
+    while (head.size() < 512 && first.OutputOpen()) {
+        first.WaitForOutput(100);
+        first.ReadAvailable(head, 512);
+        first.ReadAvailableErrors(errors);
+    }
+    first.Terminate(100);
+    return IsTarStart(head);
+}
+
 } // namespace
 
 void ClearPendingTwoStepExtraction(ExtractJobState& job) {
@@ -223,13 +278,29 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         }
     }
     const ToolRunView view{archive, ShownOutput(built, staging.path(), output)};
-    const ToolRun run = hooks.run ? hooks.run(built, view) : ToolRun{};
+    // The archive's tool and the TAR stage run at once when the tool streams the TAR.
+    const bool streamed = built.StreamsInnerTar && options.innerTar;
+    const ExtractResult running =
+        streamed ? StreamedTarStage(built, staging.path(), options) : built;
+    const ToolRun run = hooks.run ? hooks.run(running, view) : ToolRun{};
     outcome.exitCode = run.exitCode;
     // A stop by the user takes nothing in; a tool that failed leaves out what it named.
     if (outcome.exitCode == platform::kExitStoppedByUser) return outcome;
-    const std::string toolFolder = ToolFolderOf(built, staging.path());
+    if (streamed) {
+        // The tool failing is the archive's failure; 7z failing on a whole stream (the tool
+        // ended well, or only because 7z stopped reading) is the TAR stage's.
+        const int tool = run.feederExitCode;
+        const bool toolFailed = tool != 0 && tool != 128 + SIGPIPE;
+        outcome.exitCode = toolFailed ? (tool > 0 ? tool : run.exitCode) : 0;
+        if (!toolFailed && run.exitCode != 0) outcome.untarState = 2;
+        std::error_code ignored;
+        if (!toolFailed && run.exitCode == 0 &&
+            std::filesystem::is_empty(staging.path(), ignored) && !StreamHoldsTar(running))
+            outcome.untarState = 2;
+    }
+    const std::string toolFolder = ToolFolderOf(running, staging.path());
     outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
-    if (outcome.exitCode == 0 && options.innerTar) {
+    if (!streamed && outcome.exitCode == 0 && options.innerTar) {
         const InnerTarStage stage =
             RunInnerTarStage(archive, toolFolder, view, options, hooks, outcome.failedEntries);
         outcome.untarState = stage.state;
@@ -293,10 +364,13 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
 ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents) {
     ToolRun run;
     if (built.Cmd.empty() || IsUnsafeCommandLine(built.Cmd, 0) != 0) return run;
+    if (!built.FeederCmd.empty() && IsUnsafeCommandLine(built.FeederCmd, 0) != 0) return run;
     platform::ChildProcess child;
     child.output = platform::OutputMode::CaptureMerged;
     child.inputPipe = true;
     child.workingFolder = built.WorkingFolder;
+    if (!built.FeederCmd.empty())
+        child.feeder = platform::SplitCommandWords(built.FeederCmd, false);
     ProcessOptions options;
     if (LaunchProcess(child, built.Cmd, options) != 0) {
         run.exitCode = platform::kExitCannotStart;
@@ -318,6 +392,7 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     }
     chunk.clear();
     run.exitCode = child.WaitForExit(&chunk);
+    run.feederExitCode = child.FeederExitCode();
     failed.Append(chunk);
     run.failedEntries = failed.Finish();
     return run;

@@ -42,6 +42,8 @@ struct ToolRunView {
 struct ToolRun {
     int exitCode = -1;
     std::vector<std::string> failedEntries;
+    // The first stage's exit code when the command was fed through a pipe (-1: none or unknown).
+    int feederExitCode = -1;
 };
 
 struct ExtractJobHooks {
@@ -50,7 +52,8 @@ struct ExtractJobHooks {
     // Builds the command that extracts archive into folder (the staging folder); 0 when built.
     std::function<int(const std::string& archive, const std::string& folder, ExtractResult& built)>
         build;
-    // Runs a built command to its end: the archive's tool, then the inner TAR stage's 7z.
+    // Runs a built command to its end: the archive's tool, then the inner TAR stage's 7z; or
+    // both at once, the tool feeding 7z through a pipe (ExtractResult::FeederCmd).
     std::function<ToolRun(const ExtractResult& built, const ToolRunView& view)> run;
     // The entries the tool will write, for a tool that trusts them (zpaq); false: no check.
     std::function<bool(const std::string& archive, const ExtractResult& built,

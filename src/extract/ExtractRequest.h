@@ -72,6 +72,9 @@ struct ExtractInputs {
     bool excludeEmptyFolders = false;
     bool tarPipe = false;
     bool untarPipeEnabled = false;
+    // The staged job unpacks the inner TAR of name.tar.zst and the like: the first tool writes
+    // that TAR to its standard output for the TAR stage to read, with no TAR file between.
+    bool streamInnerTar = false;
     bool forceConsolePassword = false;
     bool limitKeyfileSize = true;
     int32_t workingDirectory = 0; // 5: no work folder, so no preview
@@ -142,6 +145,11 @@ struct ExtractResult {
     std::string backendKey;
     // A list file of selected names the command reads; the caller removes it after the run.
     std::string ListFile;
+    // The command writes the inner TAR of a compressed TAR to its standard output.
+    bool StreamsInnerTar = false;
+    // The first stage of a pipe: its standard output is this command's standard input, and
+    // ArchiverStdinText, when given, is its standard input. Empty: no pipe.
+    std::string FeederCmd;
 };
 
 // True for "/x", "\x" and "X:..." (archives made on Windows carry such names).

@@ -43,6 +43,16 @@ int AppendSelectedPatterns(const ExtractInputs& in, std::string& cmd,
 
 namespace {
 
+// name.tar.gz, .tar.bz2, .tar.xz, .tar.lzma, .tar.z: one compressed stream holding one TAR.
+bool IsSingleStreamTar(const std::string& archive) {
+    const std::string name = NameAfterDelimiter(archive);
+    if (LowerExtension(WithoutShortExtension(name)) != ".tar") return false;
+    const std::string outer = LowerExtension(name);
+    for (const char* single : {".gz", ".bz2", ".xz", ".lzma", ".z"})
+        if (outer == single) return true;
+    return false;
+}
+
 bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
     for (const char* w : words)
         if (word == w) return true;
@@ -313,6 +323,15 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
             out.WorkingFolder.clear();
         }
     }
+    // A single-stream TAR (name.tar.xz, .tar.gz, .tar.bz2) of the staged job: 7z writes the
+    // TAR to its standard output for the TAR stage, never to a file of its own.
+    if (word == "x" && scope == "all" && in.streamInnerTar && mode == "neutral" &&
+        !in.advancedFilters.active && IsSingleStreamTar(archive)) {
+        outputSwitch = "-so";
+        overwrite.clear();
+        pathSwitch.clear();
+        out.StreamsInnerTar = true;
+    }
 
     std::string cmd = ResolveSevenZip(in.tools).command + " " + word;
     if (word == "l" && !IsOldSyntax(in.syntaxTag) && in.utcTimes) cmd += " -slmu";
@@ -324,7 +343,10 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     AddPart(cmd, overwrite);
     AddPart(cmd, outputSwitch);
     if (mode == "delete") AddPart(cmd, in.workDirSwitch);
-    if (in.nonVerbose && mode != "test")
+    if (out.StreamsInnerTar)
+        // Standard output carries the TAR: errors only, on the error stream.
+        cmd += " -bb0 -bse2 -bsp0";
+    else if (in.nonVerbose && mode != "test")
         cmd += in.errorsNamed && (word == "x" || word == "e") ? " -bb0 -bse1 -bsp2"
                                                               : " -bb0 -bse0 -bsp2";
     else

@@ -51,6 +51,12 @@ std::string EffectiveMode(const ExtractInputs& in, const std::string& mode) {
     return mode;
 }
 
+// name.tar.zst and the like, extracted by the staged job that unpacks the inner TAR.
+bool StreamsInnerTar(const ExtractInputs& in, const std::string& mode) {
+    if (!in.streamInnerTar || (mode != "neutral" && mode != "ext")) return false;
+    return LowerExtension(WithoutShortExtension(NameAfterDelimiter(in.archive))) == ".tar";
+}
+
 int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode, bool createOut,
                        ExtractResult& out, const char* tool, bool zstd) {
     std::string mode = EffectiveMode(in, requestedMode);
@@ -65,6 +71,10 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     const std::string input = ToolInputPath(in.archive);
     if (mode == "test") {
         cmd += " -t " + QuotedPath(input);
+    } else if (StreamsInnerTar(in, mode)) {
+        // The TAR goes to the TAR stage through a pipe, never to a file of its own.
+        cmd += " -d " + QuotedPath(input) + " -c";
+        out.StreamsInnerTar = true;
     } else {
         cmd += " -d " + QuotedPath(input) + " -o " + QuotedPath(file);
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";

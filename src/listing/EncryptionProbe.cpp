@@ -100,7 +100,13 @@ ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& 
             break;
         }
         const bool ready = child.WaitForOutput(kPollMs);
+        const size_t before = outcome.output.size();
         child.ReadAvailable(outcome.output);
+        if (hooks.answered && outcome.output.size() != before && hooks.answered(outcome.output)) {
+            if (child.Running()) child.Terminate(kStopGraceMs);
+            outcome.answered = true;
+            break;
+        }
         errors.clear();
         child.ReadAvailableErrors(errors); // read only so that the pipe never fills
         if (hooks.processEvents) hooks.processEvents();
@@ -109,7 +115,7 @@ ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& 
             if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
         }
     }
-    if (!outcome.stopped && !outcome.capped) {
+    if (!outcome.stopped && !outcome.capped && !outcome.answered) {
         errors.clear();
         child.WaitForExit(&outcome.output, &errors);
     }
@@ -121,9 +127,25 @@ std::vector<std::string_view> ProbeOutcome::Lines() const {
     return SplitLineViews(output);
 }
 
+bool SevenZipArchiveBlockAnswers(const std::string& output) {
+    size_t end = output.find("\n----------");
+    if (end == std::string::npos || output.find('\n', end + 1) == std::string::npos) return false;
+    const std::string_view block(output.data(), end + 1);
+    return block.find("\nType = 7z\n") != std::string_view::npos ||
+           block.find("\nType = 7z\r\n") != std::string_view::npos;
+}
+
 bool JudgeProbeListing(const std::string& backendKey, const std::string& archive,
                        const ProbeOutcome& outcome, const std::string& toolLabel) {
     if (!outcome.started) return false;
+    if (outcome.answered) {
+        // The archive's own block: a cipher among the methods of its blocks.
+        const std::string_view block(outcome.output.data(), outcome.output.find("\n----------"));
+        for (const std::string_view line : SplitLineViews(block))
+            if (SplitKeyEquals(line) == "Method" && line.find("AES") != std::string_view::npos)
+                return true;
+        return false;
+    }
     const std::vector<std::string_view> lines = outcome.Lines();
     if (outcome.exitCode != 0 || lines.empty())
         return IsHeaderEncryptionFormat(archive); // a failing zip or kiv listing is no sign

@@ -22,14 +22,17 @@ bool IsEmptyArchiveFile(const std::string& path);
 struct ProbeHooks {
     std::function<void()> processEvents;
     std::function<bool()> stopRequested; // the busy state's stop
+    // True when the output so far answers the question: the tool is ended there.
+    std::function<bool(const std::string& output)> answered;
 };
 
 struct ProbeOutcome {
     int exitCode = 127;
-    bool started = false; // the tool could be started at all
-    std::string output;   // standard output as it came
-    bool capped = false;  // the output cap ended the tool
-    bool stopped = false; // the user's stop ended it
+    bool started = false;  // the tool could be started at all
+    std::string output;    // standard output as it came
+    bool capped = false;   // the output cap ended the tool
+    bool stopped = false;  // the user's stop ended it
+    bool answered = false; // ended once the output answered the question (ProbeHooks::answered)
 
     // The output one line a line (LF or CR LF), as views into it.
     std::vector<std::string_view> Lines() const;
@@ -40,6 +43,10 @@ struct ProbeOutcome {
 // stdinPayload, when not empty, is written to its standard input, which is then closed.
 ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& stdinPayload,
                              uint64_t cap, ProcessOptions& processOptions, const ProbeHooks& hooks);
+
+// A 7z archive's own block of a technical listing ("Type = 7z", up to the line of dashes before
+// the first entry) names every method its blocks use, a cipher too: no entry is needed after it.
+bool SevenZipArchiveBlockAnswers(const std::string& output);
 
 // The decision on a probe's outcome: true when the archive is encrypted. toolLabel "unrar5"
 // reads the unrar technical listing, else the 7z one. A tool that could not be started says

@@ -52,6 +52,11 @@ struct JobListState {
     bool ExtractWholeArchive = false;
     bool TarPrepassDone = false;
     std::string TarArchiveBase; // TarPrepassPlannedName of the running job's TAR stage
+    // The TAR stage streamed into the compressing tool: its words, what the safety check reads
+    // of them, and its list file (removed when the job ends); empty: a TAR file is made.
+    std::vector<std::string> TarStreamWords;
+    std::string TarStreamSwitchText;
+    std::string TarStreamListFile;
     bool UpdatingOpenArchive = false;
     // Edited previews go back at their own paths: the update's staging steps are skipped.
     bool SyncingEditedFiles = false;

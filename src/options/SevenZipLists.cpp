@@ -2,10 +2,15 @@
 
 #include "config/SettingsValidation.h"
 #include "options/FormatTexts.h"
+#include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -550,4 +555,45 @@ std::vector<std::string> ParseSevenZipCodecs(const std::string& output) {
             codecs.push_back(Upper(line.substr(last + 1)));
     }
     return codecs;
+}
+
+std::string SevenZipCodecsCacheKey(const std::string& program) {
+    const std::string found = platform::FindExecutable(program);
+    if (found.empty()) return {};
+    char resolved[PATH_MAX];
+    if (!::realpath(found.c_str(), resolved)) return {};
+    struct stat info {};
+    if (::stat(resolved, &info) != 0) return {};
+    return std::string("7z i of ") + resolved + " size " + std::to_string(info.st_size) + " time " +
+           std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) +
+           " inode " + std::to_string(info.st_ino);
+}
+
+std::optional<std::vector<std::string>> ReadCachedSevenZipCodecs(const std::string& cacheFile,
+                                                                 const std::string& key) {
+    if (key.empty()) return std::nullopt;
+    // A plain file of its own, never one a link leads to.
+    struct stat info {};
+    if (::lstat(cacheFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const std::optional<std::string> text = platform::ReadRegularFile(cacheFile, 1u << 20);
+    if (!text) return std::nullopt;
+    std::istringstream lines(*text);
+    std::string line;
+    if (!std::getline(lines, line) || line != key) return std::nullopt;
+    std::vector<std::string> codecs;
+    while (std::getline(lines, line))
+        if (!line.empty()) codecs.push_back(line);
+    if (codecs.empty()) return std::nullopt;
+    return codecs;
+}
+
+bool WriteCachedSevenZipCodecs(const std::string& cacheFile, const std::string& key,
+                               const std::vector<std::string>& codecs) {
+    if (key.empty() || codecs.empty()) return false;
+    std::string text = key + "\n";
+    for (const std::string& codec : codecs) {
+        if (codec.find_first_of("\r\n") != std::string::npos) return false;
+        text += codec + "\n";
+    }
+    return platform::WriteFileAtomicallyWithMode(cacheFile, text, 0600);
 }

@@ -2,6 +2,7 @@
 
 #include "options/OptionsModel.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,3 +42,14 @@ std::string UsableSevenZipMethod(const OptionsState& options, const std::string&
 
 // The codec names in the output of "7z i" (the Codecs: block), upper case.
 std::vector<std::string> ParseSevenZipCodecs(const std::string& output);
+
+// The "7z i" answer kept between runs, one cache file for one 7z program file: the key names the
+// program's resolved path, size and modification time, so another or a replaced 7z is asked
+// again. Empty key when the program cannot be found.
+std::string SevenZipCodecsCacheKey(const std::string& program);
+// The codecs kept under key, or nothing when the file holds another key or cannot be read.
+std::optional<std::vector<std::string>> ReadCachedSevenZipCodecs(const std::string& cacheFile,
+                                                                 const std::string& key);
+// Keeps codecs under key (replacing what the file held); false when it cannot be written.
+bool WriteCachedSevenZipCodecs(const std::string& cacheFile, const std::string& key,
+                               const std::vector<std::string>& codecs);

@@ -122,11 +122,16 @@ std::string FindExecutable(const std::string& name) {
 
 ChildProcess::~ChildProcess() {
     CloseAll();
-    if (pid_ > 0 && exitCode_ < 0 && !CollectExit(false)) {
-        pid_t pid = pid_;
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    std::vector<pid_t> running;
+    if (pid_ > 0 && exitCode_ < 0 && !CollectExit(false)) running.push_back(pid_);
+    if (feederPid_ > 0 && feederExitCode_ < 0 && !CollectFeeder(false))
+        running.push_back(feederPid_);
+    if (!running.empty()) {
+        std::thread([running] {
+            for (pid_t pid : running) {
+                int status = 0;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
             }
         }).detach();
     }
@@ -137,6 +142,54 @@ void ChildProcess::CloseAll() {
     CloseFd(errorFd_);
     CloseFd(inputFd_);
 }
+
+namespace {
+
+// The attributes every child gets: no blocked signals, SIGPIPE back to its default (a writer
+// into a closed pipe ends), and the process group given (0: a group of its own).
+struct SpawnAttributes {
+    posix_spawnattr_t value;
+    explicit SpawnAttributes(pid_t group) {
+        posix_spawnattr_init(&value);
+        sigset_t noSignals, defaultSignals;
+        sigemptyset(&noSignals);
+        sigemptyset(&defaultSignals);
+        sigaddset(&defaultSignals, SIGPIPE);
+        posix_spawnattr_setsigmask(&value, &noSignals);
+        posix_spawnattr_setsigdefault(&value, &defaultSignals);
+        posix_spawnattr_setpgroup(&value, group);
+        posix_spawnattr_setflags(&value, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                             POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
+};
+
+struct SpawnActions {
+    posix_spawn_file_actions_t value;
+    SpawnActions() { posix_spawn_file_actions_init(&value); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&value); }
+};
+
+int Spawn(pid_t& pid, const std::string& program, const SpawnActions& actions,
+          const SpawnAttributes& attributes, std::vector<std::string> arguments,
+          std::vector<std::string> environment) {
+    std::vector<char*> argv = PointerList(arguments);
+    std::vector<char*> envp = PointerList(environment);
+    return ::posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(),
+                         envp.data());
+}
+
+int WaitStatusOf(pid_t pid, bool wait, bool& done) {
+    int status = 0;
+    pid_t got;
+    do {
+        got = ::waitpid(pid, &status, wait ? 0 : WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    done = got != 0;
+    return got < 0 ? kExitCannotStart : DecodeWaitStatus(status);
+}
+
+} // namespace
 
 bool ChildProcess::Start() {
     if (pid_ > 0) return false;
@@ -152,10 +205,16 @@ bool ChildProcess::Start() {
     if (arguments_.empty() || arguments_.front().empty()) return fail("no program given");
     std::string program = FindExecutable(arguments_.front());
     if (program.empty()) return fail("program not found: " + arguments_.front());
+    const bool piped = !feeder.empty();
+    std::string feederProgram;
+    if (piped) {
+        feederProgram = FindExecutable(feeder.front());
+        if (feederProgram.empty()) return fail("program not found: " + feeder.front());
+    }
 
-    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1}, stagePipe[2] = {-1, -1};
     auto closePipes = [&] {
-        for (int* p : {outPipe, errPipe, inPipe}) {
+        for (int* p : {outPipe, errPipe, inPipe, stagePipe}) {
             CloseFd(p[0]);
             CloseFd(p[1]);
         }
@@ -163,61 +222,74 @@ bool ChildProcess::Start() {
     bool capture = output == OutputMode::CaptureMerged || output == OutputMode::CaptureSeparately;
     if ((capture && ::pipe2(outPipe, O_CLOEXEC) != 0) ||
         (output == OutputMode::CaptureSeparately && ::pipe2(errPipe, O_CLOEXEC) != 0) ||
-        (inputPipe && ::pipe2(inPipe, O_CLOEXEC) != 0)) {
+        (inputPipe && ::pipe2(inPipe, O_CLOEXEC) != 0) ||
+        (piped && ::pipe2(stagePipe, O_CLOEXEC) != 0)) {
         closePipes();
         return fail(std::strerror(errno));
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (inputPipe)
-        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Standard input of a stage: the given pipe end, else /dev/null.
+    auto addInput = [](SpawnActions& actions, int fd) {
+        if (fd >= 0)
+            posix_spawn_file_actions_adddup2(&actions.value, fd, STDIN_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY,
+                                             0);
+    };
+    SpawnActions actions;
+    addInput(actions, piped ? stagePipe[0] : inPipe[0]);
     switch (output) {
     case OutputMode::Inherit:
         break;
     case OutputMode::Discard:
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_addopen(&actions.value, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions.value, STDOUT_FILENO, STDERR_FILENO);
         break;
     case OutputMode::CaptureMerged:
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&actions.value, outPipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions.value, outPipe[1], STDERR_FILENO);
         break;
     case OutputMode::CaptureSeparately:
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&actions.value, outPipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions.value, errPipe[1], STDERR_FILENO);
         break;
     }
     if (!workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+        posix_spawn_file_actions_addchdir_np(&actions.value, workingFolder.c_str());
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t noSignals, defaultSignals;
-    sigemptyset(&noSignals);
-    sigemptyset(&defaultSignals);
-    sigaddset(&defaultSignals, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &defaultSignals);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<std::string> argumentCopy = arguments_;
-    std::vector<std::string> environmentCopy = ChildEnvironment(extraEnvironment);
-    std::vector<char*> argv = PointerList(argumentCopy);
-    std::vector<char*> envp = PointerList(environmentCopy);
+    const std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
     pid_t pid = -1;
-    int error =
-        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    int error = Spawn(pid, program, actions, SpawnAttributes(0), arguments_, environment);
+
+    pid_t feederPid = -1;
+    if (error == 0 && piped) {
+        // The feeder writes into the pipe; its messages go where the program's output goes.
+        SpawnActions feederActions;
+        addInput(feederActions, inPipe[0]);
+        posix_spawn_file_actions_adddup2(&feederActions.value, stagePipe[1], STDOUT_FILENO);
+        if (output == OutputMode::Discard)
+            posix_spawn_file_actions_addopen(&feederActions.value, STDERR_FILENO, "/dev/null",
+                                             O_WRONLY, 0);
+        else if (capture)
+            posix_spawn_file_actions_adddup2(&feederActions.value, outPipe[1], STDERR_FILENO);
+        if (!workingFolder.empty())
+            posix_spawn_file_actions_addchdir_np(&feederActions.value, workingFolder.c_str());
+        error = Spawn(feederPid, feederProgram, feederActions, SpawnAttributes(pid), feeder,
+                      environment);
+        if (error != 0) {
+            // A pipe without its first stage is no run: the second one goes too.
+            ::kill(-pid, SIGKILL);
+            bool done = false;
+            WaitStatusOf(pid, true, done);
+            pid = -1;
+        }
+    }
 
     CloseFd(outPipe[1]);
     CloseFd(errPipe[1]);
     CloseFd(inPipe[0]);
+    CloseFd(stagePipe[0]);
+    CloseFd(stagePipe[1]);
     outputFd_ = outPipe[0];
     errorFd_ = errPipe[0];
     inputFd_ = inPipe[1];
@@ -228,7 +300,25 @@ bool ChildProcess::Start() {
         if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     pid_ = pid;
     exitCode_ = -1;
+    feederPid_ = feederPid;
+    feederExitCode_ = -1;
     return true;
+}
+
+bool ChildProcess::CollectFeeder(bool wait) {
+    if (feederPid_ <= 0 || feederExitCode_ >= 0) return true;
+    bool done = false;
+    int code = WaitStatusOf(feederPid_, wait, done);
+    if (!done) return false;
+    // SIGPIPE: the reader had all it needed and ended first (a TAR ends before its padding).
+    if (code == 128 + SIGPIPE && exitCode_ == 0) code = 0;
+    feederExitCode_ = terminated_ ? kExitStoppedByUser : code;
+    return true;
+}
+
+int ChildProcess::ExitCode() const {
+    if (exitCode_ == 0 && feederPid_ > 0 && feederExitCode_ != 0) return feederExitCode_;
+    return exitCode_;
 }
 
 bool ChildProcess::CollectExit(bool wait) {
@@ -246,7 +336,11 @@ bool ChildProcess::CollectExit(bool wait) {
 }
 
 bool ChildProcess::Running() {
-    return pid_ > 0 && !CollectExit(false);
+    if (pid_ <= 0) return false;
+    const bool ended = CollectExit(false);
+    // The feeder is looked at once the program ended, so that its closed pipe is judged
+    // knowing how the program ended.
+    return !(ended && CollectFeeder(false));
 }
 
 size_t ChildProcess::ReadAvailable(std::string& out, size_t limit) {
@@ -287,7 +381,8 @@ int ChildProcess::WaitForExit(std::string* outputText, std::string* errors) {
         discardErrors.clear();
     }
     CollectExit(true);
-    return exitCode_;
+    CollectFeeder(true);
+    return ExitCode();
 }
 
 bool ChildProcess::WriteInput(const std::string& text) {
@@ -329,6 +424,7 @@ void ChildProcess::Terminate(int graceMs) {
     }
     ::kill(-pid_, SIGKILL);
     CollectExit(true);
+    CollectFeeder(true);
     exitCode_ = kExitStoppedByUser;
 }
 

@@ -34,6 +34,11 @@ public:
     std::string workingFolder; // empty: the program's current folder
     OutputMode output = OutputMode::CaptureMerged;
     bool inputPipe = false; // open standard input as a pipe for WriteInput
+    // A program started beside this one whose standard output is this one's standard input
+    // (the first stage of a pipe); empty: none. It joins this program's process group, so pause
+    // and stop reach both; its errors go where this program's output goes, and the input pipe,
+    // when asked for, is its standard input.
+    std::vector<std::string> feeder;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
 
     ChildProcess() = default;
@@ -81,7 +86,12 @@ public:
 
     bool Started() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
-    int ExitCode() const { return exitCode_; } // -1 while running or before the start
+    // -1 while running or before the start. With a feeder: this program's code, or the
+    // feeder's when this program succeeded and the feeder failed.
+    int ExitCode() const;
+    // The feeder's own exit code (-1 without one or while it runs); a feeder ended by a closed
+    // pipe after this program read what it needed counts as 0.
+    int FeederExitCode() const { return feederExitCode_; }
     const std::string& StartError() const { return startError_; }
     // The program and its arguments as they were handed to the system.
     const std::vector<std::string>& Arguments() const { return arguments_; }
@@ -89,9 +99,12 @@ public:
 private:
     void CloseAll();
     bool CollectExit(bool wait);
+    bool CollectFeeder(bool wait);
 
     pid_t pid_ = -1;
     int exitCode_ = -1;
+    pid_t feederPid_ = -1;
+    int feederExitCode_ = -1;
     bool terminated_ = false;
     int outputFd_ = -1;
     int errorFd_ = -1;

@@ -149,6 +149,8 @@ void TFormGwrap::RunTaskInWindow() {
     runCommandLine_ = request.CommandLine;
     runWords_ = std::move(request.CommandWords);
     request.CommandWords.clear();
+    runFeeder_ = std::move(request.FeederWords);
+    request.FeederWords.clear();
     ClearStopAllMarker();
     StopRequested = false;
     RunTaskLoop();
@@ -193,6 +195,8 @@ void TFormGwrap::RunTaskLoop() {
 
     // Own-console mode needs a terminal emulator; without one the tool runs as in mode 0.
     std::vector<std::string> terminal;
+    // A tool in a terminal of its own would read the terminal, not the pipe that feeds it.
+    if (Mode == kModeOwnConsole && !runFeeder_.empty()) Mode = kModeFullReport;
     if (Mode == kModeOwnConsole) {
         terminal = platform::TerminalCommandPrefix();
         if (terminal.empty()) Mode = kModeFullReport;
@@ -214,6 +218,7 @@ void TFormGwrap::RunTaskLoop() {
     const std::string stdinText = request.StdinText;
     process.inputPipe = capture && !stdinText.empty();
     process.workingFolder = request.WorkingFolder;
+    if (!runFeeder_.empty()) process.feeder = runFeeder_;
     int started;
     if (capture && runWords_.empty()) {
         started = LaunchProcess(process, runCommandLine_, *processOptions_);
@@ -308,6 +313,7 @@ void TFormGwrap::RunTaskLoop() {
         }
         exitCode = process.ExitCode();
     }
+    Result().FeederExitCode = process.FeederExitCode();
 
     TimerProgress->stop();
     LabelPerc->setText("100% ");

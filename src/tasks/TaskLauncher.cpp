@@ -133,6 +133,7 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     if (in.runInBackground && ctx.hooks.setMainVisible) ctx.hooks.setMainVisible(true);
     FillTaskRequest(in, ctx.task.request);
     ctx.task.request.CommandWords = ctx.state.CommandWords;
+    ctx.task.request.FeederWords = ctx.state.FeederWords;
     if (ownConsoleMode) {
         ParsedTaskMode parsed = ParseTaskMode(ctx.task.request.ModeText);
         ctx.task.request.ModeText =
@@ -146,6 +147,7 @@ int RunInWindow(LauncherContext& ctx, const std::string& commandLine, const std:
     if (ctx.hooks.forgetBrowserClicks) ctx.hooks.forgetBrowserClicks();
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
     ctx.task.result.ExitCode = platform::kExitCannotStart;
+    ctx.task.result.FeederExitCode = -1;
     ctx.task.result.KeepFilesRequested = false;
     if (ctx.hooks.runInWindow) ctx.hooks.runInWindow();
     const TaskResult& result = ctx.task.result;
@@ -320,11 +322,18 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     LauncherState& state = ctx.state;
     int exitCode = -1;
     state.LastTaskState = 1;
+    // The pipe's first stage is for this run only.
+    std::vector<std::string> feederWords;
+    feederWords.swap(state.FeederWords);
+    std::string feederCheck;
+    feederCheck.swap(state.FeederCheckText);
     const auto finish = [&](int code) {
         state.CallerTitle.clear();
         state.WorkingFolder.clear();
         state.FromDropInstance = false;
         ctx.task.request.FromDropInstance = false;
+        state.FeederWords.clear();
+        ctx.task.request.FeederWords.clear();
         return code;
     };
     const auto refuse = [&] {
@@ -347,25 +356,35 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         if (!commandLine.empty()) ctx.dialogs.ShowWarningMessage(RefusalText(ctx, commandLine));
         return refuse();
     }
+    if (!feederWords.empty() &&
+        IsUnsafeCommandLine(feederCheck, ctx.processOptions.metacharacterMode) != 0) {
+        ctx.dialogs.ShowWarningMessage(RefusalText(ctx, feederCheck));
+        return refuse();
+    }
+    state.FeederWords = std::move(feederWords);
+    // A pipe runs where its two stages are started together: the task window.
+    const bool piped = !state.FeederWords.empty();
 
     const std::string& backend = ctx.backendKey;
     const std::string& op = state.OperationWord;
     bool browseAfter = true;
-    if (IsOneOf(backend, {"KIV", "UNKIV", "RFJ", "RFS"})) {
+    if (IsOneOf(backend, {"KIV", "UNKIV", "RFJ", "RFS"}) && !piped) {
         exitCode = RunDirect(ctx, commandLine);
-    } else if (state.ForceConsole || backend == "UPX" || (backend == "UNACE" && op != "list")) {
+    } else if (!piped &&
+               (state.ForceConsole || backend == "UPX" || (backend == "UNACE" && op != "list"))) {
         exitCode = RunInOwnConsole(ctx, commandLine, jobId);
         state.CallerTitle.clear();
         state.FromDropInstance = false;
         ctx.task.request.FromDropInstance = false;
         state.ForceConsole = false;
         browseAfter = false;
-    } else if (ctx.settings.ConsoleInterfaceModeActive == kConsoleNative &&
+    } else if (!piped && ctx.settings.ConsoleInterfaceModeActive == kConsoleNative &&
                !IsOneOf(op, {"list", "test", "bench"})) {
         exitCode = RunInOwnConsole(ctx, commandLine, jobId);
         ctx.settings.ConsoleInterfaceModeActive = ctx.settings.ConsoleInterfaceMode;
     } else {
         exitCode = RunInWindow(ctx, commandLine, outputPath, false);
+        if (piped) state.ForceConsole = false;
         if (exitCode != 0 && ctx.task.result.KeepFilesRequested)
             WriteWorkMarker(ctx.folders, kKeepFilesMarker, true);
     }

@@ -43,6 +43,10 @@ struct LauncherState {
     int ReportingLevelOverride = -1; // the batch listing forces 4 while it runs; -1 none
     // The words of the command being run, when its builder gave them; single use.
     std::vector<std::string> CommandWords;
+    // The first stage of a pipe that feeds the command's standard input, and the text the
+    // safety check reads of it (its program and switches); single use.
+    std::vector<std::string> FeederWords;
+    std::string FeederCheckText;
 };
 
 // The window's parts of a run. Every hook may be empty; the defaults do what a program without

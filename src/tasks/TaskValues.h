@@ -21,6 +21,8 @@ struct TaskRequest {
     std::string CommandLine;
     // The words that run, when the caller built them (paths as bytes); empty: CommandLine split.
     std::vector<std::string> CommandWords;
+    // The first stage of a pipe feeding the command's standard input; empty: none.
+    std::vector<std::string> FeederWords;
     std::string ActionCaption;
     std::string Operation;       // copy of OperationWord: "archive", "extract", "list", "test", ...
     std::string Backend;         // copy of BackendKey: "7Z", "UN7Z", "UNZSTD", ...
@@ -42,8 +44,9 @@ struct TaskRequest {
 
 // What the window leaves behind for the launcher.
 struct TaskResult {
-    int32_t ExitCode = 0; // 255 after a stop by the user
-    int Mode = 0;         // the mode of the last run, 1000 removed
+    int32_t ExitCode = 0;        // 255 after a stop by the user
+    int32_t FeederExitCode = -1; // of the pipe's first stage; -1 without one
+    int Mode = 0;                // the mode of the last run, 1000 removed
     int WindowLeft = 92;
     int WindowTop = 92;
     int WindowWidth = 640;

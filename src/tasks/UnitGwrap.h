@@ -263,7 +263,8 @@ private:
     QEventLoop* waitLoop_ = nullptr;
     std::string runOutputPath_;
     std::string runCommandLine_;
-    std::vector<std::string> runWords_; // the words that run; empty: the line split
+    std::vector<std::string> runWords_;  // the words that run; empty: the line split
+    std::vector<std::string> runFeeder_; // the first stage of a pipe into the tool; empty: none
     int tickCounter_ = 0;
     int activityLastPercent_ = 0;
     std::unique_ptr<MessageDialogs> ownDialogs_;

@@ -547,6 +547,7 @@ protected:
             Job job;
             job.options.policy = config.policy;
             job.options.twoStep = config.twoStep;
+            job.in.streamInnerTar = streamed;
             extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(job.in);
             hooks.ask = [](const std::string&) { return OverwritePolicy::Overwrite; };
             job.options.tools = job.in.tools;
@@ -576,10 +577,19 @@ protected:
 
     testing_support::TempFolder tmp;
     std::string outside;
+    bool streamed = false; // a compressed TAR's tool feeds 7z through a pipe
 };
 
 TEST_F(TraversalCorpus, TarArchives) {
     RunAll(".tar");
+}
+// The same TARs compressed: zstd feeds 7z through a pipe, with the same walk after it.
+TEST_F(TraversalCorpus, StreamedTarArchives) {
+    for (const std::string& tar : Archives(".tar")) {
+        Tool({"zstd", "-q", "--rm", tar, "-o", tar + ".zst"});
+    }
+    streamed = true;
+    RunAll(".zst");
 }
 TEST_F(TraversalCorpus, ZipArchives) {
     RunAll(".zip");

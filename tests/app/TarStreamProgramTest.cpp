@@ -1,0 +1,140 @@
+// "TAR before" into zstd, checked from outside: the built program streams the TAR from 7z into
+// the compressor, makes no TAR file, and a failing stage on either side fails the run.
+#include "AppTestSupport.h"
+#include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
+#include "support/TreeSnapshot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace tar_stream_program_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ended {
+    int code = -1000;
+    std::string errors;
+};
+
+class TarStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        dir = user.root().path() + "w/";
+        Write("d/a.txt", "alpha\n");
+        Write("d/sub/b.txt", std::string(300000, 'b'));
+        fs::create_directories(dir + "d/empty");
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        fs::create_directories(fs::path(dir + name).parent_path());
+        std::ofstream(dir + name, std::ios::binary) << text;
+    }
+
+    Ended Run(const std::vector<std::string>& arguments,
+              const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+        Ended ended;
+        platform::ChildProcess child;
+        child.executable = app_test::BuildProgramFolder() + "tessaro";
+        child.parameters = arguments;
+        child.workingFolder = dir;
+        child.output = platform::OutputMode::CaptureSeparately;
+        child.extraEnvironment = environment;
+        if (!child.Start()) return ended;
+        std::string output;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+            child.WaitForOutput(20);
+            child.ReadAvailable(output);
+            child.ReadAvailableErrors(ended.errors);
+        }
+        if (child.Running()) child.Terminate();
+        child.WaitForExit(&output, &ended.errors);
+        ended.code = child.ExitCode();
+        return ended;
+    }
+
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The tools by their bare names from PATH, so that a test can put its own in front.
+    void UseToolsFromPath() {
+        std::ifstream in(user.ConfFile(), std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::ostringstream out;
+        std::string line;
+        bool next = false;
+        while (std::getline(in, line)) {
+            if (next) line = "2";
+            next = line == "[use system 7z]";
+            out << line << "\n";
+        }
+        in.close();
+        std::ofstream(user.ConfFile(), std::ios::binary) << out.str();
+    }
+
+    app_test::ScratchUser user;
+    std::string dir;
+};
+
+TEST_F(TarStream, AddToZstdStreamsTheTarAndAFailingStageFailsTheRun) {
+    const Ended made = Run({"-add2zstd", "d"});
+    EXPECT_EQ(made.code, 0) << made.errors;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"d", "d.tar.zst"}));
+    fs::create_directories(dir + "x");
+    const platform::ProcessOutcome unpacked =
+        platform::RunAndCapture({"tar", "--zstd", "-xf", dir + "d.tar.zst", "-C", dir + "x"});
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output;
+    EXPECT_EQ(testing_support::TreeSnapshot(dir + "x/d"), testing_support::TreeSnapshot(dir + "d"));
+    fs::remove_all(dir + "x");
+    fs::remove(dir + "d.tar.zst");
+
+    // Each stage in turn replaced by one that reads its input and fails.
+    UseToolsFromPath();
+    const std::string bin = user.root().path() + "bin/";
+    fs::create_directories(bin);
+    const struct {
+        const char* failing; // the stage that fails; the other one is the real tool
+        const char* body;    // the stand-in: reads its input and fails
+    } cases[] = {
+        {"zstd", "cat > /dev/null\necho 'zstd stand-in failed' >&2\nexit 2\n"},
+        // Only the TAR stage fails; every other run of 7z is the real one.
+        {"7z", "for a in \"$@\"; do if [ \"$a\" = -so ]; then echo 'tar stand-in failed' >&2; "
+               "exit 2; fi; done\nexec /usr/bin/7zz \"$@\"\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.failing);
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        fs::create_symlink("/usr/bin/zstd", bin + "zstd");
+        fs::create_symlink("/usr/bin/7zz", bin + "7z");
+        fs::remove(bin + test.failing);
+        testing_support::WriteFakeProgram(bin + test.failing, test.body);
+        // The task window's report of the failure is answered.
+        const Ended failed =
+            Run({"-add2zstd", "d"},
+                {{"PATH", bin + ":/usr/bin:/bin"},
+                 {"TESSARO_TEST_STEPS", "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK"}});
+        EXPECT_NE(failed.code, 0) << failed.errors;
+        EXPECT_NE(failed.code, platform::kExitStoppedByUser) << "the run did not end by itself";
+        // No archive of a failed run, no TAR, and the inputs as they were.
+        EXPECT_EQ(Names(), (std::vector<std::string>{"d"}));
+        EXPECT_EQ(testing_support::ReadWholeFile(dir + "d/a.txt"), "alpha\n");
+    }
+}
+
+} // namespace
+
+} // namespace tar_stream_program_tests

@@ -1,0 +1,69 @@
+// The encryption probe of a 7z archive ends at the archive's own block and judges as the whole
+// listing does.
+#include "listing/EncryptionProbe.h"
+
+#include "platform/ChildProcess.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace encryption_probe_tests {
+
+namespace {
+
+void Tool(const std::vector<std::string>& words, const std::string& folder) {
+    const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
+    ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
+}
+
+listing::ProbeOutcome Probe(const std::string& archive, bool early) {
+    ProcessOptions options;
+    listing::ProbeHooks hooks;
+    if (early) hooks.answered = listing::SevenZipArchiveBlockAnswers;
+    // The placeholder password the program sends: a file listing of an encrypted archive asks.
+    return listing::RunProbeListing("7zz l -slt \"" + archive + "\"", "-\n", 0, options, hooks);
+}
+
+} // namespace
+
+TEST(EncryptionProbe, SevenZipArchiveBlockAnswersAsTheWholeListing) {
+    testing_support::TempFolder tmp;
+    for (int i = 0; i < 5000; ++i)
+        tmp.Write("d/f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+    tmp.Write("late/secret.txt", "added later with a password");
+    Tool({"7zz", "a", "-bd", "plain.7z", "d"}, tmp.path());
+    Tool({"7zz", "a", "-bd", "-pX", "enc.7z", "d"}, tmp.path());
+    // Plain blocks first, one encrypted block added later.
+    Tool({"7zz", "a", "-bd", "mixed.7z", "d"}, tmp.path());
+    Tool({"7zz", "a", "-bd", "-pX", "mixed.7z", "late"}, tmp.path());
+    const struct {
+        const char* archive;
+        bool encrypted;
+    } cases[] = {{"plain.7z", false}, {"enc.7z", true}, {"mixed.7z", true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.archive);
+        const listing::ProbeOutcome whole = Probe(tmp / test.archive, false);
+        const listing::ProbeOutcome early = Probe(tmp / test.archive, true);
+        EXPECT_FALSE(whole.answered);
+        EXPECT_TRUE(early.answered);
+        EXPECT_LT(early.output.size(), whole.output.size() / 3);
+        EXPECT_EQ(listing::JudgeProbeListing("UN7Z", tmp / test.archive, whole, "7z"),
+                  test.encrypted);
+        EXPECT_EQ(listing::JudgeProbeListing("UN7Z", tmp / test.archive, early, "7z"),
+                  test.encrypted);
+    }
+}
+
+TEST(EncryptionProbe, OnlyASevenZipBlockAnswers) {
+    const std::string head = "\n7-Zip\n\nListing archive: a\n\n--\nPath = a\n";
+    EXPECT_TRUE(listing::SevenZipArchiveBlockAnswers(head + "Type = 7z\nMethod = LZMA2\n\n"
+                                                            "----------\nPath = f\n"));
+    // A zip names its ciphers per entry only; an unfinished block answers nothing yet.
+    EXPECT_FALSE(listing::SevenZipArchiveBlockAnswers(head + "Type = zip\n\n----------\n"));
+    EXPECT_FALSE(listing::SevenZipArchiveBlockAnswers(head + "Type = 7z\nMethod = LZMA2\n"));
+    EXPECT_FALSE(listing::SevenZipArchiveBlockAnswers(head + "Type = 7z\n\n----------"));
+}
+
+} // namespace encryption_probe_tests
