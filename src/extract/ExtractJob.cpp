@@ -160,11 +160,11 @@ ExtractResult StreamedTarStage(const ExtractResult& first, const std::string& fo
                                const ExtractJobOptions& options) {
     ExtractResult untar;
     // Errors stay on standard output, where the entries that failed are named.
+    untar.WorkingFolder = first.WorkingFolder;
     untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 " +
-                QuotedSwitchPath("-o", WithoutTrailingSeparator(folder)) + " -si -ttar";
+                SevenZipOutputSwitch(folder, untar.WorkingFolder) + " -si -ttar";
     untar.FeederCmd = first.Cmd;
     untar.ArchiverStdinText = first.ArchiverStdinText;
-    untar.WorkingFolder = first.WorkingFolder;
     untar.JobId = first.JobId;
     untar.OutDir = folder;
     untar.OperationWord = "extract";
