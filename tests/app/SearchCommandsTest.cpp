@@ -222,10 +222,12 @@ TEST(SearchFromOutside, APlainWordInsideAZipFindsWhatItsWildcardFormFinds) {
     std::vector<std::vector<std::string>> found;
     for (const char* pattern : {"report", "*report*"}) {
         const std::string dump = user.root().path() + "dump-" + std::to_string(found.size());
-        const auto outcome =
-            RunProgramWith(std::string("key Shift+F3; set Editinputquery=") + pattern +
-                               "; click ButtonPanelInputOK; dump " + dump + "; close",
-                           {"-ext2open", home + "a.zip"});
+        // The search's listing ends after the prompt's step: the found view is waited for.
+        const auto outcome = RunProgramWith(
+            std::string("waitfor ListViewBrowser[0]; key Shift+F3; set Editinputquery=") + pattern +
+                "; click ButtonPanelInputOK; waitfor LabelStatusdisplayed=Found; dump " + dump +
+                "; close",
+            {"-ext2open", home + "a.zip"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
         std::vector<std::string> rows;
         for (const std::string& line : Split(ReadText(dump), '\n'))
