@@ -13,7 +13,8 @@ std::string SevenZipErrorLines(const std::string& output) {
     std::istringstream lines(output);
     bool underHeading = false;
     for (std::string line; std::getline(lines, line);) {
-        // Progress erased with backspaces and CR LF endings leave only the last text.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Progress erased with backspaces or CR leaves only the last text.
         const size_t erased = line.find_last_of("\r\b");
         if (erased != std::string::npos) line.erase(0, erased + 1);
         const size_t first = line.find_first_not_of(" \t");

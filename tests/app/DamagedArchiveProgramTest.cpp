@@ -2,6 +2,7 @@
 // the failed listing is reported with the archiver's own words, and the list stays as it was.
 #include "ProgramRunSupport.h"
 #include "listing/OpenErrors.h"
+#include "support/RandomBytes.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
@@ -18,7 +19,7 @@ namespace {
 // A 7z of a few files cut after its first bytes: 7-Zip cannot open it.
 void MakeTruncatedSevenZip(testing_support::TempFolder& temp, const std::string& path) {
     temp.Write("src/a.txt", std::string(3000, 'a'));
-    temp.Write("src/b.bin", std::string(20000, '\x07'));
+    temp.Write("src/b.bin", testing_support::RandomBytes(20000, 5));
     const auto made = platform::RunAndCapture({"7zz", "a", "-bd", path, "a.txt", "b.bin"}, {},
                                               temp.path() + "src");
     ASSERT_EQ(made.exitCode, 0) << made.output;

@@ -11,6 +11,8 @@
 #include "util/UnitInput.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTableView>
