@@ -443,7 +443,7 @@ void ToggleRenameFilesOnly(TFormKivch& form) {
 void RenameItems(TFormKivch& form, const std::string& kind) {
     if (!browser::IsRenameKind(kind) || form.browserView == nullptr) return;
     if (!InFileBrowser(form) && !InArchive(form)) {
-        // Only the 7z family renames entries: the other archivers are told to no one otherwise.
+        // Entries are renamed by the 7z family only; another archive says so.
         if (!form.state.BackendKey.empty())
             form.windows.FormDlg->ShowInfoMessage(Text(form, kTextNotSupported));
         return;
