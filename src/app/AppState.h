@@ -43,6 +43,7 @@ struct StartupFlags {
     bool MainWindowReady = false;   // the command-line dispatch has begun
     bool InteractiveSession = true; // false while a page serves a job from the command line
     bool RememberFormatChoice = false;
+    bool RefusalReported = false; // a refused command-line run has said why on standard error
 };
 
 // Which page the main window shows and what it restores when it leaves one.

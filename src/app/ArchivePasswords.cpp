@@ -11,11 +11,13 @@
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
 #include "listing/ListingRunner.h"
+#include "listing/OpenErrors.h"
 #include "options/UnitPM.h"
 #include "options/UnitPW.h"
 #include "tasks/TaskLauncher.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDigests.h"
+#include "util/FileNameRules.h"
 #include "util/SmallHelpers.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
@@ -26,6 +28,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -47,6 +50,8 @@ constexpr int kTextSelfExtracting = 1184;
 constexpr int kTextNoMatch = 1073;
 constexpr int kTextPossibleSolutions = 667;
 constexpr size_t kLongestKeyfilePath = 16383;
+constexpr int kTextCannotList = 850;
+constexpr size_t kToolWordLines = 12;
 
 std::string Text(const TFormKivch& form, int number) {
     return LauncherText(form.state.language, number);
@@ -82,6 +87,27 @@ void ApplyClearLook(TFormPW& pw, bool clear) {
     const bool confirmation = !clear && !pw.values.OpenMode;
     pw.EditPWconfirm->setVisible(confirmation);
     pw.LabelPWconfirm->setVisible(confirmation);
+}
+
+// The last lines the tool wrote on its error output, without blank lines.
+std::string ToolWords(const std::string& errors) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i <= errors.size(); ++i) {
+        const char c = i < errors.size() ? errors[i] : '\n';
+        if (c != '\n' && c != '\r' && c != '\b') {
+            line += c;
+            continue;
+        }
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) lines.push_back(line.substr(first));
+        line.clear();
+    }
+    if (lines.size() > kToolWordLines) lines.erase(lines.begin(), lines.end() - kToolWordLines);
+    std::string words;
+    for (const std::string& kept : lines)
+        words += (words.empty() ? "" : "\r\n") + kept;
+    return words;
 }
 
 std::string OpenLocation(TFormKivch& form) {
@@ -393,9 +419,47 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
         DetectEncryption(form, location, "open") == 1)
         state.listingState.encrypted = true;
     if (!state.listingState.encrypted) return 0;
-    if (PasswordFieldsEmpty(form) && grid.RowCount() >= 2 && grid.Cell(1, 1).empty()) {
+    const bool nothingListed = grid.Cell(1, 1).empty();
+    if (PasswordFieldsEmpty(form) && nothingListed) {
         if (ShouldSkipPasswordPrompt(form, location)) return -1;
-        return PromptForArchivePassword(form, location) == 0 ? 0 : -1;
+        if (PromptForArchivePassword(form, location) == 0) return 0;
+        ReportArchiveNotOpened(form, location);
+        return -1;
+    }
+    // The password given did not open it either.
+    if (nothingListed) {
+        ReportArchiveNotOpened(form, location);
+        return -1;
     }
     return 0;
+}
+
+void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive) {
+    AppState& state = form.state;
+    std::string words;
+    if (state.BackendKey == "UN7Z") {
+        ToolLocations tools = state.archiveBrowser.tools;
+        tools.UseSystem7z = state.settings.UseSystem7z;
+        tools.SevenZipAlias = state.settings.SevenZipAlias;
+        std::string password = S(form.windows.FormPW->EditPWpass->text());
+        words = listing::SevenZipOpenErrors(tools, archive, password);
+        password.assign(password.size(), '\0');
+    } else {
+        words = ToolWords(state.archiveBrowser.Runner().errorTail);
+    }
+    form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" +
+                                           Text(form, kTextCannotList) +
+                                           (words.empty() ? "" : "\r\n\r\n" + words));
+    // The next try asks for the password again.
+    for (QLineEdit* field : {form.windows.FormPW->EditPWpass, form.windows.FormPW->EditPWconfirm,
+                             form.windows.FormPW->EditPWkeyfile})
+        field->clear();
+    UpdatePasswordIndicators(form);
+    // The browser goes back to what it showed before, once this opening has ended.
+    const std::string before = state.archiveBrowser.browse.locationBeforeOpening;
+    if (before.empty() || before == archive) return;
+    QPointer<TFormKivch> window(&form);
+    QTimer::singleShot(0, &form, [window, before] {
+        if (window) OpenArchiveOrFolder(window->state, before);
+    });
 }

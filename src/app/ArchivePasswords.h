@@ -30,7 +30,10 @@ void SetPasswordDialogCreateMode(TFormKivch& form);
 bool ShouldSkipPasswordPrompt(TFormKivch& form, const std::string& location);
 // Before an operation on the open archive: 0 go on, -1 cancelled.
 int AskPasswordIfEncrypted(TFormKivch& form);
-// After the first listing of an opened archive: 0 done, -1 skipped or cancelled.
+// After the first listing of an opened archive: 0 done, -1 skipped, cancelled or not opened.
 int CheckEncryptionOnOpen(TFormKivch& form);
+// An archive whose listing failed after the password question: the error (text 850 and the
+// tool's own words), the password fields emptied, and the browser back where it was.
+void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive);
 // The prompt for an existing archive, captioned with its name: 0 accepted, 1 cancelled.
 int PromptForArchivePassword(TFormKivch& form, const std::string& archive);

@@ -2,6 +2,7 @@
 
 #include "app/ArchiveChecks.h"
 #include "app/ArchivePasswords.h"
+#include "app/OneShotRuns.h"
 #include "app/TaskLaunch.h"
 #include "app/UnitKivch.h"
 #include "extract/RepairCommands.h"
@@ -9,6 +10,7 @@
 #include "util/UnitComment.h"
 
 #include <QPlainTextEdit>
+#include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -65,12 +67,19 @@ bool SetCommentFromCommandLine(TFormKivch& form) {
     state.flags.MainWindowActive = false;
     state.flags.SaveStateOnClose = false;
     if (!run.usable) {
+        if (state.arguments.size() < 3)
+            ReportRefusal(form, "no comment given");
+        else
+            ReportRefusedItem(form, state.arguments[2], "cannot be read");
         state.exitCode = 2;
         return true;
     }
     if (form.windows.FormComment)
         form.windows.FormComment->MemoComment->setPlainText(QString::fromStdString(run.text));
+    for (const std::string& archive : run.archives)
+        if (!std::filesystem::exists(archive)) ReportRefusedItem(form, archive, "no such file");
     state.exitCode = listing::ApplyCommentToArchives(
         run, [&](const std::string& archive) { return WriteRarComment(form, archive, run.text); });
+    if (state.exitCode == 2) ReportRefusal(form, "comment not written");
     return true;
 }

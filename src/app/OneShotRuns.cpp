@@ -37,6 +37,7 @@
 #include "util/UnitDlg.h"
 
 #include <QLineEdit>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -48,6 +49,8 @@ constexpr int kTextNotImplemented = 1202;
 constexpr int kRefusedRun = 2;
 constexpr int kCannotStart = 127;
 const char* const kCrLf = "\r\n";
+const char* const kNoItem = "no item given";
+const char* const kMissing = "no such file or folder";
 
 MessageDialogs& Dialogs(TFormKivch& form) {
     return *form.windows.FormDlg;
@@ -92,6 +95,19 @@ void ShowRefusedCommand(TFormKivch& form, const std::string& command) {
 
 } // namespace
 
+void ReportRefusal(TFormKivch& form, const std::string& what) {
+    StartupFlags& flags = form.state.flags;
+    if (flags.RefusalReported) return;
+    flags.RefusalReported = true;
+    const std::string line = "tessaro: " + VisibleName(form.state.Argument(1)) + ": " + what + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void ReportRefusedItem(TFormKivch& form, const std::string& item, const std::string& why) {
+    ReportRefusal(form, VisibleName(item) + ": " + why);
+}
+
 bool EnsureWritableOutput(TFormKivch& form, std::string& folder) {
     create::FolderCheckHooks check;
     check.askYesNo = [&form](const std::string& question) {
@@ -135,6 +151,7 @@ void BrowseItems(TFormKivch& form, const std::string& switchWord, bool askUnsupp
                  bool folderOfFile) {
     AppState& state = form.state;
     if (state.arguments.size() < 3) {
+        ReportRefusal(form, kNoItem);
         state.exitCode = kRefusedRun;
         return;
     }
@@ -143,6 +160,7 @@ void BrowseItems(TFormKivch& form, const std::string& switchWord, bool askUnsupp
     for (size_t i = 0; i < items.size(); ++i) {
         std::string path = items[i];
         if (!ItemExists(path)) {
+            ReportRefusedItem(form, path, kMissing);
             runCode = kRefusedRun;
             break;
         }
@@ -154,7 +172,10 @@ void BrowseItems(TFormKivch& form, const std::string& switchWord, bool askUnsupp
         if (folderOfFile && !DirExistsLoose(path)) path = PathBeforeDelimiter(path);
         const int code = StartInstance(form, switchWord, path);
         AddTaskExitCode(runCode, code);
-        if (code == kRefusedRun) break;
+        if (code == kRefusedRun) {
+            ReportRefusedItem(form, path, "command refused");
+            break;
+        }
     }
     state.exitCode = runCode;
 }
@@ -186,6 +207,7 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
         kind == kClassLpaq) {
         Dialogs(form).ShowWarningMessage(
             NotImplementedWarning(archive, Text(form, kTextNotImplemented)));
+        ReportRefusedItem(form, archive, "format not supported for this task");
         return -1;
     }
 
@@ -204,6 +226,7 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
     // zpaq reads "*" and "?" in an archive's name as the number of a part, with no literal mode.
     if (kind == kClassZpaq && HoldsWildcard(archive)) {
         Dialogs(form).ShowWarningMessage(Text(form, 683) + " " + VisibleName(archive));
+        ReportRefusedItem(form, archive, "invalid name");
         code = kRefusedRun;
         return -1;
     }
@@ -227,6 +250,7 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
         launcher.TotalBytes = int64_t(size);
     }
     if ((sevenZipRow || kind == kClassArc) && DetectEncryption(form, archive, "closed") == 2) {
+        ReportRefusedItem(form, archive, "no password given");
         code = kRefusedRun;
         return 1;
     }
@@ -247,7 +271,10 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
     launcher.FromCommandLine = true;
     code = RunTask(form, built.command, extract::MakeJobId(built.backendKey),
                    PathBeforeDelimiter(archive));
-    if (code < 0) code = kRefusedRun;
+    if (code < 0) {
+        ReportRefusedItem(form, archive, "command refused");
+        code = kRefusedRun;
+    }
     launcher.FromCommandLine = false;
     launcher.ForceConsole = false;
     launcher.ArchiverStdinText.assign(launcher.ArchiverStdinText.size(), '\0');
@@ -267,6 +294,7 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
                             const std::string& folderRule, const std::string& deleteAfterRule) {
     AppState& state = form.state;
     if (state.arguments.size() < 3) {
+        ReportRefusal(form, kNoItem);
         state.exitCode = kRefusedRun;
         return;
     }
@@ -285,6 +313,10 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
                                         ? state.Argument(3).empty() ? std::string() : items[1]
                                         : items[i];
         if (!ItemExists(archive)) {
+            if (archive.empty())
+                ReportRefusal(form, kNoItem);
+            else
+                ReportRefusedItem(form, archive, kMissing);
             runCode = kRefusedRun;
             break;
         }
@@ -298,20 +330,26 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
             if (GetArchiveClass(archive, true) == kClassNone) {
                 // A file of no archive type is opened in a browsing instance; it is never
                 // deleted, as nothing was extracted from it.
-                AddTaskExitCode(runCode, StartInstance(form, "-ext2open", archive));
+                const int code = StartInstance(form, "-ext2open", archive);
+                if (code == kRefusedRun) ReportRefusedItem(form, archive, "command refused");
+                AddTaskExitCode(runCode, code);
                 break;
             }
             FileDialogRequest request;
             request.folder = state.settings.DesktopPath;
             output = AskFolder(&form, request);
             if (output.empty()) {
-                if (i == 0) runCode = kRefusedRun;
+                if (i == 0) {
+                    ReportRefusedItem(form, archive, "no output folder chosen");
+                    runCode = kRefusedRun;
+                }
                 break;
             }
         } else {
             output = PathBeforeDelimiter(archive);
         }
         if (!EnsureWritableOutput(form, output)) {
+            ReportRefusedItem(form, output, "no writable output folder");
             runCode = kRefusedRun;
             break;
         }
@@ -320,10 +358,13 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
         state.launcher.FromCommandLine = true;
         const extract::ExtractJobResult result = RunExtractJob(form, {archive}, output, options);
         state.launcher.FromCommandLine = false;
-        for (const extract::ArchiveOutcome& outcome : result.archives)
+        for (const extract::ArchiveOutcome& outcome : result.archives) {
+            if (!outcome.succeeded && outcome.exitCode <= 0)
+                ReportRefusedItem(form, archive, "not extracted");
             AddTaskExitCode(runCode, outcome.succeeded      ? 0
                                      : outcome.exitCode > 0 ? outcome.exitCode
                                                             : kRefusedRun);
+        }
         if (deleteAfter) DeleteSourcesAfterExtraction(form, result);
     }
     state.exitCode = runCode;
@@ -332,12 +373,14 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
 void ListOrTestFromCommandLine(TFormKivch& form, const std::string& mode) {
     AppState& state = form.state;
     if (state.arguments.size() < 3) {
+        ReportRefusal(form, kNoItem);
         state.exitCode = kRefusedRun;
         return;
     }
     int runCode = 0;
     for (const std::string& archive : ExpandedItems(state)) {
         if (!ItemExists(archive)) {
+            ReportRefusedItem(form, archive, kMissing);
             runCode = kRefusedRun;
             break;
         }
@@ -364,12 +407,14 @@ void BrowsePathFromCommandLine(TFormKivch& form) {
 void CommandPromptFromCommandLine(TFormKivch& form) {
     AppState& state = form.state;
     if (state.arguments.size() < 3) {
+        ReportRefusal(form, kNoItem);
         state.exitCode = kRefusedRun;
         return;
     }
     int runCode = 0;
     for (const std::string& item : ExpandedItems(state)) {
         if (!ItemExists(item)) {
+            ReportRefusedItem(form, item, kMissing);
             runCode = kRefusedRun;
             break;
         }
@@ -385,9 +430,14 @@ void WipeFromCommandLine(TFormKivch& form) {
     // Only the items that exist, in argument order: a wipe cannot be undone, so a name that does
     // not exist never stands in for one that does.
     std::vector<std::string> existing;
-    for (const std::string& item : ExpandedItems(state))
+    const std::vector<std::string> items = ExpandedItems(state);
+    for (const std::string& item : items)
         if (ItemExists(item)) existing.push_back(item);
     if (existing.empty()) {
+        if (items.empty())
+            ReportRefusal(form, kNoItem);
+        else
+            ReportRefusedItem(form, items.front(), kMissing);
         state.exitCode = kRefusedRun;
         return;
     }
@@ -401,12 +451,14 @@ void WipeFromCommandLine(TFormKivch& form) {
     std::string list;
     for (const std::string& item : existing)
         if (!AppendEnginePath(context, item, list)) {
+            ReportRefusedItem(form, item, "refused");
             state.exitCode = kRefusedRun;
             return;
         }
     const std::string command =
         EngineCommand(context) + " WIPE " + WipeLevelWord(context.wipeLevel) + " " + list;
     const int code = RunEngineCommand(context, command, true);
+    if (code < 0) ReportRefusal(form, "command refused");
     state.exitCode = code < 0 ? kRefusedRun : code;
 }
 
@@ -417,9 +469,18 @@ void CompareFromCommandLine(TFormKivch& form) {
     for (const std::string& item : items)
         anyExists = anyExists || ItemExists(item);
     if (!anyExists) {
+        if (items.empty())
+            ReportRefusal(form, kNoItem);
+        else
+            ReportRefusedItem(form, items.front(), kMissing);
         state.exitCode = kRefusedRun;
         return;
     }
+    // Two items are compared: the first one missing is named when the command is refused.
+    std::string missing;
+    for (size_t n = 0; n < 2 && missing.empty(); ++n)
+        if (n >= items.size() || !ItemExists(items[n]))
+            missing = n < items.size() ? items[n] : std::string();
     DeletionContext context(state.folders, state.processOptions, Dialogs(form), state.language);
     context.desktopKind = state.system.desktopKind;
     // A missing second item guards to the rejected name, so the check refuses the command.
@@ -429,6 +490,14 @@ void CompareFromCommandLine(TFormKivch& form) {
                                                   context.desktopKind)) +
                 " ";
     const int code = RunEngineCommand(context, EngineCommand(context) + " COMPARE " + list, false);
+    if (code < 0) {
+        if (items.size() < 2)
+            ReportRefusal(form, "a second item is needed");
+        else if (!missing.empty())
+            ReportRefusedItem(form, missing, kMissing);
+        else
+            ReportRefusal(form, "command refused");
+    }
     state.exitCode = code < 0 ? kRefusedRun : 0;
 }
 
@@ -471,6 +540,7 @@ bool RunOneShotSwitch(TFormKivch& form) {
         form.setVisible(false);
     }
     state.flags.InteractiveSession = false;
+    state.flags.RefusalReported = false;
     state.exitCode = 0;
     switch (found->kind) {
     case OneShotKind::Extract:

@@ -10,6 +10,11 @@ class TFormKivch;
 // item is taken as a full path. The run's exit code is 0 only when every task ended with 0, else
 // the last non-zero code; a run refused before its task ends with 2.
 
+// A refused run says why in one line on standard error ("tessaro: SWITCH: WHAT"), once a run.
+void ReportRefusal(TFormKivch& form, const std::string& what);
+// The same for an item: its name, then why it was refused.
+void ReportRefusedItem(TFormKivch& form, const std::string& item, const std::string& why);
+
 // True when the first argument is a one-shot switch: its run is over and the window closed.
 bool RunOneShotSwitch(TFormKivch& form);
 

@@ -30,6 +30,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractJob.h"
 #include "options/UnitPW.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateTempFolder.h"
 #include "tools/Deletion.h"
@@ -48,7 +49,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -58,6 +61,9 @@ constexpr int kTextBadName = 683;
 constexpr int kTextDangerous = 684;
 constexpr int kTextExtractError = 926;
 constexpr int kTextExistsOverwrite = 932;
+constexpr int kTextCannotOpen = 1249;
+// How long an opener is watched: one that fails later has handed the file on.
+constexpr auto kOpenerWatch = std::chrono::seconds(30);
 constexpr int kTextWindowsExecutable = 1013;
 constexpr int kTextDisambiguation = 898;
 constexpr int kTextPartialNotImplemented = 1112;
@@ -373,6 +379,41 @@ void OpenArchiveRow(TFormKivch& form, size_t row) {
     OpenFileByType(form, extractAll ? 4 : 3, path);
 }
 
+void ReportNoApplication(TFormKivch& form, const std::string& path) {
+    form.windows.FormDlg->ShowWarningMessage(Text(form, kTextCannotOpen) + "\r\n" +
+                                             VisibleName(path) + "\r\n" +
+                                             "No application opens files of this type.");
+}
+
+// An opener that ends with a failure soon after its start found no application for the file.
+void WatchOpener(TFormKivch& form, std::unique_ptr<platform::ChildProcess> started,
+                 const std::string& path) {
+    std::shared_ptr<platform::ChildProcess> opener(std::move(started));
+    const auto since = std::chrono::steady_clock::now();
+    auto* timer = new QTimer(&form);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, &form, [&form, timer, opener, path, since] {
+        if (opener->Running() && std::chrono::steady_clock::now() - since < kOpenerWatch) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!opener->Running() && opener->ExitCode() != 0) ReportNoApplication(form, path);
+    });
+    timer->start();
+}
+
+// A file the user opens goes to the desktop's opener; when none starts, or it finds no
+// application, the user is told. ShellOpen's result.
+int OpenWithDesktop(TFormKivch& form, const std::string& path) {
+    std::unique_ptr<platform::ChildProcess> opener;
+    const int result =
+        ShellOpenWatched(path, MainShellContext(form), *form.windows.FormDlg, opener);
+    if (result == kShellOpenNotStarted)
+        ReportNoApplication(form, path);
+    else if (result == kShellOpenStarted)
+        WatchOpener(form, std::move(opener), path);
+    return result;
+}
+
 } // namespace
 
 void ShowArchiveImageInViewer(TFormKivch& form, const std::string& path, const std::string& size,
@@ -442,7 +483,7 @@ int OpenFileByType(TFormKivch& form, int mode, const std::string& path) {
         return -1;
     }
     if (ConfirmProgramFile(form, path) != 0) return 0;
-    return ShellOpen(path, MainShellContext(form), *form.windows.FormDlg) < 0 ? -1 : 0;
+    return OpenWithDesktop(form, path) < 0 ? -1 : 0;
 }
 
 void OpenItem(TFormKivch& form) {
@@ -491,7 +532,7 @@ void OpenItem(TFormKivch& form) {
         if (browser::OpensWithDesktop(GetArchiveTypeCode(path), browseUnsupported) &&
             !state.opening.OpenAsArchiveRequest) {
             if (ConfirmProgramFile(form, path) != 0) return;
-            ShellOpen(path, MainShellContext(form), *form.windows.FormDlg);
+            OpenWithDesktop(form, path);
         } else {
             OpenArchiveOrFolder(state, path);
         }

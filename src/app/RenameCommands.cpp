@@ -7,6 +7,7 @@
 #include "app/DeletionCommands.h"
 #include "app/MainPages.h"
 #include "app/MainWindowAccess.h"
+#include "app/NamedMenuItems.h"
 #include "app/SelectionCommands.h"
 #include "browser/ArchiveRename.h"
 #include "browser/BatchRename.h"
@@ -53,6 +54,7 @@ enum RenameText : int {
     kTextRename = 1152,
     kTextUpdateFailed = 848,
     kTextUnsafeCommand = 684,
+    kTextNotSupported = 312,
 };
 
 // One item to rename, taken from the listing before anything changes.
@@ -415,6 +417,23 @@ void RenameByKind(TFormKivch& form, const std::string& kind, int count,
                });
 }
 
+// Whether Rar.exe renames in this archive (a RAR one, with Rar.exe set up as custom program).
+bool RenamesWithRar(TFormKivch& form, const std::string& archive, std::string* rarProgram) {
+    const auto* customProgram = form.designed.Get<QLineEdit>("EditNameCustom");
+    const std::string program = customProgram ? customProgram->text().toStdString() : "";
+    if (rarProgram) *rarProgram = program;
+    const bool rarInstalled = !program.empty() && ::access(program.c_str(), X_OK) == 0;
+    return browser::UsesRarForRename(archive, rarInstalled, form.state.settings.RarAsCustom == 1);
+}
+
+// The refusal of an archive whose entries cannot be renamed (text 848), before anything is asked.
+bool CheckRenamable(TFormKivch& form, const std::string& archive) {
+    DeletionContext context = MakeDeletionContext(form);
+    return CheckUpdatable(context, form.state.BackendKey, archive,
+                          form.state.settings.NonCanonicalEdit == 1,
+                          RenamesWithRar(form, archive, nullptr));
+}
+
 void ToggleRenameFilesOnly(TFormKivch& form) {
     SetRenameFilesOnly(form, form.state.settings.RenameFilesOnly == 1 ? 0 : 1);
 }
@@ -423,13 +442,19 @@ void ToggleRenameFilesOnly(TFormKivch& form) {
 
 void RenameItems(TFormKivch& form, const std::string& kind) {
     if (!browser::IsRenameKind(kind) || form.browserView == nullptr) return;
-    if (!InFileBrowser(form) && !InArchive(form)) return;
+    if (!InFileBrowser(form) && !InArchive(form)) {
+        // Entries are renamed by the 7z family only; another archive says so.
+        if (!form.state.BackendKey.empty())
+            form.windows.FormDlg->ShowInfoMessage(Text(form, kTextNotSupported));
+        return;
+    }
     if (form.browserView->IsComputerView()) return;
     const listing::ListingGrid& grid = form.browserView->Grid();
     if (grid.RowCount() < 2 || grid.NamePart(1).empty()) return;
     int count = 0;
     std::string summary;
     if (GetSelectionSummary(form, count, summary) != 0 || count < 1) return;
+    if (InArchive(form) && !CheckRenamable(form, Location(form))) return;
     if (kind == "rename")
         RenameToTypedName(form, count, summary);
     else
@@ -441,12 +466,9 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     AppState& state = form.state;
     const Settings& settings = state.settings;
     DeletionContext context = MakeDeletionContext(form);
-    const auto* customProgram = form.designed.Get<QLineEdit>("EditNameCustom");
     browser::ArchiveRenameInputs in;
     in.archive = archive;
-    in.rarProgram = customProgram ? customProgram->text().toStdString() : "";
-    const bool rarInstalled = !in.rarProgram.empty() && ::access(in.rarProgram.c_str(), X_OK) == 0;
-    in.rarPath = browser::UsesRarForRename(archive, rarInstalled, settings.RarAsCustom == 1);
+    in.rarPath = RenamesWithRar(form, archive, &in.rarProgram);
     if (!CheckUpdatable(context, state.BackendKey, archive, settings.NonCanonicalEdit == 1,
                         in.rarPath))
         return -1;
@@ -517,12 +539,29 @@ void CancelClickToRename(TFormKivch& form) {
     form.listInput->ClickedRow = -1;
 }
 
+namespace {
+
+// F2 renames on the browser page. The key is an item of the menu that never shows, so the
+// window carries it; a hidden action takes no key.
+void MakeRenameKey(TFormKivch& form) {
+    QAction* item = MakeItem(form, "mhrenamef2", SubmenuOf(form, "mhiddennav"), nullptr);
+    item->setVisible(true);
+    item->setShortcut(QKeySequence(Qt::Key_F2));
+    item->setShortcutContext(Qt::WindowShortcut);
+    form.addAction(item);
+    QObject::connect(item, &QAction::triggered, &form, [&form] {
+        if (form.browser->PanelOpen->isVisible()) RenameItems(form, "rename");
+    });
+}
+
+} // namespace
+
 void ConnectRenameCommands(TFormKivch& form) {
+    MakeRenameKey(form);
     static constexpr std::pair<const char*, const char*> kItems[] = {
         {"po_rename", "rename"},
         {"pmr_ren", "rename"},
         {"pmrename", "rename"},
-        {"mhrenamef2", "rename"},
         {"po_rename_lowercase", "lowercase"},
         {"pmr_lowercase", "lowercase"},
         {"po_rename_uppercase", "uppercase"},

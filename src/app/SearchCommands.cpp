@@ -84,6 +84,12 @@ void SearchPromptWithBox(TFormKivch& form, bool recursive) {
     SearchOrRelist(form);
 }
 
+// Inside an archive a pattern matches as it does in a folder.
+std::string ArchiveInclude(TFormKivch& form) {
+    return browser::ArchiveSearchFilter(form.browserView->IncludeFilter(),
+                                        form.state.settings.SimpleSearch == 1);
+}
+
 void RecordSearch(TFormKivch& form) {
     browser::UpdateSearchHistory(form.state.settings.SearchHistory, SearchBoxText(form),
                                  form.state.settings.SimpleSearch == 1, InFileBrowser(form));
@@ -146,7 +152,7 @@ void RelistWithFilter(TFormKivch& form) {
     state.browserView.SearchMode = 1;
     if (SevenZipArchive(form)) {
         listing::ArchiveBrowser& archive = state.archiveBrowser;
-        const std::string include = form.browserView->IncludeFilter();
+        const std::string include = ArchiveInclude(form);
         archive.SetFilters(include, browser::LevelExcludeFilter(include));
         archive.browse.viewMode = form.browserView->Texts().browsing;
         archive.opening.flatFlag = 0;
@@ -165,7 +171,7 @@ void SearchRecursive(TFormKivch& form) {
     state.browserView.SearchMode = 2;
     if (SevenZipArchive(form)) {
         state.browserView.PendingModeLabel = form.browserView->Texts().found;
-        state.archiveBrowser.browse.includeFilter = form.browserView->IncludeFilter();
+        state.archiveBrowser.browse.includeFilter = ArchiveInclude(form);
         state.archiveBrowser.ShowFoundListing();
         state.browserView.PendingModeLabel.clear();
         RecordSearch(form);

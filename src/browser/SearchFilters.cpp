@@ -9,6 +9,17 @@ std::string SearchPatternForFilter(const std::string& typed, bool simpleSearch, 
     return "*" + typed + "*";
 }
 
+std::string ArchiveSearchFilter(const std::string& include, bool simpleSearch) {
+    if (!simpleSearch) return include;
+    const size_t slash = include.rfind('/');
+    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+    const std::string wrapped = "*" + include.substr(cut) + "*";
+    std::string name;
+    for (char c : wrapped)
+        if (c != '*' || name.empty() || name.back() != '*') name += c;
+    return include.substr(0, cut) + name;
+}
+
 std::string LevelExcludeFilter(const std::string& include) {
     const size_t slash = include.rfind('/');
     const std::string folder =

@@ -13,6 +13,11 @@ using SearchHistoryItems = std::array<std::string, 8>; // entry 0 the newest (pm
 // browser, whose folder scan wraps it itself) a pattern is searched as "*" + pattern + "*".
 std::string SearchPatternForFilter(const std::string& typed, bool simpleSearch, bool fileBrowser);
 
+// The include filter a search inside an archive runs with: the folder search's rule on its name
+// part (after the last "/"): with simple search on it is searched as "*" + part + "*"; a run of
+// stars counts as one, so a pattern already wrapped, and a level's "<folder>*", stay as they are.
+std::string ArchiveSearchFilter(const std::string& include, bool simpleSearch);
+
 // Inside an archive only the level of the include filter's folder is listed: its folder part (up
 // to and including the last "/") followed by "*/*"; a filter without "/" gives "*/*".
 std::string LevelExcludeFilter(const std::string& include);

@@ -302,6 +302,8 @@ void ArchiveBrowser::OpenArchiveOrFolder() {
             }
         }
     }
+    const std::string shown = hooks.locationText ? hooks.locationText() : browse.location;
+    if (shown != f) browse.locationBeforeOpening = shown;
     browse.dialogFileName = f;
     if (f != "/" && IsRegularFile(f) && hooks.addRecentArchive) hooks.addRecentArchive(f);
     browse.lastOpenedPath = f;

@@ -93,6 +93,9 @@ struct ArchiveBrowserState {
     std::string dialogFileName; // OpenDialogArchive's FileName
     std::string location;       // EditOpenIn
     std::string lastOpenedPath;
+    // What the browser showed before the opening under way (a relist of the same place keeps
+    // it): an archive that cannot be opened leaves the user there.
+    std::string locationBeforeOpening;
     std::string lastArchiveForPassword;
     std::string editedPreviewsArchive;
     bool editedPreviews = false;

@@ -48,6 +48,13 @@ bool IsLevelView(const std::string& include, const std::string& exclude) {
     return exclude.empty() || exclude == include + "/*";
 }
 
+// A search by name: the part after the last "/" is more than the "*" of a level view.
+bool IsNameSearch(const std::string& include) {
+    const size_t slash = include.rfind('/');
+    const std::string name = slash == std::string::npos ? include : include.substr(slash + 1);
+    return !name.empty() && name != "*";
+}
+
 } // namespace
 
 int ComposeListPassword(ArchiveLister& lister, std::string& password) {
@@ -105,6 +112,8 @@ int BuildSevenZipListCommand(ArchiveLister& lister, std::string& commandLine) {
         }
         commandLine += " -spd " + archive;
     } else {
+        // Names are searched without regard to case, as the folder search does.
+        if (!advanced && IsNameSearch(lister.input.includeFilter)) commandLine += " -ssc-";
         commandLine += " " + archive;
         if (advanced)
             AppendSevenZipFilters(commandLine, lister.input.advanced);

@@ -10,8 +10,12 @@ std::string PathArgument(const std::string& path) {
 }
 
 bool OpenWithApplication(const std::string& path, const std::string& opener) {
-    if (path.empty() || opener.empty()) return false;
     ChildProcess process;
+    return StartOpenerProcess(process, path, opener);
+}
+
+bool StartOpenerProcess(ChildProcess& process, const std::string& path, const std::string& opener) {
+    if (path.empty() || opener.empty()) return false;
     process.executable = opener;
     process.parameters = {PathArgument(path)};
     process.output = OutputMode::Discard;

@@ -16,4 +16,10 @@ std::string PathArgument(const std::string& path);
 // False when the opener cannot be started.
 bool OpenWithApplication(const std::string& path, const std::string& opener = kDefaultOpener);
 
+class ChildProcess;
+// The same with the process handed to the caller, who may watch how it ends. False when the
+// opener cannot be started.
+bool StartOpenerProcess(ChildProcess& process, const std::string& path,
+                        const std::string& opener = kDefaultOpener);
+
 } // namespace platform

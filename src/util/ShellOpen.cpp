@@ -19,13 +19,17 @@
 
 namespace {
 
-bool StartOpener(const std::string& path, const std::string& opener) {
-    if (platform::OpenWithApplication(path, opener)) return true;
-    platform::ChildProcess gio;
-    gio.executable = "gio";
-    gio.parameters = {"open", platform::PathArgument(path)};
-    gio.output = platform::OutputMode::Discard;
-    return gio.Start();
+// The opener, else "gio open", started and not waited for; nullptr when neither starts.
+std::unique_ptr<platform::ChildProcess> StartOpener(const std::string& path,
+                                                    const std::string& opener) {
+    auto started = std::make_unique<platform::ChildProcess>();
+    if (platform::StartOpenerProcess(*started, path, opener)) return started;
+    started = std::make_unique<platform::ChildProcess>();
+    started->executable = "gio";
+    started->parameters = {"open", platform::PathArgument(path)};
+    started->output = platform::OutputMode::Discard;
+    if (started->Start()) return started;
+    return nullptr;
 }
 
 std::string FolderPart(const std::string& path) {
@@ -58,6 +62,13 @@ std::string TimeText(time_t seconds) {
 } // namespace
 
 int ShellOpen(const std::string& path, const ShellOpenContext& context, MessageDialogs& dialogs) {
+    std::unique_ptr<platform::ChildProcess> started;
+    return ShellOpenWatched(path, context, dialogs, started);
+}
+
+int ShellOpenWatched(const std::string& path, const ShellOpenContext& context,
+                     MessageDialogs& dialogs, std::unique_ptr<platform::ChildProcess>& started) {
+    started.reset();
     if (path.empty()) return -1;
     if (IsUnsafeCommandLine(path, context.metacharacterMode) != 0) {
         dialogs.ShowWarningMessage(context.refusedText + " " + path);
@@ -65,7 +76,8 @@ int ShellOpen(const std::string& path, const ShellOpenContext& context, MessageD
     }
     // A web address goes as it is; only paths are made absolute.
     const std::string target = IsWebAddress(path) ? path : platform::LexicalFullPath(path);
-    return StartOpener(target, context.opener) ? kShellOpenStarted : kShellOpenNotStarted;
+    started = StartOpener(target, context.opener);
+    return started ? kShellOpenStarted : kShellOpenNotStarted;
 }
 
 void ExploreSelect(const std::string& path, const ShellOpenContext& context) {
@@ -84,7 +96,7 @@ bool ExplorePath(const std::string& path, const std::string& opener) {
         folder = FolderPart(full);
     }
     if (folder.empty()) return false;
-    return platform::FileManagerShowFolders({folder}) || StartOpener(folder, opener);
+    return platform::FileManagerShowFolders({folder}) || StartOpener(folder, opener) != nullptr;
 }
 
 std::string DescribeItemProperties(const std::vector<std::string>& paths,

@@ -3,8 +3,13 @@
 #include "util/FolderScan.h"
 #include "util/MessageDialog.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace platform {
+class ChildProcess;
+}
 
 // Opening items with the user's applications and showing them in the desktop's file manager.
 
@@ -24,6 +29,10 @@ inline constexpr int kShellOpenNotStarted = 2;
 // refuses (shown as a warning); kShellOpenStarted when an opener started; kShellOpenNotStarted when
 // none did.
 int ShellOpen(const std::string& path, const ShellOpenContext& context, MessageDialogs& dialogs);
+// ShellOpen that hands the started opener to the caller (only with kShellOpenStarted), so that
+// its end can be watched: an opener that ends with a failure found no application for the path.
+int ShellOpenWatched(const std::string& path, const ShellOpenContext& context,
+                     MessageDialogs& dialogs, std::unique_ptr<platform::ChildProcess>& started);
 
 // Shows a folder (or a file selected in its folder) in the desktop's file manager. The path goes
 // over the session bus as one address, or to the opener as one argument when no file manager

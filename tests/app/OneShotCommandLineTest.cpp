@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace one_shot_command_line_tests {
@@ -143,6 +144,40 @@ TEST_F(OneShotCommandLine, ExtractHereEndsByItselfAndWritesNoUserFile) {
 // A .zst reached through a symbolic link is extracted beside the link, as a linked 7z is; a
 // damaged one ends the run by itself with the tool's failure (no screen and no steps: nobody to
 // close the task window) and leaves no staging folder behind.
+// Every refused run ends with 2 and says why in one line on standard error, naming the item.
+TEST_F(OneShotCommandLine, ARefusedRunNamesWhatIsMissingInOneLine) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said; // what the line holds
+    } cases[] = {
+        {{"-ext2here_", "missing.7z"}, dir + "missing.7z"},
+        {{"-ext2simple", "OUT", "missing.7z"}, dir + "missing.7z"},
+        {{"-ext2list", "gone.zip"}, dir + "gone.zip"},
+        {{"-ext2test", "gone.zip"}, dir + "gone.zip"},
+        {{"-ext2browse", "missing.7z"}, dir + "missing.7z"},
+        {{"-ext2commandprompt", "nowhere"}, dir + "nowhere"},
+        {{"-add2wipe", "gone"}, dir + "gone"},
+        {{"-add2compare", "gone", "gone2"}, dir + "gone"},
+        {{"-setcommentf", "no-comment.txt", "t/s.7z"}, "no-comment.txt"},
+        {{"-ext2here_"}, "no item given"},
+    };
+    for (const auto& c : cases) {
+        const Ended ended = Run(c.arguments);
+        EXPECT_EQ(ended.code, 2) << c.arguments[0];
+        std::vector<std::string> lines;
+        std::istringstream errors(ended.errors);
+        for (std::string line; std::getline(errors, line);)
+            if (line.rfind("tessaro: ", 0) == 0) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << c.arguments[0] << ": " << ended.errors;
+        EXPECT_EQ(lines[0].rfind("tessaro: " + c.arguments[0] + ": ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+    }
+    // A run that is not refused says nothing of the kind.
+    const Ended here = Run({"-ext2here_", "t/s.7z"});
+    EXPECT_EQ(here.code, 0) << here.errors;
+    EXPECT_EQ(here.errors.find("tessaro: "), std::string::npos) << here.errors;
+}
+
 TEST_F(OneShotCommandLine, ZstdThroughALinkAndADamagedZstdEndByThemselves) {
     fs::create_directories(dir + "store");
     fs::create_directories(dir + "z");

@@ -117,6 +117,28 @@ TEST_F(SearchCommandsTest, InsideASevenZipArchiveTheFilterListsOneLevel) {
     EXPECT_EQ(main->state.listingState.modeLabel, "Found");
 }
 
+TEST_F(SearchCommandsTest, APlainWordFindsInAZipWhatItFindsInTheFolder) {
+    for (const char* name :
+         {"words/Report.txt", "words/notes.txt", "words/sub/myreport.log", "words/sub/other.log"})
+        Write(name, name);
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-tzip", "../w.zip", "."}, {}, home + "words")
+                  .exitCode,
+              0);
+    for (const bool recursive : {true, false}) {
+        main->browserView->BrowsePath(home + "words/");
+        SearchFor("report", recursive);
+        const std::vector<std::string> inFolder = ListNames();
+        ASSERT_FALSE(inFolder.empty()) << recursive;
+
+        OpenArchiveOrFolder(main->state, home + "w.zip");
+        ASSERT_EQ(main->state.BackendKey, "UN7Z");
+        SearchFor("report", recursive);
+        EXPECT_EQ(ListNames(), inFolder) << "recursive " << recursive;
+        SearchFor("*report*", recursive);
+        EXPECT_EQ(ListNames(), inFolder) << "recursive " << recursive;
+    }
+}
+
 TEST_F(SearchCommandsTest, TheSearchBarShowsAndHidesFromItsMenuAndKeepsTheChoice) {
     auto* item = main->designed.Get<QAction>("pmshowsearch");
     ASSERT_NE(item, nullptr);
@@ -184,6 +206,40 @@ TEST(SearchFromOutside, ShiftF3ListsTheTreesMatchesAndTheSearchBarChoiceIsSaved)
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<std::string>{"a.txt", "c.txt"}));
     EXPECT_EQ(ConfValue(ReadText(user.ConfFile()), "[show search bar, and position]"), "1");
+}
+
+// Shift+F3 with a plain word inside a zip lists what "*word*" lists.
+TEST(SearchFromOutside, APlainWordInsideAZipFindsWhatItsWildcardFormFinds) {
+    ScratchUser user;
+    const std::string home = user.root().path() + "home/";
+    for (const char* name : {"src/Report.txt", "src/notes.txt", "src/sub/myreport.log"}) {
+        std::filesystem::create_directories(std::filesystem::path(home + name).parent_path());
+        std::ofstream(home + name) << name;
+    }
+    ASSERT_EQ(
+        platform::RunAndCapture({"7zz", "a", "-tzip", "../a.zip", "."}, {}, home + "src").exitCode,
+        0);
+    std::vector<std::vector<std::string>> found;
+    for (const char* pattern : {"report", "*report*"}) {
+        const std::string dump = user.root().path() + "dump-" + std::to_string(found.size());
+        // The search's listing ends after the prompt's step: the found view is waited for.
+        const auto outcome = RunProgramWith(
+            std::string("waitfor ListViewBrowser[0]; key Shift+F3; set Editinputquery=") + pattern +
+                "; click ButtonPanelInputOK; waitfor LabelStatusdisplayed=Found; dump " + dump +
+                "; close",
+            {"-ext2open", home + "a.zip"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+        std::vector<std::string> rows;
+        for (const std::string& line : Split(ReadText(dump), '\n'))
+            if (line.rfind("ListViewBrowser[", 0) == 0) {
+                const std::string cells = line.substr(line.find('\t') + 1);
+                rows.push_back(cells.substr(0, cells.find('\t')));
+            }
+        std::sort(rows.begin(), rows.end());
+        found.push_back(rows);
+    }
+    EXPECT_EQ(found[1], (std::vector<std::string>{"Report.txt", "myreport.log"}));
+    EXPECT_EQ(found[0], found[1]);
 }
 
 } // namespace search_commands_tests

@@ -64,4 +64,24 @@ TEST(SearchFilters, TheExcludeFilterKeepsTheIncludeFiltersLevel) {
     EXPECT_EQ(browser::LevelExcludeFilter("*"), "*/*");
 }
 
+TEST(SearchFilters, InsideAnArchiveANameMatchesAsInAFolder) {
+    struct Case {
+        const char* include;
+        bool simple;
+        const char* filter;
+    } cases[] = {
+        {"report", true, "*report*"},           // a plain word, as the folder scan wraps it
+        {"*report*", true, "*report*"},         // already wrapped: the same filter
+        {"docs/report", true, "docs/*report*"}, // the folder part stays as it is
+        {"docs/*", true, "docs/*"},             // a level's filter is no search
+        {"*", true, "*"},
+        {"*.txt", true, "*.txt*"}, // as "*.txt" does in a folder
+        {"a*b", true, "*a*b*"},
+        {"report", false, "report"}, // simple search off: exactly as typed
+        {"docs/*", false, "docs/*"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(browser::ArchiveSearchFilter(c.include, c.simple), c.filter) << c.include;
+}
+
 } // namespace search_filters_tests
