@@ -172,22 +172,24 @@ void ApplyTextsMain(TFormKivch& form) {
     const QString addressBefore = address != nullptr ? address->text() : QString();
     const bool addressEmpty =
         addressBefore.isEmpty() || addressBefore == address->property("noPlaceText").toString();
-    // The option model's lists take the words their controls take: items the code puts back
-    // from the model then speak the chosen language too.
+    // The option model's lists take the words their controls take, before the controls do: a
+    // control emptied on the way is filled again from the model in the new words, and items the
+    // code puts back from the model speak the chosen language too.
     OptionControls& model = state.options.controls;
     std::map<std::string, std::vector<std::string>> modelItems;
     for (const design::TextAssignment& assignment : design::Assignments()) {
-        QObject* target = targets[assignment.target];
-        if (target == nullptr) continue;
-        const std::string value = design::ComposeValue(assignment, texts);
-        Apply(target, assignment, QString::fromStdString(value));
         const std::string name = design::Targets()[assignment.target];
         if (!IsItemProperty(assignment.property) || !model.Has(name)) continue;
         auto [entry, added] = modelItems.try_emplace(name, model.Get(name).items);
-        ApplyToItems(entry->second, assignment, value);
+        ApplyToItems(entry->second, assignment, design::ComposeValue(assignment, texts));
     }
     for (auto& [name, items] : modelItems)
         model.TranslateItems(name, std::move(items));
+    for (const design::TextAssignment& assignment : design::Assignments()) {
+        QObject* target = targets[assignment.target];
+        if (target == nullptr) continue;
+        Apply(target, assignment, QString::fromStdString(design::ComposeValue(assignment, texts)));
+    }
     if (address != nullptr) {
         address->setProperty("noPlaceText", address->text());
         if (!addressEmpty) address->setText(addressBefore);

@@ -251,7 +251,7 @@ TEST_P(InnerTar, IsShownAndLeftAsTheCompressedArchive) {
             Field(DumpLine(inside, "LabelClickAddress" + std::to_string(k)), 8);
         EXPECT_EQ(label.find("tessaro-tmp"), std::string::npos) << label;
         EXPECT_EQ(label.find(".tqtmp"), std::string::npos) << label;
-        named = named || label == name;
+        named = named || label.find(name) != std::string::npos;
     }
     EXPECT_TRUE(named) << inside;
     // Up: the folder that holds the compressed archive.

@@ -112,8 +112,20 @@ std::map<std::pair<std::string, int>, std::string> TextBuiltItems() {
 
 // Lists whose items the code replaces by its own after the texts (per format, per state): they
 // are checked where that code is tested.
+// ComboBoxVirtual's first item names the size its default stands for (made from texts too).
 const std::set<std::string> kRefilledByCode = {"cbLevel", "ComboBox7zLevel", "ComboBox7zalgo",
-                                               "ComboBox7zMethod"};
+                                               "ComboBox7zMethod", "ComboBoxVirtual"};
+
+// How many items the text map leaves in each list it empties first.
+std::map<std::string, size_t> FilledCounts() {
+    std::map<std::string, size_t> counts;
+    for (const design::TextAssignment& a : design::Assignments()) {
+        const std::string name = design::Targets()[a.target];
+        if (a.property == design::Property::Clear) counts[name] = 0;
+        if (a.property == design::Property::Add) ++counts[name];
+    }
+    return counts;
+}
 
 } // namespace
 
@@ -153,6 +165,11 @@ TEST(LanguageListItems, EveryTextBuiltItemFollowsTheChosenLanguage) {
                          (size_t(index) < items.size() ? items[size_t(index)] : "<none>") + "\"\n";
         }
         ++checked;
+    }
+    // A list the map empties and fills holds its items once.
+    for (const auto& [name, count] : FilledCounts()) {
+        if (kRefilledByCode.count(name) > 0) continue;
+        EXPECT_EQ(ItemsOf(form.designed.Find(QString::fromStdString(name))).size(), count) << name;
     }
     EXPECT_EQ(wrong, "");
     EXPECT_GT(checked, 200u);
