@@ -1,8 +1,13 @@
 #include "integration/DesktopIntegration.h"
 
+#include "i18n/LanguageFile.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -23,21 +28,31 @@ const char* const kServiceMenuAdd = "kio/servicemenus/tessaro-add.desktop";
 const char* const kNautilusFolder = "nautilus/scripts/Tessaro";
 const char* const kNemoScript = "nemo/actions/tessaro-run.sh";
 
-// One file-manager action: a switch of the program and its captions.
+// One file-manager action: a switch of the program and the text of its caption.
 struct Action {
     const char* key;      // identifier inside the files
-    const char* name;     // caption in the menus
+    int text;             // caption in the menus: this text of the chosen language
     const char* argument; // the program's switch
     bool archivesOnly;    // offered for archives only
 };
 
 const Action kActions[] = {
-    {"ExtractHere", "Extract here", "-ext2here_", true},
-    {"ExtractSmart", "Extract here (smart)", "-ext2smart_", true},
-    {"ExtractNewFolder", "Extract to new folder", "-ext2newfolder_", true},
-    {"Test", "Test archive", "-ext2test", true},
-    {"AddToArchive", "Add to archive", "-add2archive", false},
+    {"ExtractHere", 946, "-ext2here_", true},          {"ExtractSmart", 77, "-ext2smart_", true},
+    {"ExtractNewFolder", 76, "-ext2newfolder_", true}, {"Test", 1224, "-ext2test", true},
+    {"AddToArchive", 797, "-add2archive", false},
 };
+
+// A caption fit for a file name and a key-file line: no folder separator, no line break.
+std::string CaptionOf(const ActionCaptions& captions, const Action& action) {
+    auto found = captions.find(action.text);
+    std::string caption = found != captions.end() && !found->second.empty()
+                              ? found->second
+                              : std::string(DefaultEnglishText(action.text));
+    for (char& c : caption)
+        if (c == '/' || c == '\n' || c == '\r') c = '-';
+    if (caption == "." || caption == "..") caption = DefaultEnglishText(action.text);
+    return caption;
+}
 
 std::string MimeTypeList() {
     std::string list;
@@ -50,8 +65,8 @@ std::string NemoActionFile(const Action& action) {
     return "nemo/actions/tessaro-" + std::string(action.argument + 1) + ".nemo_action";
 }
 
-std::string NautilusScriptFile(const Action& action) {
-    return std::string(kNautilusFolder) + "/" + action.name;
+std::string NautilusScriptFile(const ActionCaptions& captions, const Action& action) {
+    return std::string(kNautilusFolder) + "/" + CaptionOf(captions, action);
 }
 
 std::string DesktopFile(const std::string& programPath) {
@@ -73,13 +88,15 @@ std::string DesktopFile(const std::string& programPath) {
            MimeTypeList() + "\n";
 }
 
-std::string ServiceMenu(const std::string& programPath, bool archives) {
+std::string ServiceMenu(const std::string& programPath, const ActionCaptions& captions,
+                        bool archives) {
     std::string actions;
     std::string sections;
     for (const Action& action : kActions) {
         if (action.archivesOnly != archives) continue;
         actions += std::string(action.key) + ";";
-        sections += "\n[Desktop Action " + std::string(action.key) + "]\nName=" + action.name +
+        sections += "\n[Desktop Action " + std::string(action.key) +
+                    "]\nName=" + DesktopStringValue(CaptionOf(captions, action)) +
                     "\nIcon=package-x-generic\nExec=" + DesktopExecArgument(programPath) + " " +
                     action.argument + " %F\n";
     }
@@ -104,10 +121,11 @@ std::string NemoScript(const std::string& programPath) {
     return "#!/bin/sh\nexec " + ShellSingleQuoted(programPath) + " \"$@\"\n";
 }
 
-std::string NemoAction(const Action& action) {
-    std::string file = "[Nemo Action]\nName=" + std::string(action.name) +
-                       " (Tessaro)\nComment=" + action.name + "\nExec=<tessaro-run.sh> " +
-                       action.argument + " %F\nIcon-Name=package-x-generic\nSelection=notnone\n";
+std::string NemoAction(const ActionCaptions& captions, const Action& action) {
+    const std::string caption = DesktopStringValue(CaptionOf(captions, action));
+    std::string file = "[Nemo Action]\nName=" + caption + " (Tessaro)\nComment=" + caption +
+                       "\nExec=<tessaro-run.sh> " + action.argument +
+                       " %F\nIcon-Name=package-x-generic\nSelection=notnone\n";
     file += action.archivesOnly ? "Mimetypes=" + MimeTypeList() + "\n" : "Extensions=any;\n";
     return file;
 }
@@ -249,6 +267,33 @@ std::string ProgramInFolder(const std::string& folder) {
     return program;
 }
 
+// The program's scripts folder holds only its scripts: every regular file there that files does
+// not write (a caption of another language) is removed. A linked folder is left alone.
+void RemoveOtherScripts(const std::string& dataFolder, const std::vector<IntegrationFile>& files) {
+    std::string ignored;
+    const int folder =
+        OpenParentFolder(dataFolder, std::string(kNautilusFolder) + "/x", false, ignored);
+    if (folder < 0) return;
+    const int listing = ::dup(folder);
+    ::close(folder);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (entries == nullptr) {
+        if (listing >= 0) ::close(listing);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string relative = std::string(kNautilusFolder) + "/" + entry->d_name;
+        const bool written = std::any_of(files.begin(), files.end(), [&](const IntegrationFile& f) {
+            return f.relativePath == relative;
+        });
+        if (!written && entry->d_name[0] != '.') stale.push_back(relative);
+    }
+    ::closedir(entries);
+    for (const std::string& relative : stale)
+        RemoveFileBelow(dataFolder, relative);
+}
+
 } // namespace
 
 const std::vector<std::string>& ArchiveMimeTypes() {
@@ -326,23 +371,71 @@ std::string ShellSingleQuoted(const std::string& text) {
     return out + "'";
 }
 
-std::vector<IntegrationFile> IntegrationFiles(const std::string& programPath) {
+std::vector<IntegrationFile> IntegrationFiles(const std::string& programPath,
+                                              const ActionCaptions& captions) {
     std::vector<IntegrationFile> files;
     files.push_back({kDesktopFile, DesktopFile(programPath), 0644});
     // Plasma 6 runs only service menus that are executable.
-    files.push_back({kServiceMenuExtract, ServiceMenu(programPath, true), 0755});
-    files.push_back({kServiceMenuAdd, ServiceMenu(programPath, false), 0755});
+    files.push_back({kServiceMenuExtract, ServiceMenu(programPath, captions, true), 0755});
+    files.push_back({kServiceMenuAdd, ServiceMenu(programPath, captions, false), 0755});
     for (const Action& action : kActions)
-        files.push_back({NautilusScriptFile(action), NautilusScript(programPath, action), 0755});
+        files.push_back(
+            {NautilusScriptFile(captions, action), NautilusScript(programPath, action), 0755});
     files.push_back({kNemoScript, NemoScript(programPath), 0755});
     for (const Action& action : kActions)
-        files.push_back({NemoActionFile(action), NemoAction(action), 0644});
+        files.push_back({NemoActionFile(action), NemoAction(captions, action), 0644});
     return files;
+}
+
+ActionCaptions CaptionsOfChosenLanguage(const std::string& programFolder) {
+    std::string folder = programFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string res = folder + "res/";
+    // The program's own conf folder when it is portable, else the user's.
+    std::string conf = res + "conf/";
+    struct stat info {};
+    if (::stat((res + "portable").c_str(), &info) != 0) {
+        const char* configHome = std::getenv("XDG_CONFIG_HOME");
+        if (configHome && configHome[0] == '/') {
+            conf = configHome;
+            if (conf.back() != '/') conf += '/';
+        } else {
+            const char* home = std::getenv("HOME");
+            conf = std::string(home && home[0] == '/' ? home : "") + "/.config/";
+        }
+        conf += "tessaro/";
+    }
+    std::string name = kDefaultLanguageName;
+    const std::optional<std::string> text = platform::ReadRegularFile(conf + "conf.txt");
+    if (text) {
+        // The value line after the "[language]" header.
+        size_t at = 0;
+        while (at < text->size()) {
+            size_t end = text->find('\n', at);
+            if (end == std::string::npos) end = text->size();
+            std::string line = text->substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            at = end + 1;
+            if (line != "[language]") continue;
+            end = text->find('\n', at);
+            name = text->substr(at, (end == std::string::npos ? text->size() : end) - at);
+            if (!name.empty() && name.back() == '\r') name.pop_back();
+            break;
+        }
+    }
+    LanguageState language;
+    LanguageLoadContext context;
+    context.shareFolder = res + "share/";
+    LoadLanguage(language, context, name);
+    ActionCaptions captions;
+    for (const Action& action : kActions)
+        captions[action.text] = language.Text(action.text);
+    return captions;
 }
 
 std::vector<std::string> IntegrationPaths() {
     std::vector<std::string> paths;
-    for (const IntegrationFile& file : IntegrationFiles("/"))
+    for (const IntegrationFile& file : IntegrationFiles("/", {}))
         paths.push_back(file.relativePath);
     return paths;
 }
@@ -395,6 +488,7 @@ int RemoveFiles(const std::string& dataFolder, std::ostream& out, std::ostream& 
             result = kWriteFailed;
         }
     }
+    RemoveOtherScripts(dataFolder, {});
     RemoveEmptyFolderBelow(dataFolder, kNautilusFolder);
     RefreshDesktopDatabase(dataFolder);
     return result;
@@ -419,7 +513,12 @@ int RunConfigureTessaro(const std::vector<std::string>& arguments, std::ostream&
         err << "configure-tessaro: no executable \"tessaro\" in that absolute folder\n" << usage;
         return kBadArguments;
     }
-    return InstallFiles(UserDataFolder(), IntegrationFiles(program), out, err);
+    const std::string dataFolder = UserDataFolder();
+    // The scripts are named by their captions: those of another language go first.
+    const std::vector<IntegrationFile> files =
+        IntegrationFiles(program, CaptionsOfChosenLanguage(argument.substr(prefix.size())));
+    RemoveOtherScripts(dataFolder, files);
+    return InstallFiles(dataFolder, files, out, err);
 }
 
 } // namespace integration

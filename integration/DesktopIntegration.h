@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <sys/types.h>
@@ -33,8 +34,16 @@ std::string DesktopStringValue(const std::string& value);
 // A text in single quotes for /bin/sh.
 std::string ShellSingleQuoted(const std::string& text);
 
+// The captions of the file-manager actions by text number; a missing or empty one is English.
+using ActionCaptions = std::map<int, std::string>;
+// The captions in the language the user chose in the program: the "[language]" line of conf.txt
+// (the program's own conf folder when it is portable, else $XDG_CONFIG_HOME/tessaro/), read from
+// the program's "lang" folder; English when either is missing.
+ActionCaptions CaptionsOfChosenLanguage(const std::string& programFolder);
+
 // Every file that integrates the program at programPath, in writing order.
-std::vector<IntegrationFile> IntegrationFiles(const std::string& programPath);
+std::vector<IntegrationFile> IntegrationFiles(const std::string& programPath,
+                                              const ActionCaptions& captions);
 // The relative paths of every file the program writes (for the removal).
 std::vector<std::string> IntegrationPaths();
 

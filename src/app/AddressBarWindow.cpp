@@ -14,6 +14,7 @@
 #include "appearance/SystemColors.h"
 #include "browser/AddressBar.h"
 #include "browser/BrowserView.h"
+#include "config/NewWindowNote.h"
 #include "i18n/LanguageTexts.h"
 #include "platform/ChildProcess.h"
 #include "platform/FolderListing.h"
@@ -709,11 +710,11 @@ void ConnectAddressBar(TFormKivch& form) {
 
     QLineEdit* typed = form.browser->EditOpenInInteractive;
     typed->installEventFilter(new AddressEditEvents(form));
-    QObject::connect(form.browser->EditOpenIn, &QLineEdit::textChanged, typed,
-                     [typed](const QString& text) { typed->setText(text); });
     TFormKivch* window = &form;
+    QObject::connect(form.browser->EditOpenIn, &QLineEdit::textChanged, typed,
+                     [window] { ShowLocationInTypedAddress(*window); });
     form.browserView->listingShown = [window] {
-        UpdateBreadcrumb(*window, Location(*window));
+        UpdateBreadcrumb(*window, ShownAddress(*window));
         if (window->state.BackendKey == "UN7Z") UpdateAddressBar(*window);
     };
 }
@@ -802,11 +803,11 @@ void UpdateAddressBar(TFormKivch& form) {
                 item->setIcon(ArchiveFolderIcon(form));
             }
     }
-    const std::string archiveName = browser::NameAfterSeparator(Location(form));
+    const std::string archiveName = browser::NameAfterSeparator(ShownAddress(form));
     if (QAction* item = Item(form, "abc", 0)) {
         item->setText(EscapedCaption(archiveName));
         item->setVisible(!archiveName.empty());
-        item->setIcon(LevelIcon(form, Location(form), QStyle::SP_FileIcon));
+        item->setIcon(LevelIcon(form, ShownAddress(form), QStyle::SP_FileIcon));
     }
     for (const char* name : {"pmbcexpand", "apmbcexpand", "pmbce", "Separator25"})
         if (QAction* item = form.designed.Get<QAction>(name))
@@ -1014,7 +1015,7 @@ void NavigateToAddress(TFormKivch& form, const std::string& address) {
 void EditAddress(TFormKivch& form) {
     QLineEdit* typed = form.browser->EditOpenInInteractive;
     form.browser->PanelClickAddress->hide();
-    typed->setText(form.browser->EditOpenIn->text());
+    ShowLocationInTypedAddress(form);
     typed->setEnabled(true);
     typed->show();
     typed->selectAll();
@@ -1033,7 +1034,7 @@ void EndAddressEdit(TFormKivch& form, int mode) {
     if (mode != 1) return;
     // Esc: the filters back to "*", the text back to the location, every item back.
     browser::AddressBarState& bar = Bar(form);
-    typed->setText(form.browser->EditOpenIn->text());
+    ShowLocationInTypedAddress(form);
     if (!bar.QuickFilterText.empty() && !form.state.browserView.OwnerDataMode)
         form.browserView->RestoreListFromAddressCopy();
     bar.QuickFilterText.clear();
@@ -1047,7 +1048,7 @@ void QuickFilterFromAddressBox(TFormKivch& form) {
     browser::AddressBarState& bar = Bar(form);
     if (view.OwnerDataMode || view.ShowingListing || view.ListingInProgress) return;
     const std::string typed = form.browser->EditOpenInInteractive->text().toStdString();
-    const std::string location = Location(form);
+    const std::string location = ShownAddress(form);
     // The text typed after the location (or in its place) is the filter; the location alone is
     // no filter at all.
     const std::string text =
@@ -1076,7 +1077,42 @@ void QuickFilterFromAddressBox(TFormKivch& form) {
     form.browserView->UpdateSelectionStatus();
 }
 
+namespace {
+
+// The location's own text (its bytes kept) unless a nested copy is shown as its origin.
+QString ShownAddressText(TFormKivch& form) {
+    const listing::ListingState& listing = form.state.listingState;
+    const QString location = form.browser->EditOpenIn->text();
+    if (!listing.nestedCopy.empty() && location.toStdString() == listing.nestedCopy)
+        return Q(listing.nestedShownPath);
+    return location;
+}
+
+} // namespace
+
+std::string ShownAddress(TFormKivch& form) {
+    return listing::ShownLocation(form.state.listingState, Location(form));
+}
+
+bool TypedAddressIsLocation(TFormKivch& form) {
+    return form.browser->EditOpenInInteractive->text() == ShownAddressText(form);
+}
+
+void ShowLocationInTypedAddress(TFormKivch& form) {
+    form.browser->EditOpenInInteractive->setText(ShownAddressText(form));
+}
+
 void OpenPathInNewWindow(TFormKivch& form, const std::string& folder, const char* startSwitch) {
+    // The new window learns where this one stands, and what a copy from the work folder is.
+    NewWindowNote note;
+    const QRect box = form.geometry();
+    note.window = {box.x(), box.y(), box.width(), box.height()};
+    note.maximized = form.isMaximized();
+    const ProgramFolders& folders = form.state.folders;
+    if (form.state.BackendKey != "FILEBROWSER" && (PathInsideFolder(folder, folders.WorkFolder) ||
+                                                   PathInsideFolder(folder, folders.TempFolder)))
+        note.shownPath = ShownAddress(form);
+    WriteNewWindowNote(folders, folder, note);
     platform::ChildProcess process;
     process.executable = ProgramPathForRestart(form.state);
     process.parameters = {startSwitch, folder};

@@ -40,6 +40,14 @@ class QWidget;
 void PaintAddressHover(TFormKivch& form, QWidget* widget);
 void ClearAddressHover(QWidget* widget);
 
+// The address the user sees for the open location: a nested archive copy in the private work
+// folder shows the archive it came from.
+std::string ShownAddress(TFormKivch& form);
+// True while the typed address holds the shown address itself (nothing typed in its place).
+bool TypedAddressIsLocation(TFormKivch& form);
+// The typed address back to the shown address.
+void ShowLocationInTypedAddress(TFormKivch& form);
+
 // Starts the program again on a folder.
 void OpenPathInNewWindow(TFormKivch& form, const std::string& folder,
                          const char* startSwitch = "-ext2openasarchive");

@@ -757,7 +757,7 @@ void BrowserListInput::FolderCheck() {
     AppState& state = form_.state;
     BrowserView& view = *form_.browserView;
     if (state.browserView.ListingInProgress) return;
-    if (form_.browser->EditOpenInInteractive->text() != form_.browser->EditOpenIn->text()) return;
+    if (!TypedAddressIsLocation(form_)) return;
     if (BrowserCheckRunning) {
         TimerBrowser->stop();
         return;

@@ -295,3 +295,15 @@ std::vector<std::pair<std::string, std::string>> CompactButtonFollowers(int tool
             {"ImageFlattransform", "ButtonImgRes"},
             {"ImageFlatcrop", "ButtonImgCrop"}};
 }
+
+const std::vector<std::string>& ItemsWithoutRoutine() {
+    static const std::vector<std::string> items = {"mdefarcset", "mdefextset",
+                                                   "pmdeletefromarchive"};
+    return items;
+}
+
+bool HasNoRoutine(std::string_view name) {
+    for (const std::string& item : ItemsWithoutRoutine())
+        if (item == name) return true;
+    return false;
+}

@@ -53,5 +53,11 @@ ControlChanges ToolbarCaptionChanges(const BrowsingMode& mode);
 // The file-actions popup for the key, opened from the button of kind 1..4 (2 copy and move).
 ControlChanges FileActionsMenuChanges(std::string_view backendKey, int kind);
 
+// Designed items that no command stands behind ("Set current path as default output path" of the
+// output folder menus, the more-functions menu's "Delete archive"): they are never shown, whatever
+// a rule asks, so that no item that does nothing reaches the user.
+bool HasNoRoutine(std::string_view name);
+const std::vector<std::string>& ItemsWithoutRoutine();
+
 // Compact-bar buttons that take the enabled state of a tool button: {follower, button}.
 std::vector<std::pair<std::string, std::string>> CompactButtonFollowers(int toolbarPreset);

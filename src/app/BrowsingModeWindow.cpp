@@ -107,6 +107,7 @@ void UpdateColumnMenusFromList(TFormKivch& form) {
 }
 
 void SetControlShown(TFormKivch& form, const char* name, bool shown) {
+    if (HasNoRoutine(name)) shown = false;
     QObject* control = form.designed.Find(QString::fromLatin1(name));
     if (auto* action = qobject_cast<QAction*>(control))
         action->setVisible(shown);

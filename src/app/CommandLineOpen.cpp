@@ -6,7 +6,32 @@
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
+#include "config/NewWindowNote.h"
 #include "util/PathTextHelpers.h"
+
+#include <QScreen>
+
+namespace {
+
+constexpr int kCascadeStep = 32;
+
+// A window started by another one stands one step beside it, where it is seen; a copy from the
+// work folder is shown as the archive it came from.
+void FollowNewWindowNote(TFormKivch& form, const std::string& path, const NewWindowNote& note) {
+    const ProgramFolders& folders = form.state.folders;
+    if (!note.shownPath.empty() &&
+        (PathInsideFolder(path, folders.WorkFolder) ||
+         PathInsideFolder(path, folders.TempFolder)) &&
+        !PathInsideFolder(note.shownPath, folders.TempFolder))
+        listing::SetNestedArchive(form.state.listingState, path, note.shownPath);
+    if (note.maximized || form.isMaximized() || form.screen() == nullptr) return;
+    const QRect area = form.screen()->availableGeometry();
+    const WindowBox box = CascadedWindowBox(
+        note.window, {area.x(), area.y(), area.width(), area.height()}, kCascadeStep);
+    form.setGeometry(box.x, box.y, box.width, box.height);
+}
+
+} // namespace
 
 bool OpenFromCommandLine(TFormKivch& form) {
     AppState& state = form.state;
@@ -15,6 +40,8 @@ bool OpenFromCommandLine(TFormKivch& form) {
         return false;
     std::string path = state.Argument(2);
     if (path.empty()) return true;
+    if (const auto note = TakeNewWindowNote(state.folders, path))
+        FollowNewWindowNote(form, path, *note);
     const bool computerRoot = word == "-ext2open" && path == form.browserView->Texts().computerRoot;
     // A folder that is gone lists its nearest existing parent, as a folder deleted from under
     // the browser does.

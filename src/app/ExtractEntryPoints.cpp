@@ -1,5 +1,6 @@
 #include "app/ExtractEntryPoints.h"
 
+#include "app/AddressBarWindow.h"
 #include "app/BrowserListInput.h"
 #include "app/BrowserRows.h"
 #include "app/DefaultOutputFolders.h"
@@ -75,8 +76,7 @@ bool AdvancedFiltersOn(TFormKivch& form) {
 
 extract::ScopeContext ScopeContextOf(TFormKivch& form) {
     extract::ScopeContext context;
-    context.addressMatches =
-        form.browser->EditOpenInInteractive->text() == form.browser->EditOpenIn->text();
+    context.addressMatches = TypedAddressIsLocation(form);
     context.advancedFilters = AdvancedFiltersOn(form);
     context.searchText = form.browser->EditUn7zaFilterInteractive->text().toStdString();
     bool every = HasDataRow(form);

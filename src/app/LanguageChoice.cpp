@@ -6,7 +6,10 @@
 #include "app/OptionsPages.h"
 #include "app/SessionCommands.h"
 #include "app/UnitKivch.h"
+#include "config/CustomWorkFolder.h"
+#include "config/Startup.h"
 #include "i18n/LanguageFile.h"
+#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "util/FileDialogs.h"
 #include "util/SmallWindowParts.h"
@@ -104,11 +107,30 @@ void ShowLanguageChoice(TFormKivch& form) {
     list->setCurrentIndex(index);
 }
 
+namespace {
+
+// The desktop knows this program through the file-manager actions configure-tessaro wrote.
+bool SystemIntegrationInstalled(const AppState& state) {
+    std::string data = platform::GetEnvironmentValue("XDG_DATA_HOME");
+    if (data.empty() || data.front() != '/') data = platform::HomeFolder() + ".local/share";
+    if (data.back() != '/') data += '/';
+    const auto desktop = platform::ReadRegularFile(data + "applications/tessaro.desktop");
+    return desktop && desktop->find(state.folders.ProgramFolder + "tessaro") != std::string::npos;
+}
+
+} // namespace
+
 void SetLanguage(TFormKivch& form, const std::string& name) {
-    Settings& settings = form.state.settings;
+    AppState& state = form.state;
+    Settings& settings = state.settings;
     settings.LanguageName = SelectLanguageFile(name, settings.LanguageName);
-    form.state.flags.SaveStateOnClose = true;
+    state.flags.SaveStateOnClose = true;
     form.close();
+    // Once conf.txt holds the new name, the file-manager actions are written in its words.
+    if (!platform::IsFile(state.folders.ResFolder + kPortableMarkerName) &&
+        SystemIntegrationInstalled(state))
+        RunConfigureTool(state.folders, state.system.desktopKind, state.processOptions,
+                         *form.windows.FormDlg, state.language.Text(684), true);
 }
 
 void BrowseLanguageFile(TFormKivch& form) {

@@ -4,6 +4,7 @@
 #include "app/MainWindowDesignData.h"
 #include "app/OptionsNavigation.h"
 #include "app/UnitKivch.h"
+#include "options/OptionControls.h"
 #include "util/ItemGroups.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <map>
 
 namespace design = main_window_design;
 
@@ -141,6 +143,22 @@ void Apply(QObject* target, const design::TextAssignment& assignment, const QStr
     }
 }
 
+bool IsItemProperty(design::Property property) {
+    using design::Property;
+    return property == Property::Clear || property == Property::Add || property == Property::Item;
+}
+
+void ApplyToItems(std::vector<std::string>& items, const design::TextAssignment& assignment,
+                  const std::string& value) {
+    using design::Property;
+    if (assignment.property == Property::Clear)
+        items.clear();
+    else if (assignment.property == Property::Add)
+        items.push_back(value);
+    else if (assignment.index >= 0 && size_t(assignment.index) < items.size())
+        items[size_t(assignment.index)] = value;
+}
+
 } // namespace
 
 void ApplyTextsMain(TFormKivch& form) {
@@ -154,6 +172,19 @@ void ApplyTextsMain(TFormKivch& form) {
     const QString addressBefore = address != nullptr ? address->text() : QString();
     const bool addressEmpty =
         addressBefore.isEmpty() || addressBefore == address->property("noPlaceText").toString();
+    // The option model's lists take the words their controls take, before the controls do: a
+    // control emptied on the way is filled again from the model in the new words, and items the
+    // code puts back from the model speak the chosen language too.
+    OptionControls& model = state.options.controls;
+    std::map<std::string, std::vector<std::string>> modelItems;
+    for (const design::TextAssignment& assignment : design::Assignments()) {
+        const std::string name = design::Targets()[assignment.target];
+        if (!IsItemProperty(assignment.property) || !model.Has(name)) continue;
+        auto [entry, added] = modelItems.try_emplace(name, model.Get(name).items);
+        ApplyToItems(entry->second, assignment, design::ComposeValue(assignment, texts));
+    }
+    for (auto& [name, items] : modelItems)
+        model.TranslateItems(name, std::move(items));
     for (const design::TextAssignment& assignment : design::Assignments()) {
         QObject* target = targets[assignment.target];
         if (target == nullptr) continue;

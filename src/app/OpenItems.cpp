@@ -573,6 +573,8 @@ void OpenInnerTar(TFormKivch& form) {
         // second temporary folder, wiped when the next location is opened.
         const std::string folder = state.listingState.previewFolder;
         state.listingState.previewFolder.clear();
+        // The TAR is shown, and left, as the compressed archive it came from.
+        listing::SetNestedArchive(state.listingState, tar, outer);
         OpenArchiveOrFolder(state, tar);
         state.listingState.secondTempFolder = folder;
     });

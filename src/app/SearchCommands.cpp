@@ -1,5 +1,6 @@
 #include "app/SearchCommands.h"
 
+#include "app/AddressBarWindow.h"
 #include "app/MainWindowAccess.h"
 #include "app/SessionHistoryWindow.h"
 #include "browser/BrowserView.h"
@@ -113,10 +114,10 @@ void SearchPrompt(TFormKivch& form) {
     if (PromptRefused(form)) return;
     QLineEdit* typed = form.browser->EditOpenInInteractive;
     std::string pattern;
-    if (typed->text() != form.browser->EditOpenIn->text()) {
+    if (!TypedAddressIsLocation(form)) {
         pattern = typed->text().toStdString();
     } else {
-        typed->setText(form.browser->EditOpenIn->text());
+        ShowLocationInTypedAddress(form);
         pattern = SearchBoxText(form);
     }
     if (!AskPattern(form, Text(form, kTextSearch) + "...", pattern)) return;
@@ -191,7 +192,7 @@ void RefreshCurrent(TFormKivch& form) {
 }
 
 void ResetSearch(TFormKivch& form) {
-    form.browser->EditOpenInInteractive->setText(form.browser->EditOpenIn->text());
+    ShowLocationInTypedAddress(form);
     if (auto* reset = form.designed.Get<QWidget>("ImageListResetSearch")) reset->hide();
     ResetFiltersAndRelist(form);
 }

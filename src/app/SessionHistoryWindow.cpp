@@ -1,5 +1,6 @@
 #include "app/SessionHistoryWindow.h"
 
+#include "app/AddressBarWindow.h"
 #include "app/AppState.h"
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
@@ -106,7 +107,8 @@ browser::Location LocationOnScreen(TFormKivch& form) {
     AppState& state = form.state;
     browser::Location location;
     location.modeLabel = state.listingState.modeLabel;
-    location.path = TextBytes(form.browser->EditOpenIn);
+    // A nested copy is recorded as the archive it came from: the copy goes with the next opening.
+    location.path = listing::ShownLocation(state.listingState, TextBytes(form.browser->EditOpenIn));
     if (state.BackendKey == "FILEBROWSER") {
         location.include = form.browserView->IncludeFilter();
     } else {
@@ -223,7 +225,7 @@ void OpenHistoryEntry(TFormKivch& form) {
         form.browserView->UpdateCaptionAndBars();
     } else {
         listing::ArchiveBrowser& archive = state.archiveBrowser;
-        if (row.path != form.browser->EditOpenIn->text().toStdString()) archive.OpenPath(row.path);
+        if (row.path != ShownAddress(form)) archive.OpenPath(row.path);
         if (state.BackendKey == "UN7Z") {
             archive.browse.includeFilter = row.include;
             archive.browse.excludeFilter = row.exclude;

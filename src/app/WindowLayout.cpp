@@ -1,6 +1,7 @@
 #include "app/WindowLayout.h"
 
 #include "app/ArchivePage.h"
+#include "app/BrowsingModeRules.h"
 #include "app/ExtractPage.h"
 #include "app/JobListHeaders.h"
 #include "app/JobListPages.h"
@@ -106,6 +107,8 @@ void ApplyMainWindowLayout(TFormKivch& form) {
     for (const char* item :
          {"openwithcustom", "MenuItemPreCustom", "po_open_custom", "MenuItemERCustom"})
         HideNamed(form, QString::fromLatin1(item));
+    for (const std::string& item : ItemsWithoutRoutine())
+        HideNamed(form, QString::fromStdString(item));
     if (auto* exclude = form.designed.Get<QWidget>("EditUn7zaFilterExclude"))
         exclude->setEnabled(false);
 

@@ -288,7 +288,7 @@ bool BrowserView::eventFilter(QObject* watched, QEvent* event) {
 
 browser::StatusInfoInputs BrowserView::StatusInputs() const {
     browser::StatusInfoInputs in;
-    in.location = Location();
+    in.location = listing::ShownLocation(state_.listingState, Location());
     in.volumeSummary = state_.browserView.VolumeSummaryText;
     in.backendKey = state_.BackendKey;
     in.displayedCaption = page_.LabelStatusdisplayed->text().toStdString();

@@ -849,7 +849,8 @@ void BrowserView::GoUpFolder() {
                 slash == std::string::npos ? std::string() : level.substr(0, slash + 1));
             return;
         }
-        const std::string archive = Location();
+        // A nested copy is left as the archive it came from: never into the work folder.
+        const std::string archive = listing::ShownLocation(state_.listingState, Location());
         const size_t slash = archive.find_last_of('/');
         if (slash != std::string::npos) BrowsePath(archive.substr(0, slash + 1));
         return;

@@ -291,7 +291,8 @@ void ArchiveBrowser::OpenArchiveOrFolder() {
     if (f != browse.lastOpenedPath) browse.innerTarChecked = false;
     if (!IsDevicePath(f)) {
         if (f.empty()) f = browse.location;
-        if (hooks.setExtractOutput) hooks.setExtractOutput(FolderPart(f));
+        // A nested copy extracts beside the archive it came from, never into the work folder.
+        if (hooks.setExtractOutput) hooks.setExtractOutput(FolderPart(ShownLocation(state_, f)));
         if (f != texts.backend.computersRoot && !IsRegularFile(f) && !IsFolder(f)) {
             if (f == texts.none || f == "<none>") {
                 std::string candidate = hooks.addListFolder ? hooks.addListFolder() : "";
@@ -305,7 +306,8 @@ void ArchiveBrowser::OpenArchiveOrFolder() {
     const std::string shown = hooks.locationText ? hooks.locationText() : browse.location;
     if (shown != f) browse.locationBeforeOpening = shown;
     browse.dialogFileName = f;
-    if (f != "/" && IsRegularFile(f) && hooks.addRecentArchive) hooks.addRecentArchive(f);
+    if (f != "/" && IsRegularFile(f) && hooks.addRecentArchive)
+        hooks.addRecentArchive(ShownLocation(state_, f));
     browse.lastOpenedPath = f;
     if (f != browse.editedPreviewsArchive) {
         browse.editedPreviews = false;

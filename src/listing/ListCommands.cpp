@@ -213,7 +213,8 @@ void PrescanArchive(ArchiveLister& lister, const OpeningHooks& hooks, OpeningSta
     lister.input.prescanRunning = true;
     lister.run.state.listingProgressPercent = 10;
     if (hooks.showProgress) hooks.showProgress(10);
-    if (hooks.setCaption) hooks.setCaption("Open " + lister.input.archive + "...");
+    if (hooks.setCaption)
+        hooks.setCaption("Open " + ShownLocation(lister.run.state, lister.input.archive) + "...");
     if (lister.run.hooks.processEvents) lister.run.hooks.processEvents();
     ListWithSevenZipOrRar(lister, "silent");
     lister.input.prescanRunning = false;

@@ -53,7 +53,27 @@ struct ListingState {
     std::string previewFolderName;
     std::string previewFolder;
     std::string secondTempFolder;
+
+    // An archive opened from a copy in the private work folder (the TAR inside a compressed TAR,
+    // an archive extracted from another one): the user sees it, and leaves it, as the archive it
+    // was taken from. Never a path of the work folder itself.
+    std::string nestedCopy;
+    std::string nestedShownPath;
 };
+
+// What the address shows for location: the archive a nested copy was taken from, else location.
+inline const std::string& ShownLocation(const ListingState& state, const std::string& location) {
+    return !state.nestedCopy.empty() && location == state.nestedCopy ? state.nestedShownPath
+                                                                     : location;
+}
+// Records that copy, opened next, stands for the archive at shown (itself shown as its own
+// origin when it was a nested copy too).
+inline void SetNestedArchive(ListingState& state, const std::string& copy,
+                             const std::string& shown) {
+    const std::string origin = ShownLocation(state, shown);
+    state.nestedCopy = copy;
+    state.nestedShownPath = origin;
+}
 
 // Sets the archive information text once the encrypted flag is set.
 void MarkListingEncrypted(ListingState& state, const ListingTexts& texts);

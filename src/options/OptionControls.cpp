@@ -84,6 +84,15 @@ void OptionControls::SetItems(const std::string& name, std::vector<std::string> 
     Changed(name);
 }
 
+void OptionControls::TranslateItems(const std::string& name, std::vector<std::string> items) {
+    OptionControl* control = Find(name);
+    if (control == nullptr || control->items == items) return;
+    if (control->items.size() != items.size()) ++control->itemsRevision;
+    control->items = std::move(items);
+    if (control->index >= static_cast<int>(control->items.size())) control->index = -1;
+    Changed(name);
+}
+
 void OptionControls::SetEnabled(const std::string& name, bool enabled) {
     OptionControl* control = Find(name);
     if (control == nullptr || control->enabled == enabled) return;

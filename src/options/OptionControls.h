@@ -62,6 +62,9 @@ public:
     void SetValue(const std::string& name, int64_t value);
     void SetText(const std::string& name, const std::string& text);
     void SetItems(const std::string& name, std::vector<std::string> items);
+    // The same items in other words (the chosen language's texts): the control already shows
+    // them, so they count as no rewrite; the index stays when it still names an item.
+    void TranslateItems(const std::string& name, std::vector<std::string> items);
     void SetEnabled(const std::string& name, bool enabled);
     void SetHidden(const std::string& name, bool hidden);
     void SetVisible(const std::string& name, bool visible) { SetHidden(name, !visible); }

@@ -1,6 +1,7 @@
 #include "options/OptionReaders.h"
 
 #include "options/FormatChoice.h"
+#include "options/FormatTexts.h"
 
 #include <variant>
 
@@ -341,7 +342,8 @@ void ApplySevenZipMethodChoice(OptionsContext& context) {
     const std::string method = c.ItemText("ComboBox7zMethod");
     context.options.SevenZipMethodWord = method;
     const std::string format = c.ItemText("cbType");
-    if (format == "7Z" || format == "Self-extracting 7Z")
+    // The list speaks the chosen language: the self-extracting item is that language's text.
+    if (format == "7Z" || format == context.Text(format_text::kSelfExtracting) + " 7Z")
         context.settings.SevenZipMethod = method;
     else if (format == "ZIP")
         context.settings.ZipMethod = method;
@@ -383,7 +385,8 @@ void ApplyPaqVariantChoice(OptionsContext& context) {
 
 void ApplyArcFunctionChoice(OptionsContext& context) {
     const bool sfx = context.controls().Checked("CheckBoxARCsfx");
-    context.services.UpdateTaskSummaryCaption(sfx ? "Self-extracting ARC" : "ARC");
+    context.services.UpdateTaskSummaryCaption(
+        sfx ? context.Text(format_text::kSelfExtracting) + " ARC" : std::string("ARC"));
 }
 
 void ApplyKdfChoice(OptionsContext& context) {

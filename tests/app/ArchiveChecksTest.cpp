@@ -231,6 +231,25 @@ TEST_F(ArchiveChecksTest, BatchTestWritesResults) {
     EXPECT_EQ(form->state.launcher.ReportingLevelOverride, -1);
 }
 
+// A marked folder is no archive: a test runs on the archives it holds and never on the folder.
+TEST_F(ArchiveChecksTest, AMarkedFolderIsTestedThroughItsArchivesOnly) {
+    form->state.settings.TaskWindowKeepOpenMode = 0;
+    std::filesystem::create_directories(dir + "box/deep");
+    std::filesystem::copy_file(dir + "t.zip", dir + "box/deep/inner.zip");
+    BrowseAndMark({"src", "box", "t.7z"});
+    BatchListOrTest(*form, "batchtest");
+    EXPECT_EQ(ResultOf("src"), "");
+    EXPECT_EQ(ResultOf("box"), "OK");
+    EXPECT_EQ(ResultOf("t.7z"), "OK");
+    EXPECT_TRUE(Logged(dir + "box/deep/inner.zip"));
+    EXPECT_TRUE(Logged(dir + "t.7z"));
+    for (const std::string& line : form->state.processOptions.commandLog) {
+        EXPECT_EQ(line.find(dir + "src"), std::string::npos) << line;
+        EXPECT_EQ(line.find(dir + "box\""), std::string::npos) << line;
+    }
+    EXPECT_EQ(form->state.BackendKey, "FILEBROWSER");
+}
+
 TEST_F(ArchiveChecksTest, StopAllLeavesTheRestEmpty) {
     BrowseAndMark({"t.7z", "cut.zip", "t.zip"});
     // The task window's "Cancel all" during the first run: its marker appears while it runs.

@@ -248,6 +248,45 @@ TEST_P(InnerTar, ListsTheFilesOfTheTarInside) {
     EXPECT_EQ(fs::path(Field(DumpLine(listed, "EditOpenIn"), 8)).filename(), "m.tar");
 }
 
+// The TAR listed in place of the compressed archive is never a trip into the program's work
+// folder: the address shows the compressed archive, extraction goes beside it, and Up leads to
+// the folder that holds it.
+TEST_P(InnerTar, IsShownAndLeftAsTheCompressedArchive) {
+    fs::create_directories(dir + "in");
+    Touch(dir + "in/a.txt");
+    ASSERT_EQ(platform::RunAndCapture({"tar", "cf", "m.tar", "in/a.txt"}, {}, dir).exitCode, 0);
+    std::vector<std::string> compress = GetParam().compress;
+    compress.push_back("m.tar");
+    ASSERT_EQ(platform::RunAndCapture(compress, {}, dir).exitCode, 0);
+    fs::remove(dir + "m.tar");
+    const std::string name = std::string("m.tar.") + GetParam().extension;
+    const std::string archive = dir + name;
+    const std::string up = user.root().path() + "up.txt";
+    const Ended run = RunProgram({"-ext2open", archive},
+                                 "waitfor Formkivch=m.tar | .tar; waitfor ListViewBrowser[0]=in; "
+                                 "dump " +
+                                     dump + "; click ctrlup; waitfor ListViewBrowser[1]=" + name +
+                                     "; dump " + up + "; close");
+    ASSERT_EQ(run.code, 0) << run.errors;
+    const std::string inside = Dumped();
+    // The copy is what is listed; the user sees the compressed archive.
+    ASSERT_EQ(fs::path(Field(DumpLine(inside, "EditOpenIn"), 8)).filename(), "m.tar");
+    EXPECT_EQ(Field(DumpLine(inside, "EditOpenInInteractive"), 8), archive);
+    EXPECT_EQ(Field(DumpLine(inside, "EditOutExtract"), 8).rfind(dir, 0), 0u) << inside;
+    bool named = false;
+    for (int k = 1; k <= 8; ++k) {
+        const std::string label =
+            Field(DumpLine(inside, "LabelClickAddress" + std::to_string(k)), 8);
+        EXPECT_EQ(label.find("tessaro-tmp"), std::string::npos) << label;
+        EXPECT_EQ(label.find(".tqtmp"), std::string::npos) << label;
+        named = named || label.find(name) != std::string::npos;
+    }
+    EXPECT_TRUE(named) << inside;
+    // Up: the folder that holds the compressed archive.
+    const std::string after = "\n" + ReadWholeFile(up);
+    EXPECT_EQ(Field(DumpLine(after, "EditOpenIn"), 8), dir) << after;
+}
+
 INSTANTIATE_TEST_SUITE_P(Compressed, InnerTar,
                          ::testing::Values(TarCase{"gz", {"gzip"}}, TarCase{"xz", {"xz"}},
                                            TarCase{"zst", {"zstd", "-q", "--rm"}},

@@ -1,6 +1,8 @@
 // Every menu item and button the window's design makes either runs a command, opens a sub-menu or
 // is left out by one of the named rules below; an item that does nothing when chosen is a fault.
 #include "AppTestSupport.h"
+#include "app/BrowsingModeRules.h"
+#include "app/BrowsingModeWindow.h"
 #include "app/SystemToolCommands.h"
 #include "support/DialogDriver.h"
 
@@ -81,7 +83,7 @@ int CommandsOf(QAbstractButton* button) {
 }
 
 // Each is a designed item still without its routine.
-const std::set<std::string> kNotYetBuilt = {"mdefarcset", "mdefextset", "pmdeletefromarchive"};
+const std::set<std::string> kNotYetBuilt = {};
 
 // The "Cancel" items of the drop menus.
 const std::set<std::string> kClosesItsMenu = {"pma2s_cancel", "pma2s_cancel1", "pms2a_cancel",
@@ -91,6 +93,9 @@ const std::set<std::string> kClosesItsMenu = {"pma2s_cancel", "pma2s_cancel1", "
 std::string RuleLeavingOut(const std::string& name, QObject* control,
                            const NamedMenuStates& capabilities) {
     if (kNotYetBuilt.count(name) > 0) return "not yet built";
+    if (auto* item = qobject_cast<QAction*>(control);
+        item && HasNoRoutine(name) && !item->isVisible())
+        return "no command stands behind it: never shown";
     if (capabilities.IsVisible(name) == false) return "hidden by the capability table";
     if (auto* item = qobject_cast<QAction*>(control)) {
         if (item->isSeparator()) return "a separator";
@@ -143,6 +148,30 @@ TEST(DesignedItems, EveryItemAndButtonRunsACommandOrOpensAMenu) {
     for (const auto& [name, kind] : dead)
         report += name + " (" + kind + ")\n";
     EXPECT_EQ(report, "");
+}
+
+// Items no command stands behind stay hidden in every state that would show them.
+TEST(DesignedItems, ItemsWithoutACommandNeverShow) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    ASSERT_FALSE(ItemsWithoutRoutine().empty());
+    auto shown = [&](const std::string& name) {
+        auto* item = form->designed.Get<QAction>(QString::fromStdString(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item != nullptr && item->isVisible();
+    };
+    for (const std::string& name : ItemsWithoutRoutine())
+        EXPECT_FALSE(shown(name)) << name << " at the start";
+    // Inside an archive the more-functions menu's rules show its delete item.
+    for (const char* key : {"UN7Z", "UNARC", "FILEBROWSER"}) {
+        ApplyControlChanges(*form, FileActionsMenuChanges(key, 1));
+        for (const std::string& name : ItemsWithoutRoutine())
+            EXPECT_FALSE(shown(name)) << name << " with " << key;
+    }
+    // A rule that shows an ordinary item still does.
+    SetControlShown(*form, "pmrecycle", true);
+    EXPECT_TRUE(shown("pmrecycle"));
 }
 
 namespace {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace desktop_integration_tests {
@@ -69,6 +71,7 @@ struct ScratchHome {
     TempFolder root;
     std::string home = root.path() + "home/";
     std::string dataFolder = home + ".local/share/";
+    std::string configHome = home + ".config/";
 
     ScratchHome() { fs::create_directories(home); }
 
@@ -88,7 +91,8 @@ struct ScratchHome {
         platform::ChildProcess process;
         process.executable = kTool;
         process.parameters = arguments;
-        process.extraEnvironment = {{"HOME", home}, {"XDG_DATA_HOME", dataHome}};
+        process.extraEnvironment = {
+            {"HOME", home}, {"XDG_DATA_HOME", dataHome}, {"XDG_CONFIG_HOME", configHome}};
         platform::ProcessOutcome outcome;
         if (process.Start()) outcome.exitCode = process.WaitForExit(&outcome.output);
         return outcome;
@@ -229,6 +233,80 @@ TEST(DesktopIntegration, DataFolderRulesAndLinks) {
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_TRUE(fs::exists(linked + "nemo/actions/tessaro-run.sh"));
+}
+
+namespace {
+
+// The shipped English language file with every text N of the main group written "T<N>", as
+// "numbers.txt" of the program folder's "lang" folder.
+void WriteNumberedLanguage(const std::string& programFolder) {
+    const std::string shipped = std::string(TESSARO_BUILD_DIR) + "/res/share/lang/default.txt";
+    std::ifstream in(shipped, std::ios::binary);
+    std::ostringstream out;
+    bool inMainGroup = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "=== Tessaro text group ===") inMainGroup = true;
+        if (line == "=== end Tessaro text group ===") inMainGroup = false;
+        const size_t colon = line.find(": ");
+        if (inMainGroup && colon != std::string::npos && colon > 0 &&
+            line.find_first_not_of("0123456789") == colon)
+            line = line.substr(0, colon + 2) + "T" + line.substr(0, colon);
+        out << line << "\n";
+    }
+    fs::create_directories(programFolder + "res/share/lang");
+    std::ofstream(programFolder + "res/share/lang/numbers.txt", std::ios::binary) << out.str();
+}
+
+void ChooseLanguage(const std::string& configHome, const std::string& name) {
+    fs::create_directories(configHome + "tessaro");
+    std::ofstream(configHome + "tessaro/conf.txt", std::ios::binary) << "[other]\nx\n[language]\n"
+                                                                     << name << "\n[after]\ny\n";
+}
+
+} // namespace
+
+TEST(DesktopIntegration, CaptionsFollowTheChosenLanguage) {
+    ScratchHome scratch;
+    const std::string folder = scratch.MakeProgramFolder("bin");
+    WriteNumberedLanguage(folder);
+    ChooseLanguage(scratch.configHome, "numbers.txt");
+    ASSERT_EQ(scratch.Run({"/DIR=" + folder}).exitCode, 0);
+
+    const std::string extractMenu = scratch.dataFolder + "kio/servicemenus/tessaro-extract.desktop";
+    const std::string menu = platform::ReadRegularFile(extractMenu).value_or("");
+    for (const char* caption : {"Name=T946\n", "Name=T77\n", "Name=T76\n", "Name=T1224\n"})
+        EXPECT_NE(menu.find(caption), std::string::npos) << caption;
+    EXPECT_EQ(KeyValue(scratch.dataFolder + "kio/servicemenus/tessaro-add.desktop", "Name"),
+              "T797");
+    EXPECT_EQ(KeyValue(scratch.dataFolder + "nemo/actions/tessaro-ext2test.nemo_action", "Name"),
+              "T1224 (Tessaro)");
+    const std::string scripts = scratch.dataFolder + "nautilus/scripts/Tessaro/";
+    EXPECT_TRUE(fs::exists(scripts + "T946"));
+    EXPECT_FALSE(fs::exists(scripts + "Extract here"));
+    // The renamed script still runs its switch.
+    ASSERT_EQ(platform::RunAndCapture({"/bin/sh", scripts + "T797", "/data/a"}).exitCode, 0);
+    EXPECT_EQ(platform::ReadRegularFile(folder + "tessaro.args"), "-add2archive\n/data/a\n");
+
+    // Back to a language the program folder does not hold: English, and no script of the other
+    // language is left.
+    ChooseLanguage(scratch.configHome, "gone.txt");
+    ASSERT_EQ(scratch.Run({"/DIR=" + folder}).exitCode, 0);
+    EXPECT_EQ(KeyValue(scratch.dataFolder + "kio/servicemenus/tessaro-add.desktop", "Name"),
+              "Add to archive");
+    EXPECT_TRUE(fs::exists(scripts + "Extract here"));
+    EXPECT_FALSE(fs::exists(scripts + "T946"));
+    size_t count = 0;
+    for (const auto& item : fs::directory_iterator(scripts)) {
+        (void)item;
+        ++count;
+    }
+    EXPECT_EQ(count, 5u);
+
+    // The removal takes the scripts of every language.
+    ChooseLanguage(scratch.configHome, "numbers.txt");
+    ASSERT_EQ(scratch.Run({"/DIR=" + folder}).exitCode, 0);
+    ASSERT_EQ(scratch.Run({"/REMOVE"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(scratch.dataFolder + "nautilus/scripts/Tessaro"));
 }
 
 } // namespace desktop_integration_tests
