@@ -189,6 +189,7 @@ int OpenOne(const std::string& path, int speed, const std::string& pathsFile) {
 // One pair: 7zz alone, then the program opening the archive in its window.
 struct Pair {
     bench_support::Measured tool;
+    bench_support::Measured toolTz; // with the TZ the program gives the tools it starts
     bench_support::Measured program;
     double openMs = 0;
     size_t toolTopLevel = 0;
@@ -196,23 +197,33 @@ struct Pair {
     size_t commands = 0;
 };
 
-Pair RunPair(const std::string& self, const std::string& archive, const std::string& pathsFile) {
-    Pair pair;
+// The top-level entries of 7zz's own full listing: what the window must show.
+std::set<std::string> ToolTopLevel(const std::string& archive) {
     std::set<std::string> topLevel;
     std::string partial;
-    pair.tool =
-        bench_support::RunMeasured({"7zz", "l", "-slt", archive}, [&](std::string_view bytes) {
-            partial.append(bytes);
-            size_t start = 0;
-            for (size_t end; (end = partial.find('\n', start)) != std::string::npos;
-                 start = end + 1) {
-                std::string_view line(partial.data() + start, end - start);
-                if (line.rfind("Path = ", 0) == 0 && line.find('/') == std::string_view::npos)
-                    topLevel.emplace(line.substr(7));
-            }
-            partial.erase(0, start);
-        });
+    bench_support::RunMeasured({"7zz", "l", "-slt", archive}, [&](std::string_view bytes) {
+        partial.append(bytes);
+        size_t start = 0;
+        for (size_t end; (end = partial.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string_view line(partial.data() + start, end - start);
+            if (line.rfind("Path = ", 0) == 0 && line.find('/') == std::string_view::npos)
+                topLevel.emplace(line.substr(7));
+        }
+        partial.erase(0, start);
+    });
     topLevel.erase(std::filesystem::path(archive).filename().string()); // the archive's own record
+    return topLevel;
+}
+
+Pair RunPair(const std::string& self, const std::string& archive, const std::string& pathsFile,
+             const std::set<std::string>& topLevel) {
+    Pair pair;
+    // The peer: its output read and dropped.
+    pair.tool = bench_support::RunMeasured({"7zz", "l", "-slt", archive}, [](std::string_view) {});
+    // The program starts its tools with TZ set, which spares 7z a look at /etc/localtime for
+    // every time it prints: the same peer with that environment, for a like-for-like figure.
+    pair.toolTz = bench_support::RunMeasured(
+        {"env", "TZ=:/etc/localtime", "7zz", "l", "-slt", archive}, [](std::string_view) {});
     pair.toolTopLevel = topLevel.size();
 
     std::string report;
@@ -244,30 +255,37 @@ int OpenBench(const std::string& self, const std::string& cache) {
     }
     std::printf("load before: %s\n", Uptime().c_str());
     const std::string pathsFile = cache + "/shown-paths.txt";
-    std::vector<double> ratios, toolMs, openMs, wholeMs, toolMb, programMb;
+    const std::set<std::string> topLevel = ToolTopLevel(archive);
+    std::vector<double> ratios, ratiosTz, toolMs, toolTzMs, openMs, wholeMs, toolMb, programMb;
     bool allEqual = true;
     for (int run = 0; run < 5; ++run) {
-        Pair pair = RunPair(self, archive, pathsFile);
+        Pair pair = RunPair(self, archive, pathsFile, topLevel);
         ratios.push_back(pair.openMs / pair.tool.ms);
+        ratiosTz.push_back(pair.openMs / pair.toolTz.ms);
         toolMs.push_back(pair.tool.ms);
+        toolTzMs.push_back(pair.toolTz.ms);
         openMs.push_back(pair.openMs);
         wholeMs.push_back(pair.program.ms);
         toolMb.push_back(pair.tool.peakMb);
         programMb.push_back(pair.program.peakMb);
         allEqual = allEqual && pair.equal;
-        std::printf("pair %d: 7zz l -slt %.0f ms (%.0f MB peak); opened in the window %.0f ms "
+        std::printf("pair %d: 7zz l -slt %.0f ms (%.0f MB peak), with TZ set %.0f ms; opened in "
+                    "the window %.0f ms "
                     "(process %.0f ms, %.0f MB peak, %zu tool runs); ratio %.3f; shown %s the %zu "
                     "top-level entries\n",
-                    run + 1, pair.tool.ms, pair.tool.peakMb, pair.openMs, pair.program.ms,
-                    pair.program.peakMb, pair.commands, ratios.back(),
+                    run + 1, pair.tool.ms, pair.tool.peakMb, pair.toolTz.ms, pair.openMs,
+                    pair.program.ms, pair.program.peakMb, pair.commands, ratios.back(),
                     pair.equal ? "equal to" : "DIFFERENT from", pair.toolTopLevel);
         std::fflush(stdout);
     }
     std::printf("load after: %s\n", Uptime().c_str());
-    std::printf("medians: 7zz l -slt %.0f ms, open %.0f ms, whole process %.0f ms\n",
-                Median(toolMs), Median(openMs), Median(wholeMs));
+    std::printf("medians: 7zz l -slt %.0f ms (with TZ set %.0f ms), open %.0f ms, whole process "
+                "%.0f ms\n",
+                Median(toolMs), Median(toolTzMs), Median(openMs), Median(wholeMs));
     std::printf("open-ratio: %.3f (median of 5 pairs)   target: at most 1.15x of 7zz l -slt\n",
                 Median(ratios));
+    std::printf("open-ratio against 7zz with TZ set as the program sets it: %.3f\n",
+                Median(ratiosTz));
     std::printf("whole-process ratio: %.3f (Qt start and window included)\n",
                 Median(wholeMs) / Median(toolMs));
     std::printf("peak memory: %.0f MB (7zz %.0f MB)   target: at most 250 MB\n", Median(programMb),
