@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Opening a 7z archive with one technical listing gives what the plain pre-scan, the browse
@@ -245,6 +246,27 @@ TEST_F(OneListing, PrescanStopsWhereTheCappedPlainRunStops) {
                   AllCells(expectedTables.StringGridAddressAllFolders));
         EXPECT_EQ(madeState.summaryText, expectedState.summaryText);
         EXPECT_EQ(madeState.preScanEntryCount, expectedState.preScanEntryCount);
+    }
+}
+
+// The probe stopped at the output cap judged a large archive encrypted (its listing failed). The
+// opening reads the whole listing whatever the cap, so its verdict is that of the whole text.
+TEST_F(OneListing, VerdictReadsTheWholeListingWhateverTheCap) {
+    SevenZip(folder, {"a", "open.7z", "docs", "top.txt"});
+    SevenZip(folder, {"a", "-pSecret", "files.7z", "docs", "top.txt"});
+    for (const auto& [name, encrypted] :
+         std::vector<std::pair<std::string, bool>>{{"open.7z", false}, {"files.7z", true}}) {
+        const std::string tech = ToolOutput({"7zz", "l", "-slt", folder / name, "-ir!*"});
+        ListingTables tables;
+        ListingState state;
+        ListingOptions options;
+        OpeningListing opening;
+        opening.cap = 100; // far below the listing
+        OpeningListingSink sink(tables, state, options, opening);
+        sink.Feed(tech);
+        sink.Finish();
+        EXPECT_TRUE(sink.PlainCapExceeded());
+        EXPECT_EQ(opening.verdict.Encrypted(0, true), encrypted) << name;
     }
 }
 
