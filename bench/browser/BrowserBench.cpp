@@ -1,7 +1,8 @@
 // The browser list under load, through the window's model and view (offscreen):
-//   bench_browser folder [N]      N empty files in one folder (default 100000): five paired runs of
-//                                 `find DIR -maxdepth 1 -printf ...` and of listing into the model
-//                                 and showing it.
+//   bench_browser folder [N]      N empty files in one folder (default 100000): five interleaved
+//                                 pairs of `ls -l DIR` (its output read through a pipe) and of
+//                                 listing into the model up to the first full show; the entries
+//                                 shown are checked equal to those ls lists.
 //   bench_browser thumbnails [N]  N pictures (default 2000: half JPEG 1920x1080, half PNG 640x480)
 //                                 and 20 broken ones, icon view with thumbnails: the whole run
 //                                 per picture against QImageReader alone at the same scaled size
@@ -14,6 +15,7 @@
 // A 1 ms timer on the GUI thread measures stalls: the longest gap between its ticks, less 1 ms.
 // Each run ends with one line "RESULT <run> key=value ...".
 
+#include "../support/BenchProcess.h"
 #include "app/AppState.h"
 #include "app/BrowserPage.h"
 #include "browser/BrowserListModel.h"
@@ -110,6 +112,13 @@ struct Window {
     ~Window() { delete view; }
 };
 
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -132,27 +141,59 @@ int FolderRun(int files) {
     }
     Window window;
     StallMeter stalls;
-    const std::string find =
-        "find '" + dir.string() + "' -maxdepth 1 -printf '%f %s %T@\\n' >/dev/null";
-    std::vector<double> findSeconds, browserSeconds, ratios;
+    std::vector<double> lsSeconds, browserSeconds, ratios;
     double worstStall = 0;
+    bool allEqual = true;
+    std::printf("load before: %s\n", LoadAverage().c_str());
     for (int run = 0; run < 5; ++run) {
-        auto start = Clock::now();
-        if (std::system(find.c_str()) != 0) return 1;
-        findSeconds.push_back(SecondsSince(start));
+        // The peer: `ls -l`, its output read through a pipe. Its names are the entries to show.
+        std::vector<std::string> listed;
+        std::string partial;
+        const bench_support::Measured ls =
+            bench_support::RunMeasured({"ls", "-l", dir.string()}, [&](std::string_view bytes) {
+                partial.append(bytes);
+                size_t start = 0;
+                for (size_t end; (end = partial.find('\n', start)) != std::string::npos;
+                     start = end + 1) {
+                    const std::string line = partial.substr(start, end - start);
+                    const size_t blank = line.rfind(' ');
+                    if (line.rfind("total ", 0) != 0 && blank != std::string::npos)
+                        listed.push_back(line.substr(blank + 1));
+                }
+                partial.erase(0, start);
+            });
+        if (ls.status != 0) return 1;
+        lsSeconds.push_back(ls.ms / 1000.0);
         stalls.Start();
-        start = Clock::now();
+        auto start = Clock::now();
         window.view->BrowsePath(dir.string());
         QApplication::processEvents();
         browserSeconds.push_back(SecondsSince(start));
         worstStall = std::max(worstStall, stalls.StopMs());
-        ratios.push_back(browserSeconds.back() / findSeconds.back());
-        std::printf("run %d: find %.3f s, browser %.3f s, %d rows shown\n", run + 1,
-                    findSeconds.back(), browserSeconds.back(), window.view->Model().rowCount());
+        ratios.push_back(browserSeconds.back() / lsSeconds.back());
+        std::vector<std::string> shown;
+        const listing::ListingGrid& grid = window.state.listing.StringGridList;
+        for (size_t row = 1; row < grid.RowCount(); ++row)
+            shown.emplace_back(grid.Cell(row, listing::column::kName));
+        std::sort(listed.begin(), listed.end());
+        std::sort(shown.begin(), shown.end());
+        const bool equal = listed == shown;
+        allEqual = allEqual && equal;
+        std::printf("pair %d: ls -l %.3f s, browser %.3f s (first full show), ratio %.3f, %d rows "
+                    "shown, %s\n",
+                    run + 1, lsSeconds.back(), browserSeconds.back(), ratios.back(),
+                    window.view->Model().rowCount(),
+                    equal ? "entries equal to ls -l" : "entries DIFFERENT from ls -l");
+        std::fflush(stdout);
     }
-    std::printf("RESULT folder files=%d find_s=%.3f browser_s=%.3f ratio=%.2f stall_ms=%.1f\n",
-                files, Median(findSeconds), Median(browserSeconds), Median(ratios), worstStall);
-    return 0;
+    std::printf("load after: %s\n", LoadAverage().c_str());
+    std::printf("ratio to ls -l: %.3f (median of 5 pairs)   target: at most 1.0x\n",
+                Median(ratios));
+    std::printf("RESULT folder files=%d ls_s=%.3f browser_s=%.3f ratio=%.3f stall_ms=%.1f "
+                "equal=%s\n",
+                files, Median(lsSeconds), Median(browserSeconds), Median(ratios), worstStall,
+                allEqual ? "yes" : "NO");
+    return allEqual ? 0 : 1;
 }
 
 int ArchiveRun(const fs::path& cache) {

@@ -2,9 +2,15 @@
 // choice, the pre-scan and the first view, with the time of each tool run beside the same command
 // run alone and the longest time the window's event loop went without handling its timers.
 //
-// bench_listing --open FILE [--speed S]   prints what the browser shows of FILE
-// bench_listing --open-bench [CACHE]      the cached 1,001,000-entry archive at speed 3
+// bench_listing --open FILE [--speed S] [--paths OUT]   prints what the browser shows of FILE
+//                                          (OUT: the shown paths, one a line)
+// bench_listing --open-bench [CACHE]      the cached 1,001,000-entry archive at speed 3: five
+//                                          interleaved pairs of `7zz l -slt` alone and a program
+//                                          that opens it in its shown window, each a process of
+//                                          its own (time and peak memory); the shown entries are
+//                                          checked equal to the top level of 7zz's listing
 
+#include "../support/BenchProcess.h"
 #include "../support/BenchUser.h"
 #include "RunnerBench.h"
 #include "app/ArchiveOpening.h"
@@ -21,9 +27,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -120,7 +132,19 @@ void PrintRuns(const OpenFigures& figures, double& aloneTotal) {
     }
 }
 
-int OpenOne(const std::string& path, int speed) {
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::string Uptime() {
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+int OpenOne(const std::string& path, int speed, const std::string& pathsFile) {
     auto window = ShownWindow();
     AppState& state = window->state;
     if (speed >= 0) state.settings.BrowserSpeedLevel = uint8_t(speed);
@@ -144,8 +168,17 @@ int OpenOne(const std::string& path, int speed) {
                         grid.Cell(row, listing::column::kPath).c_str());
         }
     }
-    double aloneTotal = 0;
-    PrintRuns(figures, aloneTotal);
+    if (!pathsFile.empty()) {
+        std::ofstream out(pathsFile);
+        for (size_t row = 1; row < grid.RowCount(); ++row)
+            if (!grid.Path(row).empty()) out << grid.Path(row) << "\n";
+    }
+    for (const std::string& command : figures.commands)
+        std::printf("command: %s\n", command.c_str());
+    if (pathsFile.empty()) {
+        double aloneTotal = 0;
+        PrintRuns(figures, aloneTotal);
+    }
     std::printf("open-ms: %.1f\n", figures.openMs);
     std::printf("gui-stall-ms: %.1f\n", figures.stallMs);
     state.flags.SaveStateOnClose = false;
@@ -153,39 +186,112 @@ int OpenOne(const std::string& path, int speed) {
     return 0;
 }
 
-int OpenBench(const std::string& cache) {
+// One pair: 7zz alone, then the program opening the archive in its window.
+struct Pair {
+    bench_support::Measured tool;
+    bench_support::Measured toolTz; // with the TZ the program gives the tools it starts
+    bench_support::Measured program;
+    double openMs = 0;
+    size_t toolTopLevel = 0;
+    bool equal = false;
+    size_t commands = 0;
+};
+
+// The top-level entries of 7zz's own full listing: what the window must show.
+std::set<std::string> ToolTopLevel(const std::string& archive) {
+    std::set<std::string> topLevel;
+    std::string partial;
+    bench_support::RunMeasured({"7zz", "l", "-slt", archive}, [&](std::string_view bytes) {
+        partial.append(bytes);
+        size_t start = 0;
+        for (size_t end; (end = partial.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string_view line(partial.data() + start, end - start);
+            if (line.rfind("Path = ", 0) == 0 && line.find('/') == std::string_view::npos)
+                topLevel.emplace(line.substr(7));
+        }
+        partial.erase(0, start);
+    });
+    topLevel.erase(std::filesystem::path(archive).filename().string()); // the archive's own record
+    return topLevel;
+}
+
+Pair RunPair(const std::string& self, const std::string& archive, const std::string& pathsFile,
+             const std::set<std::string>& topLevel) {
+    Pair pair;
+    // The peer: its output read and dropped.
+    pair.tool = bench_support::RunMeasured({"7zz", "l", "-slt", archive}, [](std::string_view) {});
+    // The program starts its tools with TZ set, which spares 7z a look at /etc/localtime for
+    // every time it prints: the same peer with that environment, for a like-for-like figure.
+    pair.toolTz = bench_support::RunMeasured(
+        {"env", "TZ=:/etc/localtime", "7zz", "l", "-slt", archive}, [](std::string_view) {});
+    pair.toolTopLevel = topLevel.size();
+
+    std::string report;
+    pair.program =
+        bench_support::RunMeasured({self, "--open", archive, "--speed", "3", "--paths", pathsFile},
+                                   [&](std::string_view bytes) { report.append(bytes); });
+    const size_t at = report.find("open-ms: ");
+    if (at != std::string::npos) pair.openMs = std::atof(report.c_str() + at + 9);
+    // The tool runs that were waited for (the wipe of the old preview folder is not).
+    for (size_t found = 0; (found = report.find("command: ", found)) != std::string::npos;
+         ++found) {
+        const size_t end = report.find('\n', found);
+        if (report.substr(found, end - found).find(" WIPE ") == std::string::npos) ++pair.commands;
+    }
+    std::set<std::string> shown;
+    std::ifstream in(pathsFile);
+    for (std::string line; std::getline(in, line);)
+        shown.insert(line);
+    pair.equal = shown == topLevel;
+    return pair;
+}
+
+int OpenBench(const std::string& self, const std::string& cache) {
     const std::string archive = cache + "/million.7z";
     if (!std::filesystem::exists(archive)) {
         std::fprintf(stderr, "no cached archive %s: run bench_listing %s first\n", archive.c_str(),
                      cache.c_str());
         return 1;
     }
-    auto window = ShownWindow();
-    AppState& state = window->state;
-    std::vector<double> ratios, stalls;
-    for (int run = 0; run < 3; ++run) {
-        state.settings.BrowserSpeedLevel = 3;
-        // Each run opens afresh: another path first, so the inner-TAR and preview states reset.
-        OpenArchiveOrFolder(state, cache + "/");
-        OpenFigures figures = OpenInWindow(*window, archive);
-        double aloneTotal = 0;
-        PrintRuns(figures, aloneTotal);
-        ratios.push_back(figures.openMs / aloneTotal);
-        stalls.push_back(figures.stallMs);
-        std::printf(
-            "open %d: %.0f ms, tools alone back to back %.0f ms, ratio %.3f, stall %.1f ms, "
-            "rows %zu, summary: %s\n",
-            run + 1, figures.openMs, aloneTotal, ratios.back(), figures.stallMs,
-            state.listing.StringGridList.RowCount() - 1, state.listingState.summaryText.c_str());
+    std::printf("load before: %s\n", Uptime().c_str());
+    const std::string pathsFile = cache + "/shown-paths.txt";
+    const std::set<std::string> topLevel = ToolTopLevel(archive);
+    std::vector<double> ratios, ratiosTz, toolMs, toolTzMs, openMs, wholeMs, toolMb, programMb;
+    bool allEqual = true;
+    for (int run = 0; run < 5; ++run) {
+        Pair pair = RunPair(self, archive, pathsFile, topLevel);
+        ratios.push_back(pair.openMs / pair.tool.ms);
+        ratiosTz.push_back(pair.openMs / pair.toolTz.ms);
+        toolMs.push_back(pair.tool.ms);
+        toolTzMs.push_back(pair.toolTz.ms);
+        openMs.push_back(pair.openMs);
+        wholeMs.push_back(pair.program.ms);
+        toolMb.push_back(pair.tool.peakMb);
+        programMb.push_back(pair.program.peakMb);
+        allEqual = allEqual && pair.equal;
+        std::printf("pair %d: 7zz l -slt %.0f ms (%.0f MB peak), with TZ set %.0f ms; opened in "
+                    "the window %.0f ms "
+                    "(process %.0f ms, %.0f MB peak, %zu tool runs); ratio %.3f; shown %s the %zu "
+                    "top-level entries\n",
+                    run + 1, pair.tool.ms, pair.tool.peakMb, pair.toolTz.ms, pair.openMs,
+                    pair.program.ms, pair.program.peakMb, pair.commands, ratios.back(),
+                    pair.equal ? "equal to" : "DIFFERENT from", pair.toolTopLevel);
         std::fflush(stdout);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(stalls.begin(), stalls.end());
-    std::printf("open-ratio: %.3f (best %.3f)   target: at most 1.15x\n", ratios[1], ratios[0]);
-    std::printf("gui-stall-ms: %.1f (best %.1f)   target: at most 50 ms\n", stalls[1], stalls[0]);
-    state.flags.SaveStateOnClose = false;
-    window->close();
-    return 0;
+    std::printf("load after: %s\n", Uptime().c_str());
+    std::printf("medians: 7zz l -slt %.0f ms (with TZ set %.0f ms), open %.0f ms, whole process "
+                "%.0f ms\n",
+                Median(toolMs), Median(toolTzMs), Median(openMs), Median(wholeMs));
+    std::printf("open-ratio: %.3f (median of 5 pairs)   target: at most 1.15x of 7zz l -slt\n",
+                Median(ratios));
+    std::printf("open-ratio against 7zz with TZ set as the program sets it: %.3f\n",
+                Median(ratiosTz));
+    std::printf("whole-process ratio: %.3f (Qt start and window included)\n",
+                Median(wholeMs) / Median(toolMs));
+    std::printf("peak memory: %.0f MB (7zz %.0f MB)   target: at most 250 MB\n", Median(programMb),
+                Median(toolMb));
+    std::printf("outputs: %s\n", allEqual ? "equal in every pair" : "DIFFERENT");
+    return allEqual ? 0 : 1;
 }
 
 } // namespace
@@ -203,14 +309,18 @@ int OpenBenchMain(int argc, char** argv) {
             return 2;
         }
         int speed = -1;
-        for (int i = 3; i + 1 < argc; ++i)
+        std::string pathsFile;
+        for (int i = 3; i + 1 < argc; ++i) {
             if (std::string(argv[i]) == "--speed") speed = std::atoi(argv[i + 1]);
+            if (std::string(argv[i]) == "--paths") pathsFile = argv[i + 1];
+        }
         std::string path = argv[2];
         if (!path.empty() && path[0] != '/')
             path = std::filesystem::absolute(path).lexically_normal().string();
-        result = OpenOne(path, speed);
+        result = OpenOne(path, speed, pathsFile);
     } else {
-        result = OpenBench(argc > 2 ? argv[2] : "/tmp/tessaro-bench-listing");
+        result = OpenBench(std::filesystem::canonical("/proc/self/exe").string(),
+                           argc > 2 ? argv[2] : "/tmp/tessaro-bench-listing");
     }
     std::filesystem::remove_all(root);
     return result;

@@ -168,6 +168,14 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     listing::GetBackendForPath(archive, backend, choice);
     if (backend != "UN7Z" && backend != "UNARC" && backend != "UNZPAQ") return -1;
     if (!listing::IsEncryptionFormat(archive) || listing::IsEmptyArchiveFile(archive)) return -1;
+    // The opening listed the whole archive already: its verdict serves once.
+    listing::ListingState& listed = state.listingState;
+    if (context == "open" && listed.OpeningProbeVerdict >= 0 &&
+        listed.OpeningProbeArchive == archive) {
+        const int verdict = listed.OpeningProbeVerdict;
+        listed.OpeningProbeVerdict = -1;
+        return verdict;
+    }
 
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
     in.backendKey = backend;
@@ -418,6 +426,7 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
     if (backend == "UN7Z" && !state.listingState.encrypted &&
         DetectEncryption(form, location, "open") == 1)
         state.listingState.encrypted = true;
+    state.listingState.OpeningProbeVerdict = -1;
     if (!state.listingState.encrypted) return 0;
     const bool nothingListed = grid.Cell(1, 1).empty();
     if (PasswordFieldsEmpty(form) && nothingListed) {

@@ -1,5 +1,7 @@
 #include "listing/ListCommands.h"
 
+#include "listing/EncryptionProbe.h"
+#include "listing/SharedListing.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
@@ -224,6 +226,87 @@ void PrescanArchive(ArchiveLister& lister, const OpeningHooks& hooks, OpeningSta
     if (lister.run.hooks.processEvents) lister.run.hooks.processEvents();
 }
 
+namespace {
+
+// The flat flag ApplyArchiveBrowserStyle will give.
+int32_t FlatFlagOfStyle(const Settings& settings, const OpeningState& opening) {
+    if (settings.ArchiveBrowserStyle == 0) return 0;
+    if (settings.ArchiveBrowserStyle == 1) return 1;
+    return opening.flatFlag;
+}
+
+// Whether one technical listing can serve the pre-scan, the first view and the encryption check:
+// a 7z archive listed in the technical style, first shown at its top level in the browse view,
+// with no filters but those of the view.
+bool OneListingServes(const ArchiveLister& lister, const OpeningState& opening) {
+    const ListCommandInput& input = lister.input;
+    return lister.run.backendKey == backend::kSevenZip && IsRarExtension(input.archive) == 0 &&
+           ChooseListingStyle(input.archive, false) == "slt" &&
+           !(input.advanced.active && lister.settings.BrowserAdvancedFilters == 1) &&
+           !HoldsWildcard(input.archive) && FlatFlagOfStyle(lister.settings, opening) == 0;
+}
+
+// The pre-scan from one complete technical listing (see SharedListing.h): the top level it holds
+// stands in for the browse view's own run, and its verdict for the encryption probe. False when
+// it cannot serve: nothing was run, and the plain pre-scan follows.
+bool PrescanWithOneListing(ArchiveLister& lister, const OpeningHooks& hooks,
+                           OpeningState& opening) {
+    if (!OneListingServes(lister, opening)) return false;
+    ListingRunner& run = lister.run;
+    // The commands are built quietly: a password the tools refuse is reported by the plain
+    // pre-scan, as before.
+    const ListCommandHooks saved = lister.hooks;
+    lister.hooks.showError = nullptr;
+    lister.hooks.warnQuoteInPassword = nullptr;
+    lister.input.prescanRunning = false;
+    lister.input.includeFilter = "*";
+    lister.input.excludeFilter = "*/*";
+    std::string viewCommand, command;
+    int built = BuildSevenZipListCommand(lister, viewCommand);
+    lister.input.excludeFilter.clear();
+    if (built == 0) built = BuildSevenZipListCommand(lister, command);
+    lister.hooks = saved;
+    if (built != 0) return false;
+
+    lister.input.prescanRunning = true;
+    run.state.listingProgressPercent = 10;
+    if (hooks.showProgress) hooks.showProgress(10);
+    if (hooks.setCaption) hooks.setCaption("Open " + lister.input.archive + "...");
+    if (run.hooks.processEvents) run.hooks.processEvents();
+
+    OpeningListing shared;
+    shared.viewCommandLine = viewCommand;
+    shared.cap = ListingOutputCap(run.settings.speedOptimization);
+    shared.headerEncryption = IsHeaderEncryptionFormat(lister.input.archive);
+    run.state.listingStyle = "l"; // read as the plain pre-scan
+    run.includeFilter = lister.input.includeFilter;
+    run.opening = &shared;
+    RunListing(run, command, "silent");
+    run.opening = nullptr;
+    if (lister.hooks.updateAddressBar) lister.hooks.updateAddressBar();
+    lister.input.prescanRunning = false;
+    if (shared.ran) {
+        run.state.OpeningProbeArchive = lister.input.archive;
+        run.state.OpeningProbeVerdict = shared.encrypted ? 1 : 0;
+    }
+    if (shared.ran && !shared.regular) {
+        // A text the plain rows cannot be made from (an archive comment may hold a separator):
+        // the plain pre-scan itself. A stopped run ended as the stopped pre-scan.
+        PrescanArchive(lister, hooks, opening);
+        return true;
+    }
+    if (shared.ran && shared.view.Usable())
+        run.recorded = RecordedListing{viewCommand, shared.view.TakeOutput(), shared.exitStatus,
+                                       shared.view.CapExceeded(), shared.errorTail};
+    opening.statusInformationText = run.state.summaryText;
+    run.state.listingProgressPercent = 75;
+    if (hooks.showProgress) hooks.showProgress(75);
+    if (run.hooks.processEvents) run.hooks.processEvents();
+    return true;
+}
+
+} // namespace
+
 void ApplyArchiveBrowserStyle(ArchiveLister& lister, const OpeningHooks& hooks,
                               OpeningState& opening) {
     switch (lister.settings.ArchiveBrowserStyle) {
@@ -244,10 +327,13 @@ void ApplyArchiveBrowserStyle(ArchiveLister& lister, const OpeningHooks& hooks,
 void OpenSevenZipArchive(ArchiveLister& lister, const OpeningHooks& hooks, OpeningState& opening) {
     lister.run.state.listingStyle = ChooseListingStyle(lister.input.archive, false);
     uint8_t speed = lister.settings.BrowserSpeedLevel;
+    lister.run.state.OpeningProbeVerdict = -1;
+    lister.run.state.OpeningProbeArchive.clear();
     if (speed <= 3) {
-        PrescanArchive(lister, hooks, opening);
+        if (!PrescanWithOneListing(lister, hooks, opening)) PrescanArchive(lister, hooks, opening);
         ApplyArchiveBrowserStyle(lister, hooks, opening);
         ShowView(hooks, opening);
+        lister.run.recorded.reset(); // never stands in for a later listing
         Call(hooks.rebuildNavTree);
     } else {
         ApplyArchiveBrowserStyle(lister, hooks, opening);

@@ -3,7 +3,9 @@
 #include "listing/LineSplitter.h"
 #include "listing/RarTechListParser.h"
 #include "listing/SevenZipListParsers.h"
+#include "listing/SharedListing.h"
 #include "platform/ChildProcess.h"
+#include "platform/CommandWords.h"
 #include "util/CommandLineSafety.h"
 
 #include <algorithm>
@@ -36,7 +38,9 @@ public:
     OutputSink(ListingRunner& run, const std::string& style, ListingMode mode,
                const ListingOptions& options)
         : run_(run) {
-        if (style == "slt")
+        if (run.opening && style == "l" && mode == ListingMode::Silent)
+            opening_.emplace(run.tables, run.state, options, *run.opening);
+        else if (style == "slt")
             tech_.emplace(run.tables, run.state, options, mode);
         else if (style == "l")
             plain_.emplace(run.tables, run.state, options, mode);
@@ -50,7 +54,9 @@ public:
              (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))); ++at)
             ++newlines_;
         lastByte_ = bytes.back();
-        if (tech_)
+        if (opening_)
+            opening_->Feed(bytes);
+        else if (tech_)
             tech_->Feed(bytes);
         else if (plain_)
             plain_->Feed(bytes);
@@ -63,7 +69,9 @@ public:
     // Ends the parse: the parser's summary, folder index and order. Without a parser the last
     // line without an end reaches MemoList.
     void Finish() {
-        if (tech_)
+        if (opening_)
+            opening_->Finish();
+        else if (tech_)
             tech_->Finish();
         else if (plain_)
             plain_->Finish();
@@ -73,10 +81,22 @@ public:
             memo_.Finish([this](std::string_view line) { run_.MemoList.emplace_back(line); });
     }
 
-    uint64_t Lines() const { return newlines_ + (lastByte_ != '\n' && lastByte_ != 0 ? 1 : 0); }
+    // The opening's listing is read to its end whatever the parse.
+    void EndOfOutput() {
+        if (opening_) opening_->EndOfOutput();
+    }
+    // Over the cap as the plain run would have been.
+    bool OpeningCapExceeded() const { return opening_ && opening_->PlainCapExceeded(); }
+    bool ForOpening() const { return opening_.has_value(); }
+
+    uint64_t Lines() const {
+        if (opening_) return opening_->PlainLines();
+        return newlines_ + (lastByte_ != '\n' && lastByte_ != 0 ? 1 : 0);
+    }
 
 private:
     ListingRunner& run_;
+    std::optional<OpeningListingSink> opening_;
     std::optional<SevenZipTechListParser> tech_;
     std::optional<SevenZipListParser> plain_;
     std::optional<RarTechListParser> rar_;
@@ -244,6 +264,11 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
             run.hooks.showWarning(run.texts.dangerousCommand + " " + MaskPasswordArgs(commandLine));
         return -1;
     }
+    // A recorded output stands in for this run only when it is the same command.
+    std::optional<RecordedListing> recorded;
+    if (run.recorded && run.recorded->commandLine == commandLine && !IsRunOnlyMode(mode))
+        recorded = std::move(run.recorded);
+    run.recorded.reset();
     Call(run.hooks.beginBusy);
     ProcessEvents(run);
 
@@ -262,16 +287,23 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
         run.state.ListingNotice.clear();
     }
 
-    if (LaunchProcess(child, commandLine, run.processOptions) != 0) {
+    if (recorded) {
+        run.lastArguments = platform::SplitCommandWords(commandLine, false);
+        // Its input was used up by the run that read it.
+        run.stdinText.text.clear();
+        run.stdinText.sendOnce = false;
+    } else if (LaunchProcess(child, commandLine, run.processOptions) != 0) {
         // The tool cannot be started: the run ends as a failed listing.
         run.lastArguments = child.Arguments();
         if (!runOnly) ShowFailedListing(run, mode);
         Call(run.hooks.endBusy);
         return platform::kExitCannotStart;
     }
-    run.lastArguments = child.Arguments();
-    run.lastProcessId = child.Pid();
-    if (pipes) SendStdin(run, child);
+    if (!recorded) {
+        run.lastArguments = child.Arguments();
+        run.lastProcessId = child.Pid();
+        if (pipes) SendStdin(run, child);
+    }
 
     // The parser works on the worker: no window hook may run there.
     ListingOptions workerOptions = run.options;
@@ -290,8 +322,31 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
             return 0;
         return status;
     };
+    const bool forOpening = sink && sink->ForOpening();
     RunBesideEvents(run, stop, [&] {
-        if (pipes) {
+        if (recorded) {
+            sink->Feed(recorded->output);
+            result.outputBytes = recorded->output.size();
+            result.capExceeded = recorded->capExceeded;
+            result.exitStatus =
+                recorded->capExceeded ? platform::kExitStoppedByUser : recorded->exitStatus;
+            run.errorTail = recorded->errorTail;
+        } else if (forOpening) {
+            // The tool runs to its end: the view needs all of it. The pre-scan reads what the
+            // plain run would have read under the cap.
+            CollectOutput(child, &*sink, 0, stop, run.errorTail, result);
+            sink->EndOfOutput();
+            OpeningListing& opening = *run.opening;
+            opening.ran = !result.stopped;
+            opening.exitStatus = result.exitStatus;
+            opening.errorTail = run.errorTail;
+            opening.encrypted =
+                opening.verdict.Encrypted(result.exitStatus, opening.headerEncryption);
+            if (sink->OpeningCapExceeded()) {
+                result.capExceeded = true;
+                result.exitStatus = platform::kExitStoppedByUser;
+            }
+        } else if (pipes) {
             CollectOutput(child, sink ? &*sink : nullptr, cap, stop, run.errorTail, result);
         } else {
             // The tool's own console: nothing to read, only its end to wait for.

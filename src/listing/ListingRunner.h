@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,18 @@ std::string StdinPayload(const ArchiverStdinText& pending);
 // The placeholder password a list command sends when no password is set, so that a tool that
 // asks for one fails at once instead of waiting.
 inline constexpr const char* kNoPasswordPlaceholder = "nocrypt";
+
+struct OpeningListing;
+
+// The output of a listing already read by another run, standing in for the run of the same
+// command line: the next run only, and only when its command line is this one.
+struct RecordedListing {
+    std::string commandLine;
+    std::string output; // what the tool printed (at most the cap and one byte)
+    int exitStatus = 0; // the tool's own
+    bool capExceeded = false;
+    std::string errorTail;
+};
 
 // The window's parts of a run, filled by the main window. Every hook may be empty. They are all
 // called on the thread that called RunListing, never on the worker. Between beginBusy and the
@@ -102,6 +115,11 @@ struct ListingRunner {
     std::string errorTail;
     // Arguments of the last child started, for tests and the command log.
     std::vector<std::string> lastArguments;
+    // Taken by the next run (see RecordedListing) and dropped by any other.
+    std::optional<RecordedListing> recorded;
+    // Set for the opening's one technical listing: the run in mode "silent" gives the pre-scan
+    // the plain listing it stands for and fills this (see SharedListing.h).
+    OpeningListing* opening = nullptr;
     bool aborted = false;     // the last run was stopped (output cap or stop request)
     uint64_t outputBytes = 0; // what the last run read of the tool's standard output
     int lastProcessId = -1;   // the process (and group) of the last child started

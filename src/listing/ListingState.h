@@ -39,6 +39,11 @@ struct ListingState {
     std::string FolderColumnKeyPrefix = "a ";
     std::string FileColumnKeyPrefix = "b ";
 
+    // The encryption verdict of the opening's complete technical listing (-1 none) and the
+    // archive it listed: the check after opening takes it instead of listing again.
+    int32_t OpeningProbeVerdict = -1;
+    std::string OpeningProbeArchive;
+
     uint64_t ArchiveVolumeCount = 0;
     int32_t listingProgressPercent = 0;
 

@@ -335,6 +335,32 @@ TEST_F(ArchiveChecksTest, RepairCommands) {
 
 namespace {
 
+// 7z lists the archive once: the pre-scan, the top level and the encryption check read that run.
+TEST_F(ArchiveChecksTest, OpeningListsA7zArchiveOnceAndJudgesItsEncryptionFromThatListing) {
+    SevenZip({"a", "-bd", "-pSecret", "files.7z", "src"}, dir);
+    const struct {
+        const char* archive;
+        bool encrypted;
+    } cases[] = {{"t.7z", false}, {"files.7z", true}, {"t.7z", false}};
+    for (const auto& c : cases) {
+        form->state.processOptions.commandLog.clear();
+        OpenArchiveOrFolder(form->state, dir + c.archive);
+        std::vector<std::string> listings;
+        for (const std::string& command : form->state.processOptions.commandLog)
+            if (command.find(" WIPE ") == std::string::npos) listings.push_back(command);
+        ASSERT_EQ(listings.size(), 1u) << c.archive;
+        EXPECT_NE(listings[0].find(" -slt"), std::string::npos);
+        EXPECT_EQ(form->state.listingState.encrypted, c.encrypted) << c.archive;
+        const listing::ListingGrid& grid = form->state.listing.StringGridList;
+        ASSERT_EQ(grid.RowCount(), 2u) << c.archive;
+        EXPECT_EQ(grid.Cell(1, 1), "src");
+        EXPECT_EQ(form->state.listingState.modeLabel, "Browsing");
+        EXPECT_EQ(form->state.listing.StringGridAddressAllFolders.RowCount(), 2u);
+        // The verdict served once: it never stands for a later check.
+        EXPECT_EQ(form->state.listingState.OpeningProbeVerdict, -1);
+    }
+}
+
 TEST_F(ArchiveChecksTest, OpeningAHeaderEncryptedArchiveAsksOnceAndRelists) {
     TFormPW& pw = *form->windows.FormPW;
     int prompts = 0;
