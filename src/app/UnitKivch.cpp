@@ -76,6 +76,7 @@
 #include "app/WidgetNames.h"
 #include "app/WindowDrops.h"
 #include "app/WindowLook.h"
+#include "app/WindowPlacement.h"
 #include "browser/BrowserView.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
@@ -151,6 +152,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     // A menu item bound to a key runs the key's action unless the key table gives it its own
     // command.
     ConnectKeyboardActions(*this);
+    KeepMainWindowPlacement(*this);
 }
 
 TFormKivch::~TFormKivch() {
