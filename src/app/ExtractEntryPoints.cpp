@@ -345,12 +345,7 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
     RunPreparedExtraction(form);
     state.settings.LastOutputPath = destination;
     output->setText(savedOutput);
-    // Back on the browser the title names what the list shows now, which the job may have
-    // changed; on a task page the caption from before the job.
-    if (state.pages.CurrentPage == "open" && form.browserView != nullptr)
-        form.browserView->UpdateCaptionAndBars();
-    else
-        form.setWindowTitle(savedCaption);
+    RestoreCaption(form, savedCaption.toStdString());
     if (forced) {
         // Both put back, mirrors included, even where the job already restored the setting.
         SetNewFolderOption(form, savedNewFolder);

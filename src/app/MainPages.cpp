@@ -187,8 +187,6 @@ void EnterBrowserPage(TFormKivch& form) {
     state.pages.CurrentPage = "open";
     state.pages.ArchiveTaskRunning = false;
     form.setWindowTitle(Q(CaptionEnteringBrowser(state.pages)));
-    // The title names what the list shows, which a task may have changed meanwhile.
-    if (!form.browserView->Location().empty()) form.browserView->UpdateCaptionAndBars();
     // The mode label stays the one of the listing on screen: a flat view or search result shown
     // again is not relabelled "Browsing".
     form.browser->PanelOpen->show();
@@ -433,6 +431,14 @@ void DiscardExtractPage(TFormKivch& form) {
     controls.RunHandler("ComboBoxActionExtract");
     LeaveExtractPage(form);
     state.pages.ExtractCancelRunning = false;
+}
+
+void RestoreCaption(TFormKivch& form, const std::string& saved) {
+    if (form.state.pages.CurrentPage == "open" && form.browserView != nullptr &&
+        !form.browserView->Location().empty())
+        form.browserView->UpdateCaptionAndBars();
+    else
+        form.setWindowTitle(Q(saved));
 }
 
 std::string DesktopFolder(const AppState& state) {
