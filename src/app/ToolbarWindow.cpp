@@ -165,9 +165,9 @@ void FitButtonToCaption(TFormKivch& form, QWidget* button, int margin, bool both
     const bool beside =
         tool ? tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon : !caption->icon().isNull();
     if (beside) fitted += caption->iconSize().width();
-    // Never narrower than the style draws the caption in the button's own font: a zoomed font or
-    // a wider frame would cut it.
-    caption->setFixedWidth(std::max(fitted, caption->sizeHint().width()));
+    // A tool button is never narrower than the style draws its caption in the button's own
+    // font: a zoomed font or a wider frame would cut it.
+    caption->setFixedWidth(tool ? std::max(fitted, caption->sizeHint().width()) : fitted);
 }
 
 void ApplyLargeToolbar(TFormKivch& form) {
