@@ -88,8 +88,14 @@ void SetToolbarCaptions(TFormKivch& form) {
 }
 
 void SizeToolbarButtons(TFormKivch& form, int margin, bool bothSides) {
-    for (const ToolbarButtonLook& entry : ToolbarButtons())
-        FitButtonToCaption(form, WidgetNamed(form, entry.name), margin, bothSides);
+    for (const ToolbarButtonLook& entry : ToolbarButtons()) {
+        QWidget* button = WidgetNamed(form, entry.name);
+        FitButtonToCaption(form, button, margin, bothSides);
+        // Never narrower than the style draws the caption in the button's own font: a zoomed
+        // font or a wider frame would cut it.
+        if (button != nullptr)
+            button->setFixedWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
+    }
     const int narrow = std::max(16, 16 * Scale(form) / 100);
     for (const char* name : ToolbarDropDownButtons())
         if (QWidget* button = WidgetNamed(form, name)) button->setFixedWidth(narrow);
@@ -165,9 +171,7 @@ void FitButtonToCaption(TFormKivch& form, QWidget* button, int margin, bool both
     const bool beside =
         tool ? tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon : !caption->icon().isNull();
     if (beside) fitted += caption->iconSize().width();
-    // A tool button is never narrower than the style draws its caption in the button's own
-    // font: a zoomed font or a wider frame would cut it.
-    caption->setFixedWidth(tool ? std::max(fitted, caption->sizeHint().width()) : fitted);
+    caption->setFixedWidth(fitted);
 }
 
 void ApplyLargeToolbar(TFormKivch& form) {

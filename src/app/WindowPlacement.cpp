@@ -95,13 +95,9 @@ void FitMainWindowOnScreen(TFormKivch& form) {
     const WindowBox area = BoxOf(screen->availableGeometry());
     // The frame counts once the window is shown; before, only the bounds are known.
     const QRect frame = form.frameGeometry();
-    const int frameWidth = frame.width() - form.width();
-    const int frameHeight = frame.height() - form.height();
+    // Moved only: the pages keep the size they were laid out for; a window wider or taller than
+    // the screen starts at its left or top edge.
     WindowBox fitted = FitInside(BoxOf(frame), area);
-    if (fitted.width != frame.width() || fitted.height != frame.height())
-        form.resize(fitted.width - frameWidth, fitted.height - frameHeight);
-    // A window that cannot be made as small as the screen starts at its left or top edge.
-    fitted = FitInside(BoxOf(form.frameGeometry()), area);
     if (form.frameGeometry().width() > area.width) fitted.left = area.left;
     if (form.frameGeometry().height() > area.height) fitted.top = area.top;
     if (fitted.left != frame.x() || fitted.top != frame.y()) form.move(fitted.left, fitted.top);

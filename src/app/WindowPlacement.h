@@ -11,6 +11,7 @@ void KeepMainWindowPlacement(TFormKivch& form);
 // After a change that may take the state from the window (a page change): for a short while a
 // state the desktop takes away is given back, and the normal bounds are brought onto the screen.
 void HoldMainWindowPlacement(TFormKivch& form);
-// The normal bounds moved (and shrunk where larger) onto the screen the window stands on; a
+// The normal bounds moved onto the screen the window stands on (a window larger than the screen
+// starts at its left and top edges); a
 // maximised, full-screen or minimised window is left as it is.
 void FitMainWindowOnScreen(TFormKivch& form);
