@@ -224,10 +224,17 @@ BrowserListInput::BrowserListInput(TFormKivch& form) : QObject(&form), form_(for
         if (TimerBrowser->isActive() && !soon->isActive()) soon->start();
     });
 
+    // The description of an item of the folder left never stays over the next one.
     auto previous = form.browserView->listingShown;
     form.browserView->listingShown = [this, previous] {
         if (previous) previous();
+        WithdrawHover();
         WatchShownFolder();
+    };
+    auto previousReset = form.browserView->listingReset;
+    form.browserView->listingReset = [this, previousReset] {
+        if (previousReset) previousReset();
+        WithdrawHover();
     };
 
     runDrag = [](QDrag* drag) { return drag->exec(Qt::CopyAction, Qt::CopyAction); };
@@ -323,6 +330,12 @@ std::vector<std::string> BrowserListInput::MarkedPaths() const {
 
 bool BrowserListInput::eventFilter(QObject* watched, QEvent* event) {
     if (!form_.browserView) return false; // the window is going
+    // The description's window never shows as an empty box.
+    if (watched == form_.ItemHintWindow) {
+        if (event->type() == QEvent::Show && form_.ItemHintWindow->text().trimmed().isEmpty())
+            QTimer::singleShot(0, form_.ItemHintWindow, &QWidget::hide);
+        return false;
+    }
     // Esc anywhere during a drag of our items: nothing is to be dropped.
     if (DragOutStarted && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
@@ -719,7 +732,9 @@ void BrowserListInput::TimerHintStartTimer() {
     ShownHoverText = HoverText;
     if (!form_.ItemHintWindow) return;
     form_.ItemHintWindow->hide();
-    if (HoverText.empty()) return;
+    if (QString::fromStdString(HoverText).trimmed().isEmpty()) return;
+    // Only over the list it describes, which may have gone with its page meanwhile.
+    if (!List()->isVisible()) return;
     form_.ItemHintWindow->move(HoverRect.topLeft());
     form_.ItemHintWindow->show();
 }

@@ -83,6 +83,8 @@ public:
 
     // The folder check's watch follows the folder shown.
     void WatchShownFolder();
+    // The hover description goes: its texts are emptied and its window hidden.
+    void WithdrawHover();
     // The full paths of the marked items.
     std::vector<std::string> MarkedPaths() const;
 
@@ -105,7 +107,6 @@ private:
     void FolderCheck();
     void EditedFilesWatch();
     void UpdateHoverText(QPoint viewportPos);
-    void WithdrawHover();
     QDrag* MakeDrag(const std::vector<std::string>& paths);
 
     TFormKivch& form_;

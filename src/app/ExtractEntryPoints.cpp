@@ -345,7 +345,7 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
     RunPreparedExtraction(form);
     state.settings.LastOutputPath = destination;
     output->setText(savedOutput);
-    form.setWindowTitle(savedCaption);
+    RestoreCaption(form, savedCaption.toStdString());
     if (forced) {
         // Both put back, mirrors included, even where the job already restored the setting.
         SetNewFolderOption(form, savedNewFolder);

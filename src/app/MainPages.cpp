@@ -3,6 +3,7 @@
 #include "app/AboutPage.h"
 #include "app/ArchiveOpening.h"
 #include "app/ArchivePage.h"
+#include "app/BrowserListInput.h"
 #include "app/BrowserPage.h"
 #include "app/ExtractEntryPoints.h"
 #include "app/ExtractPage.h"
@@ -28,6 +29,7 @@
 #include "app/TitleTabLook.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
+#include "app/WindowPlacement.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
 #include "browser/BrowserView.h"
@@ -86,6 +88,7 @@ const char* const kArchiveOnlyItems[] = {"mgotype",      "MenuItem110",       "m
                                          "MenuItem121",  "msavecompsettings", "mloadcompsettings"};
 
 void ResetBrowserPanels(TFormKivch& form) {
+    if (form.listInput != nullptr) form.listInput->WithdrawHover();
     if (form.ItemHintWindow != nullptr) {
         form.ItemHintWindow->clear();
         form.ItemHintWindow->setToolTip(QString());
@@ -296,6 +299,8 @@ void SetMainPage(TFormKivch& form, const std::string& word) {
     }
     // The main menu as a pop-up follows the page.
     BuildMainMenuPopup(form);
+    // Another page asks another size of the window: it stays maximised, or on the screen.
+    HoldMainWindowPlacement(form);
 }
 
 void ShowArchiveSubPage(TFormKivch& form, int page) {
@@ -426,6 +431,14 @@ void DiscardExtractPage(TFormKivch& form) {
     controls.RunHandler("ComboBoxActionExtract");
     LeaveExtractPage(form);
     state.pages.ExtractCancelRunning = false;
+}
+
+void RestoreCaption(TFormKivch& form, const std::string& saved) {
+    if (form.state.pages.CurrentPage == "open" && form.browserView != nullptr &&
+        !form.browserView->Location().empty())
+        form.browserView->UpdateCaptionAndBars();
+    else
+        form.setWindowTitle(Q(saved));
 }
 
 std::string DesktopFolder(const AppState& state) {

@@ -170,9 +170,12 @@ void TFormKivch::FormShow() {
     SetFunctionsMenuCaptions(*this);
     SetCodePageMenus(*this);
 
-    ItemHintWindow = new QLabel(this, Qt::ToolTip);
+    ItemHintWindow = new QLabel(this, Qt::ToolTip | Qt::WindowTransparentForInput);
     ItemHintWindow->setObjectName("ItemHintWindow");
+    // A click on the description reaches the row below it.
+    ItemHintWindow->setAttribute(Qt::WA_TransparentForMouseEvents);
     ItemHintWindow->hide();
+    if (listInput) ItemHintWindow->installEventFilter(listInput);
 
     ApplyMenuItemsByFamily(*this);
     ApplyOpacity(*this);

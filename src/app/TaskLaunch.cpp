@@ -1,6 +1,7 @@
 #include "app/TaskLaunch.h"
 
 #include "app/BrowserPage.h"
+#include "app/MainPages.h"
 #include "app/UnitKivch.h"
 #include "browser/BrowserView.h"
 #include "tasks/UnitGwrap.h"
@@ -66,6 +67,7 @@ LauncherContext MakeLauncherContext(TFormKivch& form) {
     hooks.setCaption = [&form](const std::string& text) {
         form.setWindowTitle(QString::fromStdString(text));
     };
+    hooks.restoreCaption = [&form](const std::string& text) { RestoreCaption(form, text); };
     hooks.describeJob = [&form](TaskLaunchInputs& in) {
         const JobListState& lists = form.state.jobLists;
         in.addRowCount = int(lists.add.RowCount());

@@ -76,6 +76,9 @@ bool ControlChecked(QObject* control) {
     if (auto* action = qobject_cast<QAction*>(control)) return action->isChecked();
     if (auto* group = qobject_cast<QGroupBox*>(control))
         return group->isCheckable() && group->isChecked();
+    // A window: maximised or full screen.
+    if (auto* window = qobject_cast<QWidget*>(control); window && window->isWindow())
+        return (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
     return false;
 }
 

@@ -61,8 +61,11 @@ void StyleButtons(TFormKivch& form, bool large) {
         button->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon
                                          : Qt::ToolButtonTextBesideIcon);
         button->setIconSize(QSize(icon, icon));
-        if (!newLook) continue;
+        // The pictures loaded after the first look (or a theme's new ones) reach the button too.
         const QPixmap glyph = ThemeGlyph(form, large ? entry.largeGlyph : entry.compactGlyph);
+        const QVariant glyphKey = QVariant::fromValue(glyph.cacheKey());
+        if (!newLook && button->property("toolbarGlyph") == glyphKey) continue;
+        button->setProperty("toolbarGlyph", glyphKey);
         if (!glyph.isNull()) button->setIcon(QIcon(glyph));
         if (large && *entry.makerIcon) LoadToolbarIcon(form, button, entry.makerIcon);
     }
@@ -85,8 +88,14 @@ void SetToolbarCaptions(TFormKivch& form) {
 }
 
 void SizeToolbarButtons(TFormKivch& form, int margin, bool bothSides) {
-    for (const ToolbarButtonLook& entry : ToolbarButtons())
-        FitButtonToCaption(form, WidgetNamed(form, entry.name), margin, bothSides);
+    for (const ToolbarButtonLook& entry : ToolbarButtons()) {
+        QWidget* button = WidgetNamed(form, entry.name);
+        FitButtonToCaption(form, button, margin, bothSides);
+        // Never narrower than the style draws the caption in the button's own font: a zoomed
+        // font or a wider frame would cut it.
+        if (button != nullptr)
+            button->setFixedWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
+    }
     const int narrow = std::max(16, 16 * Scale(form) / 100);
     for (const char* name : ToolbarDropDownButtons())
         if (QWidget* button = WidgetNamed(form, name)) button->setFixedWidth(narrow);
@@ -193,12 +202,18 @@ void FitToolbarGroups(TFormKivch& form) {
     const ToolbarGroup group = ToolbarGroupOf(preset);
     QWidget* panel = WidgetNamed(form, group.panel);
     if (panel == nullptr) return;
+    // Every button the group holds counts, the properties button beside its menu button too:
+    // a group narrower than its buttons squeezes them and cuts their captions.
     int width = 8;
-    for (const char* name : group.buttons)
-        if (QWidget* button = WidgetNamed(form, name); button && !button->isHidden())
-            width += button->width() > 0 && button->minimumWidth() == button->maximumWidth()
-                         ? button->width()
-                         : button->sizeHint().width();
+    int shown = 0;
+    for (QWidget* button : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (button->isHidden()) continue;
+        ++shown;
+        width += button->minimumWidth() == button->maximumWidth() ? button->minimumWidth()
+                                                                  : button->sizeHint().width();
+    }
+    if (QLayout* buttons = panel->layout())
+        width += std::max(0, shown - 1) * std::max(0, buttons->spacing());
     panel->setFixedWidth(width);
     // Centred buttons: the groups stand in the middle of the bar, else at its left.
     QWidget* bar = WidgetNamed(form, "PanelBarOpen");

@@ -43,7 +43,9 @@ void ReduceToTray(TFormKivch& form) {
 
 void RestoreFromTray(TFormKivch& form) {
     if (QSystemTrayIcon* tray = Tray(form)) tray->hide();
-    form.showNormal();
+    // Back as it was before: a maximised window comes back maximised.
+    form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+    form.show();
     form.raise();
     form.activateWindow();
 }
@@ -86,7 +88,8 @@ void ConnectTrayCommands(TFormKivch& form) {
                    })},
                   {"tmquit",
                    [](TFormKivch& f) {
-                       f.showNormal();
+                       f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
+                       f.show();
                        SaveAndClose(f);
                    }},
               });

@@ -78,6 +78,7 @@
 #include "app/WidgetNames.h"
 #include "app/WindowDrops.h"
 #include "app/WindowLook.h"
+#include "app/WindowPlacement.h"
 #include "browser/BrowserView.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
@@ -156,6 +157,7 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ConnectKeyboardActions(*this);
     // Last: the set-up above makes some of the controls the pages' rows place.
     LayOutPageRows(*this);
+    KeepMainWindowPlacement(*this);
 }
 
 TFormKivch::~TFormKivch() {

@@ -13,6 +13,7 @@
 #include "app/RecentListsWindow.h"
 #include "app/TitleTabLook.h"
 #include "app/UnitKivch.h"
+#include "app/WindowPlacement.h"
 #include "browser/BrowserView.h"
 #include "util/StringGrid.h"
 
@@ -96,8 +97,10 @@ void UpdateMainMenuForPage(TFormKivch& form) {
         for (const char* menu : {"mEdit", "mBrowse", "mOrganize"})
             ShowMenu(form, menu, page == "open");
     }
-    if (!(form.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+    if (!(form.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
         form.resize(form.width(), settings.WindowHeight);
+        FitMainWindowOnScreen(form);
+    }
     form.update();
 }
 
@@ -127,6 +130,8 @@ void ApplyMainWindowLayout(TFormKivch& form) {
             form.setWindowState(Qt::WindowNoState);
             form.setGeometry(settings.WindowLeft, settings.WindowTop, settings.WindowWidth,
                              settings.WindowHeight);
+            // Bounds saved on a larger screen, or grown past its edge, come back on screen.
+            FitMainWindowOnScreen(form);
         } else {
             form.setWindowState(Qt::WindowMaximized);
         }

@@ -21,6 +21,8 @@ void HandTabLook(TFormKivch& form) {
         look->tabHighlightStyle = theme.digit(ThemeDigit::TabHighlightStyle);
         look->colors = form.state.tabColors;
     }
+    // The task window resolves the theme's colour names against the look in use.
+    form.windows.FormGwrap->systemColors = form.state.systemColors;
 }
 
 QColor Resolved(const AppState& state, ThemeColor color) {

@@ -25,8 +25,10 @@ std::string LocationCaption(const CaptionInputs& in, const BrowserTexts& texts) 
         else
             detail = "| " + in.listingNotice;
     }
-    if (in.backendKey != "FILEBROWSER") detail = "| " + in.archiveTypeTag + " " + detail;
-    return s + " " + detail;
+    if (in.backendKey != "FILEBROWSER" && !in.archiveTypeTag.empty())
+        detail = "| " + in.archiveTypeTag + (detail.empty() ? "" : " " + detail);
+    // No blank after the last part: the desktop joins its own " — Tessaro" to the title.
+    return detail.empty() ? s : s + " " + detail;
 }
 
 std::string FolderSummary(uint64_t dirs, uint64_t files, uint64_t size, int unitMode,

@@ -22,7 +22,7 @@ struct CaptionInputs {
 };
 
 // The location's last name (a folder's trailing "/" ignored; "/" for the root), " | Flat (show
-// all)" in the flat view, then " " and the archive and notice details.
+// all)" in the flat view, then " " and the archive and notice details; no blank at the end.
 std::string LocationCaption(const CaptionInputs& in, const BrowserTexts& texts);
 
 // "Selected D dir(s), F file(s), SIZE" with " > PACKED (R%)" when packed sizes are marked;

@@ -28,6 +28,7 @@
 #include <QEventLoop>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -40,6 +41,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <thread>
 #include <unistd.h>
 
@@ -367,6 +369,7 @@ void BrowserView::ShowListing() {
     model_->Reset(settings.SizeUnitMode);
     ApplyMarksToList();
     ApplyBrowserColumns();
+    FitColumnsToContentOnce();
 
     // The hidden copy that the address bar's drop-downs read, below the owner-data threshold.
     address_.Clear(grid.SharedStore());
@@ -783,6 +786,32 @@ void BrowserView::ApplyBrowserColumns() {
                              "pmcaccessed", "pmcmethod", "pmccomment"})
         if (auto* item = window_->findChild<QAction*>(name))
             item->setEnabled(layout.extendedMenusEnabled);
+}
+
+void BrowserView::FitColumnsToContentOnce() {
+    const size_t kind = IsComputerView() ? 2 : state_.BackendKey == "FILEBROWSER" ? 0 : 1;
+    if (columnsFitted_[kind] || model_->rowCount() == 0) return;
+    columnsFitted_[kind] = true;
+    QTableView* list = page_.ListViewBrowser;
+    QHeaderView* header = list->horizontalHeader();
+    const QFontMetrics metrics(list->font());
+    // The cell's own margins, as the style pads an item's text.
+    const int padding =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 6;
+    const int widest = 480 * (state_.sizes.UiSizeBase > 0 ? state_.sizes.UiSizeBase : 100) / 100;
+    const int rows = std::min(model_->rowCount(), 200);
+    // The name keeps its stored width and the full name would take the whole list.
+    for (int column = 1; column < header->count() && column < browser::kListColumnCount - 1;
+         ++column) {
+        if (header->isSectionHidden(column)) continue;
+        int needed = header->sectionSizeHint(column);
+        for (int row = 0; row < rows; ++row)
+            needed = std::max(
+                needed,
+                metrics.horizontalAdvance(model_->index(row, column).data().toString()) + padding);
+        needed = std::min(needed, widest);
+        if (needed > header->sectionSize(column)) header->resizeSection(column, needed);
+    }
 }
 
 std::array<int, browser::kListColumnCount> BrowserView::ColumnWidthsNow() const {

@@ -184,6 +184,9 @@ private:
     void BusyTimerTick();
     // The columns' captions and widths for the current location, mode and settings.
     browser::ColumnLayout ColumnLayoutNow() const;
+    // Once per kind of listing (folders, archives, the computer view) in a run, when it first
+    // shows rows: columns narrower than their caption or their texts grow to fit them.
+    void FitColumnsToContentOnce();
     // Colours the address and search bars for the location and the theme's address field style.
     void ColourAddressBar(const std::string& location);
     std::vector<browser::DriveEntry> ReadDrives();
@@ -210,4 +213,5 @@ private:
     // Program icons of the listing shown, by row; made for generation exeIconsGeneration_.
     std::unordered_map<size_t, QIcon> exeIcons_;
     uint32_t exeIconsGeneration_ = 0;
+    std::array<bool, 3> columnsFitted_{};
 };

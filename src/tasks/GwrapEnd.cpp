@@ -93,10 +93,14 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     // A clock that did not move counts as one millisecond and is shown as it is.
     const uint64_t divisorMs = static_cast<uint64_t>(std::max<int64_t>(elapsedMs, 1));
 
-    if (request.IsLastItem && job && exitCode != 0) {
+    // Once the task (or the job's last item) has ended, nothing reads as still running: the
+    // first tab is "Status" again and the buttons are the finished set, also while the window
+    // shows its result a moment before it hides.
+    if (!job || request.IsLastItem) {
         LabelTitle[0]->setText("      " + Q(texts.Text(LtStatus)) + "      ");
         PanelTitlePLTabAlign->setFixedWidth(TabStripWidth());
-        SelectTab(1);
+        if (job && exitCode != 0) SelectTab(1);
+        ShowFinishedButtons();
     }
     const std::string exitText =
         GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);

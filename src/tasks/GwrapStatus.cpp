@@ -10,6 +10,8 @@
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +26,34 @@ void SetFill(QWidget* widget, const QColor& fill, const QColor& line) {
 
 void SetCaptionColor(QLabel* label, const QColor* color) {
     label->setStyleSheet(color ? QString("QLabel { color: %1; }").arg(color->name()) : QString());
+}
+
+// Relative luminance as the contrast rule of the web's accessibility guidelines weighs it.
+double Luminance(const QColor& color) {
+    const auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) +
+           0.0722 * channel(color.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The caption in its usual colour where that reads on the fill, else in black or white, which
+// ever stands out more: a theme's fill can be as light as the dark look's text.
+void SetCaptionColorOn(QLabel* label, const QColor& fill, const QColor* wanted) {
+    const QColor usual = wanted ? *wanted : label->palette().color(QPalette::WindowText);
+    if (Contrast(usual, fill) >= 3.0) {
+        SetCaptionColor(label, wanted);
+        return;
+    }
+    const QColor black(Qt::black), white(Qt::white);
+    const QColor readable = Contrast(black, fill) >= Contrast(white, fill) ? black : white;
+    SetCaptionColor(label, &readable);
 }
 
 // Width of a label as it shows its caption.
@@ -53,30 +83,34 @@ void TFormGwrap::SelectTab(int tab) {
               : ResolvedText(WindowSettings().FormColor, palette().color(QPalette::Window));
     SetFill(TabMark(tab), fill, line);
     const int highlight = tabLook.tabHighlightStyle;
+    // In the link look the caption stands on the title bar, the mark being a line below it.
+    const QColor behind = links ? PanelTitle->palette().color(QPalette::Window) : fill;
     if (links && (highlight == 1 || highlight == 4 || highlight == 5)) {
         const QColor accent =
             ResolvedText(WindowSettings().TextAccentColor, palette().color(QPalette::Highlight));
-        SetCaptionColor(LabelTitle[tab - 1], &accent);
+        SetCaptionColorOn(LabelTitle[tab - 1], behind, &accent);
     } else {
-        SetCaptionColor(LabelTitle[tab - 1], nullptr);
+        SetCaptionColorOn(LabelTitle[tab - 1], behind, nullptr);
     }
     ShowTaskPage(tab);
 }
 
 void TFormGwrap::DrawTabHover(int tab) {
     if (tab == CurrentTab) return;
-    SetFill(TabMark(tab), ToQColor(tabLook.colors.hover, systemColors),
-            ToQColor(tabLook.colors.line, systemColors));
-    SetCaptionColor(LabelTitle[tab - 1], nullptr);
+    const QColor fill = ToQColor(tabLook.colors.hover, systemColors);
+    SetFill(TabMark(tab), fill, ToQColor(tabLook.colors.line, systemColors));
+    const bool links = TitleTabsAreLinks(tabLook.tabStyle);
+    SetCaptionColorOn(LabelTitle[tab - 1],
+                      links ? PanelTitle->palette().color(QPalette::Window) : fill, nullptr);
 }
 
 void TFormGwrap::DrawTabNormal(int tab) {
     if (tab == CurrentTab) return;
     const bool links = TitleTabsAreLinks(tabLook.tabStyle);
-    const ThemeColor fill = links ? tabLook.colors.line : tabLook.colors.fill;
-    SetFill(TabMark(tab), ToQColor(fill, systemColors),
-            ToQColor(tabLook.colors.line, systemColors));
-    SetCaptionColor(LabelTitle[tab - 1], nullptr);
+    const QColor fill = ToQColor(links ? tabLook.colors.line : tabLook.colors.fill, systemColors);
+    SetFill(TabMark(tab), fill, ToQColor(tabLook.colors.line, systemColors));
+    SetCaptionColorOn(LabelTitle[tab - 1],
+                      links ? PanelTitle->palette().color(QPalette::Window) : fill, nullptr);
 }
 
 void TFormGwrap::ResetTabs() {

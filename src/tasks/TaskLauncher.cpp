@@ -453,6 +453,9 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
             break;
         }
     }
-    if (ctx.hooks.setCaption) ctx.hooks.setCaption(remembered);
+    if (ctx.hooks.restoreCaption)
+        ctx.hooks.restoreCaption(remembered);
+    else if (ctx.hooks.setCaption)
+        ctx.hooks.setCaption(remembered);
     return result;
 }

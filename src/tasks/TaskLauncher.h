@@ -68,6 +68,9 @@ struct LauncherHooks {
     std::function<int(const std::string&)> runInOwnConsole;
     std::function<void(const std::string&)> setCaption;
     std::function<std::string()> caption;
+    // The caption after a job: the one from before it, unless the window shows something else
+    // now; empty: setCaption with the one from before.
+    std::function<void(const std::string&)> restoreCaption;
 };
 
 // Everything one launch reads and changes.

@@ -250,7 +250,7 @@ TEST_F(OpenArchiveItemsTest, TheCaptionCarriesTheListingNotice) {
     const std::string archive = Make7z();
     Tool({"7zz", "a", "-bd", "-pSecret", dir + "locked.7z", "a.txt"});
     OpenArchiveOrFolder(form->state, archive);
-    EXPECT_EQ(Caption(), "t.7z | .7z/7Z ");
+    EXPECT_EQ(Caption(), "t.7z | .7z/7Z");
     form->state.archiveBrowser.BrowseArchiveLevel("missing/");
     EXPECT_EQ(Caption(), "t.7z | .7z/7Z | no match");
 
@@ -262,7 +262,7 @@ TEST_F(OpenArchiveItemsTest, TheCaptionCarriesTheListingNotice) {
 
     // A folder has no notice.
     form->browserView->BrowsePath(dir + "src/");
-    EXPECT_EQ(Caption(), "src ");
+    EXPECT_EQ(Caption(), "src");
 }
 
 // A locked RAR gets " | locked"; with a RAR program and the RAR option the repair and

@@ -404,7 +404,7 @@ TEST(AddressBarWindow, RootAndVeryDeepFolders) {
     w.form->browserView->BrowsePath("/");
     EXPECT_EQ(w.Text("LabelClickAddress8"), " / ");
     EXPECT_EQ(w.ShownLabels(), (std::vector<int>{8}));
-    EXPECT_EQ(w.form->windowTitle().toStdString(), "/ ");
+    EXPECT_EQ(w.form->windowTitle().toStdString(), "/");
 
     const std::string deep = Chain(w.Folder("D"), 40);
     w.form->browserView->BrowsePath(deep);

@@ -77,7 +77,7 @@ TEST(BrowserList, FolderListingShowsFoldersFirstWithTypesFlagsAndStatus) {
     EXPECT_EQ(b.header(3), "Info");
     EXPECT_EQ(b.page().LabelStatusdisplayed->text(), "3 dir(s), 8 file(s), 531 B");
     const std::string folderName = std::filesystem::path(fx.path()).parent_path().filename();
-    EXPECT_EQ(b.form->windowTitle().toStdString(), folderName + " ");
+    EXPECT_EQ(b.form->windowTitle().toStdString(), folderName);
     EXPECT_EQ(b.form->state.settings.InitialBrowserFolder, fx.path());
 
     b.form->state.settings.ShowHiddenItems = false;

@@ -19,21 +19,27 @@ TEST(BrowserCaption, LocationCaptionTable) {
         std::string tag;
         std::string caption;
     } cases[] = {
-        {"/data/docs/", "Browsing", "", false, "FILEBROWSER", "", "docs "},
-        {"/data/docs", "Browsing", "", false, "FILEBROWSER", "", "docs "},
-        {"/", "Browsing", "", false, "FILEBROWSER", "", "/ "},
-        {"Computer's root", "Browsing", "", false, "FILEBROWSER", "", "Computer's root "},
-        {"/data/docs/", "Flat view", "", false, "FILEBROWSER", "", "docs | Flat (show all) "},
-        {"/data/a.zip", "Browsing", "", false, "UN7Z", ".zip/ZIP", "a.zip | .zip/ZIP "},
-        {"/data/a.7z", "Browsing", "", true, "UN7Z", ".7z/7Z", "a.7z | .7z/7Z "},
+        {"/data/docs/", "Browsing", "", false, "FILEBROWSER", "", "docs"},
+        {"/data/docs", "Browsing", "", false, "FILEBROWSER", "", "docs"},
+        {"/", "Browsing", "", false, "FILEBROWSER", "", "/"},
+        {"Computer's root", "Browsing", "", false, "FILEBROWSER", "", "Computer's root"},
+        {"/data/docs/", "Flat view", "", false, "FILEBROWSER", "", "docs | Flat (show all)"},
+        {"/data/a.zip", "Browsing", "", false, "UN7Z", ".zip/ZIP", "a.zip | .zip/ZIP"},
+        {"/data/a.7z", "Browsing", "", true, "UN7Z", ".7z/7Z", "a.7z | .7z/7Z"},
         {"/data/a.7z", "Browsing", "2 errors", true, "UN7Z", ".7z/7Z",
          "a.7z | .7z/7Z (encrypted) | 2 errors"},
         {"/data/a.7z", "Browsing", texts.noMatch + texts.noMatchHelp, true, "UN7Z", ".7z/7Z",
          "a.7z | .7z/7Z | " + texts.noMatch + texts.noMatchHelp},
+        // A listing whose type nobody read names no type and leaves no blank behind.
+        {"/data/a.zst", "Browsing", "", false, "UNZSTD", "", "a.zst"},
+        {"/data/a.zst", "Browsing", "2 errors", false, "UNZSTD", "", "a.zst | 2 errors"},
     };
     for (const auto& c : cases) {
         CaptionInputs in{c.location, c.mode, c.notice, c.encrypted, c.backend, c.tag};
-        EXPECT_EQ(LocationCaption(in, texts), c.caption) << c.location;
+        const std::string caption = LocationCaption(in, texts);
+        EXPECT_EQ(caption, c.caption) << c.location;
+        EXPECT_EQ(caption.find("  "), std::string::npos) << caption;
+        EXPECT_NE(caption.back(), ' ') << caption;
     }
 }
 

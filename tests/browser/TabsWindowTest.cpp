@@ -94,7 +94,7 @@ TEST(TabsWindow, SavedTabsComeBackAndAreWrittenBackByteForByte) {
     EXPECT_EQ(w.Bar()->currentIndex(), 1); // drawn as the current tab
     EXPECT_EQ(w.form->browser->EditOpenIn->text().toStdString(), b);
     EXPECT_EQ(w.form->state.listingState.modeLabel, "Flat view");
-    EXPECT_EQ(w.form->windowTitle().toStdString(), "b | Flat (show all) ");
+    EXPECT_EQ(w.form->windowTitle().toStdString(), "b | Flat (show all)");
     EXPECT_EQ(w.form->state.navigation.StringGridSessionHistory.RowCount(), 2u);
 
     std::filesystem::remove(w.TabsPath());
