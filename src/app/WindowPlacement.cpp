@@ -89,7 +89,8 @@ void HoldMainWindowPlacement(TFormKivch& form) {
 }
 
 void FitMainWindowOnScreen(TFormKivch& form) {
-    if (form.windowState() & (kKeptStates | Qt::WindowMinimized)) return;
+    // Before the first show the frame is not known yet: a move then lands a frame's width off.
+    if (!form.isVisible() || form.windowState() & (kKeptStates | Qt::WindowMinimized)) return;
     QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const WindowBox area = BoxOf(screen->availableGeometry());

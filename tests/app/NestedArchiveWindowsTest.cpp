@@ -157,8 +157,11 @@ TEST(NestedArchiveWindows, TheTarOpenedInASecondWindowIsShownAsTheOuterArchive) 
     // Placed beside the first one, not over it.
     ASSERT_FALSE(second.isMaximized());
     const QRect area = second.screen()->availableGeometry();
-    const WindowBox expected = CascadedWindowBox(
-        {100, 90, 700, 450}, {area.x(), area.y(), area.width(), area.height()}, 32);
+    // From the first window's bounds as laid out (its pages may ask more than 700 px).
+    const QRect placed = first->geometry();
+    const WindowBox expected =
+        CascadedWindowBox({placed.x(), placed.y(), placed.width(), placed.height()},
+                          {area.x(), area.y(), area.width(), area.height()}, 32);
     EXPECT_EQ(second.geometry(), QRect(expected.x, expected.y, expected.width, expected.height));
     EXPECT_NE(second.geometry().topLeft(), first->geometry().topLeft());
     // Up leads to the folder holding the outer archive.
