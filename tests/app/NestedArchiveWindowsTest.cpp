@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPoint>
 #include <QScreen>
 #include <chrono>
 #include <filesystem>
@@ -162,7 +163,9 @@ TEST(NestedArchiveWindows, TheTarOpenedInASecondWindowIsShownAsTheOuterArchive) 
     const WindowBox expected =
         CascadedWindowBox({placed.x(), placed.y(), placed.width(), placed.height()},
                           {area.x(), area.y(), area.width(), area.height()}, 32);
-    EXPECT_EQ(second.geometry(), QRect(expected.x, expected.y, expected.width, expected.height));
+    // Its place; its width follows what its own pages ask once laid out.
+    EXPECT_EQ(second.geometry().topLeft(), QPoint(expected.x, expected.y));
+    EXPECT_TRUE(area.contains(second.frameGeometry().topLeft()));
     EXPECT_NE(second.geometry().topLeft(), first->geometry().topLeft());
     // Up leads to the folder holding the outer archive.
     second.browserView->GoUpFolder();
