@@ -16,6 +16,8 @@
 #include "app/SearchCommands.h"
 #include "app/TabsWindow.h"
 #include "app/TaskOptions.h"
+#include "app/ThemePageControls.h"
+#include "app/TitleTabLook.h"
 #include "app/ToolbarWindow.h"
 #include "app/UnitKivch.h"
 #include "app/UserDataFiles.h"
@@ -60,11 +62,17 @@ void MainWindowHooks::ApplyThemeColors() {
     state.palette = plan.palette;
     state.palette.paletteFormColor = FormColorOf(state.theme.current);
     RecolourWindows(form_, plan);
+    AlignTitleTabRows(form_);
+    // The theme page shows the values just applied.
+    ShowThemeValues(form_);
     ApplyGridAltColor(form_);
     ApplyTabColors(form_);
+    RepaintTitleTabs(form_);
     // The address bar takes the new colours.
     if (form_.browserView) form_.browserView->UpdateCaptionAndBars();
     ::LoadThemeGraphics(form_);
+    // The settings title in view takes the new highlight colours.
+    if (state.pages.CurrentPage == "open") SelectOptionsPage(form_, 6);
 }
 
 void MainWindowHooks::ShowConfFolder(const std::string& folder) {

@@ -16,6 +16,7 @@
 #include "appearance/IconTables.h"
 #include "appearance/ThemeControls.h"
 #include "appearance/ThemeInstall.h"
+#include "browser/ViewOptions.h"
 #include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
 #include "util/SmallWindowParts.h"
@@ -343,6 +344,13 @@ void ShowThemeValues(TFormKivch& form) {
     };
     setTrack("tbtemperature", values.temperature);
     setTrack("tbcontrast", ContrastTrackPosition(values.digit(ThemeDigit::Contrast)));
+    // The zoom menu ticks the same item as the list, so an unlisted zoom ticks 100%.
+    const int zoomItem = ZoomItemIndex(values.zoom);
+    for (size_t i = 0; i < browser::ZoomItems().size(); ++i)
+        if (auto* item = form.designed.Get<QAction>(browser::ZoomItems()[i].menuItem)) {
+            item->setCheckable(true);
+            item->setChecked(int(i) == zoomItem);
+        }
     const QSignalBlocker blocker(form.options->SpinEditOpacity);
     form.options->SpinEditOpacity->setValue(values.opacity);
 }

@@ -8,7 +8,9 @@
 #include "app/UnitKivch.h"
 #include "appearance/InterfaceLook.h"
 #include "appearance/SystemColors.h"
+#include "tasks/UnitGwrap.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -70,9 +72,12 @@ void Paint(TFormKivch& form, TitleTabGroup group, int n, TabState state) {
     QFrame* holder =
         IsLinkTabStyle(style) ? row->links[size_t(n - 1)] : row->markers[size_t(n - 1)];
     const QString outline = ToQColor(form.state.tabColors.line, form.state.systemColors).name();
+    // The button styles draw rounded tabs; tabs and links are plain rectangles.
+    const int radius = style == 0 || style == 3 ? 6 : 0;
     holder->setStyleSheet(
-        QString("QFrame#%1 { background-color: %2; border: 1px solid %3; }")
-            .arg(holder->objectName(), FillColour(form, paint.fill).name(), outline));
+        QString("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: %4px; }")
+            .arg(holder->objectName(), FillColour(form, paint.fill).name(), outline)
+            .arg(radius));
     QLabel* label = row->labels[size_t(n - 1)];
     label->setStyleSheet(
         paint.linkTextColour
@@ -158,7 +163,43 @@ QColor OptionsPanelColour(TFormKivch& form) {
     return panel->palette().color(panel->backgroundRole());
 }
 
+// Stretches on both sides centre the row; one after it keeps it at the left.
+void AlignTabRow(QWidget* alignPanel, bool centred) {
+    if (alignPanel == nullptr || alignPanel->parentWidget() == nullptr) return;
+    auto* bar = qobject_cast<QBoxLayout*>(alignPanel->parentWidget()->layout());
+    if (bar == nullptr) return;
+    int at = bar->indexOf(alignPanel);
+    if (at < 0) return;
+    if (at + 1 < bar->count() && bar->itemAt(at + 1)->spacerItem() != nullptr)
+        delete bar->takeAt(at + 1);
+    if (at > 0 && bar->itemAt(at - 1)->spacerItem() != nullptr) {
+        delete bar->takeAt(at - 1);
+        --at;
+    }
+    bar->insertStretch(at + 1, 1);
+    if (centred) bar->insertStretch(at, 1);
+    bar->setAlignment(alignPanel, Qt::AlignBottom);
+}
+
 } // namespace
+
+void AlignTitleTabRows(TFormKivch& form) {
+    const bool centred = TabStyle(form) >= 3;
+    for (TitleTabGroup group : {TitleTabGroup::Add, TitleTabGroup::Extract, TitleTabGroup::Apps})
+        if (const TitleTabRow* row = RowOf(form, group)) AlignTabRow(row->alignPanel, centred);
+    if (form.windows.FormGwrap != nullptr)
+        AlignTabRow(form.windows.FormGwrap->PanelTitlePLTabAlign, centred);
+}
+
+void RepaintTitleTabs(TFormKivch& form) {
+    for (TitleTabGroup group : {TitleTabGroup::Add, TitleTabGroup::Extract, TitleTabGroup::Apps}) {
+        const TitleTabRow* row = RowOf(form, group);
+        if (row == nullptr) continue;
+        for (int tab = 1; tab <= int(row->labels.size()); ++tab)
+            Paint(form, group, tab,
+                  tab == SelectedOf(form, group) ? TabState::Selected : TabState::Normal);
+    }
+}
 
 void TitleTabHover(TFormKivch& form, TitleTabGroup group, int n, bool entered) {
     if (SelectedOf(form, group) == n) return;

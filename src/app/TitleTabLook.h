@@ -25,4 +25,11 @@ void TitleTabHover(TFormKivch& form, TitleTabGroup group, int n, bool entered);
 void OptionsTitleHover(TFormKivch& form, int n, bool entered);
 void SelectOptionsPage(TFormKivch& form, int n);
 
+// The tab rows of the pages and of the task window: at the left for the
+// tab styles 0 to 2, centred for 3 to 5.
+void AlignTitleTabRows(TFormKivch& form);
+
+// Every tab of the rows drawn again in its state, in the tab style and colours now in use.
+void RepaintTitleTabs(TFormKivch& form);
+
 void ConnectTitleTabs(TFormKivch& form);
