@@ -3,6 +3,7 @@
 #include "app/ProgramWindows.h"
 #include "app/UnitKivch.h"
 #include "appearance/SystemColors.h"
+#include "appearance/WidgetsByName.h"
 
 #include <QFont>
 #include <QHash>
@@ -12,31 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The named widgets of the windows, found in one walk over their trees.
-class NamedWidgets {
-public:
-    explicit NamedWidgets(const std::vector<QWidget*>& windows) {
-        for (QWidget* window : windows) {
-            if (window == nullptr) continue;
-            Add(window);
-            for (QWidget* child : window->findChildren<QWidget*>())
-                Add(child);
-        }
-    }
-    const std::vector<QWidget*>& operator[](const QString& name) const {
-        static const std::vector<QWidget*> none;
-        const auto found = byName_.constFind(name);
-        return found == byName_.constEnd() ? none : found.value();
-    }
-
-private:
-    void Add(QWidget* widget) {
-        const QString name = widget->objectName();
-        if (!name.isEmpty()) byName_[name].push_back(widget);
-    }
-    QHash<QString, std::vector<QWidget*>> byName_;
-};
 
 QString Numbered(const char* prefix, int number) {
     return QString::fromLatin1(prefix) + QString::number(number);
@@ -105,7 +81,7 @@ private:
 
     TFormKivch& form_;
     const ThemeColorPlan& plan_;
-    NamedWidgets widgets_;
+    WidgetsByName widgets_;
 };
 
 void WindowBackgrounds(TFormKivch& form, const Painter& paint, const QColor& window) {

@@ -1,5 +1,7 @@
 #include "appearance/WindowAppearance.h"
 
+#include "appearance/WidgetsByName.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
@@ -151,45 +153,6 @@ std::vector<QWidget*> FindNamedWidgets(const std::vector<QWidget*>& windows, con
     }
     return found;
 }
-
-namespace {
-
-// The named widgets of the windows, found by one walk over their trees instead of one walk per
-// name; each name lists its widgets in the order FindNamedWidgets gives them. Valid while no
-// widget is made, renamed or deleted.
-class WidgetsByName {
-public:
-    explicit WidgetsByName(const std::vector<QWidget*>& windows) {
-        for (QWidget* window : windows) {
-            if (window == nullptr) continue;
-            Add(window);
-            for (QWidget* child : window->findChildren<QWidget*>())
-                Add(child);
-        }
-    }
-    const std::vector<QWidget*>& operator[](const QString& name) const {
-        static const std::vector<QWidget*> none;
-        const auto found = byName_.constFind(name);
-        return found == byName_.constEnd() ? none : found.value();
-    }
-    void SetFixedHeight(const QString& name, int height) const {
-        for (QWidget* widget : (*this)[name])
-            widget->setFixedHeight(height);
-    }
-    void SetFixedWidth(const QString& name, int width) const {
-        for (QWidget* widget : (*this)[name])
-            widget->setFixedWidth(width);
-    }
-
-private:
-    void Add(QWidget* widget) {
-        const QString name = widget->objectName();
-        if (!name.isEmpty()) byName_[name].push_back(widget);
-    }
-    QHash<QString, std::vector<QWidget*>> byName_;
-};
-
-} // namespace
 
 void SetFixedHeightByName(const std::vector<QWidget*>& windows, const QString& name, int height) {
     for (QWidget* widget : FindNamedWidgets(windows, name))
