@@ -16,6 +16,7 @@ namespace listing {
 namespace {
 
 constexpr int kPollMs = 10;
+constexpr size_t kReadChunk = 65536;
 constexpr int kStopGraceMs = 100;
 
 std::string Lower(std::string text) {
@@ -101,7 +102,9 @@ ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& 
         }
         const bool ready = child.WaitForOutput(kPollMs);
         const size_t before = outcome.output.size();
-        child.ReadAvailable(outcome.output);
+        // A pipe at a time: a child writing faster than we read would otherwise be drained
+        // whole before the hook sees the first block.
+        child.ReadAvailable(outcome.output, kReadChunk);
         if (hooks.answered && outcome.output.size() != before && hooks.answered(outcome.output)) {
             if (child.Running()) child.Terminate(kStopGraceMs);
             outcome.answered = true;
