@@ -68,11 +68,15 @@ protected:
         child->output = platform::OutputMode::Discard;
         child->extraEnvironment = {{"TESSARO_TEST_STEPS", steps}};
         ASSERT_TRUE(child->Start());
+        // setsid forks first: until the forked child has called setsid() it is still in our
+        // session, and killing that session would end the test runner itself.
         ASSERT_TRUE(testing_support::WaitUntil([&] {
             for (const Stat& process : Processes())
-                if (process.parent == child->Pid()) session = process.session;
+                if (process.parent == child->Pid() && process.session == process.pid)
+                    session = process.session;
             return session > 0;
         }));
+        ASSERT_NE(session, ::getsid(0));
     }
 
     struct Stat {
