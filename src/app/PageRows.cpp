@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -128,6 +129,34 @@ private:
     bool busy_ = false;
 };
 
+// A long note alone in its row wraps at the page's width rather than widen the page; a short one
+// (a link) keeps its line and its own width. Its text is known once the window shows.
+class LongNoteWrap : public QObject {
+public:
+    explicit LongNoteWrap(QLabel* note) : QObject(note), note_(note) {
+        note_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Polish) {
+            const QFontMetrics metrics = note_->fontMetrics();
+            const bool wraps = metrics.horizontalAdvance(note_->text()) >
+                               metrics.averageCharWidth() * kLongNoteCharacters;
+            if (wraps != note_->wordWrap()) {
+                note_->setWordWrap(wraps);
+                note_->setSizePolicy(wraps ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                                     note_->sizePolicy().verticalPolicy());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kLongNoteCharacters = 70;
+    QLabel* note_;
+};
+
 // A row ends with a stretch, so lists keep their natural width, unless a shown field takes the
 // width; a field shown later shares it with the stretch.
 bool Widens(const QWidget* control) {
@@ -140,6 +169,9 @@ QHBoxLayout* ControlsBox(const std::vector<QWidget*>& controls) {
     box->setSpacing(8);
     bool widens = false;
     for (QWidget* control : controls) {
+        if (auto* note = qobject_cast<QLabel*>(control);
+            note != nullptr && controls.size() == 1 && note->pixmap().isNull())
+            new LongNoteWrap(note);
         // A list with a long entry may narrow below it rather than push the page wider than the
         // window.
         if (auto* list = qobject_cast<QComboBox*>(control))
@@ -175,8 +207,11 @@ QGridLayout* NewGrid(QWidget* holder) {
 // Where the rows go: a panel without a layout takes them itself; a settings page in its own
 // scroll area above its closing stretch; any other page at its foot in a scroll area of its own.
 QGridLayout* RowsGrid(QWidget* page) {
-    if (page->layout() == nullptr && qobject_cast<QScrollArea*>(page) == nullptr)
+    if (page->layout() == nullptr && qobject_cast<QScrollArea*>(page) == nullptr) {
+        // A panel of rows takes the width of the rows around it, so its captions line up.
+        page->setSizePolicy(QSizePolicy::Expanding, page->sizePolicy().verticalPolicy());
         return NewGrid(page);
+    }
     auto* area = new QWidget;
     QGridLayout* grid = NewGrid(area);
     if (auto* scroll = qobject_cast<QScrollArea*>(page)) {
@@ -233,6 +268,8 @@ void LayOutPage(QWidget* page, const std::vector<const PageRow*>& rows) {
             break;
         }
     }
+    // The rows stand at the top of the room the page gives them.
+    grid->setRowStretch(line, 1);
 }
 
 } // namespace
