@@ -144,9 +144,10 @@ protected:
             const bool wraps = metrics.horizontalAdvance(note_->text()) >
                                metrics.averageCharWidth() * kLongNoteCharacters;
             if (wraps != note_->wordWrap()) {
+                // Lines of a readable length, as wide as the row allows.
                 note_->setWordWrap(wraps);
-                note_->setSizePolicy(wraps ? QSizePolicy::Expanding : QSizePolicy::Preferred,
-                                     note_->sizePolicy().verticalPolicy());
+                note_->setMinimumWidth(wraps ? metrics.averageCharWidth() * kLongNoteCharacters
+                                             : 0);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -206,12 +207,12 @@ QGridLayout* NewGrid(QWidget* holder) {
 
 // Where the rows go: a panel without a layout takes them itself; a settings page in its own
 // scroll area above its closing stretch; any other page at its foot in a scroll area of its own.
+bool IsRowsPanel(const QWidget* page) {
+    return page->layout() == nullptr && qobject_cast<const QScrollArea*>(page) == nullptr;
+}
+
 QGridLayout* RowsGrid(QWidget* page) {
-    if (page->layout() == nullptr && qobject_cast<QScrollArea*>(page) == nullptr) {
-        // A panel of rows takes the width of the rows around it, so its captions line up.
-        page->setSizePolicy(QSizePolicy::Expanding, page->sizePolicy().verticalPolicy());
-        return NewGrid(page);
-    }
+    if (IsRowsPanel(page)) return NewGrid(page);
     auto* area = new QWidget;
     QGridLayout* grid = NewGrid(area);
     if (auto* scroll = qobject_cast<QScrollArea*>(page)) {
@@ -279,6 +280,10 @@ void LayOutPageRows(TFormKivch& form) {
     QStringList pages;
     for (const PageRow& row : rows)
         if (!pages.contains(row.page)) pages << row.page;
+    // A panel of rows takes the width of the rows around it: known before any row holds it.
+    for (const QString& name : pages)
+        if (QWidget* page = Control(form, name); page != nullptr && IsRowsPanel(page))
+            page->setSizePolicy(QSizePolicy::Expanding, page->sizePolicy().verticalPolicy());
     for (const QString& name : pages) {
         QWidget* page = Control(form, name);
         if (page == nullptr) {

@@ -9,12 +9,14 @@
 #include "app/OptionsNavigation.h"
 #include "app/OptionsPages.h"
 #include "app/PageRows.h"
+#include "options/OptionControls.h"
 #include "util/ItemGroups.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -265,6 +267,13 @@ protected:
                 }
             }
         }
+        // Buttons and boxes carry their own text or picture; a colour swatch shows its colour.
+        for (QWidget* widget : placed)
+            if (qobject_cast<QAbstractButton*>(widget) &&
+                !widget->palette().isBrushSet(QPalette::Active, QPalette::Button)) {
+                EXPECT_TRUE(CarriesText(widget))
+                    << shown.name << ": " << S(Name(widget)) << " shows no text";
+            }
         // Nothing overlaps, and nothing is cut at the right edge of what the page shows.
         for (size_t i = 0; i < placed.size(); ++i) {
             for (size_t j = i + 1; j < placed.size(); ++j) {
@@ -356,6 +365,52 @@ TEST_P(PageRowsWindow, EachCaptionStandsInTheRowOfItsControl) {
     EXPECT_LE(form->height(), GetParam().height());
     for (const ShownPage& page : Pages())
         CheckPage(page);
+}
+
+// Each format shows its own panel on the advanced sub-page, and each kind of schedule its own
+// rows: all of them stand in rows too.
+TEST_P(PageRowsWindow, EveryFormatPanelAndScheduleKindStandsInRows) {
+    const std::vector<ShownPage> pages = Pages();
+    auto find = [&pages](const std::string& name) {
+        return *std::find_if(pages.begin(), pages.end(),
+                             [&name](const ShownPage& page) { return page.name == name; });
+    };
+    ShownPage advanced = find("archive 2");
+    advanced.show(*form);
+    advanced.show = [](TFormKivch&) {};
+    OptionControls& options = form->state.options.controls;
+    QComboBox* types = form->archive->cbType;
+    ASSERT_EQ(types->count(), 18);
+    for (int type = 0; type < types->count(); ++type) {
+        options.UserSetIndex("cbType", type);
+        ShownPage format = advanced;
+        format.name += " " + S(types->itemText(type));
+        CheckPage(format);
+        if (types->itemText(type) != "Custom") continue;
+        // The RAR program as the custom tool has a panel of its own.
+        auto* rar = form->designed.Get<QCheckBox>("cbRAR");
+        ASSERT_NE(rar, nullptr);
+        rar->setChecked(!rar->isChecked());
+        format.name += " RAR " + std::to_string(rar->isChecked());
+        CheckPage(format);
+        rar->setChecked(!rar->isChecked());
+    }
+    for (const auto& [name, kinds] : {std::pair{"archive 4", "schedaddschedule"},
+                                      std::pair{"extract 4", "SchedAddscheduleExt"}}) {
+        ShownPage schedule = find(name);
+        schedule.show(*form);
+        schedule.show = [](TFormKivch&) {};
+        auto* list = form->designed.Get<QComboBox>(kinds);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->count(), 5);
+        for (int kind = 0; kind < list->count(); ++kind) {
+            list->setCurrentIndex(kind);
+            emit list->activated(kind);
+            ShownPage shown = schedule;
+            shown.name += " " + S(list->itemText(kind));
+            CheckPage(shown);
+        }
+    }
 }
 
 TEST_P(PageRowsWindow, TheUpdateBoxShowsItsRowsWhileTheOpenArchiveIsUpdated) {
