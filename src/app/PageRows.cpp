@@ -205,12 +205,13 @@ QGridLayout* NewGrid(QWidget* holder) {
     return grid;
 }
 
-// Where the rows go: a panel without a layout takes them itself; a settings page in its own
-// scroll area above its closing stretch; any other page at its foot in a scroll area of its own.
+// A panel the rows fill themselves: one without a layout of its own.
 bool IsRowsPanel(const QWidget* page) {
     return page->layout() == nullptr && qobject_cast<const QScrollArea*>(page) == nullptr;
 }
 
+// Where the rows go: a panel without a layout takes them itself; a settings page in its own
+// scroll area above its closing stretch; any other page at its foot in a scroll area of its own.
 QGridLayout* RowsGrid(QWidget* page) {
     if (IsRowsPanel(page)) return NewGrid(page);
     auto* area = new QWidget;

@@ -390,10 +390,14 @@ TEST_P(PageRowsWindow, EveryFormatPanelAndScheduleKindStandsInRows) {
         // The RAR program as the custom tool has a panel of its own.
         auto* rar = form->designed.Get<QCheckBox>("cbRAR");
         ASSERT_NE(rar, nullptr);
-        rar->setChecked(!rar->isChecked());
-        format.name += " RAR " + std::to_string(rar->isChecked());
-        CheckPage(format);
-        rar->setChecked(!rar->isChecked());
+        const bool before = rar->isChecked();
+        for (const bool on : {!before, before}) {
+            rar->setChecked(on);
+            ShownPage tool = format;
+            tool.name += on ? " with RAR" : " without RAR";
+            CheckPage(tool);
+            EXPECT_EQ(Shown(form->designed.Get<QWidget>("PanelRar")), on);
+        }
     }
     for (const auto& [name, kinds] : {std::pair{"archive 4", "schedaddschedule"},
                                       std::pair{"extract 4", "SchedAddscheduleExt"}}) {
