@@ -176,6 +176,8 @@ void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
         box->setContentsMargins(1, 0, 1, 0);
         auto* text = static_cast<QLabel*>(Register(form, new QLabel(shape), labelName));
         text->setTextFormat(Qt::PlainText);
+        // The field's text colour: the bar's window-text colour is the pen of its frame.
+        text->setForegroundRole(QPalette::Text);
         box->addWidget(text);
         events->Watch(shape, {part, k});
         events->Watch(text, {part, k});

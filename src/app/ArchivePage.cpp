@@ -120,8 +120,6 @@ void ArchivePage::BuildOptions(QWidget* holder) {
     cbLevel = Named(new QComboBox(out), "cbLevel");
     ComboBoxARCLevel = Named(new QComboBox(out), "ComboBoxARCLevel");
     ComboBox7zLevel = Named(new QComboBox(out), "ComboBox7zLevel");
-    ComboBoxARCLevel->hide();
-    ComboBox7zLevel->hide();
 
     CheckBoxConvert = Named(new QCheckBox("Convert", out), "CheckBoxConvert");
     CheckBoxConvertPW = Named(new QCheckBox("Password", out), "CheckBoxConvertPW");

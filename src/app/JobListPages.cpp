@@ -358,11 +358,18 @@ QFrame* MakeHintPanel(TFormKivch& form, const char* name, QWidget* page, QTableV
     return panel;
 }
 
-QLabel* MakeLinkLabel(TFormKivch& form, const char* name, QFrame* panel,
-                      const std::string& caption) {
+void SetLinkText(QLabel* label, const QString& caption) {
+    label->setText(QString("<a href=\"add\">[%1]</a>").arg(caption.toHtmlEscaped()));
+}
+
+// A link of the hint panel reads as the menu item that does the same, in the language of the
+// moment: the window is built before the language texts are read.
+QLabel* MakeLinkLabel(TFormKivch& form, const char* name, QFrame* panel, QAction* item) {
     if (auto* found = form.findChild<QLabel*>(name)) return found;
     auto* label = Named(new QLabel(panel), name);
-    label->setText(QString("<a href=\"add\">[%1]</a>").arg(Q(caption).toHtmlEscaped()));
+    SetLinkText(label, item->text());
+    QObject::connect(item, &QAction::changed, label,
+                     [label, item] { SetLinkText(label, item->text()); });
     panel->layout()->addWidget(label);
     return label;
 }
@@ -486,8 +493,10 @@ void SetUpJobLists(TFormKivch& form) {
     ArchivePage& archive = *form.archive;
     QFrame* hintAdd =
         MakeHintPanel(form, "PanelHintAdd", archive.OptionsAdd, AddView(form), Text(form, 689));
-    QLabel* files = MakeLinkLabel(form, "LabelAddFiles", hintAdd, Text(form, 793));
-    QLabel* folder = MakeLinkLabel(form, "LabelAddFolder", hintAdd, Text(form, 794));
+    QLabel* files =
+        MakeLinkLabel(form, "LabelAddFiles", hintAdd, MenuItem(form, "pmAddFile", Text(form, 793)));
+    QLabel* folder = MakeLinkLabel(form, "LabelAddFolder", hintAdd,
+                                   MenuItem(form, "pmAddFolder", Text(form, 794)));
     QObject::connect(files, &QLabel::linkActivated, &form,
                      [&form] { AddFilesDialogToAddList(form); });
     QObject::connect(folder, &QLabel::linkActivated, &form,

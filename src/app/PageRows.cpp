@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -128,6 +129,35 @@ private:
     bool busy_ = false;
 };
 
+// A long note alone in its row wraps at the page's width rather than widen the page; a short one
+// (a link) keeps its line and its own width. Its text is known once the window shows.
+class LongNoteWrap : public QObject {
+public:
+    explicit LongNoteWrap(QLabel* note) : QObject(note), note_(note) {
+        note_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Polish) {
+            const QFontMetrics metrics = note_->fontMetrics();
+            const bool wraps = metrics.horizontalAdvance(note_->text()) >
+                               metrics.averageCharWidth() * kLongNoteCharacters;
+            if (wraps != note_->wordWrap()) {
+                // Lines of a readable length, as wide as the row allows.
+                note_->setWordWrap(wraps);
+                note_->setMinimumWidth(wraps ? metrics.averageCharWidth() * kLongNoteCharacters
+                                             : 0);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kLongNoteCharacters = 70;
+    QLabel* note_;
+};
+
 // A row ends with a stretch, so lists keep their natural width, unless a shown field takes the
 // width; a field shown later shares it with the stretch.
 bool Widens(const QWidget* control) {
@@ -140,6 +170,9 @@ QHBoxLayout* ControlsBox(const std::vector<QWidget*>& controls) {
     box->setSpacing(8);
     bool widens = false;
     for (QWidget* control : controls) {
+        if (auto* note = qobject_cast<QLabel*>(control);
+            note != nullptr && controls.size() == 1 && note->pixmap().isNull())
+            new LongNoteWrap(note);
         // A list with a long entry may narrow below it rather than push the page wider than the
         // window.
         if (auto* list = qobject_cast<QComboBox*>(control))
@@ -172,11 +205,15 @@ QGridLayout* NewGrid(QWidget* holder) {
     return grid;
 }
 
+// A panel the rows fill themselves: one without a layout of its own.
+bool IsRowsPanel(const QWidget* page) {
+    return page->layout() == nullptr && qobject_cast<const QScrollArea*>(page) == nullptr;
+}
+
 // Where the rows go: a panel without a layout takes them itself; a settings page in its own
 // scroll area above its closing stretch; any other page at its foot in a scroll area of its own.
 QGridLayout* RowsGrid(QWidget* page) {
-    if (page->layout() == nullptr && qobject_cast<QScrollArea*>(page) == nullptr)
-        return NewGrid(page);
+    if (IsRowsPanel(page)) return NewGrid(page);
     auto* area = new QWidget;
     QGridLayout* grid = NewGrid(area);
     if (auto* scroll = qobject_cast<QScrollArea*>(page)) {
@@ -233,6 +270,8 @@ void LayOutPage(QWidget* page, const std::vector<const PageRow*>& rows) {
             break;
         }
     }
+    // The rows stand at the top of the room the page gives them.
+    grid->setRowStretch(line, 1);
 }
 
 } // namespace
@@ -242,6 +281,10 @@ void LayOutPageRows(TFormKivch& form) {
     QStringList pages;
     for (const PageRow& row : rows)
         if (!pages.contains(row.page)) pages << row.page;
+    // A panel of rows takes the width of the rows around it: known before any row holds it.
+    for (const QString& name : pages)
+        if (QWidget* page = Control(form, name); page != nullptr && IsRowsPanel(page))
+            page->setSizePolicy(QSizePolicy::Expanding, page->sizePolicy().verticalPolicy());
     for (const QString& name : pages) {
         QWidget* page = Control(form, name);
         if (page == nullptr) {

@@ -200,10 +200,10 @@ QSpinBox* Spin(TFormKivch& form, QWidget* page, const char* name, int minimum, i
 void BuildSchedulePage(TFormKivch& form, const ScheduleNames& n) {
     QWidget* page = Get<QWidget>(form, n.page);
     if (page == nullptr || page->layout() == nullptr) return;
-    auto* name = Get<QLineEdit>(form, n.taskName);
-    if (name == nullptr) name = Make(form, page, n.taskName, new QLineEdit("scheduled_task_1"));
-    QSpinBox* hour = Spin(form, page, n.hour, 0, 23, 12);
-    QSpinBox* minute = Spin(form, page, n.minute, 0, 59, 0);
+    if (Get<QLineEdit>(form, n.taskName) == nullptr)
+        Make(form, page, n.taskName, new QLineEdit("scheduled_task_1"));
+    Spin(form, page, n.hour, 0, 23, 12);
+    Spin(form, page, n.minute, 0, 59, 0);
     QDateEdit* dates[2] = {Get<QDateEdit>(form, n.startDate), Get<QDateEdit>(form, n.endDate)};
     const char* dateNames[2] = {n.startDate, n.endDate};
     for (int i = 0; i < 2; ++i) {
@@ -211,23 +211,23 @@ void BuildSchedulePage(TFormKivch& form, const ScheduleNames& n) {
         dates[i] = Make(form, page, dateNames[i], new QDateEdit(QDate::currentDate()));
         dates[i]->setCalendarPopup(true);
     }
-    // The dates count only while their check boxes (hidden in the design) are ticked.
+    // The dates count only while their check boxes (hidden in the design) are ticked; a date
+    // shows only beside its box, which names it. The page's rows place these controls.
     const char* dateBoxes[2] = {n.startBox, n.endBox};
     for (int i = 0; i < 2; ++i) {
         auto* box = Get<QCheckBox>(form, dateBoxes[i]);
         dates[i]->setEnabled(box != nullptr && box->isChecked());
+        dates[i]->setVisible(box != nullptr && !box->isHidden());
     }
-    Panel(form, page, nullptr,
-          {name, Get<QWidget>(form, n.startLabel), hour, minute, dates[0], dates[1]});
 
     QSpinBox* repeat = Spin(form, page, n.repeat, 1, 23, 1);
     auto* unit = Get<QLabel>(form, n.unit);
     if (unit == nullptr) unit = Make(form, page, n.unit, new QLabel);
-    Panel(form, page, n.repeatPanel, {Get<QWidget>(form, n.every), repeat, unit});
-    Panel(form, page, n.weekPanel, {Get<QWidget>(form, n.weekGroup)});
-    Panel(form, page, n.monthPanel,
-          {Get<QWidget>(form, n.monthGroup), Get<QWidget>(form, n.dayLabel),
-           Get<QWidget>(form, n.dayList)});
+    // "Every" is the caption of this panel's row.
+    Panel(form, page, n.repeatPanel, {repeat, unit});
+    // The days and the months: the page's rows fill these panels.
+    for (const char* panel : {n.weekPanel, n.monthPanel})
+        if (Get<QWidget>(form, panel) == nullptr) Make(form, page, panel, new QWidget);
 
     // A user crontab cannot run a task as another user: the row is hidden, its password field
     // never read.

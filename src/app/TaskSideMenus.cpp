@@ -138,7 +138,10 @@ void ConnectCustomMenu(TFormKivch& form) {
                          form.designed.Get<QWidget>("ButtonEditNameCustom")
                              ? form.designed.Get<QWidget>("ButtonEditNameCustom")
                              : archiveField);
-    // The extract page's twin of "...", which its design lacks.
+    // The design gives the archive page's "..." no text; the extract page's twin it lacks.
+    if (auto* choose = form.designed.Get<QAbstractButton>("ButtonEditNameCustom");
+        choose != nullptr && choose->text().isEmpty())
+        choose->setText(QStringLiteral("..."));
     if (QToolButton* choose = MenuButtonBeside(form, "ButtonEditNameCustomExt", extractField))
         choose->setText(QStringLiteral("..."));
     QToolButton* extractButton = MenuButtonBeside(form, "ButtonCustomExt", extractField);

@@ -310,6 +310,7 @@ void KivSection(OptionsContext& context) {
     SelectStored(c, "ComboBoxKIVKDFw", s.KivKdfWorkLoad);
     SelectStored(c, "ComboBoxKIVKDF", s.KivKdfType);
     ApplyKdfChoice(context);
+    c.SetVisible("PanelKIVOptions", true);
     c.SetVisible("PanelSplitFile", false);
     TarBeforeOff(context);
     c.SetEnabled("CheckBoxConvert", true);
@@ -343,6 +344,8 @@ void StreamSection(OptionsContext& context, uint8_t level) {
 
 void SplitSection(OptionsContext& context) {
     auto& c = context.controls();
+    // Splitting a file takes only the integrity check of the Kiv panel.
+    c.SetVisible("PanelKIVOptions", false);
     c.SetVisible("PanelSplitFile", true);
     SelectStored(c, "ComboBoxSplitAlgo", context.settings.SplitCheckAlgorithm);
     c.SetEnabled("CheckBoxTarBefore", true);

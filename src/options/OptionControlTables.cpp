@@ -168,9 +168,10 @@ void AddArchiveOptionControls(OptionControls& c) {
     c.Add("CheckBoxsnon", Check(false));
 
     // The format panels and the parts of them that a format shows or hides.
-    for (const char* panel : {"Panel7z", "PanelARC", "PanelCustom", "PanelPAQ", "PanelKIV",
-                              "PanelQuad", "PanelBrotli", "PanelZstd", "PanelUPX", "PanelSplitFile",
-                              "CompressionCustom", "PanelRar", "Label7zEnc", "Subtitle7zEncOpt"})
+    for (const char* panel :
+         {"Panel7z", "PanelARC", "PanelCustom", "PanelPAQ", "PanelKIV", "PanelQuad", "PanelBrotli",
+          "PanelZstd", "PanelUPX", "PanelSplitFile", "PanelKIVOptions", "CompressionCustom",
+          "PanelRar", "Label7zEnc", "Subtitle7zEncOpt"})
         c.Add(panel, Plain());
 
     // The other format panels.

@@ -448,6 +448,15 @@ void InstallOptionHandlers(OptionControls& controls, std::function<OptionsContex
           "CheckBoxrelative", "CheckBoxSmartFolder", "CheckBoxIntDir"})
         controls.SetHandler(name, reader(name));
 
+    // The program's own engine can be declined (and the custom extractor then set) only while
+    // unsupported types are extracted.
+    controls.SetHandler("CheckBoxExtUnsupported", [make] {
+        OptionsContext context = make();
+        ReadOptionControl(context, "CheckBoxExtUnsupported");
+        context.controls().SetEnabled("CheckBoxExtUnsupportedTessaro",
+                                      context.settings.ExtractUnsupportedTypes == 1);
+    });
+
     // Readers whose summary caption follows the choice.
     for (const char* name : {"ComboBoxARCalgo", "ComboBoxKIVStream"})
         controls.SetHandler(name, [make, name = std::string(name)] {

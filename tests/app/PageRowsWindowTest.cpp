@@ -9,21 +9,26 @@
 #include "app/OptionsNavigation.h"
 #include "app/OptionsPages.h"
 #include "app/PageRows.h"
+#include "options/OptionControls.h"
 #include "util/ItemGroups.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSet>
 #include <QSlider>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace page_rows_window_tests {
@@ -51,6 +56,38 @@ std::vector<ShownPage> Pages() {
          [](TFormKivch& f) -> QWidget* { return f.extract->OptionsExtract; },
          {"OptionsExtract"}},
     };
+    // The task pages' other sub-pages and the panels their rows fill.
+    const QStringList formatPanels = {
+        "OptionsAddAdv", "PanelArchiveTypeOpt", "Panel7z",        "PanelARC",
+        "PanelCustom",   "CompressionCustom",   "PanelRar",       "PanelPAQ",
+        "PanelKIV",      "PanelKIVOptions",     "PanelSplitFile", "PanelQuad",
+        "PanelBrotli",   "PanelZstd",           "PanelUPX"};
+    const std::vector<std::pair<int, QStringList>> archiveSubPages = {
+        {2, formatPanels},
+        {3, {"ConsoleAdd"}},
+        {4, {"ScheduleAdd", "PanelWeekly", "PanelMonthly"}}};
+    for (const auto& [n, containers] : archiveSubPages)
+        pages.push_back(
+            {"archive " + std::to_string(n),
+             [n](TFormKivch& f) {
+                 SetMainPage(f, "archive");
+                 ShowArchiveSubPage(f, n);
+             },
+             [n](TFormKivch& f) -> QWidget* { return f.archive->SubPages()[size_t(n - 1)]; },
+             containers});
+    const std::vector<std::pair<int, QStringList>> extractSubPages = {
+        {2, {"OptionsExtractAdv", "CompressionCustomExt"}},
+        {3, {"ConsoleExtract"}},
+        {4, {"ScheduleExtract", "PanelWeeklyExt", "PanelMonthlyExt"}}};
+    for (const auto& [n, containers] : extractSubPages)
+        pages.push_back(
+            {"extract " + std::to_string(n),
+             [n](TFormKivch& f) {
+                 SetMainPage(f, "extract");
+                 ShowExtractSubPage(f, n);
+             },
+             [n](TFormKivch& f) -> QWidget* { return f.extract->SubPages()[size_t(n - 1)]; },
+             containers});
     for (int n = 1; n <= 8; ++n)
         pages.push_back({"settings " + std::to_string(n),
                          [n](TFormKivch& f) {
@@ -86,12 +123,29 @@ QRect RectIn(const QWidget* widget, const QWidget* root) {
     return QRect(widget->mapTo(root, QPoint(0, 0)), widget->size());
 }
 
+// A box, button or note with its text (or picture), a group with its title, or a panel of rows
+// whose first shown control carries one.
 bool CarriesText(const QWidget* widget) {
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
         return !button->text().trimmed().isEmpty() || !button->icon().isNull();
     if (auto* label = qobject_cast<const QLabel*>(widget))
         return !label->text().trimmed().isEmpty() || !label->pixmap().isNull();
-    return false;
+    if (auto* group = qobject_cast<const TItemGroup*>(widget))
+        return !group->title().trimmed().isEmpty();
+    if (qobject_cast<const QFrame*>(widget) == nullptr &&
+        widget->metaObject() != &QWidget::staticMetaObject)
+        return false;
+    // The leftmost control of the top row.
+    std::vector<const QWidget*> children;
+    for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(widget)) children.push_back(child);
+    if (children.empty()) return false;
+    const QWidget* top = *std::min_element(children.begin(), children.end(),
+                                           [](auto* a, auto* b) { return a->y() < b->y(); });
+    const QWidget* first = top;
+    for (const QWidget* child : children)
+        if (child->y() <= top->geometry().bottom() && child->x() < first->x()) first = child;
+    return CarriesText(first);
 }
 
 // The widgets a person reads as settings: captions, lists, fields, boxes and buttons.
@@ -191,6 +245,10 @@ protected:
                     if (Shown(row.caption)) CheckPair(row, control, root, shown.name);
                 }
             }
+            if ((kind == RowKind::Heading || kind == RowKind::Title) && Shown(row.caption)) {
+                EXPECT_TRUE(CarriesText(row.caption))
+                    << shown.name << ": heading " << S(row.captionName) << " shows no text";
+            }
             if (kind == RowKind::Own && !controls.empty()) {
                 // Side by side in one band; a control without text follows one that has it.
                 EXPECT_TRUE(CarriesText(controls.front()))
@@ -209,12 +267,23 @@ protected:
                 }
             }
         }
+        // Buttons and boxes carry their own text or picture; a colour swatch shows its colour.
+        for (QWidget* widget : placed)
+            if (qobject_cast<QAbstractButton*>(widget) &&
+                !widget->palette().isBrushSet(QPalette::Active, QPalette::Button)) {
+                EXPECT_TRUE(CarriesText(widget))
+                    << shown.name << ": " << S(Name(widget)) << " shows no text";
+            }
         // Nothing overlaps, and nothing is cut at the right edge of what the page shows.
         for (size_t i = 0; i < placed.size(); ++i) {
-            for (size_t j = i + 1; j < placed.size(); ++j)
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                // A panel of rows holds its own rows.
+                if (placed[i]->isAncestorOf(placed[j]) || placed[j]->isAncestorOf(placed[i]))
+                    continue;
                 EXPECT_FALSE(RectIn(placed[i], root).intersects(RectIn(placed[j], root)))
                     << shown.name << ": " << S(Name(placed[i])) << " overlaps "
                     << S(Name(placed[j]));
+            }
             QWidget* view = root;
             for (QWidget* up = placed[i]->parentWidget();
                  up != nullptr && up != root->parentWidget(); up = up->parentWidget())
@@ -256,8 +325,31 @@ TEST_P(PageRowsWindow, EveryTableNameIsAControlOfTheWindow) {
 
 // A designed control of a page that no row places would fall into a leftover area of the page.
 TEST_P(PageRowsWindow, EveryDesignedControlOfAPageSitsInARow) {
-    const QStringList pages = {"OptionsAdd", "OptionsExtract", "PageOpt1", "PageOpt2", "PageOpt3",
-                               "PageOpt4",   "PageOpt5",       "PageOpt6", "PageOpt7", "PageOpt8"};
+    const QStringList pages = {"OptionsAdd",
+                               "OptionsExtract",
+                               "PageOpt1",
+                               "PageOpt2",
+                               "PageOpt3",
+                               "PageOpt4",
+                               "PageOpt5",
+                               "PageOpt6",
+                               "PageOpt7",
+                               "PageOpt8",
+                               "OptionsAddAdv",
+                               "ConsoleAdd",
+                               "ScheduleAdd",
+                               "OptionsExtractAdv",
+                               "ConsoleExtract",
+                               "ScheduleExtract",
+                               "PanelArchiveTypeOpt",
+                               "Panel7z",
+                               "PanelARC",
+                               "PanelCustom",
+                               "CompressionCustom",
+                               "PanelRar",
+                               "PanelKIV",
+                               "PanelQuad",
+                               "CompressionCustomExt"};
     for (const main_window_design::DesignControl& control : main_window_design::Controls()) {
         if (!pages.contains(QLatin1String(control.container))) continue;
         bool inRow = false;
@@ -273,6 +365,56 @@ TEST_P(PageRowsWindow, EachCaptionStandsInTheRowOfItsControl) {
     EXPECT_LE(form->height(), GetParam().height());
     for (const ShownPage& page : Pages())
         CheckPage(page);
+}
+
+// Each format shows its own panel on the advanced sub-page, and each kind of schedule its own
+// rows: all of them stand in rows too.
+TEST_P(PageRowsWindow, EveryFormatPanelAndScheduleKindStandsInRows) {
+    const std::vector<ShownPage> pages = Pages();
+    auto find = [&pages](const std::string& name) {
+        return *std::find_if(pages.begin(), pages.end(),
+                             [&name](const ShownPage& page) { return page.name == name; });
+    };
+    ShownPage advanced = find("archive 2");
+    advanced.show(*form);
+    advanced.show = [](TFormKivch&) {};
+    OptionControls& options = form->state.options.controls;
+    QComboBox* types = form->archive->cbType;
+    ASSERT_EQ(types->count(), 18);
+    for (int type = 0; type < types->count(); ++type) {
+        options.UserSetIndex("cbType", type);
+        ShownPage format = advanced;
+        format.name += " " + S(types->itemText(type));
+        CheckPage(format);
+        if (types->itemText(type) != "Custom") continue;
+        // The RAR program as the custom tool has a panel of its own.
+        auto* rar = form->designed.Get<QCheckBox>("cbRAR");
+        ASSERT_NE(rar, nullptr);
+        const bool before = rar->isChecked();
+        for (const bool on : {!before, before}) {
+            rar->setChecked(on);
+            ShownPage tool = format;
+            tool.name += on ? " with RAR" : " without RAR";
+            CheckPage(tool);
+            EXPECT_EQ(Shown(form->designed.Get<QWidget>("PanelRar")), on);
+        }
+    }
+    for (const auto& [name, kinds] : {std::pair{"archive 4", "schedaddschedule"},
+                                      std::pair{"extract 4", "SchedAddscheduleExt"}}) {
+        ShownPage schedule = find(name);
+        schedule.show(*form);
+        schedule.show = [](TFormKivch&) {};
+        auto* list = form->designed.Get<QComboBox>(kinds);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->count(), 5);
+        for (int kind = 0; kind < list->count(); ++kind) {
+            list->setCurrentIndex(kind);
+            emit list->activated(kind);
+            ShownPage shown = schedule;
+            shown.name += " " + S(list->itemText(kind));
+            CheckPage(shown);
+        }
+    }
 }
 
 TEST_P(PageRowsWindow, TheUpdateBoxShowsItsRowsWhileTheOpenArchiveIsUpdated) {
@@ -292,20 +434,22 @@ TEST_P(PageRowsWindow, TheUpdateBoxShowsItsRowsWhileTheOpenArchiveIsUpdated) {
 TEST_P(PageRowsWindow, ACaptionHidesWithItsLastControl) {
     SetMainPage(*form, "archive");
     Settle();
-    QWidget* caption = form->designed.Get<QWidget>("LabelLevelAdd");
+    QWidget* caption = form->designed.Get<QWidget>("LabelSpanAdd");
     ASSERT_NE(caption, nullptr);
-    std::vector<QWidget*> levels = {form->archive->cbLevel, form->archive->ComboBoxARCLevel,
-                                    form->archive->ComboBox7zLevel};
+    std::vector<QWidget*> sizes;
+    for (const char* name : {"cbSplit", "SpinEditSplit", "ComboBoxSplit", "ImageSplit"})
+        sizes.push_back(form->designed.Get<QWidget>(name));
+    ASSERT_EQ(std::count(sizes.begin(), sizes.end(), nullptr), 0);
     std::vector<bool> before;
-    for (QWidget* level : levels) {
-        before.push_back(level->isHidden());
-        level->hide();
+    for (QWidget* size : sizes) {
+        before.push_back(size->isHidden());
+        size->hide();
     }
     EXPECT_FALSE(Shown(caption));
-    levels[1]->show();
+    sizes[2]->show();
     EXPECT_TRUE(Shown(caption));
-    for (size_t i = 0; i < levels.size(); ++i)
-        levels[i]->setHidden(before[i]);
+    for (size_t i = 0; i < sizes.size(); ++i)
+        sizes[i]->setHidden(before[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, PageRowsWindow,

@@ -158,7 +158,11 @@ TEST(TaskPageMenusProgram, CustomExecutableIsChosenWithItsDialog) {
     const std::string dump = temp / "dump.txt";
     auto run = RunProgram("page archive; file " + archiver +
                           "; click ButtonEditNameCustom; page extract; file " + extractor +
-                          "; click ButtonEditNameCustomExt; dump " + dump + "; close");
+                          // The custom extractor is set while unsupported types are extracted
+                          // with it rather than with the program's own engine.
+                          "; set CheckBoxExtUnsupported=1; set CheckBoxExtUnsupportedTessaro=0"
+                          "; click ButtonEditNameCustomExt; dump " +
+                          dump + "; close");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto text = [&dump](const std::string& name) {
         std::ifstream in(dump);
