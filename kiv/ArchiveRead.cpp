@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -292,6 +293,19 @@ public:
         }
         return true;
     }
+    // size bytes of the payload: a pointer into the block when they lie inside it, else a
+    // copy in scratch.
+    bool View(size_t size, std::string& scratch, const char*& data) {
+        if (at_ == buffer_.size() && size > 0 && !Refill()) return false;
+        if (buffer_.size() - at_ >= size) {
+            data = buffer_.data() + at_;
+            at_ += size;
+            return true;
+        }
+        scratch.resize(size); // overwritten whole by Take
+        data = scratch.data();
+        return Take(scratch.data(), size);
+    }
     template <typename T> bool Number(T& value) {
         uint8_t bytes[sizeof(T)];
         if (!Take(reinterpret_cast<char*>(bytes), sizeof(T))) return false;
@@ -545,16 +559,55 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Inflates a file's chunks into fd (or nowhere), then checks its size and object digest.
-bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, int fd,
-                     const std::string& path, std::string& error) {
+// The two-byte zlib header, and the four-byte Adler-32 after the deflate data: the data are
+// inflated raw, since the tag or digest checked before already covers every byte and the
+// Adler-32 would only cost time.
+struct ZlibFrame {
+    uint8_t header[2] = {};
+    size_t headerBytes = 0, trailerBytes = 0;
+
+    // Takes the header bytes from the front of data; false for a header zlib would refuse.
+    bool TakeHeader(const uint8_t*& data, size_t& size) {
+        while (headerBytes < 2 && size > 0) {
+            header[headerBytes++] = *data++;
+            --size;
+        }
+        if (headerBytes < 2) return true;
+        const unsigned cmf = header[0], flg = header[1];
+        return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (flg & 0x20) == 0 &&
+               (cmf * 256 + flg) % 31 == 0;
+    }
+};
+
+// What inflating the files needs, made once for all of them: the stream (reset for each file),
+// the output buffer (never cleared: inflate writes what is read back) and room for a chunk that
+// spans two blocks.
+struct Inflater {
+    static constexpr size_t kOutputBytes = 1 << 20;
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
+    bool ready = inflateInit2(&zs, -15) == Z_OK;
+    std::unique_ptr<char[]> output = std::make_unique_for_overwrite<char[]>(kOutputBytes);
+    std::string scratch;
+    Inflater() = default;
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    ~Inflater() {
+        if (ready) inflateEnd(&zs);
+    }
+};
+
+// Inflates a file's chunks into fd (or nowhere), then checks its size and object digest.
+bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, Inflater& inflater,
+                     int fd, const std::string& path, std::string& error) {
+    z_stream& zs = inflater.zs;
+    if (!inflater.ready || inflateReset(&zs) != Z_OK) {
         error = "decompression failed";
         return false;
     }
     std::unique_ptr<Digest> digest = MakeCheck(header.objectCheck);
-    std::string chunk, output(256 * 1024, '\0');
+    char* const output = inflater.output.get();
+    const size_t outputSize = Inflater::kOutputBytes;
+    ZlibFrame frame;
     uint64_t size = 0;
     bool ok = true, ended = false;
     for (;;) {
@@ -564,38 +617,47 @@ bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, int fd
             break;
         }
         if (length == 0) break;
-        chunk.resize(length); // overwritten whole by Take
-        if (!payload.Take(chunk.data(), length) || ended || StopRequested()) {
+        const char* chunk = nullptr;
+        if (!payload.View(length, inflater.scratch, chunk) || StopRequested()) {
             ok = false;
             break;
         }
-        zs.next_in = reinterpret_cast<Bytef*>(chunk.data());
-        zs.avail_in = length;
+        const auto* in = reinterpret_cast<const uint8_t*>(chunk);
+        size_t inSize = length;
+        if (!frame.TakeHeader(in, inSize)) {
+            ok = false;
+            break;
+        }
+        if (ended) {
+            frame.trailerBytes += inSize;
+            continue;
+        }
+        zs.next_in = const_cast<Bytef*>(in);
+        zs.avail_in = static_cast<uInt>(inSize);
         while (ok && zs.avail_in > 0) {
-            zs.next_out = reinterpret_cast<Bytef*>(output.data());
-            zs.avail_out = static_cast<uInt>(output.size());
+            zs.next_out = reinterpret_cast<Bytef*>(output);
+            zs.avail_out = static_cast<uInt>(outputSize);
             const int result = inflate(&zs, Z_NO_FLUSH);
             if (result != Z_OK && result != Z_STREAM_END) ok = false;
-            const size_t produced = output.size() - zs.avail_out;
+            const size_t produced = outputSize - zs.avail_out;
             size += produced;
-            if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(output.data()), produced);
-            if (fd >= 0 && !WriteAll(fd, output.data(), produced)) {
+            if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(output), produced);
+            if (fd >= 0 && !WriteAll(fd, output, produced)) {
                 error = "cannot write " + path + ": " + std::strerror(errno);
                 ok = false;
             }
             if (result == Z_STREAM_END) {
                 ended = true;
-                if (zs.avail_in > 0) ok = false;
+                frame.trailerBytes = zs.avail_in;
                 break;
             }
         }
         if (!ok) break;
     }
-    inflateEnd(&zs);
     uint64_t storedSize = 0;
     std::string storedDigest;
-    if (ok && (!ended || !payload.Number(storedSize) || !payload.Text(storedDigest, 64) ||
-               storedSize != size))
+    if (ok && (!ended || frame.trailerBytes != 4 || !payload.Number(storedSize) ||
+               !payload.Text(storedDigest, 64) || storedSize != size))
         ok = false;
     if (ok) {
         const std::vector<uint8_t> value = digest ? digest->Finish() : std::vector<uint8_t>{};
@@ -609,6 +671,7 @@ bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, int fd
 // Second pass: every record checked and written into the staging folder.
 bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging& staging,
                     std::string& error) {
+    Inflater inflater;
     for (;;) {
         if (StopRequested()) {
             error = "stopped";
@@ -651,7 +714,7 @@ bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging
                 error = "cannot create " + record.path;
                 return false;
             }
-            const bool ok = ExtractFileData(payload, header, fd, record.path, error);
+            const bool ok = ExtractFileData(payload, header, inflater, fd, record.path, error);
             if (fd >= 0) staging.CloseFile(fd, record);
             if (!ok) return false;
             break;

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +76,10 @@ struct VolumeSink {
             size_t part = size;
             if (volumeSize > 0) part = std::min<uint64_t>(part, volumeSize - inVolume);
             if (!WriteAll(fd, data, part)) return false;
+            // Start the disk writing now, so that the fsync at the end waits for the last
+            // block only.
+            ::sync_file_range(fd, static_cast<off_t>(inVolume), static_cast<off_t>(part),
+                              SYNC_FILE_RANGE_WRITE);
             if (digesting && digest) digest->Feed(reinterpret_cast<const uint8_t*>(data), part);
             inVolume += part;
             data += part;
@@ -115,8 +120,8 @@ struct ArchiveWriter::State {
     bool writeOk = true;
     int writeErrno = 0;
 
-    bool Emit(const std::string& bytes, std::string& error) {
-        pending += bytes;
+    bool Emit(std::string_view bytes, std::string& error) {
+        pending.append(bytes.data(), bytes.size());
         return pending.size() < kBufferBytes || Flush(error);
     }
     bool Flush(std::string& error) {
@@ -237,10 +242,10 @@ struct FileDataWriter {
                 result = deflate(&zs, end ? Z_FINISH : Z_NO_FLUSH);
                 const size_t produced = output.size() - zs.avail_out;
                 if (produced > 0) {
-                    std::string chunk;
-                    PutU32(chunk, static_cast<uint32_t>(produced));
-                    chunk.append(output.data(), produced);
-                    ok = ok && s.Emit(chunk, error);
+                    std::string length;
+                    PutU32(length, static_cast<uint32_t>(produced));
+                    ok = ok && s.Emit(length, error) &&
+                         s.Emit(std::string_view(output.data(), produced), error);
                 }
             } while (ok && (zs.avail_out == 0 || (end && result != Z_STREAM_END)));
         }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -135,8 +136,10 @@ void Pairs(const char* name, const std::function<double()>& ours,
 }
 
 void ArchiveTimes() {
-    char pattern[] = "/tmp/kivciphers-XXXXXX";
-    if (!::mkdtemp(pattern)) return;
+    // TMPDIR picks the disk: the data and the archives take about a gigabyte.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kivciphers-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
     const std::string root = pattern;
     const std::string kiv = std::string(TESSARO_BUILD_DIR) + "/kiv";
     MakeData(root + "/data");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 
 namespace archive_tests {
@@ -289,6 +290,28 @@ TEST(KivArchive, AStopLeavesNoArchiveAndNoStagingFolder) {
     EXPECT_EQ(opened, 255);
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "d"), fs::directory_iterator()), 1);
     EXPECT_FALSE(fs::exists(scratch / "out"));
+}
+
+// Archives written by an earlier build (fixtures) still extract to the same files, so a change
+// of the cipher kernels or of how the layers share the work cannot change the stream.
+TEST(KivArchive, ArchivesOfAnEarlierBuildExtractUnchanged) {
+    testing_support::TempFolder scratch;
+    std::string lines, pattern;
+    for (int i = 0; i < 3000; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 70000; ++i)
+        pattern += char((i * 7 + i / 251) % 256);
+    scratch.Write("src/a.txt", lines);
+    scratch.Write("src/sub/b.bin", pattern);
+    for (const char* word : {"SP256", "EAX256", "TRISAT"}) {
+        SCOPED_TRACE(word);
+        const std::string archive = std::string(TESSARO_TEST_FIXTURES) + "/kiv/" + word + ".kiv";
+        const std::string target = scratch / (std::string("out/") + word);
+        auto opened = Kiv(
+            {"UNKIV", archive, target, "EXTRACT2DIR", "BATCH", "fixture password", "NOKEYFILE"});
+        ASSERT_EQ(opened.code, 0) << opened.err;
+        ExpectSameTree(scratch, std::string("out/") + word + "/src");
+    }
 }
 
 } // namespace archive_tests
