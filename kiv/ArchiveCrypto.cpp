@@ -253,9 +253,7 @@ private:
 
 LayeredCipher::LayeredCipher(const StreamSpec& spec,
                              const std::array<uint8_t, kMasterKeyBytes>& master,
-                             const std::vector<CounterBlock>& counters, size_t spareCores) {
-    static const size_t usable = UsableCores();
-    cores_ = usable > spareCores ? usable - spareCores : 1;
+                             const std::vector<CounterBlock>& counters) {
     for (size_t i = 0; i < spec.layers.size() && i < counters.size(); ++i) {
         THashDigest key{};
         HmacSha512(master.data(), master.size(), "kiv layer key " + std::to_string(i), key);
@@ -283,7 +281,7 @@ LayeredCipher::~LayeredCipher() {
 }
 
 void LayeredCipher::Crypt(uint8_t* data, size_t size) {
-    const size_t cores = cores_;
+    static const size_t cores = UsableCores();
     const size_t pieces = std::min(cores, size / kPieceBytes);
     if (pieces <= 1 || layers_.empty()) {
         for (auto& layer : layers_)

@@ -47,9 +47,8 @@ bool DeriveMasterKey(const StreamSpec& spec, const std::string& secret, const Sa
 // Counter mode through every layer in turn (its own inverse).
 class LayeredCipher {
 public:
-    // spareCores: cores left to other work (a digest running beside the cipher).
     LayeredCipher(const StreamSpec& spec, const std::array<uint8_t, kMasterKeyBytes>& master,
-                  const std::vector<CounterBlock>& counters, size_t spareCores = 0);
+                  const std::vector<CounterBlock>& counters);
     ~LayeredCipher();
     void Crypt(uint8_t* data, size_t size);
 
@@ -58,7 +57,6 @@ private:
     class Workers;
     std::vector<std::unique_ptr<Layer>> layers_;
     std::unique_ptr<Workers> workers_; // started by the first buffer large enough to share
-    size_t cores_ = 1;                 // threads that share a buffer, this one included
 };
 
 // HMAC-SHA-512 with the MAC key of the master key for keyed streams, RIPEMD-160 otherwise.

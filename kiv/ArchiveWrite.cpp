@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <sys/stat.h>
 #include <thread>
@@ -116,6 +117,26 @@ struct ArchiveWriter::State {
     // The tag and the write of the last encrypted block run on threads of their own while the
     // next block is read, compressed and encrypted.
     std::thread tagger, writer;
+    // Made once for all files: the deflate stream (reset for each file) and its buffers.
+    static constexpr size_t kDeflateOutBytes = 256 * 1024;
+    z_stream zs{};
+    bool deflating = false;
+    std::unique_ptr<char[]> input, output;
+
+    ~State() {
+        if (deflating) deflateEnd(&zs);
+    }
+    // The deflate stream ready for a new file.
+    bool StartDeflate() {
+        if (!deflating) {
+            if (deflateInit(&zs, kZlibLevels[header.compression & 3]) != Z_OK) return false;
+            deflating = true;
+            input = std::make_unique_for_overwrite<char[]>(kReadBytes);
+            output = std::make_unique_for_overwrite<char[]>(kDeflateOutBytes);
+            return true;
+        }
+        return deflateReset(&zs) == Z_OK;
+    }
     std::string writing;
     bool writeOk = true;
     int writeErrno = 0;
@@ -209,19 +230,20 @@ bool ArchiveWriter::AddEntry(const EntryRecord& record, std::string& error) {
 struct FileDataWriter {
     template <typename ReadMore>
     static bool Run(ArchiveWriter::State& s, ReadMore readMore, std::string& error) {
-        z_stream zs{};
-        if (deflateInit(&zs, kZlibLevels[s.header.compression & 3]) != Z_OK) {
+        if (!s.StartDeflate()) {
             error = "compression failed";
             return false;
         }
+        z_stream& zs = s.zs;
         std::unique_ptr<Digest> digest = MakeCheck(s.header.objectCheck);
-        std::string input(kReadBytes, '\0');
-        std::string output(256 * 1024, '\0');
+        char* const input = s.input.get();
+        char* const output = s.output.get();
+        const size_t outputSize = ArchiveWriter::State::kDeflateOutBytes;
         uint64_t size = 0;
         bool ok = true, end = false;
         while (ok && !end) {
             size_t got = 0;
-            if (!readMore(input.data(), input.size(), got)) {
+            if (!readMore(input, kReadBytes, got)) {
                 ok = false;
                 break;
             }
@@ -232,24 +254,23 @@ struct FileDataWriter {
                 break;
             }
             size += got;
-            if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(input.data()), got);
-            zs.next_in = reinterpret_cast<Bytef*>(input.data());
+            if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(input), got);
+            zs.next_in = reinterpret_cast<Bytef*>(input);
             zs.avail_in = static_cast<uInt>(got);
             int result;
             do {
-                zs.next_out = reinterpret_cast<Bytef*>(output.data());
-                zs.avail_out = static_cast<uInt>(output.size());
+                zs.next_out = reinterpret_cast<Bytef*>(output);
+                zs.avail_out = static_cast<uInt>(outputSize);
                 result = deflate(&zs, end ? Z_FINISH : Z_NO_FLUSH);
-                const size_t produced = output.size() - zs.avail_out;
+                const size_t produced = outputSize - zs.avail_out;
                 if (produced > 0) {
                     std::string length;
                     PutU32(length, static_cast<uint32_t>(produced));
                     ok = ok && s.Emit(length, error) &&
-                         s.Emit(std::string_view(output.data(), produced), error);
+                         s.Emit(std::string_view(output, produced), error);
                 }
             } while (ok && (zs.avail_out == 0 || (end && result != Z_STREAM_END)));
         }
-        deflateEnd(&zs);
         if (!ok) return false;
         std::string tail;
         PutU32(tail, 0);
