@@ -282,7 +282,9 @@ LayeredCipher::~LayeredCipher() {
 
 void LayeredCipher::Crypt(uint8_t* data, size_t size) {
     static const size_t cores = UsableCores();
-    const size_t pieces = std::min(cores, size / kPieceBytes);
+    // Several pieces a core, taken in turn: a thread that the system holds back costs the
+    // others one small piece, not a whole share.
+    const size_t pieces = std::min(cores * 4, size / kPieceBytes);
     if (pieces <= 1 || layers_.empty()) {
         for (auto& layer : layers_)
             layer->Crypt(data, size);

@@ -4,11 +4,16 @@
 #include "ArchiveSecret.h"
 #include "Digests.h"
 
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -84,6 +89,94 @@ private:
     size_t current_ = 0;
 };
 
+// Reads a run of blocks of the stream in order on one thread that stays for the run, up to
+// kDepth blocks ahead of the one in use, each block transformed (decrypted) after its reading:
+// under load a thread started per block would wait for the system at every block.
+class BlockPipeline {
+public:
+    struct Block {
+        uint64_t offset = 0;
+        size_t size = 0;
+    };
+    static constexpr size_t kDepth = 3;
+    using Buffers = std::array<std::string, kDepth>;
+    using Transform = std::function<void(char*, size_t)>;
+
+    // buffers are lent for the run (and grown to the largest block, never cleared).
+    BlockPipeline(VolumeSet& volumes, std::vector<Block> blocks, Buffers& buffers,
+                  Transform transform)
+        : volumes_(volumes), blocks_(std::move(blocks)), buffers_(buffers),
+          transform_(std::move(transform)) {
+        if (!blocks_.empty()) thread_ = std::thread([this] { Run(); });
+    }
+    ~BlockPipeline() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    BlockPipeline(const BlockPipeline&) = delete;
+    BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+    size_t Count() const { return blocks_.size(); }
+    size_t Size(size_t index) const { return blocks_[index].size; }
+    // Block index (they come in order), valid until the next call; nullptr when it could not
+    // be read. The block before it is given back to the reading thread.
+    const char* Next(size_t index) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        released_ = index;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return failed_ || ready_ > index; });
+        if (ready_ <= index) return nullptr;
+        return buffers_[index % kDepth].data();
+    }
+
+private:
+    void Run() {
+        for (size_t i = 0; i < blocks_.size(); ++i) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || i < released_ + kDepth; });
+                if (stop_) return;
+            }
+            std::string& buffer = buffers_[i % kDepth];
+            if (buffer.size() < blocks_[i].size) buffer.resize(blocks_[i].size);
+            const bool ok = volumes_.Read(blocks_[i].offset, buffer.data(), blocks_[i].size);
+            if (ok && transform_) transform_(buffer.data(), blocks_[i].size);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (ok)
+                    ready_ = i + 1;
+                else
+                    failed_ = true;
+            }
+            changed_.notify_all();
+            if (!ok) return;
+        }
+    }
+
+    VolumeSet& volumes_;
+    std::vector<Block> blocks_;
+    Buffers& buffers_;
+    Transform transform_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t ready_ = 0, released_ = 0;
+    bool stop_ = false, failed_ = false;
+    std::thread thread_;
+};
+
+// The blocks of [from, to) in pieces of at most kBlockBytes.
+void AddBlocks(uint64_t from, uint64_t to, std::vector<BlockPipeline::Block>& blocks) {
+    for (uint64_t offset = from; offset < to;) {
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(to - offset, kBlockBytes));
+        blocks.push_back({offset, size});
+        offset += size;
+    }
+}
+
 struct Options {
     std::string archive, target;
     bool resetDate = false, setAttr = false, test = false, testBatch = false;
@@ -134,7 +227,7 @@ std::unique_ptr<Digest> MakeCheck(const std::string& word) {
 // First pass: header, volume layout, volume digests and the tag over the whole stream, before
 // anything is written.
 int Authenticate(VolumeSet& volumes, const SecretSource& source, Verified& verified,
-                 std::string& error) {
+                 BlockPipeline::Buffers& buffers, std::string& error) {
     const uint64_t total = volumes.Total();
     const std::string start =
         volumes.ReadText(0, static_cast<size_t>(std::min<uint64_t>(total, kMaxHeaderBytes)));
@@ -214,41 +307,29 @@ int Authenticate(VolumeSet& volumes, const SecretSource& source, Verified& verif
         secret.assign(secret.size(), '\0');
     }
     Authenticator auth(verified.spec, verified.spec.Keyed() ? &verified.master : nullptr);
-    // The tag and the volume digest of a block are computed on threads of their own while the
-    // next block is read; each block is fed whole before the next one starts.
-    struct Hashers {
-        std::thread tag, digest;
-        void Join() {
-            if (tag.joinable()) tag.join();
-            if (digest.joinable()) digest.join();
-        }
-        ~Hashers() { Join(); }
-    } hashers;
-    std::string block(kBlockBytes, '\0'), hashing(kBlockBytes, '\0');
+    // The blocks are read on a thread of their own while this one digests them.
+    std::vector<BlockPipeline::Block> blocks;
+    std::vector<size_t> volumeEnds; // the number of blocks up to the end of each volume
     for (size_t index = 0; index < expectedCount; ++index) {
         const uint64_t from = volumes.Start(index);
-        const uint64_t to = std::min(verified.payloadEnd, from + volumes.Size(index));
+        AddBlocks(from, std::min(verified.payloadEnd, from + volumes.Size(index)), blocks);
+        volumeEnds.push_back(blocks.size());
+    }
+    BlockPipeline pipeline(volumes, blocks, buffers, nullptr);
+    size_t block = 0;
+    for (size_t index = 0; index < expectedCount; ++index) {
         std::unique_ptr<Digest> check = MakeCheck(header.volumeCheck);
-        for (uint64_t offset = from; offset < to;) {
-            if (StopRequested()) {
-                hashers.Join();
-                return kExitStopped;
-            }
-            const size_t part = static_cast<size_t>(std::min<uint64_t>(to - offset, block.size()));
-            if (!volumes.Read(offset, block.data(), part)) {
-                hashers.Join();
+        for (; block < volumeEnds[index]; ++block) {
+            if (StopRequested()) return kExitStopped;
+            const char* bytes = pipeline.Next(block);
+            if (!bytes) {
                 error = "cannot read the archive";
                 return kExitFatal;
             }
-            hashers.Join();
-            block.swap(hashing);
-            const auto* data = reinterpret_cast<const uint8_t*>(hashing.data());
-            hashers.tag = std::thread([&auth, data, part] { auth.Feed(data, part); });
-            if (check)
-                hashers.digest = std::thread([&check, data, part] { check->Feed(data, part); });
-            offset += part;
+            const auto* data = reinterpret_cast<const uint8_t*>(bytes);
+            auth.Feed(data, blocks[block].size);
+            if (check) check->Feed(data, blocks[block].size);
         }
-        hashers.Join();
         const std::vector<uint8_t> value = check ? check->Finish() : std::vector<uint8_t>{};
         if (std::string(value.begin(), value.end()) != digests[index]) {
             error = "volume " + std::to_string(index + 1) + " is damaged";
@@ -264,33 +345,42 @@ int Authenticate(VolumeSet& volumes, const SecretSource& source, Verified& verif
     return kExitOk;
 }
 
-// The decrypted payload, read in order. The next block is read and decrypted on a thread of its
-// own while the current one is taken apart.
+// The decrypted payload, read in order; the blocks ahead are read and decrypted on a thread of
+// their own while the current one is taken apart.
 class PayloadReader {
 public:
-    PayloadReader(VolumeSet& volumes, const Verified& verified)
-        : volumes_(volumes), offset_(verified.payloadStart), end_(verified.payloadEnd) {
-        if (verified.spec.Keyed())
-            cipher_ = std::make_unique<LayeredCipher>(verified.spec, verified.master,
-                                                      verified.header.counters);
-        StartNext();
-    }
-    ~PayloadReader() {
-        if (reader_.joinable()) reader_.join();
-    }
+    PayloadReader(VolumeSet& volumes, const Verified& verified, BlockPipeline::Buffers& buffers)
+        : cipher_(verified.spec.Keyed()
+                      ? std::make_unique<LayeredCipher>(verified.spec, verified.master,
+                                                        verified.header.counters)
+                      : nullptr),
+          pipeline_(volumes, Blocks(verified), buffers, Decrypt(cipher_.get())) {}
     PayloadReader(const PayloadReader&) = delete;
     PayloadReader& operator=(const PayloadReader&) = delete;
 
     bool Take(char* data, size_t size) {
         while (size > 0) {
-            if (at_ == buffer_.size() && !Refill()) return false;
-            const size_t part = std::min(size, buffer_.size() - at_);
-            std::memcpy(data, buffer_.data() + at_, part);
+            if (at_ == blockSize_ && !Refill()) return false;
+            const size_t part = std::min(size, blockSize_ - at_);
+            std::memcpy(data, block_ + at_, part);
             at_ += part;
             data += part;
             size -= part;
         }
         return true;
+    }
+    // size bytes of the payload: a pointer into the block when they lie inside it (valid until
+    // the next call), else a copy in scratch.
+    bool View(size_t size, std::string& scratch, const char*& data) {
+        if (at_ == blockSize_ && size > 0 && !Refill()) return false;
+        if (blockSize_ - at_ >= size) {
+            data = block_ + at_;
+            at_ += size;
+            return true;
+        }
+        scratch.resize(size); // overwritten whole by Take
+        data = scratch.data();
+        return Take(scratch.data(), size);
     }
     template <typename T> bool Number(T& value) {
         uint8_t bytes[sizeof(T)];
@@ -304,45 +394,39 @@ public:
         text.assign(size, '\0');
         return Take(text.data(), size);
     }
-    bool AtEnd() {
-        if (at_ != buffer_.size()) return false;
-        if (reader_.joinable()) reader_.join();
-        return nextSize_ == 0 && nextOk_;
-    }
+    // Every byte taken, and all of them could be read.
+    bool AtEnd() const { return at_ == blockSize_ && next_ == pipeline_.Count() && !failed_; }
 
 private:
-    // Reads and decrypts the block after the ones taken so far into next_.
-    void StartNext() {
-        nextSize_ = static_cast<size_t>(std::min<uint64_t>(end_ - offset_, kBlockBytes));
-        nextOk_ = true;
-        if (nextSize_ == 0) return;
-        // Grown once; a block of the same size reuses the buffer as it is, unfilled.
-        if (next_.size() < nextSize_) next_.resize(nextSize_);
-        const uint64_t from = offset_;
-        offset_ += nextSize_;
-        reader_ = std::thread([this, from] {
-            nextOk_ = volumes_.Read(from, next_.data(), nextSize_);
-            if (nextOk_ && cipher_)
-                cipher_->Crypt(reinterpret_cast<uint8_t*>(next_.data()), nextSize_);
-        });
+    static std::vector<BlockPipeline::Block> Blocks(const Verified& verified) {
+        std::vector<BlockPipeline::Block> blocks;
+        AddBlocks(verified.payloadStart, verified.payloadEnd, blocks);
+        return blocks;
+    }
+    static BlockPipeline::Transform Decrypt(LayeredCipher* cipher) {
+        if (!cipher) return nullptr;
+        return [cipher](char* data, size_t size) {
+            cipher->Crypt(reinterpret_cast<uint8_t*>(data), size);
+        };
     }
     bool Refill() {
-        if (reader_.joinable()) reader_.join();
-        if (nextSize_ == 0 || !nextOk_) return false;
-        buffer_.swap(next_);
-        buffer_.resize(nextSize_);
+        if (next_ == pipeline_.Count() || failed_) return false;
+        const char* block = pipeline_.Next(next_);
+        if (!block) {
+            failed_ = true;
+            return false;
+        }
+        block_ = block;
+        blockSize_ = pipeline_.Size(next_);
+        ++next_;
         at_ = 0;
-        StartNext();
         return true;
     }
-    VolumeSet& volumes_;
-    uint64_t offset_, end_;
     std::unique_ptr<LayeredCipher> cipher_;
-    std::string buffer_, next_;
-    size_t nextSize_ = 0;
-    bool nextOk_ = true;
-    std::thread reader_;
-    size_t at_ = 0;
+    BlockPipeline pipeline_;
+    const char* block_ = nullptr; // the block being taken apart, blockSize_ bytes
+    size_t blockSize_ = 0, at_ = 0, next_ = 0;
+    bool failed_ = false;
 };
 
 // Where the second pass writes: a hidden staging folder, or nowhere when testing.
@@ -545,16 +629,55 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Inflates a file's chunks into fd (or nowhere), then checks its size and object digest.
-bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, int fd,
-                     const std::string& path, std::string& error) {
+// The two-byte zlib header, and the four-byte Adler-32 after the deflate data: the data are
+// inflated raw, since the tag or digest checked before already covers every byte and the
+// Adler-32 would only cost time.
+struct ZlibFrame {
+    uint8_t header[2] = {};
+    size_t headerBytes = 0, trailerBytes = 0;
+
+    // Takes the header bytes from the front of data; false for a header zlib would refuse.
+    bool TakeHeader(const uint8_t*& data, size_t& size) {
+        while (headerBytes < 2 && size > 0) {
+            header[headerBytes++] = *data++;
+            --size;
+        }
+        if (headerBytes < 2) return true;
+        const unsigned cmf = header[0], flg = header[1];
+        return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (flg & 0x20) == 0 &&
+               (cmf * 256 + flg) % 31 == 0;
+    }
+};
+
+// What inflating the files needs, made once for all of them: the stream (reset for each file),
+// the output buffer (never cleared: inflate writes what is read back) and room for a chunk that
+// spans two blocks.
+struct Inflater {
+    static constexpr size_t kOutputBytes = 1 << 20;
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
+    bool ready = inflateInit2(&zs, -15) == Z_OK;
+    std::unique_ptr<char[]> output = std::make_unique_for_overwrite<char[]>(kOutputBytes);
+    std::string scratch;
+    Inflater() = default;
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    ~Inflater() {
+        if (ready) inflateEnd(&zs);
+    }
+};
+
+// Inflates a file's chunks into fd (or nowhere), then checks its size and object digest.
+bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, Inflater& inflater,
+                     int fd, const std::string& path, std::string& error) {
+    z_stream& zs = inflater.zs;
+    if (!inflater.ready || inflateReset(&zs) != Z_OK) {
         error = "decompression failed";
         return false;
     }
     std::unique_ptr<Digest> digest = MakeCheck(header.objectCheck);
-    std::string chunk, output(256 * 1024, '\0');
+    char* const output = inflater.output.get();
+    const size_t outputSize = Inflater::kOutputBytes;
+    ZlibFrame frame;
     uint64_t size = 0;
     bool ok = true, ended = false;
     for (;;) {
@@ -564,38 +687,47 @@ bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, int fd
             break;
         }
         if (length == 0) break;
-        chunk.resize(length); // overwritten whole by Take
-        if (!payload.Take(chunk.data(), length) || ended || StopRequested()) {
+        const char* chunk = nullptr;
+        if (!payload.View(length, inflater.scratch, chunk) || StopRequested()) {
             ok = false;
             break;
         }
-        zs.next_in = reinterpret_cast<Bytef*>(chunk.data());
-        zs.avail_in = length;
+        const auto* in = reinterpret_cast<const uint8_t*>(chunk);
+        size_t inSize = length;
+        if (!frame.TakeHeader(in, inSize)) {
+            ok = false;
+            break;
+        }
+        if (ended) {
+            frame.trailerBytes += inSize;
+            continue;
+        }
+        zs.next_in = const_cast<Bytef*>(in);
+        zs.avail_in = static_cast<uInt>(inSize);
         while (ok && zs.avail_in > 0) {
-            zs.next_out = reinterpret_cast<Bytef*>(output.data());
-            zs.avail_out = static_cast<uInt>(output.size());
+            zs.next_out = reinterpret_cast<Bytef*>(output);
+            zs.avail_out = static_cast<uInt>(outputSize);
             const int result = inflate(&zs, Z_NO_FLUSH);
             if (result != Z_OK && result != Z_STREAM_END) ok = false;
-            const size_t produced = output.size() - zs.avail_out;
+            const size_t produced = outputSize - zs.avail_out;
             size += produced;
-            if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(output.data()), produced);
-            if (fd >= 0 && !WriteAll(fd, output.data(), produced)) {
+            if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(output), produced);
+            if (fd >= 0 && !WriteAll(fd, output, produced)) {
                 error = "cannot write " + path + ": " + std::strerror(errno);
                 ok = false;
             }
             if (result == Z_STREAM_END) {
                 ended = true;
-                if (zs.avail_in > 0) ok = false;
+                frame.trailerBytes = zs.avail_in;
                 break;
             }
         }
         if (!ok) break;
     }
-    inflateEnd(&zs);
     uint64_t storedSize = 0;
     std::string storedDigest;
-    if (ok && (!ended || !payload.Number(storedSize) || !payload.Text(storedDigest, 64) ||
-               storedSize != size))
+    if (ok && (!ended || frame.trailerBytes != 4 || !payload.Number(storedSize) ||
+               !payload.Text(storedDigest, 64) || storedSize != size))
         ok = false;
     if (ok) {
         const std::vector<uint8_t> value = digest ? digest->Finish() : std::vector<uint8_t>{};
@@ -609,6 +741,7 @@ bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, int fd
 // Second pass: every record checked and written into the staging folder.
 bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging& staging,
                     std::string& error) {
+    Inflater inflater;
     for (;;) {
         if (StopRequested()) {
             error = "stopped";
@@ -651,7 +784,7 @@ bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging
                 error = "cannot create " + record.path;
                 return false;
             }
-            const bool ok = ExtractFileData(payload, header, fd, record.path, error);
+            const bool ok = ExtractFileData(payload, header, inflater, fd, record.path, error);
             if (fd >= 0) staging.CloseFile(fd, record);
             if (!ok) return false;
             break;
@@ -680,13 +813,14 @@ int RunUnkiv(const Args& args, Streams& streams) {
     std::string error;
     VolumeSet volumes;
     Verified verified;
+    BlockPipeline::Buffers buffers; // lent to both passes
     int code = volumes.Open(options.archive, error)
-                   ? Authenticate(volumes, options.secret, verified, error)
+                   ? Authenticate(volumes, options.secret, verified, buffers, error)
                    : kExitFatal;
     bool renamed = false;
     if (code == kExitOk) {
         Staging staging(options, umaskBits);
-        PayloadReader payload(volumes, verified);
+        PayloadReader payload(volumes, verified, buffers);
         if (!staging.Create(error) || !ExtractPayload(payload, verified.header, staging, error) ||
             !staging.Complete(error) || !staging.MoveIntoTarget(renamed, streams, error))
             code = StopRequested() ? kExitStopped : kExitFatal;

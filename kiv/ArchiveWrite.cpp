@@ -3,11 +3,19 @@
 #include "ArchiveSecret.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +83,10 @@ struct VolumeSink {
             size_t part = size;
             if (volumeSize > 0) part = std::min<uint64_t>(part, volumeSize - inVolume);
             if (!WriteAll(fd, data, part)) return false;
+            // Start the disk writing now, so that the fsync at the end waits for the last
+            // block only.
+            ::sync_file_range(fd, static_cast<off_t>(inVolume), static_cast<off_t>(part),
+                              SYNC_FILE_RANGE_WRITE);
             if (digesting && digest) digest->Feed(reinterpret_cast<const uint8_t*>(data), part);
             inVolume += part;
             data += part;
@@ -96,6 +108,63 @@ struct VolumeSink {
     }
 };
 
+// A thread that stays for the archive and runs its work on each block handed to it, in the
+// order given; a thread started per block would wait for the system at every block.
+class BlockStage {
+public:
+    explicit BlockStage(std::function<void(const std::string&)> work)
+        : work_(std::move(work)), thread_([this] { Run(); }) {}
+    // The blocks handed over are done first.
+    ~BlockStage() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    BlockStage(const BlockStage&) = delete;
+    BlockStage& operator=(const BlockStage&) = delete;
+
+    // block stays unchanged until WaitFor says it is done.
+    void Push(const std::string& block) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(&block);
+        }
+        changed_.notify_all();
+    }
+    // Waits until count blocks in all are done.
+    void WaitFor(size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return done_ >= count; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            const std::string* block = queue_.front();
+            lock.unlock();
+            work_(*block);
+            lock.lock();
+            queue_.pop_front();
+            ++done_;
+            changed_.notify_all();
+        }
+    }
+
+    std::function<void(const std::string&)> work_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<const std::string*> queue_;
+    size_t done_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 } // namespace
 
 struct ArchiveWriter::State {
@@ -105,40 +174,73 @@ struct ArchiveWriter::State {
     VolumeSink sink;
     std::unique_ptr<LayeredCipher> cipher;
     std::unique_ptr<Authenticator> auth;
-    std::string pending; // payload not yet encrypted
+    // The payload goes through a ring of blocks: one filled here, the others being tagged and
+    // written by their threads while the next one is read, compressed and encrypted.
+    static constexpr size_t kRingBlocks = 3;
+    std::array<std::string, kRingBlocks> ring;
+    size_t handed = 0; // blocks handed to the tag and write threads
+    std::string* pending = &ring[0];
     uint64_t payloadBytes = 0;
     bool open = false;
-    // The tag and the write of the last encrypted block run on threads of their own while the
-    // next block is read, compressed and encrypted.
-    std::thread tagger, writer;
-    std::string writing;
-    bool writeOk = true;
-    int writeErrno = 0;
+    // Made once for all files: the deflate stream (reset for each file) and its buffers.
+    static constexpr size_t kDeflateOutBytes = 256 * 1024;
+    z_stream zs{};
+    bool deflating = false;
+    std::unique_ptr<char[]> input, output;
 
-    bool Emit(const std::string& bytes, std::string& error) {
-        pending += bytes;
-        return pending.size() < kBufferBytes || Flush(error);
+    ~State() {
+        if (deflating) deflateEnd(&zs);
+    }
+    // The deflate stream ready for a new file.
+    bool StartDeflate() {
+        if (!deflating) {
+            if (deflateInit(&zs, kZlibLevels[header.compression & 3]) != Z_OK) return false;
+            deflating = true;
+            input = std::make_unique_for_overwrite<char[]>(kReadBytes);
+            output = std::make_unique_for_overwrite<char[]>(kDeflateOutBytes);
+            return true;
+        }
+        return deflateReset(&zs) == Z_OK;
+    }
+    // Set by the write thread; a failure is seen here a block or two later at worst.
+    std::atomic<bool> writeOk{true};
+    std::atomic<int> writeErrno{0};
+    // Last, so that they end before the members their work uses.
+    BlockStage tagger{[this](const std::string& block) {
+        auth->Feed(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+    }};
+    BlockStage writer{[this](const std::string& block) {
+        if (!writeOk) return;
+        writeOk = sink.Write(block.data(), block.size());
+        if (!writeOk) writeErrno = errno;
+    }};
+
+    bool Emit(std::string_view bytes, std::string& error) {
+        pending->append(bytes.data(), bytes.size());
+        return pending->size() < kBufferBytes || Flush(error);
     }
     bool Flush(std::string& error) {
-        auto* data = reinterpret_cast<uint8_t*>(pending.data());
-        if (cipher) cipher->Crypt(data, pending.size());
-        payloadBytes += pending.size();
-        if (!WaitForWriter(error)) return false;
-        writing.swap(pending);
-        pending.clear();
-        tagger = std::thread([this] {
-            auth->Feed(reinterpret_cast<const uint8_t*>(writing.data()), writing.size());
-        });
-        writer = std::thread([this] {
-            writeOk = sink.Write(writing.data(), writing.size());
-            if (!writeOk) writeErrno = errno;
-        });
-        return true;
+        auto* data = reinterpret_cast<uint8_t*>(pending->data());
+        if (cipher) cipher->Crypt(data, pending->size());
+        payloadBytes += pending->size();
+        tagger.Push(*pending);
+        writer.Push(*pending);
+        ++handed;
+        // The next block of the ring is free once the ones handed before it are done.
+        std::string& next = ring[handed % kRingBlocks];
+        if (handed >= kRingBlocks) {
+            tagger.WaitFor(handed - kRingBlocks + 1);
+            writer.WaitFor(handed - kRingBlocks + 1);
+        }
+        next.clear();
+        pending = &next;
+        if (!writeOk) error = std::string("cannot write the archive: ") + std::strerror(writeErrno);
+        return writeOk;
     }
-    // The block handed to the writer is tagged and written, or the reason it was not.
+    // Every block handed over is tagged and written, or the reason it was not.
     bool WaitForWriter(std::string& error) {
-        if (tagger.joinable()) tagger.join();
-        if (writer.joinable()) writer.join();
+        tagger.WaitFor(handed);
+        writer.WaitFor(handed);
         if (!writeOk) error = std::string("cannot write the archive: ") + std::strerror(writeErrno);
         return writeOk;
     }
@@ -204,19 +306,20 @@ bool ArchiveWriter::AddEntry(const EntryRecord& record, std::string& error) {
 struct FileDataWriter {
     template <typename ReadMore>
     static bool Run(ArchiveWriter::State& s, ReadMore readMore, std::string& error) {
-        z_stream zs{};
-        if (deflateInit(&zs, kZlibLevels[s.header.compression & 3]) != Z_OK) {
+        if (!s.StartDeflate()) {
             error = "compression failed";
             return false;
         }
+        z_stream& zs = s.zs;
         std::unique_ptr<Digest> digest = MakeCheck(s.header.objectCheck);
-        std::string input(kReadBytes, '\0');
-        std::string output(256 * 1024, '\0');
+        char* const input = s.input.get();
+        char* const output = s.output.get();
+        const size_t outputSize = ArchiveWriter::State::kDeflateOutBytes;
         uint64_t size = 0;
         bool ok = true, end = false;
         while (ok && !end) {
             size_t got = 0;
-            if (!readMore(input.data(), input.size(), got)) {
+            if (!readMore(input, kReadBytes, got)) {
                 ok = false;
                 break;
             }
@@ -227,24 +330,23 @@ struct FileDataWriter {
                 break;
             }
             size += got;
-            if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(input.data()), got);
-            zs.next_in = reinterpret_cast<Bytef*>(input.data());
+            if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(input), got);
+            zs.next_in = reinterpret_cast<Bytef*>(input);
             zs.avail_in = static_cast<uInt>(got);
             int result;
             do {
-                zs.next_out = reinterpret_cast<Bytef*>(output.data());
-                zs.avail_out = static_cast<uInt>(output.size());
+                zs.next_out = reinterpret_cast<Bytef*>(output);
+                zs.avail_out = static_cast<uInt>(outputSize);
                 result = deflate(&zs, end ? Z_FINISH : Z_NO_FLUSH);
-                const size_t produced = output.size() - zs.avail_out;
+                const size_t produced = outputSize - zs.avail_out;
                 if (produced > 0) {
-                    std::string chunk;
-                    PutU32(chunk, static_cast<uint32_t>(produced));
-                    chunk.append(output.data(), produced);
-                    ok = ok && s.Emit(chunk, error);
+                    std::string length;
+                    PutU32(length, static_cast<uint32_t>(produced));
+                    ok = ok && s.Emit(length, error) &&
+                         s.Emit(std::string_view(output, produced), error);
                 }
             } while (ok && (zs.avail_out == 0 || (end && result != Z_STREAM_END)));
         }
-        deflateEnd(&zs);
         if (!ok) return false;
         std::string tail;
         PutU32(tail, 0);

@@ -1,7 +1,7 @@
 // Prints the counter-mode speed of Serpent-256 and AES-256 on one core, for every key-stream
 // kernel this processor runs, then the time of `kiv KIV` (Serpent) and `kiv UNKIV` beside
-// `7zz a -mx0 -p` and `7zz x -p` on the same 258 MB of files: five interleaved pairs, medians,
-// and the ratio of the two.
+// `7zz a -mx0 -p` and `7zz x -p` on the same 258 MB of files (under TMPDIR): five interleaved
+// pairs, medians, the ratio of the two in wall time and in processor time, and the load.
 #include "../support/BenchText.h"
 #include "crypto/CipherKernels.h"
 #include "crypto/CpuFeatures.h"
@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -107,12 +109,23 @@ void MakeData(const std::string& folder) {
             << bench_support::Filler(random, 66 * 1024);
 }
 
+// Processor seconds (user and system) of the children that have ended so far.
+double ChildrenSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The wall time of one run; processor adds its processor time.
 double Run(const std::vector<std::string>& words, const std::string& input,
-           const std::string& folder) {
+           const std::string& folder, std::vector<double>& processor) {
+    const double before = ChildrenSeconds();
     const auto start = std::chrono::steady_clock::now();
     const platform::ProcessOutcome run = platform::RunAndCapture(words, input, folder);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    processor.push_back(ChildrenSeconds() - before);
     if (run.exitCode != 0) {
         std::fprintf(stderr, "%s failed (%d): %s\n", words[0].c_str(), run.exitCode,
                      run.output.c_str());
@@ -121,56 +134,70 @@ double Run(const std::vector<std::string>& words, const std::string& input,
     return seconds;
 }
 
+// Five interleaved pairs: the wall-time medians and ratio (the target), and the processor-time
+// ratio, which a loaded machine tilts less.
 void Pairs(const char* name, const std::function<double()>& ours,
-           const std::function<double()>& peer, const char* peerName) {
-    std::vector<double> a, b, ratios;
+           const std::function<double()>& peer, const char* peerName,
+           std::vector<double>& processor) {
+    std::vector<double> a, b, ratios, cpuRatios;
     for (int i = 0; i < 5; ++i) {
         a.push_back(ours());
         b.push_back(peer());
         ratios.push_back(a.back() / b.back());
+        const double peerCpu = processor.back();
+        processor.pop_back();
+        cpuRatios.push_back(processor.back() / peerCpu);
+        processor.pop_back();
     }
     std::printf("  %-12s %7.3f s   %-22s %7.3f s   ratio %.2fx (median of pairs %.2fx, target "
-                "2.00x)\n",
-                name, Median(a), peerName, Median(b), Median(a) / Median(b), Median(ratios));
+                "2.00x; processor time %.2fx)\n",
+                name, Median(a), peerName, Median(b), Median(a) / Median(b), Median(ratios),
+                Median(cpuRatios));
 }
 
 void ArchiveTimes() {
-    char pattern[] = "/tmp/kivciphers-XXXXXX";
-    if (!::mkdtemp(pattern)) return;
+    // TMPDIR picks the disk: the data and the archives take about a gigabyte.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kivciphers-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
     const std::string root = pattern;
     const std::string kiv = std::string(TESSARO_BUILD_DIR) + "/kiv";
     MakeData(root + "/data");
-    std::printf("\nwhole runs on 258 MB (wall time, five interleaved pairs, medians)\n");
+    std::printf(
+        "\nwhole runs on 258 MB (wall time, five interleaved pairs, medians)\nload before: ");
+    std::fflush(stdout);
+    if (std::system("uptime") != 0) std::printf("\n");
     const std::string password = "bench password\n";
+    std::vector<double> processor;
     Pairs(
         "kiv KIV",
         [&] {
             fs::remove(root + "/k.kiv");
             return Run({kiv, "KIV", root + "/k", "0", "KCOMPRESS0", "CRC32", "CRC32", "SP256",
                         "BATCH", "-", "NOKEYFILE", "FROMCL", "data"},
-                       password, root);
+                       password, root, processor);
         },
         [&] {
             fs::remove(root + "/s.7z");
             return Run({"7zz", "a", "-bd", "-mx0", "-p", root + "/s.7z", "data"},
-                       password + password, root);
+                       password + password, root, processor);
         },
-        "7zz a -mx0 -p");
+        "7zz a -mx0 -p", processor);
     Pairs(
         "kiv UNKIV",
         [&] {
             fs::remove_all(root + "/outk");
             return Run({kiv, "UNKIV", root + "/k.kiv", root + "/outk", "EXTRACT2DIR", "BATCH", "-",
                         "NOKEYFILE"},
-                       password, root);
+                       password, root, processor);
         },
         [&] {
             fs::remove_all(root + "/out7");
             return Run(
                 {"7zz", "x", "-bd", "-pbench password", "-o" + root + "/out7", root + "/s.7z"}, "",
-                root);
+                root, processor);
         },
-        "7zz x -p");
+        "7zz x -p", processor);
     const platform::ProcessOutcome same =
         platform::RunAndCapture({"diff", "-r", root + "/outk/data", root + "/out7/data"});
     std::printf("  outputs %s\n", same.exitCode == 0 ? "identical (diff -r)" : "DIFFER");
@@ -183,7 +210,7 @@ int main(int argc, char** argv) {
     CipherSpeeds();
     if (argc > 1 && std::string(argv[1]) == "--ciphers") return 0;
     ArchiveTimes();
-    std::printf("\nload: ");
+    std::printf("\nload after: ");
     std::fflush(stdout);
     return std::system("uptime") == 0 ? 0 : 1;
 }

@@ -19,28 +19,44 @@ int32_t DeriveKeyPbkdf2(const THashDescriptor* desc, const void* password, uint1
     auto* output = static_cast<uint8_t*>(out);
     uint8_t blockIndex[4] = {};
     THashDigest sum{}, mac{};
-    THmacContext hmac;
+    // The hash states after the inner and the outer key pad, taken once: each iteration then
+    // costs two compressions of its own instead of four.
+    THmacContext keyed;
+    HmacStart(keyed, desc, password, passwordLength);
+    THashContext inner = keyed.hash, outer{}, work{};
+    if (keyed.desc) {
+        for (uint16_t i = 0; i < desc->blockLength; ++i)
+            keyed.keyPad[i] ^= 0x6A; // 0x36 ^ 0x6A = 0x5C, the outer pad
+        desc->start(outer);
+        desc->feed(outer, keyed.keyPad, desc->blockLength);
+    }
     for (int32_t done = 0; done < outLength; done += hashLength) {
         for (int i = 3; i >= 0 && ++blockIndex[i] == 0; --i) {
         }
         sum.fill(0);
-        for (int32_t iteration = 1; iteration <= iterations; ++iteration) {
-            HmacStart(hmac, desc, password, passwordLength);
+        for (int32_t iteration = 1; keyed.desc && iteration <= iterations; ++iteration) {
+            work = inner;
             if (iteration == 1) {
-                HmacFeed(hmac, salt, saltLength);
-                HmacFeed(hmac, blockIndex, 4);
+                if (saltLength > 0) desc->feed(work, salt, saltLength);
+                desc->feed(work, blockIndex, 4);
             } else {
-                HmacFeed(hmac, mac.data(), hashLength);
+                desc->feed(work, mac.data(), hashLength);
             }
-            HmacFinish(hmac, mac);
+            desc->finish(work, mac);
+            work = outer;
+            desc->feed(work, mac.data(), hashLength);
+            desc->finish(work, mac);
             for (int32_t i = 0; i < hashLength; ++i)
                 sum[i] ^= mac[i];
         }
         std::memcpy(output + done, sum.data(),
                     static_cast<size_t>(std::min(hashLength, outLength - done)));
     }
+    WipeBytes(&keyed, sizeof keyed);
+    WipeBytes(&inner, sizeof inner);
+    WipeBytes(&outer, sizeof outer);
+    WipeBytes(&work, sizeof work);
     WipeBytes(sum.data(), sum.size());
     WipeBytes(mac.data(), mac.size());
-    WipeBytes(&hmac, sizeof hmac);
     return kPbkdf2Ok;
 }

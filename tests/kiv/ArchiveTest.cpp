@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 
 namespace archive_tests {
@@ -289,6 +290,70 @@ TEST(KivArchive, AStopLeavesNoArchiveAndNoStagingFolder) {
     EXPECT_EQ(opened, 255);
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "d"), fs::directory_iterator()), 1);
     EXPECT_FALSE(fs::exists(scratch / "out"));
+}
+
+// Payloads of many blocks: the blocks read ahead, decrypted on several cores, chunks that span
+// two blocks and volumes that end inside a block all give back the files, and a byte changed in
+// a late block is still refused before anything is written.
+TEST(KivArchive, LargeArchivesOverManyBlocksAndVolumesRoundTrip) {
+    testing_support::TempFolder scratch;
+    scratch.Write("src/random.bin", testing_support::RandomBytes(11'000'007, 17));
+    std::string text;
+    for (int i = 0; text.size() < 3'000'000; ++i)
+        text += "record " + std::to_string(i * 7919 % 100003) + "\n";
+    scratch.Write("src/text.txt", text);
+    for (int i = 0; i < 40; ++i)
+        scratch.Write("src/many/f" + std::to_string(i), testing_support::RandomBytes(70'001, i));
+    for (const char* volume : {"0", "5000000"}) {
+        SCOPED_TRACE(volume);
+        const std::string name = scratch / (std::string("d/big") + volume);
+        std::vector<std::string> args = {"KIV",   name,        volume,   "KCOMPRESS0",
+                                         "CRC32", "SHA256",    "TRISAT", "BATCH",
+                                         "pw",    "NOKEYFILE", "FROMCL", scratch / "src"};
+        auto made = Kiv(args);
+        ASSERT_EQ(made.code, 0) << made.err;
+        const std::string first = kiv::VolumeFileName(name, std::stoull(volume), 1);
+        const std::string out = std::string("out/big") + volume;
+        auto opened =
+            Kiv({"UNKIV", first, scratch / out, "EXTRACT2DIR", "BATCH", "pw", "NOKEYFILE"});
+        ASSERT_EQ(opened.code, 0) << opened.err;
+        ExpectSameTree(scratch, out + "/src");
+    }
+    const std::string last = kiv::VolumeFileName(scratch / "d/big5000000", 1, 3);
+    ASSERT_TRUE(fs::exists(last));
+    {
+        std::fstream file(last, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(4'000'000);
+        const char byte = static_cast<char>(file.get() ^ 0x10);
+        file.seekp(4'000'000);
+        file.put(byte);
+    }
+    auto damaged = Kiv({"UNKIV", kiv::VolumeFileName(scratch / "d/big5000000", 1, 1),
+                        scratch / "bad", "EXTRACT2DIR", "BATCH", "pw", "NOKEYFILE"});
+    EXPECT_EQ(damaged.code, 2);
+    EXPECT_FALSE(fs::exists(scratch / "bad"));
+}
+
+// Archives written by an earlier build (fixtures) still extract to the same files, so a change
+// of the cipher kernels or of how the layers share the work cannot change the stream.
+TEST(KivArchive, ArchivesOfAnEarlierBuildExtractUnchanged) {
+    testing_support::TempFolder scratch;
+    std::string lines, pattern;
+    for (int i = 0; i < 3000; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 70000; ++i)
+        pattern += char((i * 7 + i / 251) % 256);
+    scratch.Write("src/a.txt", lines);
+    scratch.Write("src/sub/b.bin", pattern);
+    for (const char* word : {"SP256", "EAX256", "TRISAT"}) {
+        SCOPED_TRACE(word);
+        const std::string archive = std::string(TESSARO_TEST_FIXTURES) + "/kiv/" + word + ".kiv";
+        const std::string target = scratch / (std::string("out/") + word);
+        auto opened = Kiv(
+            {"UNKIV", archive, target, "EXTRACT2DIR", "BATCH", "fixture password", "NOKEYFILE"});
+        ASSERT_EQ(opened.code, 0) << opened.err;
+        ExpectSameTree(scratch, std::string("out/") + word + "/src");
+    }
 }
 
 } // namespace archive_tests
