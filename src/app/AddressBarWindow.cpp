@@ -948,6 +948,13 @@ void DecorateBreadcrumb(TFormKivch& form) {
     for (const char* name : {"ImageAddress", "PanelAddress0"})
         if (auto* widget = Control<QWidget>(form, name)) widget->setVisible(!compact);
 
+    // The address field's pen colour stays on its frame: the levels and separators inside it are
+    // written in the windows' text colour.
+    QFrame* panel = form.browser->PanelClickAddress;
+    QPalette text = panel->palette();
+    text.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    panel->setPalette(text);
+
     const QColor pen = ToQColor(form.state.palette.accentShade1, form.state.systemColors);
     const QString caption = layout == 2 ? QStringLiteral("/") : QString();
     for (int k = 0; k < kFolderLabels + kArchiveLabels; ++k) {

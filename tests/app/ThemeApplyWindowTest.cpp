@@ -227,6 +227,12 @@ TEST(ThemeApply, TheAddressBarStyleDecoratesTheBreadcrumb) {
             EXPECT_EQ(crumb->height(), label->height());
         }
 
+        // The levels are written in the text colour, not in the address field's pen colour.
+        const QColor field = form->browser->PanelClickAddress->palette().color(QPalette::Window);
+        EXPECT_NE(label->palette().color(QPalette::WindowText), field);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                  QApplication::palette().color(QPalette::WindowText));
+
         // The hover colour of a level follows the layout.
         const ThemeColor hover =
             underlined ? form->state.palette.accentShade2 : form->state.palette.accentShade3;
