@@ -966,10 +966,10 @@ void DecorateBreadcrumb(TFormKivch& form) {
         }
         const QString holder = k < kFolderLabels ? Numbered("PanelAddress", k)
                                                  : Numbered("PanelAdArchive", k - kFolderLabels);
-        if (auto* panel = Control<QWidget>(form, holder))
-            if (QLabel* text = SeparatorCaption(panel)) {
-                text->setText(caption);
-                text->setVisible(!caption.isEmpty());
+        if (auto* separator = Control<QWidget>(form, holder))
+            if (QLabel* shown = SeparatorCaption(separator)) {
+                shown->setText(caption);
+                shown->setVisible(!caption.isEmpty());
             }
     }
     for (int k = 0; k < kFolderLabels; ++k)
