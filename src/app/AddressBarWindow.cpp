@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
@@ -92,6 +93,7 @@ const struct {
 // What a breadcrumb control is to the mouse.
 enum class Part {
     Panel,
+    RootImage,
     Label,
     Arrow,
     ArchiveLabel,
@@ -144,8 +146,24 @@ QLabel* ArrowImage(QWidget* holder, const char* text) {
     image->setContentsMargins(3, 0, 3, 0);
     auto* box = new QHBoxLayout(holder);
     box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
     box->addWidget(image);
     return image;
+}
+
+// The shape behind a level's label: showing or hiding it shows or hides the level.
+class CrumbPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+    void setVisible(bool visible) override {
+        QFrame::setVisible(visible);
+        if (parentWidget() != nullptr) parentWidget()->setVisible(visible);
+    }
+};
+
+// A separator's caption, drawn instead of its arrow by the styles that have one.
+QLabel* SeparatorCaption(QWidget* holder) {
+    return holder->findChild<QLabel*>(holder->objectName() + "Caption", Qt::FindDirectChildrenOnly);
 }
 
 void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
@@ -160,6 +178,15 @@ void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
     row->setSizeConstraint(QLayout::SetFixedSize);
     events->Watch(panel, {Part::Panel, 0});
 
+    // The computer's picture at the left end.
+    auto* root = static_cast<QLabel*>(Register(form, new QLabel(strip), "ImageAddress"));
+    root->setPixmap(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(16, 16));
+    root->setContentsMargins(2, 0, 2, 0);
+    root->setCursor(Qt::PointingHandCursor);
+    events->Watch(root, {Part::RootImage, 0});
+    row->addWidget(root);
+
+    int separators = 0;
     auto arrow = [&](const QString& panelName, const QString& imageName, const char* glyph,
                      Part part, int k) {
         auto* holder = Register(form, new QFrame(strip), panelName);
@@ -167,21 +194,43 @@ void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
         Register(form, image, imageName);
         events->Watch(holder, {part, k});
         events->Watch(image, {part, k});
+        if (part == Part::Arrow || part == Part::ArchiveArrow) {
+            // The arrow-less styles draw a separator line or a caption in its place.
+            auto* caption = new QLabel(holder);
+            caption->setObjectName(panelName + "Caption");
+            caption->setAlignment(Qt::AlignCenter);
+            caption->hide();
+            events->Watch(caption, {part, k});
+            auto* line = static_cast<QFrame*>(
+                Register(form, new QFrame(holder), Numbered("ShapeAddress", separators++)));
+            line->setFrameShape(QFrame::VLine);
+            line->setFrameShadow(QFrame::Plain);
+            line->setFixedSize(9, 16);
+            line->hide();
+            auto* box = static_cast<QHBoxLayout*>(holder->layout());
+            box->addWidget(caption);
+            box->addWidget(line, 0, Qt::AlignCenter);
+        }
         row->addWidget(holder);
         return holder;
     };
     auto label = [&](const QString& shapeName, const QString& labelName, Part part, int k) {
-        auto* shape = Register(form, new QFrame(strip), shapeName);
-        auto* box = new QHBoxLayout(shape);
-        box->setContentsMargins(1, 0, 1, 0);
-        auto* text = static_cast<QLabel*>(Register(form, new QLabel(shape), labelName));
+        // The crumb panel lies behind its label, as high as the label or as a line under it.
+        auto* cell = new QWidget(strip);
+        auto* grid = new QGridLayout(cell);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        auto* shape = Register(form, new CrumbPanel(cell), shapeName);
+        auto* text = static_cast<QLabel*>(Register(form, new QLabel(cell), labelName));
         text->setTextFormat(Qt::PlainText);
         // The field's text colour: the bar's window-text colour is the pen of its frame.
         text->setForegroundRole(QPalette::Text);
-        box->addWidget(text);
+        text->setContentsMargins(1, 0, 1, 0);
+        grid->addWidget(shape, 0, 0);
+        grid->addWidget(text, 0, 0);
         events->Watch(shape, {part, k});
         events->Watch(text, {part, k});
-        row->addWidget(shape);
+        row->addWidget(cell);
         shape->hide();
         return shape;
     };
@@ -205,6 +254,9 @@ void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
     }
     QWidget* end = arrow("PanelAdArchive4", "ImageBCtext", "  ", Part::EndButton, 0);
     end->setMinimumWidth(18);
+    // The arrow style has no end button: the empty bar beside the levels leads to the typed
+    // address.
+    end->hide();
 }
 
 void MakeMenuItems(TFormKivch& form) {
@@ -533,6 +585,9 @@ void AddressBarEvents::Click(const PartOf& part) {
     case Part::EndButton:
         EditAddress(form);
         return;
+    case Part::RootImage:
+        GoToPlace(form, "root");
+        return;
     case Part::Label:
         ClickFolderLabel(form, part.k);
         return;
@@ -560,6 +615,7 @@ void AddressBarEvents::Enter(const PartOf& part) {
     browser::AddressBarState& bar = Bar(form);
     switch (part.part) {
     case Part::Panel:
+    case Part::RootImage:
         bar.HoverSegment = 0;
         return;
     case Part::Label:
@@ -592,6 +648,7 @@ void AddressBarEvents::Leave(const PartOf& part) {
     TFormKivch& form = form_;
     switch (part.part) {
     case Part::Panel:
+    case Part::RootImage:
         return;
     case Part::Label: {
         QWidget* shape = Control<QWidget>(form, Numbered("PanelLCA", part.k));
@@ -865,6 +922,80 @@ void LayoutBreadcrumb(TFormKivch& form) {
         setBold(label, label == deepest);
     }
     PlaceBreadcrumbStrip(form);
+}
+
+namespace {
+
+// height 0: the crumb panel is as high as its label; else a line of that height under it.
+void SetCrumbHeight(QWidget* shape, int height) {
+    if (shape == nullptr || shape->parentWidget() == nullptr) return;
+    auto* cell = qobject_cast<QGridLayout*>(shape->parentWidget()->layout());
+    if (height > 0) {
+        shape->setFixedHeight(height);
+        if (cell) cell->setAlignment(shape, Qt::AlignBottom);
+    } else {
+        shape->setMinimumHeight(0);
+        shape->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (cell) cell->setAlignment(shape, Qt::Alignment());
+    }
+}
+
+} // namespace
+
+void DecorateBreadcrumb(TFormKivch& form) {
+    if (form.browser == nullptr || Control<QWidget>(form, "PanelAddress0") == nullptr) return;
+    const int layout = form.state.browserView.AddressBarShape;
+    const bool compact = Bar(form).AddressBarCompact == 1;
+    // The compact style shows the current level alone: no computer picture, no drive arrow.
+    for (const char* name : {"ImageAddress", "PanelAddress0"})
+        if (auto* widget = Control<QWidget>(form, name)) widget->setVisible(!compact);
+
+    // The address field's pen colour stays on its frame: the levels and separators inside it are
+    // written in the windows' text colour.
+    QFrame* panel = form.browser->PanelClickAddress;
+    QPalette text = panel->palette();
+    text.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    panel->setPalette(text);
+
+    const QColor pen = ToQColor(form.state.palette.accentShade1, form.state.systemColors);
+    const QString caption = layout == 2 ? QStringLiteral("/") : QString();
+    for (int k = 0; k < kFolderLabels + kArchiveLabels; ++k) {
+        if (auto* line = Control<QWidget>(form, Numbered("ShapeAddress", k))) {
+            line->setVisible(layout == 1);
+            QPalette colours = line->palette();
+            colours.setColor(QPalette::WindowText, pen);
+            line->setPalette(colours);
+        }
+        const QString holder = k < kFolderLabels ? Numbered("PanelAddress", k)
+                                                 : Numbered("PanelAdArchive", k - kFolderLabels);
+        if (auto* separator = Control<QWidget>(form, holder))
+            if (QLabel* shown = SeparatorCaption(separator)) {
+                shown->setText(caption);
+                shown->setVisible(!caption.isEmpty());
+            }
+    }
+    for (int k = 0; k < kFolderLabels; ++k)
+        if (auto* image = Control<QWidget>(form, Numbered("ImageAddress", k)))
+            image->setVisible(layout == 0 && !(k == 0 && compact));
+    if (auto* end = Control<QWidget>(form, "PanelAdArchive4")) end->setVisible(layout == 1);
+
+    // The arrow-less styles underline the levels; the compact one keeps the full highlight.
+    const int crumbHeight =
+        layout == 2 || (layout == 1 && !compact) ? std::max(1, form.state.sizes.LinkLineSize) : 0;
+    for (int k = 1; k <= kFolderLabels; ++k)
+        SetCrumbHeight(Control<QWidget>(form, Numbered("PanelLCA", k)), crumbHeight);
+    for (int k = 1; k <= kArchiveLabels; ++k)
+        SetCrumbHeight(Control<QWidget>(form, Numbered("PanelLCAa", k)), crumbHeight);
+
+    if (layout == 0) {
+        PlaceBreadcrumbStrip(form);
+        return;
+    }
+    LayoutBreadcrumb(form);
+    if (layout != 1) return;
+    UpdateBreadcrumb(form, form.browser->EditOpenInInteractive->text().toStdString());
+    // Drawing the folder levels again clears the archive's: they are drawn again too.
+    if (form.state.BackendKey == "UN7Z") UpdateAddressBar(form);
 }
 
 void ShowSubfolderMenu(TFormKivch& form, const std::string& path, int arrow) {

@@ -17,6 +17,9 @@ void UpdateAddressBar(TFormKivch& form);
 void ClearAddressBar(TFormKivch& form);
 // Bold deepest level; leading levels that the window's width leaves no room for are hidden.
 void LayoutBreadcrumb(TFormKivch& form);
+// The breadcrumb's look for the address-bar style: arrows, separator lines and an end button, or
+// "/" between the levels; the levels' highlight as high as the label or as a line under it.
+void DecorateBreadcrumb(TFormKivch& form);
 
 // The drop-down of a folder level (or, for the computer view's name, of the computer) and of an
 // archive level (0: the archive's top, k: archive label k); entry N of the last one opened.

@@ -93,6 +93,11 @@ void SetStylePreset(TFormKivch& form, int style, bool restart) {
         form.browser->PanelClickAddress->setVisible(style != 0);
         form.browser->EditOpenInInteractive->setEnabled(style == 0);
         form.browser->EditOpenInInteractive->setVisible(style == 0);
+        // The arrow-less and compact styles have colours and a decoration of their own.
+        if (style >= 2)
+            form.hooks.ApplyThemeColors();
+        else
+            DecorateBreadcrumb(form);
         LayoutBreadcrumb(form);
     }
     if (restart) SaveAndRestart(form);

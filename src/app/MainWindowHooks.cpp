@@ -1,5 +1,6 @@
 #include "app/MainWindowHooks.h"
 
+#include "app/AddressBarWindow.h"
 #include "app/ArchiveOpening.h"
 #include "app/BrowserPage.h"
 #include "app/BrowserViewCommands.h"
@@ -58,10 +59,13 @@ void MainWindowHooks::ApplyBrowserColumns() {
 
 void MainWindowHooks::ApplyThemeColors() {
     AppState& state = form_.state;
-    ThemeColorPlan plan = ComputeThemeColors(state.theme.current, state.systemColors, 0, false);
+    ThemeColorPlan plan = ComputeThemeColors(state.theme.current, state.systemColors,
+                                             state.browserView.AddressBarShape,
+                                             state.addressBar.AddressBarCompact == 1);
     state.palette = plan.palette;
     state.palette.paletteFormColor = FormColorOf(state.theme.current);
     RecolourWindows(form_, plan);
+    DecorateBreadcrumb(form_);
     AlignTitleTabRows(form_);
     // The theme page shows the values just applied.
     ShowThemeValues(form_);

@@ -8,6 +8,7 @@
 #include "app/UnitKivch.h"
 #include "appearance/InterfaceLook.h"
 #include "appearance/SystemColors.h"
+#include "options/UnitPM.h"
 #include "tasks/UnitGwrap.h"
 
 #include <QBoxLayout>
@@ -72,8 +73,7 @@ void Paint(TFormKivch& form, TitleTabGroup group, int n, TabState state) {
     QFrame* holder =
         IsLinkTabStyle(style) ? row->links[size_t(n - 1)] : row->markers[size_t(n - 1)];
     const QString outline = ToQColor(form.state.tabColors.line, form.state.systemColors).name();
-    // The button styles draw rounded tabs; tabs and links are plain rectangles.
-    const int radius = style == 0 || style == 3 ? 6 : 0;
+    const int radius = TitleTabRadius(style);
     holder->setStyleSheet(
         QString("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: %4px; }")
             .arg(holder->objectName(), FillColour(form, paint.fill).name(), outline)
@@ -152,9 +152,95 @@ private:
 
 // A settings title sits on a holder of this colour; the text keeps the default colour.
 void PaintOptionsTitle(TFormKivch& form, int n, const QColor& fill) {
-    QLabel* label = form.options->LabelTitleOptions[size_t(n - 1)];
-    label->setStyleSheet(
-        QString("QLabel#%1 { background-color: %2; }").arg(label->objectName(), fill.name()));
+    QFrame* holder = form.options->ShapeOptions[size_t(n - 1)];
+    holder->setStyleSheet(
+        QString("QFrame#%1 { background-color: %2; border: none; border-radius: %3px; }")
+            .arg(holder->objectName(), fill.name())
+            .arg(TitleTabRadius(TabStyle(form))));
+    holder->show();
+}
+
+const QString kHolderPlaceName = QStringLiteral("OptionsHolderPlace");
+
+// Keeps a settings title's holder on its place in the title: behind the whole title (inset for
+// the buttons) or, for the links, a bar along its left side.
+class OptionsHolderPlace : public QObject {
+public:
+    OptionsHolderPlace(QFrame* holder, QWidget* title) : QObject(title), holder_(holder) {}
+    void Set(int inset, int width) {
+        inset_ = inset;
+        width_ = width;
+        Place(static_cast<QWidget*>(parent()));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) Place(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Place(QWidget* title) {
+        QRect area = title->rect().adjusted(inset_, inset_, -inset_, -inset_);
+        if (width_ > 0) area.setWidth(width_);
+        holder_->setGeometry(area);
+        holder_->lower();
+    }
+
+    QFrame* holder_;
+    int inset_ = 0;
+    int width_ = 0;
+};
+
+// The settings titles' holders by the tab style.
+void ShapeOptionsHolders(TFormKivch& form) {
+    if (form.options == nullptr) return;
+    const int style = TabStyle(form);
+    const bool links = IsLinkTabStyle(style);
+    const bool buttons = TitleTabRadius(style) > 0;
+    const int barWidth = form.state.sizes.LinkLineSize + 2;
+    for (size_t i = 0; i < form.options->ShapeOptions.size(); ++i) {
+        QFrame* holder = form.options->ShapeOptions[i];
+        QWidget* title = holder->parentWidget();
+        if (title == nullptr) continue;
+        // The placer has no meta-object of its own: it is found by its name.
+        auto* place = static_cast<OptionsHolderPlace*>(
+            title->findChild<QObject*>(kHolderPlaceName, Qt::FindDirectChildrenOnly));
+        if (place == nullptr) {
+            // From now on the holder is placed by hand, over the whole title if need be.
+            if (title->layout() != nullptr) title->layout()->removeWidget(holder);
+            holder->setMinimumSize(0, 0);
+            holder->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            place = new OptionsHolderPlace(holder, title);
+            place->setObjectName(kHolderPlaceName);
+            title->installEventFilter(place);
+        }
+        QLabel* label = form.options->LabelTitleOptions[i];
+        label->setStyleSheet(QString());
+        if (links) {
+            label->setContentsMargins(barWidth + 4, 0, 4, 0);
+            place->Set(0, barWidth);
+        } else if (buttons) {
+            const int inside = kTitleTabSpacing + 6;
+            label->setContentsMargins(inside, kTitleTabSpacing, inside, kTitleTabSpacing);
+            place->Set(kTitleTabSpacing, 0);
+        } else {
+            label->setContentsMargins(6, 0, 6, 0);
+            place->Set(0, 0);
+        }
+    }
+}
+
+// The tab labels of the button styles keep a spacing from their marker's edges.
+void SpaceTabLabels(TFormKivch& form) {
+    const int spacing = TitleTabRadius(TabStyle(form)) > 0 ? kTitleTabSpacing : 0;
+    for (TitleTabGroup group : {TitleTabGroup::Add, TitleTabGroup::Extract, TitleTabGroup::Apps})
+        if (const TitleTabRow* row = RowOf(form, group))
+            for (QLabel* label : row->labels)
+                label->setContentsMargins(10 + spacing, 0, 10 + spacing, 0);
+    if (TFormGwrap* tasks = form.windows.FormGwrap)
+        for (QLabel* label : tasks->LabelTitle)
+            label->setContentsMargins(spacing, 0, spacing, 0);
 }
 
 // The colour of the titles' panel, so a plain title blends into it.
@@ -189,9 +275,16 @@ void AlignTitleTabRows(TFormKivch& form) {
         if (const TitleTabRow* row = RowOf(form, group)) AlignTabRow(row->alignPanel, centred);
     if (form.windows.FormGwrap != nullptr)
         AlignTabRow(form.windows.FormGwrap->PanelTitlePLTabAlign, centred);
+    if (form.windows.FormPM != nullptr)
+        AlignTabRow(form.windows.FormPM->PanelTitlePMTabAlign, centred);
 }
 
 void RepaintTitleTabs(TFormKivch& form) {
+    SpaceTabLabels(form);
+    ShapeOptionsHolders(form);
+    if (form.windows.FormPM != nullptr) form.windows.FormPM->ApplyTabLook();
+    if (form.options != nullptr && form.options->SelectedTitle >= 1)
+        SelectOptionsPage(form, form.options->SelectedTitle);
     for (TitleTabGroup group : {TitleTabGroup::Add, TitleTabGroup::Extract, TitleTabGroup::Apps}) {
         const TitleTabRow* row = RowOf(form, group);
         if (row == nullptr) continue;

@@ -36,6 +36,13 @@ inline bool TitleTabsAreLinks(int tabStyle) {
     return tabStyle == 1 || tabStyle == 4;
 }
 
+// The button styles (0 and 3) draw rounded tab markers with their labels spaced from the edges;
+// tabs and links are plain rectangles.
+inline constexpr int kTitleTabSpacing = 6;
+inline int TitleTabRadius(int tabStyle) {
+    return tabStyle == 0 || tabStyle == 3 ? 6 : 0;
+}
+
 // The grids' alternate row colour: a form shade when the alternate colour is on, else the form
 // colour itself, so alternate rows look like the others.
 ThemeColor GridAlternateColor(int altGridColor, ThemeColor formColor, const ThemePalette& palette);

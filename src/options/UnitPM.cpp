@@ -142,24 +142,38 @@ TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
     ButtonEditName3->setContextMenuPolicy(Qt::CustomContextMenu);
     ButtonPanelPM = MakeButtonPanel(this, "ButtonPanelPM", &ButtonPanelPMOK, &ButtonPanelPMCancel);
 
-    auto* titles = new QHBoxLayout;
+    PanelTitlePM = NewNamed<QWidget>(this, "PanelTitlePM");
+    PanelTitlePM->setFixedHeight(36);
+    auto* titles = new QHBoxLayout(PanelTitlePM);
+    titles->setContentsMargins(8, 0, 8, 0);
+    PanelTitlePMTabAlign = NewNamed<QWidget>(PanelTitlePM, "PanelTitlePMTabAlign");
+    auto* tabs = new QHBoxLayout(PanelTitlePMTabAlign);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(2);
     const std::array<TLinkLabel*, 2> titleLabels = {LabelTitlePM1, LabelTitlePM2};
     for (size_t i = 0; i < titleLabels.size(); ++i) {
         const std::string number = std::to_string(i + 1);
+        auto* cell = new QWidget(PanelTitlePMTabAlign);
+        auto* grid = new QGridLayout(cell);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
         // The tab marker lies behind its title; the link underline runs below it.
-        ShapeTitlePMb[i] = NewNamed<QFrame>(this, ("ShapeTitlePMb" + number).c_str());
-        Shapelinkpm[i] = NewNamed<QFrame>(this, ("Shapelinkpm" + number).c_str());
-        Shapelinkpm[i]->setFixedHeight(2);
-        auto* tab = new QVBoxLayout(ShapeTitlePMb[i]);
-        tab->setContentsMargins(4, 2, 4, 2);
-        tab->addWidget(titleLabels[i]);
+        ShapeTitlePMb[i] = NewNamed<QFrame>(cell, ("ShapeTitlePMb" + number).c_str());
+        ShapeTitlePMb[i]->setFrameShape(QFrame::StyledPanel);
+        ShapeTitlePMb[i]->setFixedHeight(24);
+        Shapelinkpm[i] = NewNamed<QFrame>(cell, ("Shapelinkpm" + number).c_str());
+        Shapelinkpm[i]->setFixedHeight(6);
+        Shapelinkpm[i]->hide();
+        titleLabels[i]->setAlignment(Qt::AlignCenter);
+        titleLabels[i]->setContentsMargins(10, 0, 10, 0);
         titleLabels[i]->installEventFilter(this);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(0);
-        column->addWidget(ShapeTitlePMb[i]);
-        column->addWidget(Shapelinkpm[i]);
-        titles->addLayout(column);
+        grid->addWidget(ShapeTitlePMb[i], 0, 0);
+        grid->addWidget(titleLabels[i], 0, 0);
+        grid->addWidget(Shapelinkpm[i], 1, 0);
+        titleLabels[i]->raise();
+        tabs->addWidget(cell);
     }
+    titles->addWidget(PanelTitlePMTabAlign, 0, Qt::AlignBottom);
     titles->addStretch(1);
     titles->addWidget(ctrlpm);
     auto* bottom = new QHBoxLayout;
@@ -168,7 +182,7 @@ TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(LabelPMremove);
     bottom->addWidget(ButtonPanelPM, 1);
     auto* outer = new QVBoxLayout(this);
-    outer->addLayout(titles);
+    outer->addWidget(PanelTitlePM);
     outer->addWidget(PagesPM, 1);
     outer->addLayout(bottom);
     SetKeyfileRowCovered(true);
@@ -509,6 +523,13 @@ bool TFormPM::eventFilter(QObject* watched, QEvent* event) {
         DrawTitleHover(watched == LabelTitlePM1 ? 1 : 2, event->type() == QEvent::Enter);
         return false;
     }
+    // A title hidden takes its tab marker and underline with it.
+    if ((watched == LabelTitlePM1 || watched == LabelTitlePM2) &&
+        (event->type() == QEvent::HideToParent || event->type() == QEvent::ShowToParent)) {
+        static_cast<QWidget*>(watched)->parentWidget()->setVisible(event->type() ==
+                                                                   QEvent::ShowToParent);
+        return false;
+    }
     if (watched == StringGridPM->viewport() && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
         int to = StringGridPM->rowAt(drop->position().toPoint().y());
@@ -615,13 +636,22 @@ void TFormPM::DrawTitleHover(int page, bool hovered) {
         fill = ToQColor(links ? colors.line : colors.fill, *systemColors);
     const QString line = ToQColor(colors.line, *systemColors).name();
     QFrame* mark = TitleMark(page);
-    mark->setStyleSheet(QString("QFrame#%1 { background-color: %2; border: 1px solid %3; }")
-                            .arg(mark->objectName(), fill.name(), line));
+    mark->setStyleSheet(
+        QString("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: %4px; }")
+            .arg(mark->objectName(), fill.name(), line)
+            .arg(TitleTabRadius(tabLook.tabStyle)));
     // With the link style the tab stays plain: only the underline marks the page.
     if (links) {
         QFrame* tab = ShapeTitlePMb[static_cast<size_t>(page - 1)];
         tab->setStyleSheet(QString("QFrame#%1 { border: none; }").arg(tab->objectName()));
     }
+}
+
+void TFormPM::ApplyTabLook() {
+    const int spacing = TitleTabRadius(tabLook.tabStyle) > 0 ? kTitleTabSpacing : 0;
+    for (TLinkLabel* label : {LabelTitlePM1, LabelTitlePM2})
+        label->setContentsMargins(10 + spacing, 0, 10 + spacing, 0);
+    SelectPmTab(currentPage_);
 }
 
 void TFormPM::ResetMasterFields() {

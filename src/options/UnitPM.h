@@ -47,6 +47,9 @@ public:
     int PasswordListLocked = 0;
 
     QTableWidget* StringGridPM = nullptr; // columns: 0 row number, 1 password, 2 note, 3 marker
+    // The title bar and, inside it, the row of the two tabs (at the left or centred by the style).
+    QWidget* PanelTitlePM = nullptr;
+    QWidget* PanelTitlePMTabAlign = nullptr;
     TLinkLabel* LabelTitlePM1 = nullptr;
     TLinkLabel* LabelTitlePM2 = nullptr;
     // Marks of the selected title: underlines for the link styles, tab markers for the others.
@@ -96,6 +99,8 @@ public:
 
     void SelectPmTab(int page); // 1 list, 2 master
     void DrawTitleHover(int page, bool hovered);
+    // The tabs drawn again in the tab style and colours of tabLook.
+    void ApplyTabLook();
     void ShowGrid();
     void AddEntry();
     void EditEntry(int column);

@@ -19,9 +19,11 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void SetFill(QWidget* widget, const QColor& fill, const QColor& line) {
-    widget->setStyleSheet(QString("QFrame { background-color: %1; border: 1px solid %2; }")
-                              .arg(fill.name(), line.name()));
+void SetFill(QWidget* widget, const QColor& fill, const QColor& line, int radius) {
+    widget->setStyleSheet(
+        QString("QFrame { background-color: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(fill.name(), line.name())
+            .arg(radius));
 }
 
 void SetCaptionColor(QLabel* label, const QColor* color) {
@@ -81,7 +83,7 @@ void TFormGwrap::SelectTab(int tab) {
     const QColor fill =
         links ? ToQColor(tabLook.colors.selected, systemColors)
               : ResolvedText(WindowSettings().FormColor, palette().color(QPalette::Window));
-    SetFill(TabMark(tab), fill, line);
+    SetFill(TabMark(tab), fill, line, TitleTabRadius(tabLook.tabStyle));
     const int highlight = tabLook.tabHighlightStyle;
     // In the link look the caption stands on the title bar, the mark being a line below it.
     const QColor behind = links ? PanelTitle->palette().color(QPalette::Window) : fill;
@@ -98,7 +100,8 @@ void TFormGwrap::SelectTab(int tab) {
 void TFormGwrap::DrawTabHover(int tab) {
     if (tab == CurrentTab) return;
     const QColor fill = ToQColor(tabLook.colors.hover, systemColors);
-    SetFill(TabMark(tab), fill, ToQColor(tabLook.colors.line, systemColors));
+    SetFill(TabMark(tab), fill, ToQColor(tabLook.colors.line, systemColors),
+            TitleTabRadius(tabLook.tabStyle));
     const bool links = TitleTabsAreLinks(tabLook.tabStyle);
     SetCaptionColorOn(LabelTitle[tab - 1],
                       links ? PanelTitle->palette().color(QPalette::Window) : fill, nullptr);
@@ -108,7 +111,8 @@ void TFormGwrap::DrawTabNormal(int tab) {
     if (tab == CurrentTab) return;
     const bool links = TitleTabsAreLinks(tabLook.tabStyle);
     const QColor fill = ToQColor(links ? tabLook.colors.line : tabLook.colors.fill, systemColors);
-    SetFill(TabMark(tab), fill, ToQColor(tabLook.colors.line, systemColors));
+    SetFill(TabMark(tab), fill, ToQColor(tabLook.colors.line, systemColors),
+            TitleTabRadius(tabLook.tabStyle));
     SetCaptionColorOn(LabelTitle[tab - 1],
                       links ? PanelTitle->palette().color(QPalette::Window) : fill, nullptr);
 }

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -362,15 +363,16 @@ TEST_F(SettingsPagesWindow, LightPresetsDoNotBuildOnEachOther) {
 }
 
 // The fill a settings title shows.
-QString TitleFill(const QLabel* title) {
-    const QString look = title->styleSheet();
+// The fill of a settings title's holder, which lies behind the title.
+QString TitleFill(const QFrame* holder) {
+    const QString look = holder->styleSheet();
     const int at = look.indexOf("background-color: ");
     return at < 0 ? QString() : look.mid(at + 18, 7);
 }
 
 TEST_F(SettingsPagesWindow, TitlesShowTheSelectionAndHoverSparesIt) {
     ShowOptionsPage(*form, 3);
-    const auto& titles = form->options->LabelTitleOptions;
+    const auto& titles = form->options->ShapeOptions;
     const QString selected = TitleFill(titles[2]);
     const QString plain = TitleFill(titles[1]);
     EXPECT_FALSE(plain.isEmpty());

@@ -3,18 +3,28 @@
 // and on the browser page the theme title of the settings is selected again.
 #include "AppTestSupport.h"
 #include "app/ArchivePage.h"
+#include "app/BrowserPage.h"
+#include "app/BrowserViewCommands.h"
 #include "app/MainPages.h"
 #include "app/OptionsPages.h"
+#include "app/TitleTabLook.h"
+#include "appearance/SystemColors.h"
 #include "appearance/ThemeSettings.h"
+#include "browser/BrowserView.h"
+#include "options/UnitPM.h"
+#include "support/TempFolder.h"
 #include "tasks/UnitGwrap.h"
+#include "util/SmallWindowParts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLayout>
 #include <QSlider>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -115,7 +125,8 @@ TEST(ThemeApply, TheThemePageTabRowsAndSettingsTitleFollowTheValues) {
 
         const bool centred = c.tabStyle >= 3;
         for (QWidget* holder :
-             {form->archive->titleTabs.alignPanel, form->windows.FormGwrap->PanelTitlePLTabAlign}) {
+             {form->archive->titleTabs.alignPanel, form->windows.FormGwrap->PanelTitlePLTabAlign,
+              form->windows.FormPM->PanelTitlePMTabAlign}) {
             ASSERT_NE(holder, nullptr);
             EXPECT_EQ(Centred(holder, 1200), centred) << holder->objectName().toStdString();
             if (!centred) {
@@ -133,6 +144,185 @@ TEST(ThemeApply, TheThemePageTabRowsAndSettingsTitleFollowTheValues) {
 
         // On the browser page the theme title is selected again; elsewhere the choice stays.
         EXPECT_EQ(form->options->SelectedTitle, std::string(c.page) == "open" ? 6 : 2);
+    }
+}
+
+namespace {
+
+struct StyleCase {
+    int style;  // the address-bar style preset
+    int layout; // its breadcrumb layout
+    bool compact;
+};
+
+const StyleCase kStyles[] = {
+    {1, 0, false}, // "KDE, Windows": arrows
+    {2, 1, false}, // "Cinnamon, Mate": separator lines, underlined levels
+    {3, 2, false}, // "Gnome": "/" between the levels
+    {4, 1, true},  // "Mac": the current level alone
+};
+
+QColor Resolved(const TFormKivch& form, ThemeColor colour) {
+    return ToQColor(colour, form.state.systemColors);
+}
+
+bool Shown(TFormKivch& form, const QString& name) {
+    auto* widget = form.designed.Get<QWidget>(name);
+    return widget != nullptr && !widget->isHidden();
+}
+
+} // namespace
+
+TEST(ThemeApply, TheAddressBarStyleDecoratesTheBreadcrumb) {
+    ScratchUser user;
+    testing_support::TempFolder folder;
+    const std::string deep = folder.path() + "one/two/three/";
+    std::filesystem::create_directories(deep);
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    form->resize(1400, 700);
+    // The accent field style: hover colours differ between underlined levels and the others.
+    form->state.theme.current.digit(ThemeDigit::AddressFieldStyle) = 2;
+    for (const StyleCase& c : kStyles) {
+        SCOPED_TRACE("style " + std::to_string(c.style));
+        SetStylePreset(*form, c.style);
+        form->browserView->BrowsePath(deep);
+        if (c.style == 1) form->hooks.ApplyThemeColors();
+        QApplication::processEvents();
+        EXPECT_EQ(form->state.browserView.AddressBarShape, c.layout);
+
+        EXPECT_EQ(Shown(*form, "ImageAddress"), !c.compact);
+        EXPECT_EQ(Shown(*form, "PanelAddress0"), !c.compact);
+        EXPECT_EQ(Shown(*form, "ImageAddress7"), c.layout == 0);
+        EXPECT_EQ(Shown(*form, "PanelAdArchive4"), c.layout == 1);
+        const QColor pen = Resolved(*form, form->state.palette.accentShade1);
+        for (int k = 0; k < 12; ++k) {
+            const QString name = QString("ShapeAddress%1").arg(k);
+            auto* line = form->designed.Get<QWidget>(name);
+            ASSERT_NE(line, nullptr) << name.toStdString();
+            EXPECT_EQ(!line->isHidden(), c.layout == 1) << name.toStdString();
+            if (c.layout == 1) {
+                EXPECT_EQ(line->palette().color(QPalette::WindowText), pen) << name.toStdString();
+            }
+        }
+        for (const char* holder : {"PanelAddress6", "PanelAdArchive2"}) {
+            auto* panel = form->designed.Get<QWidget>(holder);
+            ASSERT_NE(panel, nullptr);
+            auto* caption = panel->findChild<QLabel*>(QString(holder) + "Caption");
+            ASSERT_NE(caption, nullptr) << holder;
+            EXPECT_EQ(caption->text(), c.layout == 2 ? "/" : "") << holder;
+            EXPECT_EQ(!caption->isHidden(), c.layout == 2) << holder;
+        }
+
+        // Underlined levels: the crumb panel is a line under its label.
+        auto* crumb = form->designed.Get<QWidget>("PanelLCA8");
+        auto* label = form->designed.Get<QWidget>("LabelClickAddress8");
+        ASSERT_NE(crumb, nullptr);
+        ASSERT_TRUE(Shown(*form, "PanelLCA8"));
+        const bool underlined = c.layout == 2 || (c.layout == 1 && !c.compact);
+        if (underlined) {
+            EXPECT_EQ(crumb->height(), form->state.sizes.LinkLineSize);
+            EXPECT_EQ(crumb->geometry().bottom(), label->geometry().bottom());
+        } else {
+            EXPECT_EQ(crumb->height(), label->height());
+        }
+
+        // The levels are written in the text colour, not in the address field's pen colour.
+        const QColor field = form->browser->PanelClickAddress->palette().color(QPalette::Window);
+        EXPECT_NE(label->palette().color(QPalette::WindowText), field);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                  QApplication::palette().color(QPalette::WindowText));
+
+        // The hover colour of a level follows the layout.
+        const ThemeColor hover =
+            underlined ? form->state.palette.accentShade2 : form->state.palette.accentShade3;
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(label, &enter);
+        EXPECT_EQ(crumb->palette().color(QPalette::Window), Resolved(*form, hover));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(label, &leave);
+    }
+}
+
+TEST(ThemeApply, SettingsTitleHoldersAndTabLabelsFollowTheTabStyle) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    SetMainPage(*form, "defaults");
+    for (int style : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE("tab style " + std::to_string(style));
+        form->state.theme.current.digit(ThemeDigit::TabStyle) = style;
+        form->hooks.ApplyThemeColors();
+        SelectOptionsPage(*form, 3);
+        QApplication::processEvents();
+        const bool links = style == 1 || style == 4;
+        const bool buttons = style == 0 || style == 3;
+        for (int n : {3, 5}) {
+            QFrame* holder = form->options->ShapeOptions[size_t(n - 1)];
+            QWidget* title = holder->parentWidget();
+            ASSERT_NE(title, nullptr);
+            const QRect whole = title->rect();
+            if (links) {
+                EXPECT_EQ(holder->geometry(),
+                          QRect(0, 0, form->state.sizes.LinkLineSize + 2, whole.height()))
+                    << n;
+            } else if (buttons) {
+                EXPECT_EQ(holder->geometry(), whole.adjusted(6, 6, -6, -6)) << n;
+            } else {
+                EXPECT_EQ(holder->geometry(), whole) << n;
+            }
+            EXPECT_EQ(holder->styleSheet().contains("border-radius: 6px"), buttons)
+                << holder->styleSheet().toStdString();
+        }
+        // The holder lies behind its title's text.
+        QFrame* selected = form->options->ShapeOptions[2];
+        EXPECT_FALSE(selected->isHidden());
+        EXPECT_LT(
+            selected->parentWidget()->children().indexOf(selected),
+            selected->parentWidget()->children().indexOf(form->options->LabelTitleOptions[2]));
+
+        const int spacing = buttons ? 6 : 0;
+        for (QLabel* label : {form->archive->titleTabs.labels[0],
+                              static_cast<QLabel*>(form->windows.FormPM->LabelTitlePM1)}) {
+            EXPECT_EQ(label->contentsMargins().left(), 10 + spacing)
+                << label->objectName().toStdString();
+            EXPECT_EQ(label->contentsMargins().right(), 10 + spacing)
+                << label->objectName().toStdString();
+        }
+        EXPECT_EQ(form->windows.FormGwrap->LabelTitle[0]->contentsMargins().left(), spacing);
+    }
+}
+
+TEST(ThemeApply, ThePasswordManagerTabRowIsAlignedAndDrawnByTheTabStyle) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    TFormPM& manager = *form->windows.FormPM;
+    ASSERT_NE(manager.PanelTitlePM, nullptr);
+    ASSERT_EQ(manager.PanelTitlePMTabAlign->parentWidget(), manager.PanelTitlePM);
+    for (int style : {0, 2, 3, 4}) {
+        SCOPED_TRACE("tab style " + std::to_string(style));
+        form->state.theme.current.digit(ThemeDigit::TabStyle) = style;
+        form->hooks.ApplyThemeColors();
+        manager.show();
+        QApplication::processEvents();
+        EXPECT_EQ(Centred(manager.PanelTitlePMTabAlign, 1200), style >= 3);
+        // The title bar takes the theme's title bar height and colour like the main window's.
+        EXPECT_EQ(manager.PanelTitlePM->height(), form->state.sizes.TitleBarHeight);
+        EXPECT_EQ(manager.PanelTitlePM->palette().color(QPalette::Window),
+                  Resolved(*form, form->state.tabColors.titleBar));
+        const bool links = style == 4;
+        QFrame* marker = links ? manager.Shapelinkpm[1] : manager.ShapeTitlePMb[1];
+        EXPECT_FALSE(marker->isHidden());
+        EXPECT_EQ(marker->styleSheet().contains("border-radius: 6px"), style == 0 || style == 3)
+            << marker->styleSheet().toStdString();
+        // The tab's marker lies under its label, in the same place.
+        if (!links) {
+            EXPECT_EQ(marker->parentWidget(), manager.LabelTitlePM2->parentWidget());
+            EXPECT_EQ(marker->geometry().center().x(),
+                      manager.LabelTitlePM2->geometry().center().x());
+        }
+        manager.hide();
     }
 }
 
