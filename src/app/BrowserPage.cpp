@@ -56,8 +56,18 @@ void BrowserPage::BuildAddressBar() {
     ctrlup = BarButton(PanelListBar, "ctrlup", QStyle::SP_ArrowUp, "Up");
     ctrlwarning = BarButton(PanelListBar, "ctrlwarning", QStyle::SP_MessageBoxWarning, "");
     ctrlwarning->hide();
-    PanelListRoot = BarButton(PanelListBar, "PanelListRoot", QStyle::SP_ComputerIcon, "Root");
+    // The quick navigation button: the theme gives its picture, the menu mark, to the image it
+    // holds (the computer picture is the breadcrumb's own, at its left end).
+    PanelListRoot = Named(new QToolButton(PanelListBar), "PanelListRoot");
+    PanelListRoot->setAutoRaise(true);
+    PanelListRoot->setToolTip("Root");
     PanelListRoot->setFixedWidth(30);
+    auto* rootPicture = Named(new QLabel(PanelListRoot), "ImageListRoot");
+    rootPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    rootPicture->setAlignment(Qt::AlignCenter);
+    auto* rootBox = new QHBoxLayout(PanelListRoot);
+    rootBox->setContentsMargins(0, 0, 0, 0);
+    rootBox->addWidget(rootPicture);
 
     ShapeListBar = Named(new QFrame(PanelListBar), "ShapeListBar");
     ShapeListBar->setFrameShape(QFrame::StyledPanel);
