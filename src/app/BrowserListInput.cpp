@@ -20,6 +20,7 @@
 #include "app/SessionHistoryWindow.h"
 #include "app/TabsWindow.h"
 #include "app/UnitKivch.h"
+#include "appearance/WindowAppearance.h"
 #include "browser/BrowseRules.h"
 #include "browser/BrowserListModel.h"
 #include "browser/BrowserView.h"
@@ -99,7 +100,7 @@ QPixmap DragPicture(QAbstractItemView* list, const listing::ListingGrid& grid) {
 // cells, so the list's style leaves the other cells unselected.
 class NameCellSelectionStyle : public QProxyStyle {
 public:
-    NameCellSelectionStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    NameCellSelectionStyle() : QProxyStyle(QStyleFactory::create(ProgramBaseStyle()->name())) {}
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {

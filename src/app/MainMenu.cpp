@@ -113,9 +113,59 @@ MainMenu::MainMenu(QMainWindow* window) : window_(window) {
     PopupPathArchive->setObjectName("PopupPathArchive");
 }
 
+namespace {
+
+// Direct children before grandchildren, one child's whole tree after another's: the order in
+// which findChild meets them, so the first of a name is the one it would give.
+void IndexChildren(const QObject* parent, QHash<QString, QPointer<QMenu>>& menus,
+                   QHash<QString, QPointer<QAction>>& actions) {
+    const QObjectList& children = parent->children();
+    for (QObject* child : children) {
+        const QString name = child->objectName();
+        if (name.isEmpty()) continue;
+        if (auto* menu = qobject_cast<QMenu*>(child)) {
+            if (!menus.contains(name)) menus.insert(name, menu);
+        } else if (auto* action = qobject_cast<QAction*>(child)) {
+            if (!actions.contains(name)) actions.insert(name, action);
+        }
+    }
+    for (QObject* child : children)
+        IndexChildren(child, menus, actions);
+}
+
+bool IsWithin(const QObject* object, const QObject* ancestor) {
+    for (; object; object = object->parent())
+        if (object == ancestor) return true;
+    return false;
+}
+
+} // namespace
+
+void MainMenu::RebuildIndex() const {
+    index_.menus.clear();
+    index_.actions.clear();
+    IndexChildren(window_, index_.menus, index_.actions);
+}
+
+template <class T>
+T* MainMenu::Indexed(const QHash<QString, QPointer<T>>& table, const QString& name) const {
+    const auto found = table.constFind(name);
+    if (found == table.constEnd()) return nullptr;
+    T* object = found->data();
+    // Renamed, moved out of the window or deleted since: the index is out of date.
+    if (!object || object->objectName() != name || !IsWithin(object, window_)) return nullptr;
+    return object;
+}
+
 QAction* MainMenu::Item(const QString& name) const {
-    if (auto* menu = window_->findChild<QMenu*>(name)) return menu->menuAction();
-    return window_->findChild<QAction*>(name);
+    // Items come and go with the lists they show: a name the index lacks is looked for afresh.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) RebuildIndex();
+        if (QMenu* menu = Indexed(index_.menus, name)) return menu->menuAction();
+        const bool menuUnknown = !index_.menus.contains(name);
+        if (QAction* action = Indexed(index_.actions, name); action && menuUnknown) return action;
+    }
+    return nullptr;
 }
 
 void MainMenu::SetItemVisible(const QString& name, bool visible) const {

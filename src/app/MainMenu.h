@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -33,5 +35,17 @@ public:
     void SetItemEnabled(const QString& name, bool enabled) const;
 
 private:
+    // The window's menus and actions by name, the first of each name in the order a search of
+    // the window's children finds it: thousands of controls make each search slow, and the start
+    // alone looks up hundreds of items.
+    struct NameIndex {
+        QHash<QString, QPointer<QMenu>> menus;
+        QHash<QString, QPointer<QAction>> actions;
+    };
+    void RebuildIndex() const;
+    template <class T>
+    T* Indexed(const QHash<QString, QPointer<T>>& table, const QString& name) const;
+
     QMainWindow* window_;
+    mutable NameIndex index_;
 };

@@ -41,6 +41,9 @@ int64_t NumberOr0(const std::string& text) {
 } // namespace
 
 void SetMainWindowBodyEnabled(TFormKivch& form, bool on) {
+    // The hidden window of a run from the command line takes no input: its thousands of controls
+    // are not walked to disable them. Enabling always runs, so nothing stays disabled.
+    if (!on && !form.isVisible() && !form.state.flags.InteractiveSession) return;
     if (QWidget* body = form.centralWidget()) body->setEnabled(on);
     if (QMenuBar* menu = form.menuBar()) menu->setEnabled(on);
 }

@@ -8,7 +8,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -43,14 +47,56 @@ QPixmap ReadPictureFile(const std::string& path) {
     return bytes ? PictureFromBytes(*bytes) : QPixmap();
 }
 
+// The image a picture file holds; a null image when it cannot be read or is too large.
+QImage ImageFromBytes(const std::string& bytes) {
+    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    // A picture that does not say its size, or a larger one, is not read.
+    if (!size.isValid() || size.width() > kMaxThemePictureSide ||
+        size.height() > kMaxThemePictureSide)
+        return QImage();
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > kMaxThemePictureSide ||
+        image.height() > kMaxThemePictureSide)
+        return QImage();
+    return image;
+}
+
 void LoadBuiltinIcons(IconBitmaps& bitmaps, const std::string& iconsFolder, bool dark) {
+    struct Picture {
+        const char* member;
+        std::string path;
+        QImage image;
+    };
+    std::vector<Picture> pictures;
     for (const IconMemberInfo& member : IconMemberTable()) {
         if (member.set == IconSet::Dialog || member.set == IconSet::ToolbarCopy) continue;
         if (std::string_view(member.name) == "bmp16_nonthemed5") continue; // made with the dialogs
-        const QPixmap picture = ReadPictureFile(iconsFolder + BuiltInIconSubpath(member, dark));
-        // A picture the set does not have leaves the member as it was.
-        if (!picture.isNull()) *bitmaps.Find(member.name) = picture;
+        pictures.push_back({member.name, iconsFolder + BuiltInIconSubpath(member, dark), {}});
     }
+    // Over a hundred files are read and decoded at every start: a few threads share them. Images
+    // are decoded there; pictures for the screen are made on this thread only.
+    std::atomic<size_t> next{0};
+    const auto decode = [&pictures, &next] {
+        for (size_t i = next++; i < pictures.size(); i = next++) {
+            const auto bytes = platform::ReadRegularFile(pictures[i].path, kMaxThemePictureBytes);
+            if (bytes) pictures[i].image = ImageFromBytes(*bytes);
+        }
+    };
+    const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back(decode);
+    decode();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Picture& picture : pictures)
+        // A picture the set does not have leaves the member as it was.
+        if (!picture.image.isNull())
+            *bitmaps.Find(picture.member) = QPixmap::fromImage(picture.image);
 }
 
 bool ReadThemeFileInto(IconBitmaps& bitmaps, const std::string& themeFolder,
@@ -102,20 +148,8 @@ const QPixmap& IconImageList::Image(int index) const {
 }
 
 QPixmap PictureFromBytes(const std::string& bytes) {
-    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    // A picture that does not say its size, or a larger one, is not read.
-    if (!size.isValid() || size.width() > kMaxThemePictureSide ||
-        size.height() > kMaxThemePictureSide)
-        return QPixmap();
-    const QImage image = reader.read();
-    if (image.isNull() || image.width() > kMaxThemePictureSide ||
-        image.height() > kMaxThemePictureSide)
-        return QPixmap();
-    return QPixmap::fromImage(image);
+    const QImage image = ImageFromBytes(bytes);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 QPixmap FittedSquare(const QPixmap& picture, int side) {

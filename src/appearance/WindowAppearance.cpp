@@ -5,15 +5,44 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLayout>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTableView>
 #include <QWidget>
 #include <algorithm>
 
 namespace {
+
+// Fusion, with the standard pictures it has made kept: it builds each one from several files at
+// every request, and the windows ask for the same few dozens of times at every start.
+class ProgramStyle : public QProxyStyle {
+public:
+    ProgramStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        // A request for a control or with options may depend on them: made afresh.
+        if (option != nullptr || widget != nullptr)
+            return QProxyStyle::standardIcon(which, option, widget);
+        // Arrows follow the writing direction, and a desktop icon theme may take over.
+        const QString key = QString::number(int(which)) + '/' +
+                            QString::number(int(QGuiApplication::layoutDirection())) + '/' +
+                            QIcon::themeName();
+        const auto kept = icons_.constFind(key);
+        if (kept != icons_.constEnd()) return *kept;
+        const QIcon icon = QProxyStyle::standardIcon(which, option, widget);
+        icons_.insert(key, icon);
+        return icon;
+    }
+
+private:
+    mutable QHash<QString, QIcon> icons_;
+};
 
 int Scaled(int value, int multiplier, int divider) {
     return static_cast<int>(static_cast<int64_t>(value) * multiplier / divider);
@@ -114,8 +143,14 @@ QPalette ProgramPalette(bool light) {
     return p;
 }
 
+QStyle* ProgramBaseStyle() {
+    QStyle* style = QApplication::style();
+    if (auto* program = dynamic_cast<ProgramStyle*>(style)) return program->baseStyle();
+    return style;
+}
+
 void ApplyProgramLook(bool light) {
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setStyle(new ProgramStyle);
     QApplication::setPalette(ProgramPalette(light));
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+class QStyle;
 class QWidget;
 
 // Puts the program's look and the scaled sizes on windows. Controls are found by their object
@@ -15,6 +16,9 @@ class QWidget;
 // The program's palettes for the Fusion style, chosen once before the first window exists.
 QPalette ProgramPalette(bool light);
 void ApplyProgramLook(bool light);
+// The style the program's look is drawn in (the look keeps made pictures around it): a control
+// with a style of its own starts from a copy of it.
+QStyle* ProgramBaseStyle();
 
 // Scales a window as the toolkit's scale operation does: its size, its fonts, the fixed and
 // minimum sizes of its controls, its layouts' margins and spacing and its grids' row heights, each

@@ -106,6 +106,36 @@ TEST_F(ThemeGraphicsTest, BuiltInThemeSetsEveryMemberAndScalesIt) {
     EXPECT_EQ(graphics.bitmaps.bmp16_folder.size(), QSize(24, 24));
 }
 
+// The built-in pictures are read side by side: each member must still get its own file's picture,
+// in both sets.
+TEST_F(ThemeGraphicsTest, EveryBuiltInMemberHoldsItsOwnFile) {
+    TempFolder folder;
+    for (int luminance : {200, 50}) {
+        const bool dark = luminance <= 128;
+        ThemeGraphics graphics;
+        ThemeGraphicsInputs inputs = Inputs(folder, "main-embedded");
+        inputs.windowLuminance = luminance;
+        ASSERT_EQ(LoadThemeGraphics(graphics, inputs), ThemeGraphicsOutcome::Loaded);
+        int compared = 0;
+        for (const IconMemberInfo& member : IconMemberTable()) {
+            if (member.set == IconSet::ToolbarCopy || member.set == IconSet::Dialog) continue;
+            const int side = BuiltInIconSide(member.set);
+            // Members shown at another size are scaled after reading; their size is checked
+            // elsewhere.
+            if (SizeOfClass(graphics.sizes, member.size) != side) continue;
+            const QImage file =
+                QImage(QString::fromStdString(IconsFolder() + BuiltInIconSubpath(member, dark)))
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage held = graphics.bitmaps.Get(member.name)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(held, file) << member.name << (dark ? " (dark)" : " (light)");
+            ++compared;
+        }
+        EXPECT_GE(compared, 30);
+    }
+}
+
 TEST_F(ThemeGraphicsTest, WindowLuminanceChoosesTheSet) {
     TempFolder folder;
     ThemeGraphics light, dark;
