@@ -7,7 +7,8 @@
 //
 // Other figures: "--runner" (the listing runner, see RunnerBench.cpp) and "--deep" (one item
 // under 60,000 nested folders), "--open" and "--open-bench" (opening a path as the browser does,
-// see OpenBench.cpp).
+// see OpenBench.cpp), "--sink" (the opening's reading side alone over a saved listing, see
+// SinkBench.cpp).
 
 #include "RunnerBench.h"
 #include "listing/FolderIndex.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--deep") return DeepPathBenchMain(argc, argv);
     if (argc > 1 && (std::string(argv[1]) == "--open" || std::string(argv[1]) == "--open-bench"))
         return OpenBenchMain(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--sink") return SinkBenchMain(argc, argv);
     fs::path cache = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/tessaro-bench-listing");
     fs::path archive;
     if (!EnsureArchive(cache, archive)) return 1;

@@ -5,7 +5,8 @@
 // bench_listing --open FILE [--speed S] [--paths OUT]   prints what the browser shows of FILE
 //                                          (OUT: the shown paths, one a line)
 // bench_listing --open-bench [CACHE]      the cached 1,001,000-entry archive at speed 3: five
-//                                          interleaved pairs of `7zz l -slt` alone and a program
+//                                          interleaved pairs of `7zz l -slt` alone (with and
+//                                          without the TZ the program sets) and a program
 //                                          that opens it in its shown window, each a process of
 //                                          its own (time and peak memory); the shown entries are
 //                                          checked equal to the top level of 7zz's listing
@@ -269,25 +270,28 @@ int OpenBench(const std::string& self, const std::string& cache) {
         toolMb.push_back(pair.tool.peakMb);
         programMb.push_back(pair.program.peakMb);
         allEqual = allEqual && pair.equal;
-        std::printf("pair %d: 7zz l -slt %.0f ms (%.0f MB peak), with TZ set %.0f ms; opened in "
-                    "the window %.0f ms "
-                    "(process %.0f ms, %.0f MB peak, %zu tool runs); ratio %.3f; shown %s the %zu "
-                    "top-level entries\n",
-                    run + 1, pair.tool.ms, pair.tool.peakMb, pair.toolTz.ms, pair.openMs,
-                    pair.program.ms, pair.program.peakMb, pair.commands, ratios.back(),
-                    pair.equal ? "equal to" : "DIFFERENT from", pair.toolTopLevel);
+        std::printf(
+            "pair %d: 7zz l -slt %.0f ms (%.0f MB peak), with TZ set %.0f ms; opened in "
+            "the window %.0f ms "
+            "(process %.0f ms, %.0f MB peak, %zu tool runs); ratio %.3f (with TZ on both sides); "
+            "shown %s the %zu top-level entries\n",
+            run + 1, pair.tool.ms, pair.tool.peakMb, pair.toolTz.ms, pair.openMs, pair.program.ms,
+            pair.program.peakMb, pair.commands, ratiosTz.back(),
+            pair.equal ? "equal to" : "DIFFERENT from", pair.toolTopLevel);
         std::fflush(stdout);
     }
     std::printf("load after: %s\n", Uptime().c_str());
     std::printf("medians: 7zz l -slt %.0f ms (with TZ set %.0f ms), open %.0f ms, whole process "
                 "%.0f ms\n",
                 Median(toolMs), Median(toolTzMs), Median(openMs), Median(wholeMs));
-    std::printf("open-ratio: %.3f (median of 5 pairs)   target: at most 1.15x of 7zz l -slt\n",
-                Median(ratios));
-    std::printf("open-ratio against 7zz with TZ set as the program sets it: %.3f\n",
+    // Like for like: 7-Zip prints local times, and the TZ the program gives its tools makes 7zz
+    // itself faster, so the peer runs with the same TZ.
+    std::printf("open-ratio: %.3f (median of 5 pairs, both sides with TZ=:/etc/localtime)   "
+                "target: at most 1.15x of 7zz l -slt\n",
                 Median(ratiosTz));
+    std::printf("open-ratio against 7zz l -slt without TZ: %.3f\n", Median(ratios));
     std::printf("whole-process ratio: %.3f (Qt start and window included)\n",
-                Median(wholeMs) / Median(toolMs));
+                Median(wholeMs) / Median(toolTzMs));
     std::printf("peak memory: %.0f MB (7zz %.0f MB)   target: at most 250 MB\n", Median(programMb),
                 Median(toolMb));
     std::printf("outputs: %s\n", allEqual ? "equal in every pair" : "DIFFERENT");

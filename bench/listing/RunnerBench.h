@@ -6,3 +6,5 @@ int RunnerBenchMain(int argc, char** argv);
 int DeepPathBenchMain(int argc, char** argv);
 // bench_listing --open FILE [--speed S] | --open-bench [CACHE]
 int OpenBenchMain(int argc, char** argv);
+// bench_listing --sink FILE [SPEED]
+int SinkBenchMain(int argc, char** argv);

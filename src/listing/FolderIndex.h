@@ -17,6 +17,7 @@ class ArchivePathList {
 public:
     void Clear(std::shared_ptr<TextStore> store);
     void Append(TextRef path) { paths_.push_back(path); }
+    void Reserve(size_t paths) { paths_.reserve(paths); }
     size_t RowCount() const { return paths_.size() + 1; }
     std::string_view Path(size_t row) const {
         return row == 0 || row > paths_.size() ? std::string_view() : store_->View(paths_[row - 1]);

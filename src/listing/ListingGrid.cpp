@@ -3,11 +3,16 @@
 #include "listing/SortKeys.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 namespace listing {
 
 static_assert(sizeof(ListingRow) == 80, "a listing row stays small: a million of them are 80 MB");
+static_assert(std::is_trivially_copyable_v<ListingRow> &&
+                  std::is_trivially_destructible_v<ListingRow>,
+              "rows move with their region's pages and are never destroyed one by one");
 
 namespace {
 
@@ -32,7 +37,7 @@ ListingGrid::ListingGrid(std::shared_ptr<TextStore> store)
     : store_(store ? std::move(store) : std::make_shared<TextStore>()) {}
 
 void ListingGrid::Clear(std::shared_ptr<TextStore> store) {
-    chunks_.clear();
+    rows_.Release();
     count_ = 0;
     extras_.clear();
     sortColumn_ = -1;
@@ -48,7 +53,6 @@ void ListingGrid::SetRowCount(size_t rows) {
             if (record.extra) extras_[record.extra - 1].clear();
         }
         count_ = wanted;
-        chunks_.resize((count_ + kChunkRows - 1) >> kChunkBits);
         return;
     }
     while (count_ < wanted)
@@ -56,9 +60,9 @@ void ListingGrid::SetRowCount(size_t rows) {
 }
 
 size_t ListingGrid::AppendRow() {
-    if ((count_ >> kChunkBits) >= chunks_.size())
-        chunks_.push_back(std::make_unique<ListingRow[]>(kChunkRows));
-    RecordAt(count_) = ListingRow();
+    if ((count_ + 1) * sizeof(ListingRow) > rows_.Capacity())
+        rows_.Reserve(std::max(kFirstRows, 2 * count_) * sizeof(ListingRow));
+    ::new (static_cast<void*>(Records() + count_)) ListingRow();
     ++count_;
     return count_;
 }
@@ -333,8 +337,8 @@ void ListingGrid::SetSortKeyState(int sortColumn, std::string folderPrefix,
 }
 
 size_t ListingGrid::MemoryBytes() const {
-    size_t bytes =
-        chunks_.capacity() * sizeof(void*) + chunks_.size() * kChunkRows * sizeof(ListingRow);
+    // Pages of the region beyond the rows written are not taken until written.
+    size_t bytes = count_ * sizeof(ListingRow);
     bytes += extras_.capacity() * sizeof(extras_[0]);
     for (const auto& cells : extras_)
         bytes += cells.capacity() * sizeof(cells[0]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listing/GrowingRegion.h"
 #include "listing/TextStore.h"
 
 #include <array>
@@ -134,15 +135,11 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    static constexpr size_t kChunkBits = 12;
-    static constexpr size_t kChunkRows = size_t(1) << kChunkBits;
+    static constexpr size_t kFirstRows = 4096; // the rows of the first reservation
 
-    ListingRow& RecordAt(size_t index) {
-        return chunks_[index >> kChunkBits][index & (kChunkRows - 1)];
-    }
-    const ListingRow& RecordAt(size_t index) const {
-        return chunks_[index >> kChunkBits][index & (kChunkRows - 1)];
-    }
+    ListingRow* Records() const { return reinterpret_cast<ListingRow*>(rows_.Data()); }
+    ListingRow& RecordAt(size_t index) { return Records()[index]; }
+    const ListingRow& RecordAt(size_t index) const { return Records()[index]; }
     TextRef* FindExtra(size_t row, int column);
     const TextRef* FindExtra(size_t row, int column) const;
     void SetExtra(size_t row, int column, std::string_view text);
@@ -150,7 +147,7 @@ private:
     std::string SizeCell(size_t row, int column) const;
 
     std::shared_ptr<TextStore> store_;
-    std::vector<std::unique_ptr<ListingRow[]>> chunks_;
+    GrowingRegion rows_; // the records, one after another
     size_t count_ = 0;
     // Cells that few rows hold (clipboard mark, comment, thumbnail, non-numeric sizes, texts put
     // over the derived columns), one small list per row that has any.

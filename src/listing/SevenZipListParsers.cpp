@@ -212,15 +212,29 @@ void SevenZipListParser::ItemLine(std::string_view line) {
     std::string_view attributes = Columns(line, 21, 25);
     // Lines without attributes are no items: they get no row.
     if (attributes.empty() || attributes == "     ") return;
+    AddItem(PlainItem{Columns(line, 1, 19), attributes, WithoutLeadingBlanks(Columns(line, 27, 38)),
+                      WithoutLeadingBlanks(Columns(line, 40, 51)), Columns(line, 54, line.size())});
+}
+
+bool SevenZipListParser::FeedItem(const PlainItem& item) {
+    if (phase_ != Phase::Items) return false;
+    if (options_.processEvents && lineIndex_ > 0 && lineIndex_ % 16384 == 0)
+        options_.processEvents();
+    if (!item.attributes.empty() && item.attributes != "     ") AddItem(item);
+    ++lineIndex_;
+    return true;
+}
+
+void SevenZipListParser::AddItem(const PlainItem& fields) {
     item_.Reset();
-    item_.path = Columns(line, 54, line.size());
+    item_.path = fields.path;
     MaskExtendedCharacters(item_.path, options_.nameEncoding);
     item_.hasPath = true;
-    item_.folder = attributes[0] == 'D';
-    item_.attributes = attributes;
-    item_.size = WithoutLeadingBlanks(Columns(line, 27, 38));
-    item_.packed = WithoutLeadingBlanks(Columns(line, 40, 51));
-    item_.modified = Columns(line, 1, 19);
+    item_.folder = fields.attributes[0] == 'D';
+    item_.attributes = fields.attributes;
+    item_.size = fields.size;
+    item_.packed = fields.packed;
+    item_.modified = fields.modified;
     ListingGrid& list = tables_.StringGridList;
     size_t row = list.AppendRow();
     // ":" is an ordinary name character here: the name starts after the last folder separator.
@@ -255,9 +269,10 @@ int SevenZipListParser::Finish() {
     if (mode_ == ListingMode::Silent) {
         ArchivePathList& paths = tables_.StringGridArchive;
         paths.Clear(list.SharedStore());
+        const ListingGrid& omitted = tables_.StringGridAddressOmittedFolders;
+        paths.Reserve(list.RowCount() + omitted.RowCount() - 2);
         for (size_t row = 1; row < list.RowCount(); ++row)
             paths.Append(list.Row(row).path);
-        const ListingGrid& omitted = tables_.StringGridAddressOmittedFolders;
         bool shared = omitted.SharedStore() == list.SharedStore();
         for (size_t row = 1; row < omitted.RowCount(); ++row)
             paths.Append(shared ? omitted.Row(row).path : list.Store().Store(omitted.Path(row)));

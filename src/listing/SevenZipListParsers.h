@@ -19,6 +19,15 @@ inline constexpr std::string_view kSevenZipRuler =
 // The line before the first record of the 7z technical listing.
 inline constexpr std::string_view kSevenZipRecordSeparator = "----------";
 
+// The fields of an item line of the 7z plain listing, as ItemLine cuts them out of it.
+struct PlainItem {
+    std::string_view modified;   // characters 1 to 19
+    std::string_view attributes; // characters 21 to 25
+    std::string_view size;       // characters 27 to 38, without leading blanks
+    std::string_view packed;     // characters 40 to 51, without leading blanks
+    std::string_view path;       // from character 54 on
+};
+
 // The key of a "key = value" line (the text before the first " = "), or "new_record".
 std::string_view SplitKeyEquals(std::string_view line);
 
@@ -74,6 +83,10 @@ public:
         splitter_.Feed(bytes, [this](std::string_view line) { FeedLine(line); });
     }
     void FeedLine(std::string_view line);
+    // An item line given by its fields instead of its text, which spares the caller laying the
+    // line out and this parser cutting it up again. Only between the rulers: false (and nothing
+    // done) before the first ruler.
+    bool FeedItem(const PlainItem& item);
     // 1 when the ruler was found with lines after it, else -1 (the header finder's result).
     int Finish();
 
@@ -84,6 +97,7 @@ private:
         Items
     };
     void ItemLine(std::string_view line);
+    void AddItem(const PlainItem& item);
     void Ruler();
     void KeepLastSpan();
 

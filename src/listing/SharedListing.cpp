@@ -23,7 +23,7 @@ bool Holds(std::string_view text, char c) {
 
 // ---- the plain listing
 
-void TechToPlainText::Line(std::string_view line, std::string& out) {
+void TechToPlainText::Line(std::string_view line, size_t equals, std::string& out) {
     if (finished_) return;
     if (!inRecords_) {
         if (line == kSevenZipRecordSeparator) {
@@ -38,7 +38,6 @@ void TechToPlainText::Line(std::string_view line, std::string& out) {
         out += '\n';
         return;
     }
-    const size_t equals = line.find(" = ");
     if (equals == std::string_view::npos) {
         EndRecord(out);
         if (line == kSevenZipRecordSeparator)
@@ -49,41 +48,66 @@ void TechToPlainText::Line(std::string_view line, std::string& out) {
     }
     const std::string_view key = line.substr(0, equals);
     const std::string_view value = line.substr(equals + 3);
-    if (key == "Path") {
-        path_ = value;
-        hasPath_ = true;
-    } else if (key == "Size") {
-        size_ = value;
-    } else if (key == "Packed Size") {
-        packed_ = value;
-    } else if (key == "Modified") {
-        modified_ = value.substr(0, std::min<size_t>(19, value.size()));
-    } else if (key == "Attributes") {
+    // Most keys differ in length: one comparison of the size first.
+    switch (key.size()) {
+    case 4:
+        if (key == "Path") {
+            path_ = value;
+            hasPath_ = true;
+        } else if (key == "Size") {
+            size_ = value;
+        }
+        break;
+    case 6:
+        if (key == "Folder") folder_ = value == "+";
+        break;
+    case 8:
+        if (key == "Modified") modified_ = value.substr(0, std::min<size_t>(19, value.size()));
+        break;
+    case 10:
         // The Windows letters come first; a Unix mode may follow after a blank.
-        letters_ = value.substr(0, std::min(value.find(' '), value.size()));
-    } else if (key == "Folder") {
-        folder_ = value == "+";
+        if (key == "Attributes")
+            letters_ = value.substr(0, std::min(value.find(' '), value.size()));
+        break;
+    case 11:
+        if (key == "Packed Size") packed_ = value;
+        break;
+    default:
+        break;
     }
 }
 
 void TechToPlainText::EndRecord(std::string& out) {
     if (hasPath_) {
-        out.append(modified_);
-        out.append(19 - std::min<size_t>(19, modified_.size()), ' ');
-        out += ' ';
-        out += Holds(letters_, 'D') || folder_ ? 'D' : '.';
-        out += Holds(letters_, 'R') ? 'R' : '.';
-        out += Holds(letters_, 'H') ? 'H' : '.';
-        out += Holds(letters_, 'S') ? 'S' : '.';
-        out += Holds(letters_, 'A') ? 'A' : '.';
-        out += ' ';
-        AppendRightAligned(out, size_, 12);
-        out += ' ';
-        AppendRightAligned(out, packed_, 12);
-        out += "  ";
-        out.append(path_);
-        out += '\n';
-        ++(Holds(letters_, 'D') || folder_ ? folders_ : files_);
+        const bool folder = Holds(letters_, 'D') || folder_;
+        const char attributes[5] = {
+            folder ? 'D' : '.', Holds(letters_, 'R') ? 'R' : '.', Holds(letters_, 'H') ? 'H' : '.',
+            Holds(letters_, 'S') ? 'S' : '.', Holds(letters_, 'A') ? 'A' : '.'};
+        // The date is blank-filled to its column's width, as the line shows it.
+        if (modified_.size() < 19) modified_.append(19 - modified_.size(), ' ');
+        const auto trimmed = [](std::string_view text) {
+            const size_t start = text.find_first_not_of(' ');
+            return start == std::string_view::npos ? std::string_view() : text.substr(start);
+        };
+        // A size wider than its column, or a path whose last character the line reader would
+        // take for the CR of a CR LF end, is read back from the text itself.
+        const bool fits =
+            size_.size() <= 12 && packed_.size() <= 12 && (path_.empty() || path_.back() != '\r');
+        if (!fits || !taker_ ||
+            !taker_(takerContext_, PlainItem{modified_, std::string_view(attributes, 5),
+                                             trimmed(size_), trimmed(packed_), path_})) {
+            out.append(modified_);
+            out += ' ';
+            out.append(attributes, 5);
+            out += ' ';
+            AppendRightAligned(out, size_, 12);
+            out += ' ';
+            AppendRightAligned(out, packed_, 12);
+            out += "  ";
+            out.append(path_);
+            out += '\n';
+        }
+        ++(folder ? folders_ : files_);
     }
     hasPath_ = false;
     folder_ = false;
@@ -109,7 +133,7 @@ void TechToPlainText::Finish(std::string& out) {
 
 // ---- the probe's verdict
 
-void TechListVerdict::Line(std::string_view line) {
+void TechListVerdict::Line(std::string_view line, size_t equals) {
     if (pending_) {
         // The waiting line is not the last one: it counts.
         if (pendingSeparator_)
@@ -120,7 +144,8 @@ void TechListVerdict::Line(std::string_view line) {
     anyLine_ = true;
     pending_ = true;
     pendingSeparator_ = line == kSevenZipRecordSeparator;
-    const std::string_view key = SplitKeyEquals(line);
+    const std::string_view key =
+        equals == std::string_view::npos ? std::string_view("new_record") : line.substr(0, equals);
     pendingMarks_ = (key == "Encrypted" && !line.empty() && line.back() == '+') ||
                     (key == "Method" && line.find("AES") != std::string_view::npos);
 }
@@ -151,28 +176,24 @@ void TopLevelCapture::Line(std::string_view line) {
         return;
     }
     if (line == kSevenZipRecordSeparator) usable_ = false;
-    if (group_.empty()) {
-        groupIsRecord_ = line.rfind("Path = ", 0) == 0;
-        if (groupIsRecord_) {
+    if (!inGroup_) {
+        inGroup_ = true;
+        keepGroup_ = true;
+        if (line.rfind("Path = ", 0) == 0) {
             const std::string_view path = line.substr(7);
-            groupTopLevel_ = !Holds(path, '/');
+            keepGroup_ = !Holds(path, '/');
             if (path.empty() || path.front() == '/') usable_ = false;
         }
     }
-    group_.append(line);
-    group_ += '\n';
-    if (line.empty()) EndGroup();
-}
-
-void TopLevelCapture::EndGroup() {
-    if (!groupIsRecord_ || groupTopLevel_) Append(group_);
-    group_.clear();
-    groupIsRecord_ = false;
-    groupTopLevel_ = false;
+    if (keepGroup_) {
+        Append(line);
+        Append("\n");
+    }
+    if (line.empty()) inGroup_ = false;
 }
 
 void TopLevelCapture::Finish() {
-    if (!group_.empty()) EndGroup();
+    inGroup_ = false;
 }
 
 // ---- the sink
@@ -182,6 +203,7 @@ OpeningListingSink::OpeningListingSink(ListingTables& tables, ListingState& stat
     : opening_(opening), parser_(tables, state, options, ListingMode::Silent) {
     opening_.view = TopLevelCapture(opening_.cap);
     opening_.verdict = TechListVerdict();
+    plain_.SetItemTaker(&OpeningListingSink::TakeItem, this);
 }
 
 void OpeningListingSink::FeedPlain(std::string_view text) {
@@ -199,26 +221,37 @@ void OpeningListingSink::FeedPlain(std::string_view text) {
     parser_.Feed(text);
 }
 
+// An item the pre-scan parser takes as fields when its whole line fits under the cap: the
+// counts are those of the line it stands for.
+bool OpeningListingSink::TakeItem(void* context, const PlainItem& item) {
+    auto& sink = *static_cast<OpeningListingSink*>(context);
+    const uint64_t length = 19 + 1 + 5 + 1 + 12 + 1 + 12 + 2 + item.path.size() + 1;
+    if (sink.opening_.cap != 0 && sink.plainFed_ + length > sink.opening_.cap + 1) return false;
+    if (!sink.parser_.FeedItem(item)) return false;
+    sink.plainTotal_ += length;
+    sink.plainFed_ += length;
+    ++sink.newlines_;
+    sink.lastByte_ = '\n';
+    return true;
+}
+
+void OpeningListingSink::TechLine(std::string_view line) {
+    const size_t equals = line.find(" = ");
+    opening_.verdict.Line(line, equals);
+    opening_.view.Line(line);
+    pending_.clear();
+    plain_.Line(line, equals, pending_);
+    if (!pending_.empty()) FeedPlain(pending_);
+}
+
 void OpeningListingSink::Feed(std::string_view bytes) {
-    splitter_.Feed(bytes, [this](std::string_view line) {
-        opening_.verdict.Line(line);
-        opening_.view.Line(line);
-        pending_.clear();
-        plain_.Line(line, pending_);
-        FeedPlain(pending_);
-    });
+    splitter_.Feed(bytes, [this](std::string_view line) { TechLine(line); });
 }
 
 void OpeningListingSink::EndOfOutput() {
     if (ended_) return;
     ended_ = true;
-    splitter_.Finish([this](std::string_view line) {
-        opening_.verdict.Line(line);
-        opening_.view.Line(line);
-        pending_.clear();
-        plain_.Line(line, pending_);
-        FeedPlain(pending_);
-    });
+    splitter_.Finish([this](std::string_view line) { TechLine(line); });
     pending_.clear();
     plain_.Finish(pending_);
     FeedPlain(pending_);

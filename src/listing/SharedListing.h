@@ -19,9 +19,18 @@ namespace listing {
 // record, then the closing ruler, the totals line and what 7z printed after the records.
 class TechToPlainText {
 public:
+    // Takes an item line as fields; true when taken, else the line is laid out as text.
+    using ItemTaker = bool (*)(void* context, const PlainItem& item);
+
     // Appends the plain text that the line stands for (maybe none) to out.
-    void Line(std::string_view line, std::string& out);
+    void Line(std::string_view line, std::string& out) { Line(line, line.find(" = "), out); }
+    // The same with the place of the line's first " = " (npos: none).
+    void Line(std::string_view line, size_t equals, std::string& out);
     void Finish(std::string& out);
+    void SetItemTaker(ItemTaker taker, void* context) {
+        taker_ = taker;
+        takerContext_ = context;
+    }
     // False once the text was not as expected (a second separator, as an archive comment may
     // hold): the plain text is then not to be trusted.
     bool Regular() const { return regular_; }
@@ -36,6 +45,8 @@ private:
     bool folder_ = false;
     std::string path_, size_, packed_, modified_, letters_;
     std::string trailer_; // lines after the records: printed after the totals
+    ItemTaker taker_ = nullptr;
+    void* takerContext_ = nullptr;
     uint64_t files_ = 0, folders_ = 0;
 };
 
@@ -44,7 +55,9 @@ private:
 // the last excepted, marks an encrypted item or names AES.
 class TechListVerdict {
 public:
-    void Line(std::string_view line);
+    void Line(std::string_view line) { Line(line, line.find(" = ")); }
+    // The same with the place of the line's first " = " (npos: none).
+    void Line(std::string_view line, size_t equals);
     // exitCode of the tool; headerEncryption: IsHeaderEncryptionFormat of the archive.
     bool Encrypted(int exitCode, bool headerEncryption) const;
 
@@ -74,15 +87,15 @@ public:
 
 private:
     void Append(std::string_view text);
-    void EndGroup();
 
     uint64_t cap_;
     uint64_t total_ = 0;
     std::string output_;
-    std::string group_;
     bool inRecords_ = false;
-    bool groupIsRecord_ = false;
-    bool groupTopLevel_ = false;
+    // A group of lines (up to an empty one) is kept or dropped whole, as its first line says:
+    // a record kept when its path is at the top level, anything else kept.
+    bool inGroup_ = false;
+    bool keepGroup_ = false;
     bool usable_ = true;
 };
 
@@ -108,6 +121,8 @@ class OpeningListingSink {
 public:
     OpeningListingSink(ListingTables& tables, ListingState& state, const ListingOptions& options,
                        OpeningListing& opening);
+    OpeningListingSink(const OpeningListingSink&) = delete; // its converter points back at it
+    OpeningListingSink& operator=(const OpeningListingSink&) = delete;
     void Feed(std::string_view bytes);
     void Finish(); // ends the parse of the pre-scan
     void EndOfOutput();
@@ -116,6 +131,8 @@ public:
 
 private:
     void FeedPlain(std::string_view text);
+    void TechLine(std::string_view line);
+    static bool TakeItem(void* sink, const PlainItem& item);
 
     OpeningListing& opening_;
     SevenZipListParser parser_;

@@ -249,6 +249,74 @@ TEST_F(OneListing, PrescanStopsWhereTheCappedPlainRunStops) {
     }
 }
 
+// Items the pre-scan takes as fields give the rows their plain lines give, awkward records
+// included: sizes wider than their column, no date, no attributes, an empty path, a path ending
+// in CR, names masked, and every cap that cuts the text somewhere.
+TEST_F(OneListing, PrescanRowsEqualThoseOfThePlainText) {
+    const std::string tech = "\n7-Zip banner\n\nListing archive: x.7z\n\n--\nPath = x.7z\n"
+                             "Type = 7z\nMethod = LZMA2:24\n\n----------\n"
+                             "Path = docs\nFolder = +\nSize = 0\nPacked Size = 0\n"
+                             "Modified = 2024-01-02 03:04:05.1234567\n\n"
+                             "Path = docs/a.txt\nSize = 5\nPacked Size = 3\n"
+                             "Modified = 2024-01-02 03:04:05\nAttributes = RHSA -rw-r--r--\n\n"
+                             "Path = docs/big.bin\nSize = 1234567890123\nPacked Size = 12\n"
+                             "Attributes = A\n\n"
+                             "Path = docs/packed.bin\nSize = 7\nPacked Size = 99999999999999\n\n"
+                             "Path = caf\xc3\xa9/odd\r\r\nSize =  12\nPacked Size = \n"
+                             "Modified = 2024\nAttributes = D drwxr-xr-x\n\n"
+                             "Path = \nSize = 1\n\n"
+                             "Path = deep/er/c.txt\nSize = 4\nPacked Size = 4\n"
+                             "Modified = 2024-05-06 07:08:09\nAttributes = A -rw-r--r--\n\n"
+                             "Warnings: 1\n";
+    std::string plain;
+    TechToPlainText converter;
+    for (std::string_view line : SplitLineViews(tech))
+        converter.Line(line, plain);
+    converter.Finish(plain);
+    ASSERT_TRUE(converter.Regular());
+    const size_t title = plain.find("   Date");
+    ASSERT_NE(title, std::string::npos);
+    for (const unsigned char encoding : {1, 0}) {
+        for (uint64_t cap = title; cap <= plain.size() + 1; cap += 5) {
+            const uint64_t shownCap = cap > plain.size() ? 0 : cap; // past the end: no cap
+            SCOPED_TRACE("cap " + std::to_string(shownCap) + " encoding " +
+                         std::to_string(encoding));
+            ListingTables expectedTables, madeTables;
+            ListingState expectedState, madeState;
+            ListingOptions options;
+            options.nameEncoding = encoding;
+            SevenZipListParser expected(expectedTables, expectedState, options,
+                                        ListingMode::Silent);
+            expected.Feed(shownCap == 0 ? std::string_view(plain)
+                                        : std::string_view(plain).substr(0, shownCap + 1));
+            expected.Finish();
+
+            OpeningListing opening;
+            opening.cap = shownCap;
+            OpeningListingSink sink(madeTables, madeState, options, opening);
+            for (size_t at = 0; at < tech.size(); at += 7)
+                sink.Feed(std::string_view(tech).substr(at, 7));
+            sink.EndOfOutput();
+            EXPECT_EQ(sink.PlainCapExceeded(), shownCap != 0 && plain.size() > shownCap);
+            EXPECT_EQ(sink.PlainLines(),
+                      SplitLineViews(shownCap == 0
+                                         ? std::string_view(plain)
+                                         : std::string_view(plain).substr(0, shownCap + 1))
+                          .size());
+            sink.Finish();
+            EXPECT_EQ(AllCells(madeTables.StringGridList), AllCells(expectedTables.StringGridList));
+            EXPECT_EQ(AllCells(madeTables.StringGridAddressAllFolders),
+                      AllCells(expectedTables.StringGridAddressAllFolders));
+            EXPECT_EQ(PathList(madeTables.StringGridArchive),
+                      PathList(expectedTables.StringGridArchive));
+            EXPECT_EQ(madeState.summaryText, expectedState.summaryText);
+            EXPECT_EQ(madeState.preScanEntryCount, expectedState.preScanEntryCount);
+            EXPECT_EQ(madeState.headerLineCount, expectedState.headerLineCount);
+            EXPECT_EQ(madeState.ArchiveTypeAndMethod, expectedState.ArchiveTypeAndMethod);
+        }
+    }
+}
+
 // The probe stopped at the output cap judged a large archive encrypted (its listing failed). The
 // opening reads the whole listing whatever the cap, so its verdict is that of the whole text.
 TEST_F(OneListing, VerdictReadsTheWholeListingWhateverTheCap) {
