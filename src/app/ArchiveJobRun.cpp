@@ -788,7 +788,9 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
         RefuseStart(form);
         return true;
     }
-    RefreshTaskList(form, "");
+    // The items given were counted as they were added: a second walk of their trees would
+    // only repeat it.
+    if (!itemsGiven) RefreshTaskList(form, "");
     c.SetIndex("cbSplit", 0);
     c.RunHandler("cbSplit");
     state.flags.InteractiveSession = false;
