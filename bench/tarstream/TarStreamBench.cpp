@@ -1,9 +1,10 @@
 // Compressed TARs beside the tar pipelines: extraction of a .tar.zst by the job's staged road
 // (zstd feeding 7z through a pipe, link walk, mover) and by the program ("tessaro -ext2here_")
 // against "tar --zstd -xf", and "tessaro -add2zstd" against "tar -cf - | zstd -T0 -3". Five
-// interleaved pairs each, medians; the outputs are compared file by file.
+// interleaved pairs each, medians; the outputs are compared file by file. The program's start
+// cost (the same two runs over a one-file tree) is timed in each round and shown apart.
 //
-//   bench_tarstream [cache folder] [scale]
+//   bench_tarstream [cache folder] [scale] [both|many|big]
 //
 // Two trees are made once in the cache folder (default: the system temporary folder +
 // "/tessaro-bench-tarstream"): 20,000 files of about 10 KB in nested folders, and 1 GB in 64
@@ -23,6 +24,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -102,9 +104,28 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
         std::fprintf(stderr, "could not make %s\n", archive.c_str());
         return;
     }
-    std::vector<double> tarX, jobX, programX, tarC, programC;
+    // The program's own start cost: the same runs over a one-file tree, timed beside the others.
+    const std::string one = work + "/one";
+    fs::create_directories(one + "/t");
+    std::ofstream(one + "/t/a.txt") << "a\n";
+    if (!RunPipe({"tar", "-cf", "-", "t"}, {"zstd", "-q", "-T0", "-3", "-o", one + "/o.tar.zst"},
+                 one)) {
+        std::fprintf(stderr, "could not make %s/o.tar.zst\n", one.c_str());
+        return;
+    }
+    std::vector<double> tarX, jobX, programX, tarC, programC, startX, startC;
     bool ok = true, same = true;
     for (int run = 0; run < 5; ++run) {
+        fs::remove_all(one + "/x");
+        fs::create_directories(one + "/x");
+        fs::create_hard_link(one + "/o.tar.zst", one + "/x/t.tar.zst");
+        startX.push_back(Seconds(
+            [&] {
+                return RunProgram({"-ext2here_", "t.tar.zst"}, one + "/x");
+            },
+            ok));
+        fs::remove(one + "/t.tar.zst");
+        startC.push_back(Seconds([&] { return RunProgram({"-add2zstd", "t"}, one); }, ok));
         for (const char* folder : {"/a", "/b", "/c", "/d", "/e"})
             fs::remove_all(work + folder);
         for (const char* folder : {"/a", "/c", "/d", "/e"})
@@ -154,23 +175,36 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
                SameTrees(work + "/a/t", work + "/e/x/t");
         fs::remove_all(work + "/e");
         fs::create_directories(work + "/e");
-        std::printf("  run %d: x tar %.3f  job %.3f  program %.3f   c tar|zstd %.3f  program "
-                    "%.3f\n",
-                    run + 1, tarX.back(), jobX.back(), programX.back(), tarC.back(),
-                    programC.back());
+        std::printf("  run %d: x tar %.3f  job %.3f  program %.3f (one file %.3f)   c tar|zstd "
+                    "%.3f  program %.3f (one file %.3f)\n",
+                    run + 1, tarX.back(), jobX.back(), programX.back(), startX.back(), tarC.back(),
+                    programC.back(), startC.back());
         std::fflush(stdout);
     }
     fs::remove_all(work);
     const double tx = Median(tarX), jx = Median(jobX), px = Median(programX);
     const double tc = Median(tarC), pc = Median(programC);
+    const double sx = Median(startX), sc = Median(startC);
     std::printf("%s, medians:\n"
                 "  extraction: tar --zstd -xf %.3f s   job %.3f s (%.3fx)   tessaro -ext2here_ "
-                "%.3f s (%.3fx)   target 1.10x\n"
+                "%.3f s (%.3fx; less the start cost %.3f s: %.3fx)   target 1.10x\n"
                 "  creation:   tar -cf - | zstd -T0 -3 %.3f s   tessaro -add2zstd %.3f s "
-                "(%.3fx)   target 1.10x\n"
+                "(%.3fx; less the start cost %.3f s: %.3fx)   target 1.10x\n"
+                "  start cost: the same program runs over one file\n"
                 "  outputs %s%s\n",
-                label.c_str(), tx, jx, jx / tx, px, px / tx, tc, pc, pc / tc,
-                same ? "identical (diff -r)" : "DIFFER", ok ? "" : "   (a run failed)");
+                label.c_str(), tx, jx, jx / tx, px, px / tx, sx, (px - sx) / tx, tc, pc, pc / tc,
+                sc, (pc - sc) / tc, same ? "identical (diff -r)" : "DIFFER",
+                ok ? "" : "   (a run failed)");
+    std::fflush(stdout);
+}
+
+// The machine's load beside the figures: the pairs cancel most of it, not all.
+void PrintLoad() {
+    std::ifstream load("/proc/loadavg");
+    std::string one, five, fifteen;
+    load >> one >> five >> fifteen;
+    std::printf("load average: %s %s %s (%u cores)\n", one.c_str(), five.c_str(), fifteen.c_str(),
+                std::thread::hardware_concurrency());
     std::fflush(stdout);
 }
 
@@ -180,6 +214,7 @@ int main(int argc, char** argv) {
     const std::string cache =
         argc > 1 ? argv[1] : (fs::temp_directory_path() / "tessaro-bench-tarstream").string();
     const int scale = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const std::string which = argc > 3 ? argv[3] : "both";
     g_user = cache + "/user";
     for (const char* part : {"/home", "/config", "/run"})
         fs::create_directories(g_user + part);
@@ -194,7 +229,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not make the trees in %s\n", cache.c_str());
         return 1;
     }
-    Compare(std::to_string(20000 / scale) + " files of 10 KB", many, cache + "/work");
-    Compare(std::to_string(1024 / scale) + " MB in 64 files", big, cache + "/work");
+    PrintLoad();
+    if (which != "big")
+        Compare(std::to_string(20000 / scale) + " files of 10 KB", many, cache + "/work");
+    if (which != "many")
+        Compare(std::to_string(1024 / scale) + " MB in 64 files", big, cache + "/work");
+    PrintLoad();
     return 0;
 }

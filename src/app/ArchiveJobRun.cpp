@@ -788,7 +788,12 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
         RefuseStart(form);
         return true;
     }
-    RefreshTaskList(form, "");
+    // The items given were counted as they were added: their status is redone for the chosen
+    // format (a single-stream one takes "TAR before") without a second walk of their trees.
+    if (!itemsGiven)
+        RefreshTaskList(form, "");
+    else if (!state.jobLists.add.Empty())
+        UpdateAddListStatus(form, true);
     c.SetIndex("cbSplit", 0);
     c.RunHandler("cbSplit");
     state.flags.InteractiveSession = false;

@@ -135,6 +135,27 @@ TEST_F(TarStream, AddToZstdStreamsTheTarAndAFailingStageFailsTheRun) {
     }
 }
 
+// Two files and no folder: the format's single-stream rule still takes "TAR before" once the
+// format is chosen, so both files go into one compressed TAR.
+TEST_F(TarStream, TwoFilesIntoZstdGoThroughOneTar) {
+    Write("e/one.txt", "one\n");
+    Write("e/two.txt", std::string(5000, '2'));
+    const std::string folder = dir + "e/";
+    const Ended made = Run({"-add2zstd", folder + "one.txt", folder + "two.txt"});
+    EXPECT_EQ(made.code, 0) << made.errors;
+    std::vector<std::string> archives;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".tar.zst") != std::string::npos)
+            archives.push_back(entry.path().string());
+    ASSERT_EQ(archives.size(), 1u);
+    fs::create_directories(dir + "x");
+    const platform::ProcessOutcome unpacked =
+        platform::RunAndCapture({"tar", "--zstd", "-xf", archives[0], "-C", dir + "x"});
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output;
+    EXPECT_EQ(testing_support::ReadWholeFile(dir + "x/one.txt"), "one\n");
+    EXPECT_EQ(testing_support::ReadWholeFile(dir + "x/two.txt"), std::string(5000, '2'));
+}
+
 } // namespace
 
 } // namespace tar_stream_program_tests
