@@ -1,11 +1,11 @@
 // The browser on names a user can have on this disk, checked from outside: the built program
 // started on real folders and archives made in the test, its window read from a dump.
 #include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/TreeSnapshot.h"
 
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,35 +15,14 @@ namespace browser_names_program_tests {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kProgram = TESSARO_BUILD_DIR "/tessaro";
 
 using testing_support::ReadWholeFile;
 
-struct Ended {
-    int code = -1000;
-    std::string errors; // what the program wrote on standard error
-};
+using Ended = app_test::ProgramEnd;
 
 // The program started as a user starts it; steps act on its window.
 Ended RunProgram(const std::vector<std::string>& arguments, const std::string& steps) {
-    Ended ended;
-    platform::ChildProcess child;
-    child.executable = kProgram;
-    child.parameters = arguments;
-    child.output = platform::OutputMode::CaptureSeparately;
-    child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
-    if (!child.Start()) return ended;
-    std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
-        child.WaitForOutput(20);
-        child.ReadAvailable(output);
-        child.ReadAvailableErrors(ended.errors);
-    }
-    if (child.Running()) child.Terminate();
-    child.WaitForExit(&output, &ended.errors);
-    ended.code = child.ExitCode();
-    return ended;
+    return app_test::RunToEnd({.arguments = arguments, .steps = steps, .limitSeconds = 150});
 }
 
 // The dump line of NAME (up to its tab), empty when there is none.

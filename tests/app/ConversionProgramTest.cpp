@@ -2,10 +2,10 @@
 // "-add2convimm" on archives made by the real tools, and the archives, folders and messages it
 // leaves.
 #include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/TreeSnapshot.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,10 +18,7 @@ namespace fs = std::filesystem;
 using testing_support::ReadWholeFile;
 using testing_support::TreeSnapshot;
 
-struct Ended {
-    int code = -1000;
-    std::string errors;
-};
+using Ended = app_test::ProgramEnd;
 
 class ConversionProgram : public ::testing::Test {
 protected:
@@ -44,25 +41,7 @@ protected:
     }
 
     Ended Run(const std::vector<std::string>& arguments, const std::string& steps = "") {
-        Ended ended;
-        platform::ChildProcess child;
-        child.executable = app_test::BuildProgramFolder() + "tessaro";
-        child.parameters = arguments;
-        child.workingFolder = dir;
-        child.output = platform::OutputMode::CaptureSeparately;
-        if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
-        if (!child.Start()) return ended;
-        std::string output;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (child.Running() && std::chrono::steady_clock::now() < deadline) {
-            child.WaitForOutput(20);
-            child.ReadAvailable(output);
-            child.ReadAvailableErrors(ended.errors);
-        }
-        if (child.Running()) child.Terminate();
-        child.WaitForExit(&output, &ended.errors);
-        ended.code = child.ExitCode();
-        return ended;
+        return app_test::RunToEnd({.arguments = arguments, .folder = dir, .steps = steps});
     }
 
     // Value n of the conf.txt entry whose header begins with header (after a first run wrote

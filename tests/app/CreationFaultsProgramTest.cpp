@@ -2,12 +2,12 @@
 // built program started on files and archives the real tools made, the files it leaves, what it
 // says and how it ends.
 #include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/TreeSnapshot.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,11 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::ReadWholeFile;
 
-struct Ended {
-    int code = -1000;
-    std::string errors;
-    bool byItself = false; // ended before the test's time limit
-};
+using Ended = app_test::ProgramEnd;
 
 class CreationFaults : public ::testing::Test {
 protected:
@@ -47,27 +43,8 @@ protected:
 
     Ended Run(const std::vector<std::string>& arguments, const std::string& steps,
               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-        Ended ended;
-        platform::ChildProcess child;
-        child.executable = app_test::BuildProgramFolder() + "tessaro";
-        child.parameters = arguments;
-        child.workingFolder = dir;
-        child.output = platform::OutputMode::CaptureSeparately;
-        child.extraEnvironment = environment;
-        if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
-        if (!child.Start()) return ended;
-        std::string output;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (child.Running() && std::chrono::steady_clock::now() < deadline) {
-            child.WaitForOutput(20);
-            child.ReadAvailable(output);
-            child.ReadAvailableErrors(ended.errors);
-        }
-        ended.byItself = !child.Running();
-        if (child.Running()) child.Terminate();
-        child.WaitForExit(&output, &ended.errors);
-        ended.code = child.ExitCode();
-        return ended;
+        return app_test::RunToEnd(
+            {.arguments = arguments, .folder = dir, .steps = steps, .environment = environment});
     }
 
     std::vector<std::string> Names(const std::string& folder) {

@@ -2,12 +2,12 @@
 // that the real 7-Zip made at such names tests, extracts and browses them like any other, without
 // a warning. Every tool gets the name as one exact argument.
 #include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/TreeSnapshot.h"
 
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,38 +19,17 @@ namespace names_on_disk_program_tests {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kProgram = TESSARO_BUILD_DIR "/tessaro";
 
 using testing_support::ReadWholeFile;
 using testing_support::TreeSnapshot;
 
-struct Ended {
-    int code = -1000;
-    std::string errors; // what the program wrote on standard error
-};
+using Ended = app_test::ProgramEnd;
 
 // The program started in folder as a user starts it; steps answer its windows.
 Ended RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
                  const std::string& steps = "") {
-    Ended ended;
-    platform::ChildProcess child;
-    child.executable = kProgram;
-    child.parameters = arguments;
-    child.workingFolder = folder;
-    child.output = platform::OutputMode::CaptureSeparately;
-    if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
-    if (!child.Start()) return ended;
-    std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
-        child.WaitForOutput(20);
-        child.ReadAvailable(output);
-        child.ReadAvailableErrors(ended.errors);
-    }
-    if (child.Running()) child.Terminate();
-    child.WaitForExit(&output, &ended.errors);
-    ended.code = child.ExitCode();
-    return ended;
+    return app_test::RunToEnd(
+        {.arguments = arguments, .folder = folder, .steps = steps, .limitSeconds = 120});
 }
 
 // A first start and close leaves the user's settings; reports end without a reader.

@@ -2,12 +2,12 @@
 // the offscreen platform, archives made by the real tools, the trees, files and exit codes it
 // leaves.
 #include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "options/JobListOps.h"
 #include "platform/ChildProcess.h"
 #include "support/TreeSnapshot.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,7 +20,6 @@ namespace one_shot_command_line_tests {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kProgram = TESSARO_BUILD_DIR "/tessaro";
 
 using testing_support::ReadWholeFile;
 using testing_support::TreeSnapshot;
@@ -29,11 +28,7 @@ void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-struct Ended {
-    int code = -1000;
-    std::string errors; // what the program wrote on standard error
-    double seconds = 0;
-};
+using Ended = app_test::ProgramEnd;
 
 class OneShotCommandLine : public ::testing::Test {
 protected:
@@ -57,32 +52,11 @@ protected:
     Ended Run(const std::vector<std::string>& arguments, const std::string& steps = "",
               const std::string& input = "",
               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-        Ended ended;
-        platform::ChildProcess child;
-        child.executable = kProgram;
-        child.parameters = arguments;
-        child.workingFolder = dir;
-        child.output = platform::OutputMode::CaptureSeparately;
-        child.inputPipe = true;
-        child.extraEnvironment = environment;
-        if (!steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", steps});
-        const auto start = std::chrono::steady_clock::now();
-        if (!child.Start()) return ended;
-        if (!input.empty()) child.WriteInput(input);
-        child.CloseInput();
-        std::string output;
-        const auto deadline = start + std::chrono::seconds(60);
-        while (child.Running() && std::chrono::steady_clock::now() < deadline) {
-            child.WaitForOutput(20);
-            child.ReadAvailable(output);
-            child.ReadAvailableErrors(ended.errors);
-        }
-        if (child.Running()) child.Terminate();
-        child.WaitForExit(&output, &ended.errors);
-        ended.code = child.ExitCode();
-        ended.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return ended;
+        return app_test::RunToEnd({.arguments = arguments,
+                                   .folder = dir,
+                                   .steps = steps,
+                                   .environment = environment,
+                                   .input = input});
     }
 
     // conf.txt with value n (from 0) of the entry whose header begins with header.

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace app_test {
@@ -26,6 +28,57 @@ inline platform::ProcessOutcome RunProgramWith(const std::string& steps,
     auto outcome = platform::RunAndCapture(arguments);
     ::unsetenv("TESSARO_TEST_STEPS");
     return outcome;
+}
+
+// A run of the built program as a user starts it: in a folder, with test steps answering its
+// windows, extra environment and, when given, standard input written and closed.
+struct ProgramRun {
+    std::vector<std::string> arguments = {};
+    std::string folder = {}; // empty: the test's own working folder
+    std::string steps = {};
+    std::vector<std::pair<std::string, std::string>> environment = {};
+    std::optional<std::string> input = {};
+    int limitSeconds = 60; // then the run is ended
+};
+
+// How it ended: the exit code, what it wrote on standard error, whether it ended before the
+// limit, and how long it took.
+struct ProgramEnd {
+    int code = -1000;
+    std::string errors;
+    bool byItself = false;
+    double seconds = 0;
+};
+
+inline ProgramEnd RunToEnd(const ProgramRun& run) {
+    ProgramEnd ended;
+    platform::ChildProcess child;
+    child.executable = BuildProgramFolder() + "tessaro";
+    child.parameters = run.arguments;
+    child.workingFolder = run.folder;
+    child.output = platform::OutputMode::CaptureSeparately;
+    child.inputPipe = run.input.has_value();
+    child.extraEnvironment = run.environment;
+    if (!run.steps.empty()) child.extraEnvironment.push_back({"TESSARO_TEST_STEPS", run.steps});
+    const auto start = std::chrono::steady_clock::now();
+    if (!child.Start()) return ended;
+    if (run.input) {
+        if (!run.input->empty()) child.WriteInput(*run.input);
+        child.CloseInput();
+    }
+    std::string output;
+    const auto deadline = start + std::chrono::seconds(run.limitSeconds);
+    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+        child.WaitForOutput(20);
+        child.ReadAvailable(output);
+        child.ReadAvailableErrors(ended.errors);
+    }
+    ended.byItself = !child.Running();
+    if (child.Running()) child.Terminate();
+    child.WaitForExit(&output, &ended.errors);
+    ended.code = child.ExitCode();
+    ended.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ended;
 }
 
 inline std::vector<std::string> Split(const std::string& text, char separator) {

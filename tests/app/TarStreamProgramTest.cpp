@@ -1,12 +1,12 @@
 // "TAR before" into zstd, checked from outside: the built program streams the TAR from 7z into
 // the compressor, makes no TAR file, and a failing stage on either side fails the run.
 #include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/TreeSnapshot.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ended {
-    int code = -1000;
-    std::string errors;
-};
+using Ended = app_test::ProgramEnd;
 
 class TarStream : public ::testing::Test {
 protected:
@@ -40,25 +37,8 @@ protected:
 
     Ended Run(const std::vector<std::string>& arguments,
               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-        Ended ended;
-        platform::ChildProcess child;
-        child.executable = app_test::BuildProgramFolder() + "tessaro";
-        child.parameters = arguments;
-        child.workingFolder = dir;
-        child.output = platform::OutputMode::CaptureSeparately;
-        child.extraEnvironment = environment;
-        if (!child.Start()) return ended;
-        std::string output;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (child.Running() && std::chrono::steady_clock::now() < deadline) {
-            child.WaitForOutput(20);
-            child.ReadAvailable(output);
-            child.ReadAvailableErrors(ended.errors);
-        }
-        if (child.Running()) child.Terminate();
-        child.WaitForExit(&output, &ended.errors);
-        ended.code = child.ExitCode();
-        return ended;
+        return app_test::RunToEnd(
+            {.arguments = arguments, .folder = dir, .environment = environment});
     }
 
     std::vector<std::string> Names() {
