@@ -8,6 +8,7 @@
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/SevenZipEntries.h"
 #include "support/TreeSnapshot.h"
 #include "util/UnitInput.h"
 
@@ -131,16 +132,7 @@ void SevenZip(const std::vector<std::string>& words, const std::string& folder) 
 
 // The entry paths `7zz l -slt` lists.
 std::set<std::string> Entries(const std::string& archive, const std::string& password = "") {
-    std::vector<std::string> command = {kSevenZip, "l", "-slt", "-p" + password, "--", archive};
-    const platform::ProcessOutcome listed = platform::RunAndCapture(command, {}, "");
-    std::set<std::string> entries;
-    std::istringstream lines(listed.output);
-    bool past = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (line == "----------") past = true;
-        if (past && line.rfind("Path = ", 0) == 0) entries.insert(line.substr(7));
-    }
-    return entries;
+    return testing_support::SevenZipEntries(kSevenZip, archive, password);
 }
 
 // Counts the hide events of the watched window.

@@ -7,14 +7,15 @@
 #include "app/ProgramRunSupport.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "support/SevenZipEntries.h"
 #include "support/TempFolder.h"
 #include "util/UnitInput.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -39,16 +40,7 @@ void Tool(const std::vector<std::string>& arguments, const std::string& folder) 
 
 // The entry paths `7zz l -slt` lists.
 std::set<std::string> Entries(const std::string& archive) {
-    const platform::ProcessOutcome listed =
-        platform::RunAndCapture({kSevenZip, "l", "-slt", "--", archive}, {}, "");
-    std::set<std::string> entries;
-    std::istringstream lines(listed.output);
-    bool past = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (line == "----------") past = true;
-        if (past && line.rfind("Path = ", 0) == 0) entries.insert(line.substr(7));
-    }
-    return entries;
+    return testing_support::SevenZipEntries(kSevenZip, archive);
 }
 
 std::set<std::string> Names(const std::string& folder) {
