@@ -2,7 +2,10 @@
 // (zstd feeding 7z through a pipe, link walk, mover) and by the program ("tessaro -ext2here_")
 // against "tar --zstd -xf", and "tessaro -add2zstd" against "tar -cf - | zstd -T0 -3". Five
 // interleaved pairs each, medians; the outputs are compared file by file. The program's start
-// cost (the same two runs over a one-file tree) is timed in each round and shown apart.
+// cost (the same two runs over a one-file tree) is timed in each round and shown apart. The bare
+// pipelines of the tools the program drives ("zstd -dc | 7z x -si -ttar", "7z a -ttar -so | zstd
+// -T0 -3") run in the same rounds: their ratio to tar is the floor those tools set, and the
+// program's time over theirs is what the program itself adds.
 //
 //   bench_tarstream [cache folder] [scale] [both|many|big]
 //
@@ -25,6 +28,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -55,6 +59,12 @@ bool RunPipe(const std::vector<std::string>& first, const std::vector<std::strin
     child.workingFolder = folder;
     child.output = platform::OutputMode::Discard;
     return child.Start() && child.WaitForExit() == 0;
+}
+
+// The 7z the program runs: the one in its tool folder when the build has it.
+std::string SevenZip() {
+    const std::string own = std::string(TESSARO_BUILD_DIR) + "/res/bin/7z/7z";
+    return ::access(own.c_str(), X_OK) == 0 ? own : "7zz";
 }
 
 bool RunProgram(const std::vector<std::string>& arguments, const std::string& folder) {
@@ -113,7 +123,8 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
         std::fprintf(stderr, "could not make %s/o.tar.zst\n", one.c_str());
         return;
     }
-    std::vector<double> tarX, jobX, programX, tarC, programC, startX, startC;
+    const std::string sevenZip = SevenZip();
+    std::vector<double> tarX, floorX, jobX, programX, tarC, floorC, programC, startX, startC;
     bool ok = true, same = true;
     for (int run = 0; run < 5; ++run) {
         fs::remove_all(one + "/x");
@@ -126,13 +137,19 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
             ok));
         fs::remove(one + "/t.tar.zst");
         startC.push_back(Seconds([&] { return RunProgram({"-add2zstd", "t"}, one); }, ok));
-        for (const char* folder : {"/a", "/b", "/c", "/d", "/e"})
+        for (const char* folder : {"/a", "/b", "/c", "/d", "/e", "/f", "/g"})
             fs::remove_all(work + folder);
-        for (const char* folder : {"/a", "/c", "/d", "/e"})
+        for (const char* folder : {"/a", "/c", "/d", "/e", "/f", "/g"})
             fs::create_directories(work + folder);
         tarX.push_back(Seconds(
             [&] {
                 return Run({"tar", "--zstd", "-xf", archive, "-C", work + "/a"});
+            },
+            ok));
+        floorX.push_back(Seconds(
+            [&] {
+                return RunPipe({"zstd", "-q", "-dc", archive},
+                               {sevenZip, "x", "-si", "-ttar", "-o" + work + "/f"}, work);
             },
             ok));
         jobX.push_back(Seconds(
@@ -155,13 +172,20 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
             },
             ok));
         fs::remove(work + "/c/t.tar.zst");
-        same = same && SameTrees(work + "/a", work + "/b") && SameTrees(work + "/a", work + "/c");
+        same = same && SameTrees(work + "/a", work + "/b") && SameTrees(work + "/a", work + "/c") &&
+               SameTrees(work + "/a", work + "/f");
 
         fs::remove(work + "/d/t.tar.zst");
         tarC.push_back(Seconds(
             [&] {
                 return RunPipe({"tar", "-cf", "-", "t"},
                                {"zstd", "-q", "-T0", "-3", "-o", work + "/d/t.tar.zst"}, tree);
+            },
+            ok));
+        floorC.push_back(Seconds(
+            [&] {
+                return RunPipe({sevenZip, "a", "-ttar", "-so", "-an", "t"},
+                               {"zstd", "-q", "-T0", "-3", "-o", work + "/g/t.tar.zst"}, tree);
             },
             ok));
         // The program names its archive after the input, beside it.
@@ -173,28 +197,38 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
         fs::create_directories(work + "/e/x");
         same = same && Run({"tar", "--zstd", "-xf", work + "/e/t.tar.zst", "-C", work + "/e/x"}) &&
                SameTrees(work + "/a/t", work + "/e/x/t");
+        fs::create_directories(work + "/g/x");
+        same = same && Run({"tar", "--zstd", "-xf", work + "/g/t.tar.zst", "-C", work + "/g/x"}) &&
+               SameTrees(work + "/a/t", work + "/g/x/t");
         fs::remove_all(work + "/e");
         fs::create_directories(work + "/e");
-        std::printf("  run %d: x tar %.3f  job %.3f  program %.3f (one file %.3f)   c tar|zstd "
-                    "%.3f  program %.3f (one file %.3f)\n",
-                    run + 1, tarX.back(), jobX.back(), programX.back(), startX.back(), tarC.back(),
-                    programC.back(), startC.back());
+        std::printf("  run %d: x tar %.3f  zstd|7z %.3f  job %.3f  program %.3f (one file %.3f)   "
+                    "c tar|zstd %.3f  7z|zstd %.3f  program %.3f (one file %.3f)\n",
+                    run + 1, tarX.back(), floorX.back(), jobX.back(), programX.back(),
+                    startX.back(), tarC.back(), floorC.back(), programC.back(), startC.back());
         std::fflush(stdout);
     }
     fs::remove_all(work);
-    const double tx = Median(tarX), jx = Median(jobX), px = Median(programX);
-    const double tc = Median(tarC), pc = Median(programC);
+    const double tx = Median(tarX), fx = Median(floorX), jx = Median(jobX), px = Median(programX);
+    const double tc = Median(tarC), fc = Median(floorC), pc = Median(programC);
     const double sx = Median(startX), sc = Median(startC);
-    std::printf("%s, medians:\n"
-                "  extraction: tar --zstd -xf %.3f s   job %.3f s (%.3fx)   tessaro -ext2here_ "
-                "%.3f s (%.3fx; less the start cost %.3f s: %.3fx)   target 1.10x\n"
-                "  creation:   tar -cf - | zstd -T0 -3 %.3f s   tessaro -add2zstd %.3f s "
-                "(%.3fx; less the start cost %.3f s: %.3fx)   target 1.10x\n"
-                "  start cost: the same program runs over one file\n"
-                "  outputs %s%s\n",
-                label.c_str(), tx, jx, jx / tx, px, px / tx, sx, (px - sx) / tx, tc, pc, pc / tc,
-                sc, (pc - sc) / tc, same ? "identical (diff -r)" : "DIFFER",
-                ok ? "" : "   (a run failed)");
+    std::printf(
+        "%s, medians:\n"
+        "  extraction: tar --zstd -xf %.3f s\n"
+        "    floor, zstd -dc | 7z x -si -ttar   %.3f s (%.3fx)\n"
+        "    job                                %.3f s (%.3fx; %.3fx of the floor)\n"
+        "    tessaro -ext2here_                 %.3f s (%.3fx; less the start cost %.3f s: "
+        "%.3fx, %.3fx of the floor)   target 1.10x\n"
+        "  creation:   tar -cf - | zstd -T0 -3 %.3f s\n"
+        "    floor, 7z a -ttar -so | zstd -T0 -3 %.3f s (%.3fx)\n"
+        "    tessaro -add2zstd                  %.3f s (%.3fx; less the start cost %.3f s: "
+        "%.3fx, %.3fx of the floor)   target 1.10x\n"
+        "  start cost: the same program runs over one file; the floor: the tools the program "
+        "drives, piped bare\n"
+        "  outputs %s%s\n",
+        label.c_str(), tx, fx, fx / tx, jx, jx / tx, jx / fx, px, px / tx, sx, (px - sx) / tx,
+        (px - sx) / fx, tc, fc, fc / tc, pc, pc / tc, sc, (pc - sc) / tc, (pc - sc) / fc,
+        same ? "identical (diff -r)" : "DIFFER", ok ? "" : "   (a run failed)");
     std::fflush(stdout);
 }
 

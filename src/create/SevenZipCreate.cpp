@@ -10,8 +10,10 @@
 #include "util/FileNameRules.h"
 #include "util/ListFile.h"
 
-#include <filesystem>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace create {
 
@@ -91,25 +93,56 @@ std::string StoredName(const std::string& input, const std::string& below, int p
     return below.empty() ? name : name + "/" + below;
 }
 
+bool IsSpecialEntry(int folderFd, const dirent& entry, bool& isFolder) {
+    unsigned char type = entry.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat info {};
+        if (::fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        type = IFTODT(info.st_mode);
+    }
+    isFolder = type == DT_DIR;
+    return type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
+}
+
+// The walk reads the types the folder listing gives, with no stat of each file: it runs before
+// every archive of a folder. Links are not followed; a folder that cannot be read is passed by.
+void FindSpecialFilesBelow(const CreateInputs& in, int folderFd, const std::string& folder,
+                           const std::string& relative, int pathsMode, unsigned& count,
+                           std::vector<std::string>& stored) {
+    const int copy = ::dup(folderFd);
+    if (copy < 0) return;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (++count % 1024 == 0 && in.hooks.processEvents) in.hooks.processEvents();
+        bool isFolder = false;
+        const std::string below = relative.empty() ? name : relative + "/" + name;
+        if (IsSpecialEntry(::dirfd(dir), *entry, isFolder)) {
+            stored.push_back(StoredName(folder, below, pathsMode));
+        } else if (isFolder) {
+            const int child =
+                ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) continue;
+            FindSpecialFilesBelow(in, child, folder, below, pathsMode, count, stored);
+            ::close(child);
+        }
+    }
+    ::closedir(dir);
+}
+
 // Named pipes, sockets and devices below a folder input: 7z would wait on a pipe for ever.
 void FindSpecialFiles(const CreateInputs& in, const std::string& folder, int pathsMode,
                       std::vector<std::string>& stored) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                        error);
+    const int top = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) return;
     unsigned count = 0;
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (++count % 1024 == 0 && in.hooks.processEvents) in.hooks.processEvents();
-        const fs::file_status status = it->symlink_status(error);
-        if (error) break;
-        const fs::file_type type = status.type();
-        if (type == fs::file_type::fifo || type == fs::file_type::socket ||
-            type == fs::file_type::block || type == fs::file_type::character) {
-            const std::string path = it->path().string();
-            stored.push_back(StoredName(folder, path.substr(folder.size() + 1), pathsMode));
-        }
-    }
+    FindSpecialFilesBelow(in, top, folder, "", pathsMode, count, stored);
+    ::close(top);
 }
 
 struct Part {

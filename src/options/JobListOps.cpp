@@ -9,7 +9,10 @@
 #include "util/SplitVolumes.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -82,22 +85,90 @@ void NoteRefused(AddReport& report, const std::string& path) {
     if (report.refused.size() < kRefusedNamesKept) report.refused.push_back(path);
 }
 
-void CountTree(const std::string& dir, int64_t& items, int64_t& dirs, uint64_t& bytes,
-               uint64_t& estimate, EventPump& pump) {
-    dirs += 1;
+struct TreeCount {
+    int64_t items = 0;
+    int64_t dirs = 0;
+    uint64_t bytes = 0;
+    uint64_t estimate = 0;
+};
+
+// One folder's own items; its subfolders go to folders.
+void CountOneFolder(const std::string& dir, TreeCount& count, std::vector<std::string>& folders) {
+    count.dirs += 1;
     auto listed = platform::ListFolder(dir);
-    pump.Tick();
     if (!listed) return;
     for (const platform::ItemInfo& item : *listed) {
-        items += 1;
+        count.items += 1;
         if (item.kind == platform::ItemKind::Folder) {
-            CountTree(dir + item.name + "/", items, dirs, bytes, estimate, pump);
+            folders.push_back(dir + item.name + "/");
         } else if (item.kind == platform::ItemKind::File) {
-            bytes += item.size;
-            estimate += static_cast<uint64_t>(EstimateCompressedPercent(item.name)) * item.size;
+            count.bytes += item.size;
+            count.estimate +=
+                static_cast<uint64_t>(EstimateCompressedPercent(item.name)) * item.size;
         }
-        pump.Tick();
     }
+}
+
+// The folders of a tree are read side by side on a few threads: a large tree costs one stat per
+// item, and a job waits for its count before it starts. Window events go through on the calling
+// thread only, between its folders and while it waits for the others.
+void CountTree(const std::string& dir, TreeCount& total, EventPump& pump) {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> pending{dir};
+    int reading = 0;
+    const auto work = [&](bool pumps) {
+        TreeCount count;
+        std::vector<std::string> folders;
+        std::unique_lock guard(lock);
+        for (;;) {
+            if (pumps) {
+                while (pending.empty() && reading > 0) {
+                    changed.wait_for(guard, std::chrono::milliseconds(20));
+                    guard.unlock();
+                    pump.Check();
+                    guard.lock();
+                }
+            } else {
+                changed.wait(guard, [&] { return !pending.empty() || reading == 0; });
+            }
+            if (pending.empty()) break;
+            const std::string folder = std::move(pending.back());
+            pending.pop_back();
+            ++reading;
+            guard.unlock();
+            folders.clear();
+            CountOneFolder(folder, count, folders);
+            if (pumps) pump.Check();
+            guard.lock();
+            for (std::string& found : folders)
+                pending.push_back(std::move(found));
+            --reading;
+            changed.notify_all();
+        }
+        total.items += count.items;
+        total.dirs += count.dirs;
+        total.bytes += count.bytes;
+        total.estimate += count.estimate;
+    };
+    // The top folder alone first: a tree with no subfolders starts no thread.
+    std::vector<std::string> top;
+    TreeCount own;
+    CountOneFolder(dir, own, top);
+    pump.Check();
+    total.items += own.items;
+    total.dirs += own.dirs;
+    total.bytes += own.bytes;
+    total.estimate += own.estimate;
+    pending = std::move(top);
+    if (pending.empty()) return;
+    const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back(work, false);
+    work(true);
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 } // namespace
@@ -155,7 +226,12 @@ int CountFolderContent(const std::string& dir, bool countRoot, int64_t& items, i
     bytes = 0;
     estimate = 0;
     if (dir.empty()) return 4;
-    CountTree(dir.back() == '/' ? dir : dir + "/", items, dirs, bytes, estimate, pump);
+    TreeCount count;
+    CountTree(dir.back() == '/' ? dir : dir + "/", count, pump);
+    items += count.items;
+    dirs = count.dirs;
+    bytes = count.bytes;
+    estimate = count.estimate;
     if (!countRoot) dirs -= 1;
     return 0;
 }

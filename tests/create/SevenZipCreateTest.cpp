@@ -13,7 +13,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -221,6 +223,49 @@ TEST(SevenZipCreate, NamedPipesBelowAFolderAreLeftOut) {
     Tool({"7zz", "l", "-ba", cmd.OutPath}, &listing);
     EXPECT_NE(listing.find("p/keep.txt"), std::string::npos);
     EXPECT_EQ(listing.find("fifo"), std::string::npos);
+}
+
+// Pipes and sockets deep below a folder are found without a stat of each file, in every
+// branch of the tree; files, folders and links beside them stay in.
+TEST(SevenZipCreate, PipesAndSocketsDeepBelowAFolderAreLeftOut) {
+    testing_support::TempFolder tmp;
+    tmp.Write("q/keep.txt", "keep");
+    tmp.Write("q/a/b/c/deep.txt", "deep");
+    tmp.Write("q/d/e/other.txt", "other");
+    ASSERT_EQ(::mkfifo((tmp.path() + "q/a/b/c/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((tmp.path() + "q/d/e/second").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("keep.txt", (tmp.path() + "q/link").c_str()), 0);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = tmp.path() + "q/a/sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    Page page;
+    page.Add(tmp.path() + "q/");
+    page.Choose("7Z");
+    page.Output(tmp.path(), "q");
+    CreateCommand cmd;
+    create::CreateInputs in = page.Inputs(Bin());
+    ASSERT_EQ(create::Build7zArchiveCommand(in, "all", cmd), 0);
+    ::close(socketFd);
+    std::vector<std::string> excluded;
+    for (const std::string& word : cmd.Words)
+        if (word.rfind("-x!", 0) == 0) excluded.push_back(word);
+    std::sort(excluded.begin(), excluded.end());
+    EXPECT_EQ(excluded,
+              (std::vector<std::string>{"-x!q/a/b/c/fifo", "-x!q/a/sock", "-x!q/d/e/second"}))
+        << cmd.Cmd;
+    ASSERT_EQ(RunWords(cmd), 0);
+    std::string listing;
+    Tool({"7zz", "l", "-ba", cmd.OutPath}, &listing);
+    for (const char* kept : {"q/keep.txt", "q/a/b/c/deep.txt", "q/d/e/other.txt", "q/link"})
+        EXPECT_NE(listing.find(kept), std::string::npos) << kept << "\n" << listing;
+    for (const char* left : {"fifo", "sock", "second"})
+        EXPECT_EQ(listing.find(left), std::string::npos) << left << "\n" << listing;
 }
 
 TEST(SevenZipCreate, AdvancedFiltersIncludeExcludeAndIncludeAlso) {

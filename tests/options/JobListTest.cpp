@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace job_list_tests {
@@ -290,6 +291,64 @@ TEST(JobList, CountFolderContentWithAndWithoutRoot) {
     EXPECT_EQ(items, 6);
     EXPECT_EQ(dirs, 1);
     EXPECT_EQ(CountFolderContent("", true, items, dirs, bytes, estimate, pump), 4);
+}
+
+// A wide and deep tree is read on several threads: the totals are those of a plain walk, links
+// count as items and are never entered, and window events go through on the calling thread only.
+TEST(JobList, CountFolderContentOfAWideDeepTreeMatchesAPlainWalk) {
+    TempFolder folder;
+    namespace fs = std::filesystem;
+    uint64_t expectedBytes = 0;
+    int64_t expectedFiles = 0, expectedFolders = 1; // the top
+    for (int group = 0; group < 6; ++group) {
+        for (int sub = 0; sub < 7; ++sub) {
+            const std::string dir =
+                "tree/g" + std::to_string(group) + "/s" + std::to_string(sub) + "/d";
+            for (int file = 0; file <= sub; ++file) {
+                const std::string content(size_t(group * 100 + sub * 10 + file + 1), 'x');
+                folder.Write(dir + "/f" + std::to_string(file) + ".txt", content);
+                expectedBytes += content.size();
+                ++expectedFiles;
+            }
+            expectedFolders += 2; // sN and its d
+        }
+        expectedFolders += 1; // gN
+    }
+    folder.Write("outside/big.bin", std::string(5000, 'b'));
+    const std::string tree = folder / "tree";
+    // Links to a folder and to a file outside: items of their own, nothing below them counted.
+    fs::create_directory_symlink(folder / "outside", tree + "/g0/linked");
+    fs::create_symlink(folder / "outside/big.bin", tree + "/g1/s1/linkedfile");
+    fs::create_directories(tree + "/empty/deeper/still");
+    expectedFolders += 3;
+
+    const std::thread::id caller = std::this_thread::get_id();
+    bool onlyCaller = true;
+    EventPump pump(
+        [&] {
+            if (std::this_thread::get_id() != caller) onlyCaller = false;
+        },
+        std::chrono::milliseconds(0));
+    int64_t items = 0, dirs = 0;
+    uint64_t bytes = 0, estimate = 0;
+    for (bool countRoot : {true, false}) {
+        ASSERT_EQ(CountFolderContent(tree, countRoot, items, dirs, bytes, estimate, pump), 0);
+        const int64_t rootItem = countRoot ? 1 : 0;
+        EXPECT_EQ(dirs, expectedFolders - (countRoot ? 0 : 1));
+        EXPECT_EQ(items, rootItem + (expectedFolders - 1) + expectedFiles + 2);
+        EXPECT_EQ(bytes, expectedBytes);
+        EXPECT_EQ(estimate, expectedBytes * 10); // text files are expected at 10%
+    }
+    EXPECT_TRUE(onlyCaller);
+    // The same totals with a trailing separator and again at once (no state kept between runs).
+    ASSERT_EQ(CountFolderContent(tree + "/", true, items, dirs, bytes, estimate, pump), 0);
+    EXPECT_EQ(dirs, expectedFolders);
+    EXPECT_EQ(bytes, expectedBytes);
+    // A folder that is gone counts as itself alone.
+    ASSERT_EQ(CountFolderContent(folder / "gone", true, items, dirs, bytes, estimate, pump), 0);
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(dirs, 1);
+    EXPECT_EQ(bytes, 0u);
 }
 
 TEST(JobList, EventPumpCallsBackDuringLongWork) {
