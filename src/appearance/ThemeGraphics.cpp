@@ -55,15 +55,14 @@ QByteArray BuiltInFormatOf(const std::string& bytes) {
     return {};
 }
 
-// The image a picture file holds; a null image when it cannot be read or is too large.
-QImage ImageFromBytes(const std::string& bytes) {
+// The image of bytes read as format, or by the reader that knows them when format is empty;
+// a null image when it cannot be read or is too large.
+QImage ImageFromBytesAs(const std::string& bytes, const QByteArray& format) {
     QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    // Named, a format Qt reads itself is read at once; unnamed, every image plug-in is loaded to
-    // be asked whether it knows the bytes. Anything else, or bytes that belie their name, still
-    // go through that search.
-    QImageReader reader(&buffer, BuiltInFormatOf(bytes));
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     const QSize size = reader.size();
     // A picture that does not say its size, or a larger one, is not read.
     if (!size.isValid() || size.width() > kMaxThemePictureSide ||
@@ -74,6 +73,18 @@ QImage ImageFromBytes(const std::string& bytes) {
         image.height() > kMaxThemePictureSide)
         return QImage();
     return image;
+}
+
+// The image a picture file holds; a null image when it cannot be read or is too large.
+QImage ImageFromBytes(const std::string& bytes) {
+    // A format Qt reads itself is read at once; the search for the reader that knows the bytes
+    // loads every image plug-in to ask each. Bytes that belie their first ones still go there.
+    const QByteArray format = BuiltInFormatOf(bytes);
+    if (!format.isEmpty()) {
+        QImage image = ImageFromBytesAs(bytes, format);
+        if (!image.isNull()) return image;
+    }
+    return ImageFromBytesAs(bytes, {});
 }
 
 void LoadBuiltinIcons(IconBitmaps& bitmaps, const std::string& iconsFolder, bool dark) {
