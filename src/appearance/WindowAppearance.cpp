@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -30,7 +31,15 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
-        Made().paint(painter, rect, Qt::AlignCenter, mode, state);
+        QIcon& icon = Made();
+        // The rectangle is already fitted to the picture; fitting it again can round it smaller.
+        if (icon.actualSize(rect.size(), mode, state) == rect.size()) {
+            icon.paint(painter, rect, Qt::AlignCenter, mode, state);
+            return;
+        }
+        const QPaintDevice* device = painter->device();
+        const qreal scale = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, icon.pixmap(rect.size(), scale, mode, state));
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return Made().actualSize(size, mode, state);
