@@ -1,5 +1,6 @@
 #include "app/MainWindowGraphics.h"
 
+#include "app/CommandLineSwitches.h"
 #include "app/UnitKivch.h"
 #include "appearance/ThemeFile.h"
 #include "appearance/ThemeGraphicsControls.h"
@@ -94,6 +95,12 @@ void ShowNavigationTreeIcons(TFormKivch& form) {
     }
 }
 
+// A one-shot run that hides the main window from its start to its end.
+bool RunShowsNoMainWindow(const AppState& state) {
+    const std::optional<OneShotSwitch> found = FindOneShotSwitch(state.Argument(1));
+    return found && HidesMainWindow(found->kind);
+}
+
 } // namespace
 
 MainWindowGraphics& GraphicsOf(TFormKivch& form) {
@@ -140,15 +147,25 @@ void LoadThemeGraphics(TFormKivch& form) {
     for (const browser::DriveEntry& drive : state.browserView.DriveTable)
         graphics.driveBitmaps[drive.mountPoint] = "bmp16_file_generic";
 
+    const auto giveDialogPictures = [&form, &graphics] {
+        if (form.windows.FormDlg != nullptr)
+            form.windows.FormDlg->SetPictures(graphics.bitmaps.bmpDlg_info,
+                                              graphics.bitmaps.bmpDlg_warning,
+                                              graphics.bitmaps.bmpDlg_error);
+    };
+    // A run that never shows this window shows at most message boxes and the task window: the
+    // hundred-odd pictures of the window's own controls are left unmade.
+    if (!graphics.ThemeGraphicsLoaded && RunShowsNoMainWindow(state)) {
+        LoadDialogPictures(graphics, inputs);
+        giveDialogPictures();
+        return;
+    }
     const ThemeGraphicsOutcome outcome = ::LoadThemeGraphics(graphics, inputs);
     if (outcome == ThemeGraphicsOutcome::NotRun) return;
 
     const ControlFinder find = [&form](const QString& name) { return form.designed.Find(name); };
     GiveBitmapsToControls(graphics, find);
-    if (form.windows.FormDlg != nullptr)
-        form.windows.FormDlg->SetPictures(graphics.bitmaps.bmpDlg_info,
-                                          graphics.bitmaps.bmpDlg_warning,
-                                          graphics.bitmaps.bmpDlg_error);
+    giveDialogPictures();
 
     BuildBrowserImageList(graphics, 16, state.sizes.UiSizeBase, state.theme.current.spacing,
                           state.sizes.SmallCellSize);

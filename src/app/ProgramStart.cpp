@@ -4,6 +4,8 @@
 #include "app/TestStepsDriver.h"
 #include "app/UnitKivch.h"
 #include "appearance/WindowAppearance.h"
+#include "options/UnitKF.h"
+#include "options/UnitPM.h"
 #include "platform/Environment.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 std::string RunningProgramFolder() {
@@ -47,6 +50,19 @@ std::function<void(TFormKivch&)> TestActionsAfterShow(const platform::TestVariab
 
 namespace {
 
+// A one-shot run that has ended leaves at once: its work, reports and files are done, and taking
+// the hidden windows down one widget at a time would only keep the caller waiting. The windows
+// that hold secrets still wipe them as they go.
+[[noreturn]] void LeaveEndedRun(TFormKivch& form, int exitCode) {
+    SecondaryWindows& windows = form.windows;
+    delete windows.FormPM;
+    windows.FormPM = nullptr;
+    delete windows.FormKF;
+    windows.FormKF = nullptr;
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
 int RunStartedProgram(const StartOptions& options) {
     // Before the main window exists, so a step can answer what its creation asks.
     if (!options.testSteps.empty()) StartTestSteps(options.testSteps);
@@ -54,8 +70,8 @@ int RunStartedProgram(const StartOptions& options) {
     if (session.ended) return session.exitCode;
     TFormKivch& form = *session.mainWindow;
     form.FormShow();
+    if (!form.state.flags.MainWindowActive) LeaveEndedRun(form, form.state.exitCode);
     if (form.state.exitCode != 0) return form.state.exitCode;
-    if (!form.state.flags.MainWindowActive) return 0;
     if (options.afterFirstShow) options.afterFirstShow(form);
     const int loop = QApplication::exec();
     if (loop != 0) return loop;

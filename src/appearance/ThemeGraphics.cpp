@@ -47,12 +47,22 @@ QPixmap ReadPictureFile(const std::string& path) {
     return bytes ? PictureFromBytes(*bytes) : QPixmap();
 }
 
-// The image a picture file holds; a null image when it cannot be read or is too large.
-QImage ImageFromBytes(const std::string& bytes) {
+// The format of bytes that start as PNG or BMP files do; empty for any other.
+QByteArray BuiltInFormatOf(const std::string& bytes) {
+    static constexpr std::string_view kPngStart("\x89PNG\r\n\x1a\n", 8);
+    if (std::string_view(bytes).substr(0, kPngStart.size()) == kPngStart) return "png";
+    if (bytes.size() >= 14 && bytes.compare(0, 2, "BM") == 0) return "bmp";
+    return {};
+}
+
+// The image of bytes read as format, or by the reader that knows them when format is empty;
+// a null image when it cannot be read or is too large.
+QImage ImageFromBytesAs(const std::string& bytes, const QByteArray& format) {
     QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     const QSize size = reader.size();
     // A picture that does not say its size, or a larger one, is not read.
     if (!size.isValid() || size.width() > kMaxThemePictureSide ||
@@ -63,6 +73,18 @@ QImage ImageFromBytes(const std::string& bytes) {
         image.height() > kMaxThemePictureSide)
         return QImage();
     return image;
+}
+
+// The image a picture file holds; a null image when it cannot be read or is too large.
+QImage ImageFromBytes(const std::string& bytes) {
+    // A format Qt reads itself is read at once; the search for the reader that knows the bytes
+    // loads every image plug-in to ask each. Bytes that belie their first ones still go there.
+    const QByteArray format = BuiltInFormatOf(bytes);
+    if (!format.isEmpty()) {
+        QImage image = ImageFromBytesAs(bytes, format);
+        if (!image.isNull()) return image;
+    }
+    return ImageFromBytesAs(bytes, {});
 }
 
 void LoadBuiltinIcons(IconBitmaps& bitmaps, const std::string& iconsFolder, bool dark) {
@@ -83,7 +105,13 @@ void LoadBuiltinIcons(IconBitmaps& bitmaps, const std::string& iconsFolder, bool
     const auto decode = [&pictures, &next] {
         for (size_t i = next++; i < pictures.size(); i = next++) {
             const auto bytes = platform::ReadRegularFile(pictures[i].path, kMaxThemePictureBytes);
-            if (bytes) pictures[i].image = ImageFromBytes(*bytes);
+            if (!bytes) continue;
+            QImage image = ImageFromBytes(*bytes);
+            // In the screen's own format here, so that making the picture below copies nothing.
+            if (!image.isNull())
+                image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                        : QImage::Format_RGB32);
+            pictures[i].image = std::move(image);
         }
     };
     const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
@@ -93,10 +121,10 @@ void LoadBuiltinIcons(IconBitmaps& bitmaps, const std::string& iconsFolder, bool
     decode();
     for (std::thread& thread : threads)
         thread.join();
-    for (const Picture& picture : pictures)
+    for (Picture& picture : pictures)
         // A picture the set does not have leaves the member as it was.
         if (!picture.image.isNull())
-            *bitmaps.Find(picture.member) = QPixmap::fromImage(picture.image);
+            *bitmaps.Find(picture.member) = QPixmap::fromImage(std::move(picture.image));
 }
 
 bool ReadThemeFileInto(IconBitmaps& bitmaps, const std::string& themeFolder,
@@ -172,26 +200,32 @@ void LoadBuiltinIconsDark(IconBitmaps& bitmaps, const std::string& iconsFolder) 
     LoadBuiltinIcons(bitmaps, iconsFolder, true);
 }
 
+void LoadDialogPictures(ThemeGraphics& graphics, const ThemeGraphicsInputs& inputs) {
+    IconSizes& sizes = graphics.sizes;
+    ComputeIconSizes(sizes, inputs.uiSizeBase, inputs.smallIconSizeIndex,
+                     inputs.largeToolbarIconSize);
+    const bool dark = inputs.windowLuminance <= 128;
+    for (const IconMemberInfo& member : IconMemberTable()) {
+        const bool nonthemed5 = std::string_view(member.name) == "bmp16_nonthemed5";
+        if (member.set != IconSet::Dialog && !nonthemed5) continue;
+        *graphics.bitmaps.Find(member.name) =
+            ReadPictureFile(inputs.iconsFolder + BuiltInIconSubpath(member, dark));
+        ScaleMember(graphics.bitmaps, member, SizeOfClass(sizes, member.size));
+    }
+}
+
 ThemeGraphicsOutcome LoadThemeGraphics(ThemeGraphics& graphics, const ThemeGraphicsInputs& inputs) {
     if (graphics.ThemeGraphicsLoaded || graphics.ThemeGraphicsBusy)
         return ThemeGraphicsOutcome::NotRun;
     graphics.ThemeGraphicsBusy = true;
     IconSizes& sizes = graphics.sizes;
-    ComputeIconSizes(sizes, inputs.uiSizeBase, inputs.smallIconSizeIndex,
-                     inputs.largeToolbarIconSize);
     IconBitmaps& bitmaps = graphics.bitmaps;
     const bool dark = inputs.windowLuminance <= 128;
 
     // Every member starts empty; the dialog pictures and the task window's own picture first.
     for (const IconMemberInfo& member : IconMemberTable())
         *bitmaps.Find(member.name) = QPixmap();
-    for (const IconMemberInfo& member : IconMemberTable()) {
-        const bool nonthemed5 = std::string_view(member.name) == "bmp16_nonthemed5";
-        if (member.set != IconSet::Dialog && !nonthemed5) continue;
-        *bitmaps.Find(member.name) =
-            ReadPictureFile(inputs.iconsFolder + BuiltInIconSubpath(member, dark));
-        ScaleMember(bitmaps, member, SizeOfClass(sizes, member.size));
-    }
+    LoadDialogPictures(graphics, inputs);
 
     const std::string themeFolder = inputs.themeBaseFolder + inputs.themeFolder;
     const auto preview = ReadThemePictureFile(themeFolder, "fm-theme.bmp");

@@ -99,6 +99,11 @@ enum class ThemeGraphicsOutcome {
 // kMaxThemePictureSide pixels a side.
 ThemeGraphicsOutcome LoadThemeGraphics(ThemeGraphics& graphics, const ThemeGraphicsInputs& inputs);
 
+// Only the message boxes' pictures and the task window's own (bmpDlg_*, bmp16_nonthemed5), as
+// LoadThemeGraphics makes them; the graphics stay unloaded, so a later LoadThemeGraphics makes
+// everything. For runs that show no main window.
+void LoadDialogPictures(ThemeGraphics& graphics, const ThemeGraphicsInputs& inputs);
+
 // Copies the built-in pictures into the members.
 void LoadBuiltinIconsLight(IconBitmaps& bitmaps, const std::string& iconsFolder);
 void LoadBuiltinIconsDark(IconBitmaps& bitmaps, const std::string& iconsFolder);

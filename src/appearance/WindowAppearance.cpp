@@ -9,38 +9,116 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLayout>
+#include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTableView>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
+// A standard picture made when it is first drawn, measured or asked for: the style reads and
+// decodes its files at once, and most of the pictures the windows are given at their start are
+// never shown in a run.
+class DeferredIconEngine : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        QIcon& icon = Made();
+        // The rectangle is already fitted to the picture; fitting it again can round it smaller.
+        if (icon.actualSize(rect.size(), mode, state) == rect.size()) {
+            icon.paint(painter, rect, Qt::AlignCenter, mode, state);
+            return;
+        }
+        const QPaintDevice* device = painter->device();
+        const qreal scale = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, icon.pixmap(rect.size(), scale, mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Made().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Made().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return Made().pixmap(size / scale, scale, mode, state);
+    }
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
+        Made().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode,
+                 QIcon::State state) override {
+        Made().addFile(fileName, size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Made().availableSizes(mode, state);
+    }
+    QString iconName() override { return Made().name(); }
+    bool isNull() override { return Made().isNull(); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    QIcon& Made() {
+        if (make_) {
+            icon_ = make_();
+            make_ = nullptr;
+        }
+        return icon_;
+    }
+
+    std::function<QIcon()> make_;
+    QIcon icon_;
+};
+
 // Fusion, with the standard pictures it has made kept: it builds each one from several files at
-// every request, and the windows ask for the same few dozens of times at every start.
+// every request, and the windows ask for the same few dozens of times at every start. Each is
+// made when first drawn.
 class ProgramStyle : public QProxyStyle {
 public:
     ProgramStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
                        const QWidget* widget) const override {
-        // A request for a control or with options may depend on them: made afresh.
-        if (option != nullptr || widget != nullptr)
-            return QProxyStyle::standardIcon(which, option, widget);
+        // A request with options may depend on them: made afresh.
+        if (option != nullptr) return QProxyStyle::standardIcon(which, option, widget);
+        // One for a control too, when it is first drawn; the control may have gone by then.
+        if (widget != nullptr) {
+            const QPointer<const ProgramStyle> style(this);
+            const QPointer<const QWidget> control(widget);
+            return QIcon(new DeferredIconEngine([style, control, which] {
+                return style ? style->MadeIcon(which, control.data())
+                             : QApplication::style()->standardIcon(which, nullptr, control.data());
+            }));
+        }
         // Arrows follow the writing direction, and a desktop icon theme may take over.
         const QString key = QString::number(int(which)) + '/' +
                             QString::number(int(QGuiApplication::layoutDirection())) + '/' +
                             QIcon::themeName();
         const auto kept = icons_.constFind(key);
         if (kept != icons_.constEnd()) return *kept;
-        const QIcon icon = QProxyStyle::standardIcon(which, option, widget);
+        // A style replaced before the picture is drawn leaves it to the style in use.
+        const QPointer<const ProgramStyle> style(this);
+        const QIcon icon(new DeferredIconEngine([style, which] {
+            return style ? style->MadeIcon(which) : QApplication::style()->standardIcon(which);
+        }));
         icons_.insert(key, icon);
         return icon;
     }
 
 private:
+    QIcon MadeIcon(StandardPixmap which, const QWidget* widget = nullptr) const {
+        return QProxyStyle::standardIcon(which, nullptr, widget);
+    }
+
     mutable QHash<QString, QIcon> icons_;
 };
 

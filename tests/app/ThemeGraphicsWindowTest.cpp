@@ -4,6 +4,7 @@
 #include "browser/BrowserListModel.h"
 #include "browser/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "support/TempFolder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -123,6 +124,33 @@ TEST(ThemeGraphicsWindow, SelectedThemePicturesReachTheStartupWindow) {
     const QImage themed = StartupScreenshot(user.root() / "themed.png");
     ASSERT_FALSE(themed.isNull());
     EXPECT_GT(MagentaPixels(themed), 2000);
+}
+
+// A command-line run that never shows the main window makes only the pictures its message boxes
+// and task window show, the same as a full start makes them; the window's own are left unmade.
+TEST(ThemeGraphicsWindow, AHiddenCommandLineRunMakesOnlyTheMessagePictures) {
+    ScratchUser user;
+    testing_support::TempFolder folder;
+    const std::string missing = folder.path() + "/no such archive.7z";
+    auto hidden = ShownProgram({"tessaro", "-ext2test", missing});
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->state.exitCode, 2);
+    const ThemeGraphics& made = GraphicsOf(*hidden).graphics;
+    EXPECT_FALSE(made.ThemeGraphicsLoaded);
+    EXPECT_TRUE(made.bitmaps.bmp16_folder.isNull());
+    EXPECT_EQ(made.NavigationImages.Count(), 0);
+
+    auto shown = ShownProgram();
+    ASSERT_TRUE(shown);
+    const ThemeGraphics& full = GraphicsOf(*shown).graphics;
+    ASSERT_TRUE(full.ThemeGraphicsLoaded);
+    for (const char* member : {"bmpDlg_info", "bmpDlg_warning", "bmpDlg_error",
+                               "bmpDlg_warning_small", "bmp16_nonthemed5"}) {
+        const QPixmap& picture = made.bitmaps.Get(member);
+        EXPECT_FALSE(picture.isNull() && !full.bitmaps.Get(member).isNull()) << member;
+        EXPECT_EQ(picture.toImage(), full.bitmaps.Get(member).toImage()) << member;
+    }
+    EXPECT_FALSE(made.bitmaps.bmpDlg_warning.isNull());
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "support/TempFolder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -316,6 +318,52 @@ TEST_F(ThemeGraphicsTest, OwnerDrawnGridCells) {
                                          2, context);
               }),
               Expected(graphics.bitmaps.bmp16_drive_removable));
+}
+
+// Pictures are read with their format named when the bytes show one Qt reads itself: every
+// built-in picture must come out as the search through all readers gives it, and other formats
+// must still be read.
+TEST_F(ThemeGraphicsTest, PicturesReadWithTheirFormatNamedAreThoseTheSearchGives) {
+    const auto searched = [](const QByteArray& bytes) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return QImageReader(&buffer).read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const auto read = [](const QByteArray& bytes) {
+        return PictureFromBytes(bytes.toStdString())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(IconsFolder())) {
+        if (!entry.is_regular_file()) continue;
+        QFile file(QString::fromStdString(entry.path().string()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.path();
+        const QByteArray bytes = file.readAll();
+        const QImage expected = searched(bytes);
+        if (expected.isNull()) continue;
+        EXPECT_EQ(read(bytes), expected) << entry.path();
+        ++compared;
+    }
+    EXPECT_GE(compared, 100);
+
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    image.setPixelColor(3, 4, Qt::blue);
+    for (const char* format : {"BMP", "PNG", "JPG", "PPM"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, format)) << format;
+        const QImage got = read(bytes);
+        ASSERT_FALSE(got.isNull()) << format;
+        EXPECT_EQ(got, searched(bytes)) << format;
+        EXPECT_EQ(got.size(), image.size()) << format;
+    }
+    // Bytes that start as a PNG but are none give no picture.
+    EXPECT_TRUE(PictureFromBytes(std::string("\x89PNG\r\n\x1a\nbroken", 14)).isNull());
+    EXPECT_TRUE(PictureFromBytes("BM" + std::string(40, '\0')).isNull());
 }
 
 } // namespace
