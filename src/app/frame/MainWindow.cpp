@@ -1,0 +1,41 @@
+#include "app/frame/MainWindow.h"
+
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/MainWindowGraphics.h"
+#include "app/frame/OptionsPages.h"
+
+#include <QCloseEvent>
+
+TFormKivch::~TFormKivch() {
+    // The list's model reads the listing in `state`, which goes before the widgets do.
+    delete browserView;
+    browserView = nullptr;
+}
+
+ConfigurationContext TFormKivch::Configuration() {
+    return ConfigurationContext{
+        state.folders, state.settings,     state.theme,       state.processOptions,
+        hooks,         state.systemColors, state.startValues, state.flags.InteractiveSession};
+}
+
+void TFormKivch::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The first show runs its sequence once, outside the show in progress; later shows do nothing.
+    if (!state.flags.FirstShowDone)
+        QMetaObject::invokeMethod(
+            this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+void TFormKivch::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TFormKivch::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
