@@ -1,24 +1,23 @@
 #include "app/archive/ArchiveJobRun.h"
 
-#include "app/jobpages/AdvancedFilters.h"
-#include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
-#include "app/frame/BrowserPage.h"
 #include "app/archive/ConversionStage.h"
-#include "app/filetools/DeletionCommands.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/window/MainWindowLifeCycle.h"
 #include "app/archive/OpenArchiveUpdate.h"
 #include "app/archive/RarDetection.h"
-#include "app/places/RecentListsWindow.h"
-#include "app/start/SecondStageStarts.h"
-#include "app/places/SessionCommands.h"
+#include "app/filetools/DeletionCommands.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/AdvancedFilters.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "app/jobpages/TaskOptions.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
+#include "app/places/RecentListsWindow.h"
+#include "app/places/SessionCommands.h"
+#include "app/start/SecondStageStarts.h"
 #include "create/ArchiveJob.h"
 #include "create/CreateDispatch.h"
 #include "create/CreateFolders.h"
@@ -391,9 +390,9 @@ int RunArchiveJobOnForm(TFormKivch& form) {
             ReadAddOptions(state);
             if (!conversion.leavePage) return 2;
             if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
-                SaveAndClose(form);
+                Verbs(form).SaveAndClose();
             else
-                ClearAddPageAndReopen(form);
+                Verbs(form).ClearAddPageAndReopen();
             return 2;
         }
     }
@@ -496,7 +495,7 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     if (!PrepareArchiveUpdate(form, staging)) {
         CleanConversionFoldersOnForm(form, conversion.record);
         ReadAddOptions(state);
-        ClearAddPageAndReopen(form);
+        Verbs(form).ClearAddPageAndReopen();
         return -1;
     }
     const create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
@@ -523,9 +522,9 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     if (result.ended) return jobCode;
     if (result.CreationBuildResult != 0) return jobCode; // the page stays as it is
     if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
-        SaveAndClose(form);
+        Verbs(form).SaveAndClose();
     else
-        ClearAddPageAndReopen(form);
+        Verbs(form).ClearAddPageAndReopen();
     return jobCode;
 }
 
@@ -562,9 +561,9 @@ int StartArchiveTask(TFormKivch& form) {
             ReadAddOptions(state);
         }
         if (state.flags.InteractiveSession)
-            ClearAddPageAndReopen(form);
+            Verbs(form).ClearAddPageAndReopen();
         else
-            SaveAndClose(form);
+            Verbs(form).SaveAndClose();
     } else {
         // Read before the job: the page is reset when the job leaves it.
         const bool halt = state.options.controls.Checked("CheckBoxAutoHaltA");
@@ -709,7 +708,7 @@ void ReportMissingItems(TFormKivch& form, const std::vector<std::string>& missin
 void RefuseStart(TFormKivch& form) {
     form.state.exitCode = 2;
     form.state.flags.InteractiveSession = false;
-    CloseMainForm(form);
+    Verbs(form).CloseMainForm();
 }
 
 } // namespace
@@ -727,7 +726,7 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
                           first == "-add2convert";
     if (!IsAddToFormatSwitch(first) && !pageOnly && !convertAtOnce) return false;
     OptionControls& c = state.options.controls;
-    SetMainPage(form, "archive");
+    Verbs(form).SetMainPage("archive");
     const bool itemsGiven = state.arguments.size() > 2;
     if (itemsGiven) {
         std::vector<std::string> paths;
@@ -760,7 +759,7 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
         const bool nothingToDo = state.jobLists.add.Empty();
         StartArchiveTask(form);
         if (nothingToDo) state.exitCode = 2;
-        CloseMainForm(form);
+        Verbs(form).CloseMainForm();
         return true;
     }
     if (pageOnly) {
@@ -804,7 +803,7 @@ bool RunArchiveStartFromCommandLine(TFormKivch& form) {
     const bool nothingToDo = state.jobLists.add.Empty();
     StartArchiveTask(form);
     if (nothingToDo) state.exitCode = 2;
-    CloseMainForm(form);
+    Verbs(form).CloseMainForm();
     return true;
 }
 

@@ -1,15 +1,15 @@
 #include "app/archive/CompressionSettingsCommands.h"
 
 #include "app/archive/ArchiveJobRun.h"
+#include "app/archive/SelectionToArchive.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/WindowVerbs.h"
 #include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/InputFieldChecks.h"
 #include "app/jobpages/JobListPages.h"
-#include "app/frame/MainMenu.h"
-#include "app/window/MainPages.h"
-#include "app/archive/SelectionToArchive.h"
 #include "app/jobpages/TaskOptions.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
 #include "config/CompressionSettings.h"
 #include "listing/ListingGrid.h"
 #include "platform/FileSystem.h"
@@ -207,7 +207,7 @@ bool ConfirmImmediateRun(TFormKivch& form, const std::vector<std::string>& lines
 } // namespace
 
 bool WriteArchivePageSettings(TFormKivch& form, const std::string& path) {
-    PrepareUnshownArchivePage(form);
+    Verbs(form).PrepareUnshownArchivePage();
     ArchivePageSettings page(form);
     return WriteCompressionSettings(path, page, LocalDateTime());
 }

@@ -1,16 +1,16 @@
 #include "app/archive/OpenArchiveUpdate.h"
 
 #include "app/archive/ArchiveJobRun.h"
+#include "app/archive/RarDetection.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/frame/ArchivePage.h"
 #include "app/filetools/DeletionCommands.h"
-#include "app/jobpages/JobListPages.h"
+#include "app/filetools/RenameCommands.h"
+#include "app/frame/ArchivePage.h"
 #include "app/frame/MainMenu.h"
-#include "app/window/MainPages.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindowDesign.h"
-#include "app/archive/RarDetection.h"
-#include "app/filetools/RenameCommands.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskOptions.h"
 #include "create/ArchiveUpdate.h"
 #include "create/PageNaming.h"
@@ -143,7 +143,7 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     if (!CheckUpdatable(form)) return true;
     // The page first: opening it chooses its own format, which the update then replaces.
     state.pages.KeepAddOptionsOnce = true;
-    SetMainPage(form, "archive");
+    Verbs(form).SetMainPage("archive");
     c.SetText("EditAddFilepath", FolderOf(path));
 
     const std::string format =

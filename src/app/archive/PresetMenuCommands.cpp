@@ -1,13 +1,13 @@
 #include "app/archive/PresetMenuCommands.h"
 
 #include "app/archive/ArchiveJobRun.h"
-#include "app/input/ContextMenuRules.h"
-#include "app/filetools/DeletionCommands.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindowAccess.h"
 #include "app/archive/OpenArchiveUpdate.h"
+#include "app/filetools/DeletionCommands.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/ContextMenuRules.h"
+#include "app/jobpages/JobListPages.h"
 #include "options/JobListOps.h"
 #include "tools/Deletion.h"
 #include "util/PathTextHelpers.h"
@@ -127,7 +127,7 @@ void ConnectPresetMenuCommands(TFormKivch& form) {
     OnAction(form, "mForceClear", [&form] {
         if (!TakesEditedFiles(form)) return;
         ClearEditedFiles(form);
-        ClearAddPageAndReopen(form);
+        Verbs(form).ClearAddPageAndReopen();
     });
     OnAction(form, "mForceSynceditsClear", [&form] {
         if (TakesEditedFiles(form)) SyncAndClearEditedFiles(form);

@@ -1,11 +1,11 @@
 #include "app/archive/SelectionToArchive.h"
 
+#include "app/archive/OpenArchiveUpdate.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserRows.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
 #include "app/frame/MainWindowDesign.h"
-#include "app/archive/OpenArchiveUpdate.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskOptions.h"
 #include "options/JobListOps.h"
 #include "tasks/TaskLauncher.h"
@@ -84,7 +84,7 @@ void AddMarkedToAddList(TFormKivch& form) {
         MergeAddReport(report, AddPathsToAddList(list, slice, false, pump));
     }
     form.setWindowTitle(caption);
-    SetMainPage(form, "archive");
+    Verbs(form).SetMainPage("archive");
     UpdateAddListStatus(form, true);
     OptionControls& c = state.options.controls;
     c.SetIndex("cbAct", c.Index("ComboBox7zFun"));

@@ -1,19 +1,19 @@
 #include "app/browser/ArchiveOpening.h"
 
+#include "app/browser/OpenItems.h"
+#include "app/browser/ToolbarWindow.h"
 #include "app/filetools/ArchiveCommentWindow.h"
 #include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
-#include "app/window/MainPages.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/ArchivePasswords.h"
 #include "app/places/NavigationTreeWindow.h"
-#include "app/browser/OpenItems.h"
 #include "app/places/RecentListsWindow.h"
 #include "app/places/SessionCommands.h"
 #include "app/places/SessionHistoryWindow.h"
-#include "app/browser/ToolbarWindow.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
 #include "options/UnitPW.h"
 #include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
@@ -97,8 +97,8 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     };
     h.browsePath = [window](const std::string& path) { window->browserView->BrowsePath(path); };
     h.showComputerRoot = [window] { window->browserView->ShowComputerRoot(); };
-    h.setMainPage = [window](const std::string& word) { SetMainPage(*window, word); };
-    h.showExtractSubPage = [window](int page) { ShowExtractSubPage(*window, page); };
+    h.setMainPage = [window](const std::string& word) { Verbs(*window).SetMainPage(word); };
+    h.showExtractSubPage = [window](int page) { Verbs(*window).ShowExtractSubPage(page); };
     h.setExtractOutput = [window](const std::string& folder) {
         window->extract->EditOutExtract->setText(Q(folder));
     };

@@ -1,22 +1,21 @@
 #include "app/extract/ExtractEntryPoints.h"
 
-#include "app/places/AddressBarWindow.h"
-#include "app/input/BrowserListInput.h"
-#include "app/frame/BrowserRows.h"
 #include "app/extract/DefaultOutputFolders.h"
 #include "app/extract/ExtractJobRun.h"
+#include "app/frame/BrowserRows.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowDesign.h"
-#include "app/window/MainWindowLifeCycle.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/BrowserListInput.h"
 #include "app/input/MenuCopies.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskLaunch.h"
+#include "app/places/AddressBarWindow.h"
+#include "app/places/SessionCommands.h"
 #include "app/settings/OptionControlsFill.h"
 #include "app/start/SecondStageStarts.h"
-#include "app/places/SessionCommands.h"
-#include "app/jobpages/TaskLaunch.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
 #include "config/SessionState.h"
 #include "extract/ExtractEntryRules.h"
 #include "options/JobListOps.h"
@@ -281,7 +280,7 @@ int PrepareExtraction(TFormKivch& form, std::string scope, const std::string& mo
         list.currentRow = 1;
         ShowJobListRows(form, true);
     }
-    if (mode == "full") SetMainPage(form, "extract");
+    if (mode == "full") Verbs(form).SetMainPage("extract");
     return 0;
 }
 
@@ -293,9 +292,9 @@ void StartExtractTask(TFormKivch& form) {
     if (state.jobLists.extract.Empty()) {
         ResetExtractAction(form);
         if (state.flags.InteractiveSession)
-            ClearExtractPageAndReopen(form);
+            Verbs(form).ClearExtractPageAndReopen();
         else
-            SaveAndClose(form);
+            Verbs(form).SaveAndClose();
     } else {
         // Read before the job: the page is reset when it reopens.
         const bool halt = state.options.controls.Checked("CheckBoxAutoHaltE");
@@ -345,7 +344,7 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
     RunPreparedExtraction(form);
     state.settings.LastOutputPath = destination;
     output->setText(savedOutput);
-    RestoreCaption(form, savedCaption.toStdString());
+    Verbs(form).RestoreCaption(savedCaption.toStdString());
     if (forced) {
         // Both put back, mirrors included, even where the job already restored the setting.
         SetNewFolderOption(form, savedNewFolder);

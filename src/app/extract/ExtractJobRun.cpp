@@ -1,15 +1,14 @@
 #include "app/extract/ExtractJobRun.h"
 
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/ExtractPage.h"
-#include "app/start/InteractiveStarts.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
-#include "app/window/MainWindowLifeCycle.h"
-#include "app/start/SecondStageStarts.h"
-#include "app/jobpages/TaskLaunch.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskLaunch.h"
+#include "app/start/InteractiveStarts.h"
+#include "app/start/SecondStageStarts.h"
 #include "extract/ExtractDispatch.h"
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"
@@ -300,9 +299,9 @@ void RunExtractJobFromPage(TFormKivch& form) {
     if (!RunExtractionOfPage(form)) return;
     AppState& state = form.state;
     if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
-        SaveAndClose(form);
+        Verbs(form).SaveAndClose();
     else
-        ClearExtractPageAndReopen(form);
+        Verbs(form).ClearExtractPageAndReopen();
 }
 
 bool ExtractFromCommandLine(TFormKivch& form) {

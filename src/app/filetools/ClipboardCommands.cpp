@@ -1,20 +1,20 @@
 #include "app/filetools/ClipboardCommands.h"
 
+#include "app/archive/OpenArchiveUpdate.h"
+#include "app/browser/SelectionCommands.h"
+#include "app/extract/DirectExtraction.h"
+#include "app/filetools/RenameCommands.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserRows.h"
-#include "app/extract/DirectExtraction.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/StringGridModel.h"
+#include "app/frame/WindowVerbs.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/places/LocationCommands.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/archive/OpenArchiveUpdate.h"
-#include "app/filetools/RenameCommands.h"
-#include "app/browser/SelectionCommands.h"
 #include "app/places/SessionHistoryWindow.h"
-#include "app/frame/StringGridModel.h"
 #include "browser/ArchiveRename.h"
-#include "app/frame/BrowserView.h"
 #include "extract/ExtractJob.h"
 #include "options/JobListOps.h"
 #include "util/FileDialogs.h"
@@ -195,7 +195,7 @@ void MoveEntriesInArchive(TFormKivch& form) {
         QApplication::processEvents();
         if (!form.state.flags.MainWindowActive) return;
     }
-    RelistCurrentArchive(form);
+    Verbs(form).RelistCurrentArchive();
 }
 
 void CopyOrMoveTo(TFormKivch& form, const std::string& given, bool move) {

@@ -1,17 +1,17 @@
 #include "app/filetools/RenameCommands.h"
 
-#include "app/jobpages/ArchivePasswords.h"
-#include "app/input/BrowserListInput.h"
-#include "app/frame/BrowserRows.h"
+#include "app/browser/SelectionCommands.h"
 #include "app/filetools/ClipboardCommands.h"
 #include "app/filetools/DeletionCommands.h"
-#include "app/window/MainPages.h"
+#include "app/frame/BrowserRows.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/NamedMenuItems.h"
-#include "app/browser/SelectionCommands.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/BrowserListInput.h"
+#include "app/jobpages/ArchivePasswords.h"
 #include "browser/ArchiveRename.h"
 #include "browser/BatchRename.h"
-#include "app/frame/BrowserView.h"
 #include "browser/FileClipboard.h"
 #include "config/RenderingStyle.h"
 #include "create/CreateNames.h"
@@ -163,7 +163,7 @@ void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::str
     form.state.ListToolRunning = wasRunning;
     if (!form.state.flags.MainWindowActive) return;
     if (InArchive(form))
-        RelistCurrentArchive(form);
+        Verbs(form).RelistCurrentArchive();
     else
         form.browserView->ReloadLocation();
 }

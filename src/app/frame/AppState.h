@@ -168,3 +168,9 @@ struct AppState {
     // Argument n (1 is the first after the program); empty beyond the list.
     std::string Argument(size_t n) const { return n < arguments.size() ? arguments[n] : ""; }
 };
+
+// The desktop folder: the one set on the settings pages, else the system's.
+inline std::string DesktopFolder(const AppState& state) {
+    return state.settings.DesktopPath.empty() ? state.startValues.desktopFolder
+                                              : state.settings.DesktopPath;
+}

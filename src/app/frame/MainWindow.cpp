@@ -39,3 +39,22 @@ void TFormKivch::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
 }
+
+WindowVerbs& Verbs(TFormKivch& form) {
+    return *form.verbs;
+}
+
+MainWindowState WindowStateOf(const TFormKivch& form) {
+    MainWindowState window;
+    window.visible = form.isVisible();
+    if (form.windowState() & Qt::WindowMinimized)
+        window.state = WindowShowState::Minimized;
+    else if (form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        window.state = WindowShowState::Maximized;
+    const QRect bounds = form.geometry();
+    window.left = bounds.left();
+    window.top = bounds.top();
+    window.width = bounds.width();
+    window.height = bounds.height();
+    return window;
+}

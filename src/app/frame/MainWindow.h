@@ -2,8 +2,10 @@
 
 #include "app/frame/AppState.h"
 #include "app/frame/MainWindowDesign.h"
-#include "app/window/MainWindowHooks.h"
 #include "app/frame/ProgramWindows.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/window/MainWindowHooks.h"
+#include "config/SessionState.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -35,6 +37,8 @@ public:
     SecondaryWindows windows;
     // Every named control by name; the design adds what the pages below do not make.
     DesignedControls designed;
+    // What the wings ask of the window as a whole; made with the window.
+    std::unique_ptr<WindowVerbs> verbs;
 
     std::unique_ptr<MainMenu> menus;
     QWidget* PanelBack = nullptr;
@@ -71,3 +75,6 @@ protected:
 private:
     bool sideViewsRestored_ = false;
 };
+
+// The window's place, size and show state as the session keeps them.
+MainWindowState WindowStateOf(const TFormKivch& form);

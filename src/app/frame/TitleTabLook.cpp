@@ -2,10 +2,10 @@
 
 #include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
-#include "app/window/MainPages.h"
-#include "app/frame/OptionsPages.h"
-#include "app/input/ToolbarRules.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/OptionsPages.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/ToolbarRules.h"
 #include "appearance/InterfaceLook.h"
 #include "appearance/SystemColors.h"
 #include "options/UnitPM.h"
@@ -90,10 +90,10 @@ void Paint(TFormKivch& form, TitleTabGroup group, int n, TabState state) {
 void ShowSubPage(TFormKivch& form, TitleTabGroup group, int n) {
     switch (group) {
     case TitleTabGroup::Add:
-        ShowArchiveSubPage(form, n);
+        Verbs(form).ShowArchiveSubPage(n);
         break;
     case TitleTabGroup::Extract:
-        ShowExtractSubPage(form, n);
+        Verbs(form).ShowExtractSubPage(n);
         break;
     case TitleTabGroup::Apps:
         if (auto* basic = form.designed.Get<QWidget>("PanelApps1")) basic->setVisible(n == 1);

@@ -1,11 +1,11 @@
 #include "app/input/BrowsingModeWindow.h"
 
-#include "app/frame/BrowserPage.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindowAccess.h"
 #include "app/browser/ToolbarWindow.h"
-#include "app/frame/MainWindow.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/WindowVerbs.h"
 #include "listing/BackendChoice.h"
 
 #include <QAbstractButton>
@@ -159,7 +159,7 @@ void SetBrowserModeControls(TFormKivch& form) {
 }
 
 void SetFileSystemModeMenus(TFormKivch& form) {
-    ShowExtractSubPage(form, 1);
+    Verbs(form).ShowExtractSubPage(1);
     ApplyControlChanges(form, FileSystemModeChanges());
 }
 

@@ -1,40 +1,39 @@
 #include "app/input/KeyboardActions.h"
 
-#include "app/settings/AboutPage.h"
-#include "app/jobpages/AdvancedFilters.h"
 #include "app/archive/ArchiveJobRun.h"
+#include "app/archive/SelectionToArchive.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/browser/BrowserItemCommands.h"
 #include "app/browser/BrowserViewCommands.h"
-#include "app/extract/ExtractEntryPoints.h"
-#include "app/frame/ExtractPage.h"
-#include "app/input/FunctionsMenu.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/input/KeyActionRules.h"
-#include "app/places/LocationCommands.h"
-#include "app/frame/MainMenu.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/window/MainWindowLifeCycle.h"
-#include "app/input/MenuCopies.h"
-#include "app/frame/NamedMenuItems.h"
-#include "app/places/NavigationEntryPoints.h"
 #include "app/browser/OpenItems.h"
 #include "app/browser/SearchCommands.h"
 #include "app/browser/SelectionCommands.h"
-#include "app/archive/SelectionToArchive.h"
+#include "app/browser/ToolbarWindow.h"
+#include "app/browser/ViewCommands.h"
+#include "app/extract/ExtractEntryPoints.h"
+#include "app/filetools/SystemToolCommands.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/NamedMenuItems.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/FunctionsMenu.h"
+#include "app/input/KeyActionRules.h"
+#include "app/input/MenuCopies.h"
+#include "app/jobpages/AdvancedFilters.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskOptions.h"
+#include "app/places/LocationCommands.h"
+#include "app/places/NavigationEntryPoints.h"
 #include "app/places/SessionCommands.h"
 #include "app/places/SessionHistoryWindow.h"
 #include "app/places/SidePanelWindow.h"
-#include "app/filetools/SystemToolCommands.h"
-#include "app/jobpages/TaskOptions.h"
-#include "app/browser/ToolbarWindow.h"
-#include "app/frame/MainWindow.h"
-#include "app/browser/ViewCommands.h"
+#include "app/settings/AboutPage.h"
 #include "app/window/WindowLayout.h"
-#include "app/frame/BrowserView.h"
 #include "browser/DefaultColumnWidths.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
@@ -114,7 +113,7 @@ void RestartElevated(TFormKivch& form) {
     process.executable = runAs;
     process.parameters = {ProgramPathForRestart(form.state)};
     process.output = platform::OutputMode::Discard;
-    if (process.Start()) SaveAndClose(form);
+    if (process.Start()) Verbs(form).SaveAndClose();
 }
 
 void RunAsOtherUser(TFormKivch& form) {
@@ -135,7 +134,7 @@ void RunAsOtherUser(TFormKivch& form) {
     process.executable = runAs;
     process.parameters.assign(arguments->begin() + 1, arguments->end());
     process.output = platform::OutputMode::Discard;
-    if (process.Start()) SaveAndClose(form);
+    if (process.Start()) Verbs(form).SaveAndClose();
 }
 
 std::string CaptionOf(TFormKivch& form, const QString& item) {
@@ -196,7 +195,7 @@ void ShowSettingsHelp(TFormKivch& form) {
 
 void FindOnSystem(TFormKivch& form) {
     // The desktop search of this system is the program's own search prompt on the browser.
-    if (!BrowserShown(form)) SetMainPage(form, "open");
+    if (!BrowserShown(form)) Verbs(form).SetMainPage("open");
     SearchPrompt(form);
 }
 
@@ -298,7 +297,7 @@ void ToolbarPresetKey(TFormKivch& form) {
 void MenuBarKey(TFormKivch& form) {
     form.state.settings.ShowMenuBar = !form.state.settings.ShowMenuBar;
     UpdateMainMenuForPage(form);
-    SetMainPage(form, "open");
+    Verbs(form).SetMainPage("open");
 }
 
 void ToolbarSizeKey(TFormKivch& form) {
@@ -396,7 +395,7 @@ const std::map<std::string, Handler>& Handlers() {
                  SidePanelKey(f, "StringGridSessionHistory", "sessionrecent");
              })},
             {"ctrlN", ToggleExtractToNewFolderOption},
-            {"ctrlW", [](TFormKivch& f) { SaveAndClose(f); }},
+            {"ctrlW", [](TFormKivch& f) { Verbs(f).SaveAndClose(); }},
             {"alt0", OnBrowser(ToolbarPresetKey)},
             {"alt1", OnBrowser(MenuBarKey)},
             {"alt2", OnBrowser(ToolbarSizeKey)},
@@ -456,7 +455,7 @@ void f5refreshExecute(TFormKivch& form) {
                 form.windows.FormPW->EditPWkeyfile->clear();
                 UpdatePasswordIndicators(form);
             }
-            RelistCurrentArchive(form);
+            Verbs(form).RelistCurrentArchive();
         } else {
             RefreshCurrent(form);
         }

@@ -1,23 +1,23 @@
 #include "app/input/MainMenuCommands.h"
 
-#include "app/jobpages/AdvancedFilters.h"
-#include "app/filetools/ArchiveCommentWindow.h"
+#include "app/archive/SelectionToArchive.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/filetools/DeletionCommands.h"
 #include "app/extract/ExtractEntryPoints.h"
-#include "app/input/FunctionsMenu.h"
-#include "app/input/KeyboardActions.h"
-#include "app/places/LocationCommands.h"
+#include "app/filetools/ArchiveCommentWindow.h"
+#include "app/filetools/DeletionCommands.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/MainMenu.h"
-#include "app/window/MainPages.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindowDesign.h"
 #include "app/frame/NamedMenuItems.h"
-#include "app/places/NavigationEntryPoints.h"
-#include "app/archive/SelectionToArchive.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/FunctionsMenu.h"
+#include "app/input/KeyboardActions.h"
+#include "app/jobpages/AdvancedFilters.h"
 #include "app/jobpages/TaskLaunch.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
+#include "app/places/LocationCommands.h"
+#include "app/places/NavigationEntryPoints.h"
 #include "extract/ExtractCommon.h"
 #include "platform/ChildProcess.h"
 #include "platform/SystemPrograms.h"
@@ -142,7 +142,7 @@ void ConnectMainMenuCommands(TFormKivch& form) {
              }},
             {"munkivbrowse", BrowseChosenFolder},
             {"munkiv", [](TFormKivch& f) { OpenArchiveDialog(f); }},
-            {"mgolayout", [](TFormKivch& f) { SetMainPage(f, "archive"); }},
+            {"mgolayout", [](TFormKivch& f) { Verbs(f).SetMainPage("archive"); }},
             {"mgoextlayout", [](TFormKivch& f) { PrepareExtraction(f, "none", "full"); }},
             {"mcomment", EditArchiveComment},
             {"mtoggleop",

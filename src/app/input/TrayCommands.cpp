@@ -1,15 +1,15 @@
 #include "app/input/TrayCommands.h"
 
+#include "app/archive/SelectionToArchive.h"
 #include "app/browser/ArchiveOpening.h"
+#include "app/browser/SelectionCommands.h"
 #include "app/extract/ExtractEntryPoints.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindowDesign.h"
-#include "app/window/MainWindowLifeCycle.h"
 #include "app/frame/NamedMenuItems.h"
+#include "app/frame/WindowVerbs.h"
 #include "app/places/NavigationEntryPoints.h"
-#include "app/browser/SelectionCommands.h"
-#include "app/archive/SelectionToArchive.h"
-#include "app/frame/MainWindow.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -90,7 +90,7 @@ void ConnectTrayCommands(TFormKivch& form) {
                    [](TFormKivch& f) {
                        f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
                        f.show();
-                       SaveAndClose(f);
+                       Verbs(f).SaveAndClose();
                    }},
               });
 }

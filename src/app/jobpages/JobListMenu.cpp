@@ -1,33 +1,33 @@
 // The job-list menu: one menu for both job lists. Every handler first looks which page is shown
 // and works on that page's list.
 #include "app/browser/ArchiveOpening.h"
-#include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
-#include "app/places/BookmarksWindow.h"
 #include "app/browser/BrowserItemCommands.h"
-#include "app/frame/BrowserPage.h"
+#include "app/extract/DirectExtraction.h"
 #include "app/filetools/ChecksumCommands.h"
 #include "app/filetools/CustomAppCommands.h"
 #include "app/filetools/DeletionCommands.h"
-#include "app/extract/DirectExtraction.h"
+#include "app/filetools/SystemToolCommands.h"
+#include "app/filetools/UserDataFiles.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/NamedMenuItems.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/JobListEngineInput.h"
 #include "app/jobpages/JobListLayoutCommands.h"
 #include "app/jobpages/JobListPages.h"
-#include "app/places/LocationCommands.h"
-#include "app/frame/MainMenu.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/frame/NamedMenuItems.h"
-#include "app/places/NavigationEntryPoints.h"
-#include "app/places/SessionHistoryWindow.h"
-#include "app/filetools/SystemToolCommands.h"
 #include "app/jobpages/TaskPageMenus.h"
 #include "app/jobpages/TaskScriptPages.h"
-#include "app/frame/MainWindow.h"
-#include "app/filetools/UserDataFiles.h"
+#include "app/places/BookmarksWindow.h"
+#include "app/places/LocationCommands.h"
+#include "app/places/NavigationEntryPoints.h"
+#include "app/places/SessionHistoryWindow.h"
 #include "browser/BookmarkRules.h"
-#include "app/frame/BrowserView.h"
 #include "config/SessionState.h"
 #include "config/Startup.h"
 #include "options/JobListOps.h"
@@ -142,7 +142,7 @@ void NavigateToRowFolder(TFormKivch& form) {
     std::string folder = CurrentFolder(form);
     if (folder.empty()) return;
     form.state.BackendKey = "FILEBROWSER";
-    SetMainPage(form, "open");
+    Verbs(form).SetMainPage("open");
     form.browserView->BrowsePath(folder);
     AddToSessionHistory(form);
 }
@@ -150,7 +150,7 @@ void NavigateToRowFolder(TFormKivch& form) {
 void GoToFileBrowser(TFormKivch& form) {
     form.state.flags.InteractiveSession = true;
     const std::string location = Location(form);
-    SetMainPage(form, "open");
+    Verbs(form).SetMainPage("open");
     if (!location.empty()) OpenArchiveOrFolder(form.state, location);
 }
 

@@ -1,9 +1,9 @@
 #include "app/jobpages/TaskLaunch.h"
 
 #include "app/frame/BrowserPage.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/WindowVerbs.h"
 #include "tasks/UnitGwrap.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -70,7 +70,7 @@ LauncherContext MakeLauncherContext(TFormKivch& form) {
     hooks.setCaption = [&form](const std::string& text) {
         form.setWindowTitle(QString::fromStdString(text));
     };
-    hooks.restoreCaption = [&form](const std::string& text) { RestoreCaption(form, text); };
+    hooks.restoreCaption = [&form](const std::string& text) { Verbs(form).RestoreCaption(text); };
     hooks.describeJob = [&form](TaskLaunchInputs& in) {
         const JobListState& lists = form.state.jobLists;
         in.addRowCount = int(lists.add.RowCount());

@@ -1,24 +1,24 @@
 #include "app/places/BookmarksWindow.h"
 
 #include "app/browser/ArchiveOpening.h"
+#include "app/browser/SelectionCommands.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
-#include "app/places/LocationCommands.h"
-#include "app/window/MainPages.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowGraphics.h"
-#include "app/input/MenuCopies.h"
 #include "app/frame/NamedMenuItems.h"
+#include "app/frame/ProgramWindows.h"
+#include "app/frame/StringGridModel.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/MenuCopies.h"
+#include "app/places/LocationCommands.h"
 #include "app/places/NavigationEntryPoints.h"
 #include "app/places/NavigationTreeWindow.h"
-#include "app/frame/ProgramWindows.h"
 #include "app/places/RecentListsWindow.h"
-#include "app/browser/SelectionCommands.h"
 #include "app/places/SessionHistoryWindow.h"
 #include "app/places/SidePanelWindow.h"
-#include "app/frame/StringGridModel.h"
-#include "app/frame/MainWindow.h"
 #include "browser/BookmarkRules.h"
-#include "app/frame/BrowserView.h"
 #include "browser/Selection.h"
 #include "tools/SystemTools.h"
 #include "util/ArchiveTypes.h"
@@ -257,13 +257,13 @@ void ConnectPopupItems(TFormKivch& form) {
     Connect(form, "mbDelete", [&form] { DeleteBookmark(form); });
     Connect(form, "mb0", [&form] {
         if (!BrowserPageShown(form)) return;
-        SetMainPage(form, "open");
+        Verbs(form).SetMainPage("open");
         AddBookmark(form, "*browser");
         ReloadLocation(form);
     });
     Connect(form, "mb24", [&form] {
         if (!BrowserPageShown(form)) return;
-        SetMainPage(form, "open");
+        Verbs(form).SetMainPage("open");
         if (QTableView* view = View(form); view == nullptr || !view->isVisible())
             ShowSidePanel(form, "bookmarks");
         ReloadLocation(form);
@@ -433,7 +433,7 @@ void OpenBookmark(TFormKivch& form, size_t row) {
     form.browserView->SetIncludeFilter(bookmark.include);
     RecordBookmarkUse(grid, row, state.settings.KeepRecentHistory == 1, LocalTimeNowText());
     LayOutBookmarks(form);
-    SetMainPage(form, "open");
+    Verbs(form).SetMainPage("open");
 
     const BrowserTexts texts = form.browserView->Texts();
     if (IsComputerRootName(form, bookmark.path)) {

@@ -1,18 +1,18 @@
 #include "app/places/NavigationEntryPoints.h"
 
-#include "app/places/AddressBarWindow.h"
-#include "app/frame/AppState.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/places/BookmarksWindow.h"
-#include "app/frame/BrowserPage.h"
-#include "app/input/FunctionsMenu.h"
-#include "app/places/LocationCommands.h"
-#include "app/window/MainPages.h"
-#include "app/frame/NamedMenuItems.h"
 #include "app/browser/SelectionCommands.h"
-#include "app/places/SessionHistoryWindow.h"
-#include "app/frame/MainWindow.h"
+#include "app/frame/AppState.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/NamedMenuItems.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/FunctionsMenu.h"
+#include "app/places/AddressBarWindow.h"
+#include "app/places/BookmarksWindow.h"
+#include "app/places/LocationCommands.h"
+#include "app/places/SessionHistoryWindow.h"
 #include "browser/NavigationPlaces.h"
 #include "browser/RunConfirmation.h"
 #include "listing/ListingGrid.h"
@@ -156,7 +156,7 @@ void ShowOpenPathDialog(TFormKivch& form) {
 }
 
 void BrowseChosenFolder(TFormKivch& form) {
-    SetMainPage(form, "open");
+    Verbs(form).SetMainPage("open");
     ShowOpenPathDialog(form);
 }
 

@@ -1,15 +1,15 @@
 #include "app/places/RecentListsWindow.h"
 
 #include "app/browser/ArchiveOpening.h"
-#include "app/places/LocationGridModel.h"
-#include "app/window/MainPages.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowGraphics.h"
 #include "app/frame/NamedMenuItems.h"
+#include "app/frame/WidgetNames.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/places/LocationGridModel.h"
 #include "app/places/NavigationEntryPoints.h"
 #include "app/places/NavigationTreeWindow.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/WidgetNames.h"
-#include "app/frame/BrowserView.h"
 #include "browser/RecentLists.h"
 #include "util/MenuCaptions.h"
 
@@ -88,7 +88,7 @@ void OpenArchive(TFormKivch& form, const std::string& path) {
 void OpenRecentFolderItem(TFormKivch& form, int k, bool showBrowserPage) {
     const std::string path = form.state.settings.RecentFolders[size_t(k - 1)];
     if (path.empty()) return;
-    if (showBrowserPage) SetMainPage(form, "open");
+    if (showBrowserPage) Verbs(form).SetMainPage("open");
     BrowseFolder(form, path);
 }
 

@@ -1,7 +1,7 @@
 #include "app/places/SessionCommands.h"
 
-#include "app/window/MainWindowLifeCycle.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/WindowVerbs.h"
 #include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
 #include "util/CommandLineSafety.h"
@@ -16,7 +16,7 @@ std::string ProgramPathForRestart(const AppState& state) {
 
 void RestartProgram(TFormKivch& form) {
     StartNewInstance(ProgramPathForRestart(form.state));
-    CloseMainForm(form);
+    Verbs(form).CloseMainForm();
     // The new instance takes over: this one ends even when another window still counts as open.
     QCoreApplication::quit();
 }
@@ -44,7 +44,7 @@ void RestoreCommandLineExtractOptions(AppState& state) {
 
 void ShutdownComputer(TFormKivch& form, const std::string& command) {
     // The system's power-off gives no grace time, so the state is saved before it is asked for.
-    SaveAndClose(form);
+    Verbs(form).SaveAndClose();
     AppState& state = form.state;
     if (!command.empty() &&
         IsUnsafeCommandLine(command, state.processOptions.metacharacterMode) == 0) {

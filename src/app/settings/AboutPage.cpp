@@ -1,15 +1,15 @@
 #include "app/settings/AboutPage.h"
 
-#include "app/settings/AboutText.h"
-#include "app/settings/BinaryVerification.h"
 #include "app/filetools/DeletionCommands.h"
-#include "app/places/LocationCommands.h"
-#include "app/window/MainPages.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindowDesign.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/places/LocationCommands.h"
+#include "app/settings/AboutText.h"
+#include "app/settings/BinaryVerification.h"
 #include "app/settings/OptionsNavigation.h"
 #include "app/settings/ShippedDigests.h"
-#include "app/frame/MainWindow.h"
 #include "appearance/Scaling.h"
 #include "core/BuildInfo.h"
 #include "tools/Deletion.h"
@@ -36,7 +36,7 @@ void OpenPath(TFormKivch& form, const std::string& path) {
 }
 
 void ShowSettingsAndOpen(TFormKivch& form, int page, const std::string& webPage) {
-    SetMainPage(form, "defaults");
+    Verbs(form).SetMainPage("defaults");
     ShowOptionsPage(form, page);
     OpenProjectPage(form, webPage);
 }
@@ -157,7 +157,7 @@ void ConnectAboutPage(TFormKivch& form) {
             {"MenuItemDonations", page("donations.html")},
             {"mAbout",
              [](TFormKivch& f) {
-                 SetMainPage(f, "defaults");
+                 Verbs(f).SetMainPage("defaults");
                  ShowOptionsPage(f, kPageAbout);
              }},
             {"mverifyself", [](TFormKivch& f) { VerifyBinaries(f); }},

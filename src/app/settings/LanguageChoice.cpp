@@ -1,11 +1,11 @@
 #include "app/settings/LanguageChoice.h"
 
-#include "app/settings/AboutPage.h"
 #include "app/frame/MainMenu.h"
-#include "app/window/MainPages.h"
-#include "app/frame/OptionsPages.h"
-#include "app/places/SessionCommands.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/OptionsPages.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/places/SessionCommands.h"
+#include "app/settings/AboutPage.h"
 #include "config/CustomWorkFolder.h"
 #include "config/Startup.h"
 #include "i18n/LanguageFile.h"
@@ -68,7 +68,7 @@ void ComboBoxLanguageCloseUp(TFormKivch& form) {
 }
 
 void mLangClick(TFormKivch& form) {
-    SetMainPage(form, "defaults");
+    Verbs(form).SetMainPage("defaults");
     if (form.options != nullptr) form.options->ShowPage(1);
 }
 

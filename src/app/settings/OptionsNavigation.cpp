@@ -1,19 +1,19 @@
 #include "app/settings/OptionsNavigation.h"
 
-#include "app/settings/AboutPage.h"
-#include "app/input/CodePageMenus.h"
 #include "app/filetools/CustomAppCommands.h"
-#include "app/settings/GeneralOptions.h"
-#include "app/input/KeyboardActions.h"
-#include "app/window/MainPages.h"
+#include "app/filetools/UserDataFiles.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
-#include "app/settings/OptionControlsFill.h"
-#include "app/settings/OptionSearchRules.h"
 #include "app/frame/OptionsPages.h"
 #include "app/frame/ProgramWindows.h"
 #include "app/frame/TitleTabLook.h"
-#include "app/frame/MainWindow.h"
-#include "app/filetools/UserDataFiles.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/CodePageMenus.h"
+#include "app/input/KeyboardActions.h"
+#include "app/settings/AboutPage.h"
+#include "app/settings/GeneralOptions.h"
+#include "app/settings/OptionControlsFill.h"
+#include "app/settings/OptionSearchRules.h"
 #include "options/UnitPM.h"
 #include "util/SmallWindowParts.h"
 
@@ -126,7 +126,7 @@ void ButtonOptOKClick(TFormKivch& form) {
     ParseRunConfirmExtensions(form);
     ShowOptionsPage(form, 1);
     SetCodePageMenus(form);
-    SetMainPage(form, state.pages.CurrentPage);
+    Verbs(form).SetMainPage(state.pages.CurrentPage);
     form.setWindowTitle(Q(state.pages.CaptionBeforeSettings));
     if (state.pages.CurrentPage == "open") f5refreshExecute(form);
 }
@@ -136,7 +136,7 @@ void ButtonOptCancelClick(TFormKivch& form) {
     ApplyGeneralOptionsToGui(form);
     ShowOptionsPage(form, 1);
     LoadCustomEditors(form);
-    SetMainPage(form, state.pages.CurrentPage);
+    Verbs(form).SetMainPage(state.pages.CurrentPage);
     form.setWindowTitle(Q(state.pages.CaptionBeforeSettings));
 }
 

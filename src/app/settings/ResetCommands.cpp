@@ -1,16 +1,16 @@
 #include "app/settings/ResetCommands.h"
 
 #include "app/browser/ArchiveOpening.h"
-#include "app/frame/MainMenu.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/window/MainWindowLifeCycle.h"
-#include "app/frame/OptionsPages.h"
-#include "app/places/RecentListsWindow.h"
 #include "app/browser/SearchCommands.h"
-#include "app/places/SessionCommands.h"
-#include "app/jobpages/TaskOptions.h"
-#include "app/frame/MainWindow.h"
 #include "app/filetools/UserDataFiles.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/OptionsPages.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/TaskOptions.h"
+#include "app/places/RecentListsWindow.h"
+#include "app/places/SessionCommands.h"
 #include "appearance/WindowAppearance.h"
 #include "config/CustomWorkFolder.h"
 #include "config/ProgramFolders.h"
@@ -150,13 +150,13 @@ void RestoreDefaultsAndRestart(TFormKivch& form) {
     if (!ResetAllSettings(form)) return;
     ResetSystemIntegration(form);
     StartNewInstance(ProgramPathForRestart(form.state));
-    CloseMainForm(form);
+    Verbs(form).CloseMainForm();
 }
 
 void RestoreDefaultsAndClose(TFormKivch& form) {
     if (!ResetAllSettings(form)) return;
     ResetSystemIntegration(form);
-    CloseMainForm(form);
+    Verbs(form).CloseMainForm();
 }
 
 void ConnectResetCommands(TFormKivch& form) {

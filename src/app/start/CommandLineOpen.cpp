@@ -1,11 +1,11 @@
 #include "app/start/CommandLineOpen.h"
 
-#include "app/start/InteractiveStarts.h"
-#include "app/window/MainPages.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/WindowVerbs.h"
 #include "app/places/SessionHistoryWindow.h"
 #include "app/places/TabsWindow.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
+#include "app/start/InteractiveStarts.h"
 #include "config/NewWindowNote.h"
 #include "util/PathTextHelpers.h"
 
@@ -54,7 +54,7 @@ bool OpenFromCommandLine(TFormKivch& form) {
         }
         state.BackendKey = "FILEBROWSER";
         if (!computerRoot && path.back() != '/') path += '/';
-        SetMainPage(form, "open");
+        Verbs(form).SetMainPage("open");
         form.browserView->BrowsePath(path);
         AddToSessionHistory(form);
         return true;

@@ -2,14 +2,14 @@
 
 #include "app/browser/ArchiveOpening.h"
 #include "app/extract/ExtractEntryPoints.h"
-#include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/start/SecondStageStarts.h"
-#include "app/places/TabsWindow.h"
-#include "app/frame/MainWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/places/TabsWindow.h"
+#include "app/start/SecondStageStarts.h"
 #include "options/UnitPW.h"
 
 #include <QCheckBox>
@@ -67,7 +67,7 @@ std::vector<std::string> FullPathsFrom(const std::vector<std::string>& arguments
 
 void OpenAtStart(TFormKivch& form) {
     // Restored tabs stand in for the start place, unless they opened nothing.
-    SetMainPage(form, "open");
+    Verbs(form).SetMainPage("open");
     if (!OpenRestoredTab(form)) form.browserView->OpenStartupPath();
 }
 

@@ -1,22 +1,21 @@
 #include "app/start/OneShotRuns.h"
 
-#include "app/jobpages/ArchivePasswords.h"
-#include "app/frame/BrowserPage.h"
-#include "app/start/CommandLineSwitches.h"
-#include "app/filetools/CommentCommands.h"
 #include "app/archive/CompressionSettingsCommands.h"
 #include "app/extract/ExtractJobRun.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/settings/LanguageChoice.h"
-#include "app/window/MainPages.h"
+#include "app/filetools/CommentCommands.h"
+#include "app/filetools/SystemToolCommands.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindowDesign.h"
-#include "app/window/MainWindowLifeCycle.h"
-#include "app/settings/ResetCommands.h"
-#include "app/places/SessionCommands.h"
-#include "app/filetools/SystemToolCommands.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
-#include "app/frame/MainWindow.h"
+#include "app/places/SessionCommands.h"
+#include "app/settings/LanguageChoice.h"
+#include "app/settings/ResetCommands.h"
+#include "app/start/CommandLineSwitches.h"
 #include "config/RenderingStyle.h"
 #include "create/CreateFolders.h"
 #include "extract/ExtractCommon.h"
@@ -505,7 +504,7 @@ bool ArchiveFromCommandLine(TFormKivch& form) {
     AppState& state = form.state;
     const std::string word = AsciiLowerCase(state.Argument(1));
     if (word != "-add2preset" && word != "-add2custom") return false;
-    SetMainPage(form, "archive");
+    Verbs(form).SetMainPage("archive");
     std::vector<std::string> paths;
     const std::vector<std::string> items = ExpandedItems(state);
     for (size_t n = 1; n < items.size(); ++n) {
@@ -587,7 +586,7 @@ bool RunOneShotSwitch(TFormKivch& form) {
         RestoreDefaultsAndClose(form);
         break;
     }
-    CloseMainForm(form);
+    Verbs(form).CloseMainForm();
     state.flags.MainWindowActive = false;
     return true;
 }

@@ -1,19 +1,18 @@
 #include "app/start/SecondStageStarts.h"
 
 #include "app/archive/ArchiveJobRun.h"
-#include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
-#include "app/filetools/DeletionCommands.h"
 #include "app/extract/ExtractEntryPoints.h"
+#include "app/filetools/DeletionCommands.h"
+#include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
 #include "app/frame/MainMenu.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/window/MainWindowLifeCycle.h"
-#include "app/input/MultiSelection.h"
-#include "app/jobpages/TaskOptions.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/MultiSelection.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskOptions.h"
 #include "options/UnitPW.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
@@ -181,7 +180,7 @@ void HideAndWaitForOthers(TFormKivch& form) {
 // A second stage that ends without a job leaves no list folder behind.
 void EndWithoutJob(TFormKivch& form) {
     CancelPendingWorkFolder(form.state);
-    CloseMainForm(form);
+    Verbs(form).CloseMainForm();
     form.state.flags.MainWindowActive = false;
 }
 
@@ -189,7 +188,7 @@ bool SetUpArchivePage(TFormKivch& form, const std::string& word, const std::stri
                       const std::string& folder) {
     AppState& state = form.state;
     OptionControls& c = Controls(form);
-    SetMainPage(form, "archive");
+    Verbs(form).SetMainPage("archive");
     bool refused = false; // a format this system cannot make: nothing is collected for it
     if (word == "-add2archivemulticonvert") {
         c.SetChecked("CheckBoxConvert", true);

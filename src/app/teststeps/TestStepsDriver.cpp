@@ -1,11 +1,11 @@
 #include "app/teststeps/TestStepsDriver.h"
 
 #include "app/filetools/ImageToolCommands.h"
-#include "app/window/MainPages.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/WindowVerbs.h"
 #include "app/teststeps/TestStepsActions.h"
 #include "app/teststeps/TestStepsControls.h"
 #include "app/teststeps/TestStepsDump.h"
-#include "app/frame/MainWindow.h"
 #include "platform/FileSystem.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ScriptedRun.h"
@@ -136,7 +136,7 @@ void TestStepsDriver::RunNext() {
     } else if (step.word == "page") {
         auto* form = qobject_cast<TFormKivch*>(TestMainWindow());
         const std::string word = step.argument;
-        plan = form ? Ready([form, word] { SetMainPage(*form, word); })
+        plan = form ? Ready([form, word] { Verbs(*form).SetMainPage(word); })
                     : StepPlan{State::NotYet, {}, "no main window"};
     } else if (step.word == "set") {
         auto assignment = ParseAssignment(step.argument);

@@ -1,38 +1,38 @@
 #include "app/window/MainPages.h"
 
-#include "app/settings/AboutPage.h"
+#include "app/archive/OpenArchiveUpdate.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/frame/ArchivePage.h"
-#include "app/input/BrowserListInput.h"
-#include "app/frame/BrowserPage.h"
+#include "app/browser/SearchCommands.h"
+#include "app/browser/ToolbarWindow.h"
 #include "app/extract/ExtractEntryPoints.h"
+#include "app/filetools/RenameCommands.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
-#include "app/settings/GeneralOptions.h"
-#include "app/jobpages/InputFieldChecks.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/settings/LanguageChoice.h"
 #include "app/frame/MainMenu.h"
 #include "app/frame/MainPageRules.h"
-#include "app/window/MainWindowLifeCycle.h"
-#include "app/input/MenuCopies.h"
-#include "app/archive/OpenArchiveUpdate.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/OptionsPages.h"
-#include "app/places/RecentListsWindow.h"
-#include "app/filetools/RenameCommands.h"
+#include "app/frame/TitleTabLook.h"
+#include "app/input/BrowserListInput.h"
+#include "app/input/MenuCopies.h"
+#include "app/jobpages/InputFieldChecks.h"
+#include "app/jobpages/JobListPages.h"
 #include "app/jobpages/ScriptSubPages.h"
-#include "app/browser/SearchCommands.h"
-#include "app/start/SecondStageStarts.h"
-#include "app/window/SecondaryWindowTexts.h"
 #include "app/jobpages/TaskOptions.h"
 #include "app/jobpages/TaskScriptPages.h"
+#include "app/places/RecentListsWindow.h"
+#include "app/settings/AboutPage.h"
+#include "app/settings/GeneralOptions.h"
+#include "app/settings/LanguageChoice.h"
 #include "app/settings/ThemePageControls.h"
-#include "app/frame/TitleTabLook.h"
-#include "app/browser/ToolbarWindow.h"
-#include "app/frame/MainWindow.h"
+#include "app/start/SecondStageStarts.h"
+#include "app/window/MainWindowLifeCycle.h"
+#include "app/window/SecondaryWindowTexts.h"
 #include "app/window/WindowPlacement.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
-#include "app/frame/BrowserView.h"
 #include "options/UnitPW.h"
 
 #include <QAction>
@@ -439,11 +439,6 @@ void RestoreCaption(TFormKivch& form, const std::string& saved) {
         form.browserView->UpdateCaptionAndBars();
     else
         form.setWindowTitle(Q(saved));
-}
-
-std::string DesktopFolder(const AppState& state) {
-    return state.settings.DesktopPath.empty() ? state.startValues.desktopFolder
-                                              : state.settings.DesktopPath;
 }
 
 void PrepareUnshownArchivePage(TFormKivch& form) {

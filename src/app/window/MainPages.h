@@ -35,5 +35,3 @@ void DiscardExtractPage(TFormKivch& form);
 // The window's caption after a job or a batch: on the browser page what the list shows now
 // (the job may have gone to another folder), elsewhere saved, the caption from before.
 void RestoreCaption(TFormKivch& form, const std::string& saved);
-// The desktop folder: the one set on the settings pages, else the system's.
-std::string DesktopFolder(const AppState& state);

@@ -1,48 +1,48 @@
 #include "app/window/MainWindowLifeCycle.h"
 
-#include "app/places/AddressBarWindow.h"
-#include "app/jobpages/AdvancedFilters.h"
 #include "app/archive/ArchiveJobRun.h"
-#include "app/jobpages/ArchivePasswords.h"
-#include "app/places/BookmarksWindow.h"
-#include "app/input/BrowserListInput.h"
-#include "app/frame/BrowserPage.h"
-#include "app/browser/BrowserViewCommands.h"
-#include "app/input/BrowsingModeWindow.h"
-#include "app/input/CodePageMenus.h"
-#include "app/start/CommandLineOpen.h"
 #include "app/archive/CompressionSettingsCommands.h"
 #include "app/archive/EditedFilesQuestion.h"
-#include "app/start/EndedRunsRecovery.h"
-#include "app/extract/ExtractJobRun.h"
-#include "app/start/FirstStageSwitches.h"
-#include "app/input/FunctionsMenu.h"
-#include "app/start/InteractiveStarts.h"
-#include "app/frame/MainMenu.h"
-#include "app/window/MainPages.h"
-#include "app/input/MultiSelection.h"
-#include "app/start/OneShotRuns.h"
+#include "app/browser/BrowserViewCommands.h"
 #include "app/browser/OwnDrag.h"
-#include "app/places/RecentListsWindow.h"
-#include "app/filetools/RenameCommands.h"
-#include "app/jobpages/ScriptSubPages.h"
 #include "app/browser/SearchCommands.h"
-#include "app/start/SecondStageStarts.h"
-#include "app/window/SecondaryWindowTexts.h"
+#include "app/browser/ToolbarWindow.h"
+#include "app/browser/ViewCommands.h"
+#include "app/extract/ExtractJobRun.h"
+#include "app/filetools/RenameCommands.h"
+#include "app/filetools/SystemToolCommands.h"
+#include "app/filetools/UserDataFiles.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/WindowLook.h"
+#include "app/input/BrowserListInput.h"
+#include "app/input/BrowsingModeWindow.h"
+#include "app/input/CodePageMenus.h"
+#include "app/input/FunctionsMenu.h"
+#include "app/input/MultiSelection.h"
+#include "app/jobpages/AdvancedFilters.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/ScriptSubPages.h"
+#include "app/jobpages/TaskLaunch.h"
+#include "app/places/AddressBarWindow.h"
+#include "app/places/BookmarksWindow.h"
+#include "app/places/RecentListsWindow.h"
 #include "app/places/SessionCommands.h"
 #include "app/places/SidePanelWindow.h"
-#include "app/start/StartupRules.h"
-#include "app/filetools/SystemToolCommands.h"
 #include "app/places/TabsWindow.h"
-#include "app/jobpages/TaskLaunch.h"
-#include "app/browser/ToolbarWindow.h"
-#include "app/frame/MainWindow.h"
-#include "app/filetools/UserDataFiles.h"
-#include "app/browser/ViewCommands.h"
+#include "app/start/CommandLineOpen.h"
+#include "app/start/EndedRunsRecovery.h"
+#include "app/start/FirstStageSwitches.h"
+#include "app/start/InteractiveStarts.h"
+#include "app/start/OneShotRuns.h"
+#include "app/start/SecondStageStarts.h"
+#include "app/start/StartupRules.h"
+#include "app/window/MainPages.h"
+#include "app/window/SecondaryWindowTexts.h"
 #include "app/window/WindowLayout.h"
-#include "app/frame/WindowLook.h"
 #include "appearance/SystemColors.h"
-#include "app/frame/BrowserView.h"
 #include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
 #include "options/UnitKF.h"
@@ -303,21 +303,6 @@ void ProcessCommandLine(TFormKivch& form) {
     if (ExtractFromCommandLine(form)) return;
     if (RunArchiveStartFromCommandLine(form)) return;
     OpenAtStart(form);
-}
-
-MainWindowState WindowStateOf(const TFormKivch& form) {
-    MainWindowState window;
-    window.visible = form.isVisible();
-    if (form.windowState() & Qt::WindowMinimized)
-        window.state = WindowShowState::Minimized;
-    else if (form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        window.state = WindowShowState::Maximized;
-    const QRect bounds = form.geometry();
-    window.left = bounds.left();
-    window.top = bounds.top();
-    window.width = bounds.width();
-    window.height = bounds.height();
-    return window;
 }
 
 void SaveAndClose(TFormKivch& form) {

@@ -4,9 +4,6 @@
 
 class TFormKivch;
 
-// The main window's visibility, state and bounds, as saving the state takes them.
-MainWindowState WindowStateOf(const TFormKivch& form);
-
 // The command line after the start-up sequence: one-shot modes, the drop-extraction instance and
 // the interactive starts.
 void ProcessCommandLine(TFormKivch& form);

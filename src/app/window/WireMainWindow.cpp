@@ -8,7 +8,6 @@
 #include "app/archive/SelectionToArchive.h"
 #include "app/browser/ArchiveOpening.h"
 #include "app/browser/BrowserItemCommands.h"
-#include "app/frame/BrowserView.h"
 #include "app/browser/BrowserViewCommands.h"
 #include "app/browser/ListingCommands.h"
 #include "app/browser/OpenItems.h"
@@ -32,6 +31,7 @@
 #include "app/filetools/UserDataFiles.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainMenu.h"
 #include "app/frame/MainWindow.h"
@@ -79,6 +79,7 @@
 #include "app/settings/SettingsPageLinks.h"
 #include "app/settings/ThemePageControls.h"
 #include "app/window/MainPages.h"
+#include "app/window/MainWindowVerbs.h"
 #include "app/window/WindowDrops.h"
 #include "app/window/WindowPlacement.h"
 #include "options/UnitKF.h"
@@ -244,5 +245,6 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ButtonRefSize = Named(new QPushButton(this), "ButtonRefSize");
     ButtonRefSize->setFixedHeight(std::max(1, logicalDpiY() * 25 / 96));
     ButtonRefSize->hide();
+    verbs = MakeWindowVerbs(*this);
     WireMainWindow(*this);
 }
