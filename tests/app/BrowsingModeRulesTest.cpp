@@ -2,7 +2,7 @@
 // the way the window applies them (in order, the last change wins).
 #include "app/input/BrowsingModeRules.h"
 
-#include "app/input/ToolbarRules.h"
+#include "app/frame/ToolbarRules.h"
 
 #include <gtest/gtest.h>
 #include <map>

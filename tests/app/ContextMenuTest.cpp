@@ -2,13 +2,13 @@
 // edit-sync commands, on the started program with real archives and real folders.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
-#include "app/browser/ArchiveOpening.h"
-#include "app/places/BookmarksWindow.h"
-#include "app/input/BrowserContextMenu.h"
-#include "app/frame/BrowserPage.h"
-#include "app/input/ContextMenuRules.h"
 #include "app/archive/PresetMenuCommands.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/ContextMenuRules.h"
+#include "app/input/BrowserContextMenu.h"
+#include "app/places/BookmarksWindow.h"
 #include "support/TreeSnapshot.h"
 #include "util/PathTextHelpers.h"
 

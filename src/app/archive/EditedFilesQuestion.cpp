@@ -1,11 +1,11 @@
 #include "app/archive/EditedFilesQuestion.h"
 
-#include "app/browser/ArchiveOpening.h"
-#include "app/frame/BrowserPage.h"
-#include "app/frame/MainWindowAccess.h"
 #include "app/archive/PresetMenuCommands.h"
-#include "app/frame/MainWindow.h"
+#include "app/frame/ArchiveLocation.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
 #include "util/PreviewEdits.h"
 #include "util/UnitDlg.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/archive/ArchiveJobRun.h"
 #include "app/archive/RarDetection.h"
-#include "app/browser/ArchiveOpening.h"
 #include "app/filetools/DeletionCommands.h"
 #include "app/filetools/RenameCommands.h"
+#include "app/frame/ArchiveLocation.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/MainMenu.h"
 #include "app/frame/MainWindowAccess.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/archive/RarRules.h"
+#include "app/jobpages/RarRules.h"
 
 #include <string>
 

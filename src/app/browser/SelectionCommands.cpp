@@ -2,11 +2,11 @@
 
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
-#include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/frame/MainWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/jobpages/JobListPages.h"
 #include "browser/Selection.h"
 #include "i18n/LanguageTexts.h"
 #include "listing/ListingSort.h"
@@ -80,15 +80,6 @@ void ShowMarks(TFormKivch& form, MarkPage page) {
         ShowJobListRows(form, page == MarkPage::ExtractList);
 }
 
-browser::SelectionView ViewOf(TFormKivch& form) {
-    browser::SelectionView view;
-    view.listViewFilling = form.browserView->ListViewFilling();
-    view.currentRow = ListingCurrentRow(form);
-    QItemSelectionModel* selection = form.browser->ListViewBrowser->selectionModel();
-    view.anySelected = selection && selection->hasSelection();
-    return view;
-}
-
 // The Edit menu's items and their rules.
 struct MenuRule {
     const char* item;
@@ -141,13 +132,6 @@ const MenuRule kMenuRules[] = {
 };
 
 } // namespace
-
-size_t ListingCurrentRow(TFormKivch& form) {
-    const listing::ListingGrid& grid = form.browserView->Grid();
-    const size_t focused = form.browserView->FocusedListingRow();
-    if (focused >= 1 && focused < grid.RowCount()) return focused;
-    return grid.RowCount() >= 2 ? 1 : 0;
-}
 
 void SelectSimilar(TFormKivch& form, const std::string& rule, const std::string& mode) {
     const MarkPage page = PageOfMarks(form);
@@ -219,18 +203,6 @@ void AdvancedSelect(TFormKivch& form) {
     default:
         break;
     }
-}
-
-int NoMarkedItem(TFormKivch& form) {
-    return browser::NoMarkedItem(form.browserView->Grid(), ViewOf(form));
-}
-
-int NoSelection(TFormKivch& form) {
-    return browser::NoSelection(form.browserView->Grid(), ViewOf(form));
-}
-
-int GetSelectionSummary(TFormKivch& form, int& count, std::string& text) {
-    return browser::GetSelectionSummary(form.browserView->Grid(), ViewOf(form), count, text);
 }
 
 void ConnectSelectionCommands(TFormKivch& form) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/frame/BrowserRows.h"
+
 #include <string>
 
 class TFormKivch;
@@ -17,15 +19,6 @@ void ClearAllMarks(TFormKivch& form);
 void SortBySelection(TFormKivch& form);
 // Shows the Select dialog and does what it was closed with.
 void AdvancedSelect(TFormKivch& form);
-
-// -1 when there is nothing to work on, else 0.
-int NoMarkedItem(TFormKivch& form);
-int NoSelection(TFormKivch& form);
-// The count of the selected browser items and the first five names; 0 when there is one.
-int GetSelectionSummary(TFormKivch& form, int& count, std::string& text);
-// The listing's current row: the focused row, else row 1 while there are items (the listing's
-// own current row starts on its first item); 0 when the listing is empty.
-size_t ListingCurrentRow(TFormKivch& form);
 
 // Connects the Edit menu's selection items, the Select dialog's menu items and select all.
 void ConnectSelectionCommands(TFormKivch& form);

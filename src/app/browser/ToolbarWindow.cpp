@@ -1,11 +1,11 @@
 #include "app/browser/ToolbarWindow.h"
 
-#include "app/input/BrowsingModeWindow.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindowGraphics.h"
+#include "app/frame/ToolbarRules.h"
+#include "app/input/BrowsingModeWindow.h"
 #include "app/input/MenuCopies.h"
-#include "app/input/ToolbarRules.h"
-#include "app/frame/MainWindow.h"
 #include "options/UnitPW.h"
 
 #include <QAbstractButton>

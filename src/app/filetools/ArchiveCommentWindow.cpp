@@ -1,9 +1,9 @@
 #include "app/filetools/ArchiveCommentWindow.h"
 
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/filetools/CommentCommands.h"
+#include "app/frame/BrowserRows.h"
 #include "app/frame/MainWindowAccess.h"
-#include "app/browser/SelectionCommands.h"
+#include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "extract/RepairCommands.h"
 #include "listing/ArchiveComments.h"

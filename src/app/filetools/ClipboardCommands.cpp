@@ -1,7 +1,6 @@
 #include "app/filetools/ClipboardCommands.h"
 
 #include "app/archive/OpenArchiveUpdate.h"
-#include "app/browser/SelectionCommands.h"
 #include "app/extract/DirectExtraction.h"
 #include "app/filetools/RenameCommands.h"
 #include "app/frame/ArchivePage.h"

@@ -1,6 +1,5 @@
 #include "app/filetools/RenameCommands.h"
 
-#include "app/browser/SelectionCommands.h"
 #include "app/filetools/ClipboardCommands.h"
 #include "app/filetools/DeletionCommands.h"
 #include "app/frame/BrowserRows.h"

@@ -2,10 +2,10 @@
 
 #include "app/filetools/ChecksumCommands.h"
 #include "app/filetools/DeletionCommands.h"
+#include "app/frame/BrowserRows.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/NamedMenuItems.h"
-#include "app/browser/SelectionCommands.h"
-#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "platform/DesktopApplications.h"
 #include "platform/Environment.h"

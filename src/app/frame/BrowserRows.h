@@ -45,3 +45,13 @@ inline bool AnyRowMarked(const TFormKivch& form) {
 inline std::string RowPath(const TFormKivch& form, size_t row) {
     return BrowserGrid(form).Cell(row, 12);
 }
+
+// The selection in the browser, as the commands that act on it ask first.
+// -1 when there is nothing to work on, else 0.
+int NoMarkedItem(TFormKivch& form);
+int NoSelection(TFormKivch& form);
+// The count of the selected browser items and the first five names; 0 when there is one.
+int GetSelectionSummary(TFormKivch& form, int& count, std::string& text);
+// The listing's current row: the focused row, else row 1 while there are items (the listing's
+// own current row starts on its first item); 0 when the listing is empty.
+size_t ListingCurrentRow(TFormKivch& form);

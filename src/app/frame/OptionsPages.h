@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/places/TitleTabs.h"
+#include "app/frame/TitleTabs.h"
 
 #include <array>
 

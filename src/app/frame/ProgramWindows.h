@@ -40,11 +40,6 @@ struct SecondaryWindows {
     TFormImgViewer* FormImgViewer = nullptr;
 };
 
-// Creates the fifteen in their fixed order: drop target, input, password, password manager,
-// keyfile, advanced filters, web search, image resize, image crop, paths, selection, message
-// dialog, task window, comment editor, image viewer.
-void CreateSecondaryWindows(TFormKivch& owner, SecondaryWindows& windows);
-
 // The sixteen windows in the order the zoom scales them: the main window, the task window, then
 // the others by name.
 std::vector<QWidget*> WindowsInScalingOrder(TFormKivch& main);

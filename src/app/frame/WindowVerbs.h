@@ -26,6 +26,10 @@ public:
     virtual void ClearExtractPageAndReopen() = 0;
     // The caption after a job: what the browser shows now, else `saved`.
     virtual void RestoreCaption(const std::string& saved) = 0;
+    // The open-archive dialog: 1 when a file was chosen, else -1.
+    virtual int OpenArchiveDialog() = 0;
+    // The open archive's flat view, or back to the level it left.
+    virtual void ToggleArchiveFlatView() = 0;
     // The window's end, with or without saving the session and the settings.
     virtual void SaveAndClose() = 0;
     virtual void CloseMainForm() = 0;

@@ -1,6 +1,5 @@
 // The job-list menu: one menu for both job lists. Every handler first looks which page is shown
 // and works on that page's list.
-#include "app/browser/ArchiveOpening.h"
 #include "app/browser/BrowserItemCommands.h"
 #include "app/extract/DirectExtraction.h"
 #include "app/filetools/ChecksumCommands.h"
@@ -8,6 +7,7 @@
 #include "app/filetools/DeletionCommands.h"
 #include "app/filetools/SystemToolCommands.h"
 #include "app/filetools/UserDataFiles.h"
+#include "app/frame/ArchiveLocation.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"

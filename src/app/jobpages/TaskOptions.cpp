@@ -1,6 +1,6 @@
 #include "app/jobpages/TaskOptions.h"
 
-#include "app/archive/RarRules.h"
+#include "app/jobpages/RarRules.h"
 #include "options/FormatChoice.h"
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"

@@ -1,9 +1,9 @@
 #include "app/places/BookmarksWindow.h"
 
-#include "app/browser/ArchiveOpening.h"
-#include "app/browser/SelectionCommands.h"
+#include "app/frame/ArchiveLocation.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserRows.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowGraphics.h"

@@ -1,9 +1,9 @@
 #include "app/places/NavigationEntryPoints.h"
 
-#include "app/browser/ArchiveOpening.h"
-#include "app/browser/SelectionCommands.h"
 #include "app/frame/AppState.h"
+#include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserRows.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/NamedMenuItems.h"
@@ -75,7 +75,7 @@ void ConnectNavigationEntryPoints(TFormKivch& form) {
     Connect(form, "MenuItemOpen_path", [&form] { ShowOpenPathDialog(form); });
     Connect(form, "pmquickop", [&form] { BrowseChosenFolder(form); });
     for (const char* item : {"MenuItemOpen_archive", "pmquickoa"})
-        Connect(form, item, [&form] { OpenArchiveDialog(form); });
+        Connect(form, item, [&form] { Verbs(form).OpenArchiveDialog(); });
     // Up from the computer view: a folder dialog on the desktop.
     form.browserView->upFromComputerView = [&form] {
         ChooseAndBrowseFolder(form, form.state.settings.DesktopPath);

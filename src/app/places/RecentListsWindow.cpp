@@ -1,6 +1,6 @@
 #include "app/places/RecentListsWindow.h"
 
-#include "app/browser/ArchiveOpening.h"
+#include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowGraphics.h"

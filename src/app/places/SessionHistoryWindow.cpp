@@ -1,20 +1,21 @@
 #include "app/places/SessionHistoryWindow.h"
 
-#include "app/places/AddressBarWindow.h"
 #include "app/frame/AppState.h"
-#include "app/browser/ArchiveOpening.h"
+#include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/MainMenu.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowGraphics.h"
-#include "app/input/MenuCopies.h"
 #include "app/frame/NamedMenuItems.h"
+#include "app/frame/ProgramWindows.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/input/MenuCopies.h"
+#include "app/places/AddressBarWindow.h"
 #include "app/places/NavigationEntryPoints.h"
 #include "app/places/NavigationTreeWindow.h"
-#include "app/frame/ProgramWindows.h"
 #include "app/places/SessionHistoryGrid.h"
 #include "app/places/TabsWindow.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
 #include "browser/SessionHistory.h"
 #include "util/ByteTexts.h"
 #include "util/MenuCaptions.h"
@@ -146,7 +147,7 @@ void ConnectSessionHistory(TFormKivch& form) {
     if (QAction* flat = form.designed.Get<QAction>("mFlat"))
         QObject::connect(flat, &QAction::triggered, &form, [window] {
             if (window->state.BackendKey == "UN7Z")
-                ToggleArchiveFlatView(*window);
+                Verbs(*window).ToggleArchiveFlatView();
             else
                 ToggleFolderFlatView(*window);
         });

@@ -4,7 +4,7 @@
 // program beside this file, with the same arguments and environment.
 
 #include "app/start/FirstStageSwitches.h"
-#include "app/input/MultiSelection.h"
+#include "app/start/MultiSelection.h"
 #include "platform/TestEnvironment.h"
 
 #include <cerrno>

@@ -1,5 +1,6 @@
 #include "app/window/MainWindowVerbs.h"
 
+#include "app/browser/ArchiveOpening.h"
 #include "app/window/MainPages.h"
 #include "app/window/MainWindowLifeCycle.h"
 
@@ -17,6 +18,8 @@ public:
     void ClearAddPageAndReopen() override { ::ClearAddPageAndReopen(form_); }
     void ClearExtractPageAndReopen() override { ::ClearExtractPageAndReopen(form_); }
     void RestoreCaption(const std::string& saved) override { ::RestoreCaption(form_, saved); }
+    int OpenArchiveDialog() override { return ::OpenArchiveDialog(form_); }
+    void ToggleArchiveFlatView() override { ::ToggleArchiveFlatView(form_); }
     void SaveAndClose() override { ::SaveAndClose(form_); }
     void CloseMainForm() override { ::CloseMainForm(form_); }
 

@@ -1,8 +1,9 @@
 #include "app/window/ProgramStart.h"
 
+#include "app/frame/MainWindow.h"
 #include "app/start/StartupRules.h"
 #include "app/teststeps/TestStepsDriver.h"
-#include "app/frame/MainWindow.h"
+#include "app/window/CreateSecondaryWindows.h"
 #include "appearance/WindowAppearance.h"
 #include "platform/Environment.h"
 

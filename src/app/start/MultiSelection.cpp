@@ -1,4 +1,4 @@
-#include "app/input/MultiSelection.h"
+#include "app/start/MultiSelection.h"
 
 #include "app/frame/AppState.h"
 #include "config/ProgramFolders.h"

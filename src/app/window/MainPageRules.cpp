@@ -1,4 +1,4 @@
-#include "app/frame/MainPageRules.h"
+#include "app/window/MainPageRules.h"
 
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"

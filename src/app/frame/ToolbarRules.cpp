@@ -1,4 +1,4 @@
-#include "app/input/ToolbarRules.h"
+#include "app/frame/ToolbarRules.h"
 
 ToolbarGroup ToolbarGroupOf(int preset) {
     switch (preset) {

@@ -1,4 +1,4 @@
-#include "app/places/TitleTabs.h"
+#include "app/frame/TitleTabs.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "app/input/ContextMenuRules.h"
+#include "app/frame/ContextMenuRules.h"
 
 #include <cctype>
 

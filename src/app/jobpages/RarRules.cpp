@@ -1,4 +1,4 @@
-#include "app/archive/RarRules.h"
+#include "app/jobpages/RarRules.h"
 
 #include "app/frame/AppState.h"
 #include "config/Settings.h"
