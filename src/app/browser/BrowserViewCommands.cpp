@@ -7,7 +7,6 @@
 #include "app/frame/MainWindowAccess.h"
 #include "app/places/SessionCommands.h"
 #include "app/places/SidePanelWindow.h"
-#include "app/start/StartupRules.h"
 #include "app/browser/ToolbarWindow.h"
 #include "app/frame/MainWindow.h"
 #include "browser/AddressBarLook.h"

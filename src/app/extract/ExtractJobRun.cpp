@@ -1,5 +1,6 @@
 #include "app/extract/ExtractJobRun.h"
 
+#include "app/extract/ExtractStartOptions.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
@@ -7,8 +8,6 @@
 #include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
-#include "app/start/InteractiveStarts.h"
-#include "app/start/SecondStageStarts.h"
 #include "extract/ExtractDispatch.h"
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"

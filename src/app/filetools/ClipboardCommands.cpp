@@ -12,7 +12,6 @@
 #include "app/frame/WindowVerbs.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/places/LocationCommands.h"
-#include "app/places/SessionHistoryWindow.h"
 #include "browser/ArchiveRename.h"
 #include "extract/ExtractJob.h"
 #include "options/JobListOps.h"
@@ -209,7 +208,7 @@ void CopyOrMoveTo(TFormKivch& form, const std::string& given, bool move) {
     if (folder.empty()) return;
     AddTrailingBackslash(folder);
     form.browserView->BrowsePath(folder);
-    AddToSessionHistory(form);
+    Verbs(form).AddToSessionHistory();
     PasteFromFileClipboard(form);
 }
 

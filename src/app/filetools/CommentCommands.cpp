@@ -3,7 +3,6 @@
 #include "app/filetools/ArchiveChecks.h"
 #include "app/jobpages/ArchivePasswords.h"
 #include "app/start/OneShotRuns.h"
-#include "app/jobpages/TaskLaunch.h"
 #include "app/frame/MainWindow.h"
 #include "extract/RepairCommands.h"
 #include "listing/ArchiveComments.h"

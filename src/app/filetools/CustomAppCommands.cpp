@@ -5,9 +5,9 @@
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/NamedMenuItems.h"
+#include "app/frame/WindowVerbs.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/places/LocationCommands.h"
-#include "app/places/NavigationTreeWindow.h"
 #include "platform/ChildProcess.h"
 #include "tools/CustomAppRun.h"
 #include "util/ShellOpen.h"
@@ -231,7 +231,7 @@ void UpdateOpenWithMenus(TFormKivch& form) {
     UpdateExtractOpenWithAppMenu(form);
     UpdatePreviewWithAppMenu(form);
     UpdateJobListOpenWithAppMenu(form);
-    RebuildNavTree(form);
+    Verbs(form).RebuildNavTree();
 }
 
 void PreparePopupOpen(TFormKivch& form) {

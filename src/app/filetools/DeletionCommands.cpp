@@ -1,12 +1,12 @@
 #include "app/filetools/DeletionCommands.h"
 
-#include "app/browser/BrowserViewCommands.h"
 #include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserRows.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
+#include "app/frame/WindowVerbs.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/Trash.h"
@@ -54,7 +54,7 @@ void RelistFolder(TFormKivch& form) {
     if (InFileBrowser(form))
         form.browserView->BrowsePath(Location(form));
     else
-        RefreshListing(form);
+        Verbs(form).RefreshListing();
 }
 
 // The archive's folder, after the archive itself went.

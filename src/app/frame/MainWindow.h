@@ -3,8 +3,8 @@
 #include "app/frame/AppState.h"
 #include "app/frame/MainWindowDesign.h"
 #include "app/frame/ProgramWindows.h"
+#include "app/frame/WindowHooks.h"
 #include "app/frame/WindowVerbs.h"
-#include "app/window/MainWindowHooks.h"
 #include "config/SessionState.h"
 
 #include <QMainWindow>
@@ -33,7 +33,9 @@ public:
     ~TFormKivch() override;
 
     AppState state;
-    MainWindowHooks hooks;
+    // The configuration's and the session's calls into the window; made with the window.
+    std::unique_ptr<WindowHooks> ownHooks;
+    WindowHooks& hooks;
     SecondaryWindows windows;
     // Every named control by name; the design adds what the pages below do not make.
     DesignedControls designed;

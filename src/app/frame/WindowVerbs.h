@@ -26,6 +26,11 @@ public:
     virtual void ClearExtractPageAndReopen() = 0;
     // The caption after a job: what the browser shows now, else `saved`.
     virtual void RestoreCaption(const std::string& saved) = 0;
+    // The browser's listing read again; the navigation tree made again; the location shown
+    // added to the session's history.
+    virtual void RefreshListing() = 0;
+    virtual void RebuildNavTree() = 0;
+    virtual void AddToSessionHistory() = 0;
     // The open-archive dialog: 1 when a file was chosen, else -1.
     virtual int OpenArchiveDialog() = 0;
     // The open archive's flat view, or back to the level it left.

@@ -1,7 +1,6 @@
 #include "app/settings/OptionsNavigation.h"
 
 #include "app/filetools/CustomAppCommands.h"
-#include "app/filetools/UserDataFiles.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/OptionsPages.h"
@@ -10,6 +9,7 @@
 #include "app/frame/WindowVerbs.h"
 #include "app/input/CodePageMenus.h"
 #include "app/input/KeyboardActions.h"
+#include "app/places/UserDataFiles.h"
 #include "app/settings/AboutPage.h"
 #include "app/settings/GeneralOptions.h"
 #include "app/settings/OptionControlsFill.h"

@@ -2,7 +2,6 @@
 
 #include "app/browser/ArchiveOpening.h"
 #include "app/browser/SearchCommands.h"
-#include "app/filetools/UserDataFiles.h"
 #include "app/frame/MainMenu.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
@@ -11,6 +10,7 @@
 #include "app/jobpages/TaskOptions.h"
 #include "app/places/RecentListsWindow.h"
 #include "app/places/SessionCommands.h"
+#include "app/places/UserDataFiles.h"
 #include "appearance/WindowAppearance.h"
 #include "config/CustomWorkFolder.h"
 #include "config/ProgramFolders.h"

@@ -2,6 +2,7 @@
 
 #include "app/browser/ArchiveOpening.h"
 #include "app/extract/ExtractEntryPoints.h"
+#include "app/extract/ExtractStartOptions.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
@@ -34,36 +35,6 @@ void SetDeleteInput(TFormKivch& form, int on) {
 }
 
 } // namespace
-
-ExtractStartOptions ReadExtractStartOptions(const std::vector<std::string>& arguments) {
-    ExtractStartOptions options;
-    size_t count = 0;
-    for (size_t n = 2; n < arguments.size(); ++n) {
-        const std::string& argument = arguments[n];
-        if (argument == "-i") {
-            options.keepArchives = true;
-            count += 1;
-        } else if (argument == "-o" || argument == "-p") {
-            count += 2;
-            if (n + 1 < arguments.size()) {
-                (argument == "-o" ? options.output : options.password) = arguments[n + 1];
-                ++n;
-            }
-        }
-    }
-    options.firstItem = 2 + count;
-    return options;
-}
-
-std::vector<std::string> FullPathsFrom(const std::vector<std::string>& arguments, size_t first) {
-    std::vector<std::string> paths;
-    for (size_t n = first; n < arguments.size(); ++n) {
-        std::error_code ignored;
-        const std::filesystem::path full = std::filesystem::absolute(arguments[n], ignored);
-        paths.push_back(full.empty() ? arguments[n] : full.string());
-    }
-    return paths;
-}
 
 void OpenAtStart(TFormKivch& form) {
     // Restored tabs stand in for the start place, unless they opened nothing.

@@ -9,18 +9,6 @@ class TFormKivch;
 // filled from the items (and started for a destination switch), a single path opened or
 // extracted by the start-up action, the browser at its start place.
 
-// The options "-i" (keep the archives), "-o FOLDER" and "-p PASSWORD" of an extraction start,
-// read from argument 2 on; the items follow them. The last "-o" wins.
-struct ExtractStartOptions {
-    size_t firstItem = 2;
-    bool keepArchives = false;
-    std::string output;
-    std::string password;
-};
-ExtractStartOptions ReadExtractStartOptions(const std::vector<std::string>& arguments);
-// The arguments from first on, as full paths.
-std::vector<std::string> FullPathsFrom(const std::vector<std::string>& arguments, size_t first);
-
 // "-ext2main" and "-ext2full" fill the extract page and leave it to the user; "-ext2downloads",
 // "-ext2desktop", "-ext2documents" and "-ext2bookmark1".."-ext2bookmark8" extract there at
 // once. Options "-i", "-o FOLDER", "-p PASSWORD" come before the items. False for another line.

@@ -2,6 +2,7 @@
 
 #include "app/archive/CompressionSettingsCommands.h"
 #include "app/extract/ExtractJobRun.h"
+#include "app/extract/ExtractStartOptions.h"
 #include "app/filetools/CommentCommands.h"
 #include "app/filetools/SystemToolCommands.h"
 #include "app/frame/BrowserPage.h"
@@ -105,21 +106,6 @@ void ReportRefusal(TFormKivch& form, const std::string& what) {
 
 void ReportRefusedItem(TFormKivch& form, const std::string& item, const std::string& why) {
     ReportRefusal(form, VisibleName(item) + ": " + why);
-}
-
-bool EnsureWritableOutput(TFormKivch& form, std::string& folder) {
-    create::FolderCheckHooks check;
-    check.askYesNo = [&form](const std::string& question) {
-        return Dialogs(form).AskWarningYesNo(question) == mrYes;
-    };
-    check.chooseFolder = [&form](std::string& chosen) {
-        FileDialogRequest request;
-        request.folder = chosen;
-        chosen = AskFolder(&form, request);
-        return !chosen.empty();
-    };
-    check.text = [&form](int number) { return Text(form, number); };
-    return create::EnsureWritableFolder(folder, check) == 0;
 }
 
 namespace {

@@ -28,9 +28,6 @@ void ListOrTestFromCommandLine(TFormKivch& form, const std::string& mode);
 // A new instance of the running program with switchWord and path, not waited for: 0 started,
 // 2 refused by the command check (after the warning), 127 when it cannot be started.
 int StartProgramInstance(TFormKivch& form, const std::string& switchWord, const std::string& path);
-// The checked folder an extraction writes into (the user may choose another); false when the
-// user gave up.
-bool EnsureWritableOutput(TFormKivch& form, std::string& folder);
 // One new instance of the program per item, not waited for.
 void BrowseArchivesFromCommandLine(TFormKivch& form);
 void BrowseAsArchiveFromCommandLine(TFormKivch& form);

@@ -2,6 +2,7 @@
 
 #include "app/archive/ArchiveJobRun.h"
 #include "app/extract/ExtractEntryPoints.h"
+#include "app/extract/ExtractStartOptions.h"
 #include "app/filetools/DeletionCommands.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
@@ -302,40 +303,6 @@ void ApplyExtractDestination(TFormKivch& form, const std::string& destination) {
         if (const auto* bookmark = form.designed.Get<QAction>(item.c_str()))
             SetOutputFolder(form, PlainCaption(bookmark->text()));
     }
-}
-
-ExtractGathering GatherExtractionItems(TFormKivch& form, const std::vector<std::string>& paths) {
-    ExtractGathering gathered;
-    JobList& list = form.state.jobLists.extract;
-    std::vector<std::string> accepted;
-    for (const std::string& path : paths) {
-        if (path.empty()) continue;
-        const bool folder = DirExistsLoose(path);
-        if (folder) {
-            gathered.folderSeen = true;
-            // "dir" gives its parent, "dir/" the folder itself.
-            gathered.lastFolderParent = path.substr(0, path.rfind('/') + 1);
-        }
-        // A bad name stops the whole gathering; what was taken so far stays.
-        if (!folder && IsUncarriableName(path) != 0) {
-            AddPathsToExtractList(form, accepted);
-            form.windows.FormDlg->ShowWarningMessage(Text(form, 683) + " " + VisibleName(path));
-            gathered.stopped = true;
-            return gathered;
-        }
-        accepted.push_back(folder && path.back() != '/' ? path + "/" : path);
-    }
-    AddPathsToExtractList(form, accepted);
-    if (list.Empty()) {
-        gathered.output = form.state.settings.DesktopPath;
-    } else if (gathered.folderSeen) {
-        gathered.output = gathered.lastFolderParent;
-    } else {
-        const size_t row = list.currentRow > 0 ? static_cast<size_t>(list.currentRow - 1) : 0;
-        const std::string& full = list.Row(std::min(row, list.DataRowCount() - 1)).path;
-        gathered.output = full.substr(0, full.rfind('/') + 1);
-    }
-    return gathered;
 }
 
 namespace {

@@ -21,18 +21,6 @@ void CancelPendingWorkFolder(AppState& state);
 // Before conf.txt is written: the 7z and ZIP defaults a preset changed for its job go back.
 void RestoreCollectedPresetDefaults(TFormKivch& form);
 
-// The extraction items of a command line or a selection: a folder gives every extractable archive
-// below it, a file itself when extractable. A bad name stops the gathering with its warning (what
-// was taken stays). The output: the desktop path for an empty list, else the parent of the last
-// folder given, else the folder of the list's current row.
-struct ExtractGathering {
-    bool stopped = false;
-    bool folderSeen = false;
-    std::string lastFolderParent;
-    std::string output;
-};
-ExtractGathering GatherExtractionItems(TFormKivch& form, const std::vector<std::string>& paths);
-
 // Before a command-line job changes "Extract to new folder" or the redundant-folder rule: the
 // closing program writes the values from before into conf.txt.
 void KeepExtractFolderOptionsOutOfConf(AppState& state);

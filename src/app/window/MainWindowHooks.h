@@ -1,13 +1,11 @@
 #pragma once
 
-#include "config/SessionState.h"
-#include "config/Startup.h"
+#include "app/frame/WindowHooks.h"
 
 class TFormKivch;
 
-// What the configuration load and the saving of the state call in the main window and in the
-// subsystems around it.
-class MainWindowHooks : public StartupHooks, public SessionHooks {
+// The main window's answers to the configuration load and the saving of the state.
+class MainWindowHooks final : public WindowHooks {
 public:
     explicit MainWindowHooks(TFormKivch& form) : form_(form) {}
 

@@ -1,6 +1,9 @@
 #include "app/window/MainWindowVerbs.h"
 
 #include "app/browser/ArchiveOpening.h"
+#include "app/browser/BrowserViewCommands.h"
+#include "app/places/NavigationTreeWindow.h"
+#include "app/places/SessionHistoryWindow.h"
 #include "app/window/MainPages.h"
 #include "app/window/MainWindowLifeCycle.h"
 
@@ -18,6 +21,9 @@ public:
     void ClearAddPageAndReopen() override { ::ClearAddPageAndReopen(form_); }
     void ClearExtractPageAndReopen() override { ::ClearExtractPageAndReopen(form_); }
     void RestoreCaption(const std::string& saved) override { ::RestoreCaption(form_, saved); }
+    void RefreshListing() override { ::RefreshListing(form_); }
+    void RebuildNavTree() override { ::RebuildNavTree(form_); }
+    void AddToSessionHistory() override { ::AddToSessionHistory(form_); }
     int OpenArchiveDialog() override { return ::OpenArchiveDialog(form_); }
     void ToggleArchiveFlatView() override { ::ToggleArchiveFlatView(form_); }
     void SaveAndClose() override { ::SaveAndClose(form_); }

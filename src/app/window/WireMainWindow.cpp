@@ -28,7 +28,6 @@
 #include "app/filetools/DeletionCommands.h"
 #include "app/filetools/RenameCommands.h"
 #include "app/filetools/SystemToolCommands.h"
-#include "app/filetools/UserDataFiles.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
@@ -68,6 +67,7 @@
 #include "app/places/SessionCommands.h"
 #include "app/places/SessionHistoryWindow.h"
 #include "app/places/SidePanelWindow.h"
+#include "app/places/UserDataFiles.h"
 #include "app/settings/AboutPage.h"
 #include "app/settings/ApplicationsPage.h"
 #include "app/settings/GeneralOptions.h"
@@ -79,6 +79,7 @@
 #include "app/settings/SettingsPageLinks.h"
 #include "app/settings/ThemePageControls.h"
 #include "app/window/MainPages.h"
+#include "app/window/MainWindowHooks.h"
 #include "app/window/MainWindowVerbs.h"
 #include "app/window/WindowDrops.h"
 #include "app/window/WindowPlacement.h"
@@ -215,7 +216,7 @@ void WireMainWindow(TFormKivch& form) {
 // The main window is made here, beside its wiring: building it connects every wing.
 TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& programFolder,
                        QWidget* parent)
-    : QMainWindow(parent), hooks(*this) {
+    : QMainWindow(parent), ownHooks(std::make_unique<MainWindowHooks>(*this)), hooks(*ownHooks) {
     setObjectName("Formkivch");
     setWindowTitle("Tessaro");
     resize(1024, 600);

@@ -1,7 +1,7 @@
-#include "app/frame/WindowColours.h"
+#include "app/window/WindowColours.h"
 
-#include "app/frame/ProgramWindows.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/ProgramWindows.h"
 #include "appearance/SystemColors.h"
 #include "appearance/WidgetsByName.h"
 
