@@ -27,17 +27,17 @@ void TFormKivch::showEvent(QShowEvent* event) {
     // The first show runs its sequence once, outside the show in progress; later shows do nothing.
     if (!state.flags.FirstShowDone)
         QMetaObject::invokeMethod(
-            this, [this] { FormShow(); }, Qt::QueuedConnection);
+            this, [this] { verbs->WindowShown(); }, Qt::QueuedConnection);
 }
 
 void TFormKivch::closeEvent(QCloseEvent* event) {
-    FormClose();
+    if (verbs) verbs->WindowClosing();
     event->accept();
 }
 
 void TFormKivch::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    if (verbs) verbs->WindowResized();
 }
 
 WindowVerbs& Verbs(TFormKivch& form) {

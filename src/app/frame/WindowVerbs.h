@@ -35,6 +35,10 @@ public:
     virtual int OpenArchiveDialog() = 0;
     // The open archive's flat view, or back to the level it left.
     virtual void ToggleArchiveFlatView() = 0;
+    // The window's own events: its first show, its close, a change of its size.
+    virtual void WindowShown() = 0;
+    virtual void WindowClosing() = 0;
+    virtual void WindowResized() = 0;
     // The window's end, with or without saving the session and the settings.
     virtual void SaveAndClose() = 0;
     virtual void CloseMainForm() = 0;

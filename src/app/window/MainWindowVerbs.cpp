@@ -2,6 +2,7 @@
 
 #include "app/browser/ArchiveOpening.h"
 #include "app/browser/BrowserViewCommands.h"
+#include "app/frame/MainWindow.h"
 #include "app/places/NavigationTreeWindow.h"
 #include "app/places/SessionHistoryWindow.h"
 #include "app/window/MainPages.h"
@@ -26,6 +27,9 @@ public:
     void AddToSessionHistory() override { ::AddToSessionHistory(form_); }
     int OpenArchiveDialog() override { return ::OpenArchiveDialog(form_); }
     void ToggleArchiveFlatView() override { ::ToggleArchiveFlatView(form_); }
+    void WindowShown() override { form_.FormShow(); }
+    void WindowClosing() override { form_.FormClose(); }
+    void WindowResized() override { form_.FormResize(); }
     void SaveAndClose() override { ::SaveAndClose(form_); }
     void CloseMainForm() override { ::CloseMainForm(form_); }
 
