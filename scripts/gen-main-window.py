@@ -233,7 +233,7 @@ def cpp_source(controls, assignments, sources, rows=()):
         "// Written by scripts/gen-main-window.py from "
         + ", ".join(sources)
         + ": edit those, not this file.",
-        '#include "app/MainWindowDesignData.h"',
+        '#include "app/frame/MainWindowDesignData.h"',
         "",
         "namespace main_window_design {",
         "",

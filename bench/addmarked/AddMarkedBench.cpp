@@ -7,11 +7,11 @@
 #include "../support/BenchText.h"
 #include "../support/BenchUser.h"
 #include "../support/BenchWindow.h"
-#include "app/MainPages.h"
-#include "app/ProgramStart.h"
-#include "app/SelectionToArchive.h"
-#include "app/UnitKivch.h"
-#include "browser/BrowserView.h"
+#include "app/window/MainPages.h"
+#include "app/window/ProgramStart.h"
+#include "app/archive/SelectionToArchive.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/BrowserView.h"
 #include "listing/ListingGrid.h"
 
 #include <QApplication>

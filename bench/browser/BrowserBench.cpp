@@ -16,10 +16,10 @@
 // Each run ends with one line "RESULT <run> key=value ...".
 
 #include "../support/BenchProcess.h"
-#include "app/AppState.h"
-#include "app/BrowserPage.h"
+#include "app/frame/AppState.h"
+#include "app/frame/BrowserPage.h"
 #include "browser/BrowserListModel.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserView.h"
 #include "browser/Thumbnails.h"
 #include "listing/SevenZipListParsers.h"
 #include "listing/ToolOutputStream.h"

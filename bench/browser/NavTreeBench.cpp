@@ -5,10 +5,10 @@
 
 #include "../support/BenchUser.h"
 #include "../support/BenchWindow.h"
-#include "app/BrowserPage.h"
-#include "app/NavigationTreeWindow.h"
-#include "app/ProgramStart.h"
-#include "app/UnitKivch.h"
+#include "app/frame/BrowserPage.h"
+#include "app/places/NavigationTreeWindow.h"
+#include "app/window/ProgramStart.h"
+#include "app/frame/MainWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

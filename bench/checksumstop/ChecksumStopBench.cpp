@@ -4,10 +4,10 @@
 // folder to the end of the run with the caption put back. Prints
 // "checksum-stop files=10000 start-ms=... longest-gap-ms=... stop-ms=... caption-restored=1".
 
-#include "app/ChecksumCommands.h"
-#include "app/ProgramStart.h"
-#include "app/UnitKivch.h"
-#include "browser/BrowserView.h"
+#include "app/filetools/ChecksumCommands.h"
+#include "app/window/ProgramStart.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/BrowserView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,11 +10,11 @@
 
 #include "../support/BenchUser.h"
 #include "../support/BenchWindow.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowsingModeWindow.h"
-#include "app/ProgramStart.h"
-#include "app/ToolbarWindow.h"
-#include "app/UnitKivch.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/input/BrowsingModeWindow.h"
+#include "app/window/ProgramStart.h"
+#include "app/browser/ToolbarWindow.h"
+#include "app/frame/MainWindow.h"
 #include "platform/ChildProcess.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // first run (cold) and the median and best of the following runs.
 
 #include "../support/BenchUser.h"
-#include "app/ProgramStart.h"
-#include "app/UnitKivch.h"
+#include "app/window/ProgramStart.h"
+#include "app/frame/MainWindow.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ProgramStart.h"
-#include "app/UnitKivch.h"
+#include "app/window/ProgramStart.h"
+#include "app/frame/MainWindow.h"
 
 #include <QApplication>
 #include <string>

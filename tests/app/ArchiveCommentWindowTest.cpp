@@ -1,13 +1,13 @@
 // The comment of the open archive and of the archives selected in a folder: the browser's marker,
 // the comment window and the quiet listing, on real ZIP archives read back with Python's zipfile
 // and tested with 7-Zip.
-#include "app/ArchiveCommentWindow.h"
+#include "app/filetools/ArchiveCommentWindow.h"
 
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
-#include "browser/BrowserView.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/PythonZip.h"

@@ -1,9 +1,9 @@
-#include "app/ArchiveOpening.h"
+#include "app/browser/ArchiveOpening.h"
 
 #include "AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "app/OpenItems.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserPage.h"
+#include "app/browser/OpenItems.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 

@@ -1,5 +1,5 @@
 // The check of the shipped programs against digests, on real files hashed by sha256sum.
-#include "app/BinaryVerification.h"
+#include "app/settings/BinaryVerification.h"
 
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"

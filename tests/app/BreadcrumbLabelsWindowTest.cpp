@@ -1,8 +1,8 @@
 // The breadcrumb's folder levels read back from a shown window: every filled level is shown,
 // has the room its text needs and is drawn in a colour that stands out from what lies behind it.
 #include "AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>

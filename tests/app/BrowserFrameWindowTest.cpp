@@ -1,15 +1,15 @@
 // The frame of the browser page in the shown window: the main menu as a pop-up by page, the
 // password indicators, the title tabs under the mouse and the quick-extract destinations.
 #include "AppTestSupport.h"
-#include "app/ArchivePage.h"
-#include "app/BrowserPage.h"
-#include "app/BrowsingModeWindow.h"
-#include "app/MainPages.h"
-#include "app/MainWindowAccess.h"
-#include "app/MenuCopies.h"
-#include "app/TitleTabLook.h"
-#include "app/ToolbarWindow.h"
-#include "browser/BrowserView.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/input/BrowsingModeWindow.h"
+#include "app/window/MainPages.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/input/MenuCopies.h"
+#include "app/frame/TitleTabLook.h"
+#include "app/browser/ToolbarWindow.h"
+#include "app/frame/BrowserView.h"
 #include "options/UnitPW.h"
 
 #include <QAction>

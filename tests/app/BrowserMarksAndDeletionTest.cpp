@@ -1,11 +1,11 @@
 // Marking and deleting from the browser of the started program: in this process through its menu
 // items, and from outside through its command line and test steps.
 #include "AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "app/DeletionCommands.h"
-#include "app/SelectionCommands.h"
+#include "app/frame/BrowserPage.h"
+#include "app/filetools/DeletionCommands.h"
+#include "app/browser/SelectionCommands.h"
 #include "browser/BrowserListModel.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "util/UnitSelect.h"

@@ -1,8 +1,8 @@
 // What the browser offers for each kind of listing: the states that the change lists leave, read
 // the way the window applies them (in order, the last change wins).
-#include "app/BrowsingModeRules.h"
+#include "app/input/BrowsingModeRules.h"
 
-#include "app/ToolbarRules.h"
+#include "app/frame/ToolbarRules.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -280,7 +280,7 @@ TEST(ToolbarRules, TitleTabPaint) {
 
 } // namespace
 
-#include "app/MenuCopyRules.h"
+#include "app/input/MenuCopyRules.h"
 
 namespace browsing_mode_rules_tests {
 

@@ -1,12 +1,12 @@
 // The browser's checksum, duplicate and folder tools and the kiv checks of the started program:
 // in this process through its menu items, and from outside through its test steps.
-#include "app/ChecksumCommands.h"
+#include "app/filetools/ChecksumCommands.h"
 
 #include "AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "app/DeletionCommands.h"
+#include "app/frame/BrowserPage.h"
+#include "app/filetools/DeletionCommands.h"
 #include "browser/BrowserListModel.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/FakePrograms.h"

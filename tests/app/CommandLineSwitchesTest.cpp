@@ -1,5 +1,5 @@
 // The one-shot switch table, the item paths and the list and test commands by archive class.
-#include "app/CommandLineSwitches.h"
+#include "app/start/CommandLineSwitches.h"
 
 #include "util/ArchiveTypes.h"
 

@@ -1,9 +1,9 @@
 // Every menu item and button the window's design makes either runs a command, opens a sub-menu or
 // is left out by one of the named rules below; an item that does nothing when chosen is a fault.
 #include "AppTestSupport.h"
-#include "app/BrowsingModeRules.h"
-#include "app/BrowsingModeWindow.h"
-#include "app/SystemToolCommands.h"
+#include "app/input/BrowsingModeRules.h"
+#include "app/input/BrowsingModeWindow.h"
+#include "app/filetools/SystemToolCommands.h"
 #include "support/DialogDriver.h"
 
 #include <QAbstractButton>

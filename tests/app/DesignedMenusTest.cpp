@@ -1,8 +1,8 @@
 // The designed menus as the user meets them: items that hold others open them as a sub-menu,
 // titles cannot be chosen, and the view switches of the menus change what the window shows.
 #include "AppTestSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 

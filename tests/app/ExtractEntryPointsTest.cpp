@@ -1,15 +1,15 @@
 // The doors into an extraction on the started program: extract here and to a folder from the
 // browser, the scopes of the extraction list, direct extraction, joins and previews, each with
 // real archivers, the real kiv engine and real files.
-#include "app/ExtractEntryPoints.h"
+#include "app/extract/ExtractEntryPoints.h"
 
 #include "AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "app/DirectExtraction.h"
-#include "app/ExtractPage.h"
-#include "app/JobListPages.h"
-#include "app/MainPages.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserPage.h"
+#include "app/extract/DirectExtraction.h"
+#include "app/frame/ExtractPage.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/window/MainPages.h"
+#include "app/frame/BrowserView.h"
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"

@@ -1,11 +1,11 @@
 // The extract page's OK on a shown main window: the list extracted by the real 7zz through the
 // staged job, the sources deleted by the real kiv engine after the question.
 #include "AppTestSupport.h"
-#include "app/ArchiveJobRun.h"
-#include "app/ExtractPage.h"
-#include "app/JobListPages.h"
-#include "app/MainPages.h"
-#include "app/TaskOptions.h"
+#include "app/archive/ArchiveJobRun.h"
+#include "app/frame/ExtractPage.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/window/MainPages.h"
+#include "app/jobpages/TaskOptions.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "tasks/UnitGwrap.h"

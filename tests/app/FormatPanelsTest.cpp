@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
-#include "app/ArchivePage.h"
-#include "app/BrowserPage.h"
-#include "app/MainPages.h"
-#include "app/TaskOptions.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/window/MainPages.h"
+#include "app/jobpages/TaskOptions.h"
 #include "options/FormatChoice.h"
 
 #include <QComboBox>

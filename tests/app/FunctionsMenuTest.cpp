@@ -1,12 +1,12 @@
 // The functions menu: captions run their commands by exact match, the A-Z items carry the sorted
 // captions, and the F12 prompt runs what the user typed.
-#include "app/FunctionsMenu.h"
+#include "app/input/FunctionsMenu.h"
 
 #include "AppTestSupport.h"
-#include "app/FunctionsMenuRules.h"
-#include "app/MainPages.h"
-#include "app/OptionsPages.h"
-#include "browser/BrowserView.h"
+#include "app/input/FunctionsMenuRules.h"
+#include "app/window/MainPages.h"
+#include "app/frame/OptionsPages.h"
+#include "app/frame/BrowserView.h"
 #include "i18n/LanguageTexts.h"
 #include "listing/ListingGrid.h"
 #include "support/DialogDriver.h"

@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
-#include "app/CodePageMenus.h"
-#include "app/GeneralOptions.h"
-#include "app/MainPages.h"
-#include "app/OptionsPages.h"
+#include "app/input/CodePageMenus.h"
+#include "app/settings/GeneralOptions.h"
+#include "app/window/MainPages.h"
+#include "app/frame/OptionsPages.h"
 #include "config/ConfFile.h"
 
 #include <QAction>

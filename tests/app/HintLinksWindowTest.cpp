@@ -1,6 +1,6 @@
 // The add links of the archive page's hint panel read their texts in the language of the moment.
 #include "AppTestSupport.h"
-#include "app/MainWindowTexts.h"
+#include "app/window/MainWindowTexts.h"
 
 #include <QLabel>
 #include <QTextDocumentFragment>

@@ -1,11 +1,11 @@
-#include "app/InputFieldChecks.h"
+#include "app/jobpages/InputFieldChecks.h"
 
 #include "AppTestSupport.h"
-#include "app/ArchivePage.h"
-#include "app/ExtractPage.h"
-#include "app/InputFieldRules.h"
-#include "app/MainMenu.h"
-#include "app/MainPages.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/ExtractPage.h"
+#include "app/jobpages/InputFieldRules.h"
+#include "app/frame/MainMenu.h"
+#include "app/window/MainPages.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // The main window's key table: the actions with their keys, the cycles of the view keys, the
 // window placements, the page tests, and the rules behind them.
-#include "app/KeyboardActions.h"
+#include "app/input/KeyboardActions.h"
 
 #include "AppTestSupport.h"
-#include "app/ArchivePage.h"
-#include "app/BrowserPage.h"
-#include "app/KeyActionRules.h"
-#include "app/MainPages.h"
-#include "app/MainWindowLifeCycle.h"
-#include "browser/BrowserView.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/input/KeyActionRules.h"
+#include "app/window/MainPages.h"
+#include "app/window/MainWindowLifeCycle.h"
+#include "app/frame/BrowserView.h"
 #include "support/DialogDriver.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Every list item the window builds from the language texts speaks the chosen language: at the
 // first show, in the option model that the code puts items back from, and after such a rewrite.
 #include "AppTestSupport.h"
-#include "app/MainWindowDesignData.h"
+#include "app/frame/MainWindowDesignData.h"
 #include "options/OptionControls.h"
 #include "support/TreeSnapshot.h"
 #include "util/ItemGroups.h"

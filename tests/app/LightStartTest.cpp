@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "app/MainMenu.h"
-#include "app/TaskLaunch.h"
+#include "app/frame/MainMenu.h"
+#include "app/jobpages/TaskLaunch.h"
 #include "appearance/WindowAppearance.h"
 
 #include <QAction>

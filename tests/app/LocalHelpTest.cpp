@@ -1,6 +1,6 @@
 // The local help file: laid out by the build, opened by its three entries, reported when missing.
 #include "AppTestSupport.h"
-#include "app/KeyboardActions.h"
+#include "app/input/KeyboardActions.h"
 #include "support/DialogDriver.h"
 #include "support/FakePrograms.h"
 

@@ -1,9 +1,9 @@
 // The main menu's own commands, the code-page menus and the tray, on the shown main window with a
 // fake opener first on PATH that records what it was handed.
-#include "app/MainMenuCommands.h"
+#include "app/input/MainMenuCommands.h"
 
 #include "AppTestSupport.h"
-#include "app/CodePageMenus.h"
+#include "app/input/CodePageMenus.h"
 #include "support/DialogDriver.h"
 #include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"

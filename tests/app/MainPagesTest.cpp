@@ -1,12 +1,12 @@
-#include "app/MainPages.h"
+#include "app/window/MainPages.h"
 
 #include "AppTestSupport.h"
-#include "app/ArchivePage.h"
-#include "app/BrowserPage.h"
-#include "app/ExtractPage.h"
-#include "app/MainMenu.h"
-#include "app/OptionsPages.h"
-#include "browser/BrowserView.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/OptionsPages.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 
 #include <QAction>

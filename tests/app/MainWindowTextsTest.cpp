@@ -1,8 +1,8 @@
-#include "app/MainWindowTexts.h"
+#include "app/window/MainWindowTexts.h"
 
 #include "AppTestSupport.h"
-#include "app/MainWindowDesign.h"
-#include "app/MainWindowDesignData.h"
+#include "app/frame/MainWindowDesign.h"
+#include "app/frame/MainWindowDesignData.h"
 #include "i18n/LanguageFile.h"
 #include "util/ItemGroups.h"
 

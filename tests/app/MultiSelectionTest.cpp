@@ -1,7 +1,7 @@
 // Many launches of one selection become one job: the list folder rules checked directly, and the
 // built program started as a file manager starts it, one real process per selected item, with
 // the archives it makes checked by 7zz and the trees it extracts compared.
-#include "app/MultiSelection.h"
+#include "app/start/MultiSelection.h"
 
 #include "AppTestSupport.h"
 #include "config/CustomWorkFolder.h"

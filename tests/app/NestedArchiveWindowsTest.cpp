@@ -2,12 +2,12 @@
 // first window leaves a note, the second one shows the outer archive as its address, goes up to
 // the outer archive's folder and stands one step beside the first. Real tar and gzip archives.
 #include "AppTestSupport.h"
-#include "app/AddressBarWindow.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
-#include "app/ExtractPage.h"
-#include "app/OpenItems.h"
-#include "browser/BrowserView.h"
+#include "app/places/AddressBarWindow.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/ExtractPage.h"
+#include "app/browser/OpenItems.h"
+#include "app/frame/BrowserView.h"
 #include "config/NewWindowNote.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"

@@ -1,14 +1,14 @@
 // Opening items on the started program: a double click inside a zip extracts first and hands the
 // copy on, the run question, the user's applications (fake programs that record their
 // arguments) and their menus, and the hostile archives of the traversal corpus.
-#include "app/OpenItems.h"
+#include "app/browser/OpenItems.h"
 
 #include "AppTestSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
-#include "app/CustomAppCommands.h"
-#include "app/NavigationEntryPoints.h"
-#include "browser/BrowserView.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
+#include "app/filetools/CustomAppCommands.h"
+#include "app/places/NavigationEntryPoints.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/TreeSnapshot.h"
 

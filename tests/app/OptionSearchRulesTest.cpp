@@ -1,4 +1,4 @@
-#include "app/OptionSearchRules.h"
+#include "app/settings/OptionSearchRules.h"
 
 #include "i18n/LanguageTexts.h"
 

@@ -1,10 +1,10 @@
-#include "app/OptionWidgets.h"
+#include "app/settings/OptionWidgets.h"
 
 #include "AppTestSupport.h"
-#include "app/ArchivePage.h"
-#include "app/ExtractPage.h"
-#include "app/MainPages.h"
-#include "app/UnitKivch.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/ExtractPage.h"
+#include "app/window/MainPages.h"
+#include "app/frame/MainWindow.h"
 #include "util/ItemGroups.h"
 
 #include <QAbstractButton>

@@ -2,13 +2,13 @@
 // shown window at two sizes: each caption of the row table stands in the row of its controls, no
 // shown caption lacks a control and no shown control lacks a caption.
 #include "AppTestSupport.h"
-#include "app/ArchivePage.h"
-#include "app/ExtractPage.h"
-#include "app/MainPages.h"
-#include "app/MainWindowDesignData.h"
-#include "app/OptionsNavigation.h"
-#include "app/OptionsPages.h"
-#include "app/PageRows.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/ExtractPage.h"
+#include "app/window/MainPages.h"
+#include "app/frame/MainWindowDesignData.h"
+#include "app/settings/OptionsNavigation.h"
+#include "app/frame/OptionsPages.h"
+#include "app/frame/PageRows.h"
 #include "options/OptionControls.h"
 #include "util/ItemGroups.h"
 

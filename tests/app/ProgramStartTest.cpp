@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "app/MultiSelection.h"
+#include "app/start/MultiSelection.h"
 #include "config/ProgramFolders.h"
 #include "platform/ChildProcess.h"
 

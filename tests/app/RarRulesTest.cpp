@@ -1,5 +1,5 @@
 // Finding rar: the user's own, then PATH, then the program's folders; absolute paths only.
-#include "app/RarRules.h"
+#include "app/jobpages/RarRules.h"
 
 #include "config/Settings.h"
 #include "support/FakePrograms.h"

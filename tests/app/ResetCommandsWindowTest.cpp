@@ -1,7 +1,7 @@
 // The reset routines in a started program: the window's zoom and bounds before the reload, and
 // the history lists.
 #include "AppTestSupport.h"
-#include "app/ResetCommands.h"
+#include "app/settings/ResetCommands.h"
 #include "support/DialogDriver.h"
 
 #include <gtest/gtest.h>

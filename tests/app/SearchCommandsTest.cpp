@@ -1,12 +1,12 @@
 // The browser's search through the main window: filtered listings, the recursive search into the
 // "Found" view over a folder tree and inside a 7z archive, the reset, and the pmshist history.
-#include "app/SearchCommands.h"
+#include "app/browser/SearchCommands.h"
 
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
-#include "browser/BrowserView.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "util/UnitInput.h"
 

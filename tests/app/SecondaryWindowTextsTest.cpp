@@ -1,9 +1,9 @@
 // The texts and values the first show puts on the windows beside the main window.
-#include "app/SecondaryWindowTexts.h"
+#include "app/window/SecondaryWindowTexts.h"
 
 #include "AppTestSupport.h"
-#include "app/MainPages.h"
-#include "app/OptionsPages.h"
+#include "app/window/MainPages.h"
+#include "app/frame/OptionsPages.h"
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
 #include "options/UnitPW.h"

@@ -1,4 +1,4 @@
-#include "app/SessionCommands.h"
+#include "app/places/SessionCommands.h"
 
 #include "AppTestSupport.h"
 #include "config/ConfFile.h"

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "app/LanguageChoice.h"
-#include "app/OptionControlsFill.h"
+#include "app/settings/LanguageChoice.h"
+#include "app/settings/OptionControlsFill.h"
 #include "support/DialogDriver.h"
 
 #include <QAction>

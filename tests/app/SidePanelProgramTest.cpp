@@ -2,7 +2,7 @@
 // before a start is what the window shows, and what the user chose is in conf.txt after it.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserView.h"
 #include "listing/ListingGrid.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"

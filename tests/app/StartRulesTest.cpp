@@ -1,6 +1,6 @@
-#include "app/FirstStageSwitches.h"
-#include "app/MainPageRules.h"
-#include "app/StartupRules.h"
+#include "app/start/FirstStageSwitches.h"
+#include "app/start/StartupRules.h"
+#include "app/window/MainPageRules.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The system tools of the browser's menus, checked from outside with fake desktop programs first
 // on PATH that record what they were given, and in this process for the hidden items and the
 // warning without a terminal.
-#include "app/SystemToolCommands.h"
+#include "app/filetools/SystemToolCommands.h"
 
 #include "AppTestSupport.h"
-#include "app/UnitKivch.h"
+#include "app/frame/MainWindow.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/FakePrograms.h"

@@ -1,7 +1,7 @@
 // The task window's tabs as drawn in the light and the dark look: every caption, the selected
 // one first, stands out from what is painted behind it.
 #include "AppTestSupport.h"
-#include "app/ProgramStart.h"
+#include "app/window/ProgramStart.h"
 #include "tasks/UnitGwrap.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The test-step driver inside this process: the step text, each kind of control a step reaches,
 // questions answered from inside their modal loop, and the environment programs get.
-#include "app/TestStepsDriver.h"
+#include "app/teststeps/TestStepsDriver.h"
 
 #include "AppTestSupport.h"
-#include "app/TestStepsControls.h"
-#include "app/TestStepsDump.h"
-#include "app/TestStepsText.h"
+#include "app/teststeps/TestStepsControls.h"
+#include "app/teststeps/TestStepsDump.h"
+#include "app/teststeps/TestStepsText.h"
 #include "config/SessionState.h"
 #include "platform/ChildProcess.h"
 #include "platform/TestEnvironment.h"

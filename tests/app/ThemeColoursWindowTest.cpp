@@ -1,9 +1,9 @@
 // The theme's colours on the windows: the window colour on every window's background, the
 // contrast and the colour temperature on the panels and bars drawn in steps of it.
 #include "AppTestSupport.h"
-#include "app/MainPages.h"
-#include "app/OptionsPages.h"
-#include "app/WindowColours.h"
+#include "app/frame/OptionsPages.h"
+#include "app/window/MainPages.h"
+#include "app/window/WindowColours.h"
 #include "appearance/SystemColors.h"
 #include "options/UnitPM.h"
 #include "util/UnitDrop.h"

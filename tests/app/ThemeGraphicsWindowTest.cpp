@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
-#include "app/MainWindowGraphics.h"
+#include "app/frame/MainWindowGraphics.h"
 #include "appearance/IconTables.h"
 #include "browser/BrowserListModel.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
 

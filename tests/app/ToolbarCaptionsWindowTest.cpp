@@ -2,9 +2,9 @@
 // archive, at a small and a large window, each caption shows whole beside or under its picture,
 // no button covers another and every button stands inside its group and the bar.
 #include "AppTestSupport.h"
-#include "app/BrowserViewCommands.h"
-#include "app/SidePanelWindow.h"
-#include "app/ToolbarWindow.h"
+#include "app/browser/BrowserViewCommands.h"
+#include "app/places/SidePanelWindow.h"
+#include "app/browser/ToolbarWindow.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,14 +1,14 @@
 // Files dropped onto the started program's main window, as a file manager would drop them:
 // archives made here with 7zz, synthesised drop events, the lists, pages and files checked.
-#include "app/WindowDrops.h"
+#include "app/window/WindowDrops.h"
 
 #include "app/AppTestSupport.h"
-#include "app/ArchivePage.h"
-#include "app/BrowserPage.h"
-#include "app/ExtractEntryPoints.h"
-#include "app/ExtractPage.h"
-#include "app/MainPages.h"
-#include "browser/BrowserView.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/extract/ExtractEntryPoints.h"
+#include "app/frame/ExtractPage.h"
+#include "app/window/MainPages.h"
+#include "app/frame/BrowserView.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"

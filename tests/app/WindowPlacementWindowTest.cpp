@@ -1,10 +1,10 @@
 // The main window stays as the user left it: maximised through page changes and through a hide
 // and show around a task, whatever the desktop does meanwhile; its normal bounds on the screen.
 #include "AppTestSupport.h"
-#include "app/MainPages.h"
-#include "app/TrayCommands.h"
-#include "app/WindowPlacement.h"
-#include "app/WindowPlacementRules.h"
+#include "app/window/MainPages.h"
+#include "app/input/TrayCommands.h"
+#include "app/window/WindowPlacement.h"
+#include "app/window/WindowPlacementRules.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "app/AddressBarWindow.h"
+#include "app/places/AddressBarWindow.h"
 
 #include "app/AppTestSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
-#include "app/BrowserViewCommands.h"
-#include "browser/BrowserView.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
+#include "app/browser/BrowserViewCommands.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
 

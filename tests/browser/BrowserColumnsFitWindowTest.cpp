@@ -2,9 +2,9 @@
 // its attributes with Unix modes and every column caption show whole, and a width the user gives
 // a column later is kept by the next listing.
 #include "app/AppTestSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
-#include "browser/BrowserView.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
 

@@ -1,13 +1,13 @@
 // The browser list of the started program driven with key and mouse events: opening, type-ahead,
 // the rename after a slow second click, the folder check on real folders, the hover description,
 // the selection menus and drags received by a drop window of the test.
-#include "app/BrowserListInput.h"
+#include "app/input/BrowserListInput.h"
 
 #include "app/AppTestSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
-#include "app/MainPages.h"
-#include "browser/BrowserView.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
+#include "app/window/MainPages.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"

@@ -1,10 +1,10 @@
 #include "app/AppTestSupport.h"
-#include "app/BrowserPage.h"
+#include "app/frame/BrowserPage.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
 #include "browser/BrowserCaption.h"
 #include "browser/BrowserListModel.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserView.h"
 
 #include <QFrame>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppTestSupport.h"
-#include "app/BrowserPage.h"
+#include "app/frame/BrowserPage.h"
 #include "support/TempFolder.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "app/AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 

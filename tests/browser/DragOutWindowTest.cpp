@@ -2,12 +2,12 @@
 // real archivers into the drag folder and offered as file URLs, the traversal corpus dragged
 // out, and the program's own drag with its feedback window.
 #include "app/AppTestSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserListInput.h"
-#include "app/BrowserPage.h"
-#include "app/ExtractPage.h"
-#include "app/OwnDrag.h"
-#include "browser/BrowserView.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/input/BrowserListInput.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/ExtractPage.h"
+#include "app/browser/OwnDrag.h"
+#include "app/frame/BrowserView.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"

@@ -2,10 +2,10 @@
 // another folder and every page change, never takes a click meant for the rows below it, and is
 // never drawn as an empty box.
 #include "app/AppTestSupport.h"
-#include "app/BrowserListInput.h"
-#include "app/BrowserPage.h"
-#include "app/MainPages.h"
-#include "browser/BrowserView.h"
+#include "app/input/BrowserListInput.h"
+#include "app/frame/BrowserPage.h"
+#include "app/window/MainPages.h"
+#include "app/frame/BrowserView.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "app/RecentListsWindow.h"
+#include "app/places/RecentListsWindow.h"
 
 #include "app/AppTestSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
-#include "browser/BrowserView.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "util/RecentSlots.h"

@@ -1,10 +1,10 @@
 // Renaming, batch renaming, moving inside archives and the file clipboard on the started program:
 // real files in scratch folders, real 7z and zip archives checked with the archiver's listing.
 #include "app/AppTestSupport.h"
-#include "app/ClipboardCommands.h"
-#include "app/RenameCommands.h"
-#include "app/SelectionCommands.h"
-#include "browser/BrowserView.h"
+#include "app/filetools/ClipboardCommands.h"
+#include "app/filetools/RenameCommands.h"
+#include "app/browser/SelectionCommands.h"
+#include "app/frame/BrowserView.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"

@@ -2,10 +2,10 @@
 // entries of an open archive (checked with the archiver's own listing), and the word of a format
 // whose entries cannot be renamed.
 #include "app/AppTestSupport.h"
-#include "app/ArchiveOpening.h"
-#include "app/BrowserPage.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/frame/BrowserPage.h"
 #include "app/ProgramRunSupport.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/SevenZipEntries.h"
 #include "support/TempFolder.h"

@@ -1,10 +1,10 @@
-#include "app/SessionHistoryGrid.h"
+#include "app/places/SessionHistoryGrid.h"
 
 #include "BrowserWindowFixture.h"
 #include "app/AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "app/SessionHistoryWindow.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserPage.h"
+#include "app/places/SessionHistoryWindow.h"
+#include "app/frame/BrowserView.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 

@@ -1,9 +1,9 @@
-#include "app/SessionHistoryWindow.h"
+#include "app/places/SessionHistoryWindow.h"
 
 #include "BrowserWindowFixture.h"
 #include "app/AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 

@@ -1,10 +1,10 @@
 // The side panel, the bottom panel and the bars of the shown browser window.
-#include "app/SidePanelWindow.h"
+#include "app/places/SidePanelWindow.h"
 
 #include "BrowserWindowFixture.h"
-#include "app/StyleMenuWindow.h"
+#include "app/input/StyleMenuWindow.h"
 #include "appearance/ThemeColors.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserView.h"
 #include "config/ConfFile.h"
 
 #include <QApplication>

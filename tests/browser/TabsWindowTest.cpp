@@ -1,9 +1,9 @@
-#include "app/TabsWindow.h"
+#include "app/places/TabsWindow.h"
 
 #include "app/AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "app/SessionHistoryWindow.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserPage.h"
+#include "app/places/SessionHistoryWindow.h"
+#include "app/frame/BrowserView.h"
 #include "support/TempFolder.h"
 
 #include <QAction>

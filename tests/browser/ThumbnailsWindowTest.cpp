@@ -1,8 +1,8 @@
 #include "app/AppTestSupport.h"
-#include "app/BrowserPage.h"
-#include "app/ViewCommands.h"
+#include "app/frame/BrowserPage.h"
+#include "app/browser/ViewCommands.h"
 #include "browser/BrowserListModel.h"
-#include "browser/BrowserView.h"
+#include "app/frame/BrowserView.h"
 #include "browser/Thumbnails.h"
 
 #include <QAction>

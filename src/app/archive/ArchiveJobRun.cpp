@@ -1,0 +1,813 @@
+#include "app/archive/ArchiveJobRun.h"
+
+#include "app/archive/ConversionStage.h"
+#include "app/archive/OpenArchiveUpdate.h"
+#include "app/archive/RarDetection.h"
+#include "app/filetools/DeletionCommands.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/AdvancedFilters.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskLaunch.h"
+#include "app/jobpages/TaskOptions.h"
+#include "app/places/RecentListsWindow.h"
+#include "app/places/SessionCommands.h"
+#include "app/start/SecondStageStarts.h"
+#include "create/ArchiveJob.h"
+#include "create/CreateDispatch.h"
+#include "create/CreateFolders.h"
+#include "create/CreateNames.h"
+#include "create/PageNaming.h"
+#include "create/TarPrepass.h"
+#include "extract/ExtractDispatch.h"
+#include "listing/BackendChoice.h"
+#include "listing/EncryptionProbe.h"
+#include "options/FormatChoice.h"
+#include "options/UnitPW.h"
+#include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
+#include "platform/RunJournal.h"
+#include "tools/Deletion.h"
+#include "util/ArchiveTypes.h"
+#include "util/CommandLineSafety.h"
+#include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
+#include "util/ListFile.h"
+#include "util/ProcessLaunch.h"
+#include "util/UnitDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTextAsciiPassword = 56;
+constexpr int kTextSeemsEmpty = 133;
+constexpr int kTextOriginalsKept = 328;
+constexpr int kTextConfirmDelete = 425;
+constexpr int kTextObjects = 1082;
+constexpr int kTextDangerous = 684;
+constexpr int kTextFileNotFound = 34;
+constexpr const char* kRarNotFound =
+    "rar cannot be found: RAR archives need a compatible rar program in ";
+constexpr const char* kRarOptionOff =
+    "the rar program is not used while \"RAR\" of the custom format is unchecked";
+
+std::string S(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+void ProcessEvents() {
+    QApplication::processEvents();
+}
+
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 128) return false;
+    return true;
+}
+
+// The password must reach the tool unchanged: ZIP (and RAR in the task window) read it in the
+// system's code page, so only ASCII is sure to work there.
+bool IsPasswordUsable(TFormKivch& form) {
+    const std::string password = S(form.windows.FormPW->EditPWpass->text());
+    if (password.empty()) return true;
+    const OptionControls& c = form.state.options.controls;
+    const std::string type = c.ItemText("cbType");
+    const bool rarInWindow = type == Text(form, 883) + "/RAR" &&
+                             form.state.settings.ConsoleInterfaceModeActive == 2 &&
+                             form.state.settings.ConsolePassword != 1;
+    if (type == "ZIP" || rarInWindow) return IsAscii(password);
+    return true;
+}
+
+// The job's progress panel: a green bar of the scaled bar height, empty at first.
+void StartJobProgressPanel(TFormKivch& form) {
+    QWidget* bar = form.archive->PanelProgressAdd;
+    if (!bar) return;
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, QColor(16, 176, 32));
+    bar->setPalette(palette);
+    bar->setFixedSize(0, form.state.sizes.ProgressPanelHeight);
+}
+
+void SetJobProgress(TFormKivch& form, int percent) {
+    QWidget* bar = form.archive->PanelProgressAdd;
+    if (bar) bar->setFixedWidth(std::max(0, form.width() * percent / 100));
+}
+
+std::string StripSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+// Runs a program to its end while the window keeps handling events; its exit code (127 when it
+// cannot be started).
+int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words) {
+    if (words.empty()) return platform::kExitCannotStart;
+    platform::ChildProcess child;
+    child.output = platform::OutputMode::Discard;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    if (LaunchPreparedProcess(child, form.state.processOptions) != 0) return child.ExitCode();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(15);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!child.Running()) loop.quit();
+    });
+    poll.start();
+    if (child.Running()) loop.exec();
+    return child.ExitCode();
+}
+
+create::CreateInputs CreateInputsOf(TFormKivch& form) {
+    AppState& state = form.state;
+    create::CreateInputs in(state.options.controls, state.settings, state.jobLists.add);
+    in.formatWord = state.options.FormatWord;
+    in.sevenZipMethodWord = state.options.SevenZipMethodWord;
+    in.selfExtracting = state.options.SelfExtractingFormat;
+    in.tools.BinFolder = state.folders.BinFolder;
+    in.tools.ProgramFolder = state.folders.ProgramFolder;
+    in.tools.UseSystem7z = state.settings.UseSystem7z;
+    in.tools.SevenZipAlias = state.settings.SevenZipAlias;
+    in.consoleInterface = state.settings.ConsoleInterfaceModeActive;
+    in.password = S(form.windows.FormPW->EditPWpass->text());
+    in.keyfile = S(form.windows.FormPW->EditPWkeyfile->text());
+    in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
+    in.updatingOpenArchive = state.jobLists.UpdatingOpenArchive;
+    in.openArchive = S(form.browser->EditOpenIn->text());
+    in.rarProgram = RarProgram(form);
+    in.rarAvailable = state.RarAvailable;
+    // An update of the open RAR archive keeps its name as it is.
+    in.keepCustomArchiveName =
+        in.updatingOpenArchive && AsciiLowerCase(LowerCaseExtension(in.openArchive)) == ".rar";
+    in.scriptPageShown = state.pages.ScriptPageShown;
+    in.passwordRequired = state.archiveJob.EncryptionRequested;
+    QCheckBox* pipe = form.archive->cbtarpipe;
+    in.tarPipeOffered = pipe != nullptr && pipe->isEnabledTo(pipe->parentWidget());
+    in.tarArchiveBase = state.jobLists.TarArchiveBase;
+    in.tarStreamWords = state.jobLists.TarStreamWords;
+    in.tarStreamSwitchText = state.jobLists.TarStreamSwitchText;
+    in.filters = CreationFilters(form);
+    in.commandLimit =
+        size_t(state.processOptions.commandLengthLimit > 0 ? state.processOptions.commandLengthLimit
+                                                           : 32768);
+    MessageDialogs* dialogs = form.windows.FormDlg;
+    in.hooks.showWarning = [dialogs](const std::string& text) {
+        dialogs->ShowWarningMessage(text);
+    };
+    in.hooks.showError = [dialogs](const std::string& text) { dialogs->ShowErrorMessage(text); };
+    const LanguageState* language = &state.language;
+    in.hooks.text = [language](int number) { return LauncherText(*language, number); };
+    in.hooks.processEvents = ProcessEvents;
+    return in;
+}
+
+int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
+    AppState& state = form.state;
+    LauncherContext ctx = MakeLauncherContext(form);
+    ctx.backendKey = command.BackendKey;
+    ctx.archiveType = state.options.controls.ItemText("cbType");
+    state.launcher.OperationWord = command.OperationWord;
+    state.launcher.ArchiverStdinText = command.StdinText;
+    state.launcher.FeederWords = command.FeederWords;
+    state.launcher.FeederCheckText = command.FeederSwitchText;
+    // 7z asks for the password and its confirmation; rar reads it once.
+    state.launcher.StdinOnce = command.StdinOnce;
+    state.launcher.ForceConsole = command.InteractivePassword;
+    if (!command.CustomOptionsField.empty())
+        state.options.controls.SetText("EditOPcustom", command.CustomOptionsField);
+    state.launcher.TotalBytes = int64_t(state.archiveJob.Bytes);
+    state.launcher.TotalFiles = int64_t(state.archiveJob.Files);
+    state.launcher.TotalFolders = int64_t(state.archiveJob.Folders);
+    state.launcher.FromCommandLine = !state.flags.InteractiveSession;
+    // 7z rewrites an archive through "<archive>.tmp" beside it: written down while the run lasts,
+    // so a start after a killed run removes it.
+    platform::JournalEntry temporary;
+    const std::string sevenZipTemporary = command.OutPath + ".tmp";
+    if (command.BackendKey == "7Z" && !command.OutPath.empty() &&
+        !platform::Exists(sevenZipTemporary))
+        temporary = platform::JournalEntry(platform::kArchiverTemporaryRecord, {sevenZipTemporary});
+    state.tasks.result.FeederExitCode = -1;
+    const int code = RunTask(ctx, command.Cmd, command.Words, command.SwitchText(), command.JobId,
+                             command.OutPath);
+    const int feeder = state.tasks.result.FeederExitCode;
+    if (!command.FeederWords.empty() && code != 0 && feeder != 0 && !command.OutPath.empty())
+        // The TAR stage failed (the task window reported it): what the tool compressed is no
+        // archive of the inputs.
+        ::unlink(command.OutPath.c_str());
+    return code;
+}
+
+int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
+    if (archive.empty()) return -1;
+    AppState& state = form.state;
+    std::string backend;
+    listing::BackendChoiceState choice;
+    listing::GetBackendForPath(archive, backend, choice);
+    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNBROTLI" && backend != "UNZPAQ" &&
+        backend != "UNZSTD")
+        return -1;
+    if (listing::IsEmptyArchiveFile(archive))
+        form.windows.FormDlg->ShowWarningMessage(archive + "\r\n\r\n" +
+                                                 Text(form, kTextSeemsEmpty));
+    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    in.backendKey = backend;
+    in.openArchive = archive;
+    in.archive = archive;
+    extract::ExtractResult out;
+    if (extract::BuildExtractCommand(in, "test", "all", false, out) != 0) return -1;
+    LauncherContext ctx = MakeLauncherContext(form);
+    ctx.backendKey = backend;
+    state.launcher.OperationWord = "test";
+    state.launcher.ArchiverStdinText = out.ArchiverStdinText;
+    state.launcher.StdinOnce = false;
+    std::error_code ignored;
+    const auto size = std::filesystem::file_size(archive, ignored);
+    state.launcher.TotalBytes = ignored ? 0 : int64_t(size);
+    const int code = RunTask(ctx, out.Cmd, out.JobId, out.OutDir);
+    if (!out.ListFile.empty()) std::filesystem::remove(out.ListFile, ignored);
+    return code;
+}
+
+namespace {
+
+// The TAR stage of "TAR before": 7z packs the inputs, the inputs are deleted when asked, and the
+// list then holds the TAR alone.
+int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
+                        std::string& tarPath) {
+    AppState& state = form.state;
+    MessageDialogs& dialogs = *form.windows.FormDlg;
+    state.jobLists.TarPrepassDone = true;
+    create::CreateInputs in = CreateInputsOf(form);
+    // zstd and brotli read the TAR from a pipe: no TAR file, no second pass over the data. The
+    // inputs' deletion keeps the road through a TAR file, so it follows a whole TAR only.
+    const std::string backend =
+        create::FindCreateBuilder(in, state.options.controls.ItemText("cbType")).backendKey;
+    if (!job.deleteInputs && (backend == "ZSTD" || backend == "BROTLI")) {
+        in.streamTar = true;
+        create::CreateCommand command;
+        if (create::BuildTarPrepassCommand(in, "all", command) != 0) return -1;
+        state.jobLists.TarStreamWords = command.Words;
+        state.jobLists.TarStreamSwitchText = command.SwitchText();
+        state.jobLists.TarStreamListFile = command.ListFile;
+        state.jobLists.TarArchiveBase = create::TarPrepassPlannedName(in);
+        tarPath.clear();
+        return 0;
+    }
+    create::TarPrepassHooks hooks;
+    hooks.run = [&form](const create::CreateCommand& command) {
+        AppState& state = form.state;
+        if (IsUnsafeCommandLine(command.SwitchText(), state.processOptions.metacharacterMode) !=
+            0) {
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " +
+                                                     command.Cmd);
+            return -1;
+        }
+        // The TAR stage has no measure of its own: a counter runs the bar while 7z works.
+        int counter = 0;
+        QTimer tick;
+        tick.setInterval(100);
+        QObject::connect(&tick, &QTimer::timeout, &form, [&form, &counter] {
+            counter = counter % 100 + 1;
+            SetJobProgress(form, counter);
+        });
+        tick.start();
+        return RunProgramWithEvents(form, command.Words);
+    };
+    hooks.confirmDelete = [&form, &job, &dialogs] {
+        int count = 0;
+        std::string names;
+        create::GetAddListSummary(form.state.jobLists.add, count, names);
+        if (job.noConfirm) return true;
+        return dialogs.AskWarningYesNo(Text(form, kTextConfirmDelete) + "\r\n\r\n" +
+                                       job.deleteModeText + " " + std::to_string(count) + " " +
+                                       Text(form, kTextObjects) + ":\r\n\r\n" + names) == mrYes;
+    };
+    hooks.wipeInputs = [&form, &job] {
+        DeletionContext deletion = MakeDeletionContext(form);
+        std::string cmd;
+        WipeInputsOfAddList(deletion, form.state.jobLists.add, false, job.deleteMode, 1, cmd);
+    };
+    hooks.replaceInputs = [&form](const std::string& tar) {
+        form.state.jobLists.add.Clear();
+        AddPathsToAddList(form, {tar});
+        UpdateAddListStatus(form, true);
+    };
+    hooks.showError = [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); };
+    const create::TarPrepassResult result =
+        create::RunTarBeforeCompression(in, "all", job.deleteInputs, hooks);
+    tarPath = result.tarPath;
+    state.jobLists.TarArchiveBase = result.plannedName;
+    return result.exitCode;
+}
+
+// A converted row keeps the name of the archive it came from: its conversion folder's name.
+void NameAfterConvertedArchive(AppState& state, const ConversionStageResult& conversion,
+                               size_t index) {
+    const auto found = conversion.rowFolders.find(state.jobLists.add.Row(index).path);
+    if (found == conversion.rowFolders.end()) return;
+    OptionsContext options = OptionsOf(state);
+    OptionControls& c = state.options.controls;
+    const std::string& folder = found->second;
+    c.SetText("EditAddFilename", folder.substr(folder.find_last_of('/') + 1));
+    c.SetText("EditAddName",
+              c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")));
+}
+
+// The job's exit code: its last tool's, 2 when it could not build or was refused, -1 when the
+// user stopped it before any run.
+int RunArchiveJobOnForm(TFormKivch& form) {
+    AppState& state = form.state;
+    OptionControls& c = state.options.controls;
+    MessageDialogs& dialogs = *form.windows.FormDlg;
+    if (!IsPasswordUsable(form)) {
+        dialogs.ShowWarningMessage(Text(form, kTextAsciiPassword));
+        state.exitCode = 2;
+        return 2;
+    }
+    DeleteStopAllMarker(state.folders);
+    JobList& list = state.jobLists.add;
+    OptionsContext options = OptionsOf(state);
+    if (!list.Empty() && (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty()))
+        create::SetDefaultArchiveName(options, state.settings.DesktopPath, false, "");
+
+    // The output folder check of the archive name; the user may pick another folder.
+    const std::function<bool()> ensureWritable = [&form, &c] {
+        std::string folder = c.Text("EditAddFilepath");
+        if (folder.empty()) {
+            const std::string name = c.Text("EditAddName");
+            folder = name.substr(0, name.find_last_of('/') + 1);
+        }
+        create::FolderCheckHooks check;
+        check.askYesNo = [&form](const std::string& question) {
+            return form.windows.FormDlg->AskWarningYesNo(question) == mrYes;
+        };
+        check.chooseFolder = [&form](std::string& chosen) {
+            FileDialogRequest request;
+            request.folder = chosen;
+            const std::string picked = AskFolder(&form, request);
+            if (picked.empty()) return false;
+            chosen = picked;
+            AddTrailingBackslash(chosen);
+            return true;
+        };
+        const std::string before = folder;
+        if (create::EnsureWritableFolder(folder, check) != 0) return false;
+        if (folder != before) {
+            OptionsContext options = OptionsOf(form.state);
+            SetArchiveOutputFolder(options, folder);
+        }
+        return true;
+    };
+
+    StartJobProgressPanel(form);
+    ProcessEvents();
+    ConversionStageResult conversion;
+    if (c.Checked("CheckBoxConvert")) {
+        conversion = RunConversionStage(form, ensureWritable);
+        if (!conversion.goOn) {
+            if (state.exitCode == 0) state.exitCode = 2;
+            ReadAddOptions(state);
+            if (!conversion.leavePage) return 2;
+            if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
+                Verbs(form).SaveAndClose();
+            else
+                Verbs(form).ClearAddPageAndReopen();
+            return 2;
+        }
+    }
+
+    // One archive made of one converted row is named after that archive too.
+    if (!c.Checked("CheckBoxSeparate") && list.DataRowCount() == 1)
+        NameAfterConvertedArchive(state, conversion, 0);
+
+    create::ArchiveJobOptions job;
+    job.separate = c.Checked("CheckBoxSeparate");
+    job.tarBefore = c.Checked("CheckBoxTarBefore");
+    job.deleteInputs = c.Checked("CheckBoxDeleteInputAdd");
+    job.deleteMode = DeleteChoiceToMode(c.Index("cbDeleteInputModeAdd"));
+    job.deleteModeText = c.ItemText("cbDeleteInputModeAdd");
+    job.autoTest = c.Checked("CheckBoxAutoTest");
+    job.parallel = c.Checked("CheckBoxParallelArchiving");
+    job.noConfirm = c.Checked("CheckBoxNoConf");
+    job.halt = c.Checked("CheckBoxAutoHaltA");
+    job.updatingExisting = state.jobLists.UpdatingOpenArchive;
+    job.isUpx = c.ItemText("cbType") == "UPX";
+    job.dataRows = int(list.DataRowCount());
+
+    const std::string formatText = c.ItemText("cbType");
+    const std::string savedCaption = S(form.windowTitle());
+    create::ArchiveJobHooks hooks;
+    hooks.processEvents = ProcessEvents;
+    hooks.text = [&form](int number) { return Text(form, number); };
+    hooks.ensureWritableOutput = ensureWritable;
+    hooks.nameForRow = [&state, &conversion](int row) {
+        OptionsContext options = OptionsOf(state);
+        state.jobLists.add.currentRow = row;
+        create::NameSeparateArchive(options, row);
+        NameAfterConvertedArchive(state, conversion, size_t(row - 1));
+    };
+    hooks.buildAndRun = [&form, formatText](const std::string& scope, std::string& outPath,
+                                            int& exitCode) {
+        create::CreateInputs in = CreateInputsOf(form);
+        create::DispatchHooks dispatch;
+        dispatch.run = [&form](const create::CreateCommand& command) {
+            return RunCreateCommand(form, command);
+        };
+        dispatch.addRecentArchive = [&form](const std::string& path) {
+            AddRecentArchive(form, path);
+        };
+        dispatch.showError = [&form](const std::string& text) {
+            form.windows.FormDlg->ShowErrorMessage(text);
+        };
+        dispatch.runProgram = [&form](const std::vector<std::string>& words) {
+            return RunProgramWithEvents(form, words);
+        };
+        return create::BuildAndRunArchiveCommand(in, formatText, scope, outPath, exitCode,
+                                                 dispatch);
+    };
+    hooks.testArchive = [&form](const std::string& archive) {
+        return TestCreatedArchive(form, archive);
+    };
+    hooks.runTarPrepass = [&form, &job](std::string& tarPath) {
+        return RunTarPrepassOnForm(form, job, tarPath);
+    };
+    hooks.removeFile = [](const std::string& path) { ::unlink(path.c_str()); };
+    hooks.showError = [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); };
+    hooks.takeStopAllMarker = [&state] {
+        if (!StopAllMarkerExists(state.folders)) return false;
+        DeleteStopAllMarker(state.folders);
+        return true;
+    };
+    hooks.itemStarted = [&form, savedCaption](int row, int rows) {
+        form.setWindowTitle(QString::fromStdString(savedCaption + " (" + std::to_string(row) + "/" +
+                                                   std::to_string(rows) + ")"));
+    };
+    hooks.progress = [&form](int percent) { SetJobProgress(form, percent); };
+    hooks.setMainVisible = [&form](bool on) {
+        if (form.state.flags.MainWindowActive && form.state.flags.InteractiveSession)
+            form.setVisible(on);
+    };
+    hooks.pause = [](int ms) {
+        QEventLoop wait;
+        QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+        wait.exec();
+    };
+    hooks.inputSummary = [&list](int& count) {
+        std::string text;
+        count = 0;
+        create::GetAddListSummary(list, count, text);
+        return text;
+    };
+    hooks.askYesNo = [&dialogs](const std::string& question) {
+        return dialogs.AskWarningYesNo(question) == mrYes;
+    };
+    hooks.showOriginalsKept = [&form, &dialogs] {
+        dialogs.ShowErrorMessage(Text(form, kTextOriginalsKept));
+    };
+    hooks.wipeInputs = [&form, &list](int mode) {
+        DeletionContext deletion = MakeDeletionContext(form);
+        std::string cmd;
+        WipeInputsOfAddList(deletion, list, false, mode, 1, cmd);
+    };
+
+    UpdateStaging staging;
+    if (!PrepareArchiveUpdate(form, staging)) {
+        CleanConversionFoldersOnForm(form, conversion.record);
+        ReadAddOptions(state);
+        Verbs(form).ClearAddPageAndReopen();
+        return -1;
+    }
+    const create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
+    FinishArchiveUpdate(form, staging, result.CreationBuildResult, result.lastExitCode);
+    CleanConversionFoldersOnForm(form, conversion.record);
+    state.jobLists.TarPrepassDone = false;
+    state.jobLists.TarArchiveBase.clear();
+    state.jobLists.TarStreamWords.clear();
+    state.jobLists.TarStreamSwitchText.clear();
+    if (!state.jobLists.TarStreamListFile.empty()) {
+        RemoveListFile(state.jobLists.TarStreamListFile);
+        state.jobLists.TarStreamListFile.clear();
+    }
+    form.setWindowTitle(QString::fromStdString(savedCaption));
+    // A refused build, or an output folder the user gave up on, made nothing: the run failed.
+    const bool refused = result.CreationBuildResult != 0 || result.ended;
+    if (result.lastExitCode != 0)
+        state.exitCode = result.lastExitCode;
+    else if (refused && state.exitCode == 0)
+        state.exitCode = 2;
+    if (state.flags.InteractiveSession && form.state.flags.MainWindowActive) form.show();
+    ReadAddOptions(state);
+    const int jobCode = result.lastExitCode != 0 ? result.lastExitCode : (refused ? 2 : 0);
+    if (result.ended) return jobCode;
+    if (result.CreationBuildResult != 0) return jobCode; // the page stays as it is
+    if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
+        Verbs(form).SaveAndClose();
+    else
+        Verbs(form).ClearAddPageAndReopen();
+    return jobCode;
+}
+
+// The inputs' size against the free space where the archive goes (and of the work path): true
+// when the user was warned and did not go on.
+bool FreeSpaceDeclined(TFormKivch& form) {
+    if (!form.browserView) return false;
+    browser::BrowserViewState& view = form.state.browserView;
+    view.RequiredBytes = int64_t(form.state.archiveJob.Bytes);
+    form.browserView->UpdateFreeSpaceTexts(S(form.archive->EditAddName->text()));
+    const bool declined = form.browserView->FreeSpaceWarning();
+    view.RequiredBytes = 0;
+    return declined;
+}
+
+} // namespace
+
+int StartArchiveTask(TFormKivch& form) {
+    AppState& state = form.state;
+    if (state.pages.ArchiveTaskRunning) return -1;
+    state.pages.ArchiveTaskRunning = true;
+    SetMainWindowBodyEnabled(form, false);
+    CancelPendingWorkFolder(state);
+    int code = -1;
+    if (!state.jobLists.add.Empty() && FreeSpaceDeclined(form)) {
+        ClearAddList(form);
+        if (state.exitCode == 0) state.exitCode = 2;
+    }
+    if (state.jobLists.add.Empty()) {
+        if (state.pages.KeepAddOptionsOnce) {
+            state.pages.KeepAddOptionsOnce = false;
+            ApplyAddOptionsToGui(state);
+        } else {
+            ReadAddOptions(state);
+        }
+        if (state.flags.InteractiveSession)
+            Verbs(form).ClearAddPageAndReopen();
+        else
+            Verbs(form).SaveAndClose();
+    } else {
+        // Read before the job: the page is reset when the job leaves it.
+        const bool halt = state.options.controls.Checked("CheckBoxAutoHaltA");
+        code = RunArchiveJobOnForm(form);
+        ShutdownAfterTask(form, halt);
+    }
+    SetMainWindowBodyEnabled(form, true);
+    state.pages.ArchiveTaskRunning = false;
+    return code;
+}
+
+namespace {
+
+struct FormatSwitch {
+    const char* word;
+    const char* format; // cbType text; "sfx7z", "sfxarc" and "rar" stand for language texts
+    bool keepInputs;
+    bool mail;
+    bool separate;
+    bool encrypt = false; // the Kiv cascade's first stream, then the password window
+};
+
+const FormatSwitch kFormatSwitches[] = {
+    {"-add27z", "7Z", false, false, false},
+    {"-add27zmail", "7Z", false, true, false},
+    {"-add27zi", "7Z", true, false, false},
+    {"-add27zmaili", "7Z", true, true, false},
+    {"-add2separate7z", "7Z", false, false, true},
+    {"-add2separate7zi", "7Z", true, false, true},
+    {"-add2zip", "ZIP", false, false, false},
+    {"-add2zipmail", "ZIP", false, true, false},
+    {"-add2zipi", "ZIP", true, false, false},
+    {"-add2zipmaili", "ZIP", true, true, false},
+    {"-add2separatezip", "ZIP", false, false, true},
+    {"-add2separatezipi", "ZIP", true, false, true},
+    {"-add2sfx7z", "sfx7z", false, false, false},
+    {"-add2sfx7zmail", "sfx7z", false, true, false},
+    {"-add2sfx7zi", "sfx7z", true, false, false},
+    {"-add2sfx7zmaili", "sfx7z", true, true, false},
+    {"-add2bzip2", "BZip2", false, false, false},
+    {"-add2gzip", "GZip", false, false, false},
+    {"-add2tar", "TAR", false, false, false},
+    {"-add2wim", "WIM", false, false, false},
+    {"-add2xz", "XZ", false, false, false},
+    {"-add2brotli", "Brotli", false, false, false},
+    {"-add2zstd", "Zstd", false, false, false},
+    {"-add2zpaq", "*PAQ", false, false, false},
+    {"-add2kiv", "KIV", false, false, false},
+    {"-add2kivi", "KIV", true, false, false},
+    {"-add2crypt", "KIV", false, false, false, true},
+    {"-add2crypti", "KIV", true, false, false, true},
+    {"-add2arc", "ARC", false, false, false},
+    {"-add2sfxarc", "sfxarc", false, false, false},
+    {"-add2rar", "rar", false, false, false},
+};
+
+const FormatSwitch* FindFormatSwitch(const std::string& word) {
+    for (const FormatSwitch& entry : kFormatSwitches)
+        if (word == entry.word) return &entry;
+    return nullptr;
+}
+
+// The switches of the archive start that are no items.
+bool IsArchiveSwitch(const std::string& word) {
+    static const char* kOthers[] = {
+        "-add2archive",        "-add2arc",     "-add2split",  "-add2archive-add",
+        "-add2archive-update", "-add2convert", "-add2brotli", "-add2convimm",
+        "-add2crypt",          "-add2crypti",  "-add2kiv",    "-add2kivi",
+        "-add2sfxarc",         "-add2rar",     "-add2zstd",   "-add2zpaq"};
+    for (const char* other : kOthers)
+        if (word == other) return true;
+    return FindFormatSwitch(word) != nullptr;
+}
+
+} // namespace
+
+bool RarFormatOffered(TFormKivch& form, const std::string& format) {
+    AppState& state = form.state;
+    // The list offers "Custom/RAR" only with a rar to run: without it the page would show the
+    // custom panel over another format.
+    if (state.options.controls.IndexOf("cbType", format) >= 0) return true;
+    form.windows.FormDlg->ShowErrorMessage(
+        state.RarAvailable ? format + ": " + kRarOptionOff
+                           : std::string(kRarNotFound) + state.folders.BinFolder + "rar/");
+    return false;
+}
+
+bool IsAddToFormatSwitch(const std::string& word) {
+    return FindFormatSwitch(word) != nullptr;
+}
+
+FormatModeResult RunAddToFormatMode(TFormKivch& form, const std::string& switchWord) {
+    AppState& state = form.state;
+    OptionControls& c = state.options.controls;
+    const FormatSwitch* entry = FindFormatSwitch(switchWord);
+    std::string format = c.ItemText("cbType");
+    if (entry) {
+        const std::string word = entry->format;
+        format = word == "sfx7z"    ? Text(form, 1184) + " 7Z"
+                 : word == "sfxarc" ? Text(form, 1184) + " ARC"
+                 : word == "rar"    ? Text(form, 883) + "/RAR"
+                                    : word;
+    }
+    if (entry && std::string(entry->format) == "rar" && !RarFormatOffered(form, format))
+        return FormatModeResult::Refused;
+    SetArchiveFormatUI(state, format);
+    if (!entry) return FormatModeResult::Ready;
+    if (entry->keepInputs) c.SetChecked("CheckBoxDeleteInputAdd", false);
+    if (entry->encrypt) {
+        c.SetIndex("ComboBoxKIVStream", 0);
+        c.RunHandler("ComboBoxKIVStream");
+        state.archiveJob.EncryptionRequested = true;
+        if (BtnPasswordArchiveClick(form) != 0) return FormatModeResult::PasswordCancelled;
+    }
+    if (entry->mail) c.SetChecked("CheckBoxMailAdd", true);
+    if (entry->separate) {
+        c.SetChecked("CheckBoxSeparate", true);
+        state.optionServices->UpdateSeparateArchiveControls();
+    }
+    return FormatModeResult::Ready;
+}
+
+namespace {
+
+// Items of the command line that do not exist: named on standard error for a run that starts at
+// once (it has no window), in the message window for a page left to the user.
+void ReportMissingItems(TFormKivch& form, const std::vector<std::string>& missing, bool oneShot) {
+    if (missing.empty()) return;
+    if (oneShot) {
+        for (const std::string& path : missing)
+            std::fprintf(stderr, "%s: %s\n", Text(form, kTextFileNotFound).c_str(), path.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    std::string names;
+    for (const std::string& path : missing)
+        names += "\r\n" + path;
+    form.windows.FormDlg->ShowWarningMessage(Text(form, kTextFileNotFound) + ":" + names);
+}
+
+// A start refused before its job: nothing ran, the program ends with 2.
+void RefuseStart(TFormKivch& form) {
+    form.state.exitCode = 2;
+    form.state.flags.InteractiveSession = false;
+    Verbs(form).CloseMainForm();
+}
+
+} // namespace
+
+bool RunArchiveStartFromCommandLine(TFormKivch& form) {
+    AppState& state = form.state;
+    const std::string first = state.Argument(1);
+    const bool split = first == "-add2split";
+    // Two or more arguments that no other start took: every one is an item.
+    const bool plainItems = state.arguments.size() > 2 && !IsArchiveSwitch(first);
+    const bool convertAtOnce = first == "-add2convimm";
+    const bool convert = first == "-add2convert" || convertAtOnce;
+    const bool pageOnly = first == "-add2archive" || first == "-add2archive-add" ||
+                          first == "-add2archive-update" || split || plainItems ||
+                          first == "-add2convert";
+    if (!IsAddToFormatSwitch(first) && !pageOnly && !convertAtOnce) return false;
+    OptionControls& c = state.options.controls;
+    Verbs(form).SetMainPage("archive");
+    const bool itemsGiven = state.arguments.size() > 2;
+    if (itemsGiven) {
+        std::vector<std::string> paths;
+        std::vector<std::string> missing;
+        for (size_t i = 1; i < state.arguments.size(); ++i) {
+            const std::string& argument = state.arguments[i];
+            if (IsArchiveSwitch(argument)) continue;
+            std::error_code ignored;
+            std::string full = std::filesystem::absolute(argument, ignored).lexically_normal();
+            full = StripSlashes(full);
+            struct stat info {};
+            if (::lstat(full.c_str(), &info) != 0) {
+                missing.push_back(full);
+                continue;
+            }
+            if (S_ISDIR(info.st_mode)) full += "/";
+            paths.push_back(full);
+        }
+        AddPathsToAddList(form, paths);
+        ReportMissingItems(form, missing, !pageOnly);
+    }
+    if (convert) {
+        c.SetChecked("CheckBoxConvert", true);
+        c.SetChecked("CheckBoxSeparate", true);
+        state.optionServices->UpdateSeparateArchiveControls();
+    }
+    if (convertAtOnce) {
+        // No recount here: it would undo the conversion boxes of a one-stream format.
+        state.flags.InteractiveSession = false;
+        const bool nothingToDo = state.jobLists.add.Empty();
+        StartArchiveTask(form);
+        if (nothingToDo) state.exitCode = 2;
+        Verbs(form).CloseMainForm();
+        return true;
+    }
+    if (pageOnly) {
+        // The page is filled and left to the user.
+        const int action = first == "-add2archive-add"      ? 1
+                           : first == "-add2archive-update" ? 2
+                                                            : -1;
+        if (action > 0) {
+            c.SetIndex("ComboBox7zFun", action);
+            c.RunHandler("ComboBox7zFun");
+            c.SetIndex("cbAct", action);
+            c.RunHandler("cbAct");
+        }
+        if (split) {
+            SetArchiveFormatUI(state, Text(form, 1206));
+        }
+        UpdateAddListStatus(form, true);
+        state.flags.InteractiveSession = false;
+        state.flags.RememberFormatChoice = true;
+        return true;
+    }
+    const FormatModeResult mode = RunAddToFormatMode(form, first);
+    if (mode == FormatModeResult::Refused ||
+        (mode == FormatModeResult::PasswordCancelled && itemsGiven)) {
+        RefuseStart(form);
+        return true;
+    }
+    // The items given were counted as they were added: their status is redone for the chosen
+    // format (a single-stream one takes "TAR before") without a second walk of their trees.
+    if (!itemsGiven)
+        RefreshTaskList(form, "");
+    else if (!state.jobLists.add.Empty())
+        UpdateAddListStatus(form, true);
+    c.SetIndex("cbSplit", 0);
+    c.RunHandler("cbSplit");
+    state.flags.InteractiveSession = false;
+    if (!itemsGiven) {
+        state.flags.RememberFormatChoice = false;
+        return true;
+    }
+    const bool nothingToDo = state.jobLists.add.Empty();
+    StartArchiveTask(form);
+    if (nothingToDo) state.exitCode = 2;
+    Verbs(form).CloseMainForm();
+    return true;
+}
+
+void ConnectArchiveJob(TFormKivch& form) {
+    QObject::connect(form.archive->ButtonArchiveOK, &QPushButton::clicked, &form,
+                     [&form] { StartArchiveTask(form); });
+}

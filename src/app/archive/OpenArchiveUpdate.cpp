@@ -1,0 +1,250 @@
+#include "app/archive/OpenArchiveUpdate.h"
+
+#include "app/archive/ArchiveJobRun.h"
+#include "app/archive/RarDetection.h"
+#include "app/filetools/DeletionCommands.h"
+#include "app/filetools/RenameCommands.h"
+#include "app/frame/ArchiveLocation.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/MainWindowDesign.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskOptions.h"
+#include "create/ArchiveUpdate.h"
+#include "create/PageNaming.h"
+#include "options/FormatChoice.h"
+#include "tools/ArchiveDeletion.h"
+#include "util/FileNameRules.h"
+#include "util/MessageDialog.h"
+#include "util/ToolResolver.h"
+#include "util/UnitDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kTextOverwrite = 313;
+constexpr int kTextUpdating = 697;
+constexpr int kTextPleaseWait = 1134;
+constexpr int kTextSelfExtracting = 1184;
+constexpr int kTextCustom = 883;
+
+std::string FileOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool ForceEdit(const AppState& state) {
+    return state.settings.NonCanonicalEdit == 1;
+}
+
+// The names the inputs get at the archive's root.
+std::vector<std::string> InputNames(const AppState& state) {
+    std::vector<std::string> names;
+    for (const JobListRow& row : state.jobLists.add.Rows()) {
+        std::string path = row.path;
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (path.size() > 2 && path.compare(path.size() - 2, 2, "/*") == 0) continue;
+        names.push_back(FileOf(path));
+    }
+    return names;
+}
+
+std::vector<std::string> ArchiveEntries(const AppState& state) {
+    std::vector<std::string> entries;
+    const auto& paths = state.listing.StringGridArchive;
+    entries.reserve(paths.RowCount());
+    for (size_t row = 1; row < paths.RowCount(); ++row)
+        entries.emplace_back(paths.Path(row));
+    return entries;
+}
+
+// The folder of the archive the browse view shows; empty at the root or in the flat view.
+std::string ShownArchiveFolder(TFormKivch& form) {
+    if (FlatViewActive(form.state)) return "";
+    return CurrentArchiveFolder(form.state);
+}
+
+void SetCaption(TFormKivch& form, const std::string& step) {
+    form.setWindowTitle(QString::fromStdString(Text(form, kTextUpdating) + " " + step + " " +
+                                               Text(form, kTextPleaseWait)));
+    QApplication::processEvents();
+}
+
+bool RarUsable(const AppState& state) {
+    return state.RarAvailable && state.options.controls.Checked("cbRAR");
+}
+
+} // namespace
+
+int GetUpdatability(TFormKivch& form) {
+    const AppState& state = form.state;
+    return ::GetUpdatability(state.BackendKey, Location(form), ForceEdit(state), RarUsable(state));
+}
+
+bool CheckUpdatable(TFormKivch& form) {
+    RarProgram(form);
+    DeletionContext context = MakeDeletionContext(form);
+    return ::CheckUpdatable(context, form.state.BackendKey, Location(form), ForceEdit(form.state),
+                            RarUsable(form.state));
+}
+
+void SetUpdateModeLayout(TFormKivch& window, bool enable) {
+    TFormKivch* form = &window;
+    const AppState& state = window.state;
+    auto find = [form](const char* name) { return form->findChild<QWidget*>(name); };
+    if (QWidget* panel = find("PanelAddArchiveOut")) panel->setEnabled(enable);
+    // The update box shows only while the open archive is updated (enable false).
+    if (QWidget* panel = find("PanelAddUpdateOut")) {
+        panel->setEnabled(enable);
+        panel->setVisible(!enable);
+    }
+    for (const char* name :
+         {"LabelUpdateAddress", "LabelPathUpdate", "LabelOutUpdate", "LabelActUpdate",
+          "ButtonOutUpdate", "EditNameUpdate", "ButtonEditNameUpdate"})
+        if (QWidget* widget = find(name)) widget->setEnabled(false);
+    if (auto* label = form->findChild<QLabel*>("LabelUpdateAddress")) {
+        const std::string folder = ShownArchiveFolder(*form);
+        std::string text = "<" + folder + ">";
+        const OptionControls& c = state.options.controls;
+        if (c.Index("ComboBox7zPaths") > 0) text += " (" + c.ItemText("ComboBox7zPaths") + ")";
+        label->setText(QString::fromStdString(text));
+    }
+    if (auto* edit = form->findChild<QLineEdit*>("EditNameUpdate"))
+        edit->setText(form->archive->EditAddName->text());
+    if (auto* combo = form->findChild<QComboBox*>("ComboBoxArchiveActUpdate"))
+        combo->setCurrentIndex(state.options.controls.Index("cbAct"));
+}
+
+bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
+    AppState& state = form.state;
+    OptionControls& c = state.options.controls;
+    for (const char* box : {"CheckBoxSameArc", "CheckBoxSeparate", "CheckBoxConvert"})
+        c.SetChecked(box, false);
+    c.SetVisible("CheckBoxConvertPW", false);
+    c.SetVisible("CheckBoxConvertVerbose", false);
+    c.SetIndex("cbSplit", 0);
+    c.RunHandler("cbSplit");
+
+    const std::string path = Location(form);
+    c.SetText("EditAddFilepath", FolderOf(path));
+    if (!CheckUpdatable(form)) return true;
+    // The page first: opening it chooses its own format, which the update then replaces.
+    state.pages.KeepAddOptionsOnce = true;
+    Verbs(form).SetMainPage("archive");
+    c.SetText("EditAddFilepath", FolderOf(path));
+
+    const std::string format =
+        create::UpdateFormatOf(path, state.settings.NonCanonicalBaseFormat,
+                               Text(form, kTextSelfExtracting), Text(form, kTextCustom));
+    if (format == "*PAQ") {
+        c.SetIndex("RadioGroupPaq", 2);
+        c.RunHandler("RadioGroupPaq");
+    }
+    SetArchiveFormatUI(state, format);
+    if (format == "*PAQ") state.options.FormatWord = "zpaq";
+    const int action = addOnly ? 1 : 2;
+    if (format == "ARC") {
+        c.SetIndex("ComboBoxARCFun", action);
+        c.RunHandler("ComboBoxARCFun");
+    } else if (format != "*PAQ") {
+        c.SetIndex("ComboBox7zFun", action);
+        c.RunHandler("ComboBox7zFun");
+        c.SetIndex("cbAct", action);
+        c.RunHandler("cbAct");
+    }
+    OptionsContext options = OptionsOf(state);
+    c.SetText("EditAddFilename", WithoutShortExtension(FileOf(path)));
+    c.SetText("EditAddName",
+              c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")));
+
+    state.jobLists.UpdatingOpenArchive = true;
+    state.archiveJob.UpdateOpenArchive = true;
+    UpdateAddListStatus(form, true);
+
+    form.archive->SpeedButtonAdd->setEnabled(false);
+    form.menus->SetItemEnabled("pmBrowser", false);
+    form.menus->SetItemEnabled("mgobrowser", false);
+    form.archive->ButtonOutAdd->setEnabled(false);
+    form.archive->EditAddName->setEnabled(false);
+    form.archive->ButtonEditNameAdd->setEnabled(false);
+    SetUpdateModeLayout(form, false);
+    form.archive->LabelStatusAddUpdate->setText(QString::fromStdString(Text(form, kTextUpdating)));
+    c.SetText("EditAddName", path);
+    form.archive->EditAddName->setText(QString::fromStdString(path));
+    return true;
+}
+
+bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
+    AppState& state = form.state;
+    job = {};
+    if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return true;
+    const std::string caption = form.windowTitle().toStdString();
+    SetCaption(form, "1/4");
+    const std::string archive = Location(form);
+    const std::string folder = ShownArchiveFolder(form);
+    const bool staging = create::TakesStaging(archive, ForceEdit(state));
+    const std::vector<std::string> names = InputNames(state);
+    const std::vector<std::string> entries = ArchiveEntries(state);
+    bool sameName = staging && create::SameNameInFolder(entries, folder, names);
+    const auto& list = state.listing.StringGridList;
+    if (list.RowCount() == 2 && list.Cell(1, 1).empty()) sameName = false;
+    if (sameName && form.windows.FormDlg->AskWarningYesNo(Text(form, kTextOverwrite)) != mrYes) {
+        form.setWindowTitle(QString::fromStdString(caption));
+        return false;
+    }
+    SetCaption(form, "2/4");
+    if (!folder.empty()) {
+        job.name = create::MakeStagingName();
+        job.folder = folder;
+        if (staging) {
+            create::StagingRecord record{archive, job.name,
+                                         folder,  "staging",
+                                         names,   create::RootEntriesNamed(entries, names)};
+            if (!record.staged.empty())
+                job.record = platform::JournalEntry(create::kArchiveStagingRecord,
+                                                    create::StagingRecordFields(record));
+            for (const std::string& entry : record.staged) {
+                RenameInArchive(form, archive, entry, job.name + "/" + entry, false);
+                job.staged.push_back(entry);
+                QApplication::processEvents();
+            }
+            // From here a root entry named like an input is one the run added.
+            record.phase = "run";
+            job.record.Update(create::kArchiveStagingRecord, create::StagingRecordFields(record));
+        }
+    }
+    form.setWindowTitle(QString::fromStdString(caption));
+    return true;
+}
+
+void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& job, int buildResult, int exitCode) {
+    AppState& state = form.state;
+    if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return;
+    const std::string caption = form.windowTitle().toStdString();
+    SetCaption(form, "3/4");
+    const std::string archive = Location(form);
+    if (!job.folder.empty() && create::TakesStaging(archive, ForceEdit(state))) {
+        if (buildResult == 0 && exitCode == 0)
+            for (const std::string& name : InputNames(state))
+                RenameInArchive(form, archive, name, job.folder + name, true);
+        SetCaption(form, "4/4");
+        // The root entries come back whether or not the run succeeded.
+        for (const std::string& entry : job.staged)
+            RenameInArchive(form, archive, job.name + "/" + entry, entry, false);
+    }
+    job.record.Done();
+    form.setWindowTitle(QString::fromStdString(caption));
+}

@@ -1,0 +1,135 @@
+#include "app/archive/PresetMenuCommands.h"
+
+#include "app/archive/ArchiveJobRun.h"
+#include "app/archive/OpenArchiveUpdate.h"
+#include "app/filetools/DeletionCommands.h"
+#include "app/frame/ContextMenuRules.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/JobListPages.h"
+#include "options/JobListOps.h"
+#include "tools/Deletion.h"
+#include "util/PathTextHelpers.h"
+#include "util/UnitDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <filesystem>
+
+namespace {
+
+constexpr int kTextNotSupported = 312;
+constexpr int kTextCannotBeEdited = 50;
+constexpr int kTextKeepEdited = 167;
+
+// The archive open in the browser takes edited files back, else text 312 was shown.
+bool TakesEditedFiles(TFormKivch& form) {
+    if (!RefusesEditedFiles(Location(form))) return true;
+    form.windows.FormDlg->ShowInfoMessage(Text(form, kTextNotSupported));
+    return false;
+}
+
+void ToggleImmediateExecution(TFormKivch& form) {
+    uint8_t& setting = form.state.settings.RunPresetImmediately;
+    setting = setting == 1 ? 0 : 1;
+    if (QAction* item = form.designed.Get<QAction>("mprofileimmediate")) {
+        item->setCheckable(true);
+        item->setChecked(setting == 1);
+    }
+}
+
+// "Add <> Convert": the conversion box flips (a grayed box becomes checked) and its handler
+// re-captions the page.
+void SwapAddAndConvert(TFormKivch& form) {
+    OptionControls& c = form.state.options.controls;
+    c.SetChecked("CheckBoxConvert", !c.Checked("CheckBoxConvert"));
+    c.RunHandler("CheckBoxConvert");
+}
+
+} // namespace
+
+int SyncEditedFiles(TFormKivch& form) {
+    AppState& state = form.state;
+    const std::string folder = state.listingState.previewFolder;
+    if (folder.empty() || !DirExistsLoose(folder)) return -1;
+    const std::string shownPath = form.browser->EditUn7zaFilterInteractive->text().toStdString();
+    if (!shownPath.empty() && shownPath.front() == '/') {
+        form.windows.FormDlg->ShowWarningMessage(Text(form, kTextNotSupported) + "\r\n" +
+                                                 Text(form, kTextCannotBeEdited));
+        return -1;
+    }
+    JobListState& lists = state.jobLists;
+    PrepareUpdateOpenArchive(form, false);
+    if (!lists.UpdatingOpenArchive) return -1; // not updatable: the warning was shown
+    form.setEnabled(false);
+    lists.add.Clear();
+    ResetJobListMarks(lists.add);
+    EventPump pump([] { QApplication::processEvents(); });
+    // The preview folder's own entries as rows: each goes in under its own name at the root, at
+    // the path it had in the archive; the update's moves into the shown folder stay out.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_directory(error))
+            AddFolderToJobList(lists.add, entry.path().string(), false, pump);
+        else
+            AddFileToJobList(lists.add, entry.path().string());
+    }
+    UpdateAddListStatus(form, true);
+    form.setEnabled(true);
+    lists.SyncingEditedFiles = true;
+    const int code = StartArchiveTask(form);
+    lists.SyncingEditedFiles = false;
+    return code;
+}
+
+void ClearEditedFiles(TFormKivch& form) {
+    AppState& state = form.state;
+    state.archiveBrowser.browse.editedPreviews = false;
+    state.archiveBrowser.browse.editedPreviewsArchive.clear();
+    std::string folder = state.listingState.previewFolder;
+    if (!folder.empty()) {
+        DeletionContext deletion = MakeDeletionContext(form);
+        DeleteWorkFolder(deletion, folder, true, false);
+    }
+    state.listingState.previewFolder.clear();
+    state.archiveBrowser.NewPreviewFolder();
+}
+
+bool SyncAndClearEditedFiles(TFormKivch& form) {
+    const int code = SyncEditedFiles(form);
+    if (code != 0) {
+        // A failed update keeps the only copy of the user's edits.
+        if (code > 0) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextKeepEdited));
+        return false;
+    }
+    ClearEditedFiles(form);
+    return true;
+}
+
+void ConnectPresetMenuCommands(TFormKivch& form) {
+    // The menu's title and the add / convert switch come first.
+    if (QMenu* menu = form.designed.Get<QMenu>("PopupMenuType")) {
+        QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+        for (const char* name : {"pmttitle", "pmtypeswap"})
+            if (QAction* item = form.designed.Get<QAction>(name)) {
+                menu->removeAction(item);
+                menu->insertAction(first, item);
+            }
+        if (QAction* title = form.designed.Get<QAction>("pmttitle")) title->setEnabled(false);
+    }
+    OnAction(form, "mprofileimmediate", [&form] { ToggleImmediateExecution(form); });
+    OnAction(form, "pmtypeswap", [&form] { SwapAddAndConvert(form); });
+    OnAction(form, "mForceSyncedits", [&form] {
+        if (TakesEditedFiles(form)) SyncEditedFiles(form);
+    });
+    OnAction(form, "mForceClear", [&form] {
+        if (!TakesEditedFiles(form)) return;
+        ClearEditedFiles(form);
+        Verbs(form).ClearAddPageAndReopen();
+    });
+    OnAction(form, "mForceSynceditsClear", [&form] {
+        if (TakesEditedFiles(form)) SyncAndClearEditedFiles(form);
+    });
+}

@@ -1,0 +1,135 @@
+#include "app/browser/ListingCommands.h"
+
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/BrowserView.h"
+#include "browser/ListingExport.h"
+#include "listing/ArchiveBrowser.h"
+#include "platform/ChildProcess.h"
+#include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
+#include "util/ToolResolver.h"
+#include "util/UnitDlg.h"
+#include "util/UnitInput.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr int kTextError = 327;
+constexpr int kTextNotValidName = 1017;
+constexpr int kTextNameRules = 1127;
+constexpr int kTextFolderName = 969;
+constexpr int kTextNewFolder = 1066;
+
+bool ListingHasName(TFormKivch& form, const std::string& name) {
+    const listing::ListingGrid& grid = form.browserView->Grid();
+    for (size_t row = 1; row < grid.RowCount(); ++row)
+        if (grid.Cell(row, 1) == name) return true;
+    return false;
+}
+
+// Adds the folder level + name to the open archive: made in a private staging folder and added
+// from there with its relative path, so it lands at the level shown.
+bool AddFolderToArchive(TFormKivch& form, const std::string& archive, const std::string& level,
+                        const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "tessaro-newfolder-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return false;
+    const std::string staging = pattern + "/";
+    const std::string top = level.empty() ? name : level.substr(0, level.find('/'));
+    bool ok = fs::create_directories(staging + level + name, error) && !error;
+    if (ok) {
+        ToolLocations tools;
+        tools.BinFolder = form.state.folders.BinFolder;
+        tools.ProgramFolder = form.state.folders.ProgramFolder;
+        tools.UseSystem7z = form.state.settings.UseSystem7z;
+        tools.SevenZipAlias = form.state.settings.SevenZipAlias;
+        const platform::ProcessOutcome run = platform::RunAndCapture(
+            {ResolveSevenZip(tools).path, "a", "-y", "--", archive, top}, "nocrypt\n", staging);
+        ok = run.exitCode == 0;
+    }
+    fs::remove_all(staging, error);
+    return ok;
+}
+
+// The name the file is offered under: the window caption in the file browser, the archive's
+// file name inside an archive.
+std::string ListingCaption(TFormKivch& form) {
+    if (InFileBrowser(form)) return form.windowTitle().toStdString();
+    const std::string archive = Location(form);
+    return archive.substr(archive.find_last_of('/') + 1);
+}
+
+} // namespace
+
+bool SaveListingAs(TFormKivch& form, const std::string& kind, const std::string& separator) {
+    const browser::ListingExportFormat format = browser::ListingExportFormatFor(kind, separator);
+    FileDialogRequest request;
+    const std::string desktop = form.state.settings.DesktopPath;
+    std::error_code error;
+    if (!desktop.empty() && std::filesystem::is_directory(desktop, error)) request.folder = desktop;
+    request.fileName = browser::ListingExportName(ListingCaption(form), kind);
+    request.filter = "*." + kind + ";;*";
+    const std::string path = AskFileToSave(&form, request);
+    if (path.empty()) return false;
+    const std::string text = browser::ListingExportText(form.browserView->Grid(), format);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (out) return true;
+    form.windows.FormDlg->ShowErrorMessage(Text(form, kTextError) + ": " + path);
+    return false;
+}
+
+std::string InvalidFolderNameMessage(TFormKivch& form, const std::string& name) {
+    return "\"" + name + "\" " + Text(form, kTextNotValidName) + "\n" + Text(form, kTextNameRules);
+}
+
+NewFolderOutcome CreateNewFolderNamed(TFormKivch& form, const std::string& name) {
+    const bool archive = form.state.BackendKey == "UN7Z";
+    if ((!InFileBrowser(form) && !archive) || form.browserView->IsComputerView())
+        return NewFolderOutcome::NotHere;
+    if (IsInvalidItemName(name) != 0) {
+        form.windows.FormDlg->ShowWarningMessage(InvalidFolderNameMessage(form, name));
+        return NewFolderOutcome::InvalidName;
+    }
+    if (ListingHasName(form, name)) return NewFolderOutcome::Exists;
+    if (archive) {
+        if (!AddFolderToArchive(form, Location(form), form.state.listingState.currentLevel, name))
+            return NewFolderOutcome::Failed;
+        form.state.archiveBrowser.RefreshArchiveView();
+        return NewFolderOutcome::Created;
+    }
+    const std::string path = GuardFileName(Location(form) + name, 0);
+    if (path != Location(form) + name) return NewFolderOutcome::Failed;
+    std::error_code error;
+    if (!std::filesystem::create_directories(path, error) || error) return NewFolderOutcome::Failed;
+    form.browserView->ReloadLocation();
+    return NewFolderOutcome::Created;
+}
+
+void CreateNewFolder(TFormKivch& form) {
+    if (form.windows.FormInput == nullptr) return;
+    std::string name = Text(form, kTextNewFolder);
+    if (!ShowInputDialog(*form.windows.FormInput, form.state.language, InputDialogContext{},
+                         Text(form, kTextFolderName), Text(form, kTextNameRules), "", name, false))
+        return;
+    CreateNewFolderNamed(form, name);
+}
+
+void ConnectListingCommands(TFormKivch& form) {
+    for (const char* name : {"po_newfolder", "pmnewfolder"})
+        OnAction(form, name, [&form] { CreateNewFolder(form); });
+    // The header menu's items and their twins of the list's context menu.
+    for (const char* name : {"pmsaveastxt", "MenuItemOpen_saveastxt"})
+        OnAction(form, name, [&form] { SaveListingAs(form, "txt", "\t"); });
+    for (const char* name : {"pmsaveastsv", "MenuItemOpen_saveastsv"})
+        OnAction(form, name, [&form] { SaveListingAs(form, "tsv", "\t"); });
+    for (const char* name : {"pmsaveascsv", "MenuItemOpen_saveascsv"})
+        OnAction(form, name, [&form] { SaveListingAs(form, "csv", ","); });
+    for (const char* name : {"pmsaveascsvl", "MenuItemOpen_saveascsvl"})
+        OnAction(form, name, [&form] { SaveListingAs(form, "csv", ";"); });
+}

@@ -1,0 +1,362 @@
+#include "app/extract/ExtractJobRun.h"
+
+#include "app/extract/ExtractStartOptions.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/WindowVerbs.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskLaunch.h"
+#include "extract/ExtractDispatch.h"
+#include "options/JobListOps.h"
+#include "options/UnitPW.h"
+#include "platform/CommandWords.h"
+#include "tools/Deletion.h"
+#include "util/ArchiveTypes.h"
+#include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
+#include "util/UnitDlg.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr int kTextConfirmDeletion = 424;
+constexpr int kTextObjects = 1082;
+constexpr int kTextExistsOverwrite = 932;
+constexpr int kTextInvalidName = 683;
+constexpr int kTextPathTooLong = 608;
+constexpr size_t kLongestOutputPath = 16383;
+const char* const kCrLf = "\r\n";
+
+std::string TextOf(TFormKivch& form, int number) {
+    return LauncherText(form.state.language, number);
+}
+
+void WaitWithEvents(int ms) {
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// The inputs of a builder for one archive of the job, writing into folder.
+extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
+                                 const std::string& folder,
+                                 const extract::ExtractJobOptions& options,
+                                 const ExtractJobScope& scope) {
+    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    if (!scope.entries.empty()) {
+        in.listing.clear();
+        in.focusedRow = -1;
+        for (const std::string& entry : scope.entries)
+            in.listing.push_back({entry, entry.size() > 1 && entry.back() == '/', true});
+    }
+    if (scope.direct && GetArchiveClass(archive, false) == 1) {
+        in.kivRestoreAttributes = true;
+        in.password.clear();
+        in.keyfile.clear();
+    }
+    in.backendKey = "FILEBROWSER";
+    in.forExtractionList = true;
+    in.errorsNamed = true;
+    in.outputFolder = folder;
+    in.newFolderPerArchive = options.newFolderPerArchive;
+    in.extractAction = 0;
+    in.streamInnerTar = options.innerTar;
+    // The tool writes into an empty staging folder: the mover applies the policy, also "ask".
+    int policy = form.state.settings.SevenZipOverwritePolicy;
+    in.overwritePolicy = policy == 4 ? 3 : policy;
+    if (in.consoleInterface == 0) in.consoleInterface = 2;
+    return in;
+}
+
+// An inner TAR stage failed: the task window showed the tool's report, the job's end says what
+// it means for the archive.
+bool InnerTarFailed(const extract::ExtractJobResult& result) {
+    return std::any_of(
+        result.archives.begin(), result.archives.end(),
+        [](const extract::ArchiveOutcome& outcome) { return outcome.untarState != 0; });
+}
+
+void ShowOriginalsKept(TFormKivch& form, const extract::ExtractJobResult& result) {
+    const LanguageState* language = &form.state.language;
+    form.windows.FormDlg->ShowErrorMessage(extract::OriginalsKeptText(
+        result, [language](int number) { return LauncherText(*language, number); }));
+}
+
+// Names for the deletion question: five, then "...".
+std::string SummaryOf(const std::vector<std::string>& files) {
+    std::string text;
+    for (size_t i = 0; i < files.size() && i < 6; ++i)
+        text += i == 5 ? std::string("...") : NameAfterDelimiter(files[i]) + kCrLf;
+    if (text.size() > 2 && text.back() == '\n') text.resize(text.size() - 2);
+    return text;
+}
+
+} // namespace
+
+extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
+    const Settings& settings = form.state.settings;
+    extract::ExtractJobOptions options;
+    options.policy = extract::OverwritePolicyFromSetting(settings.SevenZipOverwritePolicy);
+    options.newFolderPerArchive = settings.ExtractToNewFolder == 1;
+    options.removeRedundantFolder = settings.RemoveLoneTopFolder == 1;
+    options.innerTar = settings.ExtractInnerTar == 1;
+    options.tools.BinFolder = form.state.folders.BinFolder;
+    options.tools.ProgramFolder = form.state.folders.ProgramFolder;
+    options.tools.UseSystem7z = settings.UseSystem7z;
+    options.tools.SevenZipAlias = settings.SevenZipAlias;
+    return options;
+}
+
+extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built,
+                                    const extract::ToolRunView& view) {
+    AppState& app = form.state;
+    LauncherState& launcher = app.launcher;
+    launcher.OperationWord = built.OperationWord;
+    launcher.ArchiverStdinText = built.ArchiverStdinText;
+    launcher.StdinOnce = false;
+    if (!built.FeederCmd.empty()) {
+        launcher.FeederWords = platform::SplitCommandWords(built.FeederCmd, false);
+        launcher.FeederCheckText = built.FeederCmd;
+    }
+    // The task names the archive and the folder the items go to, not the staging folder.
+    launcher.CallerTitle = view.archive;
+    launcher.WorkingFolder = built.WorkingFolder;
+    const std::string backend = app.BackendKey;
+    app.BackendKey = built.backendKey;
+    const uint8_t console = app.settings.ConsoleInterfaceModeActive;
+    app.settings.ConsoleInterfaceModeActive = uint8_t(built.consoleInterface);
+    app.tasks.result.FailedEntries.clear();
+    LauncherContext launch = MakeLauncherContext(form);
+    extract::ToolRun run;
+    run.exitCode =
+        RunTask(launch, built.Cmd, built.JobId, view.output.empty() ? built.OutDir : view.output);
+    run.failedEntries.swap(app.tasks.result.FailedEntries);
+    run.feederExitCode = app.tasks.result.FeederExitCode;
+    launcher.CallerTitle.clear();
+    app.settings.ConsoleInterfaceModeActive = console;
+    launcher.ArchiverStdinText.clear();
+    app.BackendKey = backend;
+    if (!built.ListFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(built.ListFile, ignored);
+    }
+    return run;
+}
+
+extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
+    MessageDialogs* dialogs = form.windows.FormDlg;
+    extract::ExtractJobHooks hooks;
+    hooks.run = [&form](const extract::ExtractResult& built, const extract::ToolRunView& view) {
+        return RunBuiltExtraction(form, built, view);
+    };
+    hooks.waitEvents = WaitWithEvents;
+    hooks.warn = [dialogs](const std::string& text) { dialogs->ShowWarningMessage(text); };
+    hooks.ask = [&form, dialogs](const std::string& relative) {
+        const std::string question = relative + " " + TextOf(form, kTextExistsOverwrite);
+        return dialogs->AskWarningYesNo(question) == mrYes ? extract::OverwritePolicy::Overwrite
+                                                           : extract::OverwritePolicy::Skip;
+    };
+    const LanguageState* language = &form.state.language;
+    hooks.text = [language](int number) { return LauncherText(*language, number); };
+    return hooks;
+}
+
+extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,
+                                        const std::string& outputFolder,
+                                        const extract::ExtractJobOptions& options,
+                                        const ExtractJobScope& scope) {
+    AppState& state = form.state;
+    DeleteStopAllMarker(state.folders);
+    state.extractJob = {};
+    const std::string caption = form.windowTitle().toStdString();
+
+    extract::ExtractJobHooks hooks = FormExtractHooks(form);
+    hooks.run = [&form](const extract::ExtractResult& built, const extract::ToolRunView& view) {
+        extract::ToolRun run = RunBuiltExtraction(form, built, view);
+        form.state.BackendKey = "FILEBROWSER";
+        return run;
+    };
+    hooks.detectEncryption = [&form](const std::string& archive) {
+        return DetectEncryption(form, archive, "closed");
+    };
+    hooks.build = [&form, &options, &scope](const std::string& archive, const std::string& folder,
+                                            extract::ExtractResult& built) {
+        return extract::BuildExtractCommand(JobInputs(form, archive, folder, options, scope),
+                                            "neutral", scope.word, true, built);
+    };
+    hooks.listEntries = [&form, &options, &scope](const std::string& archive,
+                                                  const extract::ExtractResult& built,
+                                                  std::vector<extract::ListedEntry>& entries) {
+        return extract::ListEntriesForCheck(
+            JobInputs(form, archive, PathBeforeDelimiter(archive), options, scope), built, entries);
+    };
+    hooks.stopRequested = [&state] {
+        if (!StopAllMarkerExists(state.folders)) return false;
+        DeleteStopAllMarker(state.folders);
+        return true;
+    };
+    hooks.progress = [&form, caption](size_t index, size_t count) {
+        form.state.extractJob.QueueIndex = index + 1;
+        form.state.extractJob.QueueCount = index < count ? count : 0;
+        if (index < count)
+            form.setWindowTitle(QString::fromStdString(caption + " " + std::to_string(index + 1) +
+                                                       "/" + std::to_string(count)));
+        else
+            form.setWindowTitle(QString::fromStdString(caption));
+        if (form.isVisible()) QApplication::processEvents();
+    };
+
+    extract::ExtractJobResult result =
+        extract::RunExtractJobItems(archives, outputFolder, options, hooks);
+    state.extractJob.TaskFailed = result.TaskFailed;
+    state.extractJob.TaskErrorCount = result.TaskErrorCount;
+    if (InnerTarFailed(result)) ShowOriginalsKept(form, result);
+    state.extractJob.OutputRoot = outputFolder;
+    state.settings.LastOutputPath = outputFolder;
+    if (result.AllSucceeded()) state.settings.LastExtractPath = outputFolder;
+    return result;
+}
+
+void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobResult& result) {
+    AppState& state = form.state;
+    MessageDialogs& dialogs = *form.windows.FormDlg;
+    const std::vector<std::string> files = extract::SourcesToDelete(result);
+    if (files.empty()) {
+        // A failed inner TAR stage was reported with the same text at the job's end.
+        if (!InnerTarFailed(result)) ShowOriginalsKept(form, result);
+        return;
+    }
+    DeletionContext context(state.folders, state.processOptions, dialogs, state.language);
+    context.wipeLevel = state.settings.EraseLevel;
+    context.desktopKind = state.system.desktopKind;
+    const int mode = DeleteChoiceToMode(state.settings.DeletionMode);
+    if (state.settings.NoDeleteConfirmation != 1) {
+        const std::string question =
+            TextOf(form, kTextConfirmDeletion) + kCrLf + kCrLf +
+            WipeModeWord(mode, context.wipeLevel) + " " + std::to_string(result.archives.size()) +
+            " " + TextOf(form, kTextObjects) + ":" + kCrLf + kCrLf + SummaryOf(files);
+        if (dialogs.AskWarningYesNo(question) != mrYes) return;
+    }
+    std::string list;
+    for (const std::string& file : files)
+        if (!AppendEnginePath(context, file, list)) return;
+    RunEngineCommand(context,
+                     EngineCommand(context) + " WIPE " + WipeModeWord(mode, context.wipeLevel) +
+                         " " + list,
+                     true);
+}
+
+bool RunExtractionOfPage(TFormKivch& form) {
+    AppState& state = form.state;
+    DeleteStopAllMarker(state.folders);
+    const ExtractPage::ListScope listScope = form.extract->listScope;
+    ExtractJobScope scope;
+    std::vector<std::string> archives;
+    if (listScope.ArchiveItems) {
+        // The list stands for items of the open archive: the archive is extracted, at its scope.
+        const std::string archive = form.browser->EditOpenIn->text().toStdString();
+        if (archive.empty()) return false;
+        archives.push_back(archive);
+        scope.word = listScope.ExtractScope;
+        if (scope.word == "selected") scope.entries = JobListPaths(state.jobLists.extract, false);
+    } else {
+        archives = JobListPaths(state.jobLists.extract, false);
+    }
+    if (archives.empty()) return false;
+    QLineEdit* edit = form.extract->EditOutExtract;
+    std::string output = edit->text().toStdString();
+    if (output.size() > kLongestOutputPath) {
+        edit->clear();
+        form.windows.FormDlg->ShowWarningMessage(TextOf(form, kTextPathTooLong));
+        return false;
+    }
+    if (output.empty()) {
+        output = PathBeforeDelimiter(archives.front());
+        edit->setText(QString::fromStdString(output));
+    }
+    // Hidden while the tools run, as the task window shows the progress.
+    const bool wasVisible = form.isVisible();
+    form.setVisible(false);
+    const extract::ExtractJobResult result =
+        RunExtractJob(form, archives, output, ExtractJobOptionsFromForm(form), scope);
+    if (wasVisible && state.flags.InteractiveSession) form.setVisible(true);
+    // A part of an open archive never deletes the archive.
+    if (state.settings.DeleteAfterExtraction == 1 && !listScope.ArchiveItems)
+        DeleteSourcesAfterExtraction(form, result);
+    return true;
+}
+
+void RunExtractJobFromPage(TFormKivch& form) {
+    if (!RunExtractionOfPage(form)) return;
+    AppState& state = form.state;
+    if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
+        Verbs(form).SaveAndClose();
+    else
+        Verbs(form).ClearExtractPageAndReopen();
+}
+
+bool ExtractFromCommandLine(TFormKivch& form) {
+    AppState& state = form.state;
+    const std::string word = state.Argument(1);
+    static const char* const kStarts[] = {"-ext2here", "-ext2newfolder", "-ext2smart",
+                                          "-ext2folder", "-ext2neutral"};
+    if (state.arguments.size() < 3 ||
+        std::find(std::begin(kStarts), std::end(kStarts), word) == std::end(kStarts))
+        return false;
+
+    form.setWindowState(form.windowState() | Qt::WindowMinimized);
+    form.setVisible(false);
+    state.flags.InteractiveSession = false;
+    state.flags.MainWindowActive = false;
+    state.flags.SaveStateOnClose = false;
+
+    ExtractStartOptions given = ReadExtractStartOptions(state.arguments);
+    if (GatherExtractionItems(form, FullPathsFrom(state.arguments, given.firstItem)).stopped) {
+        state.exitCode = 2;
+        return true;
+    }
+    const bool keepArchives = given.keepArchives;
+    std::string output = given.output;
+    std::string& password = given.password;
+    const std::vector<std::string> archives = JobListPaths(state.jobLists.extract, false);
+    if (archives.empty()) {
+        state.exitCode = 2;
+        return true;
+    }
+    if (output.empty()) output = PathBeforeDelimiter(archives.front());
+
+    extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);
+    if (word == "-ext2here") options.newFolderPerArchive = false;
+    if (word == "-ext2newfolder" || word == "-ext2smart" || word == "-ext2folder") {
+        options.newFolderPerArchive = true;
+        options.removeRedundantFolder = word != "-ext2newfolder";
+    }
+    TFormPW& pw = *form.windows.FormPW;
+    if (!password.empty()) {
+        pw.EditPWpass->setText(QString::fromStdString(password));
+        pw.EditPWconfirm->setText(QString::fromStdString(password));
+    }
+    state.launcher.FromCommandLine = true;
+    const extract::ExtractJobResult result = RunExtractJob(form, archives, output, options);
+    state.launcher.FromCommandLine = false;
+    pw.EditPWpass->clear();
+    pw.EditPWconfirm->clear();
+    password.assign(password.size(), '\0');
+
+    if (state.settings.DeleteAfterExtraction == 1 && !keepArchives)
+        DeleteSourcesAfterExtraction(form, result);
+    state.exitCode = 0;
+    for (const extract::ArchiveOutcome& outcome : result.archives) {
+        if (outcome.succeeded) continue;
+        state.exitCode = outcome.exitCode > 0 ? outcome.exitCode : 2;
+    }
+    return true;
+}

@@ -1,0 +1,416 @@
+#include "app/filetools/ArchiveChecks.h"
+
+#include "app/frame/ArchivePage.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/ExtractPage.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/MainWindowDesign.h"
+#include "app/archive/RarDetection.h"
+#include "app/jobpages/TaskLaunch.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/BrowserView.h"
+#include "config/SessionState.h"
+#include "extract/ExtractDispatch.h"
+#include "extract/OtherExtract.h"
+#include "extract/RepairCommands.h"
+#include "extract/SevenZipExtract.h"
+#include "listing/BackendChoice.h"
+#include "options/UnitPW.h"
+#include "platform/ChildProcess.h"
+#include "tasks/UnitGwrap.h"
+#include "util/CommandLineSafety.h"
+#include "util/FileNameRules.h"
+#include "util/SplitVolumes.h"
+#include "util/UnitDlg.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+constexpr int kTextComputerRoot = 1060;
+constexpr int kTextInvalidName = 683;
+constexpr int kTextDangerous = 684;
+constexpr int kTextOk = 680;
+constexpr int kTextError = 327;
+constexpr int kTextFileNotFound = 34;
+
+QLineEdit* OpenIn(TFormKivch& form) {
+    return form.browser ? form.browser->EditOpenIn : nullptr;
+}
+
+std::string OpenLocation(TFormKivch& form) {
+    QLineEdit* edit = OpenIn(form);
+    return edit ? edit->text().toStdString() : "";
+}
+
+void SetOpenLocation(TFormKivch& form, const std::string& text) {
+    if (QLineEdit* edit = OpenIn(form)) edit->setText(QString::fromStdString(text));
+}
+
+// The main window hides while the task window shows a run, when it is shown at all.
+void HideMain(TFormKivch& form, bool& wasVisible) {
+    wasVisible = form.isVisible();
+    if (wasVisible) form.hide();
+}
+void ShowMain(TFormKivch& form, bool wasVisible) {
+    if (wasVisible) form.show();
+}
+
+int64_t SizeOfCell(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    try {
+        return std::stoll(text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int64_t SumRows(TFormKivch& form, bool selectedOnly) {
+    const listing::ListingGrid& grid = form.state.listing.StringGridList;
+    int64_t total = 0;
+    for (size_t row = 1; row < grid.RowCount(); ++row)
+        if (!selectedOnly || grid.Cell(row, 16) == "1") total += SizeOfCell(grid.Cell(row, 3));
+    return total;
+}
+
+bool ListingEmpty(TFormKivch& form) {
+    const listing::ListingGrid& grid = form.state.listing.StringGridList;
+    return grid.RowCount() < 2 || grid.Cell(1, 1).empty();
+}
+
+// Builds the backend's command for the archive and runs it; -1 when nothing ran.
+int BuildAndRun(TFormKivch& form, const std::string& archive, const std::string& backend,
+                const std::string& mode, const std::string& scope) {
+    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    in.backendKey = backend;
+    in.openArchive = archive;
+    extract::ExtractResult out;
+    int built = -1;
+    if (backend == "UNKIV")
+        built = extract::BuildKivExtractCommand(in, "test", out);
+    else
+        built = extract::BuildExtractCommand(in, mode, scope, false, out);
+    if (built != 0) return -1;
+    LauncherState& launcher = form.state.launcher;
+    launcher.OperationWord = out.OperationWord;
+    launcher.ArchiverStdinText = out.ArchiverStdinText;
+    launcher.StdinOnce = false;
+    form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
+    const int code = RunTask(form, out.Cmd, out.JobId, out.OutDir);
+    if (!out.ListFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(out.ListFile, ignored);
+    }
+    return code;
+}
+
+// The Kiv engine's information window on a file no backend lists; not waited for.
+bool ShowKivDetails(TFormKivch& form, const std::string& path) {
+    ToolLocations tools;
+    tools.BinFolder = form.state.folders.BinFolder;
+    tools.ProgramFolder = form.state.folders.ProgramFolder;
+    const std::string command =
+        ResolveKiv(tools).command + " list info " + QuoteForCommandLine(path);
+    if (form.isVisible()) QApplication::processEvents();
+    if (IsUnsafeCommandLine(command, form.state.processOptions.metacharacterMode) != 0) {
+        if (!command.empty())
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " + command);
+        return false;
+    }
+    platform::ChildProcess kiv;
+    kiv.output = platform::OutputMode::Inherit;
+    LaunchProcess(kiv, command, form.state.processOptions); // left running: it shows its window
+    return true;
+}
+
+// The archives in a folder's whole tree, known by their type; its plain files are no archives to
+// test, and links are not followed.
+std::vector<std::string> ArchivesInFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> archives;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_symlink(error) || !it->is_regular_file(error)) continue;
+        const std::string path = it->path().string();
+        std::string backend;
+        listing::BackendChoiceState choice;
+        listing::GetBackendForPath(path, backend, choice);
+        if (backend != listing::backend::kFileBrowser && backend != listing::backend::kCustom)
+            archives.push_back(path);
+    }
+    std::sort(archives.begin(), archives.end());
+    return archives;
+}
+
+std::string BatchResultText(TFormKivch& form, const std::string& code) {
+    if (code.empty()) return {};
+    if (code == "0") return Text(form, kTextOk);
+    if (code == "255") return form.windows.FormGwrap->texts.Text(LtTaskHalted);
+    return Text(form, kTextError);
+}
+
+} // namespace
+
+int64_t SumSelectedSizes(TFormKivch& form) {
+    return form.state.launcher.TotalBytes = SumRows(form, true);
+}
+
+int64_t SumDisplayedSizes(TFormKivch& form) {
+    return form.state.launcher.TotalBytes = SumRows(form, false);
+}
+
+int64_t SumArchiveSetSize(TFormKivch& form) {
+    uint64_t size = 0;
+    if (GetArchiveSetSize(OpenLocation(form), size) != 0) size = 0;
+    return form.state.launcher.TotalBytes = int64_t(size);
+}
+
+void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string& scope) {
+    if (AskPasswordIfEncrypted(form) == -1) return;
+    if (scope != "all" && ListingEmpty(form)) return;
+    ClearMinimizedMarker(form.state.folders);
+    bool wasVisible = false;
+    HideMain(form, wasVisible);
+    form.state.launcher.DetailedListing = mode != "details";
+    if (mode == "details") mode = "list";
+    if (scope == "all")
+        SumArchiveSetSize(form);
+    else if (scope == "displayed")
+        SumDisplayedSizes(form);
+    else
+        SumSelectedSizes(form);
+    const std::string backend = form.state.BackendKey;
+    const std::string archive = OpenLocation(form);
+    if (backend == "UN7Z" || backend == "UNARC" || backend == "UNZPAQ")
+        BuildAndRun(form, archive, backend, mode, scope);
+    else if (backend == "UNBROTLI" || backend == "UNZSTD")
+        BuildAndRun(form, archive, backend, mode, "all");
+    else if (backend == "UNKIV")
+        BuildAndRun(form, archive, backend, "test", "all");
+    form.state.launcher.DetailedListing = true;
+    ShowMain(form, wasVisible);
+}
+
+void BatchListOrTest(TFormKivch& form, std::string mode) {
+    AppState& state = form.state;
+    listing::ListingGrid& grid = state.listing.StringGridList;
+    if (ListingEmpty(form)) return;
+    bool anySelected = false;
+    for (size_t row = 1; row < grid.RowCount() && !anySelected; ++row)
+        anySelected = grid.Cell(row, 16) == "1";
+    if (mode != "test" && !anySelected) return;
+
+    ClearExtractList(form);
+    ClearMinimizedMarker(state.folders);
+    bool wasVisible = false;
+    HideMain(form, wasVisible);
+    const bool writeResults = mode == "batchtest" || mode == "batchlist";
+    if (writeResults) {
+        // The task window closes after each archive, whatever the user's reporting level.
+        state.launcher.ReportingLevelOverride = 4;
+        mode = mode == "batchtest" ? "test" : "list";
+    }
+    state.launcher.DetailedListing = mode != "details";
+    const bool details = mode == "details";
+    if (details) mode = "list";
+    const std::string savedLocation = OpenLocation(form);
+
+    struct Entry {
+        size_t row;
+        std::string path;
+        std::string result;
+    };
+    std::vector<Entry> entries;
+    for (size_t row = 1; row < grid.RowCount(); ++row) {
+        if (grid.Cell(row, 16) != "1") continue;
+        entries.push_back({row, grid.Cell(row, 12), {}});
+        const std::string& path = entries.back().path;
+        if (IsUncarriableName(path) != 0) {
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidName) + " " +
+                                                     VisibleName(path));
+            state.launcher.ReportingLevelOverride = -1;
+            ShowMain(form, wasVisible);
+            return;
+        }
+        // A marked folder is no archive: what is tested are the archives it holds.
+        if (mode == "test" && std::filesystem::is_directory(path)) {
+            const std::string folder = path;
+            entries.pop_back();
+            for (std::string& archive : ArchivesInFolder(folder))
+                entries.push_back({row, std::move(archive), {}});
+        }
+    }
+
+    for (Entry& entry : entries) {
+        SetOpenLocation(form, entry.path);
+        if (DetectEncryption(form, entry.path, "closed") == 2) continue;
+        uint64_t size = 0;
+        if (GetArchiveSetSize(entry.path, size) != 0) size = 0;
+        state.launcher.TotalBytes = int64_t(size);
+        std::string backend;
+        listing::BackendChoiceState choice;
+        listing::GetBackendForPath(entry.path, backend, choice);
+        state.BackendKey = backend;
+        const bool everyMode = backend == "UN7Z" || backend == "UNARC";
+        const bool testOnly = backend == "UNBROTLI" || backend == "UNZPAQ" || backend == "UNZSTD" ||
+                              backend == "UNKIV";
+        if (everyMode || (testOnly && mode == "test")) {
+            entry.result = std::to_string(BuildAndRun(form, entry.path, backend, mode, "all"));
+            if (entry.result == "-1") entry.result.clear();
+        } else if (!everyMode && !testOnly && details) {
+            if (!ShowKivDetails(form, entry.path)) break;
+        }
+        if (StopAllMarkerExists(state.folders)) break;
+    }
+
+    if (writeResults) {
+        state.launcher.ReportingLevelOverride = -1;
+        // A folder's row shows the first failure among its archives.
+        std::map<size_t, std::string> results;
+        for (const Entry& entry : entries) {
+            std::string& result = results[entry.row];
+            if ((result.empty() || result == "0") && !entry.result.empty()) result = entry.result;
+        }
+        for (const auto& [row, result] : results)
+            grid.SetCell(row, 11, BatchResultText(form, result));
+        if (form.browserView) form.browserView->ShowListing();
+    }
+    SetOpenLocation(form, savedLocation);
+    state.BackendKey = listing::backend::kFileBrowser;
+    state.launcher.DetailedListing = true;
+    ShowMain(form, wasVisible);
+}
+
+void TestArchives(TFormKivch& form, const std::string& mode) {
+    if (OpenLocation(form) == Text(form, kTextComputerRoot)) return;
+    if (form.state.BackendKey == listing::backend::kFileBrowser)
+        BatchListOrTest(form, mode);
+    else
+        ListOrTestOpenArchive(form, mode, "all");
+}
+
+void RepairArchive(TFormKivch& form, const std::string& action) {
+    AppState& state = form.state;
+    const std::string savedBackend = state.BackendKey;
+    const std::string savedOperation = state.launcher.OperationWord;
+    const std::string savedLocation = OpenLocation(form);
+    std::string target = savedLocation;
+    if (state.BackendKey == listing::backend::kFileBrowser) {
+        target.clear();
+        const listing::ListingGrid& grid = state.listing.StringGridList;
+        const int current = form.browser && form.browser->ListViewBrowser
+                                ? form.browser->ListViewBrowser->currentIndex().row()
+                                : -1;
+        if (current >= 0 && size_t(current) + 1 < grid.RowCount())
+            target = grid.Cell(size_t(current) + 1, 12);
+    }
+    SetOpenLocation(form, target);
+    std::string extension;
+    if (const size_t dot = target.find_last_of('.');
+        dot != std::string::npos && target.find('/', dot) == std::string::npos)
+        extension = target.substr(dot);
+    for (char& c : extension)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+
+    extract::ExtractInputs in = ExtractInputsFromForm(form, target);
+    in.openArchive = target;
+    extract::ExtractResult out;
+    if (extension == ".RAR") {
+        const extract::RarActionOptions rar = RarActionOptionsOf(form);
+        if (!state.RarAvailable)
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextFileNotFound) + ": " +
+                                                     state.folders.BinFolder + "rar/rar");
+        if (extract::BuildRarActionCommand(in, state.RarAvailable, rar, action, out) == 0) {
+            if (action == "c")
+                state.BackendKey = "UPX";
+            else
+                state.launcher.OperationWord = action == "r" ? "repair" : "rrec";
+            RunRarAction(form, out);
+        }
+    } else if ((extension == ".ARC" || extension == ".WRC") && action != "c") {
+        if (extract::BuildArcRepairCommand(in, action, out) == 0) {
+            state.launcher.OperationWord = action == "r" ? "repair" : "rrec";
+            RunTask(form, out.Cmd, out.JobId, out.OutDir);
+        }
+    }
+    state.BackendKey = savedBackend;
+    state.launcher.OperationWord = savedOperation;
+    SetOpenLocation(form, savedLocation);
+}
+
+extract::RarActionOptions RarActionOptionsOf(TFormKivch& form, const std::string& commentFile) {
+    const AppState& state = form.state;
+    const OptionControls& c = state.options.controls;
+    extract::RarActionOptions rar;
+    rar.program = RarProgram(form);
+    rar.rarOption = c.Checked("cbRAR");
+    rar.lastModifiedTime = c.Index("cbRARlastmodtime");
+    rar.commentFile = commentFile;
+    rar.forcedTyping = state.settings.ConsolePassword == 1;
+    rar.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
+    return rar;
+}
+
+int RunRarAction(TFormKivch& form, const extract::ExtractResult& out) {
+    AppState& state = form.state;
+    state.launcher.ArchiverStdinText = out.ArchiverStdinText;
+    state.launcher.StdinOnce = true;
+    state.launcher.ForceConsole = out.PasswordTypedInConsole != 0;
+    const int code = RunTask(form, out.Cmd, out.JobId, out.OutDir);
+    state.launcher.ArchiverStdinText.assign(state.launcher.ArchiverStdinText.size(), '\0');
+    state.launcher.ArchiverStdinText.clear();
+    state.launcher.ForceConsole = false;
+    return code;
+}
+
+void ConnectArchiveChecks(TFormKivch& form) {
+    const std::vector<DesignedCommand> commands = {
+        {"pmtestcontextall", [](TFormKivch& f) { ListOrTestOpenArchive(f, "test", "all"); }},
+        {"pmtestcontextdisplayed",
+         [](TFormKivch& f) { ListOrTestOpenArchive(f, "test", "displayed"); }},
+        {"pmtestcontextselected",
+         [](TFormKivch& f) { ListOrTestOpenArchive(f, "test", "selected"); }},
+        {"MenuItemOpen_test_all", [](TFormKivch& f) { TestArchives(f); }},
+        {"ButtonUn7zaTest", [](TFormKivch& f) { TestArchives(f); }},
+        {"pmmoretest", [](TFormKivch& f) { TestArchives(f); }},
+        {"MenuItemOpen_test_displayed",
+         [](TFormKivch& f) { ListOrTestOpenArchive(f, "test", "displayed"); }},
+        {"MenuItemOpen_test_selected",
+         [](TFormKivch& f) { ListOrTestOpenArchive(f, "test", "selected"); }},
+        {"MenuItemOpen_list_all", [](TFormKivch& f) { ListOrTestOpenArchive(f, "list", "all"); }},
+        {"MenuItemOpen_list_displayed",
+         [](TFormKivch& f) { ListOrTestOpenArchive(f, "list", "displayed"); }},
+        {"MenuItemOpen_list_selected",
+         [](TFormKivch& f) { ListOrTestOpenArchive(f, "list", "selected"); }},
+        {"MenuItemOpen_info_all", [](TFormKivch& f) { ListOrTestOpenArchive(f, "info", "all"); }},
+        {"MenuItemOpen_info_displayed",
+         [](TFormKivch& f) { ListOrTestOpenArchive(f, "info", "displayed"); }},
+        {"MenuItemOpen_info_selected",
+         [](TFormKivch& f) { ListOrTestOpenArchive(f, "info", "selected"); }},
+        {"pmmorefun_list", [](TFormKivch& f) { TestArchives(f, "list"); }},
+        {"pmmorefun_info", [](TFormKivch& f) { TestArchives(f, "info"); }},
+        {"po_details", [](TFormKivch& f) { TestArchives(f, "details"); }},
+        {"po_list", [](TFormKivch& f) { BatchListOrTest(f, "list"); }},
+        {"po_info", [](TFormKivch& f) { BatchListOrTest(f, "info"); }},
+        {"po_test", [](TFormKivch& f) { BatchListOrTest(f, "test"); }},
+        {"pmbatchtest", [](TFormKivch& f) { BatchListOrTest(f, "batchtest"); }},
+        {"pmmorerecover", [](TFormKivch& f) { RepairArchive(f, "r"); }},
+        {"po_recover", [](TFormKivch& f) { RepairArchive(f, "r"); }},
+        {"pmmorerr", [](TFormKivch& f) { RepairArchive(f, "rr"); }},
+        {"po_rr", [](TFormKivch& f) { RepairArchive(f, "rr"); }},
+        {"mcommentrar", [](TFormKivch& f) { RepairArchive(f, "c"); }},
+    };
+    ConnectDesignedCommands(form, commands);
+}

@@ -1,0 +1,60 @@
+#include "app/frame/MainWindow.h"
+
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/MainWindowGraphics.h"
+#include "app/frame/OptionsPages.h"
+
+#include <QCloseEvent>
+
+TFormKivch::~TFormKivch() {
+    // The list's model reads the listing in `state`, which goes before the widgets do.
+    delete browserView;
+    browserView = nullptr;
+}
+
+ConfigurationContext TFormKivch::Configuration() {
+    return ConfigurationContext{
+        state.folders, state.settings,     state.theme,       state.processOptions,
+        hooks,         state.systemColors, state.startValues, state.flags.InteractiveSession};
+}
+
+void TFormKivch::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The first show runs its sequence once, outside the show in progress; later shows do nothing.
+    if (!state.flags.FirstShowDone)
+        QMetaObject::invokeMethod(
+            this, [this] { verbs->WindowShown(); }, Qt::QueuedConnection);
+}
+
+void TFormKivch::closeEvent(QCloseEvent* event) {
+    if (verbs) verbs->WindowClosing();
+    event->accept();
+}
+
+void TFormKivch::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (verbs) verbs->WindowResized();
+}
+
+WindowVerbs& Verbs(TFormKivch& form) {
+    return *form.verbs;
+}
+
+MainWindowState WindowStateOf(const TFormKivch& form) {
+    MainWindowState window;
+    window.visible = form.isVisible();
+    if (form.windowState() & Qt::WindowMinimized)
+        window.state = WindowShowState::Minimized;
+    else if (form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        window.state = WindowShowState::Maximized;
+    const QRect bounds = form.geometry();
+    window.left = bounds.left();
+    window.top = bounds.top();
+    window.width = bounds.width();
+    window.height = bounds.height();
+    return window;
+}

@@ -1,0 +1,474 @@
+#include "app/jobpages/ArchivePasswords.h"
+
+#include "app/browser/ToolbarWindow.h"
+#include "app/frame/ArchiveLocation.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowDesign.h"
+#include "app/jobpages/TaskOptions.h"
+#include "config/CustomWorkFolder.h"
+#include "extract/ExtractDispatch.h"
+#include "listing/BackendChoice.h"
+#include "listing/EncryptionProbe.h"
+#include "listing/ListingRunner.h"
+#include "listing/OpenErrors.h"
+#include "options/UnitPM.h"
+#include "options/UnitPW.h"
+#include "tasks/TaskLauncher.h"
+#include "util/CommandLineSafety.h"
+#include "util/FileDigests.h"
+#include "util/FileNameRules.h"
+#include "util/SmallHelpers.h"
+#include "util/SmallWindowParts.h"
+#include "util/UnitDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+namespace {
+
+constexpr int kTextNone = 771;
+constexpr int kTextUnreadable = 616;
+constexpr int kTextTryPassword = 615;
+constexpr int kTextPathTooLong = 608;
+constexpr int kTextMismatch = 757;
+constexpr int kTextProvidePassword = 847;
+constexpr int kTextKeyfileUnreadable = 1027;
+constexpr int kTextQuoteInPassword = 748;
+constexpr int kTextDangerous = 684;
+constexpr int kTextCannotAccessUnit = 648;
+constexpr int kTextSelfExtracting = 1184;
+constexpr int kTextNoMatch = 1073;
+constexpr int kTextPossibleSolutions = 667;
+constexpr size_t kLongestKeyfilePath = 16383;
+constexpr int kTextCannotList = 850;
+constexpr size_t kToolWordLines = 12;
+
+std::string Text(const TFormKivch& form, int number) {
+    return LauncherText(form.state.language, number);
+}
+
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ForceTyping(const TFormKivch& form) {
+    return form.state.settings.ConsolePassword == 1;
+}
+
+// An encrypted Kiv archive asked for from the command line: an empty password is no answer.
+bool EncryptionRequested(const TFormKivch& form) {
+    return form.state.archiveJob.EncryptionRequested && !ForceTyping(form) &&
+           form.state.options.controls.ItemText("cbType") == "KIV";
+}
+
+bool PasswordFieldsEmpty(const TFormKivch& form) {
+    const TFormPW& pw = *form.windows.FormPW;
+    return pw.EditPWpass->text().isEmpty() && pw.EditPWkeyfile->text().isEmpty();
+}
+
+// Masked or shown in clear; the confirmation follows the mode.
+void ApplyClearLook(TFormPW& pw, bool clear) {
+    pw.EditPWpass->setEchoMode(clear ? QLineEdit::Normal : QLineEdit::Password);
+    const bool confirmation = !clear && !pw.values.OpenMode;
+    pw.EditPWconfirm->setVisible(confirmation);
+    pw.LabelPWconfirm->setVisible(confirmation);
+}
+
+// The last lines the tool wrote on its error output, without blank lines.
+std::string ToolWords(const std::string& errors) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i <= errors.size(); ++i) {
+        const char c = i < errors.size() ? errors[i] : '\n';
+        if (c != '\n' && c != '\r' && c != '\b') {
+            line += c;
+            continue;
+        }
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) lines.push_back(line.substr(first));
+        line.clear();
+    }
+    if (lines.size() > kToolWordLines) lines.erase(lines.begin(), lines.end() - kToolWordLines);
+    std::string words;
+    for (const std::string& kept : lines)
+        words += (words.empty() ? "" : "\r\n") + kept;
+    return words;
+}
+
+std::string OpenLocation(TFormKivch& form) {
+    return form.browser && form.browser->EditOpenIn ? S(form.browser->EditOpenIn->text()) : "";
+}
+
+} // namespace
+
+extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string& archive) {
+    AppState& state = form.state;
+    const Settings& settings = state.settings;
+    extract::ExtractInputs in;
+    in.archive = archive;
+    in.openArchive = OpenLocation(form);
+    in.backendKey = state.BackendKey;
+    in.tools.BinFolder = state.folders.BinFolder;
+    in.tools.ProgramFolder = state.folders.ProgramFolder;
+    in.tools.UseSystem7z = settings.UseSystem7z;
+    in.tools.SevenZipAlias = settings.SevenZipAlias;
+    in.consoleInterface = settings.ConsoleInterfaceModeActive;
+    in.processMode = state.processOptions.startMode;
+    in.forceConsolePassword = settings.ConsolePassword == 1;
+    in.limitKeyfileSize = settings.KeyfileSizeLimit == 1;
+    in.workingDirectory = settings.WorkingDirectoryMode;
+    in.outputFolder = state.folders.WorkFolder;
+    in.password = S(form.windows.FormPW->EditPWpass->text());
+    in.keyfile = S(form.windows.FormPW->EditPWkeyfile->text());
+    const listing::ListingGrid& grid = state.listing.StringGridList;
+    for (size_t row = 1; row < grid.RowCount(); ++row) {
+        extract::ListingEntry entry;
+        entry.archivePath = grid.Cell(row, 12);
+        entry.isFolder = grid.Cell(row, 2) == grid.FolderText();
+        entry.marked = grid.Cell(row, 16) == "1";
+        in.listing.push_back(std::move(entry));
+    }
+    if (form.browser && form.browser->ListViewBrowser) {
+        const int current = form.browser->ListViewBrowser->currentIndex().row();
+        in.focusedRow = current >= 0 && size_t(current) < in.listing.size() ? current : -1;
+    }
+    MessageDialogs* dialogs = form.windows.FormDlg;
+    in.hooks.showWarning = [dialogs](const std::string& text) {
+        dialogs->ShowWarningMessage(text);
+    };
+    in.hooks.showError = [dialogs](const std::string& text) { dialogs->ShowErrorMessage(text); };
+    in.hooks.askYesNo = [dialogs](const std::string& text) {
+        return dialogs->AskWarningYesNo(text) == mrYes;
+    };
+    const LanguageState* language = &state.language;
+    in.hooks.text = [language](int number) { return LauncherText(*language, number); };
+    return in;
+}
+
+int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context) {
+    AppState& state = form.state;
+    if (ForceTyping(form) || state.settings.SkipEncryptionTest == 1) return 0;
+    std::string backend;
+    listing::BackendChoiceState choice;
+    listing::GetBackendForPath(archive, backend, choice);
+    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNZPAQ") return -1;
+    if (!listing::IsEncryptionFormat(archive) || listing::IsEmptyArchiveFile(archive)) return -1;
+    // The opening listed the whole archive already: its verdict serves once.
+    listing::ListingState& listed = state.listingState;
+    if (context == "open" && listed.OpeningProbeVerdict >= 0 &&
+        listed.OpeningProbeArchive == archive) {
+        const int verdict = listed.OpeningProbeVerdict;
+        listed.OpeningProbeVerdict = -1;
+        return verdict;
+    }
+
+    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    in.backendKey = backend;
+    in.openArchive = archive;
+    in.browserPageShown = false;
+    extract::ExtractResult out;
+    const int built =
+        extract::BuildExtractCommand(in, backend == "UNZPAQ" ? "list" : "info", "all", false, out);
+    if (!out.ListFile.empty()) std::filesystem::remove(out.ListFile);
+    if (built != 0 || out.Cmd.empty()) return -1;
+    if (IsUnsafeCommandLine(out.Cmd, state.processOptions.metacharacterMode) != 0) {
+        form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " +
+                                                 MaskPasswordArgs(out.Cmd));
+        return -1;
+    }
+    listing::ProbeHooks hooks;
+    hooks.processEvents = [&form] {
+        if (form.isVisible()) QApplication::processEvents();
+    };
+    // The busy state's stop ends the probe as it ends a listing.
+    hooks.stopRequested = [&form] {
+        return form.state.browserView.InBusyState && form.state.browserView.CancelScan.load();
+    };
+    // Only the flag is asked: a 7z archive's own block answers before its entries are listed.
+    if (backend == "UN7Z" && out.ToolLabel != "unrar5")
+        hooks.answered = listing::SevenZipArchiveBlockAnswers;
+    listing::ArchiverStdinText pending{out.ArchiverStdinText, false};
+    const listing::ProbeOutcome outcome = listing::RunProbeListing(
+        out.Cmd, listing::StdinPayload(pending),
+        listing::ListingOutputCap(state.settings.BrowserSpeedLevel), state.processOptions, hooks);
+    if (!outcome.started) return 3;
+    const bool encrypted = listing::JudgeProbeListing(backend, archive, outcome, out.ToolLabel);
+    int result = encrypted ? 1 : 0;
+    if (context != "open" && result == 1 && PasswordFieldsEmpty(form))
+        if (PromptForArchivePassword(form, archive) != 0) result = 2;
+    return result;
+}
+
+int PromptForArchivePassword(TFormKivch& form, const std::string& archive) {
+    TFormPW& pw = *form.windows.FormPW;
+    const QString caption = pw.windowTitle();
+    pw.setWindowTitle(
+        QString::fromStdString(FileNameOf(archive) + " | " + Text(form, kTextUnreadable)));
+    SetPasswordDialogOpenMode(form);
+    const int answer = AskPasswordAndRelist(form);
+    pw.setWindowTitle(caption);
+    SetPasswordDialogCreateMode(form);
+    return answer;
+}
+
+void SetPasswordDialogOpenMode(TFormKivch& form) {
+    TFormPW& pw = *form.windows.FormPW;
+    pw.values.OpenMode = true;
+    pw.CheckBoxEncFn->hide();
+}
+
+void SetPasswordDialogCreateMode(TFormKivch& form) {
+    TFormPW& pw = *form.windows.FormPW;
+    pw.values.OpenMode = false;
+    pw.CheckBoxEncFn->show();
+}
+
+int ShowPasswordDialog(TFormKivch& form) {
+    TFormPW& pw = *form.windows.FormPW;
+    Settings& settings = form.state.settings;
+    int result = -1;
+    if (!pw.values.KeyfileOverride) pw.values.KeyfilePanelWasVisible = !pw.PanelKF->isHidden();
+    const QString oldPassword = pw.EditPWpass->text();
+    const QString oldConfirm = pw.EditPWconfirm->text();
+    const QString oldKeyfile = pw.EditPWkeyfile->text();
+    if (settings.EncryptNames == 1) pw.CheckBoxEncFn->setChecked(true);
+
+    const bool forceTyping = ForceTyping(form);
+    pw.CheckBoxIntPw->setChecked(forceTyping);
+    if (forceTyping) {
+        pw.EditPWpass->clear();
+        pw.EditPWconfirm->clear();
+        pw.PanelKF->show();
+        for (QWidget* control :
+             {static_cast<QWidget*>(pw.EditPWpass), static_cast<QWidget*>(pw.EditPWconfirm),
+              static_cast<QWidget*>(pw.LabelPWkeyfile), static_cast<QWidget*>(pw.CheckBoxKeepPW),
+              static_cast<QWidget*>(pw.CheckBoxShowPWField)})
+            control->setEnabled(false);
+    } else {
+        for (QWidget* control :
+             {static_cast<QWidget*>(pw.EditPWpass), static_cast<QWidget*>(pw.EditPWconfirm),
+              static_cast<QWidget*>(pw.LabelPWkeyfile)})
+            control->setEnabled(true);
+        pw.values.KeyfileOverride = false;
+        // Self-extracting archives take no keyfile.
+        if (form.state.pages.CurrentPage == "archive") {
+            auto* type = form.designed.Get<QComboBox>("cbType");
+            const std::string prefix = Text(form, kTextSelfExtracting) + " ";
+            const std::string chosen = type ? S(type->currentText()) : "";
+            if (chosen == prefix + "7Z" || chosen == prefix + "ARC") {
+                pw.values.KeyfileOverride = true;
+                pw.PanelKF->show();
+                pw.LabelPWkeyfile->setEnabled(false);
+            }
+        }
+        if (!pw.values.KeyfileOverride) pw.PanelKF->setVisible(pw.values.KeyfilePanelWasVisible);
+        pw.CheckBoxKeepPW->setEnabled(true);
+        pw.CheckBoxShowPWField->setEnabled(true);
+    }
+    const bool oldEncFn = pw.CheckBoxEncFn->isChecked();
+    const bool oldIntPw = pw.CheckBoxIntPw->isChecked();
+    const bool oldKeep = pw.CheckBoxKeepPW->isChecked();
+    const bool clear = settings.ShowPasswordInClear == 1;
+    pw.CheckBoxShowPWField->setChecked(clear);
+    ApplyClearLook(pw, clear);
+    if (pw.EditPWpass->text().isEmpty()) {
+        QPalette look = pw.ShapePW->palette();
+        look.setColor(QPalette::Window, pw.palette().color(QPalette::Window));
+        pw.ShapePW->setPalette(look);
+    }
+
+    const int modal = pw.exec();
+    bool aborted = modal == mrAbort;
+    // The manager opens on its list; the caller then shows this window again with new picks.
+    if (aborted) form.windows.FormPM->OpenPasswordManager(1);
+    if (modal == QDialog::Accepted && !aborted) {
+        if (size_t(pw.EditPWkeyfile->text().size()) > kLongestKeyfilePath) {
+            pw.EditPWkeyfile->setText(oldKeyfile);
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextPathTooLong));
+            return -1;
+        }
+        result = 0;
+    } else {
+        result = aborted ? -1 : 1;
+        pw.EditPWpass->setText(oldPassword);
+        pw.EditPWconfirm->setText(oldConfirm);
+        pw.EditPWkeyfile->setText(oldKeyfile);
+        pw.CheckBoxEncFn->setChecked(oldEncFn);
+        pw.CheckBoxIntPw->setChecked(oldIntPw);
+        pw.CheckBoxKeepPW->setChecked(oldKeep);
+        pw.CheckBoxShowPWField->setChecked(clear);
+        ApplyClearLook(pw, clear);
+        if (clear) pw.EditPWconfirm->clear();
+    }
+    settings.KeepSessionPassword = pw.CheckBoxKeepPW->isChecked() ? 1 : 0;
+    settings.ShowPasswordInClear = pw.CheckBoxShowPWField->isChecked() ? 1 : 0;
+    settings.EncryptNames = pw.CheckBoxEncFn->isChecked() ? 1 : 0;
+    settings.ConsolePassword = pw.CheckBoxIntPw->isChecked() ? 1 : 0;
+
+    if (result == 0) {
+        const bool confirmShown = !pw.EditPWconfirm->isHidden();
+        if (settings.ShowPasswordInClear == 0 && confirmShown) {
+            if (pw.EditPWconfirm->text() != pw.EditPWpass->text()) {
+                pw.EditPWpass->setText(oldPassword);
+                pw.EditPWconfirm->setText(oldConfirm);
+                form.windows.FormDlg->ShowWarningMessage(Text(form, kTextMismatch));
+                return -1;
+            }
+        } else if (settings.ShowPasswordInClear == 0) {
+            pw.EditPWconfirm->setText(pw.EditPWpass->text());
+        }
+        const bool encryptedArchive =
+            form.state.listingState.encrypted && pw.CheckBoxEncFn->isHidden();
+        if (PasswordFieldsEmpty(form) && (encryptedArchive || EncryptionRequested(form))) {
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextProvidePassword));
+            return -1;
+        }
+        std::string password = S(pw.EditPWpass->text());
+        const std::string keyfile = S(pw.EditPWkeyfile->text());
+        if (!keyfile.empty() &&
+            HashFileBase64(password, keyfile, settings.KeyfileSizeLimit == 1) != 0) {
+            form.windows.FormDlg->ShowErrorMessage(keyfile + " " +
+                                                   Text(form, kTextKeyfileUnreadable));
+            return -1;
+        }
+        if (QuoteOrFail("-p", password) != 0) {
+            WarnQuoteInPassword(*form.windows.FormDlg, Text(form, kTextQuoteInPassword));
+            return -1;
+        }
+    }
+    UpdatePasswordIndicators(form);
+    return result;
+}
+
+int BtnPasswordArchiveClick(TFormKivch& form) {
+    int answer = -1;
+    while ((answer = ShowPasswordDialog(form)) < 0) {
+    }
+    UpdateTaskSummaryCaption(form.state, form.state.options.controls.ItemText("cbType"));
+    return answer;
+}
+
+void BtnPasswordExtractClick(TFormKivch& form) {
+    while (ShowPasswordDialog(form) < 0) {
+    }
+}
+
+void ConnectPasswordButtons(TFormKivch& form) {
+    if (auto* browser = form.designed.Get<QAbstractButton>("BtnPassword"))
+        QObject::connect(browser, &QAbstractButton::clicked, &form,
+                         [&form] { AskPasswordAndRelist(form); });
+    if (auto* archive = form.designed.Get<QToolButton>("BtnPasswordArchive"))
+        QObject::connect(archive, &QToolButton::clicked, &form,
+                         [&form] { BtnPasswordArchiveClick(form); });
+    if (auto* extract = form.designed.Get<QToolButton>("BtnPasswordExtract"))
+        QObject::connect(extract, &QToolButton::clicked, &form,
+                         [&form] { BtnPasswordExtractClick(form); });
+}
+
+int AskPasswordAndRelist(TFormKivch& form) {
+    int answer = -1;
+    do
+        answer = ShowPasswordDialog(form);
+    while (answer == -1);
+    const listing::ListingGrid& grid = form.state.listing.StringGridList;
+    if (answer == 0 && (grid.RowCount() < 2 || grid.Cell(1, 1).empty())) {
+        // After the opening that asked has ended: it holds the browser until then.
+        const std::string location = OpenLocation(form);
+        TFormKivch* window = &form;
+        QTimer::singleShot(0, window,
+                           [window, location] { OpenArchiveOrFolder(window->state, location); });
+    }
+    return answer;
+}
+
+bool ShouldSkipPasswordPrompt(TFormKivch& form, const std::string& location) {
+    if (ForceTyping(form)) return false;
+    if (location == Text(form, kTextNone))
+        return form.windows.FormDlg->AskInfoYesNo(Text(form, kTextTryPassword)) == mrNo;
+    return !listing::IsHeaderEncryptionFormat(location);
+}
+
+int AskPasswordIfEncrypted(TFormKivch& form) {
+    const std::string& backend = form.state.BackendKey;
+    if (ForceTyping(form) || (backend != "UNARC" && backend != "UN7Z")) return 0;
+    if (!form.state.listingState.encrypted || !PasswordFieldsEmpty(form)) return 0;
+    return PromptForArchivePassword(form, OpenLocation(form)) == 0 ? 0 : -1;
+}
+
+int CheckEncryptionOnOpen(TFormKivch& form) {
+    AppState& state = form.state;
+    const listing::ListingGrid& grid = state.listing.StringGridList;
+    const std::string location = OpenLocation(form);
+    const std::string& backend = state.BackendKey;
+    if (grid.RowCount() < 2 || (backend != "UNARC" && backend != "UN7Z" && backend != "UNZPAQ") ||
+        ForceTyping(form) || !listing::IsEncryptionFormat(location) ||
+        listing::IsEmptyArchiveFile(location))
+        return -1;
+    if (state.listingState.summaryText ==
+            Text(form, kTextNoMatch) + Text(form, kTextPossibleSolutions) &&
+        listing::IsHeaderEncryptionFormat(location))
+        state.listingState.encrypted = true;
+    if (backend == "UN7Z" && !state.listingState.encrypted &&
+        DetectEncryption(form, location, "open") == 1)
+        state.listingState.encrypted = true;
+    state.listingState.OpeningProbeVerdict = -1;
+    if (!state.listingState.encrypted) return 0;
+    const bool nothingListed = grid.Cell(1, 1).empty();
+    if (PasswordFieldsEmpty(form) && nothingListed) {
+        if (ShouldSkipPasswordPrompt(form, location)) return -1;
+        if (PromptForArchivePassword(form, location) == 0) return 0;
+        ReportArchiveNotOpened(form, location);
+        return -1;
+    }
+    // The password given did not open it either.
+    if (nothingListed) {
+        ReportArchiveNotOpened(form, location);
+        return -1;
+    }
+    return 0;
+}
+
+void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive) {
+    AppState& state = form.state;
+    std::string words;
+    if (state.BackendKey == "UN7Z") {
+        ToolLocations tools = state.archiveBrowser.tools;
+        tools.UseSystem7z = state.settings.UseSystem7z;
+        tools.SevenZipAlias = state.settings.SevenZipAlias;
+        std::string password = S(form.windows.FormPW->EditPWpass->text());
+        words = listing::SevenZipOpenErrors(tools, archive, password);
+        password.assign(password.size(), '\0');
+    } else {
+        words = ToolWords(state.archiveBrowser.Runner().errorTail);
+    }
+    form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" +
+                                           Text(form, kTextCannotList) +
+                                           (words.empty() ? "" : "\r\n\r\n" + words));
+    // The next try asks for the password again.
+    for (QLineEdit* field : {form.windows.FormPW->EditPWpass, form.windows.FormPW->EditPWconfirm,
+                             form.windows.FormPW->EditPWkeyfile})
+        field->clear();
+    UpdatePasswordIndicators(form);
+    // The browser goes back to what it showed before, once this opening has ended.
+    const std::string before = state.archiveBrowser.browse.locationBeforeOpening;
+    if (before.empty() || before == archive) return;
+    QPointer<TFormKivch> window(&form);
+    QTimer::singleShot(0, &form, [window, before] {
+        if (window) OpenArchiveOrFolder(window->state, before);
+    });
+}

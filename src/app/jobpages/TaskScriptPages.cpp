@@ -1,0 +1,285 @@
+#include "app/jobpages/TaskScriptPages.h"
+
+#include "app/archive/ArchiveJobRun.h"
+#include "app/frame/ArchivePage.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/filetools/DeletionCommands.h"
+#include "app/frame/ExtractPage.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/jobpages/TaskOptions.h"
+#include "app/frame/MainWindow.h"
+#include "create/CreateDispatch.h"
+#include "create/PageNaming.h"
+#include "create/TarPrepass.h"
+#include "extract/ExtractCommon.h"
+#include "extract/ExtractDispatch.h"
+#include "options/JobListOps.h"
+#include "tasks/TaskScripts.h"
+#include "tools/Deletion.h"
+#include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
+#include "util/UnitDlg.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <filesystem>
+
+namespace {
+
+constexpr int kTextScriptDeletion = 422;
+constexpr int kTextConfirmDeleteArchives = 424;
+constexpr int kTextConfirmDeleteFiles = 425;
+constexpr int kTextDangerous = 684;
+constexpr int kTextMetacharacters = 6;
+
+void SetLabel(TFormKivch& form, const char* name, const std::string& text) {
+    if (auto* label = form.designed.Get<QLabel>(name)) label->setText(QString::fromStdString(text));
+}
+
+void ShowInConsole(TFormKivch& form, QPlainTextEdit* memo, const char* jobLabel,
+                   const char* outLabel, const RenderedScript& rendered) {
+    memo->setPlainText(QString::fromStdString(rendered.script));
+    SetLabel(form, jobLabel, rendered.jobId);
+    SetLabel(form, outLabel, rendered.output);
+}
+
+bool AskDeletion(TFormKivch& form, int confirmText) {
+    return form.windows.FormDlg->AskWarningYesNo(Text(form, kTextScriptDeletion) + " " +
+                                                 Text(form, confirmText)) == mrYes;
+}
+
+// A builder's command with the steps it asked for before it, one line each.
+std::string CommandWithSteps(const create::CreateCommand& command) {
+    std::string text;
+    for (const create::PreparationStep& step : command.Before)
+        if (!step.text.empty()) text += step.text + "\r\n";
+    return text + command.Cmd;
+}
+
+std::string AddListDeletion(TFormKivch& form, int mode) {
+    DeletionContext deletion = MakeDeletionContext(form);
+    std::string cmd;
+    WipeInputsOfAddList(deletion, form.state.jobLists.add, false, mode, 0, cmd);
+    return cmd;
+}
+
+} // namespace
+
+RenderedScript BuildArchiveScript(TFormKivch& form) {
+    AppState& state = form.state;
+    OptionControls& c = state.options.controls;
+    JobList& list = state.jobLists.add;
+    ShowInConsole(form, form.archive->mConsoleCreate, "lConsoleCreate_jobcode",
+                  "lConsoleCreate_outname", {});
+    // A new TAR pre-pass packs the page's own list, which waits for the console page to be left,
+    // not the planned TAR of the script made before.
+    if (state.pages.AddListParked && c.Checked("CheckBoxTarBefore")) {
+        RestoreAddListFromBuffer(form);
+        state.pages.AddListParked = false;
+    }
+    if (!list.Empty() && (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty())) {
+        OptionsContext options = OptionsOf(state);
+        create::SetDefaultArchiveName(options, state.settings.DesktopPath, false, "");
+    }
+    const std::string formatText = c.ItemText("cbType");
+    ArchiveScriptOptions options;
+    options.convert = c.Checked("CheckBoxConvert");
+    options.tarBefore = c.Checked("CheckBoxTarBefore");
+    options.separate = c.Checked("CheckBoxSeparate");
+    options.deleteInputs = c.Checked("CheckBoxDeleteInputAdd");
+    options.isUpx = formatText == "UPX";
+    options.rows = int(list.DataRowCount());
+
+    ArchiveScriptHooks hooks;
+    hooks.text = [&form](int number) { return Text(form, number); };
+    hooks.warn = [&form](const std::string& text) {
+        form.windows.FormDlg->ShowWarningMessage(text);
+    };
+    hooks.convertLine = [&form] {
+        const AppState& app = form.state;
+        return ConvertScriptLine(QCoreApplication::applicationFilePath().toStdString(),
+                                 app.settings.ConversionInteractive == 1,
+                                 JobListPaths(app.jobLists.add, false));
+    };
+    hooks.confirmDelete = [&form] { return AskDeletion(form, kTextConfirmDeleteFiles); };
+    const int mode = DeleteChoiceToMode(c.Index("cbDeleteInputModeAdd"));
+    hooks.deletionCommand = [&form, mode] { return AddListDeletion(form, mode); };
+    hooks.quickDeletionCommand = [&form] { return AddListDeletion(form, DeleteChoiceToMode(1)); };
+    hooks.buildTar = [&form, &options](BuiltLine& tar) {
+        create::CreateInputs in = CreateInputsOf(form);
+        in.scriptPageShown = true;
+        create::CreateCommand command;
+        if (create::BuildTarPrepassCommand(in, "all", command) != 0) return false;
+        JobListState& lists = form.state.jobLists;
+        // The page's list waits in the buffer until the console page is left.
+        lists.buffer.SetRows(lists.add.Rows());
+        form.state.pages.AddListParked = true;
+        // The planned TAR does not exist yet: the row is set, not added from the disk.
+        JobListRow row;
+        row.path = command.OutPath;
+        lists.add.SetRows({row});
+        lists.add.currentRow = 0;
+        // As in a run: the lone TAR does not switch "TAR before" off for the compressing command.
+        const bool prepassDone = lists.TarPrepassDone;
+        lists.TarPrepassDone = true;
+        UpdateAddListStatus(form, true);
+        lists.TarPrepassDone = prepassDone;
+        tar = {command.Cmd, command.JobId, command.OutPath};
+        options.pipe = command.Cmd.find(" -so") != std::string::npos;
+        return true;
+    };
+    hooks.nameForRow = [&state](int row) {
+        OptionsContext naming = OptionsOf(state);
+        state.jobLists.add.currentRow = row;
+        create::NameSeparateArchive(naming, row);
+    };
+    hooks.markRow = [&list](int row, bool marked) {
+        list.SetCell(size_t(row), kJobColMark, marked ? "1" : "0");
+    };
+    hooks.build = [&form, formatText](const std::string& scope, BuiltLine& built) {
+        create::CreateInputs in = CreateInputsOf(form);
+        in.scriptPageShown = true;
+        const create::CreateBuilderEntry& entry = create::FindCreateBuilder(in, formatText);
+        create::CreateCommand command;
+        command.BackendKey = entry.backendKey;
+        command.ToolLabel = entry.toolLabel;
+        if (entry.build(in, scope, command) != 0) return false;
+        built = {CommandWithSteps(command), command.JobId, command.OutPath};
+        return true;
+    };
+    const RenderedScript rendered = RenderArchiveScript(options, hooks);
+    ShowInConsole(form, form.archive->mConsoleCreate, "lConsoleCreate_jobcode",
+                  "lConsoleCreate_outname", rendered);
+    return rendered;
+}
+
+RenderedScript BuildExtractScript(TFormKivch& form) {
+    AppState& state = form.state;
+    OptionControls& c = state.options.controls;
+    ShowInConsole(form, form.extract->mConsoleCreateExt, "lConsoleCreate_jobcodeExt",
+                  "lConsoleCreate_outnameExt", {});
+    const ExtractPage::ListScope scope = form.extract->listScope;
+    ExtractScriptOptions options;
+    options.openArchive = form.browser->EditOpenIn->text().toStdString();
+    if (!scope.ArchiveItems) options.archives = JobListPaths(state.jobLists.extract, false);
+    options.deleteInputs =
+        c.Checked("CheckBoxDeleteInputExt") && c.Index("ComboBoxActionExtract") < 2;
+    const std::string output = form.extract->EditOutExtract->text().toStdString();
+    const uint8_t consoleSetting = state.settings.ConsoleInterfaceMode;
+
+    ExtractScriptHooks hooks;
+    hooks.build = [&form, &scope, output](const std::string& archive, BuiltLine& built) {
+        extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+        in.backendKey = "FILEBROWSER";
+        in.forExtractionList = !scope.ArchiveItems;
+        in.scriptPageShown = true;
+        in.consolePageShown = true;
+        if (!output.empty()) in.outputFolder = output;
+        if (in.outputFolder.empty()) in.outputFolder = PathBeforeDelimiter(archive);
+        extract::ExtractResult result;
+        if (extract::BuildExtractCommand(in, "neutral", scope.ExtractScope, false, result) != 0)
+            return false;
+        if (!result.ListFile.empty()) {
+            std::error_code ignored; // a script cannot rely on a temporary list
+            std::filesystem::remove(result.ListFile, ignored);
+        }
+        built = {result.Cmd, result.JobId, result.OutDir};
+        return true;
+    };
+    hooks.innerTar = [&form](const std::string& archive, const std::string& folder) -> std::string {
+        const std::string tar = InnerTarName(archive);
+        if (tar.empty() || folder.empty() || form.state.settings.ExtractInnerTar != 1) return "";
+        ToolLocations tools;
+        tools.BinFolder = form.state.folders.BinFolder;
+        tools.ProgramFolder = form.state.folders.ProgramFolder;
+        tools.UseSystem7z = form.state.settings.UseSystem7z;
+        tools.SevenZipAlias = form.state.settings.SevenZipAlias;
+        const std::string base = extract::WithoutTrailingSeparator(folder);
+        return ResolveSevenZip(tools).command + " x -aoa " + (HoldsWildcard(tar) ? "-spd " : "") +
+               extract::QuotedSwitchPath("-o", base) + " " + extract::QuotedPath(base + "/" + tar);
+    };
+    JobList& list = state.jobLists.extract;
+    hooks.currentRow = [&list, &scope](size_t index) {
+        if (scope.ArchiveItems || index + 1 > list.DataRowCount()) return;
+        if (list.currentRow > 0) list.SetCell(size_t(list.currentRow), kJobColMark, "0");
+        list.currentRow = int(index + 1);
+    };
+    hooks.confirmDelete = [&form] { return AskDeletion(form, kTextConfirmDeleteArchives); };
+    const int mode = DeleteChoiceToMode(c.Index("cbDeleteInputModeExt"));
+    hooks.deletionCommand = [&form, &scope, &options, mode] {
+        DeletionContext deletion = MakeDeletionContext(form);
+        std::string cmd;
+        if (scope.ArchiveItems)
+            WipeOpenArchive(deletion, options.openArchive, mode, 0, cmd);
+        else
+            WipeExtractListArchives(deletion, form.state.jobLists.extract, mode, 0, cmd);
+        return cmd;
+    };
+    const RenderedScript rendered = RenderExtractScript(options, hooks);
+    // Builders may switch the console interface for one run.
+    state.settings.ConsoleInterfaceModeActive = consoleSetting;
+    ShowInConsole(form, form.extract->mConsoleCreateExt, "lConsoleCreate_jobcodeExt",
+                  "lConsoleCreate_outnameExt", rendered);
+    return rendered;
+}
+
+void ShowJobInConsole(TFormKivch& form, const std::string& commandLine, const std::string& jobCode,
+                      const std::string& outputName) {
+    ShowInConsole(form, form.extract->mConsoleCreateExt, "lConsoleCreate_jobcodeExt",
+                  "lConsoleCreate_outnameExt", {1, commandLine, jobCode, outputName});
+}
+
+std::string SaveScript(TFormKivch& form, const std::string& text) {
+    AppState& state = form.state;
+    ScriptCheckHooks check;
+    check.warn = [&form](const std::string& line) {
+        form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " + line);
+    };
+    check.askProceed = [&form](const std::string& line) {
+        return form.windows.FormDlg->AskInfoYesNo(Text(form, kTextMetacharacters) + " " + line) ==
+               mrYes;
+    };
+    if (CheckScriptText(text, state.processOptions.metacharacterMode, check) != 0) return "";
+    const std::string folder = state.folders.ConfFolder + "Scripts/";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    FileDialogRequest request;
+    request.folder = folder;
+    request.fileName = "job.sh";
+    request.filter = "Shell scripts (*.sh);;All files (*)";
+    std::string path = AskFileToSave(&form, request);
+    if (path.empty()) return "";
+    if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".sh";
+    if (!WriteShellScript(path, text)) {
+        form.windows.FormDlg->ShowErrorMessage(path);
+        return "";
+    }
+    return path;
+}
+
+void SaveCurrentTaskScript(TFormKivch& form, bool extractPage) {
+    QPlainTextEdit* memo =
+        extractPage ? form.extract->mConsoleCreateExt : form.archive->mConsoleCreate;
+    const QByteArray shown = memo->toPlainText().toUtf8();
+    std::string text(shown.constData(), size_t(shown.size()));
+    if (text.size() <= 3) {
+        const RenderedScript rendered =
+            extractPage ? BuildExtractScript(form) : BuildArchiveScript(form);
+        if (rendered.result != 1) return;
+        text = rendered.script;
+    }
+    SaveScript(form, text);
+}
+
+void ConnectTaskScripts(TFormKivch& form) {
+    if (auto* button = form.designed.Get<QPushButton>("BtnPjSaveAdd"))
+        QObject::connect(button, &QPushButton::clicked, &form,
+                         [&form] { SaveCurrentTaskScript(form, false); });
+    if (auto* button = form.designed.Get<QPushButton>("BtnPjSaveExt"))
+        QObject::connect(button, &QPushButton::clicked, &form,
+                         [&form] { SaveCurrentTaskScript(form, true); });
+}

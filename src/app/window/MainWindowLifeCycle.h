@@ -1,0 +1,13 @@
+#pragma once
+
+#include "config/SessionState.h"
+
+class TFormKivch;
+
+// The command line after the start-up sequence: one-shot modes, the drop-extraction instance and
+// the interactive starts.
+void ProcessCommandLine(TFormKivch& form);
+// Saves the state and closes the main window, which ends the program.
+void SaveAndClose(TFormKivch& form);
+// Closes the main window without saving anything.
+void CloseMainForm(TFormKivch& form);
