@@ -80,7 +80,10 @@ bool RunProgram(const std::vector<std::string>& arguments, const std::string& fo
     return program.Start() && program.WaitForExit() == 0;
 }
 
+// Each run starts with the earlier runs' output written out: a gigabyte still dirty in the page
+// cache would otherwise slow whichever run comes next.
 double Seconds(const std::function<bool()>& work, bool& ok) {
+    ::sync();
     const auto start = Clock::now();
     ok = work() && ok;
     return std::chrono::duration<double>(Clock::now() - start).count();
