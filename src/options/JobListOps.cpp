@@ -90,6 +90,14 @@ struct TreeCount {
     int64_t dirs = 0;
     uint64_t bytes = 0;
     uint64_t estimate = 0;
+
+    TreeCount& operator+=(const TreeCount& other) {
+        items += other.items;
+        dirs += other.dirs;
+        bytes += other.bytes;
+        estimate += other.estimate;
+        return *this;
+    }
 };
 
 // One folder's own items; its subfolders go to folders.
@@ -146,20 +154,14 @@ void CountTree(const std::string& dir, TreeCount& total, EventPump& pump) {
             --reading;
             changed.notify_all();
         }
-        total.items += count.items;
-        total.dirs += count.dirs;
-        total.bytes += count.bytes;
-        total.estimate += count.estimate;
+        total += count;
     };
     // The top folder alone first: a tree with no subfolders starts no thread.
     std::vector<std::string> top;
     TreeCount own;
     CountOneFolder(dir, own, top);
     pump.Check();
-    total.items += own.items;
-    total.dirs += own.dirs;
-    total.bytes += own.bytes;
-    total.estimate += own.estimate;
+    total += own;
     pending = std::move(top);
     if (pending.empty()) return;
     const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
