@@ -158,6 +158,9 @@ void MergeOmittedFolders(ListingTables& tables, ListingState& state, const Listi
     }
     CompactRows(list, 1, named);
     state.summaryText = MakeListingSummary(totals, options);
+    // The tool listed nothing at this level, yet folders it implies are here: the level is not
+    // empty, and nothing hints that the archive is.
+    if (state.emptyListing && list.RowCount() > 1) state.ListingNotice.clear();
 
     if (state.FolderSizesReady) {
         const ListingGrid& content = tables.StringGridAddressAllFoldersContent;

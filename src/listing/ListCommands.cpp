@@ -271,7 +271,8 @@ bool PrescanWithOneListing(ArchiveLister& lister, const OpeningHooks& hooks,
     lister.input.prescanRunning = true;
     run.state.listingProgressPercent = 10;
     if (hooks.showProgress) hooks.showProgress(10);
-    if (hooks.setCaption) hooks.setCaption("Open " + lister.input.archive + "...");
+    if (hooks.setCaption)
+        hooks.setCaption("Open " + ShownLocation(run.state, lister.input.archive) + "...");
     if (run.hooks.processEvents) run.hooks.processEvents();
 
     OpeningListing shared;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace browser_names_program_tests {
 
@@ -261,6 +262,12 @@ TEST_P(InnerTar, IsShownAndLeftAsTheCompressedArchive) {
         named = named || label.find(name) != std::string::npos;
     }
     EXPECT_TRUE(named) << inside;
+    // Only the hidden location itself names the copy: no caption, menu item, tree or history row.
+    std::istringstream lines(inside);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("EditOpenIn\t", 0) != 0) {
+            EXPECT_EQ(line.find(".tqtmp"), std::string::npos) << line;
+        }
     // Up: the folder that holds the compressed archive.
     const std::string after = "\n" + ReadWholeFile(up);
     EXPECT_EQ(Field(DumpLine(after, "EditOpenIn"), 8), dir) << after;

@@ -93,4 +93,46 @@ TEST(DamagedArchiveFromOutside, AfterThePasswordQuestionTheFailureIsSaidAndTheLi
     }
 }
 
+// A sound archive that holds files only below a folder it has no entry for: its top level lists
+// that folder, and nothing calls it empty or damaged, there or after going in and back up.
+TEST(DamagedArchiveFromOutside, SoundArchivesOfImpliedFoldersShowNoHint) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("src/in/a.txt", "a");
+    temp.Write("src/in/b.txt", "b");
+    const struct {
+        const char* name;
+        std::vector<std::string> make;
+    } cases[] = {
+        {"files.7z", {"7zz", "a", "-bd", "../files.7z", "in/a.txt", "in/b.txt"}},
+        {"files.zip", {"7zz", "a", "-bd", "-tzip", "../files.zip", "in/a.txt", "in/b.txt"}},
+        {"files.tar", {"tar", "cf", "../files.tar", "in/a.txt", "in/b.txt"}},
+    };
+    for (const auto& c : cases) {
+        const auto made = platform::RunAndCapture(c.make, {}, temp.path() + "src");
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        const std::string top = temp.path() + "top.txt";
+        const std::string back = temp.path() + "back.txt";
+        std::filesystem::remove(top);
+        std::filesystem::remove(back);
+        const auto outcome = RunProgramWith(
+            "waitfor ListViewBrowser[0]=in; dump " + top +
+                "; click ListViewBrowser[0]; key Return; waitfor ListViewBrowser[1]=b.txt; key "
+                "Backspace; waitfor ListViewBrowser[0]=[folder]; dump " +
+                back + "; close",
+            {"-ext2open", temp.path() + c.name});
+        ASSERT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.output;
+        for (const std::string& dump : {top, back}) {
+            const std::string shown = ReadText(dump);
+            EXPECT_EQ(Rows(shown), (std::vector<std::string>{"in"})) << c.name;
+            EXPECT_EQ(DumpLine(shown, "Formkivch").at(8).find("no match"), std::string::npos)
+                << c.name << ": " << DumpLine(shown, "Formkivch").at(8);
+            EXPECT_EQ(DumpLine(shown, "LabelStatusdisplayed").at(9).find("no match"),
+                      std::string::npos)
+                << c.name << ": " << DumpLine(shown, "LabelStatusdisplayed").at(9);
+            EXPECT_EQ(DumpLine(shown, "ctrlwarning").at(1), "0") << c.name;
+        }
+    }
+}
+
 } // namespace damaged_archive_program_tests

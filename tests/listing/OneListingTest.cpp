@@ -191,6 +191,28 @@ TEST_F(OneListing, PasswordsAndEncryptedTablesShowTheSameAsThreeRuns) {
     EXPECT_EQ(open.state.OpeningProbeVerdict, 0);
 }
 
+TEST_F(OneListing, ACopyInTheWorkFolderIsCaptionedAsTheArchiveItCameFrom) {
+    SevenZip(folder, {"a", "-ttar", "m.tar", "docs", "top.txt"});
+    const std::string copy = folder / "m.tar";
+    const std::string shown = "/home/user/m.tar.gz";
+    // The one technical listing and the plain pre-scan each name the archive in the caption.
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain pre-scan" : "one listing");
+        Opening o(copy, "");
+        SetNestedArchive(o.state, copy, shown);
+        Cells captions;
+        o.hooks.setCaption = [&captions](const std::string& text) { captions.push_back(text); };
+        if (plain)
+            PrescanArchive(o.lister, o.hooks, o.opening);
+        else
+            OpenSevenZipArchive(o.lister, o.hooks, o.opening);
+        ASSERT_FALSE(captions.empty());
+        EXPECT_EQ(captions.front(), "Open " + shown + "...");
+        for (const std::string& caption : captions)
+            EXPECT_EQ(caption.find(copy), std::string::npos) << caption;
+    }
+}
+
 TEST_F(OneListing, NoArchiveAtAllFailsAlike) {
     folder.Write("junk.7z", std::string(3000, '\x5a'));
     Compare("junk.7z", "");
