@@ -88,6 +88,27 @@ TEST(ThemeInstall, InstallsAPlainThemeArchive) {
     EXPECT_TRUE(fs::exists(f.root / "conf/themes/other/theme.txt"));
 }
 
+// 7z reads "*" in its output switch as the archive's name: a configuration folder whose path
+// holds one still gets the theme, and nothing lands beside it.
+TEST(ThemeInstall, InstallsIntoAConfigurationFolderNamedWithAStar) {
+    ThemeFixture f;
+    f.context.folders.confFolder = f.root / "c*nf/";
+    fs::create_directories(f.context.folders.confFolder);
+    fs::remove(f.root / "conf");
+    f.MakeThemeFolder("ocean", "$00112233");
+    const std::string archive = f.Pack("ocean.theme.7z", {"ocean"});
+    ASSERT_EQ(InstallTheme(archive, f.theme, f.context), 0);
+    EXPECT_EQ(f.theme.fileValues.color1, "$00112233");
+    EXPECT_EQ(f.ConfItems(),
+              (std::vector<std::string>{"themes", "themes/ocean", "themes/ocean/16",
+                                        "themes/ocean/16/pic.png", "themes/ocean/theme.txt"}));
+    std::vector<std::string> top;
+    for (const auto& item : fs::directory_iterator(f.root.path()))
+        top.push_back(item.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"c*nf", "desktop", "ocean.theme.7z", "src"}));
+}
+
 TEST(ThemeInstall, NamesThatAreNoThemeArchive) {
     ThemeFixture f;
     struct Case {
