@@ -175,10 +175,11 @@ ProfileStatus SaveProfileArchive(ProfileToolContext& context, const std::string&
     }
     const size_t firstPath = arguments.size();
     arguments.push_back(partial);
-    // Run inside the folder: a "*" or "?" in its own path would be read as a pattern too.
-    arguments.push_back("*");
+    arguments.push_back(context.confFolder + "*");
     context.commandLine = CommandLineOf(ResolveSevenZip(context.tools), arguments, firstPath) +
                           " " + Quoted(kExcludeProfiles);
+    // 7z runs inside the folder: a "*" or "?" in the folder's own path would be a pattern too.
+    arguments.back() = "*";
     arguments.push_back(kExcludeProfiles);
     if (IsUnsafeCommandLine(context.commandLine, context.metacharacterMode) != 0)
         return ProfileStatus::UnsafeCommand;
