@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kPackSwitches = " a -t7z -m0=LZMA -mmt=on -mx5 -md=16m -mfb=32 -ms=2g";
+constexpr const char* kPackSwitches = " a -t7z -m0=LZMA -mmt=on -mx5 -md=16m -mfb=32 -ms=2g -spd";
 
 std::string Upper(std::string text) {
     for (char& c : text)
@@ -242,9 +242,10 @@ SaveThemeResult SaveTheme(const SaveThemeRequest& request, ThemeSettings& theme,
         ok = platform::WriteFileAtomically(folder + "theme.txt", text);
     }
     if (ok) {
+        // "-spd": a "*" or "?" in the folder's path is part of its name, not a pattern.
         const platform::ProcessOutcome run =
             RunSevenZip(context, {"a", "-t7z", "-m0=LZMA", "-mmt=on", "-mx5", "-md=16m", "-mfb=32",
-                                  "-ms=2g", "--", target, packed});
+                                  "-ms=2g", "-spd", "--", target, packed});
         ok = run.exitCode == 0 && fs::is_regular_file(target, error);
     }
     if (!ok) {
