@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kPackSwitches = " a -t7z -m0=LZMA -mmt=on -mx5 -md=16m -mfb=32 -ms=2g";
+constexpr const char* kPackSwitches = " a -t7z -m0=LZMA -mmt=on -mx5 -md=16m -mfb=32 -ms=2g -spd";
 
 std::string Upper(std::string text) {
     for (char& c : text)
@@ -42,13 +42,13 @@ std::string QuotedPath(const std::string& path) {
     return QuoteForCommandLine(GuardFileName(path, 0));
 }
 
-platform::ProcessOutcome RunSevenZip(ThemeToolContext& context,
-                                     std::vector<std::string> arguments) {
+platform::ProcessOutcome RunSevenZip(ThemeToolContext& context, std::vector<std::string> arguments,
+                                     const std::string& workingFolder = {}) {
     ++context.toolRuns;
     const ResolvedTool tool = ResolveSevenZip(context.tools);
     arguments.insert(arguments.begin(), tool.path);
     // An encrypted theme would make 7z ask: a placeholder answer makes it fail instead.
-    return platform::RunAndCapture(arguments, "nocrypt\n");
+    return platform::RunAndCapture(arguments, "nocrypt\n", workingFolder);
 }
 
 // One folder named as the theme at the top, its theme.txt a regular file, and nothing but regular
@@ -84,7 +84,8 @@ bool UnpackThemeArchive(const std::string& archive, const std::string& name,
         return false;
     }
     // The listing is checked first, so no tool ever sees a name that leads out.
-    const platform::ProcessOutcome listing = RunSevenZip(context, {"l", "-slt", "--", archive});
+    const platform::ProcessOutcome listing =
+        RunSevenZip(context, {"l", "-slt", "-spd", "--", archive});
     if (listing.exitCode != 0) return false;
     const std::vector<extract::ListedEntry> entries =
         extract::SevenZipTechnicalEntries(listing.output);
@@ -94,8 +95,10 @@ bool UnpackThemeArchive(const std::string& archive, const std::string& name,
 
     extract::StagingFolder staging(themes);
     if (!staging.valid()) return false;
+    // 7z reads "*" in "-o" as the archive's name: it writes into its working folder instead;
+    // "-spd" takes a "*" or "?" in the archive's own name literally.
     const platform::ProcessOutcome unpacked =
-        RunSevenZip(context, {"x", "-aoa", "-y", "-o" + staging.path(), "--", archive});
+        RunSevenZip(context, {"x", "-aoa", "-y", "-spd", "-o.", "--", archive}, staging.path());
     if (unpacked.exitCode != 0) return false;
     if (!IsPlainThemeTree(staging.path(), name)) return false;
 
@@ -239,9 +242,10 @@ SaveThemeResult SaveTheme(const SaveThemeRequest& request, ThemeSettings& theme,
         ok = platform::WriteFileAtomically(folder + "theme.txt", text);
     }
     if (ok) {
+        // "-spd": a "*" or "?" in the folder's path is part of its name, not a pattern.
         const platform::ProcessOutcome run =
             RunSevenZip(context, {"a", "-t7z", "-m0=LZMA", "-mmt=on", "-mx5", "-md=16m", "-mfb=32",
-                                  "-ms=2g", "--", target, packed});
+                                  "-ms=2g", "-spd", "--", target, packed});
         ok = run.exitCode == 0 && fs::is_regular_file(target, error);
     }
     if (!ok) {

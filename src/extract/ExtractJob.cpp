@@ -282,6 +282,13 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     const bool streamed = built.StreamsInnerTar && options.innerTar;
     const ExtractResult running =
         streamed ? StreamedTarStage(built, staging.path(), options) : built;
+    // A tool that runs inside its output folder (7z, when that folder's name holds "*") can only
+    // start there once it exists; below the private staging folder it is ours to make.
+    if (!running.WorkingFolder.empty() &&
+        StartsWith(WithTrailingSeparator(running.WorkingFolder), staging.path())) {
+        std::error_code ignored;
+        std::filesystem::create_directories(running.WorkingFolder, ignored);
+    }
     const ToolRun run = hooks.run ? hooks.run(running, view) : ToolRun{};
     outcome.exitCode = run.exitCode;
     // A stop by the user takes nothing in; a tool that failed leaves out what it named.

@@ -305,12 +305,14 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     StripParentRefs(out.ExtractedItemName);
 
     bool extracts = IsOneOf(word, {"x", "e", "d"});
+    // A script or a console job is text that runs wherever it is started: it keeps the whole
+    // path, and no working folder goes with it.
+    const bool asText = in.scriptPageShown || in.consolePageShown;
     std::string outputSwitch;
     std::string pathSwitch;
     if (extracts) {
-        // A script runs in a folder of its own, so it keeps the whole path.
-        outputSwitch = in.scriptPageShown ? QuotedSwitchPath("-o", WithoutTrailingSeparator(folder))
-                                          : SevenZipOutputSwitch(folder, out.WorkingFolder);
+        outputSwitch = asText ? QuotedSwitchPath("-o", WithoutTrailingSeparator(folder))
+                              : SevenZipOutputSwitch(folder, out.WorkingFolder);
         if (in.pathMode == 1) pathSwitch = "-spf2";
         if (in.pathMode == 2) pathSwitch = "-spf";
     } else {
@@ -331,6 +333,15 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
         overwrite.clear();
         pathSwitch.clear();
         out.StreamsInnerTar = true;
+    }
+
+    // 7z reads "*" in "-o" as the archive's name: such a line (or the TAR line after it) would
+    // extract somewhere else.
+    if (asText && extracts && word != "d" && folder.find('*') != std::string::npos) {
+        ShowError(in, "7-Zip reads \"*\" in an output folder as the archive's name, so a command "
+                      "line cannot extract into " +
+                          VisibleName(WithoutTrailingSeparator(folder)));
+        return -1;
     }
 
     std::string cmd = ResolveSevenZip(in.tools).command + " " + word;

@@ -44,10 +44,11 @@ std::string CommandLineOf(const ResolvedTool& tool, const std::vector<std::strin
 }
 
 platform::ProcessOutcome RunSevenZip(ProfileToolContext& context,
-                                     std::vector<std::string> arguments, const std::string& input) {
+                                     std::vector<std::string> arguments, const std::string& input,
+                                     const std::string& workingFolder = {}) {
     arguments.insert(arguments.begin(), ResolveSevenZip(context.tools).path);
     platform::ProcessOutcome outcome =
-        platform::RunAndCaptureServing(arguments, input, {}, context.whileWaiting);
+        platform::RunAndCaptureServing(arguments, input, workingFolder, context.whileWaiting);
     context.toolOutput = outcome.output;
     return outcome;
 }
@@ -177,12 +178,15 @@ ProfileStatus SaveProfileArchive(ProfileToolContext& context, const std::string&
     arguments.push_back(context.confFolder + "*");
     context.commandLine = CommandLineOf(ResolveSevenZip(context.tools), arguments, firstPath) +
                           " " + Quoted(kExcludeProfiles);
+    // 7z runs inside the folder: a "*" or "?" in the folder's own path would be a pattern too.
+    arguments.back() = "*";
     arguments.push_back(kExcludeProfiles);
     if (IsUnsafeCommandLine(context.commandLine, context.metacharacterMode) != 0)
         return ProfileStatus::UnsafeCommand;
     ForceDeleteFile(partial);
     const platform::ProcessOutcome outcome =
-        RunSevenZip(context, arguments, context.password.empty() ? "" : context.password + "\n");
+        RunSevenZip(context, arguments, context.password.empty() ? "" : context.password + "\n",
+                    context.confFolder);
     std::error_code error;
     if (outcome.exitCode == 0) fs::rename(partial, target, error);
     if (outcome.exitCode != 0 || error) {
@@ -202,7 +206,7 @@ ProfileStatus LoadProfileArchive(ProfileToolContext& context, const std::string&
     const std::string input = PasswordInput(context);
     // The names are checked before anything is written.
     const platform::ProcessOutcome listing =
-        RunSevenZip(context, {"l", "-slt", "--", profile}, input);
+        RunSevenZip(context, {"l", "-slt", "-spd", "--", profile}, input);
     if (listing.exitCode != 0) return ProfileStatus::ToolFailed;
     const std::vector<extract::ListedEntry> entries =
         extract::SevenZipTechnicalEntries(listing.output);
@@ -213,8 +217,10 @@ ProfileStatus LoadProfileArchive(ProfileToolContext& context, const std::string&
 
     extract::StagingFolder staging(conf);
     if (!staging.valid()) return ProfileStatus::SwapFailed;
-    const platform::ProcessOutcome unpacked =
-        RunSevenZip(context, {"x", "-aoa", "-y", "-o" + staging.path(), "--", profile}, input);
+    // 7z reads "*" in "-o" as the archive's name: it writes into its working folder instead;
+    // "-spd" takes a "*" or "?" in the archive's own name literally.
+    const platform::ProcessOutcome unpacked = RunSevenZip(
+        context, {"x", "-aoa", "-y", "-spd", "-o.", "--", profile}, input, staging.path());
     if (unpacked.exitCode != 0) return ProfileStatus::ToolFailed;
     if (!IsPlainTree(staging.path()) || !StagedConfPasses(staging.path()))
         return ProfileStatus::Refused;

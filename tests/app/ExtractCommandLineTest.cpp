@@ -89,6 +89,22 @@ TEST_F(ExtractCommandLine, HereAndNewFolderGiveTheSourceBack) {
     EXPECT_EQ(fs::directory_iterator(dir + "NEW")->path().filename(), "a");
 }
 
+// The extract page opened for a job given on the command line hides the window while the tools
+// run; when the job is done the program saves and ends by itself.
+TEST_F(ExtractCommandLine, ExtractPageStartEndsWhenItsJobIsDone) {
+    for (const char* word : {"-ext2main", "-ext2full"}) {
+        SCOPED_TRACE(word);
+        const std::string out = dir + "PAGE" + word + "/";
+        const app_test::ProgramEnd ended =
+            app_test::RunToEnd({.arguments = {word, dir + "a.7z"},
+                                .folder = dir,
+                                .steps = "set EditOutExtract=" + out + "; click ButtonExtOk"});
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        EXPECT_EQ(Tree(out), Tree(dir + "src"));
+    }
+}
+
 TEST_F(ExtractCommandLine, ToAFolderChosenInTheDialogThatTheStartOpens) {
     // The folder dialog opens before any event loop runs; the queued answer is taken.
     fs::create_directories(dir + "CHOSEN");

@@ -242,6 +242,46 @@ TEST(NamesOnDiskWildcards, CompressedTarExtractedIntoAFolderNamedWithAStar) {
     EXPECT_EQ(names, (std::set<std::string>{"a.tar.gz", "d"}));
 }
 
+// The folder named after the archive does not exist when 7z starts; with "*" in its path it still
+// receives the items, as does a folder chosen with "*" and "?" in its name, and nothing lands
+// beside them.
+TEST(NamesOnDiskWildcards, ExtractedIntoNewAndChosenFoldersNamedWithAStar) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "w/";
+    fs::create_directories(dir + "d/sub");
+    std::ofstream(dir + "d/a.txt", std::ios::binary) << "alpha";
+    std::ofstream(dir + "d/sub/b.txt", std::ios::binary) << "beta";
+    fs::create_directories(dir + "st*r");
+    for (const char* name : {"st*r/q*.7z", "st*r/a.7z"})
+        ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", dir + name, "d"}, {}, dir).exitCode,
+                  0);
+    ASSERT_NO_FATAL_FAILURE(EndReportsWithoutReader(user, dir));
+    auto namesIn = [](const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename());
+        return names;
+    };
+
+    for (const char* name : {"st*r/q*.7z", "st*r/a.7z"}) {
+        const Ended extracted = RunProgram(dir, {"-ext2newfolder_", dir + name});
+        EXPECT_EQ(extracted.code, 0) << name << extracted.errors;
+        EXPECT_EQ(extracted.errors.find("dialog:"), std::string::npos) << extracted.errors;
+    }
+    EXPECT_EQ(TreeSnapshot(dir + "st*r/q*/d"), TreeSnapshot(dir + "d"));
+    EXPECT_EQ(TreeSnapshot(dir + "st*r/a/d"), TreeSnapshot(dir + "d"));
+    EXPECT_EQ(namesIn(dir + "st*r"), (std::set<std::string>{"q*.7z", "a.7z", "q*", "a"}));
+
+    const std::string chosen = dir + "o?t*x";
+    fs::create_directories(chosen);
+    const Ended to = RunProgram(dir, {"-ext2to", dir + "st*r/a.7z"}, "file " + chosen);
+    EXPECT_EQ(to.code, 0) << to.errors;
+    EXPECT_EQ(TreeSnapshot(chosen + "/d"), TreeSnapshot(dir + "d"));
+    EXPECT_EQ(namesIn(chosen), std::set<std::string>{"d"});
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"d", "st*r", "o?t*x"}));
+}
+
 // Inputs whose names hold "*" or "?" are archived as themselves, never as patterns that would
 // also take their neighbours.
 TEST(NamesOnDiskWildcards, InputsArchivedAsThemselves) {

@@ -4,19 +4,20 @@
 #include "app/jobpages/TaskPageMenus.h"
 
 #include "AppTestSupport.h"
-#include "app/frame/ArchivePage.h"
-#include "app/places/BookmarksWindow.h"
 #include "app/extract/DefaultOutputFolders.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
-#include "app/settings/OptionWidgets.h"
+#include "app/places/BookmarksWindow.h"
 #include "app/places/RecentListsWindow.h"
+#include "app/settings/OptionWidgets.h"
+#include "app/window/MainPages.h"
 #include "browser/BookmarkRules.h"
-#include "app/frame/BrowserView.h"
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
+#include "support/DialogDriver.h"
 #include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
 #include "util/ScriptedRun.h"
@@ -210,6 +211,35 @@ TEST(TaskPageMenus, ConsoleJobOfTheOpenArchiveHoldsNoPassword) {
     Trigger(*form, "pmOpenPJall");
     EXPECT_TRUE(form->extract->mConsoleCreateExt->toPlainText().isEmpty());
     EXPECT_TRUE(job->text().isEmpty());
+    form->close();
+}
+
+// The console job runs wherever it is started, so 7z's reading of "*" in "-o" as the archive's
+// name cannot be avoided: an output folder holding "*" is refused with a message naming it.
+TEST(TaskPageMenus, ConsoleJobIntoAFolderNamedWithAStarIsRefused) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "alpha");
+    Make7z(temp, "x.7z", "src");
+    auto form = app_test::ShownProgram({"tessaro", "-ext2open", temp / "x.7z"});
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->state.BackendKey, "UN7Z");
+    form->extract->EditOutExtract->setText(QString::fromStdString(temp / "o*t/"));
+    form->extract->mConsoleCreateExt->setPlainText("old text");
+    std::string message;
+    testing_support::WhenModalOpens([&message](QWidget* modal) {
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            message += label->text().toStdString() + "\n";
+        testing_support::ClickButton(modal, "bok");
+    });
+    Trigger(*form, "pmOpenPJall");
+    EXPECT_NE(message.find(temp / "o*t"), std::string::npos) << message;
+    EXPECT_EQ(form->extract->mConsoleCreateExt->toPlainText().toStdString(), "old text");
+
+    form->extract->EditOutExtract->setText(QString::fromStdString(temp / "o?t/"));
+    Trigger(*form, "pmOpenPJall");
+    const std::string command = form->extract->mConsoleCreateExt->toPlainText().toStdString();
+    EXPECT_NE(command.find("-o" + temp / "o?t"), std::string::npos) << command;
     form->close();
 }
 

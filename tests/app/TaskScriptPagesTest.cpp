@@ -4,12 +4,13 @@
 #include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
 #include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
 #include "app/jobpages/ScriptSubPages.h"
 #include "app/jobpages/TaskOptions.h"
+#include "app/window/MainPages.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/TreeSnapshot.h"
 #include "tasks/TaskScripts.h"
 #include "util/FileDigests.h"
 #include "util/ScriptedRun.h"
@@ -242,6 +243,28 @@ TEST_F(TaskScriptPagesTest, ExtractionListGivesOneLinePerArchive) {
     EXPECT_EQ(RunScript(text), 0) << text;
     EXPECT_TRUE(fs::exists(dir + "out/one.txt"));
     EXPECT_TRUE(fs::exists(dir + "out/two.txt"));
+}
+
+// 7z reads "*" in its output switch as the archive's name, and a script line carries no working
+// folder: such an output folder is refused with one message naming it. "?" is read as itself.
+TEST_F(TaskScriptPagesTest, ExtractionScriptIntoAFolderNamedWithAStar) {
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", "a.7z", "one.txt"}, {}, dir).exitCode, 0);
+    SetMainPage(*form, "extract");
+    AddPathsToExtractList(*form, {dir + "a.7z"});
+    form->extract->EditOutExtract->setText(QString::fromStdString(dir + "o*t/"));
+    CatchMessage();
+    ShowExtractSubPage(*form, 3);
+    EXPECT_TRUE(form->extract->mConsoleCreateExt->toPlainText().isEmpty());
+    EXPECT_NE(message.find(dir + "o*t"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(dir + "o*t"));
+
+    ShowExtractSubPage(*form, 0);
+    form->extract->EditOutExtract->setText(QString::fromStdString(dir + "o?t/"));
+    ShowExtractSubPage(*form, 3);
+    const std::string text = form->extract->mConsoleCreateExt->toPlainText().toStdString();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(RunScript(text), 0) << text;
+    EXPECT_EQ(testing_support::ReadWholeFile(dir + "o?t/one.txt"), "one.txt");
 }
 
 // The console, the saved script and the schedule of both pages, with a password and with a

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace theme_install_tests {
 
@@ -86,6 +87,27 @@ TEST(ThemeInstall, InstallsAPlainThemeArchive) {
     ASSERT_EQ(InstallTheme(archive, f.theme, f.context), 0);
     EXPECT_FALSE(fs::exists(f.root / "conf/themes/ocean/old.txt"));
     EXPECT_TRUE(fs::exists(f.root / "conf/themes/other/theme.txt"));
+}
+
+// 7z reads "*" in its output switch as the archive's name: a configuration folder whose path
+// holds one still gets the theme, and nothing lands beside it.
+TEST(ThemeInstall, InstallsIntoAConfigurationFolderNamedWithAStar) {
+    ThemeFixture f;
+    f.context.folders.confFolder = f.root / "c*nf/";
+    fs::create_directories(f.context.folders.confFolder);
+    fs::remove(f.root / "conf");
+    f.MakeThemeFolder("ocean", "$00112233");
+    const std::string archive = f.Pack("ocean.theme.7z", {"ocean"});
+    ASSERT_EQ(InstallTheme(archive, f.theme, f.context), 0);
+    EXPECT_EQ(f.theme.fileValues.color1, "$00112233");
+    EXPECT_EQ(f.ConfItems(),
+              (std::vector<std::string>{"themes", "themes/ocean", "themes/ocean/16",
+                                        "themes/ocean/16/pic.png", "themes/ocean/theme.txt"}));
+    std::vector<std::string> top;
+    for (const auto& item : fs::directory_iterator(f.root.path()))
+        top.push_back(item.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"c*nf", "desktop", "ocean.theme.7z", "src"}));
 }
 
 TEST(ThemeInstall, NamesThatAreNoThemeArchive) {
@@ -196,6 +218,28 @@ TEST(ThemeSave, PacksTheThemeInUseOnceAndNeverOverwrites) {
     EXPECT_EQ(SaveTheme({"taken", "", "", source, {}}, f.theme, f.context).outcome,
               SaveThemeOutcome::AlreadyExists);
     EXPECT_FALSE(fs::exists(f.root / "conf/themes/taken"));
+}
+
+// A "*" or "?" in the configuration folder's path is no pattern to 7z: the saved archive holds
+// the theme's folder alone.
+TEST(ThemeSave, PacksFromAConfigurationFolderNamedWithWildcards) {
+    ThemeFixture f;
+    f.context.folders.confFolder = f.root / "c*n?f/";
+    fs::create_directories(f.context.folders.confFolder);
+    f.root.Write("c*n?f/themes/minor/theme.txt", "another theme");
+    const std::string source = f.MakeThemeFolder("ocean", "$00112233") + "/";
+    SaveThemeResult result = SaveTheme({"mine", "me", "", source, {}}, f.theme, f.context);
+    ASSERT_EQ(result.outcome, SaveThemeOutcome::Done) << result.detail;
+    const auto listed = platform::RunAndCapture(
+        {"7zz", "l", "-ba", "-slt", f.context.desktopFolder + "mine.theme.7z"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    std::vector<std::string> paths;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Path = ", 0) == 0) paths.push_back(line.substr(7));
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"mine", "mine/16", "mine/16/pic.png", "mine/theme.txt"}));
 }
 
 // The built-in look has no theme folder: its pictures go under their theme file names.

@@ -3,6 +3,7 @@
 #include "platform/CommandWords.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -413,6 +414,60 @@ TEST(ExtractCommandOptions, PasswordTravelsOnStandardInputOnly) {
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, out), 0);
     EXPECT_EQ(out.Cmd.find("Secret"), std::string::npos);
     EXPECT_NE(out.Cmd.find(" -p "), std::string::npos) << out.Cmd;
+}
+
+// 7z reads "*" in "-o" as the archive's name. A run reaches such a folder as its working folder;
+// a line kept as text (script, console job) carries no working folder and is refused, naming the
+// folder; "?" is read as itself and stays on the line.
+TEST(ExtractCommandOptions, OutputFolderHoldingAStar) {
+    struct FolderCase {
+        const char* what;
+        bool script;
+        bool console;
+        const char* output;
+        bool ownFolder;
+        const char* archive;
+        const char* expectedSwitch;  // "" when refused
+        const char* expectedWorking; // the working folder of a run
+    };
+    const FolderCase cases[] = {
+        {"run, star", false, false, "/o*t/", false, "/in/a.7z", "-o.", "/o*t"},
+        {"run, star in the new folder", false, false, "/out/", true, "/in/q*.7z", "-o.", "/out/q*"},
+        {"run, mark", false, false, "/o?t/", false, "/in/a.7z", "-o/o?t", ""},
+        {"script, star", true, false, "/o*t/", false, "/in/a.7z", "", ""},
+        {"script, star in the new folder", true, false, "/out/", true, "/in/q*.7z", "", ""},
+        {"console job, star", false, true, "/o*t/", false, "/in/a.7z", "", ""},
+        {"script, mark", true, false, "/o?t/", false, "/in/a.7z", "-o/o?t", ""},
+        {"console job, plain", false, true, "/out/", false, "/in/a.7z", "-o/out", ""},
+    };
+    for (const FolderCase& c : cases) {
+        ExtractInputs in = ExampleInputs("/");
+        in.archive = c.archive;
+        in.outputFolder = c.output;
+        in.newFolderPerArchive = c.ownFolder;
+        in.scriptPageShown = c.script;
+        in.consolePageShown = c.console;
+        std::vector<std::string> errors;
+        in.hooks.showError = [&errors](const std::string& text) { errors.push_back(text); };
+        ExtractResult out;
+        const int built = extract::BuildExtractCommand(in, "neutral", "all", true, out);
+        if (std::string(c.expectedSwitch).empty()) {
+            EXPECT_EQ(built, -1) << c.what;
+            ASSERT_EQ(errors.size(), 1u) << c.what;
+            const std::string folder = c.ownFolder ? "/out/q*" : "/o*t";
+            EXPECT_NE(errors[0].find(folder), std::string::npos) << c.what << ": " << errors[0];
+            continue;
+        }
+        ASSERT_EQ(built, 0) << c.what;
+        EXPECT_TRUE(errors.empty()) << c.what;
+        const Words words = Split(out.Cmd);
+        const auto output = std::find_if(words.begin(), words.end(), [](const std::string& word) {
+            return word.rfind("-o", 0) == 0;
+        });
+        ASSERT_NE(output, words.end()) << c.what << ": " << out.Cmd;
+        EXPECT_EQ(*output, c.expectedSwitch) << c.what << ": " << out.Cmd;
+        EXPECT_EQ(out.WorkingFolder, c.expectedWorking) << c.what;
+    }
 }
 
 TEST(ExtractCommandOptions, EntryPathsStayAsWritten) {

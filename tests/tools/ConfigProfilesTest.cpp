@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -26,17 +27,17 @@ struct ProfileFixture {
     TempFolder root;
     ProfileToolContext context;
 
-    ProfileFixture() {
-        context.confFolder = root / "conf/";
+    explicit ProfileFixture(const std::string& conf = "conf") {
+        context.confFolder = root / (conf + "/");
         context.tools.UseSystem7z = 1;
         context.tools.SevenZipAlias = "7zz";
         ConfHooks hooks;
         Settings settings;
         ThemeSettings theme;
-        root.Write("conf/conf.txt", ComposeConf(settings, theme, hooks));
-        root.Write("conf/bookmarks.txt", "bookmarks\n");
-        root.Write("conf/custedit.txt", "apps\n");
-        root.Write("conf/Scripts/a.sh", "script\n");
+        root.Write(conf + "/conf.txt", ComposeConf(settings, theme, hooks));
+        root.Write(conf + "/bookmarks.txt", "bookmarks\n");
+        root.Write(conf + "/custedit.txt", "apps\n");
+        root.Write(conf + "/Scripts/a.sh", "script\n");
         fs::create_directories(context.confFolder + kProfilesFolderName);
     }
 
@@ -152,6 +153,19 @@ TEST(ConfigProfiles, ALoadedProfileReplacesTheConfiguration) {
     fs::remove_all(f.context.confFolder + "Scripts");
     ASSERT_EQ(LoadProfileArchive(f.context, profile), ProfileStatus::Done) << f.context.toolOutput;
     EXPECT_EQ(TreeSnapshot(f.context.confFolder), saved);
+}
+
+// 7z reads "*" in its output switch as the archive's name: a configuration folder whose path
+// holds one still gets the profile, and nothing lands beside it.
+TEST(ConfigProfiles, AProfileLoadsIntoAFolderNamedWithAStar) {
+    ProfileFixture f("c*nf");
+    const std::string profile = ProfilePath(f.context.confFolder, "work");
+    ASSERT_EQ(SaveProfileArchive(f.context, profile), ProfileStatus::Done) << f.context.toolOutput;
+    const auto saved = TreeSnapshot(f.context.confFolder);
+    f.root.Write("c*nf/bookmarks.txt", "changed since\n");
+    ASSERT_EQ(LoadProfileArchive(f.context, profile), ProfileStatus::Done) << f.context.toolOutput;
+    EXPECT_EQ(TreeSnapshot(f.context.confFolder), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.root.path()), fs::directory_iterator()), 1);
 }
 
 TEST(ConfigProfiles, AProfileThatCannotBeLoadedChangesNothing) {

@@ -1,18 +1,18 @@
 // The small menus of the task pages: the custom-executable menu (pCustom), the console-job menu
 // of the extract page's console (pmOpenPJ) and the menu at the end of a drag out of an open
 // archive (pmapptosysextract); and the archive page's console image.
-#include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/extract/ExtractJobRun.h"
+#include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
-#include "app/places/LocationCommands.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/NamedMenuItems.h"
-#include "app/places/RecentListsWindow.h"
+#include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/TaskOptions.h"
 #include "app/jobpages/TaskPageMenus.h"
 #include "app/jobpages/TaskScriptPages.h"
-#include "app/frame/MainWindow.h"
+#include "app/places/LocationCommands.h"
+#include "app/places/RecentListsWindow.h"
 #include "extract/ExtractDispatch.h"
 #include "options/FormatChoice.h"
 #include "options/TaskMenuRules.h"
@@ -235,6 +235,7 @@ void PutArchiveJobInConsole(TFormKivch& form, const std::string& scope) {
         // A console job is text the user sees and saves: it never holds the password.
         in.password.clear();
         in.keyfile.clear();
+        in.consolePageShown = true;
         built = extract::BuildExtractCommand(in, "neutral", scope, false, result) == 0;
         if (built && !result.ListFile.empty()) {
             std::error_code ignored; // the job outlives a temporary list

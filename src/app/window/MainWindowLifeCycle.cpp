@@ -308,14 +308,27 @@ void ProcessCommandLine(TFormKivch& form) {
     OpenAtStart(form);
 }
 
+namespace {
+
+// Closing a hidden main window (a task page's job hides it while the tools run) ends no event
+// loop by itself: with no window left on screen the program leaves all the same.
+void CloseAndLeave(TFormKivch& form) {
+    if (!form.close()) return;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) return;
+    QCoreApplication::quit();
+}
+
+} // namespace
+
 void SaveAndClose(TFormKivch& form) {
     RestoreCommandLineExtractOptions(form.state);
     RestoreCollectedPresetDefaults(form);
     form.state.flags.SaveStateOnClose = true;
-    form.close();
+    CloseAndLeave(form);
 }
 
 void CloseMainForm(TFormKivch& form) {
     form.state.flags.SaveStateOnClose = false;
-    form.close();
+    CloseAndLeave(form);
 }
