@@ -69,8 +69,7 @@ void InitGlobals(TFormKivch& form) {
     AppState& state = form.state;
     InitProgramFolders(state.folders, state.folders.ProgramFolder);
     state.flags = StartupFlags{};
-    const std::optional<OneShotSwitch> oneShot = FindOneShotSwitch(state.Argument(1));
-    state.flags.MainWindowNeverShown = oneShot && HidesMainWindow(oneShot->kind);
+    state.flags.MainWindowNeverShown = RunNeverShowsMainWindow(state.arguments);
     state.systemColors = SystemColorsFromPalette(QApplication::palette());
     GetDesktopFolder(state.startValues.desktopFolder);
 }
