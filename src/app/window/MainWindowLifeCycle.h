@@ -4,6 +4,9 @@
 
 class TFormKivch;
 
+// The main window's own menus, buttons and drag pictures, made for a window that will show: a
+// one-shot run that never shows it leaves them.
+void PrepareMainWindowMenus(TFormKivch& form);
 // The command line after the start-up sequence: one-shot modes, the drop-extraction instance and
 // the interactive starts.
 void ProcessCommandLine(TFormKivch& form);

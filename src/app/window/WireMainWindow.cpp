@@ -81,6 +81,7 @@
 #include "app/start/CommandLineSwitches.h"
 #include "app/window/MainPages.h"
 #include "app/window/MainWindowHooks.h"
+#include "app/window/MainWindowLifeCycle.h"
 #include "app/window/MainWindowVerbs.h"
 #include "app/window/WindowDrops.h"
 #include "app/window/WindowPlacement.h"
@@ -232,7 +233,14 @@ void WireMainWindow(TFormKivch& form) {
 }
 
 void CompleteMainWindowWiring(TFormKivch& form) {
-    if (!form.interactionWired) WireInteraction(form);
+    if (form.interactionWired) return;
+    WireInteraction(form);
+    // Its look too, left undone while the run was not to show it.
+    if (form.state.flags.MainWindowNeverShown) {
+        form.state.flags.MainWindowNeverShown = false;
+        form.hooks.ApplyThemeColors();
+        PrepareMainWindowMenus(form);
+    }
 }
 
 // The main window is made here, beside its wiring: building it connects every wing.
