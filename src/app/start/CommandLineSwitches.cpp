@@ -97,12 +97,6 @@ bool HidesMainWindow(OneShotKind kind) {
     return kind != K::Comment && kind != K::Language && kind != K::Reset && kind != K::TotalReset;
 }
 
-bool RunNeverShowsMainWindow(const std::vector<std::string>& arguments) {
-    if (arguments.size() < 2) return false;
-    const std::optional<OneShotSwitch> oneShot = FindOneShotSwitch(arguments[1]);
-    return oneShot && HidesMainWindow(oneShot->kind);
-}
-
 std::string ExpandItemPath(const std::string& item, const std::string& currentFolder) {
     if (item.empty()) return item;
     std::filesystem::path path(item);

@@ -46,9 +46,6 @@ std::optional<OneShotSwitch> FindOneShotSwitch(const std::string& argument);
 bool IsDropExtractionSwitch(const std::string& argument);
 // The comment, language and reset switches keep the window as it is; all others hide it first.
 bool HidesMainWindow(OneShotKind kind);
-// A one-shot switch in `arguments` (the program's own path first) whose run never shows the main
-// window.
-bool RunNeverShowsMainWindow(const std::vector<std::string>& arguments);
 
 // An item of the command line as a full path: relative ones are taken from currentFolder and
 // "." and ".." are resolved by the text alone. An empty item stays empty, so that it never names

@@ -133,6 +133,13 @@ void ShowAdministratorMenu(TFormKivch& form) {
 
 } // namespace
 
+bool RunNeverShowsMainWindow(const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) return false;
+    if (const std::optional<OneShotSwitch> oneShot = FindOneShotSwitch(arguments[1]))
+        return HidesMainWindow(oneShot->kind);
+    return arguments.size() > 2 && IsAddToFormatSwitch(arguments[1]);
+}
+
 void PrepareMainWindowMenus(TFormKivch& form) {
     EnableDragImages(&form);
     ApplyTextsAboutButtons(form);

@@ -78,7 +78,6 @@
 #include "app/settings/ResetCommands.h"
 #include "app/settings/SettingsPageLinks.h"
 #include "app/settings/ThemePageControls.h"
-#include "app/start/CommandLineSwitches.h"
 #include "app/window/MainPages.h"
 #include "app/window/MainWindowHooks.h"
 #include "app/window/MainWindowLifeCycle.h"
