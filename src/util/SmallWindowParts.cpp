@@ -83,7 +83,33 @@ private:
     std::function<void()> action_;
 };
 
+class PictureOnShow : public QObject {
+public:
+    PictureOnShow(QLabel* label, QIcon icon, int size)
+        : QObject(label), icon_(std::move(icon)), size_(size) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* label = static_cast<QLabel*>(watched);
+            // A picture given meanwhile (a theme's) stays.
+            if (label->pixmap().isNull()) label->setPixmap(icon_.pixmap(size_, size_));
+            label->removeEventFilter(this);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QIcon icon_;
+    int size_;
+};
+
 } // namespace
+
+void SetPictureWhenShown(QLabel* label, const QIcon& icon, int size) {
+    label->installEventFilter(new PictureOnShow(label, icon, size));
+}
 
 void OnLabelClick(QWidget* label, std::function<void()> action) {
     label->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QObject>
 #include <QString>
@@ -72,6 +73,10 @@ QAction* NewMenuItem(QMenu* menu, const char* name);
 // Runs action when the left mouse button is released over a plain label of a design, which has
 // no click signal of its own.
 void OnLabelClick(QWidget* label, std::function<void()> action);
+
+// `label` shows `icon` at `size` pixels square. The picture is made when the label first shows:
+// making it reads the style's files, and most such labels never show in a run.
+void SetPictureWhenShown(QLabel* label, const QIcon& icon, int size);
 
 // Puts a window in the middle of the window that owns it (when that one is shown).
 void CenterOnOwner(QWidget* window);

@@ -70,7 +70,7 @@ TFormAdvf::TFormAdvf(QWidget* parent) : QDialog(parent) {
     ButtonClearFilters->setObjectName("ButtonClearFilters");
     ButtonClearFilters->setMinimumWidth(120);
     ImageInfoAdvf = new TLinkLabel("ImageInfoAdvf", this);
-    ImageInfoAdvf->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16));
+    SetPictureWhenShown(ImageInfoAdvf, style()->standardIcon(QStyle::SP_MessageBoxInformation), 16);
     ButtonPanelAdvf =
         MakeButtonPanel(this, "ButtonPanelAdvf", &ButtonPanelAdvfOK, &ButtonPanelAdvfCancel);
     auto* panelRow = static_cast<QHBoxLayout*>(ButtonPanelAdvf->layout());

@@ -1,8 +1,10 @@
 #include "AppTestSupport.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainMenu.h"
 #include "app/frame/MainWindowGraphics.h"
+#include "app/frame/OptionsPages.h"
 #include "appearance/IconTables.h"
 #include "browser/BrowserListModel.h"
-#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
 
@@ -151,6 +153,31 @@ TEST(ThemeGraphicsWindow, AHiddenCommandLineRunMakesOnlyTheMessagePictures) {
         EXPECT_EQ(picture.toImage(), full.bitmaps.Get(member).toImage()) << member;
     }
     EXPECT_FALSE(made.bitmaps.bmpDlg_warning.isNull());
+}
+
+// The window of a run that was not to show it is made without its commands and look; should it
+// show after all, it shows whole: the menus run their commands and the pictures are made.
+TEST(ThemeGraphicsWindow, AHiddenRunsWindowShownAfterAllIsWiredAndDrawnWhole) {
+    ScratchUser user;
+    testing_support::TempFolder folder;
+    auto hidden = ShownProgram({"tessaro", "-ext2test", folder.path() + "/missing.7z"});
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->interactionWired);
+    hidden->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(hidden->interactionWired);
+    EXPECT_TRUE(GraphicsOf(*hidden).graphics.ThemeGraphicsLoaded);
+    auto* back = hidden->designed.Get<QAbstractButton>("ctrlback");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->icon().isNull());
+    QAction* settings = hidden->menus->Item("mDefaults");
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    EXPECT_FALSE(hidden->options->PanelOptions->isHidden());
+
+    auto shown = ShownProgram();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->interactionWired);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/frame/PageRows.h"
 #include "app/frame/WidgetNames.h"
+#include "util/SmallWindowParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,8 +145,8 @@ void ArchivePage::BuildActionBar() {
     LabelStatusAr = Named(new QLabel(PanelActAdd), "LabelStatusAr");
     LabelStatusAr->hide();
     ImageAddAdvf = Named(new QLabel(PanelActAdd), "ImageAddAdvf");
-    ImageAddAdvf->setPixmap(
-        PanelActAdd->style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
+    SetPictureWhenShown(ImageAddAdvf,
+                        PanelActAdd->style()->standardIcon(QStyle::SP_FileDialogContentsView), 16);
     ImageAddAdvf->hide();
     ButtonArchiveOK = Named(new QPushButton("OK", PanelActAdd), "ButtonArchiveOK");
     ButtonArchiveCancel = Named(new QPushButton("Cancel", PanelActAdd), "ButtonArchiveCancel");

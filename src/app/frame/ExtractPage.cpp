@@ -1,6 +1,7 @@
 #include "app/frame/ExtractPage.h"
 
 #include "app/frame/WidgetNames.h"
+#include "util/SmallWindowParts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -70,8 +71,8 @@ ExtractPage::ExtractPage(QWidget* parent) {
     bar->addWidget(LabelStatusEx);
     bar->addStretch(1);
     ImageExtractAdvf = Named(new QLabel(PanelActExt), "ImageExtractAdvf");
-    ImageExtractAdvf->setPixmap(
-        PanelActExt->style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
+    SetPictureWhenShown(ImageExtractAdvf,
+                        PanelActExt->style()->standardIcon(QStyle::SP_FileDialogContentsView), 16);
     ImageExtractAdvf->hide();
     bar->addWidget(ImageExtractAdvf);
     ButtonExtOk = Named(new QPushButton("OK", PanelActExt), "ButtonExtOk");

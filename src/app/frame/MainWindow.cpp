@@ -23,6 +23,7 @@ ConfigurationContext TFormKivch::Configuration() {
 }
 
 void TFormKivch::showEvent(QShowEvent* event) {
+    if (!interactionWired && verbs) verbs->CompleteWiring();
     QMainWindow::showEvent(event);
     // The first show runs its sequence once, outside the show in progress; later shows do nothing.
     if (!state.flags.FirstShowDone)

@@ -48,6 +48,7 @@ public:
     std::unique_ptr<BrowserPage> browser;
     BrowserView* browserView = nullptr;    // the browser list and its listings; owned by the window
     BrowserListInput* listInput = nullptr; // keys, buttons, timers and drags of the list
+    bool interactionWired = false;         // commands, menus, keys and drops connected
     std::unique_ptr<ArchivePage> archive;
     std::unique_ptr<ExtractPage> extract;
     std::unique_ptr<OptionsPages> options;

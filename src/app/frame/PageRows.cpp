@@ -1,8 +1,8 @@
 #include "app/frame/PageRows.h"
 
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowDesign.h"
 #include "app/frame/MainWindowDesignData.h"
-#include "app/frame/MainWindow.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 
 namespace design = main_window_design;
 
@@ -79,11 +80,16 @@ std::vector<PageRow> DesignedPageRows(TFormKivch& form) {
 }
 
 bool InPageRows(const QString& name) {
-    for (const design::DesignRow& row : design::Rows())
-        if (name == QLatin1String(row.caption)) return true;
-    for (const char* control : design::RowControls())
-        if (name == QLatin1String(control)) return true;
-    return false;
+    // Asked for each of the window's hundreds of controls: the names are gathered once.
+    static const QSet<QString> named = [] {
+        QSet<QString> names;
+        for (const design::DesignRow& row : design::Rows())
+            names.insert(QLatin1String(row.caption));
+        for (const char* control : design::RowControls())
+            names.insert(QLatin1String(control));
+        return names;
+    }();
+    return named.contains(name);
 }
 
 namespace {

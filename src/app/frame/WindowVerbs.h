@@ -35,6 +35,8 @@ public:
     virtual int OpenArchiveDialog() = 0;
     // The open archive's flat view, or back to the level it left.
     virtual void ToggleArchiveFlatView() = 0;
+    // The commands, menus, keys and drops of a window made for a run that was not to show it.
+    virtual void CompleteWiring() = 0;
     // The window's own events: its first show, its close, a change of its size.
     virtual void WindowShown() = 0;
     virtual void WindowClosing() = 0;

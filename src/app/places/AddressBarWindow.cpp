@@ -21,6 +21,7 @@
 #include "platform/TestEnvironment.h"
 #include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
+#include "util/SmallWindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,7 +181,7 @@ void MakeBreadcrumbControls(TFormKivch& form, AddressBarEvents* events) {
 
     // The computer's picture at the left end.
     auto* root = static_cast<QLabel*>(Register(form, new QLabel(strip), "ImageAddress"));
-    root->setPixmap(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(16, 16));
+    SetPictureWhenShown(root, QApplication::style()->standardIcon(QStyle::SP_ComputerIcon), 16);
     root->setContentsMargins(2, 0, 2, 0);
     root->setCursor(Qt::PointingHandCursor);
     events->Watch(root, {Part::RootImage, 0});

@@ -65,18 +65,20 @@ void MainWindowHooks::ApplyThemeColors() {
     state.palette = plan.palette;
     state.palette.paletteFormColor = FormColorOf(state.theme.current);
     RecolourWindows(form_, plan);
-    DecorateBreadcrumb(form_);
+    // The main window's own parts are left as they are in a run that never shows it.
+    const bool mainWindowShows = !state.flags.MainWindowNeverShown;
+    if (mainWindowShows) DecorateBreadcrumb(form_);
     AlignTitleTabRows(form_);
     // The theme page shows the values just applied.
-    ShowThemeValues(form_);
+    if (mainWindowShows) ShowThemeValues(form_);
     ApplyGridAltColor(form_);
     ApplyTabColors(form_);
     RepaintTitleTabs(form_);
     // The address bar takes the new colours.
-    if (form_.browserView) form_.browserView->UpdateCaptionAndBars();
+    if (mainWindowShows && form_.browserView) form_.browserView->UpdateCaptionAndBars();
     ::LoadThemeGraphics(form_);
     // The settings title in view takes the new highlight colours.
-    if (state.pages.CurrentPage == "open") SelectOptionsPage(form_, 6);
+    if (mainWindowShows && state.pages.CurrentPage == "open") SelectOptionsPage(form_, 6);
 }
 
 void MainWindowHooks::ShowConfFolder(const std::string& folder) {

@@ -55,9 +55,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QSplitter>
 #include <QWidget>
 #include <cstdio>
@@ -69,18 +71,50 @@ void InitGlobals(TFormKivch& form) {
     AppState& state = form.state;
     InitProgramFolders(state.folders, state.folders.ProgramFolder);
     state.flags = StartupFlags{};
-    const std::optional<OneShotSwitch> oneShot = FindOneShotSwitch(state.Argument(1));
-    state.flags.MainWindowNeverShown = oneShot && HidesMainWindow(oneShot->kind);
+    state.flags.MainWindowNeverShown = RunNeverShowsMainWindow(state.arguments);
     state.systemColors = SystemColorsFromPalette(QApplication::palette());
     GetDesktopFolder(state.startValues.desktopFolder);
 }
 
+// The first menu, menu item and widget of each wanted name, in the order a search by name
+// meets them: one walk of the window for all names, where a search per name walks the whole
+// window for each name that is no menu item.
+struct NamedParts {
+    QHash<QString, QMenu*> menus;
+    QHash<QString, QAction*> actions;
+    QHash<QString, QWidget*> widgets;
+};
+
+void CollectNamedParts(const QObject* parent, const QSet<QString>& wanted, NamedParts& found) {
+    const QObjectList& children = parent->children();
+    for (QObject* child : children) {
+        const QString name = child->objectName();
+        if (name.isEmpty() || !wanted.contains(name)) continue;
+        if (auto* menu = qobject_cast<QMenu*>(child); menu && !found.menus.contains(name))
+            found.menus.insert(name, menu);
+        if (auto* action = qobject_cast<QAction*>(child); action && !found.actions.contains(name))
+            found.actions.insert(name, action);
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !found.widgets.contains(name))
+            found.widgets.insert(name, widget);
+    }
+    for (QObject* child : children)
+        CollectNamedParts(child, wanted, found);
+}
+
+// A menu by its name shows or hides as its item; otherwise the menu item, else the widget.
 void ApplyItemVisibility(TFormKivch& form, const NamedMenuStates& states) {
+    QSet<QString> wanted;
+    for (const auto& entry : states.visible)
+        wanted.insert(QString::fromStdString(entry.first));
+    NamedParts found;
+    CollectNamedParts(&form, wanted, found);
     for (const auto& [name, visible] : states.visible) {
         const QString item = QString::fromStdString(name);
-        if (QAction* action = form.menus->Item(item))
+        if (QMenu* menu = found.menus.value(item))
+            menu->menuAction()->setVisible(visible);
+        else if (QAction* action = found.actions.value(item))
             action->setVisible(visible);
-        else if (auto* widget = form.findChild<QWidget*>(item))
+        else if (QWidget* widget = found.widgets.value(item))
             widget->setVisible(visible);
     }
 }
@@ -98,6 +132,31 @@ void ShowAdministratorMenu(TFormKivch& form) {
 }
 
 } // namespace
+
+bool RunNeverShowsMainWindow(const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) return false;
+    if (const std::optional<OneShotSwitch> oneShot = FindOneShotSwitch(arguments[1]))
+        return HidesMainWindow(oneShot->kind);
+    return arguments.size() > 2 && IsAddToFormatSwitch(arguments[1]);
+}
+
+void PrepareMainWindowMenus(TFormKivch& form) {
+    EnableDragImages(&form);
+    ApplyTextsAboutButtons(form);
+    SetFunctionsMenuCaptions(form);
+    SetCodePageMenus(form);
+    ApplyMenuItemsByFamily(form);
+    ShowScheduleButtons(form, false);
+    if (form.state.system.osKind == kModernFamily) {
+        ShowScheduleButtons(form, true);
+        schedaddscheduleChange(form);
+        SchedAddscheduleExtChange(form);
+    }
+    form.browserView->RefreshDrives();
+    UpdateBookmarkMenus(form);
+    UpdateRecentArchiveIcons(form);
+    UpdateRecentFolderIcons(form);
+}
 
 bool TFormKivch::FormCreate() {
     GetWindowsFamilyAndVersion(state.system.commandInterpreter, state.system.osKind,
@@ -134,7 +193,6 @@ void TFormKivch::FormShow() {
         ~StartDone() { window->setProperty("startPending", false); }
     } startDone{this};
     setVisible(false);
-    EnableDragImages(this);
     state.flags.MainWindowActive = true;
 
     ConfigurationContext configuration = Configuration();
@@ -165,13 +223,9 @@ void TFormKivch::FormShow() {
     ApplyTextsAdvf(*this);
     ApplyTextsWeb(*this);
     ApplyTextsImgViewer(*this);
-    ApplyTextsAboutButtons(*this);
     ApplyTextsDlg(*this);
     PassSettingsToTaskRunner(*this);
     ApplyTextsSelect(*this);
-
-    SetFunctionsMenuCaptions(*this);
-    SetCodePageMenus(*this);
 
     ItemHintWindow = new QLabel(this, Qt::ToolTip | Qt::WindowTransparentForInput);
     ItemHintWindow->setObjectName("ItemHintWindow");
@@ -179,20 +233,8 @@ void TFormKivch::FormShow() {
     ItemHintWindow->setAttribute(Qt::WA_TransparentForMouseEvents);
     ItemHintWindow->hide();
     if (listInput) ItemHintWindow->installEventFilter(listInput);
-
-    ApplyMenuItemsByFamily(*this);
     ApplyOpacity(*this);
-    ShowScheduleButtons(*this, false);
-    if (state.system.osKind == kModernFamily) {
-        ShowScheduleButtons(*this, true);
-        schedaddscheduleChange(*this);
-        SchedAddscheduleExtChange(*this);
-    }
-
-    browserView->RefreshDrives();
-    UpdateBookmarkMenus(*this);
-    UpdateRecentArchiveIcons(*this);
-    UpdateRecentFolderIcons(*this);
+    if (!state.flags.MainWindowNeverShown) PrepareMainWindowMenus(*this);
 
     // Drag and drop is Qt's own here (file URLs over the desktop's drag protocol, Qt being a
     // system library that upgrades on its own): there is no shipped drag library to verify, load

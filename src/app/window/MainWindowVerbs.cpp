@@ -7,6 +7,7 @@
 #include "app/places/SessionHistoryWindow.h"
 #include "app/window/MainPages.h"
 #include "app/window/MainWindowLifeCycle.h"
+#include "app/window/WireMainWindow.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ public:
     void AddToSessionHistory() override { ::AddToSessionHistory(form_); }
     int OpenArchiveDialog() override { return ::OpenArchiveDialog(form_); }
     void ToggleArchiveFlatView() override { ::ToggleArchiveFlatView(form_); }
+    void CompleteWiring() override { CompleteMainWindowWiring(form_); }
     void WindowShown() override { form_.FormShow(); }
     void WindowClosing() override { form_.FormClose(); }
     void WindowResized() override { form_.FormResize(); }

@@ -73,9 +73,10 @@ public:
     }
 
 private:
+    // A run that never shows the main window leaves its thousands of controls uncoloured.
     static std::vector<QWidget*> AllWindows(TFormKivch& form) {
         std::vector<QWidget*> windows = WindowsFollowingOpacity(form);
-        windows.insert(windows.begin(), &form);
+        if (!form.state.flags.MainWindowNeverShown) windows.insert(windows.begin(), &form);
         return windows;
     }
 
@@ -86,8 +87,10 @@ private:
 
 void WindowBackgrounds(TFormKivch& form, const Painter& paint, const QColor& window) {
     // Top-level windows do not inherit a palette: each gets the main window's colour.
-    SetRole(&form, QPalette::Window, window);
-    form.setAutoFillBackground(true);
+    if (!form.state.flags.MainWindowNeverShown) {
+        SetRole(&form, QPalette::Window, window);
+        form.setAutoFillBackground(true);
+    }
     paint.FillNamed("StringGridClipboard", window);
     for (QWidget* other : WindowsFollowingOpacity(form))
         if (other != nullptr) SetRole(other, QPalette::Window, window);

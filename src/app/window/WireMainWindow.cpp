@@ -80,6 +80,7 @@
 #include "app/settings/ThemePageControls.h"
 #include "app/window/MainPages.h"
 #include "app/window/MainWindowHooks.h"
+#include "app/window/MainWindowLifeCycle.h"
 #include "app/window/MainWindowVerbs.h"
 #include "app/window/WindowDrops.h"
 #include "app/window/WindowPlacement.h"
@@ -98,8 +99,6 @@
 namespace {
 
 void ConnectControls(TFormKivch& form) {
-    SetUpJobLists(form);
-    SetUpUserDataGrids(form);
     ConnectLanguageControls(form);
     ConnectResetCommands(form);
     ConnectProfileCommands(form);
@@ -175,11 +174,17 @@ void ConnectControls(TFormKivch& form) {
     ConnectToolButtonCommands(form);
 }
 
-} // namespace
-
-void WireMainWindow(TFormKivch& form) {
+// What a run reads from the pages: the controls, their settings and the job lists.
+void BuildPageControls(TFormKivch& form) {
     BuildMainWindowDesign(form);
     BindOptionWidgets(form);
+    SetUpJobLists(form);
+    SetUpUserDataGrids(form);
+}
+
+// What a user reaches through the shown window: its commands, menus, keys, drops and rows.
+void WireInteraction(TFormKivch& form) {
+    form.interactionWired = true;
     ConnectControls(form);
     ConnectArchiveBrowser(form);
     ConnectEditedFilesQuestion(form);
@@ -193,7 +198,7 @@ void WireMainWindow(TFormKivch& form) {
     ConnectListingCommands(form);
     ConnectBrowserItemCommands(form);
     ConnectTaskPageMenus(form);
-    form.listInput = new BrowserListInput(form);
+    if (!form.listInput) form.listInput = new BrowserListInput(form);
     // After the address bar and the archive opener: these follow every listing they show.
     BuildToolbarGroups(form);
     ConnectBrowsingMode(form);
@@ -211,6 +216,30 @@ void WireMainWindow(TFormKivch& form) {
     // Last: the set-up above makes some of the controls the pages' rows place.
     LayOutPageRows(form);
     KeepMainWindowPlacement(form);
+}
+
+} // namespace
+
+void WireMainWindow(TFormKivch& form) {
+    BuildPageControls(form);
+    // A one-shot run that never shows this window only reads its pages: the rest is a third of
+    // its start, and is wired should the window show after all.
+    if (RunNeverShowsMainWindow(form.state.arguments)) {
+        form.listInput = new BrowserListInput(form);
+        return;
+    }
+    WireInteraction(form);
+}
+
+void CompleteMainWindowWiring(TFormKivch& form) {
+    if (form.interactionWired) return;
+    WireInteraction(form);
+    // Its look too, left undone while the run was not to show it.
+    if (form.state.flags.MainWindowNeverShown) {
+        form.state.flags.MainWindowNeverShown = false;
+        form.hooks.ApplyThemeColors();
+        PrepareMainWindowMenus(form);
+    }
 }
 
 // The main window is made here, beside its wiring: building it connects every wing.
