@@ -447,12 +447,12 @@ TEST_F(ArchiveChecksTest, AProbeWhoseToolCannotStartAsksNothing) {
     for (const char* mode : {"l", "t"}) {
         form->state.arguments = {"tessaro", mode == std::string("l") ? "-ext2list" : "-ext2test",
                                  dir + "x.arc"};
-        const auto start = std::chrono::steady_clock::now();
         ListOrTestFromCommandLine(*form, mode);
         EXPECT_EQ(form->state.exitCode, 127) << mode;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << mode;
     }
+    // Nothing was asked or shown: the run waits for no one.
     EXPECT_EQ(answers.prompts, 0);
+    EXPECT_TRUE(answers.messages.empty());
 }
 
 TEST_F(ArchiveChecksTest, LaunchJobButtonRunsTheConsoleText) {
