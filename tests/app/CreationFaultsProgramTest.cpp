@@ -271,6 +271,35 @@ TEST_F(CreationFaults, ArchivePageHaltsTheSystemAndChecksFreeSpace) {
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"d", "huge.bin"}));
 }
 
+// The launcher's memory setting for the windowed program reaches no program it starts: a tool
+// sees the caller's environment, tunables of the caller's own included.
+TEST_F(CreationFaults, StartedToolsSeeTheCallersEnvironment) {
+    const std::string bin = user.root().path() + "bin/";
+    fs::create_directories(bin);
+    const std::string record = user.root().path() + "systemctl.txt";
+    testing_support::WriteFakeProgram(
+        bin + "systemctl", "echo \"${GLIBC_TUNABLES-none} ${TESSARO_LAUNCHER_TUNABLES-none}\" > '" +
+                               record + ".part'; mv '" + record + ".part' '" + record + "'\n");
+    const std::pair<std::string, std::string> path{"PATH", bin + ":/usr/bin:/bin"};
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> environment;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {{path}, "none none\n"},
+        {{path, {"GLIBC_TUNABLES", "glibc.malloc.tcache_count=7"}},
+         "glibc.malloc.tcache_count=7 none\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(record);
+        fs::remove(dir + "d.7z");
+        const Ended halted = Run({"-add2archive", "d"},
+                                 "set CheckBoxAutoHaltA=1; click ButtonArchiveOK", c.environment);
+        EXPECT_EQ(halted.code, 0) << halted.errors;
+        EXPECT_EQ(testing_support::WaitForFileText(record), c.seen);
+    }
+}
+
 } // namespace
 
 } // namespace creation_faults_program_tests

@@ -5,6 +5,7 @@
 
 #include "app/start/FirstStageSwitches.h"
 #include "app/start/MultiSelection.h"
+#include "platform/MemoryTuning.h"
 #include "platform/TestEnvironment.h"
 
 #include <cerrno>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
             .value_or(0);
     }
     const std::string windowed = self.substr(0, self.rfind('/') + 1) + "tessaro-gui";
+    platform::TuneMemoryOfStartedProgram();
     ::execv(windowed.c_str(), argv);
     std::fprintf(stderr, "Tessaro could not start %s: %s\n", windowed.c_str(),
                  std::strerror(errno));

@@ -1,8 +1,10 @@
 #include "app/window/ProgramStart.h"
+#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    platform::ForgetLauncherMemoryTuning();
     // Read and removed first: no program started later inherits them.
     const platform::TestVariables& test = platform::TakeTestVariables();
     QApplication application(argc, argv);
