@@ -225,6 +225,16 @@ Pairs AddPairs(const Scratch& scratch, const std::string& files, const std::stri
     return pairs;
 }
 
+// Each pair ran side by side: its ratio leaves out what both runs of the pair shared (the disk, a
+// busy moment), which the ratio of the two medians can keep when one side's times fall in two
+// groups.
+double MedianPairRatio(const Pairs& pairs) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < pairs.tool.size() && i < pairs.program.size(); ++i)
+        if (pairs.tool[i] > 0) ratios.push_back(pairs.program[i] / pairs.tool[i]);
+    return ratios.empty() ? 0 : Median(ratios);
+}
+
 const char* Flags(const Pairs& pairs) {
     if (!pairs.allOk) return "   (a run failed)";
     if (!pairs.outputsSame) return "   (OUTPUTS DIFFER)";
@@ -280,8 +290,8 @@ int main(int argc, char** argv) {
         PrintPairs("2,000 files a", pairs);
         const double a = Median(pairs.tool), b = Median(pairs.program);
         std::printf("2,000 files, medians: 7zz a %.3f s   tessaro -add27z %.3f s   ratio %.3f   "
-                    "(target at most 1.10)%s\n",
-                    a, b, b / a, Flags(pairs));
+                    "(pairs' ratios: median %.3f)   (target at most 1.10)%s\n",
+                    a, b, b / a, MedianPairRatio(pairs), Flags(pairs));
         std::fflush(stdout);
         allOk = allOk && pairs.allOk && pairs.outputsSame;
     }
@@ -297,8 +307,8 @@ int main(int argc, char** argv) {
         PrintPairs("20,000 files x", pairs);
         const double a = Median(pairs.tool), b = Median(pairs.program);
         std::printf("20,000 files, ~200 MB, medians: 7zz x %.3f s   tessaro -ext2here_ %.3f s   "
-                    "ratio %.3f%s\n",
-                    a, b, b / a, Flags(pairs));
+                    "ratio %.3f   (pairs' ratios: median %.3f)%s\n",
+                    a, b, b / a, MedianPairRatio(pairs), Flags(pairs));
         allOk = allOk && pairs.allOk && pairs.outputsSame;
     }
     std::printf("load after: %s\n", Load().c_str());
