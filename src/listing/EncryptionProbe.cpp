@@ -8,8 +8,6 @@
 #include "util/SplitVolumes.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace listing {
 
@@ -115,7 +113,7 @@ ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& 
         if (hooks.processEvents) hooks.processEvents();
         if (!child.OutputOpen()) {
             if (!child.Running()) break;
-            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            if (!ready && child.WaitForEnd(kPollMs)) break;
         }
     }
     if (!outcome.stopped && !outcome.capped && !outcome.answered) {

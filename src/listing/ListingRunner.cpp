@@ -147,8 +147,7 @@ void CollectOutput(platform::ChildProcess& child, OutputSink* sink, uint64_t cap
         }
         errors.clear();
         if (child.ReadAvailableErrors(errors) > 0) KeepTail(errorTail, errors);
-        if (!outputOpen && !child.Running()) break;
-        if (!outputOpen) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        if (!outputOpen && child.WaitForEnd(kPollMs)) break;
     }
     if (!result.stopped && !result.capExceeded) {
         // What the tool wrote just before it ended.
@@ -350,8 +349,8 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
             CollectOutput(child, sink ? &*sink : nullptr, cap, stop, run.errorTail, result);
         } else {
             // The tool's own console: nothing to read, only its end to wait for.
-            while (child.Running() && !stop.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            while (!stop.load() && !child.WaitForEnd(kPollMs)) {
+            }
             if (stop.load()) {
                 child.Terminate(kStopGraceMs);
                 result.stopped = true;
@@ -467,8 +466,8 @@ int RunAndCapture(ListingRunner& run, const std::string& commandLine) {
         if (pipes) {
             CollectOutput(child, nullptr, 0, stop, errorTail, result);
         } else {
-            while (child.Running() && !stop.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            while (!stop.load() && !child.WaitForEnd(kPollMs)) {
+            }
             if (stop.load()) child.Terminate(kStopGraceMs);
             result.exitStatus = child.WaitForExit();
         }

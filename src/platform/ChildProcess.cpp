@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ServedRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +102,16 @@ int DecodeWaitStatus(int status) {
     return kExitCannotStart;
 }
 
+// A descriptor that becomes readable when the process ends; -1 on systems without one.
+int OpenExitNotice(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
 } // namespace
 
 std::string FindExecutable(const std::string& name) {
@@ -122,6 +134,7 @@ std::string FindExecutable(const std::string& name) {
 
 ChildProcess::~ChildProcess() {
     CloseAll();
+    CloseFd(exitFd_);
     std::vector<pid_t> running;
     if (pid_ > 0 && exitCode_ < 0 && !CollectExit(false)) running.push_back(pid_);
     if (feederPid_ > 0 && feederExitCode_ < 0 && !CollectFeeder(false))
@@ -300,6 +313,7 @@ bool ChildProcess::Start() {
         if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     pid_ = pid;
     exitCode_ = -1;
+    exitFd_ = OpenExitNotice(pid);
     feederPid_ = feederPid;
     feederExitCode_ = -1;
     return true;
@@ -333,6 +347,27 @@ bool ChildProcess::CollectExit(bool wait) {
     exitCode_ =
         terminated_ ? kExitStoppedByUser : (done < 0 ? kExitCannotStart : DecodeWaitStatus(status));
     return true;
+}
+
+// Returns when the program's end is noticed or the time is up; without a notice (no such
+// descriptor, or only the feeder still runs) a short sleep stands in for it.
+void ChildProcess::AwaitExitNotice(int timeoutMs) {
+    if (exitFd_ >= 0 && exitCode_ < 0) {
+        pollfd notice{exitFd_, POLLIN, 0};
+        int ready;
+        do {
+            ready = ::poll(&notice, 1, timeoutMs);
+        } while (ready < 0 && errno == EINTR);
+        return;
+    }
+    const int slice = timeoutMs < 0 ? 5 : std::min(timeoutMs, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+}
+
+bool ChildProcess::WaitForEnd(int timeoutMs) {
+    if (!Running()) return true;
+    AwaitExitNotice(timeoutMs);
+    return !Running();
 }
 
 bool ChildProcess::Running() {
@@ -417,10 +452,11 @@ void ChildProcess::Terminate(int graceMs) {
     ::kill(-pid_, SIGTERM);
     ::kill(-pid_, SIGCONT); // a paused group must run to act on the TERM
     using namespace std::chrono;
-    auto deadline = steady_clock::now() + milliseconds(graceMs);
-    while (steady_clock::now() < deadline) {
-        if (CollectExit(false)) break;
-        std::this_thread::sleep_for(milliseconds(5));
+    const auto deadline = steady_clock::now() + milliseconds(graceMs);
+    while (!CollectExit(false)) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0) break;
+        AwaitExitNotice(static_cast<int>(left));
     }
     ::kill(-pid_, SIGKILL);
     CollectExit(true);

@@ -64,6 +64,12 @@ public:
     // timeoutMs milliseconds (-1: no limit). False on timeout and when no pipe is open any more.
     // For readers that handle the output while the program still writes it.
     bool WaitForOutput(int timeoutMs);
+    // Waits at most timeoutMs milliseconds for the end; true once it has ended. Wakes as the
+    // program ends, not at the next tick of a clock.
+    bool WaitForEnd(int timeoutMs);
+    // Readable once the program (not its feeder) has ended, for readers that wait in an event
+    // loop; -1 before the start and where the system cannot tell.
+    int ExitFd() const { return exitFd_; }
     // True while standard output (the merged pipe with CaptureMerged) may still bring bytes.
     bool OutputOpen() const { return outputFd_ >= 0; }
     // The read ends of the output and error pipes (-1 when not open), for readers that wait on
@@ -100,6 +106,7 @@ private:
     void CloseAll();
     bool CollectExit(bool wait);
     bool CollectFeeder(bool wait);
+    void AwaitExitNotice(int timeoutMs);
 
     pid_t pid_ = -1;
     int exitCode_ = -1;
@@ -109,6 +116,7 @@ private:
     int outputFd_ = -1;
     int errorFd_ = -1;
     int inputFd_ = -1;
+    int exitFd_ = -1;
     std::string startError_;
     std::vector<std::string> arguments_;
 };

@@ -10,6 +10,7 @@
 #include "tasks/TaskModes.h"
 #include "tasks/TaskReportModel.h"
 #include "tasks/UnitGwrap.h"
+#include "util/ChildEndWait.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
@@ -395,14 +396,7 @@ void TFormGwrap::WipeTaskInput(WipeKind kind) {
     wipe.output = platform::OutputMode::Discard;
     if (LaunchPreparedProcess(wipe, *processOptions_) != 0) return;
     // Waits for the engine while the window keeps answering.
-    QEventLoop wait;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!wipe.Running()) wait.quit();
-    });
-    poll.start();
-    if (wipe.Running()) wait.exec();
+    WaitForEndWithEvents(wipe, 10);
 }
 
 void TFormGwrap::ShowErrorHints() {

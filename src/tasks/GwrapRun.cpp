@@ -190,7 +190,6 @@ void TFormGwrap::RunTaskLoop() {
     else
         LabelInfo1->setText("--");
     DescribeTask();
-    if (isVisible()) QApplication::processEvents();
     ArrangeStatusSentence();
 
     // Own-console mode needs a terminal emulator; without one the tool runs as in mode 0.
@@ -292,8 +291,17 @@ void TFormGwrap::RunTaskLoop() {
                 }
             });
         }
-        // The end of the tool is noticed within a few milliseconds even while it keeps its
-        // pipes open through a program it started.
+        // The end of the tool is noticed as it happens, even while it keeps its pipes open
+        // through a program it started; the clock serves where the system gives no notice.
+        std::unique_ptr<QSocketNotifier> exitNotifier;
+        if (process.ExitFd() >= 0) {
+            exitNotifier =
+                std::make_unique<QSocketNotifier>(process.ExitFd(), QSocketNotifier::Read);
+            QObject::connect(exitNotifier.get(), &QSocketNotifier::activated, [&] {
+                exitNotifier->setEnabled(false);
+                endIfDone();
+            });
+        }
         QTimer exitCheck;
         exitCheck.setInterval(capture ? 10 : 100);
         QObject::connect(&exitCheck, &QTimer::timeout, endIfDone);

@@ -162,8 +162,7 @@ int RunEngineCommand(DeletionContext& context, const std::string& cmd, bool wait
         // Only the last part of what the engine says is kept for the message.
         for (std::string* text : {&output, &errors})
             if (text->size() > kKeptOutputBytes) text->erase(0, text->size() - kKeptOutputBytes);
-        if (!engine.OutputOpen() && engine.ErrorFd() < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!engine.OutputOpen() && engine.ErrorFd() < 0) engine.WaitForEnd(kEventSliceMs);
     }
     const int code = engine.WaitForExit(&output, &errors);
     if (context.setBusy) context.setBusy(false);

@@ -34,6 +34,7 @@
 #include "platform/RunJournal.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
+#include "util/ChildEndWait.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
@@ -128,14 +129,7 @@ int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
     if (LaunchPreparedProcess(child, form.state.processOptions) != 0) return child.ExitCode();
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(15);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!child.Running()) loop.quit();
-    });
-    poll.start();
-    if (child.Running()) loop.exec();
+    WaitForEndWithEvents(child, 15);
     return child.ExitCode();
 }
 
