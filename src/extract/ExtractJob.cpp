@@ -395,7 +395,7 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
         if (waitEvents)
             waitEvents(20);
         else if (!child.WaitForOutput(100))
-            ::usleep(20000);
+            child.WaitForEnd(20);
     }
     chunk.clear();
     run.exitCode = child.WaitForExit(&chunk);

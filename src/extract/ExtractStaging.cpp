@@ -100,10 +100,17 @@ void CollectFolder(int topFd, const std::string& prefix, StagedTree& tree,
 
 // Walks the whole tree with a few threads: right after a large extraction the walk is one stat
 // per file, and the folders are read side by side. Only a handful of folders are open at once.
+// The helpers start once two folders wait: a tree of one folder after another (one file, or an
+// archive's own folder) costs no thread.
 void Collect(int topFd, StagedTree& tree) {
+    std::vector<std::string> pending{""};
+    while (pending.size() == 1) {
+        const std::string prefix = std::move(pending.back());
+        pending.pop_back();
+        CollectFolder(topFd, prefix, tree, pending);
+    }
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<std::string> pending{""};
     int reading = 0;
     const auto work = [&] {
         StagedTree found;
@@ -131,7 +138,8 @@ void Collect(int topFd, StagedTree& tree) {
             tree.linkCounts[key] = found.linkCounts[key];
         }
     };
-    const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    const unsigned helpers =
+        pending.empty() ? 0 : std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < helpers; ++i)
         threads.emplace_back(work);

@@ -121,6 +121,36 @@ TEST(ChildProcess, WaitForOutputWakesOnDataAndOnTheEnd) {
     EXPECT_FALSE(process.WaitForOutput(0)); // both pipes closed
 }
 
+// The end is the program's own: a program it left running in the background keeps the pipes
+// open, and a reader waiting on them alone would wait for that one.
+TEST(ChildProcess, WaitForEndSeesTheEndWhileAProgramItStartedHoldsThePipes) {
+    ChildProcess process;
+    process.executable = "/bin/sh";
+    process.parameters = {"-c", "sleep 30 & exit 3"};
+    process.output = platform::OutputMode::CaptureSeparately;
+    ASSERT_TRUE(process.Start());
+    EXPECT_GE(process.ExitFd(), 0);
+    EXPECT_TRUE(process.WaitForEnd(20000));
+    EXPECT_EQ(process.ExitCode(), 3);
+    EXPECT_TRUE(process.OutputOpen());
+    ::kill(-process.Pid(), SIGKILL); // the background sleep shares the group
+    std::string rest;
+    process.WaitForExit(&rest);
+}
+
+TEST(ChildProcess, WaitForEndTimesOutWhileTheProgramRuns) {
+    ChildProcess process;
+    process.executable = "/bin/sh";
+    process.parameters = {"-c", "sleep 30"};
+    process.output = platform::OutputMode::Discard;
+    ASSERT_TRUE(process.Start());
+    EXPECT_FALSE(process.WaitForEnd(10));
+    EXPECT_TRUE(process.Running());
+    process.Terminate();
+    EXPECT_TRUE(process.WaitForEnd(0));
+    EXPECT_EQ(process.ExitCode(), platform::kExitStoppedByUser);
+}
+
 TEST(FindExecutable, SearchesPathAndChecksTheFile) {
     EXPECT_EQ(platform::FindExecutable("sh").empty(), false);
     EXPECT_EQ(platform::FindExecutable("/etc/passwd"), "");
