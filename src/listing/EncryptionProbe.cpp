@@ -72,17 +72,29 @@ bool IsEmptyArchiveFile(const std::string& path) {
 ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& stdinPayload,
                              uint64_t cap, ProcessOptions& processOptions,
                              const ProbeHooks& hooks) {
-    ProbeOutcome outcome;
     platform::ChildProcess child;
+    StartProbeListing(child, commandLine, stdinPayload, processOptions);
+    return FinishProbeListing(child, cap, hooks);
+}
+
+bool StartProbeListing(platform::ChildProcess& child, const std::string& commandLine,
+                       const std::string& stdinPayload, ProcessOptions& processOptions) {
     child.output = platform::OutputMode::CaptureSeparately;
     child.inputPipe = true;
-    if (LaunchProcess(child, commandLine, processOptions) != 0) {
+    if (LaunchProcess(child, commandLine, processOptions) != 0) return false;
+    if (!stdinPayload.empty()) child.WriteInput(stdinPayload);
+    child.CloseInput();
+    return true;
+}
+
+ProbeOutcome FinishProbeListing(platform::ChildProcess& child, uint64_t cap,
+                                const ProbeHooks& hooks) {
+    ProbeOutcome outcome;
+    if (!child.Started()) {
         outcome.exitCode = child.ExitCode();
         return outcome;
     }
     outcome.started = true;
-    if (!stdinPayload.empty()) child.WriteInput(stdinPayload);
-    child.CloseInput();
 
     // Kept as one text and cut into lines once at the end: a listing of many entries gives
     // hundreds of thousands of lines, too many to copy one by one as they arrive.

@@ -9,6 +9,10 @@
 
 // The quiet listing that tells whether an archive is encrypted before it is browsed, tested or
 // extracted, and the rules that judge its output.
+namespace platform {
+class ChildProcess;
+}
+
 namespace listing {
 
 // ".7z", ".rar", ".zip", ".zipx", ".kiv", ".zpaq", ".arc" (a final ".001" is not counted).
@@ -43,6 +47,13 @@ struct ProbeOutcome {
 // stdinPayload, when not empty, is written to its standard input, which is then closed.
 ProbeOutcome RunProbeListing(const std::string& commandLine, const std::string& stdinPayload,
                              uint64_t cap, ProcessOptions& processOptions, const ProbeHooks& hooks);
+
+// The same in two steps, for a probe that runs while other work is done: the start (false when
+// the tool cannot be started), then the reading of what it says to the end.
+bool StartProbeListing(platform::ChildProcess& child, const std::string& commandLine,
+                       const std::string& stdinPayload, ProcessOptions& processOptions);
+ProbeOutcome FinishProbeListing(platform::ChildProcess& child, uint64_t cap,
+                                const ProbeHooks& hooks);
 
 // A 7z archive's own block of a technical listing ("Type = 7z", up to the line of dashes before
 // the first entry) names every method its blocks use, a cipher too: no entry is needed after it.

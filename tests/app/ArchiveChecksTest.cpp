@@ -3,11 +3,11 @@
 #include "AppTestSupport.h"
 #include "app/browser/ArchiveOpening.h"
 #include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
+#include "app/jobpages/ArchivePasswords.h"
 #include "app/start/OneShotRuns.h"
 #include "browser/BrowserListModel.h"
-#include "app/frame/BrowserView.h"
 #include "config/ProgramFolders.h"
 #include "listing/EncryptionProbe.h"
 #include "options/UnitPM.h"
@@ -453,6 +453,36 @@ TEST_F(ArchiveChecksTest, AProbeWhoseToolCannotStartAsksNothing) {
     // Nothing was asked or shown: the run waits for no one.
     EXPECT_EQ(answers.prompts, 0);
     EXPECT_TRUE(answers.messages.empty());
+}
+
+// A probe started while the program readies itself answers the question about its archive with
+// no second listing; a question about another archive drops it and lists its own.
+TEST_F(ArchiveChecksTest, AProbeStartedAheadAnswersItsOwnArchiveOnce) {
+    const auto listings = [this](const std::string& name) {
+        int count = 0;
+        for (const std::string& line : form->state.processOptions.commandLog)
+            if (line.find(" l ") != std::string::npos && line.find(dir + name) != std::string::npos)
+                ++count;
+        return count;
+    };
+    StartEncryptionProbeAhead(*form, dir + "enc.7z");
+    EXPECT_EQ(DetectEncryption(*form, dir + "t.7z", "open"), 0);
+    EXPECT_EQ(listings("t.7z"), 1);
+    EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "open"), 1);
+    EXPECT_EQ(listings("enc.7z"), 2);
+
+    // A one-shot extraction: the probe runs before the run reaches the archive, and its answer
+    // brings the prompt; cancelled, nothing is extracted and the run ends with 2.
+    form->state.arguments = {"tessaro", "-ext2here_", dir + "enc.7z"};
+    StartProbeAheadOfExtraction(*form);
+    EXPECT_EQ(listings("enc.7z"), 3);
+    ModalAnswers answers(*form->windows.FormPW);
+    ExtractFromCommandLine(*form, "", "", "ignore");
+    EXPECT_EQ(answers.prompts, 1);
+    EXPECT_EQ(listings("enc.7z"), 3);
+    for (const std::string& line : form->state.processOptions.commandLog)
+        EXPECT_EQ(line.find(" x "), std::string::npos) << line;
+    EXPECT_EQ(form->state.exitCode, 2);
 }
 
 TEST_F(ArchiveChecksTest, LaunchJobButtonRunsTheConsoleText) {

@@ -92,6 +92,8 @@ struct CommandLineExtractOptions {
     uint8_t SavedRemoveLoneTopFolder = 0;
 };
 
+struct EncryptionProbeAhead;
+
 // Every program-wide value, owned by the main window and handed by reference to the routines
 // that need it.
 struct AppState {
@@ -136,6 +138,8 @@ struct AppState {
     // The listing model with the folder index, the listing state and the browser view's state.
     listing::ListingTables listing;
     listing::ListingState listingState;
+    // A one-shot extraction's encryption probe, started while the windows are readied.
+    std::shared_ptr<EncryptionProbeAhead> encryptionProbeAhead;
     browser::BrowserViewState browserView;
     browser::NavigationState navigation; // session history and tabs
     browser::AddressBarState addressBar;

@@ -14,6 +14,7 @@
 #include "listing/OpenErrors.h"
 #include "options/UnitPM.h"
 #include "options/UnitPW.h"
+#include "platform/ChildProcess.h"
 #include "tasks/TaskLauncher.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDigests.h"
@@ -160,37 +161,42 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
     return in;
 }
 
-int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context) {
-    AppState& state = form.state;
-    if (ForceTyping(form) || state.settings.SkipEncryptionTest == 1) return 0;
+namespace {
+
+// The backend whose quiet listing answers for the archive; empty when no probe is asked.
+std::string ProbeBackendOf(TFormKivch& form, const std::string& archive) {
+    if (ForceTyping(form) || form.state.settings.SkipEncryptionTest == 1) return {};
     std::string backend;
     listing::BackendChoiceState choice;
     listing::GetBackendForPath(archive, backend, choice);
-    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNZPAQ") return -1;
-    if (!listing::IsEncryptionFormat(archive) || listing::IsEmptyArchiveFile(archive)) return -1;
-    // The opening listed the whole archive already: its verdict serves once.
-    listing::ListingState& listed = state.listingState;
-    if (context == "open" && listed.OpeningProbeVerdict >= 0 &&
-        listed.OpeningProbeArchive == archive) {
-        const int verdict = listed.OpeningProbeVerdict;
-        listed.OpeningProbeVerdict = -1;
-        return verdict;
-    }
+    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNZPAQ") return {};
+    if (!listing::IsEncryptionFormat(archive) || listing::IsEmptyArchiveFile(archive)) return {};
+    return backend;
+}
 
+// The probe's command for the archive; false when none can be built or the line is refused
+// (then said so when warn).
+bool BuildProbeCommand(TFormKivch& form, const std::string& archive, const std::string& backend,
+                       bool warn, extract::ExtractResult& out) {
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
     in.backendKey = backend;
     in.openArchive = archive;
     in.browserPageShown = false;
-    extract::ExtractResult out;
     const int built =
         extract::BuildExtractCommand(in, backend == "UNZPAQ" ? "list" : "info", "all", false, out);
     if (!out.ListFile.empty()) std::filesystem::remove(out.ListFile);
-    if (built != 0 || out.Cmd.empty()) return -1;
-    if (IsUnsafeCommandLine(out.Cmd, state.processOptions.metacharacterMode) != 0) {
-        form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " +
-                                                 MaskPasswordArgs(out.Cmd));
-        return -1;
+    if (built != 0 || out.Cmd.empty()) return false;
+    if (IsUnsafeCommandLine(out.Cmd, form.state.processOptions.metacharacterMode) != 0) {
+        if (warn)
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " +
+                                                     MaskPasswordArgs(out.Cmd));
+        return false;
     }
+    return true;
+}
+
+listing::ProbeHooks ProbeHooksFor(TFormKivch& form, const std::string& backend,
+                                  const std::string& toolLabel) {
     listing::ProbeHooks hooks;
     hooks.processEvents = [&form] {
         if (form.isVisible()) QApplication::processEvents();
@@ -200,14 +206,81 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
         return form.state.browserView.InBusyState && form.state.browserView.CancelScan.load();
     };
     // Only the flag is asked: a 7z archive's own block answers before its entries are listed.
-    if (backend == "UN7Z" && out.ToolLabel != "unrar5")
+    if (backend == "UN7Z" && toolLabel != "unrar5")
         hooks.answered = listing::SevenZipArchiveBlockAnswers;
+    return hooks;
+}
+
+} // namespace
+
+struct EncryptionProbeAhead {
+    std::string archive;
+    std::string backend;
+    std::string toolLabel;
+    platform::ChildProcess child;
+    ~EncryptionProbeAhead() {
+        if (child.Running()) child.Terminate(100);
+    }
+};
+
+void StartEncryptionProbeAhead(TFormKivch& form, const std::string& archive) {
+    AppState& state = form.state;
+    state.encryptionProbeAhead.reset();
+    const std::string backend = ProbeBackendOf(form, archive);
+    if (backend.empty()) return;
+    extract::ExtractResult out;
+    // A refused line is said when the question itself is asked.
+    if (!BuildProbeCommand(form, archive, backend, false, out)) return;
+    auto ahead = std::make_shared<EncryptionProbeAhead>();
+    ahead->archive = archive;
+    ahead->backend = backend;
+    ahead->toolLabel = out.ToolLabel;
     listing::ArchiverStdinText pending{out.ArchiverStdinText, false};
-    const listing::ProbeOutcome outcome = listing::RunProbeListing(
-        out.Cmd, listing::StdinPayload(pending),
-        listing::ListingOutputCap(state.settings.BrowserSpeedLevel), state.processOptions, hooks);
+    if (!listing::StartProbeListing(ahead->child, out.Cmd, listing::StdinPayload(pending),
+                                    state.processOptions))
+        return;
+    state.encryptionProbeAhead = std::move(ahead);
+}
+
+void DropEncryptionProbeAhead(TFormKivch& form) {
+    form.state.encryptionProbeAhead.reset();
+}
+
+int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context) {
+    AppState& state = form.state;
+    // A probe started ahead answers only the question it was started for.
+    std::shared_ptr<EncryptionProbeAhead> ahead = std::move(state.encryptionProbeAhead);
+    state.encryptionProbeAhead.reset();
+    if (ForceTyping(form) || state.settings.SkipEncryptionTest == 1) return 0;
+    const std::string backend = ProbeBackendOf(form, archive);
+    if (backend.empty()) return -1;
+    // The opening listed the whole archive already: its verdict serves once.
+    listing::ListingState& listed = state.listingState;
+    if (context == "open" && listed.OpeningProbeVerdict >= 0 &&
+        listed.OpeningProbeArchive == archive) {
+        const int verdict = listed.OpeningProbeVerdict;
+        listed.OpeningProbeVerdict = -1;
+        return verdict;
+    }
+
+    const uint64_t cap = listing::ListingOutputCap(state.settings.BrowserSpeedLevel);
+    listing::ProbeOutcome outcome;
+    std::string toolLabel;
+    if (ahead && ahead->archive == archive && ahead->backend == backend) {
+        toolLabel = ahead->toolLabel;
+        outcome =
+            listing::FinishProbeListing(ahead->child, cap, ProbeHooksFor(form, backend, toolLabel));
+    } else {
+        extract::ExtractResult out;
+        if (!BuildProbeCommand(form, archive, backend, true, out)) return -1;
+        toolLabel = out.ToolLabel;
+        listing::ArchiverStdinText pending{out.ArchiverStdinText, false};
+        outcome =
+            listing::RunProbeListing(out.Cmd, listing::StdinPayload(pending), cap,
+                                     state.processOptions, ProbeHooksFor(form, backend, toolLabel));
+    }
     if (!outcome.started) return 3;
-    const bool encrypted = listing::JudgeProbeListing(backend, archive, outcome, out.ToolLabel);
+    const bool encrypted = listing::JudgeProbeListing(backend, archive, outcome, toolLabel);
     int result = encrypted ? 1 : 0;
     if (context != "open" && result == 1 && PasswordFieldsEmpty(form))
         if (PromptForArchivePassword(form, archive) != 0) result = 2;

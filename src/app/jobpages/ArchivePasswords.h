@@ -16,6 +16,10 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
 // was cancelled, 3 the probing tool cannot be started (no sign of encryption: the task itself
 // reports the tool). context "open": the archive open in the browser (no prompt); "closed": ask.
 int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context);
+// The probe of an archive about to be extracted, started while the program still readies itself;
+// the next DetectEncryption of that archive reads its answer, any other question drops it.
+void StartEncryptionProbeAhead(TFormKivch& form, const std::string& archive);
+void DropEncryptionProbeAhead(TFormKivch& form);
 // One showing of the password window: 0 accepted, 1 cancelled, -1 show it again.
 int ShowPasswordDialog(TFormKivch& form);
 // The password buttons of the archive page (then the task summary follows; 0 accepted, 1

@@ -70,6 +70,14 @@ std::vector<std::string> ExpandedItems(const AppState& state) {
     return items;
 }
 
+// The n-th archive of a one-shot extraction: the folder-and-archive form names its one archive
+// after the folder.
+std::string ArchiveToExtract(const AppState& state, const std::vector<std::string>& items,
+                             const std::string& destination, size_t n) {
+    if (destination != "simple") return n < items.size() ? items[n] : std::string();
+    return state.Argument(3).empty() || items.size() < 2 ? std::string() : items[1];
+}
+
 // Whether the item's attributes can be read: a link counts as itself.
 bool ItemExists(const std::string& path) {
     std::error_code ignored;
@@ -294,9 +302,7 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
     const size_t count = destination == "simple" ? 1 : items.size();
     int runCode = 0;
     for (size_t i = 0; i < count; ++i) {
-        const std::string archive = destination == "simple"
-                                        ? state.Argument(3).empty() ? std::string() : items[1]
-                                        : items[i];
+        const std::string archive = ArchiveToExtract(state, items, destination, i);
         if (!ItemExists(archive)) {
             if (archive.empty())
                 ReportRefusal(form, kNoItem);
@@ -352,7 +358,20 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
         }
         if (deleteAfter) DeleteSourcesAfterExtraction(form, result);
     }
+    DropEncryptionProbeAhead(form);
     state.exitCode = runCode;
+}
+
+void StartProbeAheadOfExtraction(TFormKivch& form) {
+    const AppState& state = form.state;
+    const std::optional<OneShotSwitch> found = FindOneShotSwitch(state.Argument(1));
+    // A folder asked for first may never be given: nothing is read before it is.
+    if (!found || found->kind != OneShotKind::Extract ||
+        std::string(found->destination) == "askto" || state.arguments.size() < 3)
+        return;
+    const std::string archive =
+        ArchiveToExtract(state, ExpandedItems(state), found->destination, 0);
+    if (ItemExists(archive)) StartEncryptionProbeAhead(form, archive);
 }
 
 void ListOrTestFromCommandLine(TFormKivch& form, const std::string& mode) {

@@ -23,6 +23,9 @@ bool RunOneShotSwitch(TFormKivch& form);
 // "complete" or "ignore".
 void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
                             const std::string& folderRule, const std::string& deleteAfterRule);
+// For a one-shot extraction, the first archive's encryption probe, started while the windows are
+// readied; the extraction reads its answer.
+void StartProbeAheadOfExtraction(TFormKivch& form);
 // mode "l" lists, "t" tests, each archive in the task window.
 void ListOrTestFromCommandLine(TFormKivch& form, const std::string& mode);
 // A new instance of the running program with switchWord and path, not waited for: 0 started,

@@ -206,6 +206,7 @@ void TFormKivch::FormShow() {
     SetCustomWorkFolder(state.folders, state.settings, state.processOptions);
     // Before any task: what a killed run left is put right first.
     PutRightEndedRuns(*this);
+    StartProbeAheadOfExtraction(*this);
     // The sizes follow the theme just read.
     ApplyScaling(*this);
 
