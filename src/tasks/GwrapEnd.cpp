@@ -86,11 +86,15 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     if (exitCode != 0 && exitCode != platform::kExitStoppedByUser)
         result.FailedEntries = FailedEntriesOf(report_->output);
     const bool job = !request.QueuePosition.empty();
+    // A task from the command line that ended as it should hides at once: its finished look is
+    // not drawn for no one to see.
+    const bool drawEnd =
+        !CommandLineFlag || TaskKeepsWindowOpen(request.ReportingLevel, exitCode, Mode);
 
     ShapeProgress->resize(std::max(width() - 3, 0), ShapeProgress->height());
     if (request.IsLastItem)
         ShapeGlobalProgress->resize(std::max(width() - 3, 0), ShapeGlobalProgress->height());
-    QApplication::processEvents();
+    if (drawEnd) QApplication::processEvents();
     // A clock that did not move counts as one millisecond and is shown as it is.
     const uint64_t divisorMs = static_cast<uint64_t>(std::max<int64_t>(elapsedMs, 1));
 
@@ -190,7 +194,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         ShapeGlobalProgress->resize(request.IsLastItem ? width() : request.QueueBarWidth,
                                     ShapeGlobalProgress->height());
     Finished = true;
-    QApplication::processEvents();
+    if (drawEnd) QApplication::processEvents();
     if (CurrentTab == 1) LabelSpacer->hide();
 
     if (exitCode != 0 && request.TwoStepExtraction && request.Backend == "UN7Z") {
