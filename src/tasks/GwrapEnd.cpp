@@ -248,9 +248,11 @@ void TFormGwrap::RememberTaskWindowBounds() {
 
 void TFormGwrap::CloseTaskWindowWhenDone() {
     WaitingForUser = false;
-    QApplication::processEvents();
+    const bool stays = !ShapeGlobalProgress->isHidden() && !Request().IsLastItem;
+    // A task from the command line hides at once: nothing is drawn for no one to see.
+    if (stays || !CommandLineFlag) QApplication::processEvents();
     RememberTaskWindowBounds();
-    if (!ShapeGlobalProgress->isHidden() && !Request().IsLastItem) return;
+    if (stays) return;
     // The short look at the finished window; a task started from the command line ends the
     // program right after, where the pause would only hold up the script that started it.
     if (Request().ReportingLevel != 4 && !CommandLineFlag) WaitMs(500);

@@ -44,8 +44,10 @@ void MainWindowHooks::LoadLanguage(const std::string& languageName) {
     ::LoadLanguage(state.language, context, languageName);
 }
 
+// The tool bar and the list's columns are the main window's own: a run that never shows it
+// leaves them until it is shown (the window's layout applies the columns before any show).
 void MainWindowHooks::ApplyToolbarStyle() {
-    ::ApplyToolbarStyle(form_);
+    if (!form_.state.flags.MainWindowNeverShown) ::ApplyToolbarStyle(form_);
 }
 
 void MainWindowHooks::SetOptionsControls() {
@@ -54,7 +56,7 @@ void MainWindowHooks::SetOptionsControls() {
 }
 
 void MainWindowHooks::ApplyBrowserColumns() {
-    form_.browserView->ApplyBrowserColumns();
+    if (!form_.state.flags.MainWindowNeverShown) form_.browserView->ApplyBrowserColumns();
 }
 
 void MainWindowHooks::ApplyThemeColors() {
