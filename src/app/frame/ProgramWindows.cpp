@@ -19,9 +19,12 @@
 
 std::vector<QWidget*> WindowsInScalingOrder(TFormKivch& main) {
     const SecondaryWindows& w = main.windows;
-    return {&main,         w.FormGwrap,  w.FormAdvf,      w.FormComment, w.FormDlg, w.FormDrop,
-            w.FormImgCrop, w.FormImgRes, w.FormImgViewer, w.FormInput,   w.FormKF,  w.FormPaths,
-            w.FormPM,      w.FormPW,     w.FormSelect,    w.FormWeb};
+    std::vector<QWidget*> windows = {&main,           w.FormGwrap, w.FormAdvf,    w.FormComment,
+                                     w.FormDlg,       w.FormDrop,  w.FormImgCrop, w.FormImgRes,
+                                     w.FormImgViewer, w.FormInput, w.FormKF,      w.FormPaths,
+                                     w.FormPM,        w.FormPW,    w.FormSelect,  w.FormWeb};
+    if (main.state.flags.MainWindowNeverShown) windows.erase(windows.begin());
+    return windows;
 }
 
 std::vector<QWidget*> WindowsFollowingOpacity(TFormKivch& main) {
@@ -32,5 +35,6 @@ std::vector<QWidget*> WindowsFollowingOpacity(TFormKivch& main) {
 }
 
 std::vector<QWidget*> WindowsWithScaledControls(TFormKivch& main) {
+    if (main.state.flags.MainWindowNeverShown) return {main.windows.FormPM, main.windows.FormGwrap};
     return {&main, main.windows.FormPM, main.windows.FormGwrap};
 }

@@ -41,7 +41,8 @@ struct SecondaryWindows {
 };
 
 // The sixteen windows in the order the zoom scales them: the main window, the task window, then
-// the others by name.
+// the others by name. A run that never shows the main window leaves it out of this list and the
+// next: it takes its sizes when it shows after all (ScaleMainWindow).
 std::vector<QWidget*> WindowsInScalingOrder(TFormKivch& main);
 // The windows that follow the main window's opacity (all but the main window and the drop target).
 std::vector<QWidget*> WindowsFollowingOpacity(TFormKivch& main);

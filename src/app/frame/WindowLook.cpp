@@ -1,7 +1,7 @@
 #include "app/frame/WindowLook.h"
 
-#include "app/frame/OptionsPages.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/OptionsPages.h"
 #include "appearance/InterfaceLook.h"
 #include "appearance/SystemColors.h"
 #include "appearance/WindowAppearance.h"
@@ -66,6 +66,12 @@ void ScaleWindowsByZoom(TFormKivch& form) {
     if (zoom == 100) return;
     for (QWidget* window : WindowsInScalingOrder(form))
         ScaleWindowBy(window, zoom, 100);
+}
+
+void ScaleMainWindow(TFormKivch& form) {
+    const ThemeValues& theme = form.state.theme.current;
+    ApplyScaledSizes({&form}, form.state.sizes, theme.digit(ThemeDigit::TabStyle));
+    if (theme.zoom != 100) ScaleWindowBy(&form, theme.zoom, 100);
 }
 
 void ApplyOpacity(TFormKivch& form) {

@@ -15,6 +15,9 @@ void ApplyGridAltColor(TFormKivch& form);
 void ApplyTabColors(TFormKivch& form);
 // When the zoom is not 100 %, every window is scaled by it, in the fixed order.
 void ScaleWindowsByZoom(TFormKivch& form);
+// The sizes and the zoom on the main window alone, for a run that was not to show it and shows
+// it after all.
+void ScaleMainWindow(TFormKivch& form);
 // The opacity on the main window and the windows that follow it.
 void ApplyOpacity(TFormKivch& form);
 // The opacity control: stores the value and applies it at once.

@@ -237,6 +237,7 @@ void CompleteMainWindowWiring(TFormKivch& form) {
     // Its look too, left undone while the run was not to show it.
     if (form.state.flags.MainWindowNeverShown) {
         form.state.flags.MainWindowNeverShown = false;
+        ScaleMainWindow(form);
         ApplyToolbarStyle(form);
         form.hooks.ApplyThemeColors();
         PrepareMainWindowMenus(form);
