@@ -104,6 +104,10 @@ TFormKF::TFormKF(QWidget* parent) : QDialog(parent) {
 }
 
 TFormKF::~TFormKF() {
+    WipeSecrets();
+}
+
+void TFormKF::WipeSecrets() {
     for (THashContext* pool : {&mousePool_, &keyPool_, &filePool_})
         WipeBytes(pool, sizeof *pool);
     WipeBytes(randomBlock_.data(), randomBlock_.size());

@@ -26,6 +26,8 @@ class TFormKF : public QDialog {
 public:
     explicit TFormKF(QWidget* parent = nullptr);
     ~TFormKF() override;
+    // Overwrites its entropy pools and random block; the destructor does the same.
+    void WipeSecrets();
 
     KeyfileWindowValues values;
     MessageDialogs* messageDialogs = nullptr;

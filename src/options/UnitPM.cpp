@@ -229,6 +229,10 @@ TFormPM::TFormPM(QWidget* parent) : QDialog(parent) {
 }
 
 TFormPM::~TFormPM() {
+    WipeSecrets();
+}
+
+void TFormPM::WipeSecrets() {
     WipePasswordGrid(grid);
     WipePasswordGrid(backup_);
     WipeText(backupMaster_);

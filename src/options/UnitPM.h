@@ -32,6 +32,9 @@ class TFormPM : public QDialog {
 public:
     explicit TFormPM(QWidget* parent = nullptr);
     ~TFormPM() override;
+    // Overwrites the passwords it holds in memory (the list, its backup, the master password and
+    // keyfile); the destructor does the same.
+    void WipeSecrets();
 
     // The main window's tab style and colours, handed over when they change.
     TabLook tabLook;

@@ -53,13 +53,10 @@ namespace {
 
 // A one-shot run that has ended leaves at once: its work, reports and files are done, and taking
 // the hidden windows down one widget at a time would only keep the caller waiting. The windows
-// that hold secrets still wipe them as they go.
+// that hold secrets still wipe them first.
 [[noreturn]] void LeaveEndedRun(TFormKivch& form, int exitCode) {
-    SecondaryWindows& windows = form.windows;
-    delete windows.FormPM;
-    windows.FormPM = nullptr;
-    delete windows.FormKF;
-    windows.FormKF = nullptr;
+    form.windows.FormPM->WipeSecrets();
+    form.windows.FormKF->WipeSecrets();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
