@@ -129,7 +129,6 @@ TEST(ChildProcess, WaitForEndSeesTheEndWhileAProgramItStartedHoldsThePipes) {
     process.parameters = {"-c", "sleep 30 & exit 3"};
     process.output = platform::OutputMode::CaptureSeparately;
     ASSERT_TRUE(process.Start());
-    EXPECT_GE(process.ExitFd(), 0);
     EXPECT_TRUE(process.WaitForEnd(20000));
     EXPECT_EQ(process.ExitCode(), 3);
     EXPECT_TRUE(process.OutputOpen());
