@@ -365,9 +365,14 @@ void ChildProcess::AwaitExitNotice(int timeoutMs) {
 }
 
 bool ChildProcess::WaitForEnd(int timeoutMs) {
-    if (!Running()) return true;
-    AwaitExitNotice(timeoutMs);
-    return !Running();
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(std::max(timeoutMs, 0));
+    while (Running()) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (timeoutMs >= 0 && left <= 0) return false;
+        AwaitExitNotice(timeoutMs < 0 ? -1 : static_cast<int>(left));
+    }
+    return true;
 }
 
 bool ChildProcess::Running() {
