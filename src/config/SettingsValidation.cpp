@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -269,17 +270,17 @@ constexpr RangeRule kRangeRules[] = {
 };
 // clang-format on
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
-}
-
 // Walks the entries of conf.txt and applies each rule to the values it names; remembers where
 // every rule landed so the table can be checked against the file.
 class RangeRuleWalker : public ConfEntryVisitor {
 public:
     explicit RangeRuleWalker(std::span<const RangeRule> rules)
         : rules_(rules), numberHits_(rules.size()), otherHits_(rules.size()),
-          entriesMatched_(rules.size()), headersMatched_(rules.size()) {}
+          entriesMatched_(rules.size()), headersMatched_(rules.size()) {
+        // Measured once: every entry of the file is held against every rule.
+        for (const RangeRule& rule : rules)
+            ruleHeaders_.emplace_back(rule.header);
+    }
 
     // Per rule, the value numbers it changed or kept (as bits), and those that were no number.
     const std::vector<uint32_t>& numberHits() const { return numberHits_; }
@@ -290,15 +291,15 @@ public:
 
 protected:
     void OnEntry(const char* header) override {
-        const std::string text = header;
+        const std::string_view text = header;
         active_.clear();
         valueNumber_ = 0;
         for (size_t i = 0; i < rules_.size(); ++i) {
-            if (!StartsWith(text, rules_[i].header)) continue;
+            if (!text.starts_with(ruleHeaders_[i])) continue;
             ++entriesMatched_[i];
             auto& headers = headersMatched_[i];
             if (std::find(headers.begin(), headers.end(), text) == headers.end())
-                headers.push_back(text);
+                headers.emplace_back(text);
             if (entriesMatched_[i] == rules_[i].occurrence) active_.push_back(i);
         }
     }
@@ -331,6 +332,7 @@ private:
     }
 
     std::span<const RangeRule> rules_;
+    std::vector<std::string_view> ruleHeaders_;
     std::vector<size_t> active_;
     int valueNumber_ = 0;
     std::vector<uint32_t> numberHits_;
