@@ -1,9 +1,9 @@
 #include "app/window/MainWindowTexts.h"
 
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowDesign.h"
 #include "app/frame/MainWindowDesignData.h"
 #include "app/settings/OptionsNavigation.h"
-#include "app/frame/MainWindow.h"
 #include "options/OptionControls.h"
 #include "util/ItemGroups.h"
 
@@ -164,7 +164,8 @@ void ApplyToItems(std::vector<std::string>& items, const design::TextAssignment&
 void ApplyTextsMain(TFormKivch& form) {
     AppState& state = form.state;
     form.setWindowTitle(QStringLiteral("Tessaro"));
-    FillOptionSearchList(form);
+    // The settings page's search list waits for the window to show.
+    if (!state.flags.MainWindowNeverShown) FillOptionSearchList(form);
     const std::vector<std::string>& texts = state.language.texts;
     const std::vector<QObject*>& targets = form.designed.textTargets;
     // The address field's text is the "<none>" of the texts only while it names no place.

@@ -239,6 +239,7 @@ void CompleteMainWindowWiring(TFormKivch& form) {
         form.state.flags.MainWindowNeverShown = false;
         ScaleMainWindow(form);
         ApplyToolbarStyle(form);
+        FillOptionSearchList(form);
         form.hooks.ApplyThemeColors();
         PrepareMainWindowMenus(form);
     }
