@@ -62,6 +62,11 @@ std::array<QPushButton*, kButtonCount> TFormDlg::buttons() const {
 
 void TFormDlg::SetPictures(const QPixmap& info, const QPixmap& warning, const QPixmap& error) {
     pictures_ = {info, warning, error};
+    pictureSource_ = nullptr;
+}
+
+void TFormDlg::SetPictureSource(std::function<std::array<QPixmap, 3>()> source) {
+    pictureSource_ = std::move(source);
 }
 
 QPixmap TFormDlg::PictureFor(DialogPicture picture) const {
@@ -78,6 +83,10 @@ QPixmap TFormDlg::PictureFor(DialogPicture picture) const {
 
 int TFormDlg::Show(const MessageDialogRequest& request) {
     setWindowTitle(QString::fromStdString(request.title));
+    if (pictureSource_) {
+        pictures_ = pictureSource_();
+        pictureSource_ = nullptr;
+    }
     ImageDlg->setPixmap(PictureFor(request.picture));
     LabelDlg->setText(QString::fromStdString(request.message));
     auto row = buttons();

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -22,6 +23,9 @@ public:
     // The program's own pictures for information, warning and error; until they are given (or
     // when one is empty) the style's standard pictures stand in.
     void SetPictures(const QPixmap& info, const QPixmap& warning, const QPixmap& error);
+    // Or what makes them, called when the first box shows (most runs that show no main window
+    // show no box); SetPictures replaces it.
+    void SetPictureSource(std::function<std::array<QPixmap, 3>()> source);
 
     QLabel* ImageDlg = nullptr;
     QLabel* LabelDlg = nullptr;
@@ -41,4 +45,5 @@ private:
     QPixmap PictureFor(DialogPicture picture) const;
     std::array<QPushButton*, kButtonCount> buttons() const;
     std::array<QPixmap, 3> pictures_;
+    std::function<std::array<QPixmap, 3>()> pictureSource_;
 };

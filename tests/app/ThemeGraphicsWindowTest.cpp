@@ -6,12 +6,15 @@
 #include "appearance/IconTables.h"
 #include "browser/BrowserListModel.h"
 #include "platform/ChildProcess.h"
+#include "support/DialogDriver.h"
 #include "support/TempFolder.h"
+#include "util/UnitDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -128,9 +131,10 @@ TEST(ThemeGraphicsWindow, SelectedThemePicturesReachTheStartupWindow) {
     EXPECT_GT(MagentaPixels(themed), 2000);
 }
 
-// A command-line run that never shows the main window makes only the pictures its message boxes
-// and task window show, the same as a full start makes them; the window's own are left unmade.
-TEST(ThemeGraphicsWindow, AHiddenCommandLineRunMakesOnlyTheMessagePictures) {
+// A command-line run that never shows the main window leaves the window's own pictures unmade,
+// and makes its message boxes' pictures when a box first shows, the same as a full start makes
+// them.
+TEST(ThemeGraphicsWindow, AHiddenCommandLineRunMakesTheMessagePicturesWhenABoxShows) {
     ScratchUser user;
     testing_support::TempFolder folder;
     const std::string missing = folder.path() + "/no such archive.7z";
@@ -141,6 +145,11 @@ TEST(ThemeGraphicsWindow, AHiddenCommandLineRunMakesOnlyTheMessagePictures) {
     EXPECT_FALSE(made.ThemeGraphicsLoaded);
     EXPECT_TRUE(made.bitmaps.bmp16_folder.isNull());
     EXPECT_EQ(made.NavigationImages.Count(), 0);
+    EXPECT_TRUE(made.bitmaps.bmpDlg_warning.isNull());
+    TFormDlg& box = *hidden->windows.FormDlg;
+    testing_support::WhenModalOpens([&box](QWidget*) { box.bok->click(); });
+    box.ShowWarningMessage("a warning");
+    EXPECT_FALSE(box.ImageDlg->pixmap().isNull());
 
     auto shown = ShownProgram();
     ASSERT_TRUE(shown);

@@ -147,10 +147,16 @@ void LoadThemeGraphics(TFormKivch& form) {
                                               graphics.bitmaps.bmpDlg_error);
     };
     // A run that never shows this window shows at most message boxes and the task window: the
-    // hundred-odd pictures of the window's own controls are left unmade.
+    // hundred-odd pictures of the window's own controls are left unmade, and the boxes' own are
+    // made when the first box shows.
     if (!graphics.ThemeGraphicsLoaded && state.flags.MainWindowNeverShown) {
-        LoadDialogPictures(graphics, inputs);
-        giveDialogPictures();
+        if (form.windows.FormDlg != nullptr)
+            form.windows.FormDlg->SetPictureSource([&graphics, inputs] {
+                LoadDialogPictures(graphics, inputs);
+                return std::array<QPixmap, 3>{graphics.bitmaps.bmpDlg_info,
+                                              graphics.bitmaps.bmpDlg_warning,
+                                              graphics.bitmaps.bmpDlg_error};
+            });
         return;
     }
     const ThemeGraphicsOutcome outcome = ::LoadThemeGraphics(graphics, inputs);
