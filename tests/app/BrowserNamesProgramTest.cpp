@@ -3,9 +3,9 @@
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/CaseNames.h"
 #include "support/TreeSnapshot.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -94,19 +94,12 @@ TEST_P(EnterFolder, OpensWhatExistsOnDisk) {
     EXPECT_NE(Dumped().find("\nListViewBrowser[0]\tin.txt\t"), std::string::npos);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<FolderCase>& info) {
-    std::string name;
-    for (const char* c = info.param.what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Names, EnterFolder,
     ::testing::Values(FolderCase{"double quote", "q\"x"}, FolderCase{"bar", "a|b"},
                       FolderCase{"angle brackets", "l<g>"}, FolderCase{"star", "s*t"},
                       FolderCase{"question mark", "w?h"}, FolderCase{"line break", "nl\nx"}),
-    CaseName);
+    testing_support::CaseName<FolderCase>);
 
 TEST_F(BrowserNames, AmpersandShowsInPathCaptions) {
     const std::string folder = dir + "R&D/";

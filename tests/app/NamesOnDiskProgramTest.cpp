@@ -4,10 +4,10 @@
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/CaseNames.h"
 #include "support/FakePrograms.h"
 #include "support/TreeSnapshot.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -47,13 +47,6 @@ struct NameCase {
     const char* what;
     const char* archive; // below the scratch folder
 };
-
-std::string CaseName(const ::testing::TestParamInfo<NameCase>& info) {
-    std::string name;
-    for (const char* c = info.param.what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-}
 
 class NamesOnDisk : public ::testing::TestWithParam<NameCase> {
 protected:
@@ -111,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Names, NamesOnDisk,
                                            NameCase{"star", "star/q*.7z"},
                                            NameCase{"question mark", "mark/w?x.7z"},
                                            NameCase{"star in the folder", "st*r/a.7z"}),
-                         CaseName);
+                         testing_support::CaseName<NameCase>);
 
 // The inputs of an archive start, given as full paths, reach the archive whole.
 TEST(NamesOnDiskInputs, ArchivedUnderTheirOwnNames) {
@@ -159,15 +152,20 @@ std::set<std::string> SevenZipEntries(const std::string& archive) {
     return entries;
 }
 
+// The tree the archives of these tests are made of: d/a.txt and d/sub/b.txt.
+void WriteSourceTree(const std::string& dir) {
+    fs::create_directories(dir + "d/sub");
+    std::ofstream(dir + "d/a.txt", std::ios::binary) << "alpha";
+    std::ofstream(dir + "d/sub/b.txt", std::ios::binary) << "beta";
+}
+
 // "*" and "?" in a name on disk are its own characters: an archive named "q*.7z" beside "qa.7z"
 // and "qq.7z" (which a pattern would also find) is tested, extracted and browsed alone.
 TEST(NamesOnDiskWildcards, ArchiveBesideTheNamesItWouldMatch) {
     app_test::ScratchUser user;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string dir = user.root().path() + "w/";
-    fs::create_directories(dir + "d/sub");
-    std::ofstream(dir + "d/a.txt", std::ios::binary) << "alpha";
-    std::ofstream(dir + "d/sub/b.txt", std::ios::binary) << "beta";
+    WriteSourceTree(dir);
     std::ofstream(dir + "other.txt", std::ios::binary) << "other";
     const std::string folder = dir + "arc/";
     fs::create_directories(folder);
@@ -218,9 +216,7 @@ TEST(NamesOnDiskWildcards, CompressedTarExtractedIntoAFolderNamedWithAStar) {
     app_test::ScratchUser user;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string dir = user.root().path() + "t/";
-    fs::create_directories(dir + "d/sub");
-    std::ofstream(dir + "d/a.txt", std::ios::binary) << "alpha";
-    std::ofstream(dir + "d/sub/b.txt", std::ios::binary) << "beta";
+    WriteSourceTree(dir);
     const std::string folder = dir + "x*y/";
     fs::create_directories(folder);
     ASSERT_EQ(platform::RunAndCapture({"tar", "czf", folder + "a.tar.gz", "d"}, {}, dir).exitCode,
@@ -249,9 +245,7 @@ TEST(NamesOnDiskWildcards, ExtractedIntoNewAndChosenFoldersNamedWithAStar) {
     app_test::ScratchUser user;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string dir = user.root().path() + "w/";
-    fs::create_directories(dir + "d/sub");
-    std::ofstream(dir + "d/a.txt", std::ios::binary) << "alpha";
-    std::ofstream(dir + "d/sub/b.txt", std::ios::binary) << "beta";
+    WriteSourceTree(dir);
     fs::create_directories(dir + "st*r");
     for (const char* name : {"st*r/q*.7z", "st*r/a.7z"})
         ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", dir + name, "d"}, {}, dir).exitCode,

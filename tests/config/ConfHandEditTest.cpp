@@ -1,6 +1,6 @@
 #include "config/ConfTestSupport.h"
+#include "support/CaseNames.h"
 
-#include <cctype>
 #include <functional>
 
 namespace conf_hand_edit_tests {
@@ -34,15 +34,7 @@ protected:
     }
 };
 
-// A case's test name from its words ("word in a byte line" gives "word_in_a_byte_line"), the same
-// in every build.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (const char* c = info.param.what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-}
+using testing_support::CaseName;
 
 struct StopCase {
     const char* what;
@@ -112,67 +104,82 @@ TEST_P(ReadGoesOn, ToTheLastLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     HandEdits, ReadGoesOn,
-    ::testing::Values(
-        GoesOnCase{"byte 255", 38, "255",
-                   [](const Settings& s, const ProcessOptions&) { EXPECT_EQ(s.KivLevel, 255); }},
-        GoesOnCase{"flag 2 is false", 264, "2",
-                   [](const Settings& s, const ProcessOptions&) { EXPECT_FALSE(s.ShowMenuBar); }},
-        GoesOnCase{"word in the process mode", 59, "x",
-                   [](const Settings& s, const ProcessOptions& p) {
-                       EXPECT_EQ(s.ProcessModeSetting, 0);
-                       EXPECT_EQ(p.startMode, 0);
-                   }},
-        GoesOnCase{"word in the metacharacter mode", 861, "x",
-                   [](const Settings& s, const ProcessOptions& p) {
-                       EXPECT_EQ(s.MetacharacterMode, 0);
-                       EXPECT_EQ(p.metacharacterMode, 0);
-                   }},
-        GoesOnCase{
-            "word in the rendering style", 77, "x",
-            [](const Settings& s, const ProcessOptions&) { EXPECT_EQ(s.IconInterpolation, 0); }},
-        GoesOnCase{"action index the list refuses", 706, "9",
-                   [](const Settings& s, const ProcessOptions&) {
-                       EXPECT_EQ(s.ArchiveCreationAction, 0);
-                   }},
-        GoesOnCase{"word in the action index", 706, "x",
-                   [](const Settings& s, const ProcessOptions&) {
-                       EXPECT_EQ(s.ArchiveCreationAction, 0);
-                   }},
-        GoesOnCase{"emptied header", 37, "",
-                   [](const Settings& s, const ProcessOptions&) { EXPECT_EQ(s.KivLevel, 5); }},
-        GoesOnCase{"header in another language", 13, "[Sprache]",
-                   [](const Settings& s, const ProcessOptions&) {
-                       EXPECT_EQ(s.LanguageName, "default.txt");
-                   }},
-        GoesOnCase{"empty text", 181, "",
-                   [](const Settings& s, const ProcessOptions&) { EXPECT_EQ(s.ZipMethod, ""); }},
-        GoesOnCase{
-            "empty 7z alias", 769, "",
-            [](const Settings& s, const ProcessOptions&) { EXPECT_EQ(s.SevenZipAlias, "7z"); }},
-        GoesOnCase{"native drag and drop 7", 505, "7",
-                   [](const Settings& s, const ProcessOptions&) {
-                       EXPECT_EQ(s.NativeDragDrop, 1);
-                       EXPECT_EQ(s.OwnDragDropMode, 0);
-                   }},
-        GoesOnCase{
-            "own drag and drop", 505, "0",
-            [](const Settings& s, const ProcessOptions&) { EXPECT_EQ(s.OwnDragDropMode, 1); }},
-        GoesOnCase{
-            "archive browser style 20", 62, "20",
-            [](const Settings& s, const ProcessOptions&) { EXPECT_EQ(s.ArchiveViewFlat, 0); }},
-        GoesOnCase{
-            "flat archive browser", 62, "1",
-            [](const Settings& s, const ProcessOptions&) { EXPECT_EQ(s.ArchiveViewFlat, 1); }},
-        GoesOnCase{"device path as the initial folder", 29, "\\\\.\\PhysicalDrive0",
-                   [](const Settings& s, const ProcessOptions&) {
-                       EXPECT_EQ(s.InitialBrowserFolder, "Computer's root");
-                   }},
-        GoesOnCase{"pipe options", 794, "1",
-                   [](const Settings& s, const ProcessOptions&) { EXPECT_EQ(s.TarPipe, 0); }},
-        GoesOnCase{"keep task log", 841, "1", [](const Settings& s, const ProcessOptions& p) {
-                       EXPECT_EQ(s.KeepTaskLog, 1);
-                       EXPECT_EQ(p.logFlag, 1);
-                   }}),
+    ::testing::Values(GoesOnCase{"byte 255", 38, "255",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.KivLevel, 255);
+                                 }},
+                      GoesOnCase{"flag 2 is false", 264, "2",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_FALSE(s.ShowMenuBar);
+                                 }},
+                      GoesOnCase{"word in the process mode", 59, "x",
+                                 [](const Settings& s, const ProcessOptions& p) {
+                                     EXPECT_EQ(s.ProcessModeSetting, 0);
+                                     EXPECT_EQ(p.startMode, 0);
+                                 }},
+                      GoesOnCase{"word in the metacharacter mode", 861, "x",
+                                 [](const Settings& s, const ProcessOptions& p) {
+                                     EXPECT_EQ(s.MetacharacterMode, 0);
+                                     EXPECT_EQ(p.metacharacterMode, 0);
+                                 }},
+                      GoesOnCase{"word in the rendering style", 77, "x",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.IconInterpolation, 0);
+                                 }},
+                      GoesOnCase{"action index the list refuses", 706, "9",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.ArchiveCreationAction, 0);
+                                 }},
+                      GoesOnCase{"word in the action index", 706, "x",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.ArchiveCreationAction, 0);
+                                 }},
+                      GoesOnCase{"emptied header", 37, "",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.KivLevel, 5);
+                                 }},
+                      GoesOnCase{"header in another language", 13, "[Sprache]",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.LanguageName, "default.txt");
+                                 }},
+                      GoesOnCase{"empty text", 181, "",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.ZipMethod, "");
+                                 }},
+                      GoesOnCase{"empty 7z alias", 769, "",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.SevenZipAlias, "7z");
+                                 }},
+                      GoesOnCase{"native drag and drop 7", 505, "7",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.NativeDragDrop, 1);
+                                     EXPECT_EQ(s.OwnDragDropMode, 0);
+                                 }},
+                      GoesOnCase{"own drag and drop", 505, "0",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.OwnDragDropMode, 1);
+                                 }},
+                      GoesOnCase{"archive browser style 20", 62, "20",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.ArchiveViewFlat, 0);
+                                 }},
+                      GoesOnCase{"flat archive browser", 62, "1",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.ArchiveViewFlat, 1);
+                                 }},
+                      GoesOnCase{"device path as the initial folder", 29, "\\\\.\\PhysicalDrive0",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.InitialBrowserFolder, "Computer's root");
+                                 }},
+                      GoesOnCase{"pipe options", 794, "1",
+                                 [](const Settings& s, const ProcessOptions&) {
+                                     EXPECT_EQ(s.TarPipe, 0);
+                                 }},
+                      GoesOnCase{"keep task log", 841, "1",
+                                 [](const Settings& s, const ProcessOptions& p) {
+                                     EXPECT_EQ(s.KeepTaskLog, 1);
+                                     EXPECT_EQ(p.logFlag, 1);
+                                 }}),
     CaseName<GoesOnCase>);
 
 TEST_F(HandEditTest, FileCutAfterTheCheckLineIsAcceptedWithLaterDefaults) {

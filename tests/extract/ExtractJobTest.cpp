@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "support/DamagedArchives.h"
+#include "support/ExtractTools.h"
 #include "support/KivEntries.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -22,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using extract::ExtractJobOptions;
 using extract::OverwritePolicy;
+using testing_support::BuiltToolInputs;
+using testing_support::Tool;
 
 std::string ReadAll(const std::string& path) {
     return testing_support::ReadWholeFile(path);
@@ -39,22 +42,8 @@ bool HasStagingFolder(const std::string& folder) {
     return false;
 }
 
-int Tool(const std::vector<std::string>& arguments, const std::string& folder = "") {
-    platform::ProcessOutcome outcome = platform::RunAndCapture(arguments, {}, folder);
-    EXPECT_EQ(outcome.exitCode, 0) << arguments[0] << ": " << outcome.output;
-    return outcome.exitCode;
-}
-
-extract::ExtractInputs BaseInputs() {
-    extract::ExtractInputs in;
-    in.tools.BinFolder = std::string(TESSARO_BUILD_DIR) + "/res/bin/";
-    in.tools.ProgramFolder = std::string(TESSARO_BUILD_DIR) + "/";
-    in.consoleInterface = 2;
-    return in;
-}
-
 struct Job {
-    extract::ExtractInputs in = BaseInputs();
+    extract::ExtractInputs in = BuiltToolInputs();
     ExtractJobOptions options;
     std::vector<std::string> warnings;
 
@@ -126,14 +115,14 @@ TEST(ExtractJob, AskPolicyPutsTheQuestionPerTakenName) {
     tmp.Write("out/f.txt", "old f");
     tmp.Write("out/g.txt", "old g");
     std::vector<std::string> asked;
-    extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(BaseInputs());
+    extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(BuiltToolInputs());
     hooks.ask = [&asked](const std::string& name) {
         asked.push_back(name);
         return name == "f.txt" ? OverwritePolicy::RenameExisting : OverwritePolicy::Skip;
     };
     ExtractJobOptions options;
     options.policy = OverwritePolicy::Ask;
-    options.tools = BaseInputs().tools;
+    options.tools = BuiltToolInputs().tools;
     auto outcome = extract::ExtractArchiveStaged(tmp / "s.7z", tmp / "out", options, hooks);
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_EQ(asked, (std::vector<std::string>{"f.txt", "g.txt"}));
@@ -179,7 +168,7 @@ TEST(ExtractJob, TwoStepOfMarkedEntriesOfABrowsedArchive) {
     tmp.Write("src/docs/readme.txt", "readme");
     Tool({"7zz", "a", "-bd", tmp / "d.7z", "docs"}, tmp / "src");
 
-    extract::ExtractInputs in = BaseInputs();
+    extract::ExtractInputs in = BuiltToolInputs();
     in.openArchive = tmp / "d.7z";
     in.browserPageShown = true;
     for (const char* entry : {"docs/img/a.png", "docs/img/b.png", "docs/img/c.png"})
@@ -320,7 +309,7 @@ TEST(ExtractJob, StopByTheUserLeavesNothingBehind) {
     testing_support::TempFolder tmp;
     tmp.Write("s/a.txt", "a");
     Tool({"7zz", "a", "-bd", tmp / "s.7z", "a.txt"}, tmp / "s");
-    extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(BaseInputs());
+    extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(BuiltToolInputs());
     hooks.run = [](const extract::ExtractResult& built, const extract::ToolRunView&) {
         extract::ToolRun run = extract::RunBuiltCommand(built, {});
         EXPECT_EQ(run.exitCode, 0);
@@ -328,7 +317,7 @@ TEST(ExtractJob, StopByTheUserLeavesNothingBehind) {
         return run;
     };
     ExtractJobOptions options;
-    options.tools = BaseInputs().tools;
+    options.tools = BuiltToolInputs().tools;
     const auto outcome = extract::ExtractArchiveStaged(tmp / "s.7z", tmp / "out", options, hooks);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_TRUE(fs::is_empty(tmp / "out"));

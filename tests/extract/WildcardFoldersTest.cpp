@@ -2,10 +2,11 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractJob.h"
 #include "platform/ChildProcess.h"
+#include "support/CaseNames.h"
+#include "support/ExtractTools.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
-#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -21,20 +22,8 @@ namespace wildcard_folders_tests {
 namespace {
 
 namespace fs = std::filesystem;
-
-extract::ExtractInputs BaseInputs() {
-    extract::ExtractInputs in;
-    in.tools.BinFolder = std::string(TESSARO_BUILD_DIR) + "/res/bin/";
-    in.tools.ProgramFolder = std::string(TESSARO_BUILD_DIR) + "/";
-    in.consoleInterface = 2;
-    return in;
-}
-
-int Tool(const std::vector<std::string>& arguments, const std::string& folder) {
-    const platform::ProcessOutcome outcome = platform::RunAndCapture(arguments, {}, folder);
-    EXPECT_EQ(outcome.exitCode, 0) << arguments[0] << ": " << outcome.output;
-    return outcome.exitCode;
-}
+using testing_support::BuiltToolInputs;
+using testing_support::Tool;
 
 // Every file below root whose name is leaf, relative to root; staging folders too.
 std::set<std::string> Found(const std::string& root, const std::string& leaf) {
@@ -78,7 +67,7 @@ TEST_P(WildcardFolders, ItemsLandInTheChosenFolderOnly) {
     else
         ASSERT_EQ(Tool({"7zz", "a", "-bd", archive, "d"}, tmp / "src"), 0);
 
-    extract::ExtractInputs in = BaseInputs();
+    extract::ExtractInputs in = BuiltToolInputs();
     in.newFolderPerArchive = c.ownFolder;
     extract::ExtractJobOptions options;
     options.newFolderPerArchive = c.ownFolder;
@@ -95,13 +84,6 @@ TEST_P(WildcardFolders, ItemsLandInTheChosenFolderOnly) {
         << c.what;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<FolderCase>& info) {
-    std::string name;
-    for (const char* c = info.param.what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Names, WildcardFolders,
     ::testing::Values(FolderCase{"star in the output", "a.7z", "out*x", false, "out*x/d"},
@@ -113,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"compressed tar without own folder", "in/c.tar.gz", "g*z", false,
                                  "g*z/d"},
                       FolderCase{"zpaq", "z.zpaq", "z*?q", false, "z*?q/z/d"}),
-    CaseName);
+    testing_support::CaseName<FolderCase>);
 
 } // namespace
 

@@ -163,9 +163,13 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
 
 namespace {
 
-// The backend whose quiet listing answers for the archive; empty when no probe is asked.
-std::string ProbeBackendOf(TFormKivch& form, const std::string& archive) {
-    if (ForceTyping(form) || form.state.settings.SkipEncryptionTest == 1) return {};
+// False when the password is typed in the tool's console or the settings turn the test off.
+bool EncryptionTestAsked(TFormKivch& form) {
+    return !ForceTyping(form) && form.state.settings.SkipEncryptionTest != 1;
+}
+
+// The backend whose quiet listing answers for the archive; empty when its type has none.
+std::string ProbeBackendOf(const std::string& archive) {
     std::string backend;
     listing::BackendChoiceState choice;
     listing::GetBackendForPath(archive, backend, choice);
@@ -226,7 +230,8 @@ struct EncryptionProbeAhead {
 void StartEncryptionProbeAhead(TFormKivch& form, const std::string& archive) {
     AppState& state = form.state;
     state.encryptionProbeAhead.reset();
-    const std::string backend = ProbeBackendOf(form, archive);
+    if (!EncryptionTestAsked(form)) return;
+    const std::string backend = ProbeBackendOf(archive);
     if (backend.empty()) return;
     extract::ExtractResult out;
     // A refused line is said when the question itself is asked.
@@ -249,10 +254,9 @@ void DropEncryptionProbeAhead(TFormKivch& form) {
 int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context) {
     AppState& state = form.state;
     // A probe started ahead answers only the question it was started for.
-    std::shared_ptr<EncryptionProbeAhead> ahead = std::move(state.encryptionProbeAhead);
-    state.encryptionProbeAhead.reset();
-    if (ForceTyping(form) || state.settings.SkipEncryptionTest == 1) return 0;
-    const std::string backend = ProbeBackendOf(form, archive);
+    const std::shared_ptr<EncryptionProbeAhead> ahead = std::move(state.encryptionProbeAhead);
+    if (!EncryptionTestAsked(form)) return 0;
+    const std::string backend = ProbeBackendOf(archive);
     if (backend.empty()) return -1;
     // The opening listed the whole archive already: its verdict serves once.
     listing::ListingState& listed = state.listingState;
