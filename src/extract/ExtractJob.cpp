@@ -2,6 +2,7 @@
 
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
+#include "extract/UnfinishedEntries.h"
 #include "i18n/LanguageTexts.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
@@ -448,8 +449,11 @@ ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string&
                                      ExtractResult& built) {
         return BuildExtractCommand(inputsFor(archive, folder), "neutral", scope, true, built);
     };
-    hooks.run = [](const ExtractResult& built, const ToolRunView&) {
-        return RunBuiltCommand(built, {});
+    hooks.run = [tools = base.tools](const ExtractResult& built, const ToolRunView& view) {
+        const LeaveOutCheck leaveOut = MakeLeaveOutCheck(built, view.archive, tools);
+        ToolRun run = RunBuiltCommand(built, {});
+        run.failedEntries = leaveOut(run.exitCode, run.failedEntries);
+        return run;
     };
     hooks.listEntries = [inputsFor](const std::string& archive, const ExtractResult& built,
                                     std::vector<ListedEntry>& entries) {

@@ -1,5 +1,6 @@
 #include "extract/ExtractStaging.h"
 
+#include "extract/UnfinishedEntries.h"
 #include "platform/FileSystem.h"
 #include "util/FolderDeletion.h"
 
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 
 namespace extract {
@@ -418,6 +420,99 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
             ::unlinkat(parent.get(), leaf.c_str(), 0);
     }
     return listed;
+}
+
+namespace {
+
+struct StagedFile {
+    std::string relative;
+    uint64_t size = 0;
+    timespec changed{};
+};
+
+bool ChangedLater(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// The regular files of a tree, with their sizes and the times they were last changed (written,
+// or given their times back by the tool). Links are never followed.
+std::vector<StagedFile> StagedFiles(int topFd) {
+    std::vector<StagedFile> files;
+    std::vector<std::string> pending{""};
+    while (!pending.empty()) {
+        const std::string prefix = std::move(pending.back());
+        pending.pop_back();
+        ScopedFd folder = OpenFolderBelow(topFd, prefix);
+        if (!folder.valid()) continue;
+        for (const std::string& name : NamesIn(folder.get())) {
+            struct stat info {};
+            if (!LstatAt(folder.get(), name, info)) continue;
+            if (S_ISDIR(info.st_mode))
+                pending.push_back(prefix + name + "/");
+            else if (S_ISREG(info.st_mode))
+                files.push_back({prefix + name, uint64_t(info.st_size), info.st_ctim});
+        }
+    }
+    return files;
+}
+
+// Removes the item at relative below the top, reached through real folders only (flags as
+// unlinkat takes them).
+bool RemoveBelow(int topFd, const std::string& relative, int flags) {
+    const size_t slash = relative.rfind('/');
+    ScopedFd parent =
+        OpenFolderBelow(topFd, slash == std::string::npos ? "" : relative.substr(0, slash));
+    const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    return parent.valid() && ::unlinkat(parent.get(), leaf.c_str(), flags) == 0;
+}
+
+// Removes the folders above relative that are left empty, up to the top, but for the folders
+// the listing names as entries of their own.
+void RemoveEmptiedFolders(int topFd, const std::string& relative, const ListedEntrySizes& listed) {
+    std::string folder = relative;
+    for (size_t slash = folder.rfind('/'); slash != std::string::npos; slash = folder.rfind('/')) {
+        folder.resize(slash);
+        if (listed.folders.count(folder) || !RemoveBelow(topFd, folder, AT_REMOVEDIR)) return;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
+                                                   const std::vector<std::string>& named,
+                                                   const ListedEntrySizes& listed) {
+    ScopedFd top = OpenFolderNoFollow(folder);
+    std::vector<StagedFile> files;
+    if (toolFailed && top.valid()) files = StagedFiles(top.get());
+    std::vector<std::string> leftOut = RemoveFailedEntries(folder, named);
+    if (!top.valid()) return leftOut;
+    std::vector<std::string> removed;
+    std::unordered_set<std::string> namedPaths;
+    for (const std::string& name : named) {
+        std::string relative;
+        if (EntryPathBelow(name, relative) && namedPaths.insert(relative).second)
+            removed.push_back(relative);
+    }
+    // Where the tool named none, the file it was writing when it stopped is the one it changed
+    // last; the clock of file times is coarse, so every file changed at that last tick counts.
+    timespec last{};
+    for (const StagedFile& file : files)
+        if (named.empty() && !listed.inputs.count(file.relative) &&
+            ChangedLater(file.changed, last))
+            last = file.changed;
+    for (const StagedFile& file : files) {
+        if (namedPaths.count(file.relative) || listed.inputs.count(file.relative)) continue;
+        uint64_t size = 0;
+        const bool cut = listed.known && listed.SizeOf(file.relative, size)
+                             ? size != file.size
+                             : named.empty() && !ChangedLater(last, file.changed);
+        if (!cut || !RemoveBelow(top.get(), file.relative, 0)) continue;
+        removed.push_back(file.relative);
+        leftOut.push_back(file.relative);
+    }
+    for (const std::string& relative : removed)
+        RemoveEmptiedFolders(top.get(), relative, listed);
+    return leftOut;
 }
 
 MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,

@@ -41,6 +41,9 @@ namespace {
 const QColor kFailedColor(224, 32, 32);
 const QColor kRunningColor(16, 176, 32);
 const QColor kPausedColor(240, 176, 0);
+// English only: the language file's text groups have fixed counts that other files rely on.
+constexpr const char* kNotExtracted = "Not extracted:";
+constexpr const char* kItemsNotExtracted = "item(s) not extracted";
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -85,6 +88,15 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     result.FailedEntries.clear();
     if (exitCode != 0 && exitCode != platform::kExitStoppedByUser)
         result.FailedEntries = FailedEntriesOf(report_->output);
+    // What the extraction leaves out is known before the end is shown, so the report names it.
+    std::vector<std::string> leftOut;
+    if (LeaveOut && exitCode != platform::kExitStoppedByUser) {
+        leftOut = LeaveOut(exitCode, result.FailedEntries);
+        std::vector<std::string> rows;
+        for (const std::string& entry : leftOut)
+            rows.push_back(std::string(kNotExtracted) + " " + entry);
+        report_->AddRows(rows);
+    }
     const bool job = !request.QueuePosition.empty();
     // A task from the command line that ended as it should hides at once: its finished look is
     // not drawn for no one to see.
@@ -111,7 +123,9 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
     if (exitCode != 0) {
         ++JobErrorCount;
-        l6->setText(Q(exitText));
+        l6->setText(Q(leftOut.empty() ? exitText
+                                      : exitText + " - " + std::to_string(leftOut.size()) + " " +
+                                            kItemsNotExtracted));
         l6->show();
     }
     if (Mode == kModeQuietListing) {

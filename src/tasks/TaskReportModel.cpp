@@ -20,10 +20,14 @@ void TaskReportModel::Refresh() {
 void TaskReportModel::Finish(const std::vector<std::string>& errorLines) {
     output.Finish();
     Refresh();
-    if (errorLines.empty()) return;
+    AddRows(errorLines);
+}
+
+void TaskReportModel::AddRows(const std::vector<std::string>& rows) {
+    if (rows.empty()) return;
     const int first = shownLines_ + static_cast<int>(extra_.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(errorLines.size()) - 1);
-    extra_.insert(extra_.end(), errorLines.begin(), errorLines.end());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+    extra_.insert(extra_.end(), rows.begin(), rows.end());
     endInsertRows();
 }
 

@@ -21,6 +21,8 @@ public:
     void Refresh();
     // The run has ended: the last line counts, the error lines follow, then the empty row.
     void Finish(const std::vector<std::string>& errorLines);
+    // Rows after the lines of the ended run, before the empty row.
+    void AddRows(const std::vector<std::string>& rows);
     // Fixed rows in place of the output (the own-console mode).
     void SetRows(const std::vector<std::string>& rows);
 

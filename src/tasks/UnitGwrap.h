@@ -63,6 +63,10 @@ public:
     MessageDialogs& Dialogs();
     // Told the last task's exit code when the window is destroyed (the program's exit code).
     std::function<void(int)> ExitCodeSink;
+    // Set for one extraction run: leaves out what the tool did not write whole, given its exit
+    // code and the entries it named, and returns the entries left out. Called once the tool has
+    // ended and before the end is shown, so the report names them.
+    std::function<std::vector<std::string>(int, const std::vector<std::string>&)> LeaveOut;
 
     // --- the run (returns when the run and its inspection are over; the result is in Result())
     void RunTaskInWindow();

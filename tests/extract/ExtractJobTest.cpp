@@ -4,9 +4,12 @@
 #include "support/DamagedArchives.h"
 #include "support/ExtractTools.h"
 #include "support/KivEntries.h"
+#include "support/RandomBytes.h"
+#include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -302,6 +305,44 @@ TEST(ExtractJob, FailingToolDeliversTheEntriesThatCameOutWhole) {
         EXPECT_EQ(delivered, expected) << c.deflated << c.ownFolder;
         EXPECT_FALSE(HasStagingFolder(tmp / "out"));
     }
+}
+
+// The road without a window leaves out what did not come out whole as well: a wrong password
+// fails every file, and the folders made only for them go, but for a folder that is an entry;
+// a disk that fills up (a small tmpfs, which needs root) cuts an entry 7-Zip does not name.
+TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
+    testing_support::TempFolder tmp;
+    tmp.Write("s/a/b/c/z.txt", "z");
+    tmp.Write("s/top.txt", "top");
+    fs::create_directories(tmp / "s/kept/empty");
+    // 7-Zip makes the folders of a ZIP's files before it finds the password wrong.
+    Tool({"7zz", "a", "-bd", "-psecret", tmp / "pw.zip", "a/b/c/z.txt", "top.txt", "kept"},
+         tmp / "s");
+    Job wrong;
+    wrong.in.password = "wrong";
+    const auto failed = wrong.Run({tmp / "pw.zip"}, tmp / "out");
+    ASSERT_EQ(failed.archives.size(), 1u);
+    std::vector<std::string> leftOut = failed.archives[0].failedEntries;
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"a/b/c/z.txt", "top.txt"}));
+    EXPECT_EQ(Snapshot(tmp / "out"),
+              (std::map<std::string, std::string>{{"kept", "folder"}, {"kept/empty", "folder"}}));
+
+    testing_support::SmallDisk disk(tmp / "disk", "5m");
+    if (!disk.ready()) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root (CI runs as root)";
+    }
+    tmp.Write("s/big.bin", testing_support::RandomBytes(11000000, 11));
+    Tool({"7zz", "a", "-bd", tmp / "big.7z", "big.bin", "top.txt"}, tmp / "s");
+    tmp.Write("disk/keep.txt", "the user's own");
+    Job full;
+    const auto cut = full.Run({tmp / "big.7z"}, disk.path() + "o");
+    ASSERT_EQ(cut.archives.size(), 1u);
+    EXPECT_EQ(cut.archives[0].failedEntries, std::vector<std::string>{"big.bin"});
+    std::map<std::string, std::string> delivered = Snapshot(disk.path());
+    delivered.erase("o/top.txt"); // whole, when 7-Zip got that far
+    EXPECT_EQ(delivered, (std::map<std::string, std::string>{{"keep.txt", "file:the user's own"},
+                                                             {"o", "folder"}}));
 }
 
 // A stop by the user takes in nothing of what the tool wrote.

@@ -1,16 +1,21 @@
 #include "extract/ExtractStaging.h"
 
+#include "extract/UnfinishedEntries.h"
 #include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace extract_staging_tests {
@@ -194,6 +199,82 @@ TEST(ExtractStaging, WalkRemovesLinksAndHardLinksThatLeaveTheTree) {
     EXPECT_TRUE(fs::exists(top + "pair2.txt"));
     EXPECT_EQ(ReadAll(outside), "outside");
     EXPECT_EQ(removed.size(), 8u);
+}
+
+// What a tool that did not end well leaves in its folder: the entries it named, each file of
+// another size than the listing gives, and, where it named none, the file it changed last (the
+// one it was writing when it stopped) when the listing gives no size for it. Folders emptied by
+// that go, unless the listing names them as entries.
+TEST(ExtractStaging, UnfinishedEntriesStayOutWithTheFoldersMadeOnlyForThem) {
+    struct Case {
+        const char* name;
+        bool listingKnown;
+        std::vector<std::string> named;
+        std::vector<std::string> leftOut; // sorted
+        std::vector<std::string> gone;    // besides the entries left out
+    };
+    const Case cases[] = {
+        {"named, listed",
+         true,
+         {"./n/m/named.txt", "kept/gone.txt"},
+         {"a/b/cut.bin", "kept/gone.txt", "n/m/named.txt"},
+         {"n", "n/m"}},
+        {"named, no listing", false, {"kept/gone.txt"}, {"kept/gone.txt"}, {"kept"}},
+        {"none named, listed", true, {}, {"a/b/cut.bin", "late.bin"}, {}},
+        {"none named, no listing", false, {}, {"late.bin"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder tmp;
+        tmp.Write("staged/a/b/whole.txt", "whole");
+        tmp.Write("staged/a/b/cut.bin", "abc");
+        tmp.Write("staged/n/m/named.txt", "named");
+        tmp.Write("staged/kept/gone.txt", "g");
+        // The last file written, by the file times' coarse clock too.
+        struct stat before {};
+        ASSERT_EQ(::stat((tmp / "staged/kept/gone.txt").c_str(), &before), 0);
+        ASSERT_TRUE(testing_support::WaitUntil([&] {
+            tmp.Write("staged/late.bin", "late");
+            struct stat after {};
+            return ::stat((tmp / "staged/late.bin").c_str(), &after) == 0 &&
+                   (after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+                    after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+        }));
+        std::map<std::string, std::string> staying = Snapshot(tmp / "staged");
+        for (const std::vector<std::string>* removed : {&c.leftOut, &c.gone})
+            for (const std::string& item : *removed)
+                staying.erase(item);
+        extract::ListedEntrySizes listed = extract::SevenZipListedSizes(
+            "----------\nPath = a/b/whole.txt\nSize = 5\n\nPath = a/b/cut.bin\nSize = 10\n\n"
+            "Path = n/m/named.txt\nSize = 5\n\nPath = kept\nSize = 0\nAttributes = D "
+            "drwxr-xr-x\n\nPath = kept/gone.txt\nSize = 1\n");
+        if (!c.listingKnown) listed = {};
+        std::vector<std::string> leftOut =
+            extract::LeaveOutUnfinishedEntries(tmp / "staged/", true, c.named, listed);
+        std::sort(leftOut.begin(), leftOut.end());
+        EXPECT_EQ(leftOut, c.leftOut);
+        EXPECT_EQ(Snapshot(tmp / "staged"), staying);
+    }
+}
+
+// The sizes come from the records after the listing's last separator: an archive comment above
+// it may hold lines of that shape. A flat extraction finds a file by its unique leaf name.
+TEST(ExtractStaging, ListedSizesAreTheRecordsAfterTheLastSeparator) {
+    const extract::ListedEntrySizes listed = extract::SevenZipListedSizes(
+        "Path = x.7z\nType = 7z\nComment = \n----------\nPath = f.txt\nSize = 3\n\n"
+        "----------\nPath = d\nFolder = +\nSize = 0\n\nPath = d/f.txt\nSize = 12\n"
+        "Folder = -\n\nPath = ./e//g.bin\nSize = \n\nPath = h/f.txt\nSize = 4\n\n"
+        "Path = i/j.txt\nSize = 7\n");
+    EXPECT_TRUE(listed.known);
+    uint64_t size = 0;
+    EXPECT_TRUE(listed.SizeOf("d/f.txt", size));
+    EXPECT_EQ(size, 12u);
+    EXPECT_FALSE(listed.SizeOf("f.txt", size)); // two leaves of that name
+    EXPECT_FALSE(listed.SizeOf("e/g.bin", size));
+    EXPECT_TRUE(listed.SizeOf("j.txt", size));
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(listed.folders, std::unordered_set<std::string>{"d"});
+    EXPECT_FALSE(extract::SevenZipListedSizes("Path = a\nSize = 1\n").known);
 }
 
 TEST(ExtractStaging, NumberedNamesAndSwitches) {

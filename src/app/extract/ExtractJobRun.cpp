@@ -9,9 +9,11 @@
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "extract/ExtractDispatch.h"
+#include "extract/UnfinishedEntries.h"
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"
 #include "platform/CommandWords.h"
+#include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
@@ -135,10 +137,18 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     app.settings.ConsoleInterfaceModeActive = uint8_t(built.consoleInterface);
     app.tasks.result.FailedEntries.clear();
     LauncherContext launch = MakeLauncherContext(form);
+    // What the run did not write whole is left out before the task window shows its end, so its
+    // report names it; a run without that window is checked right after.
+    const extract::LeaveOutCheck leaveOut =
+        extract::MakeLeaveOutCheck(built, view.archive, ExtractJobOptionsFromForm(form).tools);
+    TFormGwrap* window = form.windows.FormGwrap;
+    if (window) window->LeaveOut = leaveOut;
     extract::ToolRun run;
     run.exitCode =
         RunTask(launch, built.Cmd, built.JobId, view.output.empty() ? built.OutDir : view.output);
+    if (window) window->LeaveOut = nullptr;
     run.failedEntries.swap(app.tasks.result.FailedEntries);
+    run.failedEntries = leaveOut(run.exitCode, run.failedEntries);
     run.feederExitCode = app.tasks.result.FeederExitCode;
     launcher.CallerTitle.clear();
     app.settings.ConsoleInterfaceModeActive = console;

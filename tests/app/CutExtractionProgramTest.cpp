@@ -1,0 +1,261 @@
+// Extractions that stop part way, checked from outside: a full disk or a killed tool leaves no
+// cut file under an entry's real name, the task window's report names what was left out and its
+// end counts it; a wrong password leaves no tree of folders made only for entries that failed.
+#include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
+#include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
+#include "support/RandomBytes.h"
+#include "support/SmallDisk.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cut_extraction_program_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSkipReason = "mounting a small tmpfs needs root (CI runs as root)";
+
+class CutExtraction : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        dir = user.root().path() + "w/";
+        fs::create_directories(dir + "src");
+    }
+
+    void Tool(const std::vector<std::string>& words, const std::string& folder) {
+        const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
+        ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
+    }
+
+    // Writes the sources and packs them, in this order, into dir + name.
+    void MakeArchive(const std::string& name, const std::map<std::string, std::string>& files,
+                     const std::vector<std::string>& switches = {}) {
+        sources = files;
+        std::vector<std::string> words{"7zz", "a", "-bd"};
+        words.insert(words.end(), switches.begin(), switches.end());
+        words.push_back(dir + name);
+        for (const auto& [file, content] : files) {
+            fs::create_directories(fs::path(dir + "src/" + file).parent_path());
+            std::ofstream(dir + "src/" + file, std::ios::binary) << content;
+            words.push_back(file);
+        }
+        Tool(words, dir + "src");
+    }
+
+    // What the task window's report named as not extracted, and the end's status text.
+    struct Report {
+        std::vector<std::string> leftOut;
+        std::string end;
+    };
+    Report ReadReport(const std::string& dumpFile) {
+        Report report;
+        const std::string dump = app_test::ReadText(dumpFile);
+        const std::string row = "FormGwrap/StringGridReport[";
+        for (const std::string& line : app_test::Split(dump, '\n')) {
+            if (line.rfind(row, 0) != 0) continue;
+            const std::string text = line.substr(line.find('\t') + 1);
+            if (text.rfind("Not extracted: ", 0) == 0)
+                report.leftOut.push_back(text.substr(std::string("Not extracted: ").size()));
+        }
+        const std::vector<std::string> end = app_test::DumpLine(dump, "FormGwrap/l6");
+        report.end = end.size() > 8 ? end[8] : "<none>";
+        return report;
+    }
+
+    // Every file below folder is a whole source under its own name (keep.txt aside), and no
+    // staging folder is left; returns the names delivered.
+    std::vector<std::string> ExpectOnlyWholeFiles(const std::string& folder) {
+        std::vector<std::string> delivered;
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(folder, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            const std::string name = fs::relative(it->path(), folder).string();
+            EXPECT_EQ(name.find(".qetmp"), std::string::npos) << name;
+            if (!it->is_regular_file(ignored) || name == "keep.txt") continue;
+            delivered.push_back(name);
+            const auto source = sources.find(name);
+            if (source == sources.end()) {
+                ADD_FAILURE() << "not an entry: " << name;
+                continue;
+            }
+            EXPECT_EQ(fs::file_size(it->path()), source->second.size()) << name;
+            EXPECT_TRUE(app_test::ReadText(it->path().string()) == source->second) << name;
+        }
+        return delivered;
+    }
+
+    app_test::ScratchUser user;
+    std::string dir;
+    std::map<std::string, std::string> sources;
+};
+
+// The steps that wait for the task window's end, dump the windows and close it.
+std::string CloseReport(const std::string& dump) {
+    return "waitfor FormGwrap/ButtonOK; dump " + dump + "; click FormGwrap/ButtonOK";
+}
+
+// A disk that fills up during the extraction: 7-Zip stops with "No space left on device" and
+// names no entry. The entry it was writing is not delivered under its name, it is named in the
+// report, the end counts it, and the user's own file on that disk stays.
+TEST_F(CutExtraction, FullDiskDeliversNoCutFile) {
+    struct Case {
+        const char* name;
+        const char* diskSize;
+        std::map<std::string, std::string> files;
+        const char* surelyCut; // "" when the cut entry depends on the file system's rounding
+    };
+    std::map<std::string, std::string> small;
+    for (int i = 1; i <= 20; ++i)
+        small["f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".bin"] =
+            testing_support::RandomBytes(4000, uint32_t(i));
+    const Case cases[] = {
+        {"big",
+         "5m",
+         {{"big.bin", testing_support::RandomBytes(11000000, 7)}, {"small.txt", "small\n"}},
+         "big.bin"},
+        {"small", "64k", small, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::SmallDisk disk(dir + c.name + "-disk", c.diskSize);
+        if (!disk.ready()) {
+            GTEST_SKIP() << kSkipReason;
+        }
+        std::ofstream(disk.path() + "keep.txt") << "the user's own";
+        fs::create_directories(disk.path() + "o");
+        MakeArchive(std::string(c.name) + ".7z", c.files);
+        const std::string dump = dir + c.name + "-dump.txt";
+        const app_test::ProgramEnd ended =
+            app_test::RunToEnd({{"-ext2to", dir + c.name + ".7z"},
+                                dir,
+                                "file " + disk.path() + "o; " + CloseReport(dump)});
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_NE(ended.code, 0) << ended.errors;
+
+        EXPECT_EQ(app_test::ReadText(disk.path() + "keep.txt"), "the user's own");
+        const std::vector<std::string> delivered = ExpectOnlyWholeFiles(disk.path() + "o");
+        const Report report = ReadReport(dump);
+        ASSERT_FALSE(report.leftOut.empty());
+        if (*c.surelyCut) {
+            EXPECT_NE(std::find(report.leftOut.begin(), report.leftOut.end(), c.surelyCut),
+                      report.leftOut.end());
+        }
+        for (const std::string& name : report.leftOut)
+            EXPECT_EQ(std::find(delivered.begin(), delivered.end(), name), delivered.end()) << name;
+        EXPECT_NE(report.end.find(std::to_string(report.leftOut.size()) + " item(s) not extracted"),
+                  std::string::npos)
+            << report.end;
+    }
+}
+
+// The 7-Zip child killed in the middle of a large entry: that entry stays out and is named; the
+// entry before it, whole, and the user's file in the output folder stay.
+TEST_F(CutExtraction, KilledToolDeliversNoCutFile) {
+    // PPMd takes its time over random bytes: the entry is still being written when it is killed.
+    MakeArchive("big.7z",
+                {{"a-small.bin", "small\n"}, {"big.bin", testing_support::RandomBytes(6000000, 3)}},
+                {"-m0=PPMd", "-mx1"});
+    const std::string out = dir + "out/";
+    fs::create_directories(out);
+    std::ofstream(out + "keep.txt") << "the user's own";
+    const std::string dump = dir + "dump.txt";
+
+    platform::ChildProcess program;
+    program.executable = app_test::BuildProgramFolder() + "tessaro";
+    program.parameters = {"-ext2to", dir + "big.7z"};
+    program.workingFolder = dir;
+    program.output = platform::OutputMode::Discard;
+    program.extraEnvironment = {{"TESSARO_TEST_STEPS", "file " + out + "; " + CloseReport(dump)}};
+    ASSERT_TRUE(program.Start());
+
+    // Once the staged entry has grown, the 7-Zip child of the program is killed.
+    const auto stagedSize = [&]() -> uintmax_t {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(out, error))
+            if (entry.path().filename().string().rfind(".qetmp", 0) == 0) {
+                const uintmax_t size = fs::file_size(entry.path() / "big.bin", error);
+                return error ? 0 : size;
+            }
+        return 0;
+    };
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return stagedSize() >= 256 * 1024; },
+                                           std::chrono::seconds(120)));
+    pid_t tool = 0;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = app_test::ReadText(entry.path().string() + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        const std::vector<std::string> fields = app_test::Split(stat.substr(close + 2), ' ');
+        if (fields.size() > 1 && std::stoi(fields[1]) == program.Pid() &&
+            fs::read_symlink(entry.path() / "exe", ignored).filename() == "7zz")
+            tool = pid_t(std::stoi(pid));
+    }
+    ASSERT_GT(tool, 0);
+    ASSERT_EQ(::kill(tool, SIGKILL), 0);
+    ASSERT_TRUE(
+        testing_support::WaitUntil([&] { return !program.Running(); }, std::chrono::seconds(60)));
+    EXPECT_NE(program.ExitCode(), 0);
+
+    EXPECT_EQ(app_test::ReadText(out + "keep.txt"), "the user's own");
+    EXPECT_EQ(ExpectOnlyWholeFiles(out), std::vector<std::string>{"a-small.bin"});
+    const Report report = ReadReport(dump);
+    EXPECT_EQ(report.leftOut, std::vector<std::string>{"big.bin"});
+    EXPECT_NE(report.end.find("1 item(s) not extracted"), std::string::npos) << report.end;
+}
+
+// A wrong password: every file fails. The folders 7-Zip made only to hold them are not
+// delivered; a folder that is an entry of its own still is. (7-Zip makes them for a ZIP.)
+TEST_F(CutExtraction, WrongPasswordLeavesNoTreeOfEmptyFolders) {
+    for (const char* archive : {"pw.zip", "pw.7z"}) {
+        SCOPED_TRACE(archive);
+        const std::string folder = dir + "x-" + archive + "/";
+        fs::create_directories(folder);
+        MakeArchive(std::string("x-") + archive + "/" + archive,
+                    {{"a/x.txt", "x"},
+                     {"a/b/y.txt", "y"},
+                     {"a/b/c/z.txt", "z"},
+                     {"d/e/f/g/w.txt", "w"},
+                     {"top.txt", "top"}},
+                    {"-psecret"});
+        fs::create_directories(dir + "src/kept/empty");
+        Tool({"7zz", "a", "-bd", "-psecret", folder + archive, "kept"}, dir + "src");
+        const std::string dump = dir + archive + "-dump.txt";
+        const app_test::ProgramEnd ended = app_test::RunToEnd(
+            {{"-ext2here_", folder + archive},
+             dir,
+             "set FormPW/EditPWpass=wrong; click FormPW/ButtonPanelPWOK; " + CloseReport(dump)});
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_NE(ended.code, 0) << ended.errors;
+
+        std::vector<std::string> items;
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(folder, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored))
+            items.push_back(fs::relative(it->path(), folder).string());
+        std::vector<std::string> expected{archive, "kept", "kept/empty"};
+        std::sort(items.begin(), items.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(items, expected);
+        const Report report = ReadReport(dump);
+        EXPECT_EQ(report.leftOut.size(), 5u);
+    }
+}
+
+} // namespace
+
+} // namespace cut_extraction_program_tests
