@@ -450,10 +450,7 @@ ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string&
         return BuildExtractCommand(inputsFor(archive, folder), "neutral", scope, true, built);
     };
     hooks.run = [tools = base.tools](const ExtractResult& built, const ToolRunView& view) {
-        const LeaveOutCheck leaveOut = MakeLeaveOutCheck(built, view.archive, tools);
-        ToolRun run = RunBuiltCommand(built, {});
-        run.failedEntries = leaveOut(run.exitCode, run.failedEntries);
-        return run;
+        return RunBuiltCommandLeavingOut(built, view.archive, tools, {});
     };
     hooks.listEntries = [inputsFor](const std::string& archive, const ExtractResult& built,
                                     std::vector<ListedEntry>& entries) {

@@ -199,4 +199,13 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
     };
 }
 
+ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
+                                  const ToolLocations& tools,
+                                  const std::function<void(int)>& waitEvents) {
+    const LeaveOutCheck leaveOut = MakeLeaveOutCheck(built, archive, tools);
+    ToolRun run = RunBuiltCommand(built, waitEvents);
+    run.failedEntries = leaveOut(run.exitCode, run.failedEntries);
+    return run;
+}
+
 } // namespace extract

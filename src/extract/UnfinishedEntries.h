@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extract/ExtractJob.h"
 #include "extract/ExtractRequest.h"
 #include "util/ToolResolver.h"
 
@@ -80,5 +81,10 @@ using LeaveOutCheck =
 // or one that writes outside a staging folder, is not checked: its named entries come back.
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools);
+
+// RunBuiltCommand, then the check of the run: its failed entries are every entry left out.
+ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
+                                  const ToolLocations& tools,
+                                  const std::function<void(int)>& waitEvents);
 
 } // namespace extract

@@ -29,6 +29,7 @@
 #include "config/Startup.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractJob.h"
+#include "extract/UnfinishedEntries.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
@@ -171,7 +172,8 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         built = out;
         return code;
     };
-    hooks.run = [&form](const extract::ExtractResult& out, const extract::ToolRunView&) {
+    hooks.run = [&form, tools = in.tools](const extract::ExtractResult& out,
+                                          const extract::ToolRunView& view) {
         if (IsUnsafeCommandLine(out.Cmd, form.state.processOptions.metacharacterMode) != 0) {
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " +
                                                      MaskPasswordArgs(out.Cmd));
@@ -181,7 +183,8 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         const bool wasRunning = form.state.ListToolRunning;
         form.state.ListToolRunning = true;
         form.browserView->BeginBusy();
-        extract::ToolRun run = extract::RunBuiltCommand(out, WaitWithEvents);
+        extract::ToolRun run =
+            extract::RunBuiltCommandLeavingOut(out, view.archive, tools, WaitWithEvents);
         form.browserView->EndBusy();
         form.state.ListToolRunning = wasRunning;
         return run;
