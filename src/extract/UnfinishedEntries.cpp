@@ -45,6 +45,39 @@ std::string PlainPath(std::string_view path) {
     return plain;
 }
 
+bool IsRealFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder a run wrote into: its output folder, or the folder of the file a single-stream
+// tool names; "" unless it lies inside a staging folder, the only place this check removes from.
+std::string FolderWritten(const ExtractResult& run) {
+    std::string folder = run.OutDir;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (!folder.empty() && !IsRealFolder(folder)) folder = PathBeforeDelimiter(folder);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (folder.find("/.qetmp") == std::string::npos || !IsRealFolder(folder)) return "";
+    return folder;
+}
+
+// What the listing says of the entries a failed run was writing.
+ListedEntrySizes ListedSizesOf(const ExtractResult& run, const std::string& folder,
+                               const std::string& archive, const ToolLocations& tools) {
+    if (!run.FeederCmd.empty()) return {}; // a TAR read from a pipe has no listing
+    if (run.ToolLabel == "un7z")
+        return ListSevenZipEntrySizes(tools, archive, run.ArchiverStdinText);
+    if (run.ToolLabel != "7z") return {};
+    // The TAR stage names its TAR last.
+    const std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
+    if (words.empty() || words.back().compare(0, folder.size(), folder) != 0) return {};
+    const std::string& tar = words.back();
+    ListedEntrySizes listed = ListSevenZipEntrySizes(tools, tar, "");
+    listed.inputs.insert(tar.substr(folder.size()));
+    return listed;
+}
+
 } // namespace
 
 bool ListedEntrySizes::SizeOf(const std::string& relative, uint64_t& size) const {
@@ -146,43 +179,6 @@ ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::s
     splitter.Finish([&](std::string_view line) { reader.Line(line); });
     return reader.Finish();
 }
-
-namespace {
-
-bool IsRealFolder(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The folder a run wrote into: its output folder, or the folder of the file a single-stream
-// tool names; "" unless it lies inside a staging folder, the only place this check removes from.
-std::string FolderWritten(const ExtractResult& run) {
-    std::string folder = run.OutDir;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (!folder.empty() && !IsRealFolder(folder)) folder = PathBeforeDelimiter(folder);
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    if (folder.find("/.qetmp") == std::string::npos || !IsRealFolder(folder)) return "";
-    return folder;
-}
-
-// What the listing says of the entries a failed run was writing.
-ListedEntrySizes ListedSizesOf(const ExtractResult& run, const std::string& folder,
-                               const std::string& archive, const ToolLocations& tools) {
-    if (!run.FeederCmd.empty()) return {}; // a TAR read from a pipe has no listing
-    if (run.ToolLabel == "un7z")
-        return ListSevenZipEntrySizes(tools, archive, run.ArchiverStdinText);
-    if (run.ToolLabel != "7z") return {};
-    // The TAR stage names its TAR last.
-    const std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
-    if (words.empty() || words.back().compare(0, folder.size(), folder) != 0) return {};
-    const std::string& tar = words.back();
-    ListedEntrySizes listed = ListSevenZipEntrySizes(tools, tar, "");
-    listed.inputs.insert(tar.substr(folder.size()));
-    return listed;
-}
-
-} // namespace
 
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools) {

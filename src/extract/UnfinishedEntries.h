@@ -19,7 +19,6 @@ namespace extract {
 
 // What an archive's own listing says its entries are: the size of each file and which paths are
 // folders.
-
 struct ListedEntrySizes {
     bool known = false; // false: the listing could not be read, nothing is known
     std::unordered_map<std::string, uint64_t> fileSizes; // entry path (as below the folder)
