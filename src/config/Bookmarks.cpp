@@ -1,6 +1,7 @@
 #include "config/Bookmarks.h"
 
 #include "platform/FileSystem.h"
+#include "util/BoundedLines.h"
 #include "util/NamedMenuStates.h"
 #include "util/PathTextHelpers.h"
 
@@ -71,7 +72,8 @@ bool FileMissing(const std::string& path) {
     return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
-BookmarksLoad ReadBookmarksFile(StringGrid& grid, BookmarksContext& context, bool mayWriteDefaults);
+BookmarksLoad ReadBookmarksFile(StringGrid& grid, BookmarksContext& context, bool mayWriteDefaults,
+                                size_t* droppedLines = nullptr);
 
 } // namespace
 
@@ -136,11 +138,18 @@ std::string FormatBookmarksFile(const StringGrid& grid, const BookmarksContext& 
 
 bool AppendBookmarks(const std::string& content, StringGrid& grid,
                      const BookmarksContext& context) {
-    const std::vector<std::string> lines = SplitTextLines(SkipUtf8Bom(content));
+    return AppendBookmarkLines({SplitTextLines(SkipUtf8Bom(content)), {}}, grid, context);
+}
+
+bool AppendBookmarkLines(const BoundedTextLines& text, StringGrid& grid,
+                         const BookmarksContext& context) {
+    const std::vector<std::string>& lines = text.lines;
     const LanguageState& language = *context.language;
     size_t next = 0;
+    size_t nextDropped = 0; // the first of text.dropped not passed yet
     auto read = [&]() { return next < lines.size() ? lines[next++] : std::string(); };
     while (next < lines.size()) {
+        const size_t first = next;
         const std::string kind = read();
         if (kind == " ") return true;
         const size_t row = grid.RowCount();
@@ -166,6 +175,12 @@ bool AppendBookmarks(const std::string& content, StringGrid& grid,
                 read();
         }
         grid.Cell(11, row) = "0";
+        // A bookmark with a line that was too long to read is left out whole: the later ones
+        // keep their lines.
+        bool cut = false;
+        while (nextDropped < text.dropped.size() && text.dropped[nextDropped] < next)
+            cut = text.dropped[nextDropped++] >= first || cut;
+        if (cut) grid.SetRowCount(row);
     }
     if (grid.RowCount() > 1) grid.Cell(11, 1) = "1";
     return false;
@@ -174,26 +189,30 @@ bool AppendBookmarks(const std::string& content, StringGrid& grid,
 namespace {
 
 BookmarksLoad ReadBookmarksFile(StringGrid& grid, BookmarksContext& context,
-                                bool mayWriteDefaults) {
+                                bool mayWriteDefaults, size_t* droppedLines) {
     const std::string path = context.confFolder + kBookmarksFileName;
     if (FileMissing(path)) {
         if (!mayWriteDefaults) return BookmarksLoad::DefaultsFailed;
         return WriteDefaultBookmarks(grid, context);
     }
-    const std::optional<std::string> content = platform::ReadRegularFile(path);
-    if (!content) return BookmarksLoad::Unreadable;
+    const std::optional<BoundedTextLines> text = ReadBoundedTextLines(path, LongestKeptLine());
+    if (!text) return BookmarksLoad::Unreadable;
+    if (droppedLines) *droppedLines = text->dropped.size();
     const size_t rowsBefore = grid.RowCount();
-    const bool noBookmarkLine = AppendBookmarks(*content, grid, context);
-    if (grid.RowCount() == rowsBefore && !noBookmarkLine && mayWriteDefaults)
+    const bool noBookmarkLine = AppendBookmarkLines(*text, grid, context);
+    // A file whose only bookmarks were too long to read is no empty file.
+    if (grid.RowCount() == rowsBefore && !noBookmarkLine && text->dropped.empty() &&
+        mayWriteDefaults)
         return WriteDefaultBookmarks(grid, context);
     return BookmarksLoad::Loaded;
 }
 
 } // namespace
 
-BookmarksLoad LoadBookmarks(StringGrid& grid, const BookmarksContext& context) {
+BookmarksLoad LoadBookmarks(StringGrid& grid, const BookmarksContext& context,
+                            size_t* droppedLines) {
     BookmarksContext copy = context;
-    return ReadBookmarksFile(grid, copy, true);
+    return ReadBookmarksFile(grid, copy, true, droppedLines);
 }
 
 bool SaveBookmarks(const StringGrid& grid, const BookmarksContext& context) {

@@ -2,6 +2,7 @@
 
 #include "config/KnownPlaces.h"
 #include "i18n/LanguageTexts.h"
+#include "util/BoundedLines.h"
 #include "util/StringGrid.h"
 
 #include <functional>
@@ -47,6 +48,9 @@ std::string FormatBookmarksFile(const StringGrid& grid, const BookmarksContext& 
 // Appends the bookmarks of a file's text to the grid. Returns true when the text stopped at the
 // no-bookmark line " ".
 bool AppendBookmarks(const std::string& content, StringGrid& grid, const BookmarksContext& context);
+// The same on lines read with a bound: a bookmark holding a line that was too long is left out.
+bool AppendBookmarkLines(const BoundedTextLines& text, StringGrid& grid,
+                         const BookmarksContext& context);
 
 enum class BookmarksLoad {
     Loaded,          // the file was read (it may hold the no-bookmark line only)
@@ -56,8 +60,10 @@ enum class BookmarksLoad {
 };
 
 // Fills the grid from bookmarks.txt (the grid should hold only its header row). A missing or
-// empty file, or one with only the byte-order mark, is replaced by the defaults once.
-BookmarksLoad LoadBookmarks(StringGrid& grid, const BookmarksContext& context);
+// empty file, or one with only the byte-order mark, is replaced by the defaults once. A line
+// longer than any path is never held: its bookmark is left out and counted in droppedLines.
+BookmarksLoad LoadBookmarks(StringGrid& grid, const BookmarksContext& context,
+                            size_t* droppedLines = nullptr);
 // Writes the grid to bookmarks.txt through a temporary file; false when that failed (the old file
 // stays whole).
 bool SaveBookmarks(const StringGrid& grid, const BookmarksContext& context);

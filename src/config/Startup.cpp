@@ -126,7 +126,12 @@ ConfigurationOutcome LoadConfiguration(ConfigurationContext& context,
 
     ConfReadResult read = ReadConf(context);
     if (read.status == ConfReadStatus::Unreadable) outcome.confStatus = "2a";
-    if (ConfAccepted(context.settings)) {
+    // A read that stopped before the file's end would leave every later setting at its default
+    // unnoticed: while a last good copy exists, such a file is not accepted and the copy takes
+    // its place.
+    const bool cutShort = read.status == ConfReadStatus::Stopped &&
+                          platform::IsRegularFile(ConfPath(context, kLastGoodConfFileName));
+    if (ConfAccepted(context.settings) && !cutShort) {
         outcome.acceptedAsRead = true;
         // Only a file read to its last line is a good copy to fall back on.
         if (read.status == ConfReadStatus::Complete)

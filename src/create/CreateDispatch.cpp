@@ -12,6 +12,9 @@
 #include "create/UpxCreate.h"
 #include "create/ZstdCreate.h"
 #include "util/ListFile.h"
+#include "util/MessageDialog.h"
+
+#include <cerrno>
 
 namespace create {
 
@@ -64,7 +67,9 @@ bool RunPreparationSteps(const CreateCommand& command, const DispatchHooks& hook
     for (const PreparationStep& step : command.Before) {
         if (!step.backupOf.empty()) {
             if (BackupExecutable(step.backupOf) != 0) {
-                if (hooks.showError) hooks.showError(step.backupOf + ".backup");
+                const int reason = errno;
+                if (hooks.showError)
+                    hooks.showError(CannotSaveMessage(step.backupOf + ".backup", reason));
                 return false;
             }
         } else if (!step.words.empty() && hooks.runProgram) {

@@ -43,27 +43,32 @@ int BackupExecutable(const std::string& path) {
     if (in < 0) return -1;
     struct stat info {};
     const mode_t mode = ::fstat(in, &info) == 0 ? (info.st_mode & 0777) : 0600;
+    // Copied beside the backup and renamed over it: an earlier backup stays whole on a failure.
     const std::string target = path + ".backup";
-    const int out =
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    std::string pattern = target + ".XXXXXX";
+    const int out = ::mkstemp(pattern.data());
     if (out < 0) {
         ::close(in);
         return -1;
     }
     char block[65536];
-    int result = 0;
-    for (;;) {
+    int result = ::fchmod(out, mode) == 0 ? 0 : -1;
+    while (result == 0) {
         const ssize_t got = ::read(in, block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) result = -1;
         if (got <= 0) break;
-        if (!WriteAll(out, block, got)) {
-            result = -1;
-            break;
-        }
+        if (!WriteAll(out, block, got)) result = -1;
     }
     ::close(in);
+    if (result == 0 && ::fsync(out) != 0) result = -1;
     if (::close(out) != 0) result = -1;
+    if (result == 0 && ::rename(pattern.c_str(), target.c_str()) != 0) result = -1;
+    if (result != 0) {
+        const int reason = errno;
+        ::unlink(pattern.c_str());
+        errno = reason;
+    }
     return result;
 }
 

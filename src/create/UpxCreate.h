@@ -8,8 +8,8 @@ namespace create {
 // dispatcher runs before it (or alone with "do not compress"); building touches no file.
 int BuildUpxCommand(const CreateInputs& in, const std::string& scope, CreateCommand& out);
 
-// Copies path to path + ".backup" (created or replaced) in blocks; 0, or -1 on any I/O error or
-// short write (a partial backup stays).
+// Copies path to path + ".backup" (created or replaced whole); 0, or -1 on any I/O error (an
+// earlier backup stays as it was, errno holds the reason).
 int BackupExecutable(const std::string& path);
 
 } // namespace create

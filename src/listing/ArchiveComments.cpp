@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,32 @@ bool WriteFully(int fd, const char* data, size_t size, int64_t at) {
         done += size_t(n);
     }
     return true;
+}
+
+// Space for the bytes a longer comment adds, taken before anything is written: a full disk
+// refuses here, with the file untouched. False only when the system refuses the space itself.
+bool ReserveGrowth(int fd, int64_t end, int64_t growth) {
+    if (growth <= 0) return true;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, end, growth) == 0) return true;
+    // A file system without preallocation still gets the write, undone on failure.
+    return errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+// Puts record in place of oldRecord at offset and ends the file after it. On any failure the old
+// bytes and length are put back, so the archive is either changed whole or as it was; errno
+// keeps the reason of the first failure.
+bool ReplaceTail(int fd, int64_t offset, const std::string& oldRecord, const std::string& record) {
+    const int64_t oldEnd = offset + int64_t(oldRecord.size());
+    const int64_t newEnd = offset + int64_t(record.size());
+    if (!ReserveGrowth(fd, oldEnd, newEnd - oldEnd)) return false;
+    if (WriteFully(fd, record.data(), record.size(), offset) && ::ftruncate(fd, newEnd) == 0 &&
+        ::fsync(fd) == 0)
+        return true;
+    const int reason = errno;
+    WriteFully(fd, oldRecord.data(), oldRecord.size(), offset);
+    if (::ftruncate(fd, oldEnd) == 0) ::fsync(fd);
+    errno = reason;
+    return false;
 }
 
 unsigned LittleEndian16(const char* bytes) {
@@ -155,11 +182,24 @@ int WriteZipComment(const std::string& path, int64_t& offset, int64_t& length,
     record[0] = char(text.size() & 0xFF);
     record[1] = char((text.size() >> 8) & 0xFF);
     record += text;
-    if (!WriteFully(file.fd, record.data(), record.size(), offset) ||
-        ::ftruncate(file.fd, offset + int64_t(record.size())) != 0)
-        return -5;
+    if (!ReplaceTail(file.fd, offset, stored, record)) return -5;
     length = int64_t(text.size());
     return 0;
+}
+
+std::string ZipCommentFailureText(int code, int systemError) {
+    switch (code) {
+    case -1:
+        return "not a ZIP file, or no such file";
+    case -2:
+    case -5:
+        return systemError != 0 ? std::strerror(systemError) : "input/output error";
+    case -3:
+    case -4:
+        return "the archive changed since its comment was read";
+    default:
+        return "not written";
+    }
 }
 
 bool ReadCommentFile(const std::string& path, std::string& text) {
@@ -240,13 +280,24 @@ int WriteStoredComment(const std::string& path, StoredComment& stored, const std
     return 0;
 }
 
+std::string StoredCommentFailureText(const StoredComment& stored, int code, int systemError) {
+    if (stored.readResult == -1) return ZipCommentFailureText(-1, 0);
+    if (stored.readResult != 0) return "its comment cannot be read (no valid ZIP end record)";
+    return ZipCommentFailureText(code, systemError);
+}
+
 int ApplyCommentToArchives(const CommentSwitchRun& run,
-                           const std::function<int(const std::string&)>& writeRar) {
+                           const std::function<int(const std::string&)>& writeRar,
+                           CommentWriteFailure* failure) {
     int result = 0;
     for (const std::string& archive : run.archives) {
         StoredComment stored = ReadStoredComment(archive, nullptr);
+        errno = 0;
         const int code = WriteStoredComment(archive, stored, run.text, writeRar);
-        if (code != 0) result = code < 0 ? 2 : code;
+        if (code == 0) continue;
+        result = code < 0 ? 2 : code;
+        if (failure != nullptr && stored.kind != ".RAR")
+            *failure = {archive, StoredCommentFailureText(stored, code, errno)};
     }
     return result;
 }

@@ -23,9 +23,13 @@ int ReadZipComment(const std::string& path, int64_t& offset, int64_t& length, st
 // Replaces the comment read by ReadZipComment. 0 written; 2 the text is unchanged, the file is not
 // opened; -1 not ".zip"/".zipx" or no such file; -2 read error; -3 the stored length differs from
 // length; -4 the stored comment (or what follows it) differs from oldComment; -5 write error.
-// The new text is cut to 65,535 bytes and the file ends right after it.
+// The new text is cut to 65,535 bytes and the file ends right after it. A failed write leaves the
+// file byte for byte as it was; after -2 and -5 errno holds the system's reason.
 int WriteZipComment(const std::string& path, int64_t& offset, int64_t& length,
                     const std::string& oldComment, const std::string& newComment);
+
+// Why WriteZipComment failed, for a message: its result and the errno it left.
+std::string ZipCommentFailureText(int code, int systemError);
 
 // ".ZIP", ".ZIPX", ".RAR" or empty: the comment kind of a path by its extension.
 std::string CommentArchiveExtension(const std::string& path);
@@ -51,6 +55,9 @@ StoredComment ReadStoredComment(const std::string& path,
 // 0 written, or the text was already there; else the failure (a ZIP failure is negative).
 int WriteStoredComment(const std::string& path, StoredComment& stored, const std::string& text,
                        const std::function<int(const std::string&)>& writeRar);
+// Why a ZIP or ZIPX comment was not written: the result of WriteStoredComment and the errno it
+// left.
+std::string StoredCommentFailureText(const StoredComment& stored, int code, int systemError);
 
 // One comment run of the command line: "-setcomment TEXT ARCHIVES...", "-setcommentf FILE
 // ARCHIVES..." or "-removecomment ARCHIVES...". arguments[0] is the program.
@@ -64,8 +71,14 @@ CommentSwitchRun ParseCommentSwitches(const std::vector<std::string>& arguments)
 
 // Gives text to every archive of the run: ZIP and ZIPX here (after a successful read), RAR
 // through writeRar (its exit code). The result: 0 when every archive got the text or already had
-// it, else the last failure (a ZIP failure gives 2).
+// it, else the last failure (a ZIP failure gives 2). failure, when given, receives the last ZIP
+// that was not written and why.
+struct CommentWriteFailure {
+    std::string archive;
+    std::string reason;
+};
 int ApplyCommentToArchives(const CommentSwitchRun& run,
-                           const std::function<int(const std::string&)>& writeRar);
+                           const std::function<int(const std::string&)>& writeRar,
+                           CommentWriteFailure* failure = nullptr);
 
 } // namespace listing

@@ -1,7 +1,7 @@
 #include "options/JobListLayouts.h"
 
 #include "platform/FileSystem.h"
-#include "util/PathTextHelpers.h"
+#include "util/BoundedLines.h"
 
 namespace {
 
@@ -38,20 +38,14 @@ std::string FormatLayout(const std::vector<std::string>& paths,
     return text;
 }
 
-std::optional<std::vector<std::string>> ReadLayoutLines(const std::string& path) {
-    std::optional<std::string> text = ReadTextFile(path);
+std::optional<std::vector<std::string>> ReadLayoutLines(const std::string& path,
+                                                        size_t* droppedLines) {
+    std::optional<BoundedTextLines> text = ReadBoundedTextLines(path, LongestKeptLine(), true);
     if (!text) return std::nullopt;
+    if (droppedLines) *droppedLines = text->dropped.size();
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text->size()) {
-        size_t end = text->find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text->size();
-        if (end > start) lines.emplace_back(*text, start, end - start);
-        // CR LF is one line end.
-        start =
-            end +
-            ((*text)[end] == '\r' && end + 1 < text->size() && (*text)[end + 1] == '\n' ? 2 : 1);
-    }
+    for (std::string& line : text->lines)
+        if (!line.empty()) lines.push_back(std::move(line));
     return lines;
 }
 

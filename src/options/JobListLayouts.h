@@ -30,8 +30,10 @@ std::string FormatLayout(const std::vector<std::string>& paths,
                          const std::vector<std::string>& includes);
 
 // The non-empty lines of a layout file (a byte-order mark skipped; CR LF, LF or CR end a line);
-// nothing when the file cannot be read.
-std::optional<std::vector<std::string>> ReadLayoutLines(const std::string& path);
+// nothing when the file cannot be read. A line longer than any path is never held: it is left
+// out and counted in droppedLines.
+std::optional<std::vector<std::string>> ReadLayoutLines(const std::string& path,
+                                                        size_t* droppedLines = nullptr);
 
 // Writes a layout through a temporary file renamed over path, so that a failed save leaves any old
 // file whole. False on any failure.

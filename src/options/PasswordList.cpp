@@ -54,21 +54,8 @@ int32_t CryptInPieces(TEaxContext& context, char* data, size_t size, bool encryp
 
 } // namespace
 
-// A new file beside path (mkstemp makes it 0600), synced and renamed over path; on any failure it
-// is removed and the old file stays whole.
 bool WritePrivateFileAtomically(const std::string& path, const std::string& content) {
-    std::string pattern = path + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    platform::ScopedFd fd(::mkstemp(name.data()));
-    if (!fd.valid()) return false;
-    bool ok = ::fchmod(fd.get(), 0600) == 0 &&
-              platform::WriteAll(fd.get(), content.data(), content.size()) &&
-              ::fsync(fd.get()) == 0;
-    ok = (::close(fd.release()) == 0) && ok;
-    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
-    return ok;
+    return platform::WriteFileAtomicallyWithMode(path, content, 0600);
 }
 
 void WipeText(std::string& text) {

@@ -22,7 +22,7 @@ struct TPasswordEntry {
 void WipeText(std::string& text);
 
 // Writes content to a new 0600 file beside path, synced and renamed over path; on any failure the
-// new file is removed and the old one stays whole.
+// new file is removed and the old one stays whole, errno holding the system's reason.
 bool WritePrivateFileAtomically(const std::string& path, const std::string& content);
 
 // Wipes the passwords and notes before the list lets them go.

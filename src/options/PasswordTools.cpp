@@ -34,16 +34,18 @@ uint8_t SecureByteBelow(uint64_t bound) {
 }
 
 // Creates path as a new 0600 file (never replacing anything) and writes content; a failure
-// removes what was created.
+// removes what was created, errno keeping the reason.
 TExportStatus WriteNewPrivateFile(const std::string& path, const std::string& content) {
     platform::ScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!fd.valid()) return errno == EEXIST ? TExportStatus::Exists : TExportStatus::WriteFailed;
-    bool ok = ::fchmod(fd.get(), 0600) == 0 &&
-              platform::WriteAll(fd.get(), content.data(), content.size()) &&
-              ::fsync(fd.get()) == 0;
-    ok = (::close(fd.release()) == 0) && ok;
-    if (!ok) {
+    int reason = 0;
+    if (::fchmod(fd.get(), 0600) != 0 ||
+        !platform::WriteAll(fd.get(), content.data(), content.size()) || ::fsync(fd.get()) != 0)
+        reason = errno;
+    if (::close(fd.release()) != 0 && reason == 0) reason = errno;
+    if (reason != 0) {
         ::unlink(path.c_str());
+        errno = reason;
         return TExportStatus::WriteFailed;
     }
     return TExportStatus::Written;

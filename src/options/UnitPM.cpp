@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <ctime>
 
 namespace {
@@ -379,9 +380,11 @@ int TFormPM::SavePasswordList() {
         return 1;
     }
     const TPasswordListStatus status = SavePasswordListFile(PasswordListPath(), grid.rows, key);
+    const int reason = status == TPasswordListStatus::WriteFailed ? errno : 0;
     WipeText(key);
     if (status != TPasswordListStatus::Loaded && messageDialogs)
-        messageDialogs->ShowErrorMessage(values.SaveFailedText);
+        messageDialogs->ShowErrorMessage(values.SaveFailedText + "\n" +
+                                         PathAndReason(PasswordListPath(), reason));
     return 0;
 }
 
@@ -584,13 +587,15 @@ void TFormPM::ExportEncrypted() {
     std::string target;
     const TExportStatus status = ExportPasswordListEncrypted(
         PasswordListPath(), folder, ExportTimeStamp(std::time(nullptr)), target);
+    const int reason = errno;
     if (!messageDialogs) return;
     if (status == TExportStatus::NoList)
         messageDialogs->ShowWarningMessage(values.NoListText);
     else if (status == TExportStatus::Exists)
         messageDialogs->ShowWarningMessage(values.ExportExistsText + " " + target);
     else if (status == TExportStatus::WriteFailed)
-        messageDialogs->ShowErrorMessage(values.ExportFailedText + " " + target);
+        messageDialogs->ShowErrorMessage(values.ExportFailedText + " " +
+                                         PathAndReason(target, reason));
 }
 
 void TFormPM::ExportPlain() {
@@ -604,10 +609,12 @@ void TFormPM::ExportPlain() {
     std::string target;
     const TExportStatus status =
         ExportPasswordListPlain(grid.rows, folder, ExportTimeStamp(std::time(nullptr)), target);
+    const int reason = errno;
     if (status == TExportStatus::Exists)
         messageDialogs->ShowWarningMessage(values.ExportExistsText + " " + target);
     else if (status == TExportStatus::WriteFailed)
-        messageDialogs->ShowErrorMessage(values.ExportFailedText + " " + target);
+        messageDialogs->ShowErrorMessage(values.ExportFailedText + " " +
+                                         PathAndReason(target, reason));
 }
 
 // ---- The master page ----

@@ -122,14 +122,16 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
 
 namespace {
 
-bool WriteThroughTemporary(const std::string& path, const std::string& content, bool replace,
-                           int fixedMode = -1) {
-    if (path.empty()) return false;
+// 0 when written, else the errno of the first step that failed (the clean-up after it does not
+// count).
+int WriteThroughTemporaryFile(const std::string& path, const std::string& content, bool replace,
+                              int fixedMode) {
+    if (path.empty()) return ENOENT;
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     ScopedFd fd(::mkstemp(name.data()));
-    if (!fd.valid()) return false;
+    if (!fd.valid()) return errno;
     std::string tempPath(name.data());
     // Written down while it exists: the next start removes what a killed run left.
     JournalEntry record(kTemporaryFileRecord, {tempPath});
@@ -137,15 +139,26 @@ bool WriteThroughTemporary(const std::string& path, const std::string& content, 
     struct stat old {};
     mode_t mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
     if (fixedMode >= 0) mode = mode_t(fixedMode);
-    bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), content.data(), content.size()) &&
-              ::fsync(fd.get()) == 0;
-    ok = (::close(fd.release()) == 0) && ok;
-    if (ok)
-        ok = replace ? ::rename(tempPath.c_str(), path.c_str()) == 0
-                     : ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(),
-                                   RENAME_NOREPLACE) == 0;
-    if (!ok) ::unlink(tempPath.c_str());
-    return ok;
+    int reason = 0;
+    if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), content.data(), content.size()) ||
+        ::fsync(fd.get()) != 0)
+        reason = errno;
+    if (::close(fd.release()) != 0 && reason == 0) reason = errno;
+    if (reason == 0 && (replace ? ::rename(tempPath.c_str(), path.c_str())
+                                : ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(),
+                                              RENAME_NOREPLACE)) != 0)
+        reason = errno;
+    if (reason != 0) ::unlink(tempPath.c_str());
+    return reason;
+}
+
+// errno keeps the reason of a failure for the caller's message.
+bool WriteThroughTemporary(const std::string& path, const std::string& content, bool replace,
+                           int fixedMode = -1) {
+    const int reason = WriteThroughTemporaryFile(path, content, replace, fixedMode);
+    if (reason == 0) return true;
+    errno = reason;
+    return false;
 }
 
 } // namespace

@@ -51,7 +51,8 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count);
 bool WriteAll(int fd, const char* data, size_t size);
 
 // Writes content to a temporary file in the same folder, flushes it and renames it over path, so
-// the old file stays whole when anything fails. False on any failure.
+// the old file stays whole when anything fails. False on any failure, errno then holding the
+// system's reason.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 // The same with the file's permissions set to mode, whatever they were before.
 bool WriteFileAtomicallyWithMode(const std::string& path, const std::string& content, int mode);

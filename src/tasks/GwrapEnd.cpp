@@ -14,6 +14,7 @@
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
+#include "util/MessageDialog.h"
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
 #include "util/ToolErrorLines.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
@@ -437,8 +439,10 @@ void TFormGwrap::SaveTextFile(const std::string& proposedName, const std::string
     if (chosen.empty()) return;
     if (NameAfterDelimiter(chosen).find('.') == std::string::npos) chosen += ".txt";
     // A file that cannot be written leaves no half-written one behind.
-    if (!platform::WriteFileAtomically(chosen, content))
-        Dialogs().ShowErrorMessage(texts.Text(LtErrorPrefix) + " " + chosen);
+    if (!platform::WriteFileAtomically(chosen, content)) {
+        const int reason = errno;
+        Dialogs().ShowErrorMessage(CannotSaveMessage(chosen, reason));
+    }
 }
 
 void TFormGwrap::SaveJobLog() {

@@ -1,5 +1,16 @@
 #include "util/MessageDialog.h"
 
+#include <cstring>
+
+std::string PathAndReason(const std::string& path, int systemError) {
+    if (systemError == 0) return path;
+    return path + ": " + std::strerror(systemError);
+}
+
+std::string CannotSaveMessage(const std::string& path, int systemError) {
+    return "Cannot save " + PathAndReason(path, systemError);
+}
+
 DialogPicture PictureForTitle(const std::string& title, const DialogTexts& texts) {
     if (title == texts.InfoTitle) return DialogPicture::Info;
     if (title == texts.WarningTitle) return DialogPicture::Warning;

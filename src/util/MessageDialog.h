@@ -20,6 +20,12 @@ enum ModalResult : int {
     mrYesToAll = 10,
 };
 
+// "PATH: REASON", the reason the system's text for systemError (an errno value; 0 when none is
+// known leaves it out).
+std::string PathAndReason(const std::string& path, int systemError);
+// The message for a file the program could not write: "Cannot save PATH: REASON".
+std::string CannotSaveMessage(const std::string& path, int systemError);
+
 // The dialog's texts, copied from the language table before the first message.
 struct DialogTexts {
     std::string InfoTitle = "Info";

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cerrno>
 
 TFormComment::TFormComment(QWidget* parent) : QDialog(parent) {
     setObjectName("FormComment");
@@ -76,7 +77,9 @@ void TFormComment::LoadCommentFile(const std::string& path) {
 
 bool TFormComment::SaveCommentFile(const std::string& path) {
     if (SaveCommentText(path, MemoComment->toPlainText().toStdString())) return true;
-    if (messageDialogs) messageDialogs->ShowErrorMessage(SaveFailedText + " " + path);
+    const int reason = errno;
+    if (messageDialogs)
+        messageDialogs->ShowErrorMessage(SaveFailedText + "\n" + PathAndReason(path, reason));
     return false;
 }
 

@@ -9,6 +9,8 @@
 #include "app/browser/ViewCommands.h"
 #include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "support/DialogDriver.h"
+#include "support/SmallTmpfs.h"
 #include "util/ItemGroups.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitDlg.h"
@@ -23,7 +25,10 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -214,6 +219,42 @@ TEST(BrowserViewCommands, SavedListingKeepsItsColumnsWhateverTheNames) {
         EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 8) << row;
         EXPECT_EQ(row.find("tab\there"), std::string::npos);
     }
+}
+
+// A listing saved over a file on a full disk leaves that file whole, and the message names the file
+// and the system's reason once.
+TEST(BrowserViewCommands, ListingSavedOnAFullDiskKeepsTheOldFile) {
+    testing_support::SmallTmpfs disk("64k");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    for (int n = 0; n < 300; ++n)
+        std::ofstream(fx.path() + "a file whose long name makes the listing big " +
+                      std::to_string(n) + ".txt")
+            << n;
+    b.view().BrowsePath(fx.path());
+    const std::string target = disk / "list.csv";
+    const std::string old(10000, 'o');
+    std::ofstream(target, std::ios::binary) << old;
+    disk.FillLeaving(8 * 1024);
+    scripted_run::Activate();
+
+    scripted_run::QueueFileAnswer(target);
+    std::string shown;
+    testing_support::WhenModalOpens([&shown](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            shown = label->text().toStdString();
+        testing_support::ClickButton(modal, "bok");
+    });
+    EXPECT_FALSE(SaveListingAs(*b.form, "csv", ","));
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(shown, "Cannot save " + target + ": " + std::strerror(ENOSPC));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".filler", "list.csv"}));
 }
 
 namespace {

@@ -188,6 +188,29 @@ TEST_F(BookmarksTest, RowsWithLineBreaksAreLeftOutAndCrLfFilesAreRead) {
     EXPECT_EQ(read.Cell(6, 1), "note");
 }
 
+// A line longer than any path is never held: the bookmark holding it is left out whole, the
+// later ones keep their lines, and a file left with no bookmark is not replaced by the defaults.
+TEST_F(BookmarksTest, BookmarksWithOverlongLinesAreLeftOutAndCounted) {
+    const std::string longPath(4097, 'p'), longNote(300000, 'n');
+    WriteFile(kBom + Block("0", "/first/", "*") + Block("0", longPath, "*") +
+              Block("1", "/middle/", "*", "\n\n" + longNote + "\n\n\n") +
+              Block("0", "/last/", "*"));
+    size_t dropped = 0;
+    EXPECT_EQ(LoadBookmarks(grid_, context_, &dropped), BookmarksLoad::Loaded);
+    EXPECT_EQ(dropped, 2u);
+    ASSERT_EQ(grid_.RowCount(), 3u);
+    EXPECT_EQ(grid_.Cell(2, 1), "/first/");
+    EXPECT_EQ(grid_.Cell(2, 2), "/last/");
+
+    StringGrid none = MakeBookmarksGrid();
+    const std::string onlyLong = kBom + Block("0", longPath, "*");
+    WriteFile(onlyLong);
+    EXPECT_EQ(LoadBookmarks(none, context_, &dropped), BookmarksLoad::Loaded);
+    EXPECT_EQ(dropped, 1u);
+    EXPECT_EQ(none.RowCount(), 1u);
+    EXPECT_EQ(FileText(), onlyLong);
+}
+
 TEST_F(BookmarksTest, DisplayNamesOfPaths) {
     places_.DesktopFolder = "/home/u/Desktop/";
     places_.HomeFolder = "/home/u/";

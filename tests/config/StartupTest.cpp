@@ -161,17 +161,54 @@ TEST_F(StartupTest, ResetMarkerSkipsTheRestoreAndIsGoneAfterStartUp) {
     EXPECT_FALSE(fs::exists(Conf("tessaro-reset.txt")));
 }
 
-TEST_F(StartupTest, FileCutAfterTheCheckValueIsAcceptedButNotKeptAsLastGood) {
+// A file read only in part (cut after the check value, or a bad value after it) would reset every
+// later setting: the last good copy takes its place, and stays the last good copy.
+TEST_F(StartupTest, FileReadOnlyInPartIsReplacedByTheLastGoodCopy) {
     Start();
-    Start();
-    std::string whole = Read(Conf("conf.txt"));
-    std::string lastGood = Read(Conf("conf-lastgood.txt"));
-    size_t check = whole.find("\nTessaro\n");
+    settings.WindowLeft = 321;     // written before the check value
+    settings.TaskWindowCompact = 1; // written after it
+    ASSERT_TRUE(SaveConf(context));
+    Start(); // accepted: the copy now holds both
+    const std::string whole = Read(Conf("conf.txt"));
+    const std::string lastGood = Read(Conf("conf-lastgood.txt"));
+    ASSERT_EQ(lastGood, whole);
+    const size_t check = whole.find("\nTessaro\n");
     ASSERT_NE(check, std::string::npos);
-    platform::WriteFileAtomically(Conf("conf.txt"), whole.substr(0, check + 9));
-    ConfigurationOutcome outcome = Start();
+    const std::string compact = "[compact mode for task window 0 no (default), 1 yes]\n1\n";
+    const size_t later = whole.find(compact);
+    ASSERT_GT(later, check);
+    const std::string broken[] = {
+        whole.substr(0, check + 9), // cut right after the check value
+        whole.substr(0, later + compact.size() - 2) + "x" + whole.substr(later + compact.size() - 1),
+    };
+    for (const std::string& conf : broken) {
+        ASSERT_TRUE(platform::WriteFileAtomically(Conf("conf.txt"), conf));
+        const ConfigurationOutcome outcome = Start();
+        EXPECT_FALSE(outcome.acceptedAsRead);
+        EXPECT_TRUE(outcome.restoredLastGood);
+        EXPECT_FALSE(outcome.wroteDefaults);
+        EXPECT_EQ(settings.WindowLeft, 321);
+        EXPECT_EQ(settings.TaskWindowCompact, 1);
+        EXPECT_EQ(Read(Conf("conf.txt")), whole);
+        EXPECT_EQ(Read(Conf("conf-lastgood.txt")), lastGood);
+    }
+}
+
+// Without a last good copy a file cut after its check value is still taken as far as it goes.
+TEST_F(StartupTest, FileCutAfterTheCheckValueWithoutACopyIsAccepted) {
+    Start();
+    settings.WindowLeft = 321;
+    ASSERT_TRUE(SaveConf(context));
+    const std::string whole = Read(Conf("conf.txt"));
+    const size_t check = whole.find("\nTessaro\n");
+    ASSERT_NE(check, std::string::npos);
+    ASSERT_TRUE(platform::WriteFileAtomically(Conf("conf.txt"), whole.substr(0, check + 9)));
+    ASSERT_FALSE(fs::exists(Conf("conf-lastgood.txt")));
+    const ConfigurationOutcome outcome = Start();
     EXPECT_TRUE(outcome.acceptedAsRead);
-    EXPECT_EQ(Read(Conf("conf-lastgood.txt")), lastGood);
+    EXPECT_FALSE(outcome.wroteDefaults);
+    EXPECT_EQ(settings.WindowLeft, 321);
+    EXPECT_FALSE(fs::exists(Conf("conf-lastgood.txt")));
 }
 
 TEST_F(StartupTest, PortableMarkerKeepsTheConfigurationBesideTheProgram) {

@@ -2,8 +2,11 @@
 
 #include "platform/ChildProcess.h"
 #include "support/PythonZip.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -129,6 +132,33 @@ TEST(ZipComment, RefusedPathsAndBrokenFiles) {
     EXPECT_EQ(WriteZipComment(zip, offset, wrongLength, comment, "two"), -3);
     EXPECT_EQ(WriteZipComment(zip, offset, length, "other", "two"), -4);
     EXPECT_EQ(Slurp(zip), before);
+}
+
+// A comment that does not fit on the disk leaves the archive as it was, old comment included, and
+// the failure names the system's reason.
+TEST(ZipComment, FullDiskLeavesTheArchiveByteIdentical) {
+    testing_support::SmallTmpfs disk("64k");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    const std::string zip = disk / "f.zip";
+    testing_support::MakePythonZip(zip, "short old comment");
+    disk.FillLeaving(20 * 1024);
+    const std::string before = Slurp(zip);
+
+    const CommentSwitchRun run =
+        ParseCommentSwitches({"tessaro", "-setcomment", std::string(65000, 'n'), zip});
+    CommentWriteFailure failure;
+    EXPECT_EQ(ApplyCommentToArchives(run, nullptr, &failure), 2);
+    EXPECT_EQ(failure.archive, zip);
+    EXPECT_EQ(failure.reason, std::strerror(ENOSPC));
+    EXPECT_EQ(Slurp(zip), before);
+    EXPECT_EQ(SevenZipTest(zip), 0);
+    EXPECT_EQ(PythonComment(zip), "b'short old comment'\n");
+
+    // A comment that fits is still written on the nearly full disk.
+    const CommentSwitchRun shorter = ParseCommentSwitches({"tessaro", "-setcomment", "new", zip});
+    EXPECT_EQ(ApplyCommentToArchives(shorter, nullptr, &failure), 0);
+    EXPECT_EQ(PythonComment(zip), "b'new'\n");
+    EXPECT_EQ(SevenZipTest(zip), 0);
 }
 
 TEST(CommentSwitches, SetRemoveAndFromFile) {

@@ -77,6 +77,17 @@ TEST_F(JobListLayoutsTest, ReaderTakesAnyLineEndAndSkipsMarkAndEmptyLines) {
     EXPECT_FALSE(ReadLayoutLines((dir / "missing.txt").string()).has_value());
 }
 
+TEST_F(JobListLayoutsTest, LinesLongerThanAnyPathAreLeftOutAndCounted) {
+    const std::string path =
+        Write("long.txt", "/a\r" + std::string(4097, 'x') + "\r\n*filter* b\n" +
+                              std::string(2u * 1024 * 1024, 'y') + "\n/c");
+    size_t dropped = 0;
+    const auto lines = ReadLayoutLines(path, &dropped);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(*lines, (std::vector<std::string>{"/a", "*filter* b", "/c"}));
+    EXPECT_EQ(dropped, 2u);
+}
+
 TEST_F(JobListLayoutsTest, WrittenLayoutReadsBack) {
     const std::string path = (dir / "saved.txt").string();
     ASSERT_TRUE(WriteLayoutFile(path, FormatLayout({"/x/y"}, {"*.tmp"}, {"*.c"})));

@@ -34,7 +34,6 @@ constexpr int kTextError = 327;
 constexpr const char* kRiskyImmediateRun =
     "The loaded compression settings ask for options that can run a program, delete the input "
     "files or halt the system. Start the task with them?";
-constexpr const char* kSettingsNotWritten = "The compression settings file could not be written:";
 
 std::string S(const QString& text) {
     return text.toStdString();
@@ -231,8 +230,10 @@ void SaveCompressionSettings(TFormKivch& form) {
     std::string path = AskFileToSave(&form, request);
     if (path.empty()) return;
     if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".txt";
-    if (!WriteArchivePageSettings(form, path))
-        form.windows.FormDlg->ShowErrorMessage(std::string(kSettingsNotWritten) + " " + path);
+    if (!WriteArchivePageSettings(form, path)) {
+        const int reason = errno;
+        form.windows.FormDlg->ShowErrorMessage(CannotSaveMessage(path, reason));
+    }
 }
 
 void LoadCompressionSettings(TFormKivch& form) {

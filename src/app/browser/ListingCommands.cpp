@@ -6,14 +6,15 @@
 #include "browser/ListingExport.h"
 #include "listing/ArchiveBrowser.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
 #include "util/UnitInput.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -76,11 +77,10 @@ bool SaveListingAs(TFormKivch& form, const std::string& kind, const std::string&
     const std::string path = AskFileToSave(&form, request);
     if (path.empty()) return false;
     const std::string text = browser::ListingExportText(form.browserView->Grid(), format);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (out) return true;
-    form.windows.FormDlg->ShowErrorMessage(Text(form, kTextError) + ": " + path);
+    // Written whole or not at all; a chosen link keeps pointing at the file it names.
+    if (platform::WriteFileAtomically(platform::ResolvedFullPath(path), text)) return true;
+    const int reason = errno;
+    form.windows.FormDlg->ShowErrorMessage(CannotSaveMessage(path, reason));
     return false;
 }
 

@@ -11,9 +11,11 @@
 #include "util/PathTextHelpers.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitComment.h"
+#include "util/UnitDlg.h"
 
 #include <QPlainTextEdit>
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -70,9 +72,17 @@ bool AskComment(TFormKivch& form, const std::string& caption, const std::string&
 
 int WriteComment(TFormKivch& form, const std::string& archive, listing::StoredComment& stored,
                  const std::string& text) {
-    return listing::WriteStoredComment(archive, stored, text, [&](const std::string& path) {
-        return WriteRarComment(form, path, text);
-    });
+    errno = 0;
+    const int code =
+        listing::WriteStoredComment(archive, stored, text, [&](const std::string& path) {
+            return WriteRarComment(form, path, text);
+        });
+    // A RAR's tool reports in its own task window.
+    if (code < 0 && stored.kind != ".RAR") {
+        const std::string reason = listing::StoredCommentFailureText(stored, code, errno);
+        form.windows.FormDlg->ShowErrorMessage(archive + "\n" + reason);
+    }
+    return code;
 }
 
 } // namespace

@@ -77,8 +77,14 @@ bool SetCommentFromCommandLine(TFormKivch& form) {
         form.windows.FormComment->MemoComment->setPlainText(QString::fromStdString(run.text));
     for (const std::string& archive : run.archives)
         if (!std::filesystem::exists(archive)) ReportRefusedItem(form, archive, "no such file");
+    listing::CommentWriteFailure failure;
     state.exitCode = listing::ApplyCommentToArchives(
-        run, [&](const std::string& archive) { return WriteRarComment(form, archive, run.text); });
-    if (state.exitCode == 2) ReportRefusal(form, "comment not written");
+        run, [&](const std::string& archive) { return WriteRarComment(form, archive, run.text); },
+        &failure);
+    if (state.exitCode != 2) return true;
+    if (failure.archive.empty())
+        ReportRefusal(form, "comment not written");
+    else
+        ReportRefusedItem(form, failure.archive, "comment not written: " + failure.reason);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "app/frame/MainWindow.h"
 #include "options/JobListLayouts.h"
 #include "platform/FileSystem.h"
+#include "util/BoundedLines.h"
 #include "util/FileDialogs.h"
 #include "util/UnitAdvf.h"
 #include "util/UnitDlg.h"
@@ -149,11 +150,15 @@ void LoadLayout(TFormKivch& form, LayoutGrid grid, const std::string& fileName) 
         path = AskFileToOpen(&form, request);
         if (path.empty()) return;
     }
-    const std::optional<std::vector<std::string>> lines = ReadLayoutLines(path);
+    size_t dropped = 0;
+    const std::optional<std::vector<std::string>> lines = ReadLayoutLines(path, &dropped);
     if (!lines) {
         form.windows.FormDlg->ShowErrorMessage(Text(form, kTextError) + ": " + path);
         return;
     }
+    if (dropped > 0)
+        form.windows.FormDlg->ShowWarningMessage(
+            LinesLeftOutMessage(path, dropped, LongestKeptLine()));
     form.state.settings.LayoutFileAtStart = path;
     JobListState& lists = form.state.jobLists;
     JobList& list = grid == LayoutGrid::Extract ? lists.extract : lists.add;

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -255,7 +256,8 @@ std::string SaveScript(TFormKivch& form, const std::string& text) {
     if (path.empty()) return "";
     if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".sh";
     if (!WriteShellScript(path, text)) {
-        form.windows.FormDlg->ShowErrorMessage(path);
+        const int reason = errno;
+        form.windows.FormDlg->ShowErrorMessage(CannotSaveMessage(path, reason));
         return "";
     }
     return path;

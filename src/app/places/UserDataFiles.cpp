@@ -6,12 +6,14 @@
 #include "app/frame/StringGridModel.h"
 #include "app/frame/WidgetNames.h"
 #include "app/places/LocationGridModel.h"
+#include "util/BoundedLines.h"
 #include "util/NamedMenuStates.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitDlg.h"
 
 #include <QHeaderView>
 #include <QTableView>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -96,8 +98,14 @@ void SetUpUserDataGrids(TFormKivch& form) {
 
 void LoadBookmarks(TFormKivch& form) {
     const BookmarksContext context = BookmarksContextOf(form);
-    ::LoadBookmarks(form.state.StringGridBookmarks, context);
+    size_t dropped = 0;
+    ::LoadBookmarks(form.state.StringGridBookmarks, context, &dropped);
     ShowGrid(form, kBookmarksView);
+    if (dropped > 0)
+        ReportFileProblem(form,
+                          LinesLeftOutMessage(context.confFolder + kBookmarksFileName, dropped,
+                                              LongestKeptLine()),
+                          false);
 }
 
 void WriteDefaultBookmarks(TFormKivch& form) {
@@ -114,16 +122,22 @@ bool SaveBookmarks(TFormKivch& form) {
 }
 
 void ReportSaveFailure(TFormKivch& form, const std::string& path) {
-    const std::string message = "Cannot save " + path +
-                                "\r\nThe change is not kept (the disk may be full or the file "
-                                "read-only); the file keeps its former content.";
+    const int reason = errno;
+    ReportFileProblem(form, CannotSaveMessage(path, reason) +
+                                "\r\nThe change is not kept; the file keeps its former content.");
+}
+
+void ReportFileProblem(TFormKivch& form, const std::string& message, bool isError) {
     if (form.state.flags.MainWindowActive) {
-        form.windows.FormDlg->ShowErrorMessage(message);
+        if (isError)
+            form.windows.FormDlg->ShowErrorMessage(message);
+        else
+            form.windows.FormDlg->ShowWarningMessage(message);
         return;
     }
     // No window to show it in: standard error, in the test steps' form while they run.
     if (scripted_run::Active())
-        scripted_run::ReportMessageDialog("Error", message);
+        scripted_run::ReportMessageDialog(isError ? "Error" : "Warning", message);
     else
         std::fprintf(stderr, "tessaro: %s\n", scripted_run::OneLineText(message).c_str());
 }

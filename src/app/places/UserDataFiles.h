@@ -22,6 +22,8 @@ bool SaveBookmarks(TFormKivch& form);
 // Tells the user that a file of theirs could not be saved (their change is lost): the message
 // dialog while the main window runs, else standard error.
 void ReportSaveFailure(TFormKivch& form, const std::string& path);
+// Shows a message about one of the user's files the same way: an error, else a warning.
+void ReportFileProblem(TFormKivch& form, const std::string& message, bool isError = true);
 // Fills the applications grids and CustomApps from custedit.txt, or the defaults.
 void LoadCustomEditors(TFormKivch& form);
 // Writes custedit.txt from the applications grids; false when the file could not be written.

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <cerrno>
 
 namespace {
 
@@ -59,7 +60,8 @@ bool RemoveConfiguration(TFormKivch& form) {
     // The marker goes first: when it cannot be written, nothing has been deleted yet.
     const std::string marker = InConf(form, kResetMarkerName);
     if (!platform::WriteFileAtomically(marker, " \n")) {
-        Dialogs(form).ShowErrorMessage(Text(form, 327) + " " + marker);
+        const int reason = errno;
+        Dialogs(form).ShowErrorMessage(CannotSaveMessage(marker, reason));
         return false;
     }
     ClearHistoryMenus(form);

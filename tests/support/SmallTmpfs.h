@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/ChildProcess.h"
+
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testing_support {
+
+// A small tmpfs mounted on a fresh folder, for the cases of a full disk; unmounted and removed at
+// the end. Mounting needs root: a test skips with WhyNotMounted() when Mounted() is false.
+class SmallTmpfs {
+public:
+    // size as mount takes it: "64k", "5m".
+    explicit SmallTmpfs(const std::string& size) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tessaro-tmpfs-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        folder_ = pattern;
+        if (::geteuid() != 0) return;
+        mounted_ = platform::RunAndCapture(
+                       {"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder_})
+                       .exitCode == 0;
+    }
+    ~SmallTmpfs() {
+        if (mounted_) platform::RunAndCapture({"umount", folder_});
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    static const char* WhyNotMounted() {
+        return ::geteuid() != 0 ? "a small tmpfs for the full disk needs root"
+                                : "mounting a small tmpfs failed";
+    }
+
+    // The mount point with a trailing separator.
+    std::string path() const { return folder_ + "/"; }
+    std::string operator/(const std::string& name) const { return path() + name; }
+
+    uint64_t FreeBytes() const {
+        struct statvfs info {};
+        if (::statvfs(folder_.c_str(), &info) != 0) return 0;
+        return uint64_t(info.f_bavail) * info.f_frsize;
+    }
+
+    // Takes all free space but about `leave` bytes with a filler file.
+    void FillLeaving(uint64_t leave) {
+        const uint64_t free = FreeBytes();
+        if (free <= leave) return;
+        const int fd = ::open(path().append(".filler").c_str(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        const std::vector<char> block(4096, 'f');
+        uint64_t left = free - leave;
+        while (left > 0) {
+            const size_t size = left < block.size() ? size_t(left) : block.size();
+            const ssize_t written = ::write(fd, block.data(), size);
+            if (written <= 0) break;
+            left -= uint64_t(written);
+        }
+        ::close(fd);
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+} // namespace testing_support
