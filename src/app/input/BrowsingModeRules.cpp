@@ -193,6 +193,12 @@ ControlChanges ArchiveDeleteItemChanges() {
     return out;
 }
 
+ControlChanges ArcArchiveItemChanges() {
+    ControlChanges out = ArchiveDeleteItemChanges();
+    Add(out, ControlOp::Show, {"pmmorerr", "pmmorerecover", "po_rr", "po_recover"});
+    return out;
+}
+
 ControlChanges ToolbarCaptionChanges(const BrowsingMode& mode) {
     ControlChanges out;
     const std::string& key = mode.backendKey;
