@@ -185,7 +185,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
             LabelBench[i]->show();
         }
     } else if ((Mode == kModeTest || Mode == kModeListing) && request.Backend != "UNBROTLI" &&
-               request.Backend != "UNZSTD") {
+               request.Backend != "UNZSTD" && request.Backend != "UNLZIP") {
         SelectTab(2);
     }
 

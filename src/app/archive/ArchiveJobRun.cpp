@@ -219,8 +219,8 @@ int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
     std::string backend;
     listing::BackendChoiceState choice;
     listing::GetBackendForPath(archive, backend, choice);
-    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNBROTLI" && backend != "UNZPAQ" &&
-        backend != "UNZSTD")
+    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNZPAQ" &&
+        !listing::IsStreamToolKey(backend))
         return -1;
     if (listing::IsEmptyArchiveFile(archive))
         form.windows.FormDlg->ShowWarningMessage(archive + "\r\n\r\n" +

@@ -1,5 +1,7 @@
 #include "app/input/BrowsingModeRules.h"
 
+#include "listing/BackendChoice.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -147,7 +149,7 @@ ControlChanges BrowserModeChanges(const BrowsingMode& mode) {
         Add(out, ControlOp::Enable, {"ButtonUn7zaTest"});
         AddButtonHint(out, 797);
         PreviewSet(out);
-    } else if (key == "UNBROTLI" || key == "UNZSTD") {
+    } else if (listing::IsStreamToolKey(key)) {
         Add(out, ControlOp::Enable, {"ButtonUn7zaTest"});
         PreviewSet(out);
     } else if (key == "UNQUAD") {

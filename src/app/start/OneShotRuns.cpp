@@ -224,7 +224,7 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
         return -1;
     }
     const bool sevenZipRow = kind != kClassAce && kind != kClassArc && kind != kClassZpaq &&
-                             kind != kClassBrotli && kind != kClassZstd;
+                             kind != kClassBrotli && kind != kClassZstd && kind != kClassLzip;
     if (sevenZipRow) {
         if (settings.FreeSoftwareMode == 2 && listing::IsRarExtension(archive) == 1) {
             Dialogs(form).ShowWarningMessage(
