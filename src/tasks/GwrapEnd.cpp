@@ -8,6 +8,7 @@
 #include "platform/ProcessControl.h"
 #include "platform/TestEnvironment.h"
 #include "tasks/TaskModes.h"
+#include "tasks/TaskReport.h"
 #include "tasks/TaskReportModel.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ChildEndWait.h"
@@ -111,7 +112,13 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
     if (exitCode != 0) {
         ++JobErrorCount;
-        l6->setText(Q(exitText));
+        // A wrong password is said where the user looks first, not only in the report.
+        const bool passwordGiven =
+            request.PasswordGiven && (request.Operation == "test" || request.Operation == "list" ||
+                                      request.Operation == "extract");
+        const std::string wrongPassword =
+            WrongPasswordStatus(report_->output, passwordGiven, texts);
+        l6->setText(Q(exitText + (wrongPassword.empty() ? "" : " - " + wrongPassword)));
         l6->show();
     }
     if (Mode == kModeQuietListing) {

@@ -255,7 +255,13 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
 
     for (Entry& entry : entries) {
         SetOpenLocation(form, entry.path);
-        if (DetectEncryption(form, entry.path, "closed") == 2) continue;
+        const int encryption = DetectEncryption(form, entry.path, "closed");
+        if (encryption == 2) continue;
+        if (encryption == 4) {
+            // Damaged or incomplete: said already; the archive's test counts as failed.
+            entry.result = "2";
+            continue;
+        }
         uint64_t size = 0;
         if (GetArchiveSetSize(entry.path, size) != 0) size = 0;
         state.launcher.TotalBytes = int64_t(size);

@@ -242,8 +242,11 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
         if (GetArchiveSetSize(archive, size) != 0) size = 0;
         launcher.TotalBytes = int64_t(size);
     }
-    if ((sevenZipRow || kind == kClassArc) && DetectEncryption(form, archive, "closed") == 2) {
-        ReportRefusedItem(form, archive, "no password given");
+    const int encryption =
+        sevenZipRow || kind == kClassArc ? DetectEncryption(form, archive, "closed") : 0;
+    if (encryption == 2 || encryption == 4) {
+        ReportRefusedItem(form, archive,
+                          encryption == 2 ? "no password given" : "damaged or incomplete archive");
         code = kRefusedRun;
         return 1;
     }
