@@ -109,6 +109,7 @@ struct CreateCommand {
     std::string CustomOptionsField;
     bool InteractivePassword = false; // the user types the password in the tool's own console
     std::string ListFile;             // removed by the caller after the run
+    bool MakeExecutable = false;      // a self-extracting archive that runs here: made executable
     std::vector<PreparationStep> Before;
     // The first stage of a pipe into the tool's standard input (the TAR stage), and what the
     // safety check reads of it; empty: none.

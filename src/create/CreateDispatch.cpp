@@ -8,6 +8,7 @@
 #include "create/PaqCreate.h"
 #include "create/QuadCreate.h"
 #include "create/SevenZipCreate.h"
+#include "create/SfxModule.h"
 #include "create/SplitCreate.h"
 #include "create/UpxCreate.h"
 #include "create/ZstdCreate.h"
@@ -97,6 +98,7 @@ int BuildAndRunArchiveCommand(const CreateInputs& in, const std::string& formatT
     if (built == 0) {
         outPath = command.OutPath;
         exitCode = hooks.run ? hooks.run(command) : -1;
+        if (exitCode == 0 && command.MakeExecutable) MakeExecutableByReaders(outPath);
         if (!in.updatingOpenArchive && in.controls.Checked("cbCustomExtension") &&
             !in.controls.Text("EditCustomExtension").empty()) {
             const CustomExtensionResult moved =

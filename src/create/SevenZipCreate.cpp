@@ -2,6 +2,7 @@
 
 #include "create/CreateCommon.h"
 #include "create/CreateNames.h"
+#include "create/SfxModule.h"
 #include "extract/ExtractCommon.h"
 #include "i18n/LanguageTexts.h"
 #include "options/SevenZipLists.h"
@@ -437,11 +438,22 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
                            "Invalid custom size, please correct it in a numerical value"));
         return -1;
     }
+    // The module goes by its full path: 7-Zip looks for a bare name beside its own program only.
     std::string sfxModule;
+    out.MakeExecutable = false;
     if (sfx) {
-        static const char* kModules[] = {"7zCon.sfx", "7zCon.linux.sfx", "7z.sfx"};
         const int index = c.Index("RadioGroup7zSFX");
-        sfxModule = std::string("-sfx") + (index >= 0 && index < 3 ? kModules[index] : "");
+        if (index >= 0 && index < 3) {
+            const SfxModule module = FindSfxModule(in.tools, index);
+            if (module.path.empty()) {
+                ShowError(in, SfxModuleMissingText(module));
+                return -1;
+            }
+            sfxModule = "-sfx" + module.path;
+            out.MakeExecutable = module.runsHere;
+        } else {
+            sfxModule = "-sfx";
+        }
     }
     std::string type;
     if (word == "7z")
@@ -588,7 +600,10 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     add(cipher);
     add(s.SevenZipQuietLog == 1 ? "-bb0 -bse0 -bsp2" : "-bb1 -bse1 -bsp2");
     add(mail);
-    add(sfxModule);
+    if (!sfxModule.empty()) {
+        out.Cmd += " " + QuoteForCommandLine(CopyCommandText(GuardFileName(sfxModule, 0)));
+        out.AddWord(sfxModule, true);
+    }
     if (volume.bytes != 0) add("-v" + std::to_string(volume.bytes));
     add(s.SevenZipOtherOptions);
     const WorkDirSwitch work = GetWorkDirSwitch(s.WorkingDirectoryMode, name, s.CustomWorkFolder);

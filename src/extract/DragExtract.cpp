@@ -1,6 +1,7 @@
 #include "extract/DragExtract.h"
 
 #include "extract/ExtractJob.h"
+#include "listing/BackendChoice.h"
 #include "platform/FolderListing.h"
 #include "util/FolderScan.h"
 
@@ -16,8 +17,7 @@ DragExtractCall DragExtractCallFor(const std::string& key) {
     if (key == "UNLPAQ" || key == "UNPAQ" || key == "UNQUAD") return {true, true, "ext", ""};
     // zpaq's drag form writes the items without a folder named after the archive.
     if (key == "UNZPAQ") return {true, true, "draganddrop", "single"};
-    if (key == "UNACE" || key == "UNBROTLI" || key == "UNZSTD")
-        return {true, true, "ext", "single"};
+    if (key == "UNACE" || listing::IsStreamToolKey(key)) return {true, true, "ext", "single"};
     return {};
 }
 

@@ -52,6 +52,8 @@ int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
         result = BuildBrotliExtractCommand(in, mode, scope, createOut, out);
     } else if (key == listing::backend::kZstd) {
         result = BuildZstdExtractCommand(in, mode, scope, createOut, out);
+    } else if (key == listing::backend::kLzip) {
+        result = BuildLzipExtractCommand(in, mode, scope, createOut, out);
     } else if (key == listing::backend::kAce) {
         result = BuildAceExtractCommand(in, mode, scope, createOut, out);
     } else if (key == "RFJ" || key == listing::backend::kKiv) {

@@ -31,6 +31,8 @@ int BuildBrotliExtractCommand(const ExtractInputs& in, const std::string& mode,
                               const std::string& scope, bool createOut, ExtractResult& out);
 int BuildZstdExtractCommand(const ExtractInputs& in, const std::string& mode,
                             const std::string& scope, bool createOut, ExtractResult& out);
+int BuildLzipExtractCommand(const ExtractInputs& in, const std::string& mode,
+                            const std::string& scope, bool createOut, ExtractResult& out);
 int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, ExtractResult& out);
 
 } // namespace extract

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-// The single-stream tools (brotli, zstd, quad, bcm, balz, lpaq), the PAQ family, zpaq and the
+// The single-stream tools (brotli, zstd, lzip, quad, bcm, balz, lpaq), the PAQ family, zpaq and the
 // Kiv engine.
 namespace extract {
 
@@ -98,6 +98,11 @@ int BuildBrotliExtractCommand(const ExtractInputs& in, const std::string& mode,
 int BuildZstdExtractCommand(const ExtractInputs& in, const std::string& mode,
                             const std::string& /*scope*/, bool createOut, ExtractResult& out) {
     return BuildStreamCommand(in, mode, createOut, out, "zstd", true);
+}
+
+int BuildLzipExtractCommand(const ExtractInputs& in, const std::string& mode,
+                            const std::string& /*scope*/, bool createOut, ExtractResult& out) {
+    return BuildStreamCommand(in, mode, createOut, out, "lzip", false);
 }
 
 int BuildQuadExtractCommand(const ExtractInputs& in, const std::string& mode, bool createOut,

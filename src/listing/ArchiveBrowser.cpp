@@ -61,8 +61,8 @@ int64_t NowNs() {
 }
 
 bool IsSingleFileKey(const std::string& key) {
-    return key == backend::kCustom || key == backend::kBrotli || key == backend::kLpaq ||
-           key == backend::kQuad || key == backend::kZstd;
+    return key == backend::kCustom || IsStreamToolKey(key) || key == backend::kLpaq ||
+           key == backend::kQuad;
 }
 
 } // namespace

@@ -124,6 +124,9 @@ int32_t GetBackendForPath(const std::string& path, std::string& backendKey,
         case 12:
             backendKey = backend::kZstd;
             break;
+        case 13:
+            backendKey = backend::kLzip;
+            break;
         case 1000:
             backendKey = backend::kFileBrowser;
             break;
@@ -135,6 +138,17 @@ int32_t GetBackendForPath(const std::string& path, std::string& backendKey,
     if (!keepForced) state.forcedAsArchive = false;
     state.lastDetectedBackend = backendKey;
     return code;
+}
+
+bool IsStreamToolKey(const std::string& backendKey) {
+    return !StreamToolOfKey(backendKey).empty();
+}
+
+std::string StreamToolOfKey(const std::string& backendKey) {
+    if (backendKey == backend::kBrotli) return "brotli";
+    if (backendKey == backend::kZstd) return "zstd";
+    if (backendKey == backend::kLzip) return "lzip";
+    return {};
 }
 
 bool IsPlainListingExtension(const std::string& lowerCasePath) {

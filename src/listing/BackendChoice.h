@@ -22,6 +22,7 @@ inline constexpr const char* kArc = "UNARC";
 inline constexpr const char* kZpaq = "UNZPAQ";
 inline constexpr const char* kBrotli = "UNBROTLI";
 inline constexpr const char* kZstd = "UNZSTD";
+inline constexpr const char* kLzip = "UNLZIP";
 } // namespace backend
 
 // What the backend choice keeps across calls.
@@ -52,6 +53,12 @@ struct BackendChoiceTexts {
 // where the forced choice must hold for the next relisting.
 int32_t GetBackendForPath(const std::string& path, std::string& backendKey,
                           BackendChoiceState& state, const BackendChoiceTexts& texts = {});
+
+// brotli, zstd and lzip: one compressed stream, shown as one row, tested and extracted by the
+// tool itself.
+bool IsStreamToolKey(const std::string& backendKey);
+// The tool of such a key ("brotli", "zstd", "lzip"); empty for any other key.
+std::string StreamToolOfKey(const std::string& backendKey);
 
 // True when the lower-cased name ends in an extension that 7z lists in its plain style
 // (".xz", ".bz2", ".deb" ...).

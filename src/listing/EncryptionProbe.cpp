@@ -148,39 +148,47 @@ bool SevenZipArchiveBlockAnswers(const std::string& output) {
            block.find("\nType = 7z\r\n") != std::string_view::npos;
 }
 
-bool JudgeProbeListing(const std::string& backendKey, const std::string& archive,
-                       const ProbeOutcome& outcome, const std::string& toolLabel) {
-    if (!outcome.started) return false;
+ProbeVerdict JudgeProbe(const std::string& backendKey, const std::string& archive,
+                        const ProbeOutcome& outcome, const std::string& toolLabel) {
+    if (!outcome.started) return ProbeVerdict::Clear;
     if (outcome.answered) {
         // The archive's own block: a cipher among the methods of its blocks.
         const std::string_view block(outcome.output.data(), outcome.output.find("\n----------"));
         for (const std::string_view line : SplitLineViews(block))
             if (SplitKeyEquals(line) == "Method" && line.find("AES") != std::string_view::npos)
-                return true;
-        return false;
+                return ProbeVerdict::Encrypted;
+        return ProbeVerdict::Clear;
     }
     const std::vector<std::string_view> lines = outcome.Lines();
     if (outcome.exitCode != 0 || lines.empty())
-        return IsHeaderEncryptionFormat(archive); // a failing zip or kiv listing is no sign
+        // A failing zip or kiv listing is no sign.
+        return IsHeaderEncryptionFormat(archive) ? ProbeVerdict::Unreadable : ProbeVerdict::Clear;
     if (backendKey == "UN7Z") {
         ListingState state;
         const int found =
             toolLabel == "unrar5" ? FindRarHeaderEnd(lines, state) : FindSltHeaderEnd(lines, state);
-        if (found != 1) return true;
+        if (found != 1) return ProbeVerdict::Unreadable;
         const size_t first = state.headerLineCount >= 2 ? size_t(state.headerLineCount - 2) : 0;
         for (size_t i = first; i + 1 < lines.size(); ++i) {
             const std::string_view line = lines[i];
             const std::string_view key = SplitKeyEquals(line);
-            if (key == "Encrypted" && !line.empty() && line.back() == '+') return true;
-            if (key == "Method" && line.find("AES") != std::string_view::npos) return true;
+            if (key == "Encrypted" && !line.empty() && line.back() == '+')
+                return ProbeVerdict::Encrypted;
+            if (key == "Method" && line.find("AES") != std::string_view::npos)
+                return ProbeVerdict::Encrypted;
         }
-        return false;
+        return ProbeVerdict::Clear;
     }
     if (backendKey == "UNARC") {
         for (size_t i = 1; i < lines.size(); ++i)
-            if (lines[i].find('*') != std::string_view::npos) return true;
+            if (lines[i].find('*') != std::string_view::npos) return ProbeVerdict::Encrypted;
     }
-    return false;
+    return ProbeVerdict::Clear;
+}
+
+bool JudgeProbeListing(const std::string& backendKey, const std::string& archive,
+                       const ProbeOutcome& outcome, const std::string& toolLabel) {
+    return JudgeProbe(backendKey, archive, outcome, toolLabel) != ProbeVerdict::Clear;
 }
 
 } // namespace listing

@@ -59,9 +59,19 @@ ProbeOutcome FinishProbeListing(platform::ChildProcess& child, uint64_t cap,
 // the first entry) names every method its blocks use, a cipher too: no entry is needed after it.
 bool SevenZipArchiveBlockAnswers(const std::string& output);
 
-// The decision on a probe's outcome: true when the archive is encrypted. toolLabel "unrar5"
-// reads the unrar technical listing, else the 7z one. A tool that could not be started says
-// nothing about the archive: false.
+// The decision on a probe's outcome: Encrypted when the listing shows a cipher, Unreadable when
+// the listing failed or held nothing for a format whose table of contents can be encrypted (an
+// encrypted table, or a damaged archive: the tool's words tell which), else Clear. toolLabel
+// "unrar5" reads the unrar technical listing, else the 7z one. A tool that could not be started
+// says nothing about the archive: Clear.
+enum class ProbeVerdict {
+    Clear,
+    Encrypted,
+    Unreadable
+};
+ProbeVerdict JudgeProbe(const std::string& backendKey, const std::string& archive,
+                        const ProbeOutcome& outcome, const std::string& toolLabel);
+// True when JudgeProbe says Encrypted or Unreadable.
 bool JudgeProbeListing(const std::string& backendKey, const std::string& archive,
                        const ProbeOutcome& outcome, const std::string& toolLabel);
 

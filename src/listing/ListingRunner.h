@@ -27,9 +27,8 @@ struct ArchiverStdinText {
 // rejects the password with a CR), the text once or twice.
 std::string StdinPayload(const ArchiverStdinText& pending);
 
-// The placeholder password a list command sends when no password is set, so that a tool that
-// asks for one fails at once instead of waiting.
-inline constexpr const char* kNoPasswordPlaceholder = "nocrypt";
+// The placeholder password a list command sends when no password is set.
+inline constexpr const char* kNoPasswordPlaceholder = kNoPasswordWord;
 
 struct OpeningListing;
 

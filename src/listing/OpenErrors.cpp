@@ -1,7 +1,9 @@
 #include "listing/OpenErrors.h"
 
 #include "platform/ChildProcess.h"
+#include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
 
 #include <sstream>
 #include <vector>
@@ -51,6 +53,26 @@ std::string SevenZipOpenErrors(const ToolLocations& tools, const std::string& ar
     command.push_back(archive);
     const platform::ProcessOutcome outcome = platform::RunAndCapture(command, password + "\n");
     return SevenZipErrorLines(outcome.output);
+}
+
+OpenFailure ClassifyOpenFailure(const std::string& toolWords, const std::string& archive) {
+    std::string words = AsciiLowerCase(toolWords);
+    for (std::string name : {archive, std::string(NameAfterDelimiter(archive))}) {
+        name = AsciiLowerCase(name);
+        if (name.empty()) continue;
+        for (size_t at; (at = words.find(name)) != std::string::npos;)
+            words.erase(at, name.size());
+    }
+    if (words.find_first_not_of(" \t\r\n:") == std::string::npos) return OpenFailure::NoReason;
+    for (const char* sign : {"wrong password", "encrypted archive", "encrypted file"})
+        if (words.find(sign) != std::string::npos) return OpenFailure::Encrypted;
+    // "ERROR:" alone, with the name taken out, is no reason either.
+    std::string rest = words;
+    for (const char* noise : {"errors", "error", ":"})
+        for (size_t at; (at = rest.find(noise)) != std::string::npos;)
+            rest.erase(at, std::string(noise).size());
+    if (rest.find_first_not_of(" \t\r\n") == std::string::npos) return OpenFailure::NoReason;
+    return OpenFailure::Damaged;
 }
 
 } // namespace listing

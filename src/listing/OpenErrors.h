@@ -17,4 +17,20 @@ std::string SevenZipErrorLines(const std::string& output);
 std::string SevenZipOpenErrors(const ToolLocations& tools, const std::string& archive,
                                const std::string& password);
 
+// Why an archive could not be opened, read from the tool's own words: they say it is encrypted
+// (or the password is wrong), they name another fault (a damaged or incomplete archive, a missing
+// volume), or they say nothing at all. The archive's own name in the words counts for nothing.
+enum class OpenFailure {
+    NoReason,
+    Encrypted,
+    Damaged
+};
+OpenFailure ClassifyOpenFailure(const std::string& toolWords, const std::string& archive);
+
+// The sentence that reports a damaged or incomplete archive, and the one that asks for the
+// password of an archive the tool says is encrypted.
+inline constexpr const char* kDamagedArchiveText =
+    "The archive is damaged or incomplete: it cannot be opened, tested or extracted.";
+inline constexpr const char* kEncryptedArchiveText = "The archive is encrypted: enter its password";
+
 } // namespace listing

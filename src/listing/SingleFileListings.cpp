@@ -41,6 +41,32 @@ uint64_t LittleEndian32(const unsigned char* b) {
     return uint64_t(b[0]) | uint64_t(b[1]) << 8 | uint64_t(b[2]) << 16 | uint64_t(b[3]) << 24;
 }
 
+uint64_t LittleEndian64(const unsigned char* b) {
+    return LittleEndian32(b) | LittleEndian32(b + 4) << 32;
+}
+
+// The size an lzip file gives back: each member ends with its data size and its own size, so the
+// members are summed from the last one back. 0 when a member does not read as one.
+uint64_t LzipDataSize(ReadOnlyFile& file) {
+    constexpr uint64_t kSmallestMember = 36; // header 6, empty stream, trailer 20
+    uint64_t end = file.size;
+    uint64_t total = 0;
+    while (end != 0) {
+        unsigned char trailer[16] = {};
+        unsigned char magic[4] = {};
+        if (end < kSmallestMember || !file.ReadAt(long(end - 16), trailer, 16)) return 0;
+        const uint64_t data = LittleEndian64(trailer);
+        const uint64_t member = LittleEndian64(trailer + 8);
+        if (member < kSmallestMember || member > end) return 0;
+        end -= member;
+        if (!file.ReadAt(long(end), magic, 4) ||
+            std::string_view(reinterpret_cast<char*>(magic), 4) != "LZIP")
+            return 0;
+        total += data;
+    }
+    return total;
+}
+
 uint64_t BigEndian32(const unsigned char* b) {
     return uint64_t(b[3]) | uint64_t(b[2]) << 8 | uint64_t(b[1]) << 16 | uint64_t(b[0]) << 24;
 }
@@ -76,6 +102,7 @@ uint64_t ReadHeaderSize(const std::string& path, const std::string& backendKey) 
         return file.ReadAt(1, bytes, 4) ? LittleEndian32(bytes) : 0; // balz
     }
     if (backendKey == "UNLPAQ") return file.ReadAt(4, bytes, 4) ? BigEndian32(bytes) : 0;
+    if (backendKey == "UNLZIP") return LzipDataSize(file);
     return 0;
 }
 

@@ -39,7 +39,8 @@ struct SingleFileSource {
 };
 
 // The uncompressed size a header holds for the backend and the lower-case extension of the
-// file (quad, balz, lpaq); 0 for the formats that keep none, and when the file is unreadable.
+// file (quad, balz, lpaq; lzip keeps it in its trailers); 0 for the formats that keep none, and
+// when the file is unreadable.
 uint64_t ReadHeaderSize(const std::string& path, const std::string& backendKey);
 
 // One row describing the file itself (the short extension removed from its name unless it is a

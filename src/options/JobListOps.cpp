@@ -368,7 +368,7 @@ JobListTotals RecountExtractList(JobList& list) {
 
 int ExtractPanelMode(const std::string& backendKey, const JobList& list) {
     if (backendKey == "UNZPAQ") return 1;
-    if (backendKey == "UNBROTLI" || backendKey == "UNZSTD") return 3;
+    if (backendKey == "UNBROTLI" || backendKey == "UNZSTD" || backendKey == "UNLZIP") return 3;
     if (backendKey != "FILEBROWSER") return 0;
     if (list.Empty()) return 2;
     const bool several = list.DataRowCount() >= 2;

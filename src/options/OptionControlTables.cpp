@@ -142,7 +142,8 @@ void AddArchiveOptionControls(OptionControls& c) {
                0));
     c.Add("CheckBoxSolidExtension", Check(false));
     c.Add("CheckBox7zSFX", Hidden(Check(false)));
-    c.Add("RadioGroup7zSFX", Radio({"Console", "Console (Linux)", "GUI"}, 2));
+    // The console module by default: this system has no GUI module.
+    c.Add("RadioGroup7zSFX", Radio({"Console", "Console (Linux)", "GUI"}, 1));
     c.Add("ComboBox7zFun", List(kActions, 0));
     c.Add("ComboBox7zThreads", List({"No multithreading", "Generic multithreading", "2", "4", "8",
                                      "16", "32", "64", "128", "256"},

@@ -8,6 +8,7 @@
 #include "platform/ProcessControl.h"
 #include "platform/TestEnvironment.h"
 #include "tasks/TaskModes.h"
+#include "tasks/TaskReport.h"
 #include "tasks/TaskReportModel.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ChildEndWait.h"
@@ -125,9 +126,18 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
     if (exitCode != 0) {
         ++JobErrorCount;
-        l6->setText(Q(leftOut.empty() ? exitText
-                                      : exitText + " - " + std::to_string(leftOut.size()) + " " +
-                                            kItemsNotExtracted));
+        // A wrong password is said where the user looks first, not only in the report.
+        const bool passwordGiven =
+            request.PasswordGiven && (request.Operation == "test" || request.Operation == "list" ||
+                                      request.Operation == "extract");
+        const std::string wrongPassword =
+            WrongPasswordStatus(report_->output, passwordGiven, texts);
+        std::string status = exitText;
+        if (!leftOut.empty())
+            status += " - " + std::to_string(leftOut.size()) + " " + kItemsNotExtracted;
+        if (!wrongPassword.empty())
+            status += " - " + wrongPassword;
+        l6->setText(Q(status));
         l6->show();
     }
     if (Mode == kModeQuietListing) {
@@ -201,7 +211,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
             LabelBench[i]->show();
         }
     } else if ((Mode == kModeTest || Mode == kModeListing) && request.Backend != "UNBROTLI" &&
-               request.Backend != "UNZSTD") {
+               request.Backend != "UNZSTD" && request.Backend != "UNLZIP") {
         SelectTab(2);
     }
 

@@ -215,6 +215,7 @@ void TFormGwrap::RunTaskLoop() {
     process.output =
         capture ? platform::OutputMode::CaptureSeparately : platform::OutputMode::Discard;
     const std::string stdinText = request.StdinText;
+    request.PasswordGiven = !stdinText.empty() && stdinText != kNoPasswordWord;
     process.inputPipe = capture && !stdinText.empty();
     process.workingFolder = request.WorkingFolder;
     if (!runFeeder_.empty()) process.feeder = runFeeder_;

@@ -42,8 +42,9 @@ void UpdateExploreMenuItems(TaskDescription& d, const TaskRequest& request,
 } // namespace
 
 bool TaskOutputIsFile(const TaskRequest& request) {
-    static const std::array<const char*, 9> kExtractingBackends = {
-        "UN7Z", "UNARC", "UNACE", "UNPAQ", "UNLPAQ", "UNBROTLI", "UNZPAQ", "UNQUAD", "UNZSTD"};
+    static const std::array<const char*, 10> kExtractingBackends = {
+        "UN7Z",     "UNARC",  "UNACE",  "UNPAQ",  "UNLPAQ",
+        "UNBROTLI", "UNZPAQ", "UNQUAD", "UNZSTD", "UNLZIP"};
     const std::string& output = request.OutputPath;
     bool isFile = !output.empty() && output.back() != '/';
     if (request.Operation == "extract") isFile = false;

@@ -2,6 +2,7 @@
 
 #include "tasks/TaskModes.h"
 #include "tasks/TaskOutput.h"
+#include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
@@ -89,6 +90,36 @@ std::string ComposeJobLog(const std::vector<std::string>& reportRows, const JobL
 
 std::string ComposeJobDefinition(const std::string& commandLine) {
     return std::string(kUtf8Bom) + DisplayText(commandLine) + "\n";
+}
+
+std::string WrongPasswordWords(const TaskOutput& output) {
+    constexpr std::string_view kSign = "wrong password";
+    for (size_t i = 0; i < output.LineCount(); ++i) {
+        std::string line(output.Line(i));
+        const size_t erased = line.find_last_of("\r\b");
+        if (erased != std::string::npos) line.erase(0, erased + 1);
+        if (AsciiLowerCase(line).find(kSign) == std::string::npos) continue;
+        // "ERROR: message : entry" or "ERROR: archive : message": the part that says it.
+        size_t start = 0;
+        for (;;) {
+            const size_t end = line.find(" : ", start);
+            std::string part = line.substr(start, end == std::string::npos ? end : end - start);
+            if (AsciiLowerCase(part).find(kSign) != std::string::npos) {
+                if (part.rfind("ERROR: ", 0) == 0) part.erase(0, 7);
+                return TrimLeft(part);
+            }
+            if (end == std::string::npos) break;
+            start = end + 3;
+        }
+    }
+    return {};
+}
+
+std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
+                                const LauncherTexts& texts) {
+    std::string words = WrongPasswordWords(output);
+    if (words.empty() && passwordGiven) words = texts.Text(LtOtherPassword);
+    return words;
 }
 
 std::string ErrorHintsText(int mode, bool outputHasFileName, bool stopRequested,

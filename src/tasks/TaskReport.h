@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class TaskOutput;
+
 // What the task window says and writes at the end of a run: the exit-code text, the job log and
 // task definition files, the quiet result of an information listing, the error hints and the
 // "Delete input" command.
@@ -36,6 +38,15 @@ std::string ComposeJobLog(const std::vector<std::string>& reportRows, const JobL
                           const LauncherTexts& texts);
 // The task definition: byte-order mark and the command line (passwords masked) with LF.
 std::string ComposeJobDefinition(const std::string& commandLine);
+
+// The tool's own words when its output says the password is wrong ("Data Error in encrypted
+// file. Wrong password?"), without the entry they name; empty when it does not say so.
+std::string WrongPasswordWords(const TaskOutput& output);
+// What the status adds after a failed test, listing or extraction: those words; when the tool
+// names no cause but was given a password, the hint that another password may be needed; else
+// nothing.
+std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
+                                const LauncherTexts& texts);
 
 // The error hints shown by "Hints about the error".
 std::string ErrorHintsText(int mode, bool outputHasFileName, bool stopRequested,

@@ -30,6 +30,7 @@ struct TaskRequest {
     std::string StdinText;       // what the tool reads on its standard input (a password); "" none
     std::string WorkingFolder;   // the folder the tool runs in; "" the program's own
     bool StdinOnce = false;      // StdinText is written once instead of twice
+    bool PasswordGiven = false;  // StdinText held a password, not the no-password placeholder
     int Priority = 2;            // 0 real time, 1 high, 2 normal, 3 idle
     int OpenOutputWhenDone = 0;
     int ReportingLevel = 2; // 0..4, see TaskKeepsWindowOpen

@@ -1,5 +1,6 @@
 #include "tools/ArchiveDeletion.h"
 
+#include "extract/OtherExtract.h"
 #include "extract/SevenZipExtract.h"
 #include "listing/ListingRunner.h"
 #include "tools/Deletion.h"
@@ -38,5 +39,16 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
     const int code = listing::RunListing(run, built.Cmd, "delete");
     if (code != 0 && !editNonCanonical)
         context.dialogs.ShowWarningMessage(DeletionText(context, 848));
+    return code;
+}
+
+int DeleteMarkedArcEntries(DeletionContext& context, const extract::ExtractInputs& in,
+                           listing::ListingRunner& run) {
+    extract::ExtractResult built;
+    if (extract::BuildArcExtractCommand(in, "delete", "selected", false, built) != 0) return -1;
+    run.stdinText.text.clear();
+    run.stdinText.sendOnce = false;
+    const int code = listing::RunListing(run, built.Cmd, "delete");
+    if (code != 0) context.dialogs.ShowWarningMessage(DeletionText(context, 848));
     return code;
 }

@@ -25,3 +25,6 @@ bool CheckUpdatable(DeletionContext& context, const std::string& backendKey,
 // unless editing of other formats is forced.
 int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& in,
                         listing::ListingRunner& run, bool editNonCanonical);
+// The same for an ARC archive with arc's delete command; a failure always shows text 848.
+int DeleteMarkedArcEntries(DeletionContext& context, const extract::ExtractInputs& in,
+                           listing::ListingRunner& run);

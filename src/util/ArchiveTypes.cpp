@@ -243,6 +243,8 @@ uint16_t GetArchiveClass(const std::string& path, bool checkFolder) {
         return kClassBrotli;
     case 5002:
         return kClassZstd;
+    case 11: // lzip: the 7-Zip here cannot read it, the lzip tool can
+        return kClassLzip;
     default:
         return result;
     }

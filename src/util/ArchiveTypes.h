@@ -23,6 +23,7 @@ inline constexpr uint16_t kClassArc = 9;
 inline constexpr uint16_t kClassZpaq = 10;
 inline constexpr uint16_t kClassBrotli = 11;
 inline constexpr uint16_t kClassZstd = 12;
+inline constexpr uint16_t kClassLzip = 13;
 inline constexpr uint16_t kClassFolder = 1000;
 
 // The extension of the last component, from its last dot on, ASCII lower-cased; empty when the

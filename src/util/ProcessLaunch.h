@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// The password a tool is handed when no password is set, so that a tool that asks for one fails
+// at once instead of waiting.
+inline constexpr const char* kNoPasswordWord = "nocrypt";
+
 // The three option words of process start, copied from the settings, and the command log.
 struct ProcessOptions {
     int startMode = 0;              // 0 whole command line, 1 executable and parameters

@@ -124,8 +124,10 @@ TEST_F(ArchiveChecksTest, DetectEncryptionOfRealArchives) {
         const char* name;
         int expected;
     };
+    // 33 bytes of noise are tested: 7-Zip cannot open them as an archive and says so, which is
+    // damage, not encryption.
     const Case cases[] = {{"enc.7z", 1},  {"t.7z", 0},    {"t.zip", 0},
-                          {"cut.zip", 0}, {"x32.7z", -1}, {"x33.7z", 1}};
+                          {"cut.zip", 0}, {"x32.7z", -1}, {"x33.7z", 4}};
     for (const Case& c : cases)
         EXPECT_EQ(DetectEncryption(*form, dir + c.name, "open"), c.expected) << c.name;
     // Forced typing: nothing is tested and nothing asks.

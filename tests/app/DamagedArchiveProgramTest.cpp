@@ -1,8 +1,9 @@
-// A damaged archive opened from the browser of the started program: after the password question
-// the failed listing is reported with the archiver's own words, and the list stays as it was.
+// Damaged, incomplete and encrypted archives met by the started program on each road that opens,
+// tests or extracts one: what it says, what it asks and how it ends.
 #include "ProgramRunSupport.h"
 #include "listing/OpenErrors.h"
 #include "support/RandomBytes.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
@@ -59,37 +60,161 @@ TEST(DamagedArchive, SevenZipsOwnWordsForAnArchiveItCannotOpen) {
               "ERRORS:\r\nUnexpected end of archive");
 }
 
-// Enter on the damaged archive: the password question, then after Cancel, or after a password
-// that does not open it either, the error naming the archive with 7-Zip's words, and the
-// folder's list again.
-TEST(DamagedArchiveFromOutside, AfterThePasswordQuestionTheFailureIsSaidAndTheListStays) {
-    ScratchUser user;
-    testing_support::TempFolder temp;
-    temp.Write("dir/a.txt", "a");
-    temp.Write("dir/b.txt", "b");
-    MakeTruncatedSevenZip(temp, temp.path() + "dir/cut.7z");
-    const std::string answers[] = {
-        "click FormPW/ButtonPanelPWCancel",
-        "set FormPW/EditPWpass=guess; click FormPW/ButtonPanelPWOK",
+namespace {
+
+// The archives of the roads' table, each in a folder of its own beside "a.txt", made by the real
+// 7-Zip: a 7z cut after 3000 bytes, a split set without its middle volume, and 7z archives
+// encrypted with "secret", their table of contents too or their data only.
+void MakeFixtures(testing_support::TempFolder& temp) {
+    temp.Write("src/a.txt", std::string(3000, 'a'));
+    temp.Write("src/b.bin", testing_support::RandomBytes(40000, 5));
+    const std::string src = temp.path() + "src";
+    const auto make = [&](const std::vector<std::string>& words) {
+        const auto made = platform::RunAndCapture(words, {}, src);
+        ASSERT_EQ(made.exitCode, 0) << made.output;
     };
-    for (const std::string& answer : answers) {
-        const std::string dump = temp.path() + "dump.txt";
+    for (const char* name : {"cut", "split", "encrypted", "wrong", "wrongdata"})
+        temp.Write(std::string(name) + "/a.txt", "a");
+    make({"7zz", "a", "-bd", "../cut/cut.7z", "a.txt", "b.bin"});
+    const std::string whole = testing_support::ReadWholeFile(temp.path() + "cut/cut.7z");
+    ASSERT_GT(whole.size(), 3000u);
+    std::ofstream(temp.path() + "cut/cut.7z", std::ios::binary | std::ios::trunc)
+        << whole.substr(0, 3000);
+    make({"7zz", "a", "-bd", "-mx0", "-v16k", "../split/split.7z", "a.txt", "b.bin"});
+    ASSERT_TRUE(std::filesystem::remove(temp.path() + "split/split.7z.002"));
+    make({"7zz", "a", "-bd", "-psecret", "-mhe=on", "../encrypted/enc.7z", "a.txt", "b.bin"});
+    make({"7zz", "a", "-bd", "-psecret", "-mhe=on", "../wrong/enc.7z", "a.txt", "b.bin"});
+    make({"7zz", "a", "-bd", "-psecret", "../wrongdata/data.7z", "a.txt", "b.bin"});
+}
+
+} // namespace
+
+// One rule on every road: the browser's opening, the tool bar's Test in the browser, "-ext2test"
+// and "-ext2here_". A damaged or incomplete archive is said to be so in one sentence with
+// 7-Zip's words, no password is asked and a command-line run ends with 2; a sound encrypted
+// archive is asked for by its own words; a wrong password is named in the task window's status.
+TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrongPassword) {
+    ScratchUser user;
+    testing_support::ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
+    testing_support::TempFolder temp;
+    MakeFixtures(temp);
+    const std::string dump = temp.path() + "dump.txt";
+    const std::string damaged = "The archive is damaged or incomplete";
+    const std::string askEncrypted = "| The archive is encrypted: enter its password";
+    const std::string browse = "click ListViewBrowser[1]; key Return; ";
+    const std::string test = "click ListViewBrowser[1]; click ButtonUn7zaTest; ";
+    const std::string cancel =
+        "waitfor FormPW/ButtonPanelPWCancel; dump " + dump + "; click FormPW/ButtonPanelPWCancel; ";
+    const std::string wrong = "waitfor FormPW/ButtonPanelPWOK; dump " + dump +
+                              "; set FormPW/EditPWpass=wrong; click FormPW/ButtonPanelPWOK; ";
+    const std::string reportDump = temp.path() + "report.txt";
+    const std::string report =
+        "waitfor FormGwrap/ButtonOK; dump " + reportDump + "; click FormGwrap/ButtonOK; ";
+    enum class Road {
+        Browser,
+        ToolbarTest,
+        Ext2Test,
+        Ext2Here
+    };
+    enum class Expect {
+        Damaged,
+        AskedAsEncrypted,
+        WrongInDialog,
+        WrongInStatus
+    };
+    const struct {
+        const char* folder;
+        const char* file;
+        Road road;
+        std::string steps;
+        Expect expect;
+    } cases[] = {
+        {"cut", "cut.7z", Road::Browser, browse + "waitfor FormDlg/bok; click bok; ",
+         Expect::Damaged},
+        {"cut", "cut.7z", Road::ToolbarTest, test + "waitfor FormDlg/bok; click bok; ",
+         Expect::Damaged},
+        {"cut", "cut.7z", Road::Ext2Test, "click bok", Expect::Damaged},
+        {"cut", "cut.7z", Road::Ext2Here, "click bok", Expect::Damaged},
+        {"split", "split.7z.001", Road::Browser, browse + "waitfor FormDlg/bok; click bok; ",
+         Expect::Damaged},
+        {"split", "split.7z.001", Road::ToolbarTest, test + "waitfor FormDlg/bok; click bok; ",
+         Expect::Damaged},
+        {"split", "split.7z.001", Road::Ext2Test, "click bok", Expect::Damaged},
+        {"split", "split.7z.001", Road::Ext2Here, "click bok", Expect::Damaged},
+        {"encrypted", "enc.7z", Road::Browser, browse + cancel + "waitfor FormDlg/bok; click bok; ",
+         Expect::AskedAsEncrypted},
+        {"encrypted", "enc.7z", Road::ToolbarTest, test + cancel, Expect::AskedAsEncrypted},
+        {"encrypted", "enc.7z", Road::Ext2Test, cancel, Expect::AskedAsEncrypted},
+        {"encrypted", "enc.7z", Road::Ext2Here, cancel, Expect::AskedAsEncrypted},
+        {"wrong", "enc.7z", Road::Browser, browse + wrong + "waitfor FormDlg/bok; click bok; ",
+         Expect::WrongInDialog},
+        {"wrong", "enc.7z", Road::ToolbarTest, test + wrong + report, Expect::WrongInStatus},
+        {"wrong", "enc.7z", Road::Ext2Test, wrong + report, Expect::WrongInStatus},
+        {"wrong", "enc.7z", Road::Ext2Here, wrong + report, Expect::WrongInStatus},
+        {"wrongdata", "data.7z", Road::ToolbarTest, test + wrong + report, Expect::WrongInStatus},
+        {"wrongdata", "data.7z", Road::Ext2Test, wrong + report, Expect::WrongInStatus},
+        {"wrongdata", "data.7z", Road::Ext2Here, wrong + report, Expect::WrongInStatus},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = temp.path() + c.folder + "/";
+        const std::string archive = folder + c.file;
+        const bool inWindow = c.road == Road::Browser || c.road == Road::ToolbarTest;
+        SCOPED_TRACE(std::string(c.file) + " on road " + std::to_string(int(c.road)));
         std::filesystem::remove(dump);
-        const auto outcome = RunProgramWith(
-            "click ListViewBrowser[2]; key Return; " + answer +
-                "; waitfor FormDlg/bok; click bok; waitfor ListViewBrowser[0]=a.txt; dump " + dump +
-                "; close",
-            {"-ext2open", temp.path() + "dir/"});
-        ASSERT_EQ(outcome.exitCode, 0) << answer << ": " << outcome.output;
-        const size_t said = outcome.output.find("dialog: Error: " + temp.path() + "dir/cut.7z");
-        ASSERT_NE(said, std::string::npos) << answer << ": " << outcome.output;
-        const std::string line =
-            outcome.output.substr(said, outcome.output.find('\n', said) - said);
-        EXPECT_NE(line.find("Cannot list archive's content"), std::string::npos) << line;
-        EXPECT_NE(line.find("Cannot open the file as [7z] archive"), std::string::npos) << line;
+        std::filesystem::remove(reportDump);
+        const auto before = testing_support::TreeSnapshot(folder);
+        ProgramRun run;
+        run.folder = folder;
+        run.steps = inWindow ? c.steps + "waitfor ListViewBrowser[0]=a.txt; close" : c.steps;
+        run.arguments = inWindow ? std::vector<std::string>{"-ext2open", folder}
+                        : c.road == Road::Ext2Test
+                            ? std::vector<std::string>{"-ext2test", archive}
+                            : std::vector<std::string>{"-ext2here_", archive};
+        const ProgramEnd ended = RunToEnd(run);
+        ASSERT_TRUE(ended.byItself) << ended.errors;
+        if (inWindow) {
+            EXPECT_EQ(ended.code, 0) << ended.errors;
+        } else {
+            EXPECT_NE(ended.code, 0) << ended.errors;
+        }
+        // Nothing is extracted from what cannot be opened.
+        EXPECT_EQ(testing_support::TreeSnapshot(folder), before);
+        EXPECT_EQ(ended.errors.find("Archive is unreadable, may be password protected"),
+                  std::string::npos)
+            << ended.errors;
         const std::string shown = ReadText(dump);
-        EXPECT_EQ(Rows(shown), (std::vector<std::string>{"a.txt", "b.txt", "cut.7z"})) << answer;
-        EXPECT_EQ(DumpLine(shown, "EditOpenIn").at(8), temp.path() + "dir/") << answer;
+        switch (c.expect) {
+        case Expect::Damaged: {
+            const size_t said = ended.errors.find("dialog: Error: " + archive + "\\r\\n" + damaged);
+            ASSERT_NE(said, std::string::npos) << ended.errors;
+            const std::string line =
+                ended.errors.substr(said, ended.errors.find('\n', said) - said);
+            EXPECT_NE(line.find("Unexpected end of archive"), std::string::npos) << line;
+            if (!inWindow) {
+                EXPECT_EQ(ended.code, 2);
+            }
+            break;
+        }
+        case Expect::AskedAsEncrypted:
+            EXPECT_EQ(DumpLine(shown, "FormPW").at(8), std::string(c.file) + " " + askEncrypted);
+            EXPECT_EQ(ended.errors.find(damaged), std::string::npos) << ended.errors;
+            break;
+        case Expect::WrongInDialog:
+            EXPECT_NE(ended.errors.find("Wrong password"), std::string::npos) << ended.errors;
+            EXPECT_EQ(ended.errors.find(damaged), std::string::npos) << ended.errors;
+            break;
+        case Expect::WrongInStatus: {
+            // "-ext2test" runs 7-Zip with its quiet log, which names no cause: the status says
+            // that another password may be needed.
+            const std::string status = DumpLine(ReadText(reportDump), "FormGwrap/l6").at(8);
+            EXPECT_NE(status.find(c.road == Road::Ext2Test ? "may require a different password"
+                                                           : "Wrong password"),
+                      std::string::npos)
+                << status;
+            EXPECT_EQ(ended.errors.find(damaged), std::string::npos) << ended.errors;
+            break;
+        }
+        }
     }
 }
 

@@ -4,11 +4,14 @@
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "support/FakePrograms.h"
+#include "support/ScopedVariable.h"
+#include "support/TreeSnapshot.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace format_switches_program_tests {
 
@@ -71,6 +74,28 @@ TEST(FormatSwitchesProgram, EachSwitchSetsUpItsFormat) {
             }
         }
     }
+}
+
+// "-add2sfx7z d" makes d.exe with the console module of this system: it can be run as it is and,
+// run in an empty folder, gives back d equal.
+TEST(FormatSwitchesProgram, SelfExtracting7zRunsAndGivesBackItsFolder) {
+    ScratchUser user;
+    testing_support::ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
+    const std::string dir = user.root().path() + "w/";
+    user.root().Write("w/d/a.txt", "alpha\n");
+    user.root().Write("w/d/sub/b.bin", std::string(4000, 'b') + "\x01\x02\xff");
+    const app_test::ProgramEnd made =
+        app_test::RunToEnd({.arguments = {"-add2sfx7z", "d"}, .folder = dir});
+    ASSERT_TRUE(made.byItself) << made.errors;
+    ASSERT_EQ(made.code, 0) << made.errors;
+    const std::string program = dir + "d.exe";
+    ASSERT_TRUE(std::filesystem::is_regular_file(program)) << made.errors;
+    EXPECT_EQ(::access(program.c_str(), X_OK), 0) << "d.exe is not executable";
+    const std::string out = user.root().path() + "out/";
+    std::filesystem::create_directories(out);
+    const auto ran = platform::RunAndCapture({program, "-y"}, {}, out);
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(testing_support::TreeSnapshot(out + "d"), testing_support::TreeSnapshot(dir + "d"));
 }
 
 } // namespace

@@ -30,6 +30,21 @@ inline platform::ProcessOutcome RunProgramWith(const std::string& steps,
     return outcome;
 }
 
+// A program folder of its own: the programs (hard links), the shared files and the links of two
+// tools, laid out as the build lays them out; a test places its stand-in tools in its res/bin.
+inline std::string CopyProgramFolder(const testing_support::TempFolder& root) {
+    namespace fs = std::filesystem;
+    const std::string build = BuildProgramFolder();
+    const std::string copy = root / "program/";
+    fs::create_directories(copy + "res/bin/7z");
+    fs::create_directories(copy + "res/bin/zstd");
+    for (const char* name : {"tessaro", "tessaro-gui", "kiv", "res/bin/configure-tessaro"})
+        fs::create_hard_link(build + name, copy + name);
+    for (const char* link : {"res/share", "res/bin/7z/7z", "res/bin/zstd/zstd"})
+        fs::copy_symlink(build + link, copy + link);
+    return copy;
+}
+
 // A run of the built program as a user starts it: in a folder, with test steps answering its
 // windows, extra environment and, when given, standard input written and closed.
 struct ProgramRun {

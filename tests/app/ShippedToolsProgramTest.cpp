@@ -19,20 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program folder of its own: the programs (hard links), the shared files and the links of two
-// tools, laid out as the build lays them out.
-std::string CopyProgramFolder(const TempFolder& root) {
-    const std::string build = BuildProgramFolder();
-    const std::string copy = root / "program/";
-    fs::create_directories(copy + "res/bin/7z");
-    fs::create_directories(copy + "res/bin/zstd");
-    for (const char* name : {"tessaro", "tessaro-gui", "kiv", "res/bin/configure-tessaro"})
-        fs::create_hard_link(build + name, copy + name);
-    for (const char* link : {"res/share", "res/bin/7z/7z", "res/bin/zstd/zstd"})
-        fs::copy_symlink(build + link, copy + link);
-    return copy;
-}
-
 platform::ProcessOutcome RunCopy(const std::string& folder, const std::string& steps) {
     ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
     ScopedVariable driver("TESSARO_TEST_STEPS", steps);

@@ -2,6 +2,7 @@
 
 #include "CreateHarness.h"
 #include "create/CreateDispatch.h"
+#include "create/SfxModule.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "util/ProcessLaunch.h"
@@ -485,5 +486,116 @@ TEST(SevenZipCreate, LevelSwitches) {
 }
 
 } // namespace
+
+} // namespace seven_zip_create_tests
+
+namespace seven_zip_create_tests {
+
+namespace {
+
+// A file of four bytes that starts as a program of this system does, or as a Windows module.
+void WriteModule(const std::string& path, bool elf) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << (elf ? std::string("\x7f"
+                                                                "ELF")
+                                                  : "MZ..");
+}
+
+} // namespace
+
+// Each interface has its module: the console ones take the system's console module first, then
+// the module beside the program's own 7z; the GUI one only the latter; what is missing is named
+// with every place looked in.
+TEST(SevenZipCreate, SelfExtractingModulesAreFoundWhereTheSystemAndTheProgramKeepThem) {
+    testing_support::TempFolder tmp;
+    const std::string system = tmp.path() + "system/";
+    const std::string bin = tmp.path() + "bin/";
+    ToolLocations tools;
+    tools.BinFolder = bin;
+    WriteModule(bin + "7z/7zCon.linux.sfx", true);
+    WriteModule(bin + "7z/7z.sfx", false);
+    fs::create_directories(system);
+
+    const struct {
+        int index;
+        bool systemModule;
+        std::string found;
+        bool runsHere;
+    } cases[] = {
+        {0, false, "", false},
+        {1, false, bin + "7z/7zCon.linux.sfx", true},
+        {2, false, bin + "7z/7z.sfx", false},
+        {0, true, system + "7zCon.sfx", true},
+        {1, true, system + "7zCon.sfx", true},
+        {2, true, bin + "7z/7z.sfx", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.index) + (c.systemModule ? " with" : " without"));
+        if (c.systemModule) WriteModule(system + "7zCon.sfx", true);
+        const create::SfxModule module = create::FindSfxModule(tools, c.index, {system});
+        EXPECT_EQ(module.path, c.found);
+        EXPECT_EQ(module.runsHere, c.runsHere);
+    }
+    fs::remove(system + "7zCon.sfx");
+    const create::SfxModule missing = create::FindSfxModule(tools, 0, {system});
+    EXPECT_EQ(missing.searched,
+              (std::vector<std::string>{system + "7zCon.sfx", bin + "7z/7zCon.sfx"}));
+    const std::string said = create::SfxModuleMissingText(missing);
+    EXPECT_NE(said.find("7zCon.sfx, which is not found (looked for " + system + "7zCon.sfx nor " +
+                        bin + "7z/7zCon.sfx"),
+              std::string::npos)
+        << said;
+}
+
+// Self-extracting 7Z with the real 7-Zip and the console module of this system: the archive is
+// made executable and, run in an empty folder, gives back the folder it was made of. The GUI
+// module, which the system has not, refuses the build with the reason, before anything runs.
+TEST(SevenZipCreate, SelfExtractingArchiveRunsAndGivesBackItsFolder) {
+    testing_support::TempFolder tmp;
+    tmp.Write("d/a.txt", "alpha\n");
+    tmp.Write("d/sub/b.bin", std::string(5000, 'b') + "\x01\x02");
+    Page page;
+    page.Add(tmp.path() + "d/");
+    page.Choose("Self-extracting 7Z");
+    page.Output(tmp.path(), "d");
+    ASSERT_TRUE(page.c().Checked("CheckBox7zSFX"));
+    EXPECT_EQ(page.c().Index("RadioGroup7zSFX"), 1);
+
+    create::CreateInputs in = page.Inputs(Bin());
+    create::DispatchHooks hooks;
+    std::string output;
+    hooks.run = [&output](const CreateCommand& cmd) { return RunWords(cmd, &output); };
+    std::string made;
+    int code = -1;
+    CreateCommand built;
+    ASSERT_EQ(create::BuildAndRunArchiveCommand(in, "Self-extracting 7Z", "all", made, code, hooks,
+                                                &built),
+              0);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_EQ(made, tmp.path() + "d.exe");
+    EXPECT_NE(built.Cmd.find(" \"-sfx/usr/lib/p7zip/7zCon.sfx\" "), std::string::npos) << built.Cmd;
+    EXPECT_EQ(::access(made.c_str(), X_OK), 0) << "not executable";
+
+    const std::string out = tmp.path() + "out/";
+    fs::create_directories(out);
+    const platform::ProcessOutcome ran = platform::RunAndCapture({made, "-y"}, {}, out);
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    EXPECT_EQ(Tree(out + "d"), Tree(tmp.path() + "d"));
+
+    page.c().SetIndex("RadioGroup7zSFX", 2);
+    create::CreateInputs gui = page.Inputs(Bin());
+    std::vector<std::string> errors;
+    gui.hooks.showError = [&errors](const std::string& m) { errors.push_back(m); };
+    bool ran7z = false;
+    hooks.run = [&ran7z](const CreateCommand&) {
+        ran7z = true;
+        return 0;
+    };
+    EXPECT_EQ(
+        create::BuildAndRunArchiveCommand(gui, "Self-extracting 7Z", "all", made, code, hooks), -1);
+    EXPECT_FALSE(ran7z);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("7z.sfx, which is not found"), std::string::npos) << errors[0];
+}
 
 } // namespace seven_zip_create_tests

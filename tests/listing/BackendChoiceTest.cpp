@@ -16,17 +16,12 @@ TEST(BackendChoice, PathsToBackendKeys) {
         std::string path;
         const char* key;
     } cases[] = {
-        {"x.rar", backend::kSevenZip},
-        {"x.7z", backend::kSevenZip},
-        {"x.001", backend::kSevenZip},
-        {"x.zpaq", backend::kZpaq},
-        {"x.br", backend::kBrotli},
-        {"x.zst", backend::kZstd},
-        {"notes.txt", backend::kCustom},
-        {"x.kiv", backend::kKiv},
-        {"x.arc", backend::kArc},
-        {"x.ace", backend::kAce},
-        {"\\\\.\\PhysicalDrive0", backend::kSevenZip},
+        {"x.rar", backend::kSevenZip}, {"x.7z", backend::kSevenZip},
+        {"x.001", backend::kSevenZip}, {"x.zpaq", backend::kZpaq},
+        {"x.br", backend::kBrotli},    {"x.zst", backend::kZstd},
+        {"x.lz", backend::kLzip},      {"notes.txt", backend::kCustom},
+        {"x.kiv", backend::kKiv},      {"x.arc", backend::kArc},
+        {"x.ace", backend::kAce},      {"\\\\.\\PhysicalDrive0", backend::kSevenZip},
     };
     for (const Case& c : cases) {
         BackendChoiceState state;

@@ -2,6 +2,7 @@
 // listing does.
 #include "listing/EncryptionProbe.h"
 
+#include "listing/OpenErrors.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
 
@@ -64,6 +65,52 @@ TEST(EncryptionProbe, OnlyASevenZipBlockAnswers) {
     EXPECT_FALSE(listing::SevenZipArchiveBlockAnswers(head + "Type = zip\n\n----------\n"));
     EXPECT_FALSE(listing::SevenZipArchiveBlockAnswers(head + "Type = 7z\nMethod = LZMA2\n"));
     EXPECT_FALSE(listing::SevenZipArchiveBlockAnswers(head + "Type = 7z\n\n----------"));
+}
+
+// A listing that fails says nothing by itself: 7-Zip's words tell an encrypted table of contents
+// from a damaged archive or a missing volume, and an archive's own name in them counts for
+// nothing.
+TEST(EncryptionProbe, SevenZipsWordsTellEncryptionFromDamage) {
+    testing_support::TempFolder folder;
+    std::string data;
+    for (int i = 0; i < 6000; ++i)
+        data += std::to_string(i * 2654435761u) + "\n";
+    folder.Write("src/a.txt", data);
+    const std::string src = folder.path() + "src";
+    Tool({"7zz", "a", "-bd", "../whole.7z", "a.txt"}, src);
+    Tool({"7zz", "a", "-bd", "-mx0", "-v16k", "../split.7z", "a.txt"}, src);
+    Tool({"7zz", "a", "-bd", "-psecret", "-mhe=on", "../encrypted.7z", "a.txt"}, src);
+    Tool({"7zz", "a", "-bd", "-psecret", "../data.7z", "a.txt"}, src);
+    Tool({"sh", "-c", "head -c 3000 whole.7z > encrypted-cut.7z && rm split.7z.002"},
+         folder.path());
+    ToolLocations tools;
+    tools.UseSystem7z = 1;
+    tools.SevenZipAlias = "7zz";
+    using listing::OpenFailure;
+    using listing::ProbeVerdict;
+    const struct {
+        const char* file;
+        ProbeVerdict verdict;
+        OpenFailure failure; // of a listing with no password
+    } cases[] = {
+        {"whole.7z", ProbeVerdict::Clear, OpenFailure::NoReason},
+        {"data.7z", ProbeVerdict::Encrypted, OpenFailure::NoReason},
+        {"encrypted.7z", ProbeVerdict::Unreadable, OpenFailure::Encrypted},
+        {"encrypted-cut.7z", ProbeVerdict::Unreadable, OpenFailure::Damaged},
+        {"split.7z.001", ProbeVerdict::Unreadable, OpenFailure::Damaged},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = folder.path() + c.file;
+        EXPECT_EQ(listing::JudgeProbe("UN7Z", archive, Probe(archive, false), "7z"), c.verdict)
+            << c.file;
+        const std::string words = listing::SevenZipOpenErrors(tools, archive, "");
+        EXPECT_EQ(listing::ClassifyOpenFailure(words, archive), c.failure)
+            << c.file << ": " << words;
+    }
+    EXPECT_EQ(
+        listing::ClassifyOpenFailure("ERROR: /x/encrypted.7z : /x/encrypted.7z", "/x/encrypted.7z"),
+        OpenFailure::NoReason);
+    EXPECT_EQ(listing::ClassifyOpenFailure("", "a.7z"), OpenFailure::NoReason);
 }
 
 } // namespace encryption_probe_tests

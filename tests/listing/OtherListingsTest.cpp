@@ -1,10 +1,13 @@
 #include "ListingTestSupport.h"
 #include "listing/SingleFileListings.h"
 #include "listing/ToolListReaders.h"
+#include "support/RandomBytes.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace other_listings_tests {
 
@@ -85,6 +88,40 @@ TEST(SingleFileListing, RealBrotliAndZstdFilesShowTheFileItself) {
         EXPECT_EQ(m.grid.Cell(1, column::kSelection), "1");
         EXPECT_EQ(m.state.summaryText,
                   "0 dir(s), 1 file(s), 0 B > " + std::to_string(c.packed) + " B");
+    }
+}
+
+// lzip keeps each member's size in its trailer: the row shows the size it gives back, also for a
+// file of several members; a cut file, whose trailer is gone, shows none.
+TEST(SingleFileListing, RealLzipFilesShowTheSizeTheyGiveBack) {
+    testing_support::TempFolder folder;
+    const std::string small = folder.Write("notes.txt", "hello lzip\n");
+    // Random bytes do not shrink: 300000 of them make several members of at most 100 kB.
+    const std::string big = testing_support::RandomBytes(300000, 7);
+    const std::string large = folder.Write("data.bin", big);
+    ToolOutput({"lzip", "-k", small});
+    ToolOutput({"lzip", "-k", "-b", "100kB", large});
+    std::ifstream whole(large + ".lz", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+    size_t members = 0;
+    for (size_t at = 0; (at = bytes.find("LZIP", at)) != std::string::npos; ++at)
+        ++members;
+    ASSERT_GE(members, 3u);
+    folder.Write("cut.bin.lz", bytes.substr(0, bytes.size() - 10));
+    const struct {
+        std::string file;
+        std::string name;
+        uint64_t size;
+    } cases[] = {{"notes.txt.lz", "notes.txt", 11},
+                 {"data.bin.lz", "data.bin", big.size()},
+                 {"cut.bin.lz", "cut.bin", 0}};
+    for (const auto& c : cases) {
+        Model m;
+        ListSingleFileArchive(m.grid, m.state, m.options, m.texts,
+                              {folder / c.file, folder / c.file, "UNLZIP"});
+        ASSERT_EQ(m.grid.RowCount(), 2u) << c.file;
+        EXPECT_EQ(m.grid.Cell(1, column::kName), c.name);
+        EXPECT_EQ(m.grid.Cell(1, column::kSize), std::to_string(c.size)) << c.file;
     }
 }
 

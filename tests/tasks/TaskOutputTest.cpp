@@ -71,6 +71,37 @@ TEST(TaskReport, ExitCodeTexts) {
     EXPECT_EQ(GetExitCodeText(0, true, "", texts), "Task halted by the user");
 }
 
+// The status names a wrong password in the tool's own words, whichever side of the " : " they
+// stand; output that does not say so names nothing, unless a password was given.
+TEST(TaskReport, WrongPasswordWordsOfSevenZip) {
+    const struct {
+        const char* output;
+        const char* words;
+    } cases[] = {
+        {"Extracting archive: d.7z\nERROR: Data Error in encrypted file. Wrong password? : "
+         "d/a.txt\nERROR: Data Error in encrypted file. Wrong password? : d/b.bin\n",
+         "Data Error in encrypted file. Wrong password?"},
+        {"  5% 1\b\b\b\bERROR: enc.7z : Cannot open encrypted archive. Wrong password?\r\n",
+         "Cannot open encrypted archive. Wrong password?"},
+        {"ERROR: Data Error : password.txt\nERROR: CRC Failed : x\n", ""},
+        {"Everything is Ok\n", ""},
+    };
+    for (const auto& c : cases) {
+        TaskOutput output;
+        output.Append(c.output);
+        output.Finish();
+        EXPECT_EQ(WrongPasswordWords(output), c.words) << c.output;
+    }
+    // A quiet log names no cause: a failure with a password given hints at another password.
+    TaskOutput quiet;
+    quiet.Append("Testing archive: d.7z\n\nSub items Errors: 2\n");
+    quiet.Finish();
+    const LauncherTexts texts = DefaultLauncherTexts();
+    EXPECT_EQ(WrongPasswordStatus(quiet, true, texts),
+              "The archive may require a different password for the current operation.");
+    EXPECT_EQ(WrongPasswordStatus(quiet, false, texts), "");
+}
+
 TEST(TaskReport, ProposedNames) {
     std::time_t when = 0;
     std::string log = ProposedJobLogName(when);

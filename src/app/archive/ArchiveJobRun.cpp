@@ -23,6 +23,7 @@
 #include "create/CreateFolders.h"
 #include "create/CreateNames.h"
 #include "create/PageNaming.h"
+#include "create/SfxModule.h"
 #include "create/TarPrepass.h"
 #include "extract/ExtractDispatch.h"
 #include "listing/BackendChoice.h"
@@ -218,8 +219,8 @@ int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
     std::string backend;
     listing::BackendChoiceState choice;
     listing::GetBackendForPath(archive, backend, choice);
-    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNBROTLI" && backend != "UNZPAQ" &&
-        backend != "UNZSTD")
+    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNZPAQ" &&
+        !listing::IsStreamToolKey(backend))
         return -1;
     if (listing::IsEmptyArchiveFile(archive))
         form.windows.FormDlg->ShowWarningMessage(archive + "\r\n\r\n" +
@@ -645,6 +646,25 @@ bool RarFormatOffered(TFormKivch& form, const std::string& format) {
     return false;
 }
 
+namespace {
+
+// Self-extracting 7Z from the command line: without the module the run is refused before it
+// starts, with the reason.
+bool SfxModuleOffered(TFormKivch& form) {
+    AppState& state = form.state;
+    const int index = state.options.controls.Index("RadioGroup7zSFX");
+    if (index < 0 || index > 2) return true;
+    ToolLocations tools;
+    tools.BinFolder = state.folders.BinFolder;
+    tools.ProgramFolder = state.folders.ProgramFolder;
+    const create::SfxModule module = create::FindSfxModule(tools, index);
+    if (!module.path.empty()) return true;
+    form.windows.FormDlg->ShowErrorMessage(create::SfxModuleMissingText(module));
+    return false;
+}
+
+} // namespace
+
 bool IsAddToFormatSwitch(const std::string& word) {
     return FindFormatSwitch(word) != nullptr;
 }
@@ -665,6 +685,8 @@ FormatModeResult RunAddToFormatMode(TFormKivch& form, const std::string& switchW
         return FormatModeResult::Refused;
     SetArchiveFormatUI(state, format);
     if (!entry) return FormatModeResult::Ready;
+    if (std::string(entry->format) == "sfx7z" && !SfxModuleOffered(form))
+        return FormatModeResult::Refused;
     if (entry->keepInputs) c.SetChecked("CheckBoxDeleteInputAdd", false);
     if (entry->encrypt) {
         c.SetIndex("ComboBoxKIVStream", 0);

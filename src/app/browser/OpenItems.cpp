@@ -30,6 +30,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractJob.h"
 #include "extract/UnfinishedEntries.h"
+#include "listing/BackendChoice.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
@@ -119,8 +120,8 @@ bool BackendExtractsItems(TFormKivch& form, bool warn) {
     const std::string& key = form.state.BackendKey;
     // The zpaq options that forbid one item's extraction are not offered here.
     if (key == "UN7Z" || key == "UNARC" || key == "UNZPAQ") return true;
-    if (key == "UNBROTLI" || key == "UNZSTD" || key == "UNQUAD" || key == "UNLPAQ" ||
-        key == "UNPAQ" || key == "UNACE") {
+    if (listing::IsStreamToolKey(key) || key == "UNQUAD" || key == "UNLPAQ" || key == "UNPAQ" ||
+        key == "UNACE") {
         if (AtMostOneItem(form)) return true;
         if (warn) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextPartialNotImplemented));
         return false;

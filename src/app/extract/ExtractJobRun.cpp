@@ -195,7 +195,9 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
         return run;
     };
     hooks.detectEncryption = [&form](const std::string& archive) {
-        return DetectEncryption(form, archive, "closed");
+        // A damaged archive, said already, is skipped as a refused password is.
+        const int encryption = DetectEncryption(form, archive, "closed");
+        return encryption == 4 ? 2 : encryption;
     };
     hooks.build = [&form, &options, &scope](const std::string& archive, const std::string& folder,
                                             extract::ExtractResult& built) {

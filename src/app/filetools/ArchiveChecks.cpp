@@ -195,7 +195,7 @@ void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string
     const std::string archive = OpenLocation(form);
     if (backend == "UN7Z" || backend == "UNARC" || backend == "UNZPAQ")
         BuildAndRun(form, archive, backend, mode, scope);
-    else if (backend == "UNBROTLI" || backend == "UNZSTD")
+    else if (listing::IsStreamToolKey(backend))
         BuildAndRun(form, archive, backend, mode, "all");
     else if (backend == "UNKIV")
         BuildAndRun(form, archive, backend, "test", "all");
@@ -255,7 +255,13 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
 
     for (Entry& entry : entries) {
         SetOpenLocation(form, entry.path);
-        if (DetectEncryption(form, entry.path, "closed") == 2) continue;
+        const int encryption = DetectEncryption(form, entry.path, "closed");
+        if (encryption == 2) continue;
+        if (encryption == 4) {
+            // Damaged or incomplete: said already; the archive's test counts as failed.
+            entry.result = "2";
+            continue;
+        }
         uint64_t size = 0;
         if (GetArchiveSetSize(entry.path, size) != 0) size = 0;
         state.launcher.TotalBytes = int64_t(size);
@@ -264,8 +270,8 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
         listing::GetBackendForPath(entry.path, backend, choice);
         state.BackendKey = backend;
         const bool everyMode = backend == "UN7Z" || backend == "UNARC";
-        const bool testOnly = backend == "UNBROTLI" || backend == "UNZPAQ" || backend == "UNZSTD" ||
-                              backend == "UNKIV";
+        const bool testOnly =
+            listing::IsStreamToolKey(backend) || backend == "UNZPAQ" || backend == "UNKIV";
         if (everyMode || (testOnly && mode == "test")) {
             entry.result = std::to_string(BuildAndRun(form, entry.path, backend, mode, "all"));
             if (entry.result == "-1") entry.result.clear();

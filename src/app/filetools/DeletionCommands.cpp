@@ -125,7 +125,8 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
     if (!CheckUpdatable(context, state.BackendKey, archive, state.settings.NonCanonicalEdit == 1,
                         false))
         return;
-    if (state.BackendKey != "UN7Z") return;
+    const bool arc = state.BackendKey == "UNARC";
+    if (state.BackendKey != "UN7Z" && !arc) return;
     if (context.dialogs.AskWarningYesNo(DeleteQuestion(context, 0, count, names)) != mrYes) return;
 
     extract::ExtractInputs in;
@@ -155,8 +156,9 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
     run.hooks.beginBusy = [&form] { form.browserView->BeginBusy(); };
     run.hooks.endBusy = [&form] { form.browserView->EndBusy(); };
     run.hooks.showWarning = in.hooks.showWarning;
-    if (DeleteMarkedEntries(context, in, run, in.editNonCanonical) == 0)
-        OpenArchiveOrFolder(state, archive); // lists the archive again
+    const int code = arc ? DeleteMarkedArcEntries(context, in, run)
+                         : DeleteMarkedEntries(context, in, run, in.editNonCanonical);
+    if (code == 0) OpenArchiveOrFolder(state, archive); // lists the archive again
 }
 
 void QuickDeleteOpenArchive(TFormKivch& form) {

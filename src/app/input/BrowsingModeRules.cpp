@@ -1,5 +1,7 @@
 #include "app/input/BrowsingModeRules.h"
 
+#include "listing/BackendChoice.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -147,7 +149,7 @@ ControlChanges BrowserModeChanges(const BrowsingMode& mode) {
         Add(out, ControlOp::Enable, {"ButtonUn7zaTest"});
         AddButtonHint(out, 797);
         PreviewSet(out);
-    } else if (key == "UNBROTLI" || key == "UNZSTD") {
+    } else if (listing::IsStreamToolKey(key)) {
         Add(out, ControlOp::Enable, {"ButtonUn7zaTest"});
         PreviewSet(out);
     } else if (key == "UNQUAD") {
@@ -190,6 +192,12 @@ ControlChanges ArchiveDeleteItemChanges() {
         out.push_back(Change(name, ControlOp::Show));
     }
     out.push_back(Change("Separator52", ControlOp::Show));
+    return out;
+}
+
+ControlChanges ArcArchiveItemChanges() {
+    ControlChanges out = ArchiveDeleteItemChanges();
+    Add(out, ControlOp::Show, {"pmmorerr", "pmmorerecover", "po_rr", "po_recover"});
     return out;
 }
 

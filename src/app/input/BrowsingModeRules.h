@@ -48,6 +48,8 @@ ControlChanges ScopeMenuChanges(bool enabled);
 ControlChanges FileSystemModeChanges();
 // An archive the 7z backend can edit: "Delete from archive (Del)" in the context menu.
 ControlChanges ArchiveDeleteItemChanges();
+// An ARC archive: the delete items, and arc's repair and recovery-record items.
+ControlChanges ArcArchiveItemChanges();
 // The file and image buttons' captions and states for the key and the tool-bar preset.
 ControlChanges ToolbarCaptionChanges(const BrowsingMode& mode);
 // The file-actions popup for the key, opened from the button of kind 1..4 (2 copy and move).

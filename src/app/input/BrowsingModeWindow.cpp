@@ -167,6 +167,10 @@ void ShowArchiveDeleteItems(TFormKivch& form) {
     ApplyControlChanges(form, ArchiveDeleteItemChanges());
 }
 
+void ShowArcArchiveItems(TFormKivch& form) {
+    ApplyControlChanges(form, ArcArchiveItemChanges());
+}
+
 void EnableScopeMenuItems(TFormKivch& form) {
     ApplyControlChanges(form, ScopeMenuChanges(true));
 }
@@ -224,6 +228,7 @@ void ConnectBrowsingMode(TFormKivch& form) {
         } else {
             EnableScopeMenuItems(*window);
             if (window->state.BackendKey == "UN7Z") ShowArchiveDeleteItems(*window);
+            if (window->state.BackendKey == "UNARC") ShowArcArchiveItems(*window);
         }
         ApplyToolbarStyle(*window);
         UpdateColumnMenusFromList(*window);

@@ -20,6 +20,8 @@ void SetBrowserModeControls(TFormKivch& form);
 void SetFileSystemModeMenus(TFormKivch& form);
 // The delete items of an archive the 7z backend can edit.
 void ShowArchiveDeleteItems(TFormKivch& form);
+// The delete, repair and recovery-record items of an open ARC archive.
+void ShowArcArchiveItems(TFormKivch& form);
 void EnableScopeMenuItems(TFormKivch& form);
 void DisableScopeMenuItems(TFormKivch& form);
 // 0 hides and disables the add and convert drop-downs, 1 shows and enables them.

@@ -115,6 +115,20 @@ std::string OpenLocation(TFormKivch& form) {
     return form.browser && form.browser->EditOpenIn ? S(form.browser->EditOpenIn->text()) : "";
 }
 
+// What 7-Zip says when it opens the archive with the password of the password window.
+std::string SevenZipWordsOn(TFormKivch& form, const std::string& archive) {
+    AppState& state = form.state;
+    ToolLocations tools = state.archiveBrowser.tools;
+    tools.BinFolder = state.folders.BinFolder;
+    tools.ProgramFolder = state.folders.ProgramFolder;
+    tools.UseSystem7z = state.settings.UseSystem7z;
+    tools.SevenZipAlias = state.settings.SevenZipAlias;
+    std::string password = S(form.windows.FormPW->EditPWpass->text());
+    const std::string words = listing::SevenZipOpenErrors(tools, archive, password);
+    password.assign(password.size(), '\0');
+    return words;
+}
+
 } // namespace
 
 extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string& archive) {
@@ -284,18 +298,38 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
                                      state.processOptions, ProbeHooksFor(form, backend, toolLabel));
     }
     if (!outcome.started) return 3;
-    const bool encrypted = listing::JudgeProbeListing(backend, archive, outcome, toolLabel);
-    int result = encrypted ? 1 : 0;
-    if (context != "open" && result == 1 && PasswordFieldsEmpty(form))
-        if (PromptForArchivePassword(form, archive) != 0) result = 2;
+    const listing::ProbeVerdict verdict = listing::JudgeProbe(backend, archive, outcome, toolLabel);
+    if (verdict == listing::ProbeVerdict::Clear) return 0;
+    // A listing that failed: the tool's words tell an encrypted table from a damaged archive.
+    bool saidEncrypted = verdict == listing::ProbeVerdict::Encrypted;
+    if (!saidEncrypted && backend == "UN7Z") {
+        const std::string words = SevenZipWordsOn(form, archive);
+        const listing::OpenFailure failure = listing::ClassifyOpenFailure(words, archive);
+        if (failure == listing::OpenFailure::Damaged) {
+            if (context != "open") ReportDamagedArchive(form, archive, words);
+            return 4;
+        }
+        saidEncrypted = failure == listing::OpenFailure::Encrypted;
+    }
+    int result = 1;
+    if (context != "open" && PasswordFieldsEmpty(form))
+        if (PromptForArchivePassword(form, archive, saidEncrypted) != 0) result = 2;
     return result;
 }
 
-int PromptForArchivePassword(TFormKivch& form, const std::string& archive) {
+void ReportDamagedArchive(TFormKivch& form, const std::string& archive, const std::string& words) {
+    form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" +
+                                           listing::kDamagedArchiveText +
+                                           (words.empty() ? "" : "\r\n\r\n" + words));
+}
+
+int PromptForArchivePassword(TFormKivch& form, const std::string& archive, bool saidEncrypted) {
     TFormPW& pw = *form.windows.FormPW;
     const QString caption = pw.windowTitle();
     pw.setWindowTitle(
-        QString::fromStdString(FileNameOf(archive) + " | " + Text(form, kTextUnreadable)));
+        QString::fromStdString(FileNameOf(archive) + " | " +
+                               (saidEncrypted ? std::string(listing::kEncryptedArchiveText)
+                                              : Text(form, kTextUnreadable))));
     SetPasswordDialogOpenMode(form);
     const int answer = AskPasswordAndRelist(form);
     pw.setWindowTitle(caption);
@@ -484,7 +518,10 @@ int AskPasswordIfEncrypted(TFormKivch& form) {
     const std::string& backend = form.state.BackendKey;
     if (ForceTyping(form) || (backend != "UNARC" && backend != "UN7Z")) return 0;
     if (!form.state.listingState.encrypted || !PasswordFieldsEmpty(form)) return 0;
-    return PromptForArchivePassword(form, OpenLocation(form)) == 0 ? 0 : -1;
+    // Rows listed with the encrypted flag: the listing itself showed the cipher.
+    const listing::ListingGrid& grid = form.state.listing.StringGridList;
+    const bool listed = grid.RowCount() >= 2 && !grid.Cell(1, 1).empty();
+    return PromptForArchivePassword(form, OpenLocation(form), listed) == 0 ? 0 : -1;
 }
 
 int CheckEncryptionOnOpen(TFormKivch& form) {
@@ -500,15 +537,32 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
             Text(form, kTextNoMatch) + Text(form, kTextPossibleSolutions) &&
         listing::IsHeaderEncryptionFormat(location))
         state.listingState.encrypted = true;
-    if (backend == "UN7Z" && !state.listingState.encrypted &&
-        DetectEncryption(form, location, "open") == 1)
-        state.listingState.encrypted = true;
+    if (backend == "UN7Z" && !state.listingState.encrypted) {
+        const int probed = DetectEncryption(form, location, "open");
+        if (probed == 1) state.listingState.encrypted = true;
+        if (probed == 4) {
+            ReportArchiveNotOpened(form, location, SevenZipWordsOn(form, location), true);
+            return -1;
+        }
+    }
     state.listingState.OpeningProbeVerdict = -1;
     if (!state.listingState.encrypted) return 0;
     const bool nothingListed = grid.Cell(1, 1).empty();
     if (PasswordFieldsEmpty(form) && nothingListed) {
         if (ShouldSkipPasswordPrompt(form, location)) return -1;
-        if (PromptForArchivePassword(form, location) == 0) return 0;
+        // Nothing listed: the tool's words tell an encrypted table from a damaged archive.
+        bool saidEncrypted = false;
+        if (backend == "UN7Z") {
+            const std::string words = SevenZipWordsOn(form, location);
+            const listing::OpenFailure failure = listing::ClassifyOpenFailure(words, location);
+            if (failure == listing::OpenFailure::Damaged) {
+                state.listingState.encrypted = false;
+                ReportArchiveNotOpened(form, location, words, true);
+                return -1;
+            }
+            saidEncrypted = failure == listing::OpenFailure::Encrypted;
+        }
+        if (PromptForArchivePassword(form, location, saidEncrypted) == 0) return 0;
         ReportArchiveNotOpened(form, location);
         return -1;
     }
@@ -522,20 +576,21 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
 
 void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive) {
     AppState& state = form.state;
-    std::string words;
-    if (state.BackendKey == "UN7Z") {
-        ToolLocations tools = state.archiveBrowser.tools;
-        tools.UseSystem7z = state.settings.UseSystem7z;
-        tools.SevenZipAlias = state.settings.SevenZipAlias;
-        std::string password = S(form.windows.FormPW->EditPWpass->text());
-        words = listing::SevenZipOpenErrors(tools, archive, password);
-        password.assign(password.size(), '\0');
-    } else {
-        words = ToolWords(state.archiveBrowser.Runner().errorTail);
-    }
-    form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" +
-                                           Text(form, kTextCannotList) +
-                                           (words.empty() ? "" : "\r\n\r\n" + words));
+    const std::string words = state.BackendKey == "UN7Z"
+                                  ? SevenZipWordsOn(form, archive)
+                                  : ToolWords(state.archiveBrowser.Runner().errorTail);
+    ReportArchiveNotOpened(form, archive, words, false);
+}
+
+void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive, const std::string& words,
+                            bool damaged) {
+    AppState& state = form.state;
+    if (damaged)
+        ReportDamagedArchive(form, archive, words);
+    else
+        form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" +
+                                               Text(form, kTextCannotList) +
+                                               (words.empty() ? "" : "\r\n\r\n" + words));
     // The next try asks for the password again.
     for (QLineEdit* field : {form.windows.FormPW->EditPWpass, form.windows.FormPW->EditPWconfirm,
                              form.windows.FormPW->EditPWkeyfile})

@@ -14,8 +14,12 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
 
 // -1 not tested, 0 not encrypted (or testing is off), 1 encrypted, 2 encrypted and the prompt
 // was cancelled, 3 the probing tool cannot be started (no sign of encryption: the task itself
-// reports the tool). context "open": the archive open in the browser (no prompt); "closed": ask.
+// reports the tool), 4 the tool says the archive is damaged or incomplete (said to the user,
+// with the tool's words, unless context is "open"). context "open": the archive open in the
+// browser (no prompt, no message); "closed": ask.
 int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context);
+// A damaged or incomplete archive, in one sentence with the tool's words.
+void ReportDamagedArchive(TFormKivch& form, const std::string& archive, const std::string& words);
 // The probe of an archive about to be extracted, started while the program still readies itself;
 // the next DetectEncryption of that archive reads its answer, any other question drops it.
 void StartEncryptionProbeAhead(TFormKivch& form, const std::string& archive);
@@ -39,5 +43,12 @@ int CheckEncryptionOnOpen(TFormKivch& form);
 // An archive whose listing failed after the password question: the error (text 850 and the
 // tool's own words), the password fields emptied, and the browser back where it was.
 void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive);
-// The prompt for an existing archive, captioned with its name: 0 accepted, 1 cancelled.
-int PromptForArchivePassword(TFormKivch& form, const std::string& archive);
+// The same with the tool's words at hand; damaged: the archive is reported as damaged or
+// incomplete instead.
+void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive, const std::string& words,
+                            bool damaged);
+// The prompt for an existing archive, captioned with its name and, when the tool said the
+// archive is encrypted, with that; else as an archive that may be password protected: 0
+// accepted, 1 cancelled.
+int PromptForArchivePassword(TFormKivch& form, const std::string& archive,
+                             bool saidEncrypted = false);

@@ -128,7 +128,8 @@ void LoadProfile(TFormKivch& form) {
     if (path.empty() || !platform::IsFile(path)) return;
     const std::string shownName = std::filesystem::path(path).filename().string();
     if (dialogs.AskWarningYesNo(shownName + "\r\n" + Text(form, 82)) != mrYes) return;
-    if (DetectEncryption(form, path, "closed") == 2) return;
+    const int encryption = DetectEncryption(form, path, "closed");
+    if (encryption == 2 || encryption == 4) return;
 
     ProfileToolContext context = ToolContext(form);
     if (!PasswordFromWindow(form, context.password)) return;

@@ -1,5 +1,6 @@
 #include "app/start/CommandLineSwitches.h"
 
+#include "listing/BackendChoice.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 
@@ -148,10 +149,13 @@ int BuildListOrTestCommand(const ListOrTestRequest& in, ListOrTestCommand& out) 
     }
     case kClassBrotli:
     case kClassZstd:
-        out.backendKey = in.archiveClass == kClassBrotli ? "UNBROTLI" : "UNZSTD";
+    case kClassLzip:
+        out.backendKey = in.archiveClass == kClassBrotli ? "UNBROTLI"
+                         : in.archiveClass == kClassZstd ? "UNZSTD"
+                                                         : "UNLZIP";
         out.operationWord = "test";
-        out.command = ToolProgram(in, in.archiveClass == kClassBrotli ? "brotli" : "zstd", true) +
-                      " -t " + archive;
+        out.command =
+            ToolProgram(in, listing::StreamToolOfKey(out.backendKey), true) + " -t " + archive;
         return 0;
     default:
         break;

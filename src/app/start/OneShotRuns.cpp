@@ -224,7 +224,7 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
         return -1;
     }
     const bool sevenZipRow = kind != kClassAce && kind != kClassArc && kind != kClassZpaq &&
-                             kind != kClassBrotli && kind != kClassZstd;
+                             kind != kClassBrotli && kind != kClassZstd && kind != kClassLzip;
     if (sevenZipRow) {
         if (settings.FreeSoftwareMode == 2 && listing::IsRarExtension(archive) == 1) {
             Dialogs(form).ShowWarningMessage(
@@ -242,8 +242,11 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
         if (GetArchiveSetSize(archive, size) != 0) size = 0;
         launcher.TotalBytes = int64_t(size);
     }
-    if ((sevenZipRow || kind == kClassArc) && DetectEncryption(form, archive, "closed") == 2) {
-        ReportRefusedItem(form, archive, "no password given");
+    const int encryption =
+        sevenZipRow || kind == kClassArc ? DetectEncryption(form, archive, "closed") : 0;
+    if (encryption == 2 || encryption == 4) {
+        ReportRefusedItem(form, archive,
+                          encryption == 2 ? "no password given" : "damaged or incomplete archive");
         code = kRefusedRun;
         return 1;
     }
