@@ -38,6 +38,13 @@ std::string FormatLayout(const std::vector<std::string>& paths,
     return text;
 }
 
+std::vector<std::string> ValuesLayoutLeavesOut(const std::vector<std::string>& values) {
+    std::vector<std::string> left;
+    for (const std::string& value : values)
+        if (HoldsLineBreak(value)) left.push_back(value);
+    return left;
+}
+
 std::optional<std::vector<std::string>> ReadLayoutLines(const std::string& path,
                                                         size_t* droppedLines) {
     std::optional<BoundedTextLines> text = ReadBoundedTextLines(path, LongestKeptLine(), true);

@@ -29,6 +29,9 @@ std::string FormatLayout(const std::vector<std::string>& paths,
                          const std::vector<std::string>& excludes,
                          const std::vector<std::string>& includes);
 
+// The values FormatLayout leaves out: those holding CR or LF.
+std::vector<std::string> ValuesLayoutLeavesOut(const std::vector<std::string>& values);
+
 // The non-empty lines of a layout file (a byte-order mark skipped; CR LF, LF or CR end a line);
 // nothing when the file cannot be read. A line longer than any path is never held: it is left
 // out and counted in droppedLines.

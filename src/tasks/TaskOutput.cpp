@@ -120,6 +120,20 @@ size_t ValidSequence(std::string_view text, size_t i, uint32_t& code) {
 
 } // namespace
 
+bool IsValidUtf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t code = 0;
+        const size_t length = ValidSequence(bytes, i, code);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string DisplayText(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -54,5 +54,8 @@ private:
 // as a terminal escape.
 std::string DisplayText(std::string_view bytes);
 
+// True when every byte sequence of the text is valid UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
 // Splits a text into lines at CR LF, LF or CR; a last line without an end counts.
 std::vector<std::string> SplitOutputLines(std::string_view text);

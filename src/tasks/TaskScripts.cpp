@@ -2,9 +2,11 @@
 
 #include "platform/CommandWords.h"
 #include "platform/FileSystem.h"
+#include "tasks/TaskOutput.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 std::string ShellQuoteWord(const std::string& word) {
@@ -49,6 +51,15 @@ std::string ShellScriptFromText(const std::string& consoleText) {
     for (const std::string& line : ScriptLines(consoleText))
         script += ShellLineFromCommandLine(line) + "\n";
     return script;
+}
+
+std::vector<std::string> WordsNotInUtf8(const std::string& script) {
+    std::vector<std::string> words;
+    for (const std::string& line : ScriptLines(script))
+        for (const std::string& word : platform::SplitCommandWords(line, false))
+            if (!IsValidUtf8(word) && std::find(words.begin(), words.end(), word) == words.end())
+                words.push_back(word);
+    return words;
 }
 
 int CheckScriptText(const std::string& text, int metacharacterMode, const ScriptCheckHooks& hooks) {

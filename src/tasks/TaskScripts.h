@@ -30,6 +30,10 @@ std::string ShellScriptFromText(const std::string& consoleText);
 // must pass the safety check (else warn); a line with "|", "&", "<", ">", "$", "`" or ";" asks.
 int CheckScriptText(const std::string& text, int metacharacterMode, const ScriptCheckHooks& hooks);
 
+// The words of a script's command lines (split by the builders' double-quote rule) that are not
+// valid UTF-8, each once: names that the script kept as text (an edited memo) cannot carry.
+std::vector<std::string> WordsNotInUtf8(const std::string& script);
+
 // Writes the shell script of the text to path (temporary file renamed over it, mode 0755).
 // False when it cannot be written; an older file then stays whole.
 bool WriteShellScript(const std::string& path, const std::string& consoleText);

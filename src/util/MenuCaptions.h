@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAction>
+#include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <string>
 
 // Captions of tabs and menu items made from paths and names: Qt reads a single "&" as a keyboard
@@ -16,4 +19,22 @@ inline std::string PlainCaption(const QString& caption) {
     QString text = caption;
     text.replace(QLatin1String("&&"), QLatin1String("&"));
     return text.toStdString();
+}
+
+// A menu item that shows a path keeps the path's bytes with it: a name that is not UTF-8 shows
+// with U+FFFD, and its caption would name a folder that does not exist.
+inline void SetPathCaption(QAction* item, const std::string& path) {
+    item->setText(EscapedCaption(path));
+    item->setData(QByteArray::fromStdString(path));
+}
+
+// The path an item shows: the bytes kept with it while its caption still shows them, else the
+// caption as it stands.
+inline std::string CaptionPath(const QAction* item) {
+    const QVariant data = item->data();
+    if (data.typeId() == QMetaType::QByteArray) {
+        const std::string bytes = data.toByteArray().toStdString();
+        if (item->text() == EscapedCaption(bytes)) return bytes;
+    }
+    return PlainCaption(item->text());
 }

@@ -1,13 +1,14 @@
 #include "AppTestSupport.h"
-#include "app/jobpages/AdvancedFilters.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/ExtractPage.h"
+#include "app/frame/MainWindow.h"
+#include "app/jobpages/AdvancedFilters.h"
 #include "app/jobpages/JobListLayoutCommands.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/window/MainPages.h"
-#include "app/frame/MainWindow.h"
 #include "support/DialogDriver.h"
+#include "util/FileNameRules.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitAdvf.h"
 
@@ -326,6 +327,30 @@ TEST_F(TaskPagesWindowTest, LayoutSavedAndLoadedBack) {
     LoadLayout(*main, LayoutGrid::Extract, folderLayout);
     ASSERT_EQ(main->state.jobLists.extract.DataRowCount(), 1u);
     EXPECT_EQ(main->state.jobLists.extract.Rows()[0].path, one);
+}
+
+// A layout has one item a line: an item whose name holds a line break is left out, and one
+// message names each such item; the other items keep their lines.
+TEST_F(TaskPagesWindowTest, LayoutSaveSaysWhichItemsALineCannotCarry) {
+    const std::string one = MakeFile("one.txt"), broken = MakeFile("two\nlines.txt"),
+                      back = MakeFile("back\rslash.txt");
+    SetMainPage(*main, "archive");
+    AddPathsToAddList(*main, {one, broken, back});
+    scripted_run::Activate();
+    const std::string layout = user.root().path() + "layout.txt";
+    scripted_run::QueueFileAnswer(layout);
+    std::vector<std::string> messages;
+    testing_support::WhenModalOpens([&messages](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+            messages.push_back(label->text().toStdString());
+        testing_support::ClickButton(modal, "bok");
+    });
+    SaveLayout(*main, LayoutGrid::Add);
+    EXPECT_EQ(Read(layout), "\xEF\xBB\xBF" + one + "\n");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(layout), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(VisibleName(broken)), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(VisibleName(back)), std::string::npos) << messages[0];
 }
 
 TEST_F(TaskPagesWindowTest, LayoutSaveThatCannotBeWrittenIsReported) {

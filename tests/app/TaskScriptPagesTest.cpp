@@ -105,6 +105,42 @@ TEST_F(TaskScriptPagesTest, SeparateArchivesGiveOneRunnableLinePerInput) {
         EXPECT_TRUE(fs::exists(dir + name)) << name;
 }
 
+// A name that is not UTF-8 shows with U+FFFD in the console. The task imported as it is saves
+// and launches with the exact name; once the user edits the text, the name cannot be carried,
+// and one message names it instead of a script that would name another file.
+TEST_F(TaskScriptPagesTest, EditedConsoleCannotCarryANameThatIsNotUtf8) {
+    const std::string bad = dir + "bad\xff.txt";
+    std::ofstream(bad) << "bad";
+    AddPathsToAddList(*form, {bad, dir + "one.txt"});
+    SetArchiveFormatUI(form->state, "7Z");
+    ShowArchiveSubPage(*form, 3);
+    QPlainTextEdit* memo = form->archive->mConsoleCreate;
+    ASSERT_NE(Console().find("bad\xEF\xBF\xBD.txt"), std::string::npos) << Console();
+
+    const std::string saved = dir + "saved.sh";
+    scripted_run::Activate();
+    scripted_run::QueueFileAnswer(saved);
+    form->designed.Get<QPushButton>("BtnPjSaveAdd")->click();
+    const std::string script = platform::ReadRegularFile(saved).value_or("");
+    EXPECT_NE(script.find("bad\xff.txt"), std::string::npos) << script;
+    EXPECT_EQ(script.find("\xEF\xBF\xBD"), std::string::npos) << script;
+
+    fs::remove(saved);
+    memo->setPlainText(memo->toPlainText() + " ");
+    scripted_run::QueueFileAnswer(saved);
+    CatchMessage();
+    form->designed.Get<QPushButton>("BtnPjSaveAdd")->click();
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_NE(message.find("bad\xEF\xBF\xBD.txt"), std::string::npos) << message;
+
+    message.clear();
+    CatchMessage();
+    form->designed.Get<QPushButton>("BtnPjLaunchAdd")->click();
+    EXPECT_NE(message.find("bad\xEF\xBF\xBD.txt"), std::string::npos) << message;
+    for (const auto& [name, content] : testing_support::TreeSnapshot(dir))
+        EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
+}
+
 TEST_F(TaskScriptPagesTest, ConversionAndUpxAndThePipe) {
     AddPathsToAddList(*form, {dir + "one.txt"});
     OptionControls& c = form->state.options.controls;

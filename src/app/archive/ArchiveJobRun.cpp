@@ -35,6 +35,7 @@
 #include "platform/RunJournal.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
+#include "util/ByteTexts.h"
 #include "util/ChildEndWait.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
@@ -149,7 +150,7 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.keyfile = S(form.windows.FormPW->EditPWkeyfile->text());
     in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
     in.updatingOpenArchive = state.jobLists.UpdatingOpenArchive;
-    in.openArchive = S(form.browser->EditOpenIn->text());
+    in.openArchive = TextBytes(form.browser->EditOpenIn);
     in.rarProgram = RarProgram(form);
     in.rarAvailable = state.RarAvailable;
     // An update of the open RAR archive keeps its name as it is.
@@ -529,7 +530,7 @@ bool FreeSpaceDeclined(TFormKivch& form) {
     if (!form.browserView) return false;
     browser::BrowserViewState& view = form.state.browserView;
     view.RequiredBytes = int64_t(form.state.archiveJob.Bytes);
-    form.browserView->UpdateFreeSpaceTexts(S(form.archive->EditAddName->text()));
+    form.browserView->UpdateFreeSpaceTexts(form.state.options.controls.Text("EditAddName"));
     const bool declined = form.browserView->FreeSpaceWarning();
     view.RequiredBytes = 0;
     return declined;

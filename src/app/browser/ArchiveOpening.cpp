@@ -72,7 +72,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.setMainPage = [window](const std::string& word) { Verbs(*window).SetMainPage(word); };
     h.showExtractSubPage = [window](int page) { Verbs(*window).ShowExtractSubPage(page); };
     h.setExtractOutput = [window](const std::string& folder) {
-        window->extract->EditOutExtract->setText(Q(folder));
+        SetTextKeepingBytes(window->extract->EditOutExtract, folder);
     };
     h.addListFolder = [window]() -> std::string {
         const JobList& add = window->state.jobLists.add;
@@ -111,7 +111,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
         window->browser->LabelComment->clear();
         window->browser->LabelComment->setToolTip(QString());
     };
-    h.locationText = [window] { return window->browser->EditOpenIn->text().toStdString(); };
+    h.locationText = [window] { return TextBytes(window->browser->EditOpenIn); };
     h.backendChanged = [window](const std::string& key) {
         window->state.BackendKey = key;
         const bool flatOffered = key == "UN7Z" || key == "FILEBROWSER";
@@ -123,8 +123,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.openingDone = [window] {
         window->browserView->UpdateCaptionAndBars();
         window->browserView->ShowListingErrorControls();
-        window->browserView->UpdateFreeSpaceTexts(
-            window->browser->EditOpenIn->text().toStdString());
+        window->browserView->UpdateFreeSpaceTexts(TextBytes(window->browser->EditOpenIn));
     };
     h.showProgress = [window](int percent) {
         window->state.ProgressPercent = percent;

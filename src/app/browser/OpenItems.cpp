@@ -40,6 +40,7 @@
 #include "tools/ImageHelpers.h"
 #include "tools/UnitImgViewer.h"
 #include "util/ArchiveTypes.h"
+#include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -110,7 +111,7 @@ std::vector<size_t> MarkedRows(TFormKivch& form) {
 // The folder the "extandrun" copies go to: the extract page's output folder, else the folder
 // that holds the archive.
 std::string ExtractOutputFolder(TFormKivch& form) {
-    std::string folder = form.extract ? form.extract->EditOutExtract->text().toStdString() : "";
+    std::string folder = form.extract ? TextBytes(form.extract->EditOutExtract) : "";
     if (folder.empty()) folder = PathBeforeDelimiter(Location(form));
     return folder;
 }

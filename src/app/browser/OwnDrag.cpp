@@ -1,18 +1,19 @@
 #include "app/browser/OwnDrag.h"
 
-#include "app/filetools/ArchiveChecks.h"
-#include "app/input/BrowserListInput.h"
-#include "app/frame/BrowserPage.h"
-#include "app/filetools/ClipboardCommands.h"
 #include "app/extract/DragExtraction.h"
 #include "app/extract/ExtractEntryPoints.h"
-#include "app/frame/ExtractPage.h"
-#include "app/places/NavigationTreeWindow.h"
-#include "app/jobpages/TaskOptions.h"
-#include "app/frame/MainWindow.h"
+#include "app/filetools/ArchiveChecks.h"
+#include "app/filetools/ClipboardCommands.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainWindow.h"
+#include "app/input/BrowserListInput.h"
+#include "app/jobpages/TaskOptions.h"
+#include "app/places/NavigationTreeWindow.h"
 #include "browser/DropRules.h"
 #include "tasks/LauncherTexts.h"
+#include "util/ByteTexts.h"
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
 #include "util/UnitDlg.h"
@@ -63,7 +64,7 @@ std::string WithSlash(std::string folder) {
 
 // "Copy from docs", or the archive's name with the naming of the extraction.
 std::string DragTitle(TFormKivch& form) {
-    const std::string location = form.browser->EditOpenIn->text().toStdString();
+    const std::string location = TextBytes(form.browser->EditOpenIn);
     if (InFileBrowser(form)) {
         std::string folder = location;
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -223,22 +224,22 @@ void EndOwnDrag(TFormKivch& form, QPoint pointer, Qt::KeyboardModifiers keys, bo
     }
     std::string target = browser::GetDropTargetFolder();
     QLineEdit* output = form.extract->EditOutExtract;
-    const QString remembered = output->text();
+    const std::string remembered = TextBytes(output);
     if (target == kUnsupported) {
         if (ChooseExtractFolder(form) != 0) return;
-        target = output->text().toStdString();
+        target = TextBytes(output);
     }
     target = WithSlash(target);
-    output->setText(QString::fromStdString(target));
+    SetTextKeepingBytes(output, target);
     SumSelectedSizes(form);
     if (form.browserView->FreeSpaceWarning()) {
-        output->setText(remembered);
+        SetTextKeepingBytes(output, remembered);
         return;
     }
     DropOutside(form, target, pointer, keys);
     if (!InFileBrowser(form)) form.state.settings.LastExtractPath = target;
     form.state.settings.LastOutputPath = target;
-    output->setText(remembered);
+    SetTextKeepingBytes(output, remembered);
 }
 
 namespace {

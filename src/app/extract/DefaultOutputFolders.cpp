@@ -1,10 +1,10 @@
 #include "app/extract/DefaultOutputFolders.h"
 
-#include "app/frame/ArchivePage.h"
 #include "app/extract/ExtractEntryPoints.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/jobpages/TaskOptions.h"
-#include "app/frame/MainWindow.h"
 #include "app/window/WindowDrops.h"
 #include "platform/Environment.h"
 #include "util/FileDialogs.h"
@@ -59,7 +59,7 @@ void UseDefaultArchiveFolder(TFormKivch& form) {
         SetDefaultArchiveName(form);
         return;
     }
-    std::string start = form.archive->EditAddFilepath->text().toStdString();
+    std::string start = form.state.options.controls.Text("EditAddFilepath");
     if (start.empty()) start = form.state.places.DesktopFolder;
     const std::string folder = AskFolder(&form, {Text(form, kTextArchive), start, "", ""});
     if (folder.empty()) {

@@ -19,6 +19,7 @@
 #include "config/SessionState.h"
 #include "extract/ExtractEntryRules.h"
 #include "options/JobListOps.h"
+#include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
@@ -315,7 +316,7 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
     if (browserPage && !CanExtractSelection(form)) return;
 
     QLineEdit* output = form.extract->EditOutExtract;
-    const QString savedOutput = output->text();
+    const std::string savedOutput = TextBytes(output);
     const QString savedCaption = form.windowTitle();
     const bool savedNewFolder = state.settings.ExtractToNewFolder == 1;
     const bool savedSmart = state.settings.RemoveLoneTopFolder == 1;
@@ -330,20 +331,20 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
                             : destination;
     if (!target.empty() && target.back() != '/') target += '/';
     if (!destination.empty() && destination.back() != '/') destination += '/';
-    output->setText(QString::fromStdString(target));
+    SetTextKeepingBytes(output, target);
     if (state.BackendKey.empty()) state.BackendKey = "FILEBROWSER";
 
     if (fileBrowser && !browserPage) {
         // The extract page with archive files: its list as it stands.
         RunPreparedExtraction(form);
         state.settings.LastOutputPath = destination;
-        output->setText(savedOutput);
+        SetTextKeepingBytes(output, savedOutput);
         return;
     }
     if (PrepareExtraction(form, fileBrowser ? "multi" : scope, "quick") != 0) return;
     RunPreparedExtraction(form);
     state.settings.LastOutputPath = destination;
-    output->setText(savedOutput);
+    SetTextKeepingBytes(output, savedOutput);
     Verbs(form).RestoreCaption(savedCaption.toStdString());
     if (forced) {
         // Both put back, mirrors included, even where the job already restored the setting.
@@ -375,7 +376,7 @@ int ChooseExtractFolder(TFormKivch& form) {
     const std::string folder =
         AskFolder(&form, {Text(form, kTextExtract), form.state.places.DesktopFolder, "", ""});
     if (folder.empty()) return -1;
-    form.extract->EditOutExtract->setText(QString::fromStdString(folder));
+    SetTextKeepingBytes(form.extract->EditOutExtract, folder);
     return 0;
 }
 
@@ -451,20 +452,20 @@ void UseDefaultExtractFolder(TFormKivch& form) {
         SetDefaultExtractItems(form, "");
         return;
     }
-    std::string start = form.extract->EditOutExtract->text().toStdString();
+    std::string start = TextBytes(form.extract->EditOutExtract);
     if (start.empty()) start = form.state.places.DesktopFolder;
     const std::string folder = AskFolder(&form, {Text(form, kTextExtract), start, "", ""});
     if (folder.empty()) {
         SetDefaultExtractItems(form, "");
         return;
     }
-    form.extract->EditOutExtract->setText(QString::fromStdString(folder));
+    SetTextKeepingBytes(form.extract->EditOutExtract, folder);
     settings.DefaultExtractOutput = folder;
     SetDefaultExtractItems(form, folder);
 }
 
 void SetDefaultExtractFolder(TFormKivch& form) {
-    std::string folder = form.extract->EditOutExtract->text().toStdString();
+    std::string folder = TextBytes(form.extract->EditOutExtract);
     if (folder.empty()) return;
     if (folder.back() != '/') folder += '/';
     form.state.settings.DefaultExtractOutput = folder;

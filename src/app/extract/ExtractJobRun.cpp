@@ -16,6 +16,7 @@
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
+#include "util/ByteTexts.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
@@ -274,7 +275,7 @@ bool RunExtractionOfPage(TFormKivch& form) {
     std::vector<std::string> archives;
     if (listScope.ArchiveItems) {
         // The list stands for items of the open archive: the archive is extracted, at its scope.
-        const std::string archive = form.browser->EditOpenIn->text().toStdString();
+        const std::string archive = TextBytes(form.browser->EditOpenIn);
         if (archive.empty()) return false;
         archives.push_back(archive);
         scope.word = listScope.ExtractScope;
@@ -284,7 +285,7 @@ bool RunExtractionOfPage(TFormKivch& form) {
     }
     if (archives.empty()) return false;
     QLineEdit* edit = form.extract->EditOutExtract;
-    std::string output = edit->text().toStdString();
+    std::string output = TextBytes(edit);
     if (output.size() > kLongestOutputPath) {
         edit->clear();
         form.windows.FormDlg->ShowWarningMessage(TextOf(form, kTextPathTooLong));
@@ -292,7 +293,7 @@ bool RunExtractionOfPage(TFormKivch& form) {
     }
     if (output.empty()) {
         output = PathBeforeDelimiter(archives.front());
-        edit->setText(QString::fromStdString(output));
+        SetTextKeepingBytes(edit, output);
     }
     // Hidden while the tools run, as the task window shows the progress.
     const bool wasVisible = form.isVisible();

@@ -24,7 +24,7 @@ constexpr const char* kPlaceItemPrefix = "MenuItemOpen_";
 
 std::string Caption(TFormKivch& form, const QString& name) {
     const QAction* item = form.designed.Get<QAction>(name);
-    return item ? PlainCaption(item->text()) : std::string();
+    return item ? CaptionPath(item) : std::string();
 }
 
 // The folder a caption names: up to and including its last "/" (":" and "\" are name characters).

@@ -15,6 +15,7 @@
 #include "browser/ArchiveRename.h"
 #include "extract/ExtractJob.h"
 #include "options/JobListOps.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -395,7 +396,7 @@ void PasteDroppedFiles(TFormKivch& form, const std::string& operation) {
                                                             : name.substr(dot);
         queue.push_back({operation, name, type, dropped, filesystem, "", ""});
     }
-    form.state.browserView.PasteDestination = form.extract->EditOutExtract->text().toStdString();
+    form.state.browserView.PasteDestination = TextBytes(form.extract->EditOutExtract);
     if (!queue.empty() && !queue.front().fullPath.empty())
         ExecuteClipRecords(form, queue, form.state.browserView.PasteDestination);
 }

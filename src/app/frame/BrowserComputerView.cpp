@@ -2,12 +2,13 @@
 
 #include "app/frame/AppState.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "appearance/IconClasses.h"
 #include "browser/BrowseRules.h"
-#include "app/frame/BrowserView.h"
 #include "listing/ListingSort.h"
 #include "platform/MountTable.h"
+#include "util/ByteTexts.h"
 #include "util/UnitDlg.h"
 
 #include <QAction>
@@ -109,7 +110,7 @@ void BrowserView::ShowComputerRoot() {
     view.LocationSpaceText.clear();
     state_.BackendKey = "FILEBROWSER";
     if (auto* output = window_->findChild<QLineEdit*>("EditOutExtract"))
-        output->setText(Q(state_.settings.DesktopPath));
+        SetTextKeepingBytes(output, state_.settings.DesktopPath);
     SetLocationText(texts.computerRoot);
     UpdateStatusLabels();
 
@@ -207,16 +208,16 @@ void BrowserView::DriveMenuChosen(const std::string& family, size_t entry) {
         JumpToDrive(entry);
     } else if (family == "pojdn") {
         if (auto* output = window_->findChild<QLineEdit*>("EditOutExtract"))
-            output->setText(Q(mountPoint));
+            SetTextKeepingBytes(output, mountPoint);
     } else if (family == "pajdn" && archiveDriveChosen) {
         archiveDriveChosen(mountPoint);
     } else if (family == "pajdn") {
         // The archive keeps its name and moves to the drive's root.
         if (auto* name = window_->findChild<QLineEdit*>("EditAddName")) {
-            std::string current = name->text().toStdString();
+            std::string current = TextBytes(name);
             const size_t slash = current.rfind('/');
             if (slash != std::string::npos) current = current.substr(slash + 1);
-            name->setText(Q(mountPoint + current));
+            SetTextKeepingBytes(name, mountPoint + current);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "app/frame/BrowserPage.h"
 #include "app/frame/MainWindow.h"
 #include "listing/ListingGrid.h"
+#include "util/ByteTexts.h"
 
 #include <QLineEdit>
 #include <string>
@@ -11,7 +12,7 @@
 // file browser, and the listing's rows with their marks.
 
 inline std::string BrowserLocation(TFormKivch& form) {
-    return form.browser->EditOpenIn->text().toStdString();
+    return TextBytes(form.browser->EditOpenIn);
 }
 
 inline bool InFileBrowser(const TFormKivch& form) {

@@ -3,6 +3,7 @@
 #include "app/frame/BrowserPage.h"
 #include "app/frame/MainWindow.h"
 #include "tasks/TaskLauncher.h"
+#include "util/ByteTexts.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -13,7 +14,7 @@
 // The browser's address: a folder ending in "/", the open archive's path, or the computer view's
 // own text.
 inline std::string Location(TFormKivch& form) {
-    return form.browser->EditOpenIn->text().toStdString();
+    return TextBytes(form.browser->EditOpenIn);
 }
 
 // The browser shows the file system, not an open archive.

@@ -139,7 +139,7 @@ void RunAsOtherUser(TFormKivch& form) {
 
 std::string CaptionOf(TFormKivch& form, const QString& item) {
     auto* action = form.designed.Get<QAction>(item);
-    return action ? PlainCaption(action->text()) : std::string();
+    return action ? CaptionPath(action) : std::string();
 }
 
 // The custom (kind "cust", 1..16) or advanced (kind "adv", 1..8) application item with that

@@ -16,6 +16,7 @@
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "tasks/TaskLauncher.h"
+#include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
@@ -112,7 +113,7 @@ std::string ToolWords(const std::string& errors) {
 }
 
 std::string OpenLocation(TFormKivch& form) {
-    return form.browser && form.browser->EditOpenIn ? S(form.browser->EditOpenIn->text()) : "";
+    return form.browser && form.browser->EditOpenIn ? TextBytes(form.browser->EditOpenIn) : "";
 }
 
 // What 7-Zip says when it opens the archive with the password of the password window.

@@ -2,14 +2,16 @@
 
 #include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
+#include "app/frame/MainMenu.h"
+#include "app/frame/MainWindow.h"
 #include "app/jobpages/InputFieldRules.h"
 #include "app/jobpages/JobListPages.h"
-#include "app/frame/MainMenu.h"
 #include "app/jobpages/TaskOptions.h"
-#include "app/frame/MainWindow.h"
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
+#include "util/ByteTexts.h"
 #include "util/FileSignatures.h"
+#include "util/MenuCaptions.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -72,10 +74,10 @@ void CheckOutputFolderHistory(TFormKivch& form) {
     std::vector<std::string> history;
     for (int i = 1; i <= 8; ++i)
         if (QAction* item = form.menus->Item(QString("pnha%1").arg(i)))
-            history.push_back(item->text().toStdString());
+            history.push_back(CaptionPath(item));
     QLineEdit* field = form.extract->EditOutExtract;
-    if (auto folder = HistoryFolderInsteadOf(field->text().toStdString(), history))
-        field->setText(QString::fromStdString(*folder));
+    if (auto folder = HistoryFolderInsteadOf(TextBytes(field), history))
+        SetTextKeepingBytes(field, *folder);
 }
 
 void ApplyLevelChoice(TFormKivch& form) {

@@ -1,15 +1,16 @@
 #include "app/jobpages/JobListLayoutCommands.h"
 
-#include "app/jobpages/AdvancedFilters.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/jobpages/AdvancedFilters.h"
+#include "app/jobpages/JobListPages.h"
 #include "options/JobListLayouts.h"
 #include "platform/FileSystem.h"
 #include "util/BoundedLines.h"
 #include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
 #include "util/UnitAdvf.h"
 #include "util/UnitDlg.h"
 
@@ -128,11 +129,22 @@ void SaveLayout(TFormKivch& form, LayoutGrid grid) {
     if (path.empty()) return;
     if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".txt";
     TFormAdvf& filters = *form.windows.FormAdvf;
+    const std::vector<std::string> paths = ListPaths(form, grid);
     const std::string content =
-        FormatLayout(ListPaths(form, grid), MemoLines(S(filters.MemoAdvExclude->toPlainText())),
+        FormatLayout(paths, MemoLines(S(filters.MemoAdvExclude->toPlainText())),
                      MemoLines(S(filters.MemoAdvInclude->toPlainText())));
     errno = 0;
-    if (WriteLayoutFile(path, content)) return;
+    if (WriteLayoutFile(path, content)) {
+        std::string left;
+        for (const std::string& item : ValuesLayoutLeavesOut(paths))
+            left += "\n" + VisibleName(item);
+        if (!left.empty())
+            form.windows.FormDlg->ShowWarningMessage(
+                "A layout has one item a line, so these items holding a line break were left "
+                "out of " +
+                path + ":" + left);
+        return;
+    }
     const std::string reason = errno != 0 ? std::strerror(errno) : "";
     form.windows.FormDlg->ShowErrorMessage(std::string(kLayoutNotWritten) + " " + path +
                                            (reason.empty() ? "" : "\n" + reason));

@@ -91,7 +91,7 @@ void AddItem(TFormKivch& form, const std::string& path) {
 
 std::string Caption(TFormKivch& form, const QString& name) {
     const QAction* item = form.designed.Get<QAction>(name);
-    return item ? PlainCaption(item->text()) : std::string();
+    return item ? CaptionPath(item) : std::string();
 }
 
 std::string ComputerRoot(TFormKivch& form) {

@@ -1,21 +1,22 @@
 #include "app/jobpages/JobListPages.h"
 
+#include "app/browser/OpenItems.h"
+#include "app/filetools/ChecksumCommands.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
-#include "app/filetools/ChecksumCommands.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListHeaders.h"
 #include "app/frame/MainMenu.h"
-#include "app/browser/OpenItems.h"
-#include "app/jobpages/TaskOptions.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/WidgetNames.h"
-#include "app/frame/BrowserView.h"
+#include "app/jobpages/JobListHeaders.h"
+#include "app/jobpages/TaskOptions.h"
 #include "create/PageNaming.h"
 #include "options/FormatChoice.h"
 #include "options/JobListModel.h"
 #include "options/JobListOps.h"
 #include "tasks/TaskLauncher.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/SizeFormatting.h"
@@ -607,10 +608,10 @@ void RefreshExtractPanel(TFormKivch& form) {
     }
     JobListTotals totals = RecountExtractList(list);
     if (form.browserView != nullptr)
-        form.browserView->UpdateFreeSpaceTexts(form.extract->EditOutExtract->text().toStdString());
+        form.browserView->UpdateFreeSpaceTexts(TextBytes(form.extract->EditOutExtract));
     if (lists.ExtractWholeArchive) {
         uint64_t whole = 0;
-        GetArchiveSetSize(form.browser->EditOpenIn->text().toStdString(), whole);
+        GetArchiveSetSize(TextBytes(form.browser->EditOpenIn), whole);
         totals = {0, 1, static_cast<int64_t>(whole)};
     }
     lists.totals = totals;

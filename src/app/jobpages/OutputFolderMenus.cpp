@@ -2,17 +2,18 @@
 // (PopupPathExtract): the same places in the same order; a choice only changes the page's output.
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
-#include "app/places/LocationCommands.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/NamedMenuItems.h"
-#include "app/places/RecentListsWindow.h"
 #include "app/jobpages/TaskOptions.h"
 #include "app/jobpages/TaskPageMenus.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
+#include "app/places/LocationCommands.h"
+#include "app/places/RecentListsWindow.h"
 #include "options/FormatChoice.h"
 #include "options/TaskMenuRules.h"
+#include "util/ByteTexts.h"
 #include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
 #include "util/ShellOpen.h"
@@ -37,7 +38,7 @@ const std::pair<const char*, const char*> kPlaceCaptions[] = {{"dropbox", "Dropb
 
 std::string Caption(TFormKivch& form, const QString& name) {
     const QAction* item = form.designed.Get<QAction>(name);
-    return item ? PlainCaption(item->text()) : std::string();
+    return item ? CaptionPath(item) : std::string();
 }
 
 QMenu* MenuNamed(TFormKivch& form, const char* name) {
@@ -46,7 +47,7 @@ QMenu* MenuNamed(TFormKivch& form, const char* name) {
 }
 
 void SetExtractOutput(TFormKivch& form, const std::string& folder) {
-    form.extract->EditOutExtract->setText(QString::fromStdString(folder));
+    SetTextKeepingBytes(form.extract->EditOutExtract, folder);
 }
 
 void SetArchiveOutput(TFormKivch& form, const std::string& folder) {
@@ -100,7 +101,7 @@ void ExploreArchiveToCreate(TFormKivch& form) {
 }
 
 void ExploreExtractOutput(TFormKivch& form) {
-    const std::string path = form.extract->EditOutExtract->text().toStdString();
+    const std::string path = TextBytes(form.extract->EditOutExtract);
     if (!IsOutputPlaceholder(path)) ExploreSelect(path, MainShellContext(form));
 }
 

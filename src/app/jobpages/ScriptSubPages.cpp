@@ -2,11 +2,11 @@
 
 #include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
-#include "app/places/LocationCommands.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "app/jobpages/TaskScriptPages.h"
-#include "app/frame/MainWindow.h"
+#include "app/places/LocationCommands.h"
 #include "options/ScheduleLayout.h"
 #include "options/UnitPW.h"
 #include "platform/SystemPrograms.h"
@@ -285,9 +285,11 @@ void KeepEndAfterStart(TFormKivch& form, const ScheduleNames& n) {
     if (end->date() < start->date()) end->setDate(start->date());
 }
 
-std::string ConsoleText(TFormKivch& form, const ScheduleNames& n) {
+void LaunchConsoleScript(TFormKivch& form, const ScheduleNames& n) {
     auto* memo = Get<QPlainTextEdit>(form, n.console);
-    return memo ? memo->toPlainText().toStdString() : "";
+    std::string script;
+    if (memo != nullptr && !ConsoleScript(form, memo, script)) return;
+    RunJobLines(form, script);
 }
 
 RenderedScript BuildPageScript(TFormKivch& form, bool isExtract) {
@@ -373,7 +375,7 @@ void ConnectPage(TFormKivch& form, bool isExtract) {
                          [&form, isExtract] { ScheduleScript(form, isExtract); });
     if (auto* launch = Get<QAbstractButton>(form, n.launch))
         QObject::connect(launch, &QAbstractButton::clicked, &form,
-                         [&form, &n] { RunJobLines(form, ConsoleText(form, n)); });
+                         [&form, &n] { LaunchConsoleScript(form, n); });
     if (auto* import = Get<QWidget>(form, n.import))
         OnLabelClick(import, [&form, isExtract] { BuildPageScript(form, isExtract); });
     for (const char* image : {n.consoleInfo, n.info})
@@ -461,7 +463,7 @@ void SetScheduleName(TFormKivch& form, bool isExtract) {
     if (isExtract) {
         name = Text(form, kTextExtract) + "_1";
     } else {
-        std::string archive = NameAfterDelimiter(form.archive->EditAddName->text().toStdString());
+        std::string archive = NameAfterDelimiter(form.state.options.controls.Text("EditAddName"));
         StripShortExtension(archive);
         name = Text(form, kTextArchive) + "_" + (archive.empty() ? std::string("1") : archive);
     }

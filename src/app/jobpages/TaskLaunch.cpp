@@ -5,6 +5,7 @@
 #include "app/frame/MainWindow.h"
 #include "app/frame/WindowVerbs.h"
 #include "tasks/UnitGwrap.h"
+#include "util/ByteTexts.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
@@ -54,7 +55,7 @@ LauncherContext MakeLauncherContext(TFormKivch& form) {
                         state.processOptions, *form.windows.FormDlg);
     ctx.backendKey = state.BackendKey;
     if (form.browser && form.browser->EditOpenIn)
-        ctx.openInText = form.browser->EditOpenIn->text().toStdString();
+        ctx.openInText = TextBytes(form.browser->EditOpenIn);
     LauncherHooks& hooks = ctx.hooks;
     TFormGwrap* window = form.windows.FormGwrap;
     hooks.runInWindow = [window] { window->RunTaskInWindow(); };

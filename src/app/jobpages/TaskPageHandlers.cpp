@@ -1,16 +1,17 @@
 #include "app/jobpages/TaskPageHandlers.h"
 
-#include "app/jobpages/AdvancedFilters.h"
 #include "app/frame/ArchivePage.h"
-#include "app/frame/ExtractPage.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/jobpages/TaskOptions.h"
-#include "app/frame/MainWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/jobpages/AdvancedFilters.h"
+#include "app/jobpages/TaskOptions.h"
 #include "options/ExtractSummary.h"
 #include "options/FormatChoice.h"
 #include "options/FormatTexts.h"
 #include "options/TaskPageRules.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
@@ -64,7 +65,7 @@ std::string ExtractSummary(TFormKivch& form) {
     if (auto* box = form.designed.Get<QAbstractButton>(QStringLiteral("CheckBoxrelative")))
         in.moveCaption = box->text().toStdString();
     in.inputDetails = page.LabelStatusExDetails->text().toStdString();
-    in.outputFolder = page.EditOutExtract->text().toStdString();
+    in.outputFolder = TextBytes(page.EditOutExtract);
     in.outputFree = context.services.FreeSpaceText(in.outputFolder);
     in.workCaption = page.LabelStatusEx->text().toStdString();
     in.workFree = context.services.FreeSpaceText(form.state.folders.TempFolder);
@@ -123,10 +124,10 @@ void ButtonEditNameAddClick(TFormKivch& form) {
 }
 
 void ButtonEditNameOutExtractClick(TFormKivch& form) {
-    std::string start = form.extract->EditOutExtract->text().toStdString();
+    std::string start = TextBytes(form.extract->EditOutExtract);
     if (start.empty()) start = form.state.settings.DesktopPath;
     const std::string folder = ChosenExtractFolder(AskFolder(&form, {"", start, "", ""}));
-    if (!folder.empty()) form.extract->EditOutExtract->setText(QString::fromStdString(folder));
+    if (!folder.empty()) SetTextKeepingBytes(form.extract->EditOutExtract, folder);
 }
 
 void ConnectTaskPageHandlers(TFormKivch& form) {

@@ -1,22 +1,24 @@
 #include "app/jobpages/TaskScriptPages.h"
 
 #include "app/archive/ArchiveJobRun.h"
-#include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/filetools/DeletionCommands.h"
+#include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/jobpages/TaskOptions.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskOptions.h"
 #include "create/CreateDispatch.h"
 #include "create/PageNaming.h"
 #include "create/TarPrepass.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
 #include "options/JobListOps.h"
+#include "tasks/TaskOutput.h"
 #include "tasks/TaskScripts.h"
 #include "tools/Deletion.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -44,6 +46,9 @@ void SetLabel(TFormKivch& form, const char* name, const std::string& text) {
 void ShowInConsole(TFormKivch& form, QPlainTextEdit* memo, const char* jobLabel,
                    const char* outLabel, const RenderedScript& rendered) {
     memo->setPlainText(QString::fromStdString(rendered.script));
+    // Shown as text, kept as bytes: a name that is not UTF-8 shows with U+FFFD.
+    memo->setProperty("scriptBytes", QByteArray::fromStdString(rendered.script));
+    memo->setProperty("scriptShown", memo->toPlainText());
     SetLabel(form, jobLabel, rendered.jobId);
     SetLabel(form, outLabel, rendered.output);
 }
@@ -165,11 +170,11 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
                   "lConsoleCreate_outnameExt", {});
     const ExtractPage::ListScope scope = form.extract->listScope;
     ExtractScriptOptions options;
-    options.openArchive = form.browser->EditOpenIn->text().toStdString();
+    options.openArchive = TextBytes(form.browser->EditOpenIn);
     if (!scope.ArchiveItems) options.archives = JobListPaths(state.jobLists.extract, false);
     options.deleteInputs =
         c.Checked("CheckBoxDeleteInputExt") && c.Index("ComboBoxActionExtract") < 2;
-    const std::string output = form.extract->EditOutExtract->text().toStdString();
+    const std::string output = TextBytes(form.extract->EditOutExtract);
     const uint8_t consoleSetting = state.settings.ConsoleInterfaceMode;
 
     ExtractScriptHooks hooks;
@@ -263,11 +268,31 @@ std::string SaveScript(TFormKivch& form, const std::string& text) {
     return path;
 }
 
+bool ConsoleScript(TFormKivch& form, QPlainTextEdit* memo, std::string& script) {
+    const QString now = memo->toPlainText();
+    const std::string rendered = memo->property("scriptBytes").toByteArray().toStdString();
+    if (!now.isEmpty() && now == memo->property("scriptShown").toString()) {
+        script = rendered;
+        return true;
+    }
+    script = now.toStdString();
+    std::string lost;
+    for (const std::string& word : WordsNotInUtf8(rendered))
+        if (now.contains(QString::fromStdString(word)))
+            lost += (lost.empty() ? "" : ", ") + DisplayText(word);
+    if (lost.empty()) return true;
+    form.windows.FormDlg->ShowWarningMessage(
+        "The edited script cannot keep names that are not UTF-8; import the task again to run or "
+        "save it with them: " +
+        lost);
+    return false;
+}
+
 void SaveCurrentTaskScript(TFormKivch& form, bool extractPage) {
     QPlainTextEdit* memo =
         extractPage ? form.extract->mConsoleCreateExt : form.archive->mConsoleCreate;
-    const QByteArray shown = memo->toPlainText().toUtf8();
-    std::string text(shown.constData(), size_t(shown.size()));
+    std::string text;
+    if (!ConsoleScript(form, memo, text)) return;
     if (text.size() <= 3) {
         const RenderedScript rendered =
             extractPage ? BuildExtractScript(form) : BuildArchiveScript(form);

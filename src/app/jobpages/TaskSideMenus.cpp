@@ -16,6 +16,7 @@
 #include "extract/ExtractDispatch.h"
 #include "options/FormatChoice.h"
 #include "options/TaskMenuRules.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/PathTextHelpers.h"
 #include "util/ShellOpen.h"
@@ -167,7 +168,7 @@ void ConnectCustomMenu(TFormKivch& form) {
 // --- pmOpenPJ
 
 std::string ExtractOutputOr(TFormKivch& form, const std::string& archive) {
-    const std::string output = form.extract->EditOutExtract->text().toStdString();
+    const std::string output = TextBytes(form.extract->EditOutExtract);
     return IsOutputPlaceholder(output) ? PathBeforeDelimiter(archive) : output;
 }
 
@@ -256,7 +257,7 @@ void ExtractToDropTarget(TFormKivch& form, const std::string& scope, bool newFol
     const bool folderBoxWasOn = c.Checked("CheckBoxFolder");
     if (newFolder) c.SetChecked("CheckBoxFolder", true);
     const std::string target = menus.DragOutTargetFolder;
-    form.extract->EditOutExtract->setText(QString::fromStdString(target));
+    SetTextKeepingBytes(form.extract->EditOutExtract, target);
     if (newFolder) menus.DragExtractToNewFolder = 1;
     const std::string backend = state.BackendKey;
     if (ListedBySevenZipOrArc(backend) && !target.empty()) {

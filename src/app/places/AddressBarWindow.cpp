@@ -19,6 +19,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FolderListing.h"
 #include "platform/TestEnvironment.h"
+#include "util/ByteTexts.h"
 #include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
 #include "util/SmallWindowParts.h"
@@ -59,11 +60,11 @@ QAction* Item(TFormKivch& form, const char* family, int k) {
 
 std::string Caption(TFormKivch& form, const char* family, int k) {
     QAction* item = Item(form, family, k);
-    return item ? PlainCaption(item->text()) : std::string();
+    return item ? CaptionPath(item) : std::string();
 }
 
 std::string Location(TFormKivch& form) {
-    return form.browser->EditOpenIn->text().toStdString();
+    return TextBytes(form.browser->EditOpenIn);
 }
 
 constexpr int kFileNotFoundText = 34;
@@ -368,13 +369,13 @@ void CopyLevelItems(TFormKivch& form) {
         QAction* source = Item(form, "pmbc", k);
         if (source == nullptr) continue;
         const QIcon folder = source->isVisible()
-                                 ? LevelIcon(form, PlainCaption(source->text()), QStyle::SP_DirIcon)
+                                 ? LevelIcon(form, CaptionPath(source), QStyle::SP_DirIcon)
                                  : QIcon();
         source->setIcon(folder);
         for (const auto& copy : kLevelCopies) {
             QAction* item = Item(form, copy.family, k);
             if (item == nullptr) continue;
-            std::string caption = PlainCaption(source->text());
+            std::string caption = CaptionPath(source);
             bool shown = source->isVisible();
             if (std::string(copy.family) == "mexttoc") {
                 const size_t slash = caption.find_last_of('/');
@@ -382,7 +383,7 @@ void CopyLevelItems(TFormKivch& form) {
                 if (shown && caption == previousFolder) shown = false;
                 if (shown) previousFolder = caption;
             }
-            item->setText(EscapedCaption(caption));
+            SetPathCaption(item, caption);
             item->setVisible(shown);
             item->setIcon(folder);
         }
@@ -698,12 +699,11 @@ protected:
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                const QString before = form_.browser->EditOpenIn->text();
-                NavigateToAddress(form_,
-                                  form_.browser->EditOpenInInteractive->text().toStdString());
+                const std::string before = TextBytes(form_.browser->EditOpenIn);
+                NavigateToAddress(form_, TypedAddress(form_));
                 // What was opened shows in the breadcrumb; an address that opened nothing stays
                 // to be corrected.
-                if (form_.browser->EditOpenIn->text() != before) EndAddressEdit(form_, 0);
+                if (TextBytes(form_.browser->EditOpenIn) != before) EndAddressEdit(form_, 0);
                 return true;
             }
             if (key == Qt::Key_Escape) {
@@ -816,7 +816,7 @@ void UpdateBreadcrumb(TFormKivch& form, const std::string& path) {
         const std::string& segment = levels.labels[size_t(k - 1)];
         SetLabel(form, Numbered("LabelClickAddress", k), browser::LabelCaption(segment));
         if (QAction* item = Item(form, "pmbc", 9 - k)) {
-            item->setText(EscapedCaption(levels.paths[size_t(k - 1)]));
+            SetPathCaption(item, levels.paths[size_t(k - 1)]);
             item->setVisible(!segment.empty());
         }
     }
@@ -858,14 +858,14 @@ void UpdateAddressBar(TFormKivch& form) {
         const std::string& levelFilter = levels.levelFilters[size_t(k - 1)];
         for (const char* family : {"abc", "aabc"})
             if (QAction* item = Item(form, family, k)) {
-                item->setText(EscapedCaption(levelFilter));
+                SetPathCaption(item, levelFilter);
                 item->setVisible(!levelFilter.empty());
                 item->setIcon(ArchiveFolderIcon(form));
             }
     }
     const std::string archiveName = browser::NameAfterSeparator(ShownAddress(form));
     if (QAction* item = Item(form, "abc", 0)) {
-        item->setText(EscapedCaption(archiveName));
+        SetPathCaption(item, archiveName);
         item->setVisible(!archiveName.empty());
         item->setIcon(LevelIcon(form, ShownAddress(form), QStyle::SP_FileIcon));
     }
@@ -994,7 +994,7 @@ void DecorateBreadcrumb(TFormKivch& form) {
     }
     LayoutBreadcrumb(form);
     if (layout != 1) return;
-    UpdateBreadcrumb(form, form.browser->EditOpenInInteractive->text().toStdString());
+    UpdateBreadcrumb(form, ShownAddress(form));
     // Drawing the folder levels again clears the archive's: they are drawn again too.
     if (form.state.BackendKey == "UN7Z") UpdateAddressBar(form);
 }
@@ -1016,7 +1016,7 @@ void ShowSubfolderMenu(TFormKivch& form, const std::string& path, int arrow) {
             entry->setVisible(shown);
             if (!shown) continue;
             const std::string& name = bar.dropDownNames[size_t(k - 1)];
-            entry->setText(EscapedCaption(name));
+            SetPathCaption(entry, name);
             entry->setIcon(LevelIcon(form, bar.dropDownFolder + name + "/", QStyle::SP_DirIcon));
         }
         if (QAction* more = Item(form, "pmbcd", 0))
@@ -1068,7 +1068,7 @@ void ShowArchiveLevelMenu(TFormKivch& form, int level) {
         const bool shown = size_t(k) <= bar.dropDownNames.size();
         entry->setVisible(shown);
         if (!shown) continue;
-        entry->setText(EscapedCaption(bar.dropDownNames[size_t(k - 1)]));
+        SetPathCaption(entry, bar.dropDownNames[size_t(k - 1)]);
         entry->setIcon(folderIcon);
     }
     if (QAction* more = Item(form, "pmbcd", 0))
@@ -1181,7 +1181,7 @@ void QuickFilterFromAddressBox(TFormKivch& form) {
     browser::BrowserViewState& view = state.browserView;
     browser::AddressBarState& bar = Bar(form);
     if (view.OwnerDataMode || view.ShowingListing || view.ListingInProgress) return;
-    const std::string typed = form.browser->EditOpenInInteractive->text().toStdString();
+    const std::string typed = TypedAddress(form);
     const std::string location = ShownAddress(form);
     // The text typed after the location (or in its place) is the filter; the location alone is
     // no filter at all.
@@ -1216,10 +1216,10 @@ namespace {
 // The location's own text (its bytes kept) unless a nested copy is shown as its origin.
 QString ShownAddressText(TFormKivch& form) {
     const listing::ListingState& listing = form.state.listingState;
-    const QString location = form.browser->EditOpenIn->text();
-    if (!listing.nestedCopy.empty() && location.toStdString() == listing.nestedCopy)
+    const std::string location = Location(form);
+    if (!listing.nestedCopy.empty() && location == listing.nestedCopy)
         return Q(listing.nestedShownPath);
-    return location;
+    return Q(location);
 }
 
 } // namespace
@@ -1230,6 +1230,11 @@ std::string ShownAddress(TFormKivch& form) {
 
 bool TypedAddressIsLocation(TFormKivch& form) {
     return form.browser->EditOpenInInteractive->text() == ShownAddressText(form);
+}
+
+std::string TypedAddress(TFormKivch& form) {
+    if (TypedAddressIsLocation(form)) return ShownAddress(form);
+    return form.browser->EditOpenInInteractive->text().toStdString();
 }
 
 void ShowLocationInTypedAddress(TFormKivch& form) {

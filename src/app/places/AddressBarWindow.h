@@ -48,6 +48,8 @@ void ClearAddressHover(QWidget* widget);
 std::string ShownAddress(TFormKivch& form);
 // True while the typed address holds the shown address itself (nothing typed in its place).
 bool TypedAddressIsLocation(TFormKivch& form);
+// The address the typed field names: the location's own bytes while the field still shows it.
+std::string TypedAddress(TFormKivch& form);
 // The typed address back to the shown address.
 void ShowLocationInTypedAddress(TFormKivch& form);
 

@@ -74,7 +74,7 @@ QAction* Item(TFormKivch& form, const char* family, int k) {
 
 void SetItem(QAction* item, const std::string& caption, bool shown, const QIcon& icon) {
     if (item == nullptr) return;
-    item->setText(EscapedCaption(caption));
+    SetPathCaption(item, caption);
     item->setVisible(shown);
     item->setIcon(shown ? icon : QIcon());
 }
@@ -197,7 +197,7 @@ void AddBookmarkFromAddressBar(TFormKivch& form) {
     const int32_t segment = form.state.addressBar.HoverSegment;
     auto caption = [&form](const char* name) -> std::string {
         QObject* control = form.designed.Find(QString::fromLatin1(name));
-        if (auto* action = qobject_cast<QAction*>(control)) return PlainCaption(action->text());
+        if (auto* action = qobject_cast<QAction*>(control)) return CaptionPath(action);
         if (auto* label = qobject_cast<QLabel*>(control)) return label->text().toStdString();
         return {};
     };

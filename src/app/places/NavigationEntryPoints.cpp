@@ -16,6 +16,7 @@
 #include "browser/NavigationPlaces.h"
 #include "browser/RunConfirmation.h"
 #include "listing/ListingGrid.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/InputTextActions.h"
 #include "util/MenuCaptions.h"
@@ -44,7 +45,7 @@ bool ListingBusy(const AppState& state) {
 }
 
 std::string Location(TFormKivch& form) {
-    return form.browser->EditOpenIn->text().toStdString();
+    return TextBytes(form.browser->EditOpenIn);
 }
 
 void Connect(TFormKivch& form, const char* name, std::function<void()> action) {
@@ -113,7 +114,7 @@ void GoToPlace(TFormKivch& form, const std::string& keyword) {
         const QAction* recent =
             form.designed.Get<QAction>("mRecent" + QString::number(target.index));
         if (recent == nullptr || recent->text().isEmpty()) return;
-        OpenArchiveOrFolder(state, PlainCaption(recent->text()));
+        OpenArchiveOrFolder(state, CaptionPath(recent));
         break;
     }
     case browser::PlaceKind::Bookmark:
@@ -176,7 +177,7 @@ void ReloadAfterTask(TFormKivch& form, const std::string& mode) {
     if (mode == "reload") {
         // The breadcrumb menu's first entry is the deepest level of the address.
         const QAction* deepest = form.designed.Get<QAction>("pmbc1");
-        if (deepest != nullptr) NavigateToAddress(form, PlainCaption(deepest->text()));
+        if (deepest != nullptr) NavigateToAddress(form, CaptionPath(deepest));
     } else if (mode == "noreload") {
         state.archiveBrowser.backendKey = state.BackendKey;
         state.archiveBrowser.SwitchToBrowseView();

@@ -22,6 +22,7 @@
 #include "app/places/SessionHistoryWindow.h"
 #include "browser/NavigationPlaces.h"
 #include "browser/SessionHistory.h"
+#include "util/ByteTexts.h"
 #include "util/FileNameRules.h"
 #include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
@@ -175,7 +176,7 @@ void AddArchiveFolders(TFormKivch& form, const NavItemBuilder& make) {
         tree->clear();
         return;
     }
-    const std::string address = form.browser->EditOpenIn->text().toStdString();
+    const std::string address = TextBytes(form.browser->EditOpenIn);
     const std::string name = NameAfterDelimiter(address);
     if (!state.listingState.FolderIndexChanged) {
         // Same folder index: the archive's nodes stay as the user left them.
@@ -235,8 +236,8 @@ void AddBookmarks(TFormKivch& form, const NavItemBuilder& make) {
         const QAction* item = Numbered(form, "mb", n);
         if (item == nullptr || !item->isVisible()) continue;
         group->addChild(make.Make(NavNodeKind::Bookmark,
-                                  browser::ShortLocationCaption(PlainCaption(item->text())),
-                                  item->icon(), n));
+                                  browser::ShortLocationCaption(CaptionPath(item)), item->icon(),
+                                  n));
     }
     group->setExpanded(BookmarksOpen(form.state.settings) == 1);
     make.Spacer();
@@ -400,7 +401,7 @@ DropTarget AddressBarTarget(TFormKivch& form, QPoint globalPos) {
         const auto* label = form.designed.Get<QLabel>("LabelClickAddress" + QString::number(k));
         if (!Inside(label, globalPos)) continue;
         const QAction* level = Numbered(form, "pmbc", 9 - k);
-        std::string target = level ? PlainCaption(level->text()) : std::string();
+        std::string target = level ? CaptionPath(level) : std::string();
         if (k == 8 && form.state.BackendKey != "FILEBROWSER") target.clear();
         const std::string caption = label->text().toStdString();
         if (k == 1 && caption == " " + Text(form, kComputerRootText) + " ") target.clear();
@@ -598,7 +599,7 @@ void NavTreeOpenNode(TFormKivch& form, const browser::NavNode& node, bool labelC
     AppState& state = form.state;
     browser::NavClickContext context;
     context.labelClicked = labelClicked;
-    const std::string location = form.browser->EditOpenIn->text().toStdString();
+    const std::string location = TextBytes(form.browser->EditOpenIn);
     context.computerViewShown =
         location == Text(form, kComputerRootText) || location == "Computer's root";
     const listing::ListingGrid& list = state.listing.StringGridList;
@@ -678,7 +679,7 @@ bool DropOnNavigationTarget(TFormKivch& form, QPoint globalPos) {
     if (target.folder.empty() || !DirExistsLoose(target.folder)) return false;
     state.DropTargetFolder = target.folder;
     std::string name = WithoutAngles(target.name);
-    if (target.folder == form.browser->EditOpenIn->text().toStdString()) name = "[ " + name + " ]";
+    if (target.folder == TextBytes(form.browser->EditOpenIn)) name = "[ " + name + " ]";
     if (QAction* title = Action(form, "pmintdddest")) {
         title->setText(Q("-> " + name));
         title->setEnabled(false);
@@ -694,13 +695,13 @@ bool DropOnNavigationTarget(TFormKivch& form, QPoint globalPos) {
 // unless it is set to show the destination.
 void CopyOrMoveHere(TFormKivch& form, bool move) {
     if (form.state.DropTargetFolder.empty()) return; // no drag ended on a target yet
-    const std::string started = form.browser->EditOpenIn->text().toStdString();
+    const std::string started = TextBytes(form.browser->EditOpenIn);
     if (move)
         MoveItemsTo(form, form.state.DropTargetFolder);
     else
         CopyItemsTo(form, form.state.DropTargetFolder);
     if (form.state.settings.BrowseOutputWhenDone == 0 &&
-        form.browser->EditOpenIn->text().toStdString() != started)
+        TextBytes(form.browser->EditOpenIn) != started)
         GoBackInHistory(form, 2);
 }
 
@@ -713,7 +714,7 @@ void AddToDropTarget(TFormKivch& form) {
 
 // "Extract" of the drop menu: the extraction page, set to extract into the drop's folder.
 void ExtractToDropTarget(TFormKivch& form) {
-    form.extract->EditOutExtract->setText(QString::fromStdString(form.state.DropTargetFolder));
+    SetTextKeepingBytes(form.extract->EditOutExtract, form.state.DropTargetFolder);
     OpenExtractLayout(form);
 }
 

@@ -53,7 +53,7 @@ QAction* Item(TFormKivch& form, const char* family, int k, const char* suffix = 
 
 void SetItem(QAction* item, const std::string& caption, const QIcon& icon) {
     if (item == nullptr) return;
-    item->setText(EscapedCaption(caption));
+    SetPathCaption(item, caption);
     item->setVisible(!caption.empty());
     item->setIcon(caption.empty() ? QIcon() : icon);
 }
@@ -225,17 +225,17 @@ void UpdateRecentArchiveMenus(TFormKivch& form) {
         const std::string& folder = settings.RecentFolders[size_t(k - 1)];
         for (QAction* item : {Item(form, "mRecent", k), Item(form, "pmhr", k)})
             if (item) {
-                item->setText(EscapedCaption(archive));
+                SetPathCaption(item, archive);
                 item->setVisible(!archive.empty());
             }
         for (const Family& family : kArchiveCopies)
             if (QAction* item = Item(form, family.prefix, k)) {
-                item->setText(EscapedCaption(archive));
+                SetPathCaption(item, archive);
                 item->setVisible(!archive.empty());
             }
         for (QAction* item : {Item(form, "mRecent", k, "f"), Item(form, "pmhr", k, "f")})
             if (item) {
-                item->setText(EscapedCaption(folder));
+                SetPathCaption(item, folder);
                 item->setVisible(!folder.empty());
             }
     }

@@ -97,7 +97,7 @@ void SetFamily(TFormKivch& form, const char* family, const std::array<std::strin
             form.designed.Get<QAction>(QString::fromLatin1(family) + QString::number(k));
         if (item == nullptr) continue;
         const std::string& caption = captions[size_t(k - 1)];
-        item->setText(EscapedCaption(caption));
+        SetPathCaption(item, caption);
         if (k > 1 || !firstAlwaysShown) item->setVisible(!caption.empty());
     }
 }
@@ -257,7 +257,7 @@ void ToggleFolderFlatView(TFormKivch& form) {
     AppState& state = form.state;
     if (state.BackendKey != "FILEBROWSER" || state.browserView.InBusyState) return;
     const browser::BrowserTexts texts = form.browserView->Texts();
-    const std::string location = form.browser->EditOpenIn->text().toStdString();
+    const std::string location = TextBytes(form.browser->EditOpenIn);
     if (location == texts.computerRoot) return;
     const bool toFlat = state.listingState.modeLabel == texts.browsing;
     if (toFlat) {

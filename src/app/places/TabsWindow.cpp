@@ -1,15 +1,16 @@
 #include "app/places/TabsWindow.h"
 
-#include "app/places/AddressBarWindow.h"
 #include "app/frame/AppState.h"
-#include "app/places/BookmarksWindow.h"
 #include "app/frame/BrowserPage.h"
-#include "app/frame/MainWindowGraphics.h"
-#include "app/places/SessionHistoryWindow.h"
-#include "app/frame/MainWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowGraphics.h"
+#include "app/places/AddressBarWindow.h"
+#include "app/places/BookmarksWindow.h"
+#include "app/places/SessionHistoryWindow.h"
 #include "browser/TabsFile.h"
 #include "platform/FileSystem.h"
+#include "util/ByteTexts.h"
 #include "util/MenuCaptions.h"
 
 #include <QAction>
@@ -237,8 +238,7 @@ void ConnectTabCommands(TFormKivch& form) {
     connect("pmtabsnew", [window] { NewTab(*window); });
     connect("pmtabsnewwindow", [window] {
         if (QAction* address = Item(*window, "tabaddress"))
-            if (!address->text().isEmpty())
-                OpenPathInNewWindow(*window, address->text().toStdString());
+            if (!address->text().isEmpty()) OpenPathInNewWindow(*window, CaptionPath(address));
     });
     connect("pmtabsreopen", [window] { ReopenLastTab(*window); });
     connect("pmtabsclose", [window] { CloseTab(*window); });
@@ -273,6 +273,8 @@ void TabBarContextPopup(TFormKivch& form, int index) {
     navigation.TargetTab = number;
     if (address != nullptr) {
         address->setText(Q(navigation.StringGridTabs.Cell(browser::kPathColumn, size_t(number))));
+        address->setData(QByteArray::fromStdString(
+            navigation.StringGridTabs.Cell(browser::kPathColumn, size_t(number))));
         address->setVisible(true);
     }
 }

@@ -1,21 +1,22 @@
 #include "app/settings/OptionWidgets.h"
 
-#include "app/jobpages/AdvancedFilters.h"
+#include "app/archive/RarDetection.h"
+#include "app/browser/ToolbarWindow.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
-#include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/input/MenuCopies.h"
-#include "app/settings/OptionControlsFill.h"
-#include "app/archive/RarDetection.h"
-#include "app/places/RecentListsWindow.h"
-#include "app/jobpages/TaskOptions.h"
-#include "app/browser/ToolbarWindow.h"
-#include "app/frame/MainWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/frame/MainWindow.h"
+#include "app/input/MenuCopies.h"
+#include "app/jobpages/AdvancedFilters.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskOptions.h"
+#include "app/places/RecentListsWindow.h"
+#include "app/settings/OptionControlsFill.h"
 #include "browser/StatusTexts.h"
 #include "options/UnitPW.h"
 #include "platform/MountTable.h"
+#include "util/ByteTexts.h"
 #include "util/ItemGroups.h"
 
 #include <QAbstractButton>
@@ -244,7 +245,7 @@ public:
         return form_.archive != nullptr && !form_.archive->PanelArchive->isHidden();
     }
     std::string BrowserAddress() override {
-        return form_.browser != nullptr ? form_.browser->EditOpenIn->text().toStdString() : "";
+        return form_.browser != nullptr ? TextBytes(form_.browser->EditOpenIn) : "";
     }
     std::string FreeSpaceText(const std::string& path) override {
         if (form_.browserView == nullptr) return "";

@@ -1,18 +1,18 @@
 #include "app/settings/SettingsPageLinks.h"
 
-#include "app/settings/AboutPage.h"
-#include "app/jobpages/ArchivePasswords.h"
+#include "app/archive/SelectionToArchive.h"
+#include "app/browser/SelectionCommands.h"
 #include "app/extract/DefaultOutputFolders.h"
-#include "app/filetools/DeletionCommands.h"
 #include "app/extract/ExtractEntryPoints.h"
-#include "app/places/LocationCommands.h"
+#include "app/filetools/DeletionCommands.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/ProgramWindows.h"
-#include "app/browser/SelectionCommands.h"
-#include "app/archive/SelectionToArchive.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/places/LocationCommands.h"
 #include "app/places/SessionCommands.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
+#include "app/settings/AboutPage.h"
 #include "tools/Deletion.h"
 #include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
@@ -122,10 +122,7 @@ void ConnectLinks(TFormKivch& form) {
     OnLink(form, "Labelcb18", openDesktop);
     OnLink(form, "LabelCustomDesktop", [&form] { LabelCustomDesktopClick(form); });
     OnLink(form, "LabelAppPath", [&form] { OpenFolder(form, form.state.folders.ProgramFolder); });
-    OnLink(form, "LabelOpenConf", [&form] {
-        if (auto* label = form.designed.Get<QLabel>("LabelConf"))
-            OpenFolder(form, label->text().toStdString());
-    });
+    OnLink(form, "LabelOpenConf", [&form] { OpenFolder(form, form.state.folders.ConfFolder); });
     OnLink(form, "LabelConfigurePw", [&form] { AskPasswordAndRelist(form); });
     const auto archiving = [&form] { OpenTaskOptions(form, AddSelectionToArchive); };
     const auto extraction = [&form] { OpenTaskOptions(form, OpenExtractLayout); };

@@ -12,6 +12,7 @@
 #include "app/places/TabsWindow.h"
 #include "app/start/SecondStageStarts.h"
 #include "options/UnitPW.h"
+#include "util/ByteTexts.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ bool RunExtractPageStart(TFormKivch& form) {
     if (!IsExtractPageStart(word)) return false;
     const bool pageOnly = word == "-ext2main" || word == "-ext2full";
     if (!pageOnly && state.arguments.size() < 3) return false;
-    form.extract->EditOutExtract->setText(QString::fromStdString(state.settings.DesktopPath));
+    SetTextKeepingBytes(form.extract->EditOutExtract, state.settings.DesktopPath);
     PrepareExtraction(form, "none", "full");
     const int savedDeleteInput = state.settings.DeleteAfterExtraction;
 
@@ -63,16 +64,16 @@ bool RunExtractPageStart(TFormKivch& form) {
     const ExtractGathering gathered =
         GatherExtractionItems(form, FullPathsFrom(state.arguments, given.firstItem));
     if (!gathered.stopped) {
-        form.extract->EditOutExtract->setText(QString::fromStdString(gathered.output));
+        SetTextKeepingBytes(form.extract->EditOutExtract, gathered.output);
         RefreshExtractPanel(form);
     }
     state.flags.InteractiveSession = false;
-    if (!output.empty()) form.extract->EditOutExtract->setText(QString::fromStdString(output));
+    if (!output.empty()) SetTextKeepingBytes(form.extract->EditOutExtract, output);
     if (!pageOnly && !gathered.stopped) {
         ApplyExtractDestination(form, word.substr(5));
-        std::string folder = form.extract->EditOutExtract->text().toStdString();
+        std::string folder = TextBytes(form.extract->EditOutExtract);
         if (!folder.empty() && folder.back() != '/')
-            form.extract->EditOutExtract->setText(QString::fromStdString(folder + "/"));
+            SetTextKeepingBytes(form.extract->EditOutExtract, folder + "/");
         StartExtractTask(form);
     }
     // The shell's change notification has no counterpart here.
@@ -116,12 +117,12 @@ void OpenStartupPath(TFormKivch& form, const std::string& path) {
         return;
     }
     if (action < 2 || action > 5) return;
-    form.extract->EditOutExtract->setText(QString::fromStdString(state.settings.DesktopPath));
+    SetTextKeepingBytes(form.extract->EditOutExtract, state.settings.DesktopPath);
     PrepareExtraction(form, "none", "full");
     const ExtractGathering gathered =
         GatherExtractionItems(form, FullPathsFrom(state.arguments, 1));
     if (gathered.stopped) return;
-    form.extract->EditOutExtract->setText(QString::fromStdString(gathered.output));
+    SetTextKeepingBytes(form.extract->EditOutExtract, gathered.output);
     RefreshExtractPanel(form);
     state.flags.InteractiveSession = false;
     if (action == 2) return;

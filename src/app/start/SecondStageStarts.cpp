@@ -17,6 +17,7 @@
 #include "options/UnitPW.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
+#include "util/ByteTexts.h"
 #include "util/FileNameRules.h"
 #include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
@@ -119,7 +120,7 @@ bool DesignedCheck(TFormKivch& form, const char* name) {
 }
 
 void SetOutputFolder(TFormKivch& form, const std::string& folder) {
-    form.extract->EditOutExtract->setText(QString::fromStdString(folder));
+    SetTextKeepingBytes(form.extract->EditOutExtract, folder);
 }
 
 void SetFormat(TFormKivch& form, int index, const std::string& text) {
@@ -301,7 +302,7 @@ void ApplyExtractDestination(TFormKivch& form, const std::string& destination) {
     } else if (destination.rfind("bookmark", 0) == 0) {
         const std::string item = "mexttob" + destination.substr(8);
         if (const auto* bookmark = form.designed.Get<QAction>(item.c_str()))
-            SetOutputFolder(form, PlainCaption(bookmark->text()));
+            SetOutputFolder(form, CaptionPath(bookmark));
     }
 }
 
@@ -329,8 +330,8 @@ void CollectionPass(TFormKivch& form, bool keepOutput) {
     if (!form.extract->PanelExtract->isHidden() && !items.empty()) {
         const ExtractGathering gathered = GatherExtractionItems(form, items);
         if (gathered.stopped) return; // the rest of this run collects nothing
-        if (!keepOutput && form.extract->EditOutExtract->text().toStdString() !=
-                               state.settings.DefaultExtractOutput)
+        if (!keepOutput &&
+            TextBytes(form.extract->EditOutExtract) != state.settings.DefaultExtractOutput)
             SetOutputFolder(form, gathered.output);
         RefreshExtractPanel(form);
     }

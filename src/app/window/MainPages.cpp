@@ -34,6 +34,7 @@
 #include "appearance/SystemColors.h"
 #include "appearance/ThemeColorPlan.h"
 #include "options/UnitPW.h"
+#include "util/ByteTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -219,9 +220,11 @@ void EnterExtractPage(TFormKivch& form) {
     if (QAction* item = form.menus->Item("mextractarchive")) item->setText(Q(Text(form, 936)));
 
     const QAction* useDefault = form.menus->Item("mdefaultextract");
-    page.EditOutExtract->setText(Q(ExtractOutputFolderForPage(
-        useDefault != nullptr && useDefault->isChecked(), state.settings.DefaultExtractOutput,
-        page.EditOutExtract->text().toStdString(), DesktopFolder(state))));
+    SetTextKeepingBytes(page.EditOutExtract,
+                        ExtractOutputFolderForPage(useDefault != nullptr && useDefault->isChecked(),
+                                                   state.settings.DefaultExtractOutput,
+                                                   TextBytes(page.EditOutExtract),
+                                                   DesktopFolder(state)));
 
     FocusIfPossible(form, page.ButtonExtOk);
     ResetProgressPanel(form, page.PanelProgressExtract);
@@ -257,7 +260,7 @@ void EnterSettingsPages(TFormKivch& form) {
 // Steps 2 to 4 of a return from a task page: the browser at the current location.
 void ReturnToBrowser(TFormKivch& form) {
     AppState& state = form.state;
-    const std::string location = form.browser->EditOpenIn->text().toStdString();
+    const std::string location = TextBytes(form.browser->EditOpenIn);
     SetMainPage(form, "open");
     if (ReopensAsArchive(location) || LocationOpenedAsArchive(state))
         RelistCurrentArchive(form);
@@ -359,7 +362,7 @@ void RelistCurrentArchive(TFormKivch& form) {
     AppState& state = form.state;
     const std::string level = DeepestArchiveFolderLevel(state);
     form.browser->ListViewBrowser->setUpdatesEnabled(false);
-    OpenArchiveOrFolder(state, form.browser->EditOpenIn->text().toStdString());
+    OpenArchiveOrFolder(state, TextBytes(form.browser->EditOpenIn));
     form.browser->ListViewBrowser->setUpdatesEnabled(true);
     if (FlatViewActive(state)) return;
     std::string filter = level + "*";

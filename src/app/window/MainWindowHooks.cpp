@@ -28,6 +28,7 @@
 #include "appearance/ThemeColorPlan.h"
 #include "browser/RecentLists.h"
 #include "i18n/LanguageFile.h"
+#include "util/ByteTexts.h"
 #include "util/PathTextHelpers.h"
 
 #include <QGuiApplication>
@@ -123,7 +124,7 @@ void MainWindowHooks::HideMainWindow() {
 }
 
 void MainWindowHooks::AddRecentFolder() {
-    ::AddRecentFolder(form_, form_.browser->EditOpenIn->text().toStdString());
+    ::AddRecentFolder(form_, TextBytes(form_.browser->EditOpenIn));
 }
 
 void MainWindowHooks::PurgeMissingRecentArchives(std::array<std::string, 8>& recentArchives) {
