@@ -6,7 +6,7 @@
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/RandomBytes.h"
-#include "support/SmallDisk.h"
+#include "support/SmallTmpfs.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSkipReason = "mounting a small tmpfs needs root (CI runs as root)";
 
 class CutExtraction : public ::testing::Test {
 protected:
@@ -129,9 +128,9 @@ TEST_F(CutExtraction, FullDiskDeliversNoCutFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_support::SmallDisk disk(dir + c.name + "-disk", c.diskSize);
-        if (!disk.ready()) {
-            GTEST_SKIP() << kSkipReason;
+        testing_support::SmallTmpfs disk(c.diskSize);
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
         }
         std::ofstream(disk.path() + "keep.txt") << "the user's own";
         fs::create_directories(disk.path() + "o");

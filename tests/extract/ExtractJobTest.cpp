@@ -5,7 +5,7 @@
 #include "support/ExtractTools.h"
 #include "support/KivEntries.h"
 #include "support/RandomBytes.h"
-#include "support/SmallDisk.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
@@ -328,13 +328,13 @@ TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
     EXPECT_EQ(Snapshot(tmp / "out"),
               (std::map<std::string, std::string>{{"kept", "folder"}, {"kept/empty", "folder"}}));
 
-    testing_support::SmallDisk disk(tmp / "disk", "5m");
-    if (!disk.ready()) {
-        GTEST_SKIP() << "mounting a small tmpfs needs root (CI runs as root)";
+    testing_support::SmallTmpfs disk("5m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
     }
     tmp.Write("s/big.bin", testing_support::RandomBytes(11000000, 11));
     Tool({"7zz", "a", "-bd", tmp / "big.7z", "big.bin", "top.txt"}, tmp / "s");
-    tmp.Write("disk/keep.txt", "the user's own");
+    std::ofstream(disk / "keep.txt") << "the user's own";
     Job full;
     const auto cut = full.Run({tmp / "big.7z"}, disk.path() + "o");
     ASSERT_EQ(cut.archives.size(), 1u);
