@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
@@ -279,6 +280,12 @@ void TFormGwrap::KeepTaskWindowOpen() {
     // instead of waiting for ever.
     TaskRunning = false;
     if (CommandLineFlag && NobodyToWaitFor()) {
+        // What the window would have shown goes where the caller can read it.
+        if (Result().ExitCode != 0) {
+            const std::string line = "tessaro: " + S(windowTitle()) + ": " + S(l6->text()) + "\n";
+            std::fputs(line.c_str(), stderr);
+            std::fflush(stderr);
+        }
         CloseTaskWindowWhenDone();
         return;
     }
