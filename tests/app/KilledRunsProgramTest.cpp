@@ -61,6 +61,7 @@ protected:
     // test can end it with every tool it started, each in its own process group, as the system
     // ends a session at logout.
     void Launch(const std::vector<std::string>& arguments, const std::string& steps) {
+        session = 0;
         child = std::make_unique<platform::ChildProcess>();
         child->executable = "/usr/bin/setsid";
         child->parameters = {"-w", app_test::BuildProgramFolder() + "tessaro"};
@@ -153,6 +154,25 @@ protected:
         child->WaitForExit();
     }
 
+    // True once the file has grown past a megabyte: the tool is well into its work.
+    static bool WaitUntilGrown(const std::string& path) {
+        return testing_support::WaitUntil(
+            [&] {
+                std::error_code ignored;
+                return fs::file_size(path, ignored) > (1u << 20) && !ignored;
+            },
+            std::chrono::seconds(120));
+    }
+
+    // The next start puts right what the killed run left, tells the user so, and keeps no record.
+    void ExpectNextStartTells(const std::string& message) {
+        const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_NE(next.output.find("dialog: Warning: " + message), std::string::npos)
+            << next.output;
+        EXPECT_EQ(JournalRecords(), 0u);
+    }
+
     // The system empties the runtime folder at logout and boot, the events the records outlast.
     void EmptyRuntimeFolder() {
         ASSERT_TRUE(fs::exists(user.TempFolder()));
@@ -197,12 +217,7 @@ TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
                            "waitfor ListViewBrowser[0]=docs/; click po_addtoarchive; file " +
                                dir + "new/a.txt; click pmAddFile; click ButtonArchiveOK");
     // The add writes megabytes; the moves inside the small archive before it write a few bytes.
-    ASSERT_TRUE(testing_support::WaitUntil(
-        [&] {
-            std::error_code ignored;
-            return fs::file_size(dir + "t.7z.tmp", ignored) > (1u << 20) && !ignored;
-        },
-        std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitUntilGrown(dir + "t.7z.tmp"));
     KillSession();
     // What the kill left: the root a.txt inside the staging folder, 7-Zip's temporary beside.
     bool staged = false;
@@ -212,13 +227,9 @@ TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
     EXPECT_EQ(JournalRecords(), 2u);
     EmptyRuntimeFolder();
 
-    const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_NE(next.output.find("dialog: Warning: An update of " + dir + "t.7z"), std::string::npos)
-        << next.output;
+    ExpectNextStartTells("An update of " + dir + "t.7z");
     EXPECT_EQ(Listing(dir + "t.7z"), original);
     EXPECT_FALSE(fs::exists(dir + "t.7z.tmp"));
-    EXPECT_EQ(JournalRecords(), 0u);
 }
 
 // An extraction killed while 7-Zip writes into the hidden staging folder: the next start removes
@@ -235,13 +246,8 @@ TEST_F(KilledRuns, AnExtractionKilledMidwayLeavesNoStagingFolderAfterTheNextStar
     EXPECT_TRUE(AnyNamed(dir + "OUT", ".qetmp"));
     EmptyRuntimeFolder();
 
-    const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_NE(next.output.find("dialog: Warning: An extraction into " + dir + "OUT"),
-              std::string::npos)
-        << next.output;
+    ExpectNextStartTells("An extraction into " + dir + "OUT");
     EXPECT_TRUE(fs::is_empty(dir + "OUT"));
-    EXPECT_EQ(JournalRecords(), 0u);
 }
 
 // 7-Zip killed alone while it writes a new archive through "<archive>.tmp", by a one-shot add and
@@ -259,12 +265,7 @@ TEST_F(KilledRuns, WhatAKilledSevenZipWroteIsRemovedAndTheFailureTold) {
                              Case{{"-add2convimm", dir + "conv.zip"}, dir + "conv.7z"}}) {
         SCOPED_TRACE(item.arguments[0]);
         Launch(item.arguments, "");
-        ASSERT_TRUE(testing_support::WaitUntil(
-            [&] {
-                std::error_code ignored;
-                return fs::file_size(item.archive + ".tmp", ignored) > (1u << 20) && !ignored;
-            },
-            std::chrono::seconds(120)));
+        ASSERT_TRUE(WaitUntilGrown(item.archive + ".tmp"));
         KillSevenZip();
         int code = 0;
         const std::string errors = ErrorsAtEnd(code);
@@ -288,25 +289,15 @@ TEST_F(KilledRuns, AConversionKilledMidwayLeavesNoExtractionFolderAfterTheNextSt
     const std::vector<std::string> original = Listing(dir + "conv.zip");
 
     Launch({"-add2convimm", dir + "conv.zip"}, "");
-    ASSERT_TRUE(testing_support::WaitUntil(
-        [&] {
-            std::error_code ignored;
-            return fs::file_size(dir + "conv.7z.tmp", ignored) > (1u << 20) && !ignored;
-        },
-        std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitUntilGrown(dir + "conv.7z.tmp"));
     KillSession();
     EXPECT_TRUE(fs::exists(dir + "conv/big.bin"));
     EmptyRuntimeFolder();
 
-    const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_NE(next.output.find("dialog: Warning: A conversion of " + dir + "conv.zip"),
-              std::string::npos)
-        << next.output;
+    ExpectNextStartTells("A conversion of " + dir + "conv.zip");
     EXPECT_FALSE(fs::exists(dir + "conv"));
     EXPECT_FALSE(fs::exists(dir + "conv.7z.tmp"));
     EXPECT_EQ(Listing(dir + "conv.zip"), original);
-    EXPECT_EQ(JournalRecords(), 0u);
 }
 
 // A temporary file of a killed run's atomic write (conf.txt.XXXXXX), recorded by a process
