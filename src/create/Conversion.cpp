@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace create {
@@ -39,6 +40,22 @@ std::vector<std::string> FolderEntries(const std::string& folder, size_t limit) 
     }
     ::closedir(dir);
     return names;
+}
+
+// A folder's device, inode and birth time: a folder made later under the same name differs even
+// where the inode number is reused. Empty for anything else than a folder, a link included.
+std::string FolderIdentity(const std::string& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME,
+                &info) != 0 ||
+        !S_ISDIR(info.stx_mode))
+        return "";
+    std::string identity = std::to_string(info.stx_dev_major) + ":" +
+                           std::to_string(info.stx_dev_minor) + ":" + std::to_string(info.stx_ino);
+    if (info.stx_mask & STATX_BTIME)
+        identity += ":" + std::to_string(info.stx_btime.tv_sec) + "." +
+                    std::to_string(info.stx_btime.tv_nsec);
+    return identity;
 }
 
 } // namespace
@@ -124,13 +141,41 @@ bool MakeConvertedRow(ConvertedInput kind, const std::string& folder, ConvertedR
     return false;
 }
 
+void RecordConversionFolder(ConversionRecord& record, const std::string& archive,
+                            const std::string& folder) {
+    record.createdFolders.push_back(folder);
+    const std::string identity = FolderIdentity(folder);
+    if (identity.empty()) return;
+    record.journalFields.insert(record.journalFields.end(), {archive, folder, identity});
+    if (record.journal.Active())
+        record.journal.Update(kConversionFoldersRecord, record.journalFields);
+    else
+        record.journal = platform::JournalEntry(kConversionFoldersRecord, record.journalFields);
+}
+
+void ForgetConversionFolders(ConversionRecord& record) {
+    record.createdFolders.clear();
+    record.journalFields.clear();
+    record.journal.Done();
+}
+
 int CleanConversionFolders(ConversionRecord& record,
                            const std::function<int(const std::string&)>& deleteFolder) {
     int stayed = 0;
     for (const std::string& folder : record.createdFolders)
         if (!deleteFolder || deleteFolder(folder) != 0) ++stayed;
-    record.createdFolders.clear();
+    ForgetConversionFolders(record);
     return stayed;
+}
+
+std::vector<LeftConversionFolder> LeftConversionFolders(const std::vector<std::string>& fields) {
+    std::vector<LeftConversionFolder> left;
+    for (size_t at = 0; at + 3 <= fields.size(); at += 3) {
+        LeftConversionFolder item{fields[at], fields[at + 1], false};
+        item.sameFolder = FolderIdentity(item.folder) == fields[at + 2];
+        left.push_back(std::move(item));
+    }
+    return left;
 }
 
 std::string ConversionFolderList(const ConversionRecord& record) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunJournal.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,13 +48,33 @@ struct ConvertedRow {
 };
 bool MakeConvertedRow(ConvertedInput kind, const std::string& folder, ConvertedRow& row);
 
-// The folders a job made, removed at its end; only these are ever deleted.
+// The folders a job made, removed at its end; only these are ever deleted. They are written down
+// while they exist, so a start after a killed job removes them.
 struct ConversionRecord {
     std::vector<std::string> createdFolders;
+    platform::JournalEntry journal;
+    std::vector<std::string> journalFields;
 };
+// The journal record of a job's conversion folders: for each, its archive, its path and what
+// tells the folder itself (device, inode, birth time): a folder made since under the same name is
+// none of the job's.
+inline constexpr const char* kConversionFoldersRecord = "conversion-folders";
+// Adds a folder the job has just made for archive.
+void RecordConversionFolder(ConversionRecord& record, const std::string& archive,
+                            const std::string& folder);
+// The folders are the user's now, or gone: nothing is removed later.
+void ForgetConversionFolders(ConversionRecord& record);
 // Removes every recorded folder with deleteFolder (0 removed); the count that stayed.
 int CleanConversionFolders(ConversionRecord& record,
                            const std::function<int(const std::string&)>& deleteFolder);
+
+// A conversion folder a killed job left, read from its record.
+struct LeftConversionFolder {
+    std::string archive;
+    std::string folder;
+    bool sameFolder = false; // the path still names the folder the job made (never a link)
+};
+std::vector<LeftConversionFolder> LeftConversionFolders(const std::vector<std::string>& fields);
 // " path\r\n" for the first five folders, "..." after a sixth: the clean-up question's list.
 std::string ConversionFolderList(const ConversionRecord& record);
 

@@ -1,5 +1,6 @@
 #include "platform/RunJournal.h"
 
+#include "platform/Environment.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/SecureRandom.h"
 
@@ -105,9 +106,38 @@ std::string RandomHex() {
     return hex;
 }
 
+// Makes the folders of path that are missing, 0700 as the base directory rules ask. The folders
+// above the program's own may be links (a home reached through one is common).
+bool MakeFolders(const std::string& path) {
+    for (size_t at = path.find(kSeparator, 1); at != std::string::npos;
+         at = path.find(kSeparator, at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// $XDG_STATE_HOME/tessaro/journal/, else ~/.local/state/tessaro/journal/: the program's folder
+// and the journal's are private, never links. Empty when they cannot be had.
+std::string StateJournalFolder() {
+    std::string base = GetEnvironmentValue("XDG_STATE_HOME");
+    // The base directory rules ignore a relative value.
+    if (base.empty() || base[0] != kSeparator) base = HomeFolder() + ".local/state";
+    base = WithTrailingSeparator(base);
+    const std::string program = base + "tessaro/";
+    const std::string journal = program + "journal/";
+    if (!MakeFolders(base) || !EnsurePrivateFolder(program) || !EnsurePrivateFolder(journal))
+        return "";
+    return journal;
+}
+
 } // namespace
 
 std::string JournalFolder() {
+    const std::string state = StateJournalFolder();
+    if (!state.empty()) return state;
+    // Without a usable state folder the records last at least while the session does.
     const std::string temp = PrivateTempFolder();
     if (temp.empty()) return "";
     const std::string folder = temp + "journal/";
@@ -155,6 +185,31 @@ void JournalEntry::Done() {
     ::close(fd_);
     fd_ = -1;
     path_.clear();
+}
+
+ArchiverTemporary::ArchiverTemporary(const std::string& archive) {
+    const std::string temporary = archive + ".tmp";
+    struct stat info {};
+    if (archive.empty() || ::lstat(temporary.c_str(), &info) == 0) return;
+    temporary_ = temporary;
+    archiveExisted_ = ::lstat(archive.c_str(), &info) == 0;
+    record_ = JournalEntry(kArchiverTemporaryRecord, {temporary_, archiveExisted_ ? "1" : "0"});
+}
+
+void ArchiverTemporary::End(int exitCode) {
+    if (exitCode != 0 && !temporary_.empty()) RemoveArchiverTemporary(temporary_, archiveExisted_);
+    record_.Done();
+    temporary_.clear();
+}
+
+void RemoveArchiverTemporary(const std::string& temporary, bool archiveExisted) {
+    constexpr size_t kSuffix = 4; // ".tmp"
+    if (temporary.size() <= kSuffix) return;
+    const std::string archive = temporary.substr(0, temporary.size() - kSuffix);
+    struct stat info {};
+    if (::lstat(temporary.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (archiveExisted && ::lstat(archive.c_str(), &info) != 0) return;
+    ::unlink(temporary.c_str());
 }
 
 EndedRuns::EndedRuns(const std::string& given) {

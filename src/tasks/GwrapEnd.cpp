@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
@@ -305,6 +306,12 @@ void TFormGwrap::KeepTaskWindowOpen() {
     // instead of waiting for ever.
     TaskRunning = false;
     if (CommandLineFlag && NobodyToWaitFor()) {
+        // What the window would have shown goes where the caller can read it.
+        if (Result().ExitCode != 0) {
+            const std::string line = "tessaro: " + S(windowTitle()) + ": " + S(l6->text()) + "\n";
+            std::fputs(line.c_str(), stderr);
+            std::fflush(stderr);
+        }
         CloseTaskWindowWhenDone();
         return;
     }

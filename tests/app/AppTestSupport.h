@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/window/ProgramStart.h"
 #include "app/frame/MainWindow.h"
+#include "app/window/ProgramStart.h"
 #include "platform/ChildProcess.h"
 #include "support/QtApp.h"
 #include "support/TempFolder.h"
@@ -28,6 +28,7 @@ public:
         Set("HOME", root_.path() + "home");
         Set("XDG_CONFIG_HOME", root_.path() + "config");
         Set("XDG_RUNTIME_DIR", root_.path() + "run");
+        Set("XDG_STATE_HOME", root_.path() + "state");
         std::filesystem::create_directories(root_.path() + "home");
         std::filesystem::create_directories(root_.path() + "run");
         ::chmod((root_.path() + "run").c_str(), 0700);
@@ -49,6 +50,8 @@ public:
     // The program's private temporary folder and its work folder.
     std::string TempFolder() const { return root_.path() + "run/tessaro/"; }
     std::string WorkFolder() const { return TempFolder() + "tessaro-tmp/.tqtmp/"; }
+    // The records that undo a killed run: they outlast the runtime folder.
+    std::string JournalFolder() const { return root_.path() + "state/tessaro/journal/"; }
 
 private:
     void Set(const std::string& name, const std::string& value) {

@@ -1,6 +1,7 @@
 // The started program killed with every process of its session (as a logout, a crash or kill -9
-// would end it) in the middle of its work, then started again: the user's archive and folders
-// are as the user left them, and what the killed run left is gone.
+// would end it) in the middle of its work, its runtime folder emptied (as a reboot does), then
+// started again: the user's archive and folders are as the user left them, and what the killed
+// run left is gone.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
@@ -60,12 +61,13 @@ protected:
     // test can end it with every tool it started, each in its own process group, as the system
     // ends a session at logout.
     void Launch(const std::vector<std::string>& arguments, const std::string& steps) {
+        session = 0;
         child = std::make_unique<platform::ChildProcess>();
         child->executable = "/usr/bin/setsid";
         child->parameters = {"-w", app_test::BuildProgramFolder() + "tessaro"};
         child->parameters.insert(child->parameters.end(), arguments.begin(), arguments.end());
         child->workingFolder = dir;
-        child->output = platform::OutputMode::Discard;
+        child->output = platform::OutputMode::CaptureSeparately;
         child->extraEnvironment = {{"TESSARO_TEST_STEPS", steps}};
         ASSERT_TRUE(child->Start());
         // setsid forks first: until the forked child has called setsid() it is still in our
@@ -77,6 +79,37 @@ protected:
             return session > 0;
         }));
         ASSERT_NE(session, ::getsid(0));
+    }
+
+    // What the program wrote on standard error, once it has ended by itself.
+    std::string ErrorsAtEnd(int& exitCode) {
+        std::string output, errors;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (child->Running() && std::chrono::steady_clock::now() < deadline) {
+            child->WaitForOutput(20);
+            child->ReadAvailable(output);
+            child->ReadAvailableErrors(errors);
+        }
+        EXPECT_FALSE(child->Running());
+        if (child->Running()) child->Terminate();
+        child->WaitForExit(&output, &errors);
+        exitCode = child->ExitCode();
+        return errors;
+    }
+
+    // A 7-Zip the program started, killed alone (the program lives on).
+    void KillSevenZip() {
+        pid_t tool = 0;
+        ASSERT_TRUE(testing_support::WaitUntil([&] {
+            for (const Stat& process : Processes()) {
+                std::ifstream in("/proc/" + std::to_string(process.pid) + "/comm");
+                std::string name;
+                std::getline(in, name);
+                if (process.session == session && name.rfind("7z", 0) == 0) tool = process.pid;
+            }
+            return tool > 0;
+        }));
+        ASSERT_EQ(::kill(tool, SIGKILL), 0);
     }
 
     struct Stat {
@@ -121,10 +154,35 @@ protected:
         child->WaitForExit();
     }
 
+    // True once the file has grown past a megabyte: the tool is well into its work.
+    static bool WaitUntilGrown(const std::string& path) {
+        return testing_support::WaitUntil(
+            [&] {
+                std::error_code ignored;
+                return fs::file_size(path, ignored) > (1u << 20) && !ignored;
+            },
+            std::chrono::seconds(120));
+    }
+
+    // The next start puts right what the killed run left, tells the user so, and keeps no record.
+    void ExpectNextStartTells(const std::string& message) {
+        const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_NE(next.output.find("dialog: Warning: " + message), std::string::npos)
+            << next.output;
+        EXPECT_EQ(JournalRecords(), 0u);
+    }
+
+    // The system empties the runtime folder at logout and boot, the events the records outlast.
+    void EmptyRuntimeFolder() {
+        ASSERT_TRUE(fs::exists(user.TempFolder()));
+        fs::remove_all(user.TempFolder());
+    }
+
     size_t JournalRecords() {
         size_t count = 0;
         std::error_code ignored;
-        for (auto it = fs::directory_iterator(user.TempFolder() + "journal", ignored);
+        for (auto it = fs::directory_iterator(user.JournalFolder(), ignored);
              it != fs::directory_iterator(); it.increment(ignored))
             ++count;
         return count;
@@ -159,12 +217,7 @@ TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
                            "waitfor ListViewBrowser[0]=docs/; click po_addtoarchive; file " +
                                dir + "new/a.txt; click pmAddFile; click ButtonArchiveOK");
     // The add writes megabytes; the moves inside the small archive before it write a few bytes.
-    ASSERT_TRUE(testing_support::WaitUntil(
-        [&] {
-            std::error_code ignored;
-            return fs::file_size(dir + "t.7z.tmp", ignored) > (1u << 20) && !ignored;
-        },
-        std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitUntilGrown(dir + "t.7z.tmp"));
     KillSession();
     // What the kill left: the root a.txt inside the staging folder, 7-Zip's temporary beside.
     bool staged = false;
@@ -172,14 +225,11 @@ TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
         staged = staged || line.find(".qtmpdir/a.txt") != std::string::npos;
     EXPECT_TRUE(staged);
     EXPECT_EQ(JournalRecords(), 2u);
+    EmptyRuntimeFolder();
 
-    const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_NE(next.output.find("dialog: Warning: An update of " + dir + "t.7z"), std::string::npos)
-        << next.output;
+    ExpectNextStartTells("An update of " + dir + "t.7z");
     EXPECT_EQ(Listing(dir + "t.7z"), original);
     EXPECT_FALSE(fs::exists(dir + "t.7z.tmp"));
-    EXPECT_EQ(JournalRecords(), 0u);
 }
 
 // An extraction killed while 7-Zip writes into the hidden staging folder: the next start removes
@@ -194,14 +244,60 @@ TEST_F(KilledRuns, AnExtractionKilledMidwayLeavesNoStagingFolderAfterTheNextStar
                                            std::chrono::seconds(120)));
     KillSession();
     EXPECT_TRUE(AnyNamed(dir + "OUT", ".qetmp"));
+    EmptyRuntimeFolder();
 
-    const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_NE(next.output.find("dialog: Warning: An extraction into " + dir + "OUT"),
-              std::string::npos)
-        << next.output;
+    ExpectNextStartTells("An extraction into " + dir + "OUT");
     EXPECT_TRUE(fs::is_empty(dir + "OUT"));
-    EXPECT_EQ(JournalRecords(), 0u);
+}
+
+// 7-Zip killed alone while it writes a new archive through "<archive>.tmp", by a one-shot add and
+// by a conversion: the program removes what it wrote, and says on standard error that the run
+// failed; a conversion's extraction folder goes as after any failed job.
+TEST_F(KilledRuns, WhatAKilledSevenZipWroteIsRemovedAndTheFailureTold) {
+    Write("src/big.bin", testing_support::RandomBytes(48 << 20, 5));
+    Tool({"7zz", "a", "-bd", "-tzip", "-mx0", dir + "conv.zip", "big.bin"}, dir + "src");
+    fs::rename(dir + "src/big.bin", dir + "b.bin");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string archive;
+    };
+    for (const Case& item : {Case{{"-add27z", dir + "b.bin"}, dir + "b.7z"},
+                             Case{{"-add2convimm", dir + "conv.zip"}, dir + "conv.7z"}}) {
+        SCOPED_TRACE(item.arguments[0]);
+        Launch(item.arguments, "");
+        ASSERT_TRUE(WaitUntilGrown(item.archive + ".tmp"));
+        KillSevenZip();
+        int code = 0;
+        const std::string errors = ErrorsAtEnd(code);
+        EXPECT_NE(code, 0);
+        EXPECT_NE(errors.find("tessaro: "), std::string::npos) << errors;
+        EXPECT_NE(errors.find("137"), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(item.archive + ".tmp"));
+        EXPECT_FALSE(fs::exists(item.archive));
+        EXPECT_FALSE(fs::exists(dir + "conv"));
+        EXPECT_TRUE(fs::exists(dir + "b.bin"));
+        EXPECT_TRUE(fs::exists(dir + "conv.zip"));
+        EXPECT_EQ(JournalRecords(), 0u);
+    }
+}
+
+// A conversion killed with its session while it compresses what it extracted: the next start
+// removes the extraction folder beside the archive, and says so.
+TEST_F(KilledRuns, AConversionKilledMidwayLeavesNoExtractionFolderAfterTheNextStart) {
+    Write("src/big.bin", testing_support::RandomBytes(48 << 20, 9));
+    Tool({"7zz", "a", "-bd", "-tzip", "-mx0", dir + "conv.zip", "big.bin"}, dir + "src");
+    const std::vector<std::string> original = Listing(dir + "conv.zip");
+
+    Launch({"-add2convimm", dir + "conv.zip"}, "");
+    ASSERT_TRUE(WaitUntilGrown(dir + "conv.7z.tmp"));
+    KillSession();
+    EXPECT_TRUE(fs::exists(dir + "conv/big.bin"));
+    EmptyRuntimeFolder();
+
+    ExpectNextStartTells("A conversion of " + dir + "conv.zip");
+    EXPECT_FALSE(fs::exists(dir + "conv"));
+    EXPECT_FALSE(fs::exists(dir + "conv.7z.tmp"));
+    EXPECT_EQ(Listing(dir + "conv.zip"), original);
 }
 
 // A temporary file of a killed run's atomic write (conf.txt.XXXXXX), recorded by a process

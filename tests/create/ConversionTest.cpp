@@ -1,5 +1,6 @@
 #include "create/Conversion.h"
 
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -112,6 +113,50 @@ TEST(ConversionCleanUpTest, OnlyRecordedFoldersAreRemoved) {
     EXPECT_EQ(stayed, 1);
     EXPECT_EQ(removed.size(), 6u);
     EXPECT_TRUE(record.createdFolders.empty());
+}
+
+// The folders a job made are written down while they exist, and read back at a later start only
+// while the path still names the very folder the job made.
+TEST(ConversionCleanUpTest, TheJournalNamesOnlyTheFoldersTheJobMade) {
+    testing_support::TempFolder tmp;
+    testing_support::ScopedVariable state("XDG_STATE_HOME", tmp / "state");
+    const auto recordFiles = [&] {
+        size_t count = 0;
+        std::error_code ignored;
+        for (auto it = fs::directory_iterator(tmp / "state/tessaro/journal", ignored);
+             it != fs::directory_iterator(); it.increment(ignored))
+            ++count;
+        return count;
+    };
+    create::ConversionRecord record;
+    std::vector<std::string> folders;
+    for (const char* archive : {"kept.zip", "remade.zip", "linked.zip", "gone.zip"}) {
+        std::string folder;
+        ASSERT_EQ(create::MakeConversionFolder(tmp / archive, false, folder), 0);
+        create::RecordConversionFolder(record, tmp / archive, folder);
+        folders.push_back(folder);
+    }
+    EXPECT_EQ(recordFiles(), 1u);
+    ASSERT_TRUE(record.journal.Active());
+    // Since the job: a folder made anew under the same name, one replaced by a link, one gone.
+    fs::remove(folders[1]);
+    fs::create_directory(folders[1]);
+    fs::remove(folders[2]);
+    fs::create_directory_symlink(folders[0], folders[2]);
+    fs::remove(folders[3]);
+
+    const std::vector<create::LeftConversionFolder> left =
+        create::LeftConversionFolders(record.journalFields);
+    ASSERT_EQ(left.size(), 4u);
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(left[i].folder, folders[i]);
+        EXPECT_EQ(left[i].sameFolder, i == 0) << folders[i];
+    }
+    EXPECT_EQ(left[0].archive, tmp / "kept.zip");
+
+    EXPECT_EQ(create::CleanConversionFolders(record, nullptr), 4);
+    EXPECT_FALSE(record.journal.Active());
+    EXPECT_EQ(recordFiles(), 0u);
 }
 
 } // namespace

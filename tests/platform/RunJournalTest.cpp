@@ -2,13 +2,15 @@
 
 #include "platform/FileSystem.h"
 #include "support/FakePrograms.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,21 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A private runtime folder of the test's own, so the journal is the test's.
+// A private runtime folder and a home of the test's own, so the journal is the test's.
 class RunJournal : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        saved_ = old ? old : "";
-        ::chmod(runtime_.path().c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved_.empty())
-            ::unsetenv("XDG_RUNTIME_DIR");
-        else
-            ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-    }
+    RunJournal() { ::chmod(runtime_.path().c_str(), 0700); }
 
     size_t RecordFiles() const {
         size_t count = 0;
@@ -46,7 +37,10 @@ protected:
     }
 
     testing_support::TempFolder runtime_;
-    std::string saved_;
+    testing_support::TempFolder home_;
+    testing_support::ScopedVariable homeVariable_{"HOME", home_.path()};
+    testing_support::ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.path()};
+    testing_support::ScopedVariable stateVariable_{"XDG_STATE_HOME", home_.path() + "state"};
 };
 
 } // namespace
@@ -102,6 +96,95 @@ TEST_F(RunJournal, AKilledProcessLeavesItsRecordsForTheNextStart) {
     for (const platform::JournalRecord& record : ended.Records())
         ended.Forget(record);
     EXPECT_EQ(RecordFiles(), 0u);
+}
+
+// 7-Zip's "<archive>.tmp" after a run that did not end with 0: removed when the run made it, kept
+// when it was there before, and kept when 7-Zip had already deleted the archive it rewrote (the
+// temporary is then its only copy).
+TEST_F(RunJournal, AnArchiverTemporaryGoesAfterARunThatFailed) {
+    const std::string archive = home_.path() + "a.7z";
+    const std::string temporary = archive + ".tmp";
+    struct Case {
+        const char* name;
+        bool archiveBefore, temporaryBefore;
+        int exitCode;
+        bool archiveDeletedByRun, temporaryKept;
+    };
+    const Case cases[] = {
+        {"new archive, tool killed", false, false, 137, false, false},
+        {"update, tool killed", true, false, 137, false, false},
+        {"update, killed after the archive went", true, false, 137, true, true},
+        {"another's temporary", true, true, 2, false, true},
+        {"good run", true, false, 0, false, true},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        fs::remove(archive);
+        fs::remove(temporary);
+        if (item.archiveBefore) platform::WriteFileAtomically(archive, "old");
+        if (item.temporaryBefore) platform::WriteFileAtomically(temporary, "theirs");
+        platform::ArchiverTemporary guard(archive);
+        EXPECT_EQ(RecordFiles(), item.temporaryBefore ? 0u : 1u);
+        platform::WriteFileAtomically(temporary, "half written");
+        if (item.archiveDeletedByRun) fs::remove(archive);
+        guard.End(item.exitCode);
+        EXPECT_EQ(fs::exists(temporary), item.temporaryKept);
+        EXPECT_EQ(RecordFiles(), 0u);
+    }
+}
+
+// The journal outlasts a logout and a reboot, which empty the runtime folder: it lives in the
+// user's state folder, private and never reached through a link; a state folder that is not
+// private leaves it in the runtime folder.
+TEST_F(RunJournal, TheJournalLivesInThePrivateStateFolder) {
+    const std::string home = home_.path();
+    const std::string runtimeJournal = runtime_.path() + "tessaro/journal/";
+    fs::create_directories(home + "elsewhere");
+    ::chmod((home + "elsewhere").c_str(), 0700);
+    struct Case {
+        const char* name;
+        std::optional<std::string> stateHome; // unset when empty
+        std::function<void()> prepare;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"given state folder", home + "given", nullptr, home + "given/tessaro/journal/"},
+        {"no state folder", std::nullopt, nullptr, home + ".local/state/tessaro/journal/"},
+        {"relative state folder", std::string("relative"), nullptr,
+         home + ".local/state/tessaro/journal/"},
+        {"program folder a link", home + "linked",
+         [&] {
+             fs::create_directories(home + "linked");
+             fs::create_directory_symlink(home + "elsewhere", home + "linked/tessaro");
+         },
+         runtimeJournal},
+        {"program folder open to others", home + "open",
+         [&] {
+             fs::create_directories(home + "open/tessaro");
+             ::chmod((home + "open/tessaro").c_str(), 0755);
+         },
+         runtimeJournal},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::optional<testing_support::ScopedVariable> state;
+        if (item.stateHome)
+            state.emplace("XDG_STATE_HOME", *item.stateHome);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+        if (item.prepare) item.prepare();
+        EXPECT_EQ(platform::JournalFolder(), item.expected);
+        for (const std::string& folder : {item.expected, item.expected + "../"}) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
+            EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+        }
+        platform::JournalEntry entry("kind", {"field"});
+        EXPECT_TRUE(entry.Active());
+        EXPECT_EQ(RecordFiles(), 1u);
+        EXPECT_TRUE(fs::is_empty(home + "elsewhere"));
+    }
 }
 
 } // namespace run_journal_tests

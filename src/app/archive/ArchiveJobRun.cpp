@@ -196,16 +196,12 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     state.launcher.TotalFiles = int64_t(state.archiveJob.Files);
     state.launcher.TotalFolders = int64_t(state.archiveJob.Folders);
     state.launcher.FromCommandLine = !state.flags.InteractiveSession;
-    // 7z rewrites an archive through "<archive>.tmp" beside it: written down while the run lasts,
-    // so a start after a killed run removes it.
-    platform::JournalEntry temporary;
-    const std::string sevenZipTemporary = command.OutPath + ".tmp";
-    if (command.BackendKey == "7Z" && !command.OutPath.empty() &&
-        !platform::Exists(sevenZipTemporary))
-        temporary = platform::JournalEntry(platform::kArchiverTemporaryRecord, {sevenZipTemporary});
+    // 7z rewrites an archive through "<archive>.tmp" beside it.
+    platform::ArchiverTemporary temporary(command.BackendKey == "7Z" ? command.OutPath : "");
     state.tasks.result.FeederExitCode = -1;
     const int code = RunTask(ctx, command.Cmd, command.Words, command.SwitchText(), command.JobId,
                              command.OutPath);
+    temporary.End(code);
     const int feeder = state.tasks.result.FeederExitCode;
     if (!command.FeederWords.empty() && code != 0 && feeder != 0 && !command.OutPath.empty())
         // The TAR stage failed (the task window reported it): what the tool compressed is no

@@ -1,12 +1,12 @@
 #include "app/archive/ConversionStage.h"
 
 #include "app/archive/ArchiveJobRun.h"
-#include "app/jobpages/ArchivePasswords.h"
-#include "app/filetools/DeletionCommands.h"
 #include "app/extract/DirectExtraction.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/jobpages/TaskLaunch.h"
+#include "app/filetools/DeletionCommands.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/TaskLaunch.h"
 #include "create/CreateCommon.h"
 #include "create/CreateDispatch.h"
 #include "options/JobListOps.h"
@@ -68,7 +68,7 @@ void CleanConversionFoldersOnForm(TFormKivch& form, create::ConversionRecord& re
             "\r\n\r\n" + std::to_string(record.createdFolders.size()) + " " +
             Text(form, kTextObjects) + ":\r\n" + create::ConversionFolderList(record);
         if (!AskYes(form, question)) {
-            record.createdFolders.clear();
+            create::ForgetConversionFolders(record);
             return;
         }
     }
@@ -132,7 +132,7 @@ ConversionStageResult RunConversionStage(TFormKivch& form,
             result.leavePage = true;
             break;
         }
-        result.record.createdFolders.push_back(folder);
+        create::RecordConversionFolder(result.record, archive, folder);
         if (ExtractArchiveDirect(form, archive, folder + "/", "convert") != 0) ++result.failedRuns;
         state.launcher.OperationWord = "convert";
         create::ConvertedRow converted;

@@ -511,13 +511,12 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
         run.stdinText.text.assign(run.stdinText.text.size(), '\0');
         return code;
     };
-    // 7z rewrites the archive through "<archive>.tmp": written down while it runs.
-    platform::JournalEntry temporary;
-    if (!in.rarPath && !platform::Exists(archive + ".tmp"))
-        temporary = platform::JournalEntry(platform::kArchiverTemporaryRecord, {archive + ".tmp"});
+    // 7z rewrites the archive through "<archive>.tmp".
+    platform::ArchiverTemporary temporary(in.rarPath ? "" : archive);
     int code = 0;
     if (!plan.deleteCmd.empty()) code = runOne(plan.deleteCmd);
     if (code == 0) code = runOne(plan.renameCmd);
+    temporary.End(code);
     plan.stdinText.assign(plan.stdinText.size(), '\0');
     if (code != 0) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextUpdateFailed));
     return code;

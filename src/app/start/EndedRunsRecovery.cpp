@@ -2,6 +2,7 @@
 
 #include "app/frame/MainWindow.h"
 #include "create/ArchiveUpdate.h"
+#include "create/Conversion.h"
 #include "extract/ExtractStaging.h"
 #include "platform/RunJournal.h"
 #include "util/FolderDeletion.h"
@@ -36,10 +37,16 @@ std::string SevenZipProgram(const AppState& state) {
 
 // What the user is told about a record; empty when it concerned no data of theirs.
 std::string PutRight(const TFormKivch& form, const platform::JournalRecord& record) {
-    if (record.kind == platform::kTemporaryFileRecord ||
-        record.kind == platform::kArchiverTemporaryRecord) {
+    if (record.kind == platform::kTemporaryFileRecord) {
         for (const std::string& path : record.fields)
             if (IsRegularFile(path)) ::unlink(path.c_str());
+        return "";
+    }
+    if (record.kind == platform::kArchiverTemporaryRecord && !record.fields.empty()) {
+        // A record without the second field came from a run that did not say: the archive is
+        // taken to have existed, so its only copy is never removed.
+        const bool existed = record.fields.size() < 2 || record.fields[1] != "0";
+        platform::RemoveArchiverTemporary(record.fields[0], existed);
         return "";
     }
     if (record.kind == extract::kExtractionStagingRecord && record.fields.size() >= 2) {
@@ -49,6 +56,19 @@ std::string PutRight(const TFormKivch& form, const platform::JournalRecord& reco
         return "An extraction into " + record.fields[1] +
                " was interrupted before its end; the partly extracted files were removed: " +
                staging;
+    }
+    if (record.kind == create::kConversionFoldersRecord) {
+        std::string told;
+        for (const create::LeftConversionFolder& left :
+             create::LeftConversionFolders(record.fields)) {
+            if (!left.sameFolder) continue;
+            DeleteFolderTree(left.folder);
+            told += std::string(told.empty() ? "" : "\r\n\r\n") + "A conversion of " +
+                    left.archive +
+                    " was interrupted before its end; its extraction folder was removed: " +
+                    left.folder;
+        }
+        return told;
     }
     create::StagingRecord staging;
     if (record.kind == create::kArchiveStagingRecord &&
