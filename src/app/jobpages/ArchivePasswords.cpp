@@ -1,4 +1,5 @@
 #include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/KeyExposureQuestion.h"
 
 #include "app/browser/ToolbarWindow.h"
 #include "app/frame/ArchiveLocation.h"
@@ -15,10 +16,12 @@
 #include "options/UnitPM.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
+#include "platform/StartQuestion.h"
 #include "tasks/TaskLauncher.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
+#include "util/KeyOnCommandLine.h"
 #include "util/SmallHelpers.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
@@ -31,9 +34,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -548,4 +553,38 @@ void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive) {
     QTimer::singleShot(0, &form, [window, before] {
         if (window) OpenArchiveOrFolder(window->state, before);
     });
+}
+
+namespace {
+
+constexpr int kTextCancel = 670;
+
+bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words, bool& accepted) {
+    if (!ZpaqWordsShowAKey(words)) return true;
+    // No question can be shown away from the window's thread: the key stays unshown there.
+    if (accepted || QThread::currentThread() != form.thread() || !form.windows.FormDlg)
+        return accepted;
+    MessageDialogs& dialogs = *form.windows.FormDlg;
+    MessageDialogRequest request;
+    request.message = "zpaq takes the password only on its command line: while zpaq runs, other "
+                      "users of this computer can see it. Continue?";
+    request.title = dialogs.texts.WarningTitle;
+    request.picture = DialogPicture::Warning;
+    request.visible[kOk] = request.visible[kCancel] = true;
+    request.captions[kOk] = "Continue";
+    request.captions[kCancel] = Text(form, kTextCancel);
+    accepted = dialogs.Show(request) == mrOk;
+    return accepted;
+}
+
+} // namespace
+
+void InstallKeyExposureQuestion(TFormKivch& form) {
+    QPointer<TFormKivch> window(&form);
+    // Asked once a run: the answer Continue holds until the program ends.
+    auto accepted = std::make_shared<bool>(false);
+    platform::SetStartQuestion([window, accepted](const std::vector<std::string>& words) {
+        return !window || AskKeyExposure(*window, words, *accepted);
+    });
+    QObject::connect(&form, &QObject::destroyed, [] { platform::SetStartQuestion({}); });
 }

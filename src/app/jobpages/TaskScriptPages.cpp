@@ -1,14 +1,14 @@
 #include "app/jobpages/TaskScriptPages.h"
 
 #include "app/archive/ArchiveJobRun.h"
-#include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/filetools/DeletionCommands.h"
+#include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/jobpages/TaskOptions.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskOptions.h"
 #include "create/CreateDispatch.h"
 #include "create/PageNaming.h"
 #include "create/TarPrepass.h"
@@ -17,6 +17,7 @@
 #include "options/JobListOps.h"
 #include "tasks/TaskScripts.h"
 #include "tools/Deletion.h"
+#include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -65,6 +66,16 @@ std::string AddListDeletion(TFormKivch& form, int mode) {
     std::string cmd;
     WipeInputsOfAddList(deletion, form.state.jobLists.add, false, mode, 0, cmd);
     return cmd;
+}
+
+// zpaq reads its key only from its command line and a script never holds it, so a script of a
+// zpaq task with a password cannot run: it is neither shown nor saved, and the user is told why.
+bool RefuseZpaqKeyScript(TFormKivch& form) {
+    form.windows.FormDlg->ShowErrorMessage(
+        "Cannot show or save the script\r\nzpaq takes the password only on its command line "
+        "and a script never holds one, so this script could not run. Run the task from the "
+        "program instead.");
+    return false;
 }
 
 } // namespace
@@ -148,6 +159,8 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
         command.BackendKey = entry.backendKey;
         command.ToolLabel = entry.toolLabel;
         if (entry.build(in, scope, command) != 0) return false;
+        if (command.InteractivePassword && IsZpaqCommandLine(command.Cmd))
+            return RefuseZpaqKeyScript(form);
         built = {CommandWithSteps(command), command.JobId, command.OutPath};
         return true;
     };
@@ -187,6 +200,8 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
             std::error_code ignored; // a script cannot rely on a temporary list
             std::filesystem::remove(result.ListFile, ignored);
         }
+        if (result.PasswordTypedInConsole != 0 && IsZpaqCommandLine(result.Cmd))
+            return RefuseZpaqKeyScript(form);
         built = {result.Cmd, result.JobId, result.OutDir};
         return true;
     };
