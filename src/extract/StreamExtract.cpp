@@ -177,6 +177,8 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     ExtractInputs in = request;
     if (!in.zpaqAbsolutePaths) in.newFolderPerArchive = true;
     if (mode == "draganddrop") in.newFolderPerArchive = request.newFolderPerArchive;
+    // A preview is opened from the preview folder itself.
+    if (mode == "preview") in.newFolderPerArchive = false;
     std::string folder;
     if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
     std::string target = WithoutTrailingSeparator(folder);

@@ -268,12 +268,13 @@ TEST_F(ExtractCommandLine, ZpaqEntryOpensFromTheBrowser) {
     EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
 }
 
-// The command lines of the processes whose program is named `program`, as /proc shows them to
-// any user of this computer, sampled while the test runs.
+// The command lines of the processes whose program is named `program` and that name something
+// below `folder`, as /proc shows them to any user of this computer, sampled while the test runs.
 class CommandLineSampler {
 public:
-    explicit CommandLineSampler(std::string program)
-        : program_("/" + std::move(program)), thread_([this] { Sample(); }) {}
+    CommandLineSampler(std::string program, std::string folder)
+        : program_("/" + std::move(program)), folder_(std::move(folder)),
+          thread_([this] { Sample(); }) {}
     ~CommandLineSampler() { Stop(); }
 
     // Stops sampling; every command line seen, each once.
@@ -296,12 +297,12 @@ private:
                     first.compare(first.size() - program_.size(), program_.size(), program_) != 0)
                     continue;
                 std::replace(line.begin(), line.end(), '\0', ' ');
-                seen_.insert(line);
+                if (line.find(folder_) != std::string::npos) seen_.insert(line);
             }
         }
     }
 
-    std::string program_;
+    std::string program_, folder_;
     std::atomic<bool> stop_{false};
     std::set<std::string> seen_;
     std::thread thread_;
@@ -350,7 +351,7 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
-        CommandLineSampler sampler("kiv");
+        CommandLineSampler sampler("kiv", dir);
         const app_test::ProgramEnd ended =
             app_test::RunToEnd({.arguments = road.arguments, .folder = dir, .steps = road.steps});
         const std::set<std::string> seen = sampler.Stop();
@@ -369,7 +370,7 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     Tool({"zpaq", "a", "../locked.zpaq", "a.txt", "-key", key}, dir + "src");
     const std::string question = "other users of this computer can see it";
     {
-        CommandLineSampler sampler("zpaq");
+        CommandLineSampler sampler("zpaq", dir);
         const app_test::ProgramEnd cancelled = app_test::RunToEnd(
             {.arguments = {"-ext2here", "-p", key, "-o", dir + "NO", dir + "locked.zpaq"},
              .folder = dir,

@@ -349,7 +349,9 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
         EXPECT_EQ(script.find(digest), std::string::npos) << label << ": " << script;
         struct stat info {};
         ASSERT_EQ(::stat(saved.c_str(), &info), refused ? -1 : 0) << label;
-        if (!refused) EXPECT_EQ(info.st_mode & 0777, 0700u) << label;
+        if (!refused) {
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << label;
+        }
 
         // Nobody types the password for a scheduled run: refused, with the reason.
         message.clear();

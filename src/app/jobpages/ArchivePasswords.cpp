@@ -1,11 +1,11 @@
 #include "app/jobpages/ArchivePasswords.h"
-#include "app/jobpages/KeyExposureQuestion.h"
 
 #include "app/browser/ToolbarWindow.h"
 #include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowDesign.h"
+#include "app/jobpages/KeyExposureQuestion.h"
 #include "app/jobpages/TaskOptions.h"
 #include "config/CustomWorkFolder.h"
 #include "extract/ExtractDispatch.h"
@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -559,11 +560,14 @@ namespace {
 
 constexpr int kTextCancel = 670;
 
-bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words, bool& accepted) {
+// The answer holds for the rest of the run: Continue lets every later such run start, Cancel
+// keeps every one from starting.
+bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words,
+                    std::optional<bool>& answer) {
     if (!ZpaqWordsShowAKey(words)) return true;
+    if (answer) return *answer;
     // No question can be shown away from the window's thread: the key stays unshown there.
-    if (accepted || QThread::currentThread() != form.thread() || !form.windows.FormDlg)
-        return accepted;
+    if (QThread::currentThread() != form.thread() || !form.windows.FormDlg) return false;
     MessageDialogs& dialogs = *form.windows.FormDlg;
     MessageDialogRequest request;
     request.message = "zpaq takes the password only on its command line: while zpaq runs, other "
@@ -573,18 +577,17 @@ bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words, boo
     request.visible[kOk] = request.visible[kCancel] = true;
     request.captions[kOk] = "Continue";
     request.captions[kCancel] = Text(form, kTextCancel);
-    accepted = dialogs.Show(request) == mrOk;
-    return accepted;
+    answer = dialogs.Show(request) == mrOk;
+    return *answer;
 }
 
 } // namespace
 
 void InstallKeyExposureQuestion(TFormKivch& form) {
     QPointer<TFormKivch> window(&form);
-    // Asked once a run: the answer Continue holds until the program ends.
-    auto accepted = std::make_shared<bool>(false);
-    platform::SetStartQuestion([window, accepted](const std::vector<std::string>& words) {
-        return !window || AskKeyExposure(*window, words, *accepted);
+    auto answer = std::make_shared<std::optional<bool>>();
+    platform::SetStartQuestion([window, answer](const std::vector<std::string>& words) {
+        return !window || AskKeyExposure(*window, words, *answer);
     });
     QObject::connect(&form, &QObject::destroyed, [] { platform::SetStartQuestion({}); });
 }
