@@ -89,7 +89,7 @@ bool UnpackThemeArchive(const std::string& archive, const std::string& name,
     if (listing.exitCode != 0) return false;
     const std::vector<extract::ListedEntry> entries =
         extract::SevenZipTechnicalEntries(listing.output);
-    if (entries.empty() || !extract::FirstUnsafeEntry(entries).empty()) return false;
+    if (entries.empty() || extract::FirstUnsafeEntry(entries)) return false;
     for (const extract::ListedEntry& entry : entries)
         if (entry.isLink) return false; // a theme is plain files and folders
 

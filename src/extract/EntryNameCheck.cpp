@@ -1,5 +1,7 @@
 #include "extract/EntryNameCheck.h"
 
+#include <cctype>
+#include <cstring>
 #include <sstream>
 #include <unordered_set>
 
@@ -46,7 +48,7 @@ bool IsSafeEntryName(const std::string& name) {
     return true;
 }
 
-std::string FirstUnsafeEntry(const std::vector<ListedEntry>& entries) {
+std::optional<std::string> FirstUnsafeEntry(const std::vector<ListedEntry>& entries) {
     std::unordered_set<std::string> links;
     for (const ListedEntry& entry : entries)
         if (entry.isLink) links.insert(Normalised(entry.name));
@@ -59,7 +61,7 @@ std::string FirstUnsafeEntry(const std::vector<ListedEntry>& entries) {
              slash = name.find('/', slash + 1))
             if (links.count(name.substr(0, slash))) return entry.name;
     }
-    return "";
+    return std::nullopt;
 }
 
 namespace {
@@ -102,29 +104,111 @@ std::vector<ListedEntry> SevenZipTechnicalEntries(const std::string& output) {
     return entries;
 }
 
-std::vector<ListedEntry> ZpaqListingEntries(const std::string& output) {
-    std::vector<ListedEntry> entries;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() < 2 || line[0] != '-' || line[1] != ' ') continue;
-        // Four fields after the mark: date, time, size, attributes; the name is the rest.
-        size_t pos = 1;
-        bool complete = true;
-        for (int field = 0; field < 4 && complete; ++field) {
-            while (pos < line.size() && line[pos] == ' ')
-                ++pos;
-            while (pos < line.size() && line[pos] != ' ')
-                ++pos;
-            complete = pos < line.size();
-        }
-        if (!complete) continue;
-        ListedEntry entry;
-        entry.name = line.substr(pos + 1);
-        entries.push_back(std::move(entry));
+namespace {
+
+bool AllOf(const std::string& text, size_t from, size_t count, const char* allowed) {
+    if (from + count > text.size()) return false;
+    for (size_t i = from; i < from + count; ++i)
+        if (!std::strchr(allowed, text[i]) || text[i] == '\0') return false;
+    return true;
+}
+
+// zpaq prints a date as "YYYY-MM-DD HH:MM:SS", or blanks for a deleted entry.
+bool IsZpaqDate(const std::string& line, size_t at) {
+    if (AllOf(line, at, 19, " ")) return true;
+    static const char* const kShape = "dddd-dd-dd dd:dd:dd";
+    if (at + 19 > line.size()) return false;
+    for (size_t i = 0; i < 19; ++i) {
+        const char c = line[at + i];
+        if (kShape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != kShape[i])
+            return false;
     }
-    return entries;
+    return true;
+}
+
+// Where the name starts after the attributes that begin at `at`: a Unix type and mode (" 0644",
+// "d0755"), blanks (versions, deleted entries), Windows letters, or nothing at all; npos when
+// the line has none of these forms.
+size_t ZpaqNameStart(const std::string& line, size_t at) {
+    if (AllOf(line, at, 1, "0pc3d5b7 9lBsDEF") && AllOf(line, at + 1, 4, "01234567") &&
+        AllOf(line, at + 5, 1, " "))
+        return at + 6;
+    if (AllOf(line, at, 6, " ")) return at + 6;
+    size_t end = at;
+    while (end < line.size() && std::isalpha(static_cast<unsigned char>(line[end])))
+        ++end;
+    if (end < line.size() && line[end] == ' ') return end + 1;
+    return std::string::npos;
+}
+
+// "- DATE SIZE ATTRIBUTES NAME": the name's start, npos for any other line.
+size_t ZpaqEntryNameStart(const std::string& line) {
+    if (line.compare(0, 2, "- ") != 0 || !IsZpaqDate(line, 2) || !AllOf(line, 21, 1, " "))
+        return std::string::npos;
+    size_t at = 22;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    const size_t digits = at;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])))
+        ++at;
+    if (at == digits || at - 22 < 12 || !AllOf(line, at, 1, " ")) return std::string::npos;
+    return ZpaqNameStart(line, at + 1);
+}
+
+// "0.000012 MB of 0.000012 MB (2 files) shown"
+bool IsZpaqSummary(const std::string& line) {
+    const size_t of = line.find(" MB of ");
+    const size_t count = line.find(" MB (");
+    if (of == std::string::npos || count == std::string::npos || of == 0) return false;
+    const std::string tail = " files) shown";
+    return line.size() > tail.size() &&
+           line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
+           line.find_first_not_of("0123456789.", 0) == of;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+bool ZpaqListingEntries(const std::string& output, std::vector<ListedEntry>& entries) {
+    entries.clear();
+    const std::vector<std::string> lines = LinesOf(output);
+    // The header names the archive: the first line of its form opens the list.
+    size_t header = 0;
+    while (header < lines.size() && (lines[header].find(" versions, ") == std::string::npos ||
+                                     lines[header].find(" files, ") == std::string::npos))
+        ++header;
+    // Nothing of a name is printed after the summary, so the last line of its form closes it.
+    size_t summary = lines.size();
+    while (summary > header && !IsZpaqSummary(lines[summary - 1]))
+        --summary;
+    if (header >= lines.size() || summary == header) return false;
+    --summary;
+    // A blank line follows the header and another comes before the summary.
+    if (summary < header + 2 || !lines[header + 1].empty() || !lines[summary - 1].empty())
+        return false;
+    for (size_t i = header + 2; i + 1 < summary; ++i) {
+        const size_t name = ZpaqEntryNameStart(lines[i]);
+        if (name != std::string::npos) {
+            entries.push_back({lines[i].substr(name), false, false, {}});
+        } else if (entries.empty()) {
+            return false;
+        } else {
+            // A name holding a line break goes on over the next lines.
+            entries.back().name += "\n" + lines[i];
+        }
+    }
+    return true;
 }
 
 } // namespace extract

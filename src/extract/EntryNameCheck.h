@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,17 @@ struct ListedEntry {
 // separator here, since archives made on Windows use it.
 bool IsSafeEntryName(const std::string& name);
 
-// The first entry that is refused, "" when every entry passes: an unsafe name, an entry below a
-// link of the same listing, or a hard link whose target is an unsafe name.
-std::string FirstUnsafeEntry(const std::vector<ListedEntry>& entries);
+// The first entry that is refused, none when every entry passes: an unsafe name, an entry below
+// a link of the same listing, or a hard link whose target is an unsafe name.
+std::optional<std::string> FirstUnsafeEntry(const std::vector<ListedEntry>& entries);
 
 // The entries of a 7z technical listing ("l -slt": "Path = ..." after the "----------" line),
 // links marked.
 std::vector<ListedEntry> SevenZipTechnicalEntries(const std::string& output);
 
-// The entries of zpaq's "l" listing ("- date time size attributes name" lines).
-std::vector<ListedEntry> ZpaqListingEntries(const std::string& output);
+// The entries of zpaq's "l" listing, read from its standard output: "- date time size
+// attributes name" lines between the header and the summary; any other line there goes on with
+// the name before it (a name holding a line break). False when the listing has not that shape.
+bool ZpaqListingEntries(const std::string& output, std::vector<ListedEntry>& entries);
 
 } // namespace extract

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,7 +209,25 @@ bool StreamHoldsTar(const ExtractResult& stage) {
     return IsTarStart(head);
 }
 
+// A copy of the archive under its own name in folder; "" and the system's reason when it
+// cannot be made whole.
+std::string CopyArchiveInto(const std::string& archive, const std::string& folder,
+                            std::string& reason) {
+    const std::string copy = folder + NameAfterDelimiter(archive);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(archive, error) ||
+        !std::filesystem::copy_file(archive, copy, error)) {
+        reason = error ? error.message() : "";
+        return "";
+    }
+    return copy;
+}
+
 } // namespace
+
+bool TrustsEntryNames(const ExtractResult& built) {
+    return built.ToolLabel == "unzpaq";
+}
 
 void ClearPendingTwoStepExtraction(ExtractJobState& job) {
     job.TwoStepActive = false;
@@ -269,12 +288,26 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         outcome.skipped = true;
         return outcome;
     }
-    std::vector<ListedEntry> entries;
-    if (hooks.listEntries && hooks.listEntries(archive, built, entries)) {
-        std::string refused = FirstUnsafeEntry(entries);
-        if (!refused.empty()) {
-            WarnOf(hooks, TextOf(hooks.text, kTextInvalidEntryName) + " " + refused);
-            outcome.refusedEntry = refused;
+    // A tool that trusts entry names runs on a private copy of the archive, the very bytes its
+    // check read: no other archive can be put in its place between the check and the run.
+    std::optional<StagingFolder> checkedCopy;
+    if (hooks.listEntries && TrustsEntryNames(built)) {
+        checkedCopy.emplace(output);
+        std::string reason;
+        const std::string copy =
+            checkedCopy->valid() ? CopyArchiveInto(archive, checkedCopy->path(), reason) : "";
+        std::vector<ListedEntry> entries;
+        built = {};
+        if (copy.empty() || hooks.build(copy, staging.path(), built) != 0 ||
+            !hooks.listEntries(copy, built, entries))
+            entries.push_back({});
+        if (const std::optional<std::string> refused = FirstUnsafeEntry(entries)) {
+            // An entry without a name stands for a listing that could not be read.
+            WarnOf(hooks, refused->empty()
+                              ? "Not extracted, its entry names could not be checked: " + archive +
+                                    (reason.empty() ? "" : " (" + reason + ")")
+                              : TextOf(hooks.text, kTextInvalidEntryName) + " " + *refused);
+            outcome.refusedEntry = refused->empty() ? archive : *refused;
             return outcome;
         }
     }
@@ -381,7 +414,7 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
         child.feeder = platform::SplitCommandWords(built.FeederCmd, false);
     ProcessOptions options;
     if (LaunchProcess(child, built.Cmd, options) != 0) {
-        run.exitCode = platform::kExitCannotStart;
+        run.exitCode = child.ExitCode(); // 127, or 255 when the user kept it from starting
         return run;
     }
     child.WriteInput(listing::StdinPayload({built.ArchiverStdinText, false}));
@@ -409,7 +442,7 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
 bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
                          std::vector<ListedEntry>& entries) {
     entries.clear();
-    if (built.ToolLabel != "unzpaq") return false;
+    if (!TrustsEntryNames(built)) return false;
     ExtractInputs quiet = in;
     quiet.forceConsolePassword = false;
     ExtractResult list;
@@ -420,16 +453,18 @@ bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
     }
     platform::ChildProcess child;
     child.inputPipe = true;
+    // Only the standard output is the listing: zpaq's timing lines on standard error could
+    // come between its lines.
+    child.output = platform::OutputMode::CaptureSeparately;
     ProcessOptions options;
-    std::string output;
+    std::string output, errors;
     int exitCode = 127;
     if (LaunchProcess(child, list.Cmd, options) == 0) {
         child.WriteInput(listing::StdinPayload({list.ArchiverStdinText, false}));
         child.CloseInput();
-        exitCode = child.WaitForExit(&output);
+        exitCode = child.WaitForExit(&output, &errors);
     }
-    entries = ZpaqListingEntries(output);
-    if (exitCode != 0) entries.push_back({});
+    if (exitCode != 0 || !ZpaqListingEntries(output, entries)) entries.push_back({});
     return true;
 }
 

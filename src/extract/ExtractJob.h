@@ -141,9 +141,13 @@ std::vector<std::string> SourcesToDelete(const ExtractJobResult& result);
 // command was refused.
 ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents);
 
+// Whether the built tool writes entry names as the archive gives them (zpaq: "../x" lands beside
+// its target folder), so that its archive is copied and its listing checked before it runs.
+bool TrustsEntryNames(const ExtractResult& built);
+
 // The entries a tool that trusts entry names (zpaq) will write, from its own quiet listing. False
 // for the other tools (7zz neutralises such names itself, staging catches links). A listing that
-// fails gives one unnamed entry, which the check refuses.
+// fails or cannot be read gives one unnamed entry, which the check refuses.
 bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
                          std::vector<ListedEntry>& entries);
 

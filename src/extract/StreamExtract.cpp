@@ -182,6 +182,8 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     ExtractInputs in = request;
     if (!in.zpaqAbsolutePaths) in.newFolderPerArchive = true;
     if (mode == "draganddrop") in.newFolderPerArchive = request.newFolderPerArchive;
+    // A preview is opened from the preview folder itself.
+    if (mode == "preview") in.newFolderPerArchive = false;
     std::string folder;
     if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
     std::string target = WithoutTrailingSeparator(folder);
@@ -206,6 +208,8 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     std::string cmd;
     if (mode == "list") {
         cmd = tool + " l " + QuotedPath(in.archive);
+        // Every version's names, when every version is what the extraction writes.
+        if (in.zpaqAllRevisions) cmd += " -all";
         if (!keySwitch.empty()) cmd += " " + keySwitch;
     } else if (mode == "test") {
         cmd = tool + " x " + QuotedPath(in.archive) + " -test";
@@ -225,6 +229,8 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
             }
             cmd += " " + QuotedPath(focused->archivePath);
             out.ExtractedItemName = NameAfterDelimiter(focused->archivePath);
+            // "-to" renames a named file: it gets its own name inside the folder.
+            outputSwitch = QuotedPath(target + "/" + out.ExtractedItemName);
         }
         if (in.zpaqAllRevisions) cmd += " -all";
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
@@ -242,8 +248,9 @@ int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, Ext
     std::string folder = in.outputFolder;
     if (!EnsureWritable(in, folder)) return -1;
     folder = WithTrailingSeparator(folder);
-    std::string name = NameAfterDelimiter(in.openArchive);
-    if (name.empty() || name == "<none>" || name == Text(in, 771)) name = in.extractionListName;
+    // The folder is named after the archive extracted, whatever the browser shows.
+    std::string name = NameAfterDelimiter(in.archive);
+    if (name.empty()) name = in.extractionListName;
     auto endsWithNoCase = [](const std::string& text, const std::string& tail) {
         if (text.size() < tail.size()) return false;
         for (size_t i = 0; i < tail.size(); ++i)
@@ -275,10 +282,12 @@ int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, Ext
         } else {
             std::string checked;
             if (!ReadLinePassword(in, checked)) return -1;
+            // The password goes to the engine's standard input, never on its command line.
             cmd += " BATCH";
             cmd += in.password.empty() ? std::string(" ") + listing::kNoPasswordPlaceholder
-                                       : " \"" + in.password + "\"";
+                                       : std::string(" -");
             cmd += in.keyfile.empty() ? " NOKEYFILE" : " " + QuotedPath(in.keyfile);
+            out.ArchiverStdinText = in.password;
         }
         out.Cmd = cmd;
     } else {

@@ -4,6 +4,7 @@
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/ServedRun.h"
+#include "platform/StartQuestion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -204,10 +206,37 @@ int WaitStatusOf(pid_t pid, bool wait, bool& done) {
 
 } // namespace
 
+namespace {
+
+std::mutex startQuestionLock;
+StartQuestion startQuestion;
+
+bool StartAllowed(const std::vector<std::string>& words) {
+    StartQuestion question;
+    {
+        std::lock_guard<std::mutex> hold(startQuestionLock);
+        question = startQuestion;
+    }
+    return !question || question(words);
+}
+
+} // namespace
+
+void SetStartQuestion(StartQuestion question) {
+    std::lock_guard<std::mutex> hold(startQuestionLock);
+    startQuestion = std::move(question);
+}
+
 bool ChildProcess::Start() {
     if (pid_ > 0) return false;
     arguments_ = executable.empty() ? SplitCommandWords(commandLine, false) : parameters;
     if (!executable.empty()) arguments_.insert(arguments_.begin(), executable);
+    if (!arguments_.empty() && !StartAllowed(arguments_)) {
+        startError_ = "not started: the user said no";
+        exitCode_ = kExitStoppedByUser;
+        CloseAll();
+        return false;
+    }
 
     auto fail = [this](const std::string& why) {
         startError_ = why;

@@ -210,8 +210,7 @@ ProfileStatus LoadProfileArchive(ProfileToolContext& context, const std::string&
     if (listing.exitCode != 0) return ProfileStatus::ToolFailed;
     const std::vector<extract::ListedEntry> entries =
         extract::SevenZipTechnicalEntries(listing.output);
-    if (entries.empty() || !extract::FirstUnsafeEntry(entries).empty())
-        return ProfileStatus::Refused;
+    if (entries.empty() || extract::FirstUnsafeEntry(entries)) return ProfileStatus::Refused;
     for (const extract::ListedEntry& entry : entries)
         if (entry.isLink || entry.isHardLink) return ProfileStatus::Refused;
 

@@ -2,6 +2,7 @@
 
 #include "platform/CommandWords.h"
 #include "util/FileNameRules.h"
+#include "util/KeyOnCommandLine.h"
 
 #include <vector>
 
@@ -199,4 +200,15 @@ bool HasOpenQuote(const std::string& cmd) {
 
 int HasShellOperatorsOrEmpty(const std::string& cmd) {
     return cmd.empty() ? -1 : HasShellOperators(cmd);
+}
+
+bool ZpaqWordsShowAKey(const std::vector<std::string>& words) {
+    if (words.empty()) return false;
+    const std::string& program = words.front();
+    const size_t slash = program.rfind('/');
+    if (program.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "zpaq") != 0)
+        return false;
+    for (size_t i = 1; i + 1 < words.size(); ++i)
+        if (words[i] == "-key" && words[i + 1] != "nocrypt") return true;
+    return false;
 }

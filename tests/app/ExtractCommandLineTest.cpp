@@ -4,12 +4,16 @@
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/DamagedArchives.h"
+#include "support/RandomBytes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -167,6 +171,226 @@ TEST_F(ExtractCommandLine, HostileArchivesWriteNothingOutside) {
         EXPECT_NE(content.rfind("link:", 0), 0u) << name;
     EXPECT_FALSE(fs::exists(dir + "x"));
     EXPECT_FALSE(fs::exists(dir + "E/x"));
+}
+
+// zpaq writes names as its archive gives them, even a name whose line break hides the climb
+// that follows it. By every road that extracts, nothing lands outside the output folder.
+TEST_F(ExtractCommandLine, ZpaqNamesHoldingLineBreaksStayInside) {
+    // Deep enough that four levels up is still inside the test's folder.
+    const std::string work = dir + "l1/l2/l3/l4/W/";
+    const std::string target = dir + "target/";
+    fs::create_directories(work + "q/a\n");
+    fs::create_directories(target);
+    std::ofstream(work + "q/plain.txt") << "plain";
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "../";
+    const std::string absolute = deep + target.substr(1) + "planted.txt";
+    struct Case {
+        std::string archive, name, planted;
+    };
+    const std::vector<Case> archives = {
+        {"h.zpaq", "a\n/" + absolute, target + "planted.txt"},
+        {"r.zpaq", "a\n/../../../../x", dir + "l1/l2/l3/x"},
+    };
+    for (const Case& c : archives) {
+        std::ofstream(c.planted) << "PWNED";
+        Tool({"zpaq", "a", "../" + c.archive, "plain.txt", c.name}, work + "q");
+        fs::remove(c.planted);
+    }
+    const auto before = Tree(dir);
+
+    struct Road {
+        std::string what;
+        std::vector<std::string> arguments;
+        std::string steps;
+    };
+    for (const Case& c : archives) {
+        const std::string archive = work + c.archive;
+        const std::string out = dir + "OUT/";
+        // Each road ends with the warning that refuses the archive.
+        const std::vector<Road> roads = {
+            {"here", {"-ext2here_", archive}, "click bok"},
+            {"new folder", {"-ext2newfolder_", archive}, "click bok"},
+            {"to", {"-ext2to", archive}, "file " + out + "; click bok"},
+            {"main",
+             {"-ext2main", archive},
+             "set EditOutExtract=" + out + "; click ButtonExtOk; click bok"},
+            {"full",
+             {"-ext2full", archive},
+             "set EditOutExtract=" + out + "; click ButtonExtOk; click bok"},
+            {"browser", {"-ext2open", archive}, "click shiftctrlaltE; click bok; close"},
+            {"browser entry",
+             {"-ext2open", archive},
+             "click ListViewBrowser[0]; key Return; click bok; close"},
+        };
+        for (const Road& road : roads) {
+            SCOPED_TRACE(c.archive + " " + road.what);
+            fs::create_directories(out);
+            const app_test::ProgramEnd ended = app_test::RunToEnd(
+                {.arguments = road.arguments, .folder = dir, .steps = road.steps});
+            EXPECT_TRUE(ended.byItself) << ended.errors;
+            EXPECT_FALSE(fs::exists(c.planted));
+            // What lies outside the output folders is what was there before.
+            auto after = Tree(dir);
+            std::erase_if(after, [&](const auto& item) {
+                const std::string& name = item.first;
+                return name.rfind("OUT", 0) == 0 || name.rfind("l1/l2/l3/l4/W/", 0) == 0;
+            });
+            auto expected = before;
+            std::erase_if(expected, [&](const auto& item) {
+                return item.first.rfind("l1/l2/l3/l4/W/", 0) == 0;
+            });
+            EXPECT_EQ(after, expected);
+            fs::remove_all(out);
+        }
+    }
+}
+
+// Enter on an entry of a zpaq archive hands the opener that entry's content.
+TEST_F(ExtractCommandLine, ZpaqEntryOpensFromTheBrowser) {
+    fs::create_directories(dir + "zp");
+    std::ofstream(dir + "zp/note.txt") << "a note";
+    Tool({"zpaq", "a", "../n.zpaq", "note.txt"}, dir + "zp");
+    const std::string opened = dir + "opened.txt";
+    const std::string opener = dir + "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\ncp \"$1\" '" << opened << "'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    const app_test::ProgramEnd ended = app_test::RunToEnd(
+        {.arguments = {"-ext2open", dir + "n.zpaq"},
+         .folder = dir,
+         .steps = "waitfor ListViewBrowser[0]=note.txt; click ListViewBrowser[0]; key Return; "
+                  "waitfor file " +
+                  opened + "; close",
+         .environment = {{"TESSARO_OPENER", opener}}});
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(ReadAll(opened), "a note");
+    EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
+}
+
+// The command lines of the processes whose program is named `program` and that name something
+// below `folder`, as /proc shows them to any user of this computer, sampled while the test runs.
+class CommandLineSampler {
+public:
+    CommandLineSampler(std::string program, std::string folder)
+        : program_("/" + std::move(program)), folder_(std::move(folder)),
+          thread_([this] { Sample(); }) {}
+    ~CommandLineSampler() { Stop(); }
+
+    // Stops sampling; every command line seen, each once.
+    std::set<std::string> Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+        }
+        return seen_;
+    }
+
+private:
+    void Sample() {
+        while (!stop_) {
+            std::error_code ignored;
+            for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+                std::string line = ReadAll(entry.path().string() + "/cmdline");
+                const std::string first = line.substr(0, line.find('\0'));
+                if (first.size() < program_.size() ||
+                    first.compare(first.size() - program_.size(), program_.size(), program_) != 0)
+                    continue;
+                std::replace(line.begin(), line.end(), '\0', ' ');
+                if (line.find(folder_) != std::string::npos) seen_.insert(line);
+            }
+        }
+    }
+
+    std::string program_, folder_;
+    std::atomic<bool> stop_{false};
+    std::set<std::string> seen_;
+    std::thread thread_;
+};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A .kiv extracted and tested from the extract page and the browser: the password reaches the
+// engine on its standard input, never on a command line, and the items go into a folder named
+// after the archive.
+TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
+    const std::string password = "Kiv-Secret9";
+    fs::create_directories(dir + "k/src");
+    std::ofstream(dir + "k/src/big.bin", std::ios::binary)
+        << testing_support::RandomBytes(8 << 20, 3);
+    std::ofstream(dir + "k/src/note.txt") << "kiv note";
+    const platform::ProcessOutcome made = platform::RunAndCapture(
+        {app_test::BuildProgramFolder() + "kiv", "KIV", dir + "k/sealed", "0", "KCOMPRESS3",
+         "CRC32", "SHA3_256", "EAX256", "BATCH", "-", "NOKEYFILE", "FROMCL", dir + "k/src"},
+        password + "\n");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string archive = dir + "k/sealed.kiv";
+    const std::string pw = "FormPW/";
+    struct Road {
+        std::string what;
+        std::vector<std::string> arguments;
+        std::string steps;
+    };
+    const std::vector<Road> roads = {
+        {"extract page",
+         {"-ext2main", "-p", password, archive},
+         "set EditOutExtract=" + dir + "OUT/; click ButtonExtOk"},
+        {"browser test",
+         {"-ext2open", archive},
+         "click MenuItemOpen_test_all; set " + pw + "EditPWpass=" + password + "; click " + pw +
+             "ButtonPanelPWOK; wait 300; close"},
+        {"browser extraction",
+         {"-ext2open", archive},
+         "click ListViewBrowser[0]; key Return; set " + pw + "EditPWpass=" + password + "; click " +
+             pw + "ButtonPanelPWOK; wait 300; close"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        CommandLineSampler sampler("kiv", dir);
+        const app_test::ProgramEnd ended =
+            app_test::RunToEnd({.arguments = road.arguments, .folder = dir, .steps = road.steps});
+        const std::set<std::string> seen = sampler.Stop();
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_FALSE(seen.empty()) << "no kiv run was seen";
+        for (const std::string& line : seen)
+            EXPECT_EQ(line.find(password), std::string::npos) << line;
+    }
+    EXPECT_EQ(ReadAll(dir + "OUT/sealed/src/note.txt"), "kiv note");
+}
+
+// zpaq reads its key only from its command line: the user is told once a run, and Cancel keeps
+// every zpaq run with the key from starting.
+TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
+    const std::string key = "Zp-Secret7";
+    Tool({"zpaq", "a", "../locked.zpaq", "a.txt", "-key", key}, dir + "src");
+    const std::string question = "other users of this computer can see it";
+    {
+        CommandLineSampler sampler("zpaq", dir);
+        const app_test::ProgramEnd cancelled = app_test::RunToEnd(
+            {.arguments = {"-ext2here", "-p", key, "-o", dir + "NO", dir + "locked.zpaq"},
+             .folder = dir,
+             .steps = "click bcancel; click bok"});
+        const std::set<std::string> seen = sampler.Stop();
+        EXPECT_TRUE(cancelled.byItself) << cancelled.errors;
+        EXPECT_NE(cancelled.code, 0);
+        EXPECT_EQ(Occurrences(cancelled.errors, question), 1u) << cancelled.errors;
+        for (const std::string& line : seen)
+            EXPECT_EQ(line.find(key), std::string::npos) << line;
+        EXPECT_FALSE(fs::exists(dir + "NO/locked/a.txt"));
+    }
+    const app_test::ProgramEnd accepted = app_test::RunToEnd(
+        {.arguments = {"-ext2here", "-p", key, "-o", dir + "YES", dir + "locked.zpaq"},
+         .folder = dir,
+         .steps = "click bok"});
+    EXPECT_TRUE(accepted.byItself) << accepted.errors;
+    EXPECT_EQ(accepted.code, 0) << accepted.errors;
+    EXPECT_EQ(Occurrences(accepted.errors, question), 1u) << accepted.errors;
+    EXPECT_EQ(ReadAll(dir + "YES/locked/a.txt"), "alpha");
 }
 
 // A run whose tool or inner TAR stage fails ends with its code, says so, and keeps what came out

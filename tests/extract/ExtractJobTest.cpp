@@ -439,17 +439,75 @@ TEST(ExtractJob, EntryNamesAndSubPaths) {
     EXPECT_EQ(extract::FirstUnsafeEntry({link("l"), file("l/f")}), "l/f");
     EXPECT_EQ(extract::FirstUnsafeEntry({link("d/l"), file("d/l2"), file("d/l/x/y")}), "d/l/x/y");
     EXPECT_EQ(extract::FirstUnsafeEntry({hard("h", "../x")}), "h");
-    EXPECT_EQ(extract::FirstUnsafeEntry({file("a"), file("b/c"), hard("l", "a")}), "");
+    EXPECT_EQ(extract::FirstUnsafeEntry({file("a"), file("b/c"), hard("l", "a")}), std::nullopt);
+    // An entry without a name is refused too: it stands for a listing that could not be read.
+    EXPECT_EQ(extract::FirstUnsafeEntry({file("a"), file("")}), "");
+}
 
-    auto entries = extract::ZpaqListingEntries(
-        "zpaq v7.15 journaling archiver\nevil.zpaq: 1 versions, 2 files\n\n"
-        "- 2026-12-13 23:00:37            3  0644 ../x\n"
-        "- 2026-12-13 23:00:37            0 d0755 dir with blanks/\n"
-        "- 2026-12-13 23:00:37            3  0644 dir with blanks/a b.txt\n\n"
-        "0.000006 MB of 0.000006 MB (2 files) shown\n");
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].name, "../x");
-    EXPECT_EQ(entries[2].name, "dir with blanks/a b.txt");
+// zpaq's listing as the check reads it: the names between the header and the summary, a name
+// holding a line break whole, and anything else refused.
+TEST(ExtractJob, ZpaqListingNames) {
+    const std::string head = "zpaq v7.15 journaling archiver\nevil.zpaq: 1 versions, 2 files, "
+                             "2 fragments, 0.001 MB\n\n";
+    const std::string tail = "\n0.000006 MB of 0.000006 MB (2 files) shown\n"
+                             "  -> 0.000006 MB (2 refs to 2 of 2 frags) after dedupe\n"
+                             "Note: 124 of 0 compressed bytes are in archive\n";
+    const std::string date = "- 2026-12-13 23:00:37 ";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool readable;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"plain",
+         date + "           3  0644 ../x\n" + date + "           0 d0755 dir with blanks/\n" +
+             date + "           3  0644 dir with blanks/a b.txt\n",
+         true,
+         {"../x", "dir with blanks/", "dir with blanks/a b.txt"}},
+        {"line break",
+         date + "           6  0644 a\n/../../x\n" + date + "           6  0644 b\n",
+         true,
+         {"a\n/../../x", "b"}},
+        {"blank lines in a name",
+         date + "           6  0644 a\n\n\n" + date + "           1  0644 b\n",
+         true,
+         {"a\n\n", "b"}},
+        {"a line not quite an entry",
+         date + "           6  0644 a\n" + date + "      1  0644 b\n",
+         true,
+         {"a\n" + date + "      1  0644 b"}},
+        {"a summary inside a name",
+         date + "           6  0644 a\n\n0.1 MB of 0.1 MB (1 files) shown\n/../x\n",
+         true,
+         {"a\n\n0.1 MB of 0.1 MB (1 files) shown\n/../x"}},
+        {"versions, deleted and Windows entries",
+         date + "           4       0001/ +5 -0 -> 844\n" +
+             "-                                0       0002/s/g\n" + date +
+             "           2 RA ../w\n" + date + "           2  w\n",
+         true,
+         {"0001/ +5 -0 -> 844", "0002/s/g", "../w", "w"}},
+        {"empty archive", "", true, {}},
+        {"no entry line first", "junk\n" + date + "           3  0644 a\n", false, {}},
+        {"no header", "", false, {}},
+        {"no summary", date + "           3  0644 a\n", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::string output = head + c.body + tail;
+        if (std::string(c.what) == "no header") output = "zpaq v7.15\n" + c.body + tail;
+        if (std::string(c.what) == "no summary") output = head + c.body;
+        std::vector<extract::ListedEntry> entries;
+        EXPECT_EQ(extract::ZpaqListingEntries(output, entries), c.readable) << c.what;
+        if (!c.readable) continue;
+        std::vector<std::string> names;
+        for (const extract::ListedEntry& entry : entries)
+            names.push_back(entry.name);
+        EXPECT_EQ(names, c.names) << c.what;
+    }
+}
+
+TEST(ExtractJob, SevenZipLinksAndSubPaths) {
+    std::vector<extract::ListedEntry> entries;
 
     // Both forms 7z versions give a link's mode in; a file's mode is no link.
     entries = extract::SevenZipTechnicalEntries("7-Zip\n--\nPath = a.7z\n----------\n"
@@ -573,6 +631,9 @@ protected:
         for (const Config& config : configs) {
             const std::string out = tmp / ("runs/" + std::to_string(run++) + "/out/");
             tmp.Write(out.substr(tmp.path().size()) + "f.txt", "user f");
+            // The engine writes into a folder named after its archive.
+            if (extension == ".kiv")
+                tmp.Write(out.substr(tmp.path().size()) + "clash_with_output/f.txt", "user f");
             fs::create_directory_symlink(tmp / "sentinel", out + "sentinel_link");
             Job job;
             job.options.policy = config.policy;
@@ -630,15 +691,17 @@ TEST_F(TraversalCorpus, ZpaqArchivesAreRefusedBeforeTheToolRuns) {
 TEST_F(TraversalCorpus, KivArchives) {
     MakeKivCorpus();
     RunAll(".kiv");
-    // The harmless archives came in (the engine writes into the staging folder itself), the
-    // overwrite policy held for them, and nothing of a refused archive arrived.
+    // The harmless archives came in (the engine writes into a folder named after the archive
+    // inside the staging folder), the overwrite policy held for them, and nothing of a refused
+    // archive arrived.
     const std::string runs = tmp / "runs/";
-    EXPECT_EQ(ReadAll(runs + "0/out/A.txt"), "upper");
-    EXPECT_EQ(ReadAll(runs + "0/out/a.txt"), "lower");
-    EXPECT_EQ(ReadAll(runs + "0/out/f.txt"), "archive f"); // overwrite
-    EXPECT_EQ(ReadAll(runs + "1/out/f.txt"), "user f");    // skip
-    EXPECT_EQ(ReadAll(runs + "2/out/f.txt"), "user f");    // rename extracted
-    EXPECT_EQ(ReadAll(runs + "2/out/f_1.txt"), "archive f");
+    EXPECT_EQ(ReadAll(runs + "0/out/case_fold/A.txt"), "upper");
+    EXPECT_EQ(ReadAll(runs + "0/out/case_fold/a.txt"), "lower");
+    const std::string clash = "/out/clash_with_output/";
+    EXPECT_EQ(ReadAll(runs + "0" + clash + "f.txt"), "archive f"); // overwrite
+    EXPECT_EQ(ReadAll(runs + "1" + clash + "f.txt"), "user f");    // skip
+    EXPECT_EQ(ReadAll(runs + "2" + clash + "f.txt"), "user f");    // rename extracted
+    EXPECT_EQ(ReadAll(runs + "2" + clash + "f_1.txt"), "archive f");
     for (const auto& [name, what] : Snapshot(runs)) {
         const std::string leaf = fs::path(name).filename().string();
         EXPECT_TRUE(leaf != "planted" && leaf != "x" && leaf != "ok") << name;

@@ -163,8 +163,10 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     extract::ExtractResult built;
     std::string stagingPath;
     extract::ExtractJobHooks hooks;
-    hooks.build = [&](const std::string&, const std::string& staging, extract::ExtractResult& out) {
+    hooks.build = [&](const std::string& path, const std::string& staging,
+                      extract::ExtractResult& out) {
         extract::ExtractInputs inputs = in;
+        inputs.archive = path;
         stagingPath = staging;
         if (intoWork)
             inputs.workTempFolder = staging;
@@ -191,9 +193,11 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         form.state.ListToolRunning = wasRunning;
         return run;
     };
-    hooks.listEntries = [in](const std::string&, const extract::ExtractResult& out,
+    hooks.listEntries = [in](const std::string& path, const extract::ExtractResult& out,
                              std::vector<extract::ListedEntry>& entries) {
-        return extract::ListEntriesForCheck(in, out, entries);
+        extract::ExtractInputs inputs = in;
+        inputs.archive = path;
+        return extract::ListEntriesForCheck(inputs, out, entries);
     };
     hooks.warn = in.hooks.showWarning;
     hooks.text = in.hooks.text;

@@ -1,9 +1,9 @@
 #include "app/extract/DragExtraction.h"
 
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/extract/ExtractJobRun.h"
-#include "app/frame/MainWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/jobpages/ArchivePasswords.h"
 #include "extract/DragExtract.h"
 #include "extract/ExtractDispatch.h"
 #include "tasks/LauncherTexts.h"
@@ -45,15 +45,18 @@ bool RunDragExtraction(TFormKivch& form, const std::string& folder,
     options.innerTar = false;
     options.policy = keepPaths ? extract::OverwritePolicy::Overwrite : options.policy;
     extract::ExtractJobHooks hooks = FormExtractHooks(form);
-    hooks.build = [in, call](const std::string&, const std::string& staging,
+    hooks.build = [in, call](const std::string& path, const std::string& staging,
                              extract::ExtractResult& built) {
         extract::ExtractInputs here = in;
+        here.archive = path;
         here.outputFolder = staging;
         return extract::BuildExtractCommand(here, call.mode, call.scope, true, built);
     };
-    hooks.listEntries = [in](const std::string&, const extract::ExtractResult& built,
+    hooks.listEntries = [in](const std::string& path, const extract::ExtractResult& built,
                              std::vector<extract::ListedEntry>& entries) {
-        return extract::ListEntriesForCheck(in, built, entries);
+        extract::ExtractInputs here = in;
+        here.archive = path;
+        return extract::ListEntriesForCheck(here, built, entries);
     };
     return extract::ExtractArchiveStaged(archive, folder, options, hooks).succeeded;
 }

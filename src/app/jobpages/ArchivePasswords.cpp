@@ -5,6 +5,7 @@
 #include "app/frame/BrowserPage.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowDesign.h"
+#include "app/jobpages/KeyExposureQuestion.h"
 #include "app/jobpages/TaskOptions.h"
 #include "config/CustomWorkFolder.h"
 #include "extract/ExtractDispatch.h"
@@ -15,11 +16,13 @@
 #include "options/UnitPM.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
+#include "platform/StartQuestion.h"
 #include "tasks/TaskLauncher.h"
 #include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
+#include "util/KeyOnCommandLine.h"
 #include "util/SmallHelpers.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
@@ -32,9 +35,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -604,4 +610,40 @@ void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive, const 
     QTimer::singleShot(0, &form, [window, before] {
         if (window) OpenArchiveOrFolder(window->state, before);
     });
+}
+
+namespace {
+
+constexpr int kTextCancel = 670;
+
+// The answer holds for the rest of the run: Continue lets every later such run start, Cancel
+// keeps every one from starting.
+bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words,
+                    std::optional<bool>& answer) {
+    if (!ZpaqWordsShowAKey(words)) return true;
+    if (answer) return *answer;
+    // No question can be shown away from the window's thread: the key stays unshown there.
+    if (QThread::currentThread() != form.thread() || !form.windows.FormDlg) return false;
+    MessageDialogs& dialogs = *form.windows.FormDlg;
+    MessageDialogRequest request;
+    request.message = "zpaq takes the password only on its command line: while zpaq runs, other "
+                      "users of this computer can see it. Continue?";
+    request.title = dialogs.texts.WarningTitle;
+    request.picture = DialogPicture::Warning;
+    request.visible[kOk] = request.visible[kCancel] = true;
+    request.captions[kOk] = "Continue";
+    request.captions[kCancel] = Text(form, kTextCancel);
+    answer = dialogs.Show(request) == mrOk;
+    return *answer;
+}
+
+} // namespace
+
+void InstallKeyExposureQuestion(TFormKivch& form) {
+    QPointer<TFormKivch> window(&form);
+    auto answer = std::make_shared<std::optional<bool>>();
+    platform::SetStartQuestion([window, answer](const std::vector<std::string>& words) {
+        return !window || AskKeyExposure(*window, words, *answer);
+    });
+    QObject::connect(&form, &QObject::destroyed, [] { platform::SetStartQuestion({}); });
 }

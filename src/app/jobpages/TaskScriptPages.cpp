@@ -19,6 +19,7 @@
 #include "tasks/TaskScripts.h"
 #include "tools/Deletion.h"
 #include "util/ByteTexts.h"
+#include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -71,6 +72,16 @@ std::string AddListDeletion(TFormKivch& form, int mode) {
     std::string cmd;
     WipeInputsOfAddList(deletion, form.state.jobLists.add, false, mode, 0, cmd);
     return cmd;
+}
+
+// zpaq reads its key only from its command line and a script never holds it, so a script of a
+// zpaq task with a password cannot run: it is neither shown nor saved, and the user is told why.
+bool RefuseZpaqKeyScript(TFormKivch& form) {
+    form.windows.FormDlg->ShowErrorMessage(
+        "Cannot show or save the script\r\nzpaq takes the password only on its command line "
+        "and a script never holds one, so this script could not run. Run the task from the "
+        "program instead.");
+    return false;
 }
 
 } // namespace
@@ -154,6 +165,8 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
         command.BackendKey = entry.backendKey;
         command.ToolLabel = entry.toolLabel;
         if (entry.build(in, scope, command) != 0) return false;
+        if (command.InteractivePassword && IsZpaqCommandLine(command.Cmd))
+            return RefuseZpaqKeyScript(form);
         built = {CommandWithSteps(command), command.JobId, command.OutPath};
         return true;
     };
@@ -193,6 +206,8 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
             std::error_code ignored; // a script cannot rely on a temporary list
             std::filesystem::remove(result.ListFile, ignored);
         }
+        if (result.PasswordTypedInConsole != 0 && IsZpaqCommandLine(result.Cmd))
+            return RefuseZpaqKeyScript(form);
         built = {result.Cmd, result.JobId, result.OutDir};
         return true;
     };

@@ -53,6 +53,7 @@
 #include "app/input/TrayCommands.h"
 #include "app/jobpages/AdvancedFilters.h"
 #include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/KeyExposureQuestion.h"
 #include "app/jobpages/InputFieldChecks.h"
 #include "app/jobpages/JobListLayoutCommands.h"
 #include "app/jobpages/JobListPages.h"
@@ -280,4 +281,5 @@ TFormKivch::TFormKivch(std::vector<std::string> arguments, const std::string& pr
     ButtonRefSize->hide();
     verbs = MakeWindowVerbs(*this);
     WireMainWindow(*this);
+    InstallKeyExposureQuestion(*this);
 }
