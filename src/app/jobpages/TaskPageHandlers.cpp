@@ -105,6 +105,7 @@ int ChooseArchiveName(TFormKivch& form, std::string& chosen) {
     const OptionControls& c = form.state.options.controls;
     const std::string& word = form.state.options.FormatWord;
     FileDialogRequest request;
+    request.title = DesignedDialogTitle(form, "SaveDialogAS");
     request.folder = c.Text("EditAddFilepath");
     request.fileName = c.Text("EditAddName");
     request.filter =
@@ -125,7 +126,8 @@ void ButtonEditNameAddClick(TFormKivch& form) {
 void ButtonEditNameOutExtractClick(TFormKivch& form) {
     std::string start = form.extract->EditOutExtract->text().toStdString();
     if (start.empty()) start = form.state.settings.DesktopPath;
-    const std::string folder = ChosenExtractFolder(AskFolder(&form, {"", start, "", ""}));
+    const std::string folder = ChosenExtractFolder(
+        AskFolder(&form, {DesignedDialogTitle(form, "SelectDirectoryDialog1"), start, "", ""}));
     if (!folder.empty()) form.extract->EditOutExtract->setText(QString::fromStdString(folder));
 }
 
