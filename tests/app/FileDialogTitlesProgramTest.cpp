@@ -21,6 +21,10 @@ struct DialogCase {
     bool inArchive = false; // started on the test's archive instead of its folder
 };
 
+void PrintTo(const DialogCase& dialog, std::ostream* out) {
+    *out << dialog.name;
+}
+
 class FileDialogTitles : public ::testing::TestWithParam<DialogCase> {
 protected:
     void SetUp() override {
