@@ -17,8 +17,9 @@ build: deps
 run: build
 	./$(BUILD_DIR)/tessaro
 
+# A test without a timeout of its own gets 300 s: a hang fails it instead of holding the run.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 # Builds the benchmarks under bench/ and runs each one; they print their figures.
 bench: deps

@@ -195,8 +195,8 @@ int RunDigestReport(const CheckRequest& request, Streams& streams) {
             text += "  " + AlgorithmName(request.algorithms[i]) + ": " +
                     FormatDigest(file.values[i], request.format) + "\n";
     }
-    ShowReport("check", text, streams);
-    return allRead ? kExitOk : kExitFatal;
+    const int shown = ShowReport("check", text, streams);
+    return allRead ? shown : kExitFatal;
 }
 
 int RunPreview(const CheckRequest& request, Streams& streams) {
@@ -213,8 +213,8 @@ int RunPreview(const CheckRequest& request, Streams& streams) {
         text += "  CRC32: " + FormatDigest(file.values[0], request.format) + "\n";
         text += "  SHA256: " + FormatDigest(file.values[1], request.format) + "\n";
     }
-    ShowReport("preview", text, streams);
-    return allRead ? kExitOk : kExitFatal;
+    const int shown = ShowReport("preview", text, streams);
+    return allRead ? shown : kExitFatal;
 }
 
 int RunList(const CheckRequest& request, Streams& streams) {
@@ -225,8 +225,8 @@ int RunList(const CheckRequest& request, Streams& streams) {
         text += "\n" + DescribeItemText(path, ok);
         allFound = allFound && ok;
     }
-    ShowReport("list", text, streams);
-    return allFound ? kExitOk : kExitFatal;
+    const int shown = ShowReport("list", text, streams);
+    return allFound ? shown : kExitFatal;
 }
 
 int RunSave(const CheckRequest& request, Streams& streams) {

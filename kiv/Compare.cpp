@@ -107,8 +107,8 @@ int RunCompare(const Args& args, Streams& streams) {
         text +=
             "; first difference at byte offset " + std::to_string(result.firstDifference) + ".\n";
     }
-    ShowReport("compare", text, streams);
-    return result.equal ? kExitOk : kExitWarning;
+    const int shown = ShowReport("compare", text, streams);
+    return result.equal ? shown : kExitWarning;
 }
 
 } // namespace kiv

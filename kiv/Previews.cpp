@@ -116,8 +116,7 @@ int RunPreview(const Args& args, Streams& streams, bool hex) {
     text += "\n\n";
     text += hex ? HexDump(*head) : PrintableText(*head);
     if (!text.empty() && text.back() != '\n') text += '\n';
-    ShowReport(hex ? "hexpreview" : "textpreview", text, streams);
-    return kExitOk;
+    return ShowReport(hex ? "hexpreview" : "textpreview", text, streams);
 }
 
 } // namespace

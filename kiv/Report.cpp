@@ -7,8 +7,10 @@
 #include "platform/OpenWithApplication.h"
 #include "platform/PrivateTempFolder.h"
 
+#include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kiv {
@@ -24,6 +26,8 @@ namespace {
 // The opener reads a report some time after the engine has ended, so reports stay for a day;
 // older ones go when the next report is written.
 constexpr int64_t kReportLifeSeconds = 24 * 60 * 60;
+// How long an opener is watched for a failure: one that finds no application ends at once.
+constexpr auto kOpenerWatch = std::chrono::seconds(3);
 
 void RemoveOldReports(const std::string& folder) {
     auto items = platform::ListFolder(folder);
@@ -43,15 +47,13 @@ std::string ReportFolder() {
     return platform::EnsurePrivateFolder(folder) ? folder : std::string();
 }
 
-std::string ShowReport(const std::string& word, const std::string& text, Streams& streams) {
+int ShowReport(const std::string& word, const std::string& text, Streams& streams) {
     streams.out << text;
     streams.out.flush();
-    const std::string opener = ReportOpener();
-    if (opener.empty()) return {};
     const std::string folder = ReportFolder();
     if (folder.empty()) {
         streams.err << "kiv: no private folder for the report\n";
-        return {};
+        return kExitWarning;
     }
     RemoveOldReports(folder);
     std::string path = folder + LowerAscii(word) + "-" + RandomHexName(12) + ".txt";
@@ -60,12 +62,20 @@ std::string ShowReport(const std::string& word, const std::string& text, Streams
     if (!file.valid() || !platform::WriteAll(file.get(), text.data(), text.size())) {
         streams.err << "kiv: cannot write the report " << path << "\n";
         ::unlink(path.c_str());
-        return {};
+        return kExitWarning;
     }
     file = platform::ScopedFd();
-    if (!platform::OpenWithApplication(path, opener))
-        streams.err << "kiv: cannot start " << opener << "\n";
-    return path;
+    // An opener that ends at once with a failure found no application for the report.
+    const std::string opener = ReportOpener();
+    platform::ChildProcess process;
+    bool opened = !opener.empty() && platform::StartOpenerProcess(process, path, opener);
+    const auto deadline = std::chrono::steady_clock::now() + kOpenerWatch;
+    while (opened && process.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (opened && !process.Running()) opened = process.ExitCode() == 0;
+    if (opened) return kExitOk;
+    streams.err << "kiv: no application opens the report; it is in " << path << "\n";
+    return kExitWarning;
 }
 
 bool OpenAddress(const std::string& address, Streams& streams) {

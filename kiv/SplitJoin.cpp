@@ -185,6 +185,14 @@ bool FindVolumes(const std::string& firstVolume, VolumeSet& set, std::string& er
     }
     set.base = path.substr(0, dot);
     set.digits = suffix.size();
+    // A later volume joined alone would give the tail of the file.
+    if (set.first > 1) {
+        const std::string first = VolumeName(set.base, 1, set.digits);
+        error = platform::IsRegularFile(first)
+                    ? firstVolume + " is not the first volume: join from " + first
+                    : "volume " + first + " is missing before " + firstVolume;
+        return false;
+    }
     uint64_t number = set.first;
     for (;; ++number) {
         std::string volume = VolumeName(set.base, number, set.digits);
@@ -262,18 +270,23 @@ int RunJoin(const Args& args, Streams& streams) {
     if (!FindVolumes(args[0], set, error)) return Failed(streams, error);
     CheckList check;
     if (!ReadCheckList(set.base, check, error)) return Failed(streams, error);
-    if (check.present) {
-        for (const auto& [name, hex] : check.hexByName) {
-            bool found = false;
-            for (const std::string& volume : set.volumes)
-                found = found || NameOf(volume) == name;
-            if (!found)
-                return Failed(streams, check.path + " names " + name + ", which is missing");
-        }
+    // The list names the volumes (as a split writes it), the joined file (as a checksum saved
+    // before the split does), or both.
+    const std::string whole = NameOf(set.base);
+    const bool wholeListed = check.hexByName.count(whole) != 0;
+    bool volumesListed = false;
+    for (const auto& [name, hex] : check.hexByName) {
+        if (name == whole) continue;
+        bool found = false;
+        for (const std::string& volume : set.volumes)
+            found = found || NameOf(volume) == name;
+        if (!found) return Failed(streams, check.path + " names " + name + ", which is missing");
+        volumesListed = true;
+    }
+    if (volumesListed)
         for (const std::string& volume : set.volumes)
             if (!check.hexByName.count(NameOf(volume)))
                 return Failed(streams, NameOf(volume) + " is not in " + check.path);
-    }
 
     const std::string output = TrimSeparators(args[2]);
     const std::string folder = FolderOf(output);
@@ -287,6 +300,7 @@ int RunJoin(const Args& args, Streams& streams) {
     ::fchmod(out.get(), NewFileMode());
 
     std::vector<uint8_t> block(kBlock);
+    auto wholeDigest = MakeDigest(check.algorithm);
     for (const std::string& volume : set.volumes) {
         platform::ScopedFd in = platform::OpenRegularFileForReading(volume);
         if (!in.valid()) return Failed(streams, "cannot read " + volume);
@@ -299,9 +313,10 @@ int RunJoin(const Args& args, Streams& streams) {
             if (!platform::WriteAll(out.get(), reinterpret_cast<char*>(block.data()),
                                     static_cast<size_t>(got)))
                 return Failed(streams, "cannot write " + output + ": " + std::strerror(errno));
-            if (check.present) digest->Feed(block.data(), static_cast<size_t>(got));
+            if (volumesListed) digest->Feed(block.data(), static_cast<size_t>(got));
+            if (wholeListed) wholeDigest->Feed(block.data(), static_cast<size_t>(got));
         }
-        if (check.present && HexText(digest->Finish()) != check.hexByName[NameOf(volume)])
+        if (volumesListed && HexText(digest->Finish()) != check.hexByName[NameOf(volume)])
             return Failed(streams, volume + " does not match " + check.path);
     }
     if (::fsync(out.get()) != 0) return Failed(streams, "cannot write " + output);
@@ -314,6 +329,12 @@ int RunJoin(const Args& args, Streams& streams) {
             0) {
             created.Keep();
             streams.out << target << "\n";
+            if (!wholeListed) return kExitOk;
+            // The joined file stays for the user to look at; the result of the check is told.
+            if (HexText(wholeDigest->Finish()) != check.hexByName[whole])
+                return Failed(streams,
+                              target + " does not match " + check.path + ": a volume is damaged");
+            streams.out << target << ": OK, matches " << check.path << "\n";
             return kExitOk;
         }
         if (errno != EEXIST)

@@ -91,8 +91,8 @@ int RunMarkOfTheWeb(const Args& args, Streams& streams, bool full) {
         }
         if (!any) text += "  no origin recorded\n";
     }
-    ShowReport(full ? "motwfull" : "motw", text, streams);
-    return allFound ? kExitOk : kExitFatal;
+    const int shown = ShowReport(full ? "motwfull" : "motw", text, streams);
+    return allFound ? shown : kExitFatal;
 }
 
 std::string EnvironmentReport(const std::vector<std::string>& given) {
@@ -118,8 +118,7 @@ int RunEnvironment(const Args& args, Streams& streams) {
     std::vector<std::string> entries;
     for (char** entry = environ; entry && *entry; ++entry)
         entries.emplace_back(*entry);
-    ShowReport("envstr", EnvironmentReport(entries), streams);
-    return kExitOk;
+    return ShowReport("envstr", EnvironmentReport(entries), streams);
 }
 
 int RunListInfo(const std::vector<std::string>& paths, Streams& streams) {
@@ -130,8 +129,8 @@ int RunListInfo(const std::vector<std::string>& paths, Streams& streams) {
         text += "\n" + DescribeItemText(path, ok);
         allFound = allFound && ok;
     }
-    ShowReport("list", text, streams);
-    return allFound ? kExitOk : kExitFatal;
+    const int shown = ShowReport("list", text, streams);
+    return allFound ? shown : kExitFatal;
 }
 
 int RunBench(const Args& args, Streams& streams) {
@@ -188,8 +187,7 @@ int RunBench(const Args& args, Streams& streams) {
         std::snprintf(line, sizeof line, "%-16s %10.1f MB/s\n", entry.name.c_str(), rate);
         text += line;
     }
-    ShowReport("bench", text, streams);
-    return kExitOk;
+    return ShowReport("bench", text, streams);
 }
 
 } // namespace kiv

@@ -378,11 +378,14 @@ bool ResetListWhenUnfit(std::string& list, size_t maxLength, const std::string& 
 
 void ResetUnfitLists(Settings& s, ConfHooks& hooks) {
     const Settings defaults;
-    if (ResetListWhenUnfit(s.ExtractAllExtensions, 1000, defaults.ExtractAllExtensions))
+    if (ResetListWhenUnfit(s.ExtractAllExtensions, kExtractAllExtensionsLimit,
+                           defaults.ExtractAllExtensions))
         hooks.ParseEvaluateExtensions(s.ExtractAllExtensions);
-    if (ResetListWhenUnfit(s.RunConfirmExtensions, 10000, defaults.RunConfirmExtensions))
+    if (ResetListWhenUnfit(s.RunConfirmExtensions, kRunConfirmExtensionsLimit,
+                           defaults.RunConfirmExtensions))
         hooks.ParseEvaluateExtensionsSecondary(s.RunConfirmExtensions);
-    ResetListWhenUnfit(s.PreferredHashAlgorithms, 1000, defaults.PreferredHashAlgorithms);
+    ResetListWhenUnfit(s.PreferredHashAlgorithms, kPreferredHashAlgorithmsLimit,
+                       defaults.PreferredHashAlgorithms);
 }
 
 // A position is kept while it lies on a screen, edges included: left within the horizontal span

@@ -35,6 +35,11 @@ struct SettingsValidationInputs {
     SettingsStartValues start;
 };
 
+// The longest extension and algorithm lists a load keeps; a longer one takes its built-in list.
+inline constexpr size_t kExtractAllExtensionsLimit = 1000;
+inline constexpr size_t kRunConfirmExtensionsLimit = 10000;
+inline constexpr size_t kPreferredHashAlgorithmsLimit = 1000;
+
 // Brings every setting that conf.txt may hold out of range back into its range after a load:
 // numbers outside their range take a fixed value (mostly the default), empty or overlong text
 // lists their built-in list, missing folders are replaced or cleared, window positions off every

@@ -1,6 +1,7 @@
 #include "options/GeneralSettings.h"
 
 #include "config/SettingsControls.h"
+#include "config/SettingsValidation.h"
 #include "options/OptionsModel.h"
 
 #include <type_traits>
@@ -144,6 +145,15 @@ const std::vector<GeneralReader>& GeneralReaders() {
         {"cbBrowserHash", Kind::List,
          [](const S& s) { return int64_t(s.BrowserHashAlgorithm) - 1; },
          [](S& s, int64_t value) { s.BrowserHashAlgorithm = static_cast<int32_t>(value + 1); }},
+        // 0 browse, 1 flat; "Last used" keeps which of the two was seen last (20 or 21).
+        {"RadioGroupBrowser", Kind::List,
+         [](const S& s) { return int64_t(s.ArchiveBrowserStyle <= 1 ? s.ArchiveBrowserStyle : 2); },
+         [](S& s, int64_t value) {
+             if (value <= 1)
+                 s.ArchiveBrowserStyle = static_cast<uint8_t>(value);
+             else if (s.ArchiveBrowserStyle != 20 && s.ArchiveBrowserStyle != 21)
+                 s.ArchiveBrowserStyle = 20;
+         }},
         Entry<&S::MiddleClickAction>("cbmiddlebutton", Kind::List),
         Entry<&S::SizeUnitMode>("ComboBoxKiB", Kind::List),
         Entry<&S::EraseLevel>("ComboBoxPasses", Kind::List),
@@ -196,9 +206,9 @@ const std::vector<GeneralText>& GeneralTexts() {
         {"LabelForceLayout", &Settings::LayoutFileAtStart},
         {"LabelcbSDcustom", &Settings::StartFolderCustom},
         {"LabelCustomWorkPath", &Settings::CustomWorkFolder},
-        {"editExtEvForWhat", &Settings::ExtractAllExtensions},
-        {"editExtEvForSec", &Settings::RunConfirmExtensions},
-        {"Editcommonalgo", &Settings::PreferredHashAlgorithms},
+        {"editExtEvForWhat", &Settings::ExtractAllExtensions, kExtractAllExtensionsLimit},
+        {"editExtEvForSec", &Settings::RunConfirmExtensions, kRunConfirmExtensionsLimit},
+        {"Editcommonalgo", &Settings::PreferredHashAlgorithms, kPreferredHashAlgorithmsLimit},
     };
     return texts;
 }

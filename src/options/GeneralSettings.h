@@ -37,6 +37,7 @@ const GeneralReader* FindGeneralReader(const std::string& control);
 struct GeneralText {
     const char* control;
     std::string Settings::*setting;
+    size_t maxLength = 0; // the longest text a load keeps; 0: no limit of its own
 };
 const std::vector<GeneralText>& GeneralTexts();
 

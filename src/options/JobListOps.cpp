@@ -68,7 +68,7 @@ JobListRow MakeFolderRow(const std::string& folder, const std::optional<platform
         row.files = static_cast<int32_t>(items - dirs);
         row.bytes = bytes;
         row.estimate = estimate;
-        row.counted = true;
+        row.counted = !pump.Stopped();
     }
     return row;
 }
@@ -140,6 +140,8 @@ void CountTree(const std::string& dir, TreeCount& total, EventPump& pump) {
             } else {
                 changed.wait(guard, [&] { return !pending.empty() || reading == 0; });
             }
+            // A stop drops the folders not read yet; the ones being read end first.
+            if (pump.Stopped()) pending.clear();
             if (pending.empty()) break;
             const std::string folder = std::move(pending.back());
             pending.pop_back();
@@ -303,7 +305,7 @@ AddReport AddPathsToExtractList(JobList& list, const std::vector<std::string>& p
             addFile(given);
             continue;
         }
-        FolderScanSettings everything{1};
+        FolderScanSettings everything{1, pump.StopFlag()};
         FoundLists found;
         int64_t count = 0;
         ExpandPathList(everything, WithoutTrailingSlash(given), found, count);
@@ -389,7 +391,7 @@ int ExtractPanelMode(const std::string& backendKey, const JobList& list) {
     return mode;
 }
 
-void RefreshJobList(JobList& list, bool countContent, EventPump& pump) {
+std::vector<JobListRow> RefreshedJobRows(const JobList& list, bool countContent, EventPump& pump) {
     std::vector<JobListRow> fresh;
     fresh.reserve(list.DataRowCount());
     for (const JobListRow& old : list.Rows()) {
@@ -397,11 +399,15 @@ void RefreshJobList(JobList& list, bool countContent, EventPump& pump) {
         const auto item = platform::DescribeItem(old.path, true);
         if (!item) continue;
         if (IsFolderItem(*item))
-            fresh.push_back(MakeFolderRow(old.path, item, countContent, pump));
+            fresh.push_back(MakeFolderRow(old.path, item, countContent && !pump.Stopped(), pump));
         else
             fresh.push_back(MakeFileRow(list, old.path, item));
     }
-    list.SetRows(std::move(fresh));
+    return fresh;
+}
+
+void RefreshJobList(JobList& list, bool countContent, EventPump& pump) {
+    list.SetRows(RefreshedJobRows(list, countContent, pump));
 }
 
 size_t RemoveMarkedRows(JobList& list) {

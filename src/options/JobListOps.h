@@ -2,6 +2,7 @@
 
 #include "options/JobList.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,13 @@ public:
     void Tick();
     void Check(); // looks at the clock now (between large steps)
     void Now();   // calls the callback at once (between steps of a job)
+    // A flag another thread sets to end the work at its next folder.
+    void StopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
+    const std::atomic<bool>* StopFlag() const { return stop_; }
+    bool Stopped() const { return stop_ != nullptr && stop_->load(); }
 
 private:
+    const std::atomic<bool>* stop_ = nullptr;
     std::function<void()> callback_;
     std::chrono::milliseconds interval_;
     std::chrono::steady_clock::time_point last_;
@@ -127,6 +133,9 @@ int ExtractPanelMode(const std::string& backendKey, const JobList& list);
 // Re-reads every row in order: a path that vanished is dropped, the others get fresh sizes, times
 // and, when countContent, folder totals. One pass over the list.
 void RefreshJobList(JobList& list, bool countContent, EventPump& pump);
+// The rows RefreshJobList gives the list, read without changing it (a worker thread may read
+// while the window shows the list). A folder whose count the pump's stop cut short is not counted.
+std::vector<JobListRow> RefreshedJobRows(const JobList& list, bool countContent, EventPump& pump);
 
 // Removes the marked rows; the number removed.
 size_t RemoveMarkedRows(JobList& list);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -37,6 +38,7 @@ constexpr int kTextMemoryCode8 = 785;
 constexpr int kTextUnknownError = 769;
 constexpr int kTextPleaseWait = 1134;
 constexpr int kPollMs = 10;
+constexpr size_t kEngineTailBytes = 4096;
 
 const char* const kCrLf = "\r\n";
 
@@ -72,9 +74,30 @@ std::vector<std::string> CommandWordsOf(const LauncherContext& ctx,
                                           : ctx.state.CommandWords;
 }
 
+// Passes what the engine wrote on to this program's own stream and keeps its last bytes.
+void PassOn(std::string& chunk, std::string& tail, std::FILE* stream) {
+    if (chunk.empty()) return;
+    std::fwrite(chunk.data(), 1, chunk.size(), stream);
+    std::fflush(stream);
+    tail += chunk;
+    if (tail.size() > kEngineTailBytes) tail.erase(0, tail.size() - kEngineTailBytes);
+    chunk.clear();
+}
+
+// The engine's own words when it refuses or fails: shown in the window, not only on a terminal.
+void ShowEngineRefusal(LauncherContext& ctx, int code) {
+    std::string text = ctx.state.EngineErrorTail;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    if (code == 0 || code == platform::kExitStoppedByUser || text.empty()) return;
+    ctx.dialogs.ShowErrorMessage(text);
+}
+
 int RunDirect(LauncherContext& ctx, const std::string& commandLine) {
     platform::ChildProcess child;
-    child.output = platform::OutputMode::Inherit;
+    child.output = platform::OutputMode::CaptureSeparately;
+    ctx.state.EngineOutputTail.clear();
+    ctx.state.EngineErrorTail.clear();
     // The password travels on standard input, one line ended by LF, then the pipe closes.
     std::string stdinText;
     stdinText.swap(ctx.state.ArchiverStdinText);
@@ -88,8 +111,20 @@ int RunDirect(LauncherContext& ctx, const std::string& commandLine) {
     std::fill(stdinText.begin(), stdinText.end(), '\0');
     if (launched != 0) return child.ExitCode();
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
-    int code = RunAndWait(ctx, child);
+    std::string output, errors;
+    while (child.Running()) {
+        Wait(ctx, kPollMs);
+        child.ReadAvailable(output);
+        child.ReadAvailableErrors(errors);
+        PassOn(output, ctx.state.EngineOutputTail, stdout);
+        PassOn(errors, ctx.state.EngineErrorTail, stderr);
+    }
+    child.WaitForExit(&output, &errors);
+    PassOn(output, ctx.state.EngineOutputTail, stdout);
+    PassOn(errors, ctx.state.EngineErrorTail, stderr);
+    const int code = child.ExitCode();
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(true);
+    ShowEngineRefusal(ctx, code);
     return code;
 }
 

@@ -47,6 +47,10 @@ struct LauncherState {
     // safety check reads of it (its program and switches); single use.
     std::vector<std::string> FeederWords;
     std::string FeederCheckText;
+    // The last lines the engine (kiv) wrote on its output and its errors in the last run that
+    // started it directly; they are also passed on to this program's own streams.
+    std::string EngineOutputTail;
+    std::string EngineErrorTail;
 };
 
 // The window's parts of a run. Every hook may be empty; the defaults do what a program without

@@ -167,6 +167,7 @@ void FindFolderDetails(const FolderScanSettings& settings, const std::string& fo
                        const std::string& mask, uint32_t attributes, bool recurse, int64_t& count,
                        int64_t& folders, FoundLists& lists) {
     folders += 1;
+    if (settings.stop != nullptr && settings.stop->load()) return;
     std::vector<ItemInfo> items;
     try {
         items = SortedItems(folder);

@@ -3,6 +3,7 @@
 #include "platform/FolderListing.h"
 #include "util/SizeFormatting.h" // attribute bits
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct FoundLists {
 // configuration is applied.
 struct FolderScanSettings {
     uint8_t IncludeHiddenItems = 0;
+    // Set by another thread to end a recursive scan at its next folder; none: scans run to the end.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // The attribute bits of an item; R only when the item was listed with its write access checked.

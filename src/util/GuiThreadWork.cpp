@@ -1,8 +1,56 @@
 #include "util/GuiThreadWork.h"
 
+#include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <thread>
+
+namespace {
+
+// Short work ends before the window would only flash.
+constexpr int kBusyWindowDelayMs = 300;
+
+// The busy window: closing it (Esc, the title bar) asks for the stop, as its button does.
+class BusyWindow : public QDialog {
+public:
+    BusyWindow(QWidget* parent, const QString& doing, const QString& stopText,
+               std::atomic<bool>& stop)
+        : QDialog(parent), stop_(stop) {
+        setObjectName("FormBusy");
+        setWindowTitle(doing);
+        setModal(true);
+        auto* column = new QVBoxLayout(this);
+        auto* label = new QLabel(doing, this);
+        label->setObjectName("LabelBusy");
+        column->addWidget(label);
+        auto* bar = new QProgressBar(this);
+        bar->setObjectName("ProgressBarBusy");
+        bar->setRange(0, 0); // busy, no known end
+        column->addWidget(bar);
+        button_ = new QPushButton(stopText, this);
+        button_->setObjectName("ButtonBusyStop");
+        column->addWidget(button_, 0, Qt::AlignRight);
+        connect(button_, &QPushButton::clicked, this, [this] { RequestStop(); });
+    }
+
+    void reject() override { RequestStop(); }
+
+private:
+    void RequestStop() {
+        stop_ = true;
+        button_->setEnabled(false);
+    }
+
+    std::atomic<bool>& stop_;
+    QPushButton* button_ = nullptr;
+};
+
+} // namespace
 
 void RunOffGuiThread(const std::function<void()>& work) {
     QEventLoop loop;
@@ -11,5 +59,24 @@ void RunOffGuiThread(const std::function<void()>& work) {
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}
+
+void RunOffGuiThreadWithStop(QWidget* parent, const std::string& doing, const std::string& stopText,
+                             std::atomic<bool>& stop, const std::function<void()>& work) {
+    BusyWindow window(parent, QString::fromStdString(doing), QString::fromStdString(stopText),
+                      stop);
+    QEventLoop first;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(&first, "quit", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&window, "accept", Qt::QueuedConnection);
+    });
+    QTimer::singleShot(kBusyWindowDelayMs, &first, &QEventLoop::quit);
+    first.exec(QEventLoop::ExcludeUserInputEvents);
+    // A modal window's loop: input reaches the busy window only.
+    if (!done) window.exec();
     worker.join();
 }

@@ -4,6 +4,7 @@
 #include "app/window/MainPages.h"
 #include "app/frame/OptionsPages.h"
 #include "config/ConfFile.h"
+#include "options/GeneralSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace general_options_window_tests {
 
@@ -163,6 +165,92 @@ TEST(GeneralOptionsWindow, OkKeepsTheNewValuesInConfTxt) {
     EXPECT_EQ(saved.KeepTaskLog, chosen.at("CheckBoxLog"));
     EXPECT_EQ(saved.QuickDeduplication, chosen.at("cbqdup"));
     EXPECT_EQ(saved.ExtractAllExtensions, "exe  .BAT");
+}
+
+// Every list of the settings pages with its last choice (the start folder's "Custom directory"
+// asks for a folder: its item before), the archive browser style among them. The privacy list
+// asks for a password at the next start: it keeps its choice.
+std::map<std::string, int> ChooseLastItems(TFormKivch& form) {
+    std::set<std::string> names = {"RadioGroupBrowser"};
+    for (const GeneralReader& reader : GeneralReaders())
+        if (reader.kind == GeneralControlKind::List) names.insert(reader.control);
+    std::map<std::string, int> chosen;
+    form.state.flags.MainWindowReady = false;
+    for (const std::string& name : names) {
+        auto* combo = form.designed.Get<QComboBox>(QString::fromStdString(name));
+        if (combo == nullptr || combo->count() < 2 || name == "ComboBoxprivacy") continue;
+        const int last = name == "ComboBoxSD" ? combo->count() - 2 : combo->count() - 1;
+        Choose(form, name.c_str(), last);
+        chosen[name] = last;
+    }
+    form.state.flags.MainWindowReady = true;
+    return chosen;
+}
+
+TEST(GeneralOptionsWindow, EveryChoiceOfEachListIsKeptAfterOkAndARestart) {
+    ScratchUser user;
+    std::map<std::string, int> chosen;
+    {
+        auto form = ShownProgram();
+        ASSERT_NE(form, nullptr);
+        SetMainPage(*form, "defaults");
+        chosen = ChooseLastItems(*form);
+        ASSERT_TRUE(chosen.count("RadioGroupBrowser"));
+        ASSERT_TRUE(chosen.count("ComboBoxConsoleEncoding"));
+        form->options->ButtonOptOK->click();
+        form->close();
+        QApplication::processEvents();
+    }
+    auto again = ShownProgram();
+    ASSERT_NE(again, nullptr);
+    SetMainPage(*again, "defaults");
+    for (const auto& [name, index] : chosen)
+        EXPECT_EQ(IndexOf(*again, name.c_str()), index) << name;
+    // The last console encoding is DOS, and the listing passes it to 7z.
+    EXPECT_EQ(again->designed.Get<QComboBox>("ComboBoxConsoleEncoding")->currentText(), "DOS");
+    EXPECT_EQ(again->state.settings.SevenZipConsoleCharset, 2);
+    EXPECT_NE(again->state.settings.ArchiveBrowserStyle, 0);
+    EXPECT_NE(again->state.settings.ArchiveBrowserStyle, 1);
+}
+
+TEST(GeneralOptionsWindow, ListFieldsTakeWhatTheirReaderKeepsAndNoLineBreak) {
+    ScratchUser user;
+    const Settings builtIn;
+    const struct {
+        const char* field;
+        std::string Settings::*setting;
+        int limit;
+    } fields[] = {{"editExtEvForWhat", &Settings::ExtractAllExtensions, 1000},
+                  {"Editcommonalgo", &Settings::PreferredHashAlgorithms, 1000},
+                  {"editExtEvForSec", &Settings::RunConfirmExtensions, 10000}};
+    {
+        auto form = ShownProgram();
+        ASSERT_NE(form, nullptr);
+        SetMainPage(*form, "defaults");
+        for (const auto& field : fields) {
+            auto* edit = form->designed.Get<QLineEdit>(field.field);
+            ASSERT_NE(edit, nullptr) << field.field;
+            EXPECT_EQ(edit->maxLength(), field.limit) << field.field;
+            // Typed (or pasted) text: a line break is not taken, the rest stays as it was.
+            edit->setText(".a");
+            edit->end(false);
+            edit->insert(" .b\n.c");
+            EXPECT_EQ(edit->text(), ".a") << field.field;
+            edit->selectAll();
+            edit->insert(QString(".x ").repeated(10000 / 3 + 1));
+            EXPECT_EQ(edit->text().size(), field.limit) << field.field;
+        }
+        form->options->ButtonOptOK->click();
+        form->close();
+        QApplication::processEvents();
+    }
+    auto again = ShownProgram();
+    ASSERT_NE(again, nullptr);
+    for (const auto& field : fields) {
+        const std::string& kept = again->state.settings.*field.setting;
+        EXPECT_EQ(kept.size(), size_t(field.limit)) << field.field;
+        EXPECT_NE(kept, builtIn.*field.setting) << field.field;
+    }
 }
 
 TEST(GeneralOptionsWindow, VolatileOptionsInItalics) {

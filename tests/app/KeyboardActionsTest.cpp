@@ -169,6 +169,19 @@ TEST(KeyboardActions, ViewCyclesActOnTheBrowserOnlyAndAreSaved) {
         "1");
 }
 
+TEST(KeyboardActions, NextSortColumnGoesOnFromTheSortTheListStartsWith) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    SetMainPage(*form, "open");
+    Settings& settings = form->state.settings;
+    ASSERT_EQ(settings.BrowserSortColumn, 13) << "the list starts sorted by name";
+    KeyActionNamed(*form, "alt5")->trigger();
+    EXPECT_EQ(settings.BrowserSortColumn, 2) << "from name to type";
+    KeyActionNamed(*form, "alt5")->trigger();
+    EXPECT_EQ(settings.BrowserSortColumn, 14) << "from type to size";
+}
+
 TEST(KeyboardActions, KeypadPlacesTheWindow) {
     ScratchUser user;
     auto form = ShownProgram();

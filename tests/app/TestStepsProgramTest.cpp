@@ -221,4 +221,49 @@ TEST(TestStepsProgram, JobListRowsAreClickedAndMarkedAsByTheUser) {
     EXPECT_EQ(marked(added), "StringGridAdd[2] StringGridAdd[3] ");
 }
 
+// The last row of a two-row job list is clicked as any other; a tab of the tab bar is clicked as
+// the user does, and the list follows it.
+TEST(TestStepsProgram, TheLastJobListRowAndASecondTabAreClickedAsByTheUser) {
+    ScratchUser user;
+    const std::string folder = user.root().path() + "two/";
+    fs::create_directories(folder);
+    for (const char* name : {"a.txt", "b.txt"})
+        std::ofstream(folder + name) << name;
+    const std::string rows = user.root().path() + "rows.txt";
+    auto outcome = RunWithSteps("click po_selectall; click po_addtoarchive; "
+                                "waitfor StringGridAdd[2]; click StringGridAdd[2]; dump " +
+                                    rows + "; close",
+                                {"-ext2open", folder});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    std::string marked;
+    for (const auto& line : Lines(rows))
+        if (line.rfind("StringGridAdd[", 0) == 0 && line.ends_with("\tselected"))
+            marked += line.substr(0, line.find('\t')) + " ";
+    EXPECT_EQ(marked, "StringGridAdd[2] ");
+
+    // Two tabs: the first on sub/, the second gone up to the folder above; a click on the first
+    // lists sub/ again.
+    const std::string top = user.root().path() + "tabs/";
+    fs::create_directories(top + "sub");
+    std::ofstream(top + "top.txt") << "top";
+    std::ofstream(top + "sub/inner.txt") << "inner";
+    const std::string tabs = user.root().path() + "tabs.txt";
+    outcome = RunWithSteps("click mtabs; waitfor TabBar[1]; click TabBar[1]; waitfor TabBar[2]; "
+                           "click MenuItemOpen_up; waitfor ListViewBrowser[1]; click TabBar[0]; "
+                           "dump " +
+                               tabs + "; close",
+                           {"-ext2open", top + "sub/"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const auto lines = Lines(tabs);
+    EXPECT_EQ(DumpLine(lines, "TabBar[0]").back(), "selected");
+    bool innerShown = false, topShown = false;
+    for (const auto& line : lines) {
+        if (line.rfind("ListViewBrowser[", 0) != 0) continue;
+        innerShown = innerShown || line.find("inner.txt") != std::string::npos;
+        topShown = topShown || line.find("top.txt") != std::string::npos;
+    }
+    EXPECT_TRUE(innerShown) << "the first tab's folder is listed";
+    EXPECT_FALSE(topShown);
+}
+
 } // namespace test_steps_program_tests

@@ -204,4 +204,29 @@ TEST(KivCheck, LookUpsHandOnlyTheDigestToTheOpener) {
     EXPECT_EQ(Slurp(received), std::string("https://www.virustotal.com/gui/file/") + abc + "\n");
 }
 
+// No application takes the report: the opener is missing, or it ends at once with a failure. The
+// engine says so, with where the report is, and ends with a warning.
+TEST(KivCheck, AReportNoApplicationOpensIsToldWithItsPlace) {
+    testing_support::TempFolder scratch;
+    std::string x = scratch.Write("x.txt", "abc");
+    const std::string failing = scratch.Write("failing.sh", "#!/bin/sh\nexit 3\n");
+    ::chmod(failing.c_str(), 0755);
+    for (const std::string& opener : {scratch / "no-such-opener", failing}) {
+        SCOPED_TRACE(opener);
+        ::setenv("TESSARO_OPENER", opener.c_str(), 1);
+        auto result = Kiv({"CHECK", "HEX", "SHA256", "ON", x});
+        ::setenv("TESSARO_OPENER", "true", 1);
+        EXPECT_EQ(result.code, 1);
+        const std::string told = "no application opens the report; it is in ";
+        const size_t at = result.err.find(told);
+        ASSERT_NE(at, std::string::npos) << result.err;
+        std::string report = result.err.substr(at + told.size());
+        report = report.substr(0, report.find('\n'));
+        EXPECT_NE(
+            Slurp(report).find("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"),
+            std::string::npos)
+            << report;
+    }
+}
+
 } // namespace check_tests

@@ -136,4 +136,59 @@ TEST(KivJoin, AnExistingOutputIsKeptAndTheNextFreeNameUsed) {
     EXPECT_EQ(Kiv({"RFJ", input + ".001", input}).code, 7);
 }
 
+// A checksum saved for the file before it was cut lies beside the volumes: the join checks the
+// joined file against it and says so; a mismatch is told, and the file stays to be looked at.
+TEST(KivJoin, ChecksTheJoinedFileAgainstAChecksumOfTheWholeFile) {
+    const struct {
+        const char* name;
+        bool damaged;
+    } cases[] = {{"matching", false}, {"damaged", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder scratch;
+        const std::string data = testing_support::RandomBytes(5000, 5);
+        std::string input = scratch.Write("big.bin", data);
+        ASSERT_EQ(RunTool({"sh", "-c", "sha256sum big.bin > big.bin.sha256"}, scratch.path()).code,
+                  0);
+        ASSERT_EQ(Kiv({"RFS", input, "2000", "NOALGO", "BATCH", input}).code, 0);
+        fs::remove(input);
+        if (c.damaged) {
+            std::string second = Slurp(input + ".002");
+            second[7] ^= 1;
+            scratch.Write("big.bin.002", second);
+        }
+        auto joined = Kiv({"RFJ", input + ".001", "BATCH", input});
+        ASSERT_TRUE(fs::exists(input)) << joined.err;
+        EXPECT_EQ(Slurp(input) == data, !c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(joined.code, 2);
+            EXPECT_NE(joined.err.find("does not match " + input + ".sha256"), std::string::npos)
+                << joined.err;
+        } else {
+            EXPECT_EQ(joined.code, 0) << joined.err;
+            EXPECT_NE(joined.out.find("big.bin: OK, matches " + input + ".sha256"),
+                      std::string::npos)
+                << joined.out;
+        }
+    }
+}
+
+TEST(KivJoin, ALaterVolumeNamesTheFirstAndJoinsNothing) {
+    testing_support::TempFolder scratch;
+    std::string input = scratch.Write("data.bin", testing_support::RandomBytes(3000, 6));
+    ASSERT_EQ(Kiv({"RFS", input, "1000", "NOALGO", "BATCH", input}).code, 0);
+    fs::remove(input);
+    auto later = Kiv({"RFJ", input + ".002", "BATCH", input});
+    EXPECT_EQ(later.code, 2);
+    EXPECT_NE(later.err.find("is not the first volume: join from " + input + ".001"),
+              std::string::npos)
+        << later.err;
+    EXPECT_FALSE(fs::exists(input));
+    fs::remove(input + ".001");
+    auto firstMissing = Kiv({"RFJ", input + ".002", "BATCH", input});
+    EXPECT_EQ(firstMissing.code, 2);
+    EXPECT_NE(firstMissing.err.find("volume " + input + ".001 is missing"), std::string::npos)
+        << firstMissing.err;
+}
+
 } // namespace split_join_tests

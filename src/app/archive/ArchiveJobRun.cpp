@@ -356,6 +356,7 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         };
         check.chooseFolder = [&form](std::string& chosen) {
             FileDialogRequest request;
+            request.title = DesignedDialogTitle(form, "SelectDirectoryDialog1");
             request.folder = chosen;
             const std::string picked = AskFolder(&form, request);
             if (picked.empty()) return false;

@@ -221,9 +221,7 @@ void SaveCompressionSettings(TFormKivch& form) {
     const std::string folder = SettingsFolder(form);
     if (!EnsureSettingsFolder(form, folder)) return;
     FileDialogRequest request;
-    if (auto* settings = form.designed.Find("SaveDialogPJ"))
-        if (auto* widget = qobject_cast<QWidget*>(settings))
-            request.title = S(widget->windowTitle());
+    request.title = DesignedDialogTitle(form, "SaveDialogPJ");
     request.folder = folder;
     request.fileName = form.state.options.controls.ItemText("cbType") + ".txt";
     request.filter = "Text files (*.txt);;All files (*)";
@@ -240,9 +238,7 @@ void LoadCompressionSettings(TFormKivch& form) {
     const std::string folder = SettingsFolder(form);
     if (!EnsureSettingsFolder(form, folder)) return;
     FileDialogRequest request;
-    if (auto* settings = form.designed.Find("OpenDialogLayout"))
-        if (auto* widget = qobject_cast<QWidget*>(settings))
-            request.title = S(widget->windowTitle());
+    request.title = DesignedDialogTitle(form, "OpenDialogLayout");
     request.folder = folder;
     request.filter = "All files (*);;Text files (*.txt)";
     const std::string path = AskFileToOpen(&form, request);

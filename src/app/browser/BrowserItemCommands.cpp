@@ -84,6 +84,7 @@ bool SaveCopyAs(TFormKivch& form) {
     if (source.empty()) return false;
     const size_t slash = source.find_last_of('/');
     FileDialogRequest request;
+    request.title = DesignedDialogTitle(form, "SaveDialogAS");
     request.folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
     request.fileName = source.substr(slash + 1);
     const std::string target = AskFileToSave(&form, request);

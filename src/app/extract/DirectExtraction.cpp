@@ -101,12 +101,22 @@ int RunJoinCommand(TFormKivch& form, const std::string& first) {
     // The joined file goes beside the volumes, or where the user chose when that folder refuses.
     std::string folder = PathBeforeDelimiter(first);
     int code = -1;
+    state.launcher.EngineOutputTail.clear();
     if (EnsureWritableOutput(form, folder)) {
         const std::string output = extract::JoinOutputPath(folder, first);
         code = RunTask(form, extract::BuildJoinCommand(ToolLocationsOf(form), first, output), jobId,
                        first);
     }
     state.BackendKey = savedKey;
+    // The engine names the joined file, then what its check against a checksum file found.
+    const std::string& said = state.launcher.EngineOutputTail;
+    const size_t firstLineEnd = said.find('\n');
+    if (code == 0 && firstLineEnd != std::string::npos && firstLineEnd + 1 < said.size()) {
+        std::string report = said.substr(firstLineEnd + 1);
+        while (!report.empty() && report.back() == '\n')
+            report.pop_back();
+        form.windows.FormDlg->ShowInfoMessage(report);
+    }
     return code;
 }
 

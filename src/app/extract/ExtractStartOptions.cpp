@@ -83,6 +83,7 @@ bool EnsureWritableOutput(TFormKivch& form, std::string& folder) {
     };
     check.chooseFolder = [&form](std::string& chosen) {
         FileDialogRequest request;
+        request.title = DesignedDialogTitle(form, "SelectDirectoryDialog1");
         request.folder = chosen;
         chosen = AskFolder(&form, request);
         return !chosen.empty();

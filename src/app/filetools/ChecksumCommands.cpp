@@ -249,9 +249,10 @@ std::string QuotedForEngine(DeletionContext& context, const std::string& path) {
 
 void StartCheck(TFormKivch& form, DeletionContext& context, const std::string& files,
                 const std::string& action) {
+    // Waited for: what the engine could not do (no application for its report) is told here.
     RunEngineCommand(
         context, tools::BuildChecksumCommand(EngineCommand(context), files, action, Choices(form)),
-        false);
+        true);
 }
 
 // The second file of a comparison, from the open dialog; empty when cancelled.

@@ -646,7 +646,9 @@ void BrowserView::SortByColumn(int key) {
 }
 
 int BrowserView::LastRequestedSortColumn() const {
-    return state_.browserView.SortMarkColumn;
+    // Until a sort is asked for, the list stands sorted by the saved sort key.
+    const int32_t requested = state_.browserView.SortMarkColumn;
+    return requested != 0 ? requested : state_.settings.BrowserSortColumn;
 }
 
 void BrowserView::SortListing(int key, int requested) {

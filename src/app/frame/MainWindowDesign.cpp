@@ -30,6 +30,11 @@ TFileDialogSettings::TFileDialogSettings(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
+std::string DesignedDialogTitle(const TFormKivch& form, const char* dialog) {
+    const auto* settings = form.designed.Get<TFileDialogSettings>(QString::fromLatin1(dialog));
+    return settings != nullptr ? settings->windowTitle().toStdString() : std::string();
+}
+
 namespace {
 
 // Where the design puts the controls it adds to one container: a bar takes them in its row, a

@@ -44,3 +44,7 @@ class TFileDialogSettings : public QWidget {
 public:
     explicit TFileDialogSettings(QWidget* parent);
 };
+
+// The title of the window's file or folder dialog named dialog (its settings' window title);
+// empty when the design has no such dialog.
+std::string DesignedDialogTitle(const TFormKivch& form, const char* dialog);

@@ -33,11 +33,6 @@ std::string S(const QString& text) {
     return text.toStdString();
 }
 
-std::string DialogTitle(TFormKivch& form, const char* settings) {
-    if (auto* widget = form.designed.Get<QWidget>(settings)) return S(widget->windowTitle());
-    return "";
-}
-
 std::string LayoutsFolder(TFormKivch& form) {
     const std::string folder = LayoutFolder(form.state.folders.ConfFolder);
     ::mkdir(folder.c_str(), 0700); // an existing folder stays as it is
@@ -122,7 +117,7 @@ void SaveLayout(TFormKivch& form, LayoutGrid grid) {
     if (grid == LayoutGrid::Add && IsAddListEmpty(form) == -1) return;
     if (grid == LayoutGrid::Extract && IsExtractListEmpty(form) == -1) return;
     FileDialogRequest request;
-    request.title = DialogTitle(form, "SaveDialogPJ");
+    request.title = DesignedDialogTitle(form, "SaveDialogPJ");
     request.folder = LayoutsFolder(form);
     request.filter = "Text files (*.txt);;All files (*)";
     std::string path = AskFileToSave(&form, request);
@@ -156,7 +151,7 @@ void LoadLayout(TFormKivch& form, LayoutGrid grid, const std::string& fileName) 
         if (!platform::IsFile(path)) return;
     } else {
         FileDialogRequest request;
-        request.title = DialogTitle(form, "OpenDialogLayout");
+        request.title = DesignedDialogTitle(form, "OpenDialogLayout");
         request.folder = LayoutsFolder(form);
         request.filter = "All files (*);;Text files (*.txt)";
         path = AskFileToOpen(&form, request);

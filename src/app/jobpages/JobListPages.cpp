@@ -19,6 +19,7 @@
 #include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
+#include "util/GuiThreadWork.h"
 #include "util/SizeFormatting.h"
 #include "util/SplitVolumes.h"
 #include "util/UnitAdvf.h"
@@ -82,6 +83,25 @@ bool ExtractingOpenArchive(TFormKivch& form) {
 // Lets window events through during long work on the lists.
 EventPump MakePump() {
     return EventPump([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
+constexpr int kTextAdding = 726;
+constexpr int kTextStop = 524;
+
+// A walk over the file system that can be long (a folder's whole content, "/" itself): off the
+// GUI thread, with the busy window and its Stop. The walk reads what the window shows and writes
+// only its own results; scripted steps wait for its end or answer the busy window.
+void RunLongWalk(TFormKivch& form, const std::string& doing,
+                 const std::function<void(EventPump&)>& walk) {
+    AppState& state = form.state;
+    const bool wasRunning = std::exchange(state.ListToolRunning, true);
+    std::atomic<bool>& stop = state.browserView.CancelScan;
+    stop = false;
+    EventPump pump; // no window events from the worker thread
+    pump.StopWhen(&stop);
+    RunOffGuiThreadWithStop(&form, doing, Text(form, kTextStop), stop, [&] { walk(pump); });
+    stop = false;
+    state.ListToolRunning = wasRunning;
 }
 
 class BusyCursor {
@@ -635,8 +655,11 @@ void RefreshTaskList(TFormKivch& form, const std::string& mode) {
     lists.FolderContentScan =
         (form.state.settings.EnumerateInputFolders == 1 || mode == "enum") ? 1 : 0;
     if (form.state.pages.CancellingTaskPage) lists.FolderContentScan = 0;
-    EventPump pump = MakePump();
-    RefreshJobList(list, lists.FolderContentScan == 1, pump);
+    const bool countContent = lists.FolderContentScan == 1;
+    std::vector<JobListRow> fresh;
+    RunLongWalk(form, Text(form, kTextAdding) + "...",
+                [&](EventPump& pump) { fresh = RefreshedJobRows(list, countContent, pump); });
+    list.SetRows(std::move(fresh));
     lists.FolderContentScan = 0;
     if (archivePage)
         UpdateAddListStatus(form, true);
@@ -685,8 +708,18 @@ void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& pat
     JobListState& lists = Lists(form);
     BusyCursor busy(ExtractView(form));
     ResetJobListMarks(lists.extract);
-    EventPump pump = MakePump();
-    const AddReport report = AddPathsToExtractList(lists.extract, paths, ExtractRule(form), pump);
+    // The folders are walked into a list of the walk's own; the rows it found join the shown
+    // list afterwards, on this thread.
+    JobList found(JobListKind::Extract);
+    for (const JobListRow& row : lists.extract.Rows())
+        found.Append(row);
+    const size_t before = found.DataRowCount();
+    const ExtractRuleOptions rule = ExtractRule(form);
+    AddReport report;
+    RunLongWalk(form, Text(form, kTextAdding) + "...",
+                [&](EventPump& pump) { report = AddPathsToExtractList(found, paths, rule, pump); });
+    for (size_t i = before; i < found.DataRowCount(); ++i)
+        lists.extract.Append(found.Row(i));
     RefreshExtractPanel(form);
     ShowRefusedNames(form, report);
 }

@@ -106,6 +106,7 @@ int ChooseArchiveName(TFormKivch& form, std::string& chosen) {
     const OptionControls& c = form.state.options.controls;
     const std::string& word = form.state.options.FormatWord;
     FileDialogRequest request;
+    request.title = DesignedDialogTitle(form, "SaveDialogAS");
     request.folder = c.Text("EditAddFilepath");
     request.fileName = c.Text("EditAddName");
     request.filter =
@@ -126,7 +127,8 @@ void ButtonEditNameAddClick(TFormKivch& form) {
 void ButtonEditNameOutExtractClick(TFormKivch& form) {
     std::string start = TextBytes(form.extract->EditOutExtract);
     if (start.empty()) start = form.state.settings.DesktopPath;
-    const std::string folder = ChosenExtractFolder(AskFolder(&form, {"", start, "", ""}));
+    const std::string folder = ChosenExtractFolder(
+        AskFolder(&form, {DesignedDialogTitle(form, "SelectDirectoryDialog1"), start, "", ""}));
     if (!folder.empty()) SetTextKeepingBytes(form.extract->EditOutExtract, folder);
 }
 

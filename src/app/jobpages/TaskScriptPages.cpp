@@ -269,6 +269,7 @@ std::string SaveScript(TFormKivch& form, const std::string& text) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     FileDialogRequest request;
+    request.title = DesignedDialogTitle(form, "SaveDialogPJ");
     request.folder = folder;
     request.fileName = "job.sh";
     request.filter = "Shell scripts (*.sh);;All files (*)";

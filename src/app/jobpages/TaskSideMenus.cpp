@@ -69,8 +69,7 @@ void UseRecentCustom(TFormKivch& form, int k) {
 // page also the extension its archives get) and leads the recent custom executables.
 void ChooseCustomExecutable(TFormKivch& form, bool extractPage) {
     FileDialogRequest request;
-    if (auto* settings = qobject_cast<QWidget*>(form.designed.Find("OpenDialogCustom")))
-        request.title = settings->windowTitle().toStdString();
+    request.title = DesignedDialogTitle(form, "OpenDialogCustom");
     const std::string path = AskFileToOpen(&form, request);
     if (path.empty()) return;
     OptionsContext context = OptionsOf(form.state);

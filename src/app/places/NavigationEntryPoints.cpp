@@ -141,6 +141,7 @@ void BrowseFolder(TFormKivch& form, const std::string& path) {
 void ChooseAndBrowseFolder(TFormKivch& form, const std::string& initialDir) {
     if (ListingBusy(form.state)) return;
     FileDialogRequest request;
+    request.title = DesignedDialogTitle(form, "SelectDirectoryDialog1");
     request.folder = initialDir;
     const std::string folder = AskFolder(&form, request);
     // Cancelled: the location (an open archive too) stays as it is.

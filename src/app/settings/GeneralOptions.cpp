@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
 namespace {
@@ -71,7 +73,8 @@ public:
         }
     }
     bool ChooseFolder(std::string& folder) override {
-        folder = AskFolder(&form_, {});
+        folder =
+            AskFolder(&form_, {DesignedDialogTitle(form_, "SelectDirectoryDialog1"), {}, {}, {}});
         return !folder.empty();
     }
     void SetChecksumAlgorithm(int algorithm) override { ::SetChecksumAlgorithm(form_, algorithm); }
@@ -108,6 +111,10 @@ void ShowNumber(QObject* object, int64_t number) {
 void ConnectTextEdit(TFormKivch& form, const GeneralText& text) {
     auto* edit = form.designed.Get<QLineEdit>(text.control);
     if (edit == nullptr) return;
+    // The field takes what a load keeps, and no line break: each value is one line of conf.txt.
+    if (text.maxLength > 0) edit->setMaxLength(int(text.maxLength));
+    static const QRegularExpression oneLine(QStringLiteral("[^\\r\\n]*"));
+    edit->setValidator(new QRegularExpressionValidator(oneLine, edit));
     std::string Settings::*setting = text.setting;
     const std::string name = text.control;
     QObject::connect(edit, &QLineEdit::textChanged, &form,

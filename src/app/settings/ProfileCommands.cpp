@@ -84,6 +84,7 @@ void SaveProfile(TFormKivch& form) {
     std::filesystem::create_directories(ProfilesFolder(form), error);
 
     FileDialogRequest request;
+    request.title = DesignedDialogTitle(form, "SaveDialogAS");
     request.folder = ProfilesFolder(form);
     request.fileName = "profile";
     request.filter = kProfileFilter;
@@ -121,7 +122,7 @@ void LoadProfile(TFormKivch& form) {
     std::filesystem::create_directories(ProfilesFolder(form), error);
 
     FileDialogRequest request;
-    request.title = "Open file";
+    request.title = DesignedDialogTitle(form, "OpenDialogProfile");
     request.folder = ProfilesFolder(form);
     request.filter = kProfileFilter;
     const std::string path = AskFileToOpen(&form, request);

@@ -215,16 +215,11 @@ ThemeToolContext ThemeToolsOf(TFormKivch& form) {
     return context;
 }
 
-std::string DialogTitle(TFormKivch& form, const char* dialog) {
-    const QWidget* settings = form.designed.Get<QWidget>(dialog);
-    return settings != nullptr ? settings->windowTitle().toStdString() : std::string();
-}
-
 // A theme of the selector's list: the built-in one, a shipped archive or one the user picks.
 void SelectTheme(TFormKivch& form, int entry) {
     std::string archive;
     if (entry == kCustomThemeEntry)
-        archive = AskFileToOpen(&form, {DialogTitle(form, "OpenDialogTheme"),
+        archive = AskFileToOpen(&form, {DesignedDialogTitle(form, "OpenDialogTheme"),
                                         {},
                                         {},
                                         "Themes (*.theme.7z *.theme.zip *.theme.rar)"});

@@ -330,6 +330,7 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
                 break;
             }
             FileDialogRequest request;
+            request.title = DesignedDialogTitle(form, "SelectDirectoryDialog1");
             request.folder = state.settings.DesktopPath;
             output = AskFolder(&form, request);
             if (output.empty()) {

@@ -115,16 +115,34 @@ void MouseClickRow(QAbstractItemView* view, int row, Qt::MouseButton button,
     QApplication::sendEvent(viewport, &release);
 }
 
+// A click on a tab: the bar reports the click, then shows the tab, as its mouse press does.
+void ClickTab(QTabBar* bar, int index) {
+    QPointer<QTabBar> alive(bar);
+    emit bar->tabBarClicked(index);
+    if (alive && bar->isTabEnabled(index)) bar->setCurrentIndex(index);
+}
+
+// Row of the model that item names: the job lists count their header as row 0. -1: the header.
+int ModelRow(QAbstractItemView* view, int item) {
+    if (!view->property("jobListHeaderRow").toBool()) return item;
+    return item - 1;
+}
+
 StepPlan PlanItemClick(QObject* control, int item) {
     QPointer<QObject> target(control);
-    auto inRange = [item](int count) { return item < count; };
+    // By reference: a job list's item is its model row once the header is taken off.
+    auto inRange = [&item](int count) { return item < count; };
     if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
         if (!inRange(tabs->count())) return NotYet("no such tab");
-        return Ready([tabs, item] { tabs->setCurrentIndex(item); });
+        return Ready([bar = QPointer<QTabBar>(tabs->tabBar()), item] {
+            if (bar) ClickTab(bar, item);
+        });
     }
     if (auto* bar = qobject_cast<QTabBar*>(control)) {
         if (!inRange(bar->count())) return NotYet("no such tab");
-        return Ready([bar, item] { bar->setCurrentIndex(item); });
+        return Ready([bar = QPointer<QTabBar>(bar), item] {
+            if (bar) ClickTab(bar, item);
+        });
     }
     if (auto* combo = qobject_cast<QComboBox*>(control)) {
         if (!inRange(combo->count())) return NotYet("no such item");
@@ -135,10 +153,8 @@ StepPlan PlanItemClick(QObject* control, int item) {
         });
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
-        if (view->property("jobListHeaderRow").toBool()) {
-            if (item == 0) return Invalid("row 0 is the header");
-            --item;
-        }
+        item = ModelRow(view, item);
+        if (item < 0) return Invalid("row 0 is the header");
         if (!view->model() || !inRange(view->model()->rowCount(view->rootIndex())))
             return NotYet("no such row");
         // A list that marks its rows by its own mouse handling gets the user's click.
@@ -228,6 +244,8 @@ StepPlan PlanItemSet(QObject* control, int item, const std::string& value) {
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
         if (value != "0" && value != "1") return Invalid("the value must be 0 or 1");
+        item = ModelRow(view, item);
+        if (item < 0) return Invalid("row 0 is the header");
         if (!view->model() || item >= view->model()->rowCount(view->rootIndex()))
             return NotYet("no such row");
         return Ready([view, item, checked = value == "1"] {
@@ -294,13 +312,17 @@ StepPlan PlanControlSet(QObject* control, const std::string& value) {
     }
     if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
         auto index = IndexValue(value);
-        if (!index || *index >= tabs->count()) return Invalid("no such tab");
-        return Ready([tabs, i = *index] { tabs->setCurrentIndex(i); });
+        if (!index || *index < 0 || *index >= tabs->count()) return Invalid("no such tab");
+        return Ready([bar = QPointer<QTabBar>(tabs->tabBar()), i = *index] {
+            if (bar) ClickTab(bar, i);
+        });
     }
     if (auto* bar = qobject_cast<QTabBar*>(control)) {
         auto index = IndexValue(value);
-        if (!index || *index >= bar->count()) return Invalid("no such tab");
-        return Ready([bar, i = *index] { bar->setCurrentIndex(i); });
+        if (!index || *index < 0 || *index >= bar->count()) return Invalid("no such tab");
+        return Ready([bar = QPointer<QTabBar>(bar), i = *index] {
+            if (bar) ClickTab(bar, i);
+        });
     }
     if (auto* splitter = qobject_cast<QSplitter*>(control)) {
         auto position = ParseWholeNumber(value);
@@ -310,6 +332,11 @@ StepPlan PlanControlSet(QObject* control, const std::string& value) {
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
         auto index = IndexValue(value);
+        // -1 clears the selection; on a job list row 0 is the header.
+        if (index && *index >= 0) {
+            index = ModelRow(view, *index);
+            if (*index < 0) return Invalid("row 0 is the header");
+        }
         if (!index || !view->model() || *index >= view->model()->rowCount(view->rootIndex()))
             return Invalid("no such row");
         return Ready([view, i = *index] {
@@ -466,11 +493,8 @@ StepPlan PlanRowClick(const ControlPath& path, const std::string& how) {
     auto* view = qobject_cast<QAbstractItemView*>(control);
     if (!view || path.item < 0) return Invalid("not a row of a list");
     if (how != "right" && how != "ctrl") return Invalid("right or ctrl expected");
-    int row = path.item;
-    if (view->property("jobListHeaderRow").toBool()) {
-        if (row == 0) return Invalid("row 0 is the header");
-        --row;
-    }
+    const int row = ModelRow(view, path.item);
+    if (row < 0) return Invalid("row 0 is the header");
     if (!view->model() || row >= view->model()->rowCount(view->rootIndex()))
         return NotYet("no such row");
     return Ready([view = QPointer<QAbstractItemView>(view), row, how] {

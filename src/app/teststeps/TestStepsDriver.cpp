@@ -104,7 +104,10 @@ void TestStepsDriver::RunNext() {
         step.word = step.argument.substr(0, blank);
         step.argument = blank == std::string::npos ? "" : step.argument.substr(blank + 1);
     }
-    if (running && !during && !QApplication::activeModalWidget()) {
+    // The busy window of a long walk is no question: steps wait for the walk, or act "during" it.
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool questionOpen = modal && modal->objectName() != QLatin1String("FormBusy");
+    if (running && !during && !questionOpen) {
         QTimer::singleShot(kRetryMs, this, [this] { RunNext(); });
         return;
     }
