@@ -3,7 +3,8 @@
 
 Both come from one data file (src/i18n/default-texts.txt), so a fix to a text is a fix there:
   --cpp FILE            the C++ source of the built-in table
-  --language-file FILE  a language file carrying the same texts
+  --language-file FILE  a language file carrying the texts of its format (the first
+                        LANGUAGE_FILE_TEXT_COUNT; the later ones are built in only)
 The task window's own group comes from src/i18n/launcher-texts.txt the same way:
   --launcher-cpp FILE   the C++ source of its built-in table
 
@@ -15,7 +16,10 @@ import pathlib
 import re
 import sys
 
-TEXT_COUNT = 1274
+TEXT_COUNT = 1276
+# The texts a language file carries in its main group (the file's format); the later ones are
+# built in only.
+LANGUAGE_FILE_TEXT_COUNT = 1274
 
 LANGUAGE_FILE_MAGIC = "=== Tessaro language file ==="
 TEXT_GROUP_HEADER = "=== Tessaro text group ==="
@@ -111,7 +115,8 @@ def launcher_cpp_source(texts, data_name):
 
 def language_file(texts, launcher_texts):
     lines = [LANGUAGE_FILE_MAGIC, *INFO_LINES, "", TEXT_GROUP_HEADER, ""]
-    lines += [f"{number}: {text}" for number, text in enumerate(texts, 1)]
+    lines += [f"{number}: {text}" for number, text in
+              enumerate(texts[:LANGUAGE_FILE_TEXT_COUNT], 1)]
     lines += ["", TEXT_GROUP_END]
     lines += ["", LAUNCHER_GROUP_HEADER, ""]
     lines += [f"{number}: {text}" for number, text in enumerate(launcher_texts, 1)]

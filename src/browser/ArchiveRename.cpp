@@ -105,7 +105,9 @@ void BuildArchiveRename(const ArchiveRenameInputs& in, const std::string& oldNam
         plan.deleteCmd =
             Program(in, true) + password + archivePart + " " + Quoted(target, in.desktopKind);
     }
-    plan.renameCmd = Program(in, false) + password + archivePart + " " +
+    // 7z refuses a rename pair holding "*" or "?" unless "-spd" takes them as plain names.
+    const bool literal = !in.rarPath && (HoldsWildcard(oldName) || HoldsWildcard(newName));
+    plan.renameCmd = Program(in, false) + (literal ? " -spd" : "") + password + archivePart + " " +
                      Quoted(oldName, in.desktopKind) + " " + Quoted(newName, in.desktopKind);
 }
 

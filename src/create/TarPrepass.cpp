@@ -5,6 +5,7 @@
 #include "create/SevenZipCreate.h"
 #include "extract/ExtractCommon.h"
 #include "util/ListFile.h"
+#include "util/ToolErrorLines.h"
 
 #include <unistd.h>
 
@@ -13,9 +14,28 @@ namespace create {
 namespace {
 
 constexpr int kTextOriginalsKept = 328;
+constexpr int kTextTarStageFailed = 1276;
+// The end of the tool's output that the message shows: where 7-Zip says what went wrong.
+constexpr size_t kReportLines = 20;
 
 bool OldSyntax(const Settings& s) {
     return s.SevenZipSyntaxLevel >= 2 && s.SevenZipSyntaxLevel <= 4;
+}
+
+// What a failed TAR stage means: it failed with its exit code, the tool's report follows, and the
+// inputs are kept only where their deletion was asked.
+std::string TarStageFailureText(const CreateInputs& in, int exitCode, const std::string& report,
+                                bool deleteInputs) {
+    std::string text = "[TAR] " +
+                       InputText(in, kTextTarStageFailed,
+                                 "The TAR stage failed, nothing was compressed. Exit code:") +
+                       " " + std::to_string(exitCode);
+    const std::string shown = ToolReportTail(report, kReportLines);
+    if (!shown.empty()) text += "\r\n\r\n" + shown;
+    if (deleteInputs)
+        text += "\r\n\r\n" + InputText(in, kTextOriginalsKept,
+                                       "Error(s) detected, original files will not be deleted");
+    return text;
 }
 
 } // namespace
@@ -104,15 +124,15 @@ TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::stri
     }
     result.tarPath = command.OutPath;
     result.plannedName = TarPrepassPlannedName(in);
-    result.exitCode = hooks.run ? hooks.run(command) : -1;
+    std::string report;
+    result.exitCode = hooks.run ? hooks.run(command, report) : -1;
     RemoveListFile(command.ListFile);
     if (result.exitCode != 0) {
         // Nothing of a failed TAR is used: the inputs stay and a partial TAR goes.
         if (result.exitCode > 0) ::unlink(result.tarPath.c_str());
-        if (hooks.showError)
-            hooks.showError("[TAR] " + InputText(in, kTextOriginalsKept,
-                                                 "Error(s) detected, original files will not be "
-                                                 "deleted"));
+        // A refused command was already explained.
+        if (result.exitCode > 0 && hooks.showError)
+            hooks.showError(TarStageFailureText(in, result.exitCode, report, deleteInputs));
         return result;
     }
     if (deleteInputs && hooks.confirmDelete && hooks.confirmDelete() && hooks.wipeInputs) {

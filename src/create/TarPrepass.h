@@ -20,8 +20,9 @@ std::string TarPrepassPlannedName(const CreateInputs& in);
 
 struct TarPrepassHooks {
     // Runs the command to its end while the window keeps handling events; the exit code, or
-    // -1 when it was refused (the refusal already shown).
-    std::function<int(const CreateCommand&)> run;
+    // -1 when it was refused (the refusal already shown). report receives the end of what the
+    // tool wrote.
+    std::function<int(const CreateCommand&, std::string& report)> run;
     // Deleting the inputs after a good TAR: the question (true: go on) and the wipe.
     std::function<bool()> confirmDelete;
     std::function<void()> wipeInputs;
@@ -38,7 +39,8 @@ struct TarPrepassResult {
 };
 
 // Builds and runs the pre-pass. A failed 7z run leaves the inputs as they were: the "[TAR] "
-// error is shown, a partial TAR is removed and nothing is deleted. On success the inputs are
+// error says the stage failed and shows the tool's report (and that nothing is deleted, when
+// deletion was asked), a partial TAR is removed and nothing is deleted. On success the inputs are
 // deleted when asked, and the list holds the TAR alone.
 TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::string& scope,
                                          bool deleteInputs, const TarPrepassHooks& hooks);

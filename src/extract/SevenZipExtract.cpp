@@ -136,6 +136,26 @@ bool UsesPatterns(const ExtractInputs& in, const std::string& mode, const std::s
     return false;
 }
 
+// The first entry the command names that holds "*" or "?" ("" for none): 7z would read it as a
+// pattern that reaches other entries too.
+std::string WildcardEntryName(const ExtractInputs& in, const std::string& mode,
+                              const std::string& scope) {
+    if (scope == "selected")
+        for (const std::string& name : SelectedNames(in))
+            if (HoldsWildcard(name)) return name;
+    if ((mode == "extandrun" || mode == "preview") && scope != "single")
+        if (const ListingEntry* focused = FocusedEntry(in))
+            if (HoldsWildcard(focused->archivePath)) return focused->archivePath;
+    return "";
+}
+
+// Under "-spd" every name reaches 7z as itself: only a name no argument can carry is refused.
+int CheckLiteralName(const ExtractInputs& in, const std::string& name) {
+    if (IsUncarriableName(name) == 0) return 0;
+    Warn(in, Text(in, kTextInvalidName) + " " + VisibleName(name));
+    return -1;
+}
+
 } // namespace
 
 int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
@@ -148,11 +168,14 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     }
     out.Rar5Marker = in.rar5WithPlugin ? "rar5" : "";
     if (in.rar5WithPlugin) return BuildRarExtractCommand(in, mode, scope, createOut, out);
-    // 7z reads "*" and "?" in an archive name as a pattern that finds other archives too; "-spd"
-    // takes every name literally, which leaves no room for filter patterns in the same command.
-    const bool literalNames = HoldsWildcard(archive);
+    // 7z reads "*" and "?" in an archive name as a pattern that finds other archives too, and in
+    // an entry's name as one that reaches other entries; "-spd" takes every name literally, which
+    // leaves no room for filter patterns in the same command.
+    const std::string wildcardEntry = WildcardEntryName(in, mode, scope);
+    const bool literalNames = HoldsWildcard(archive) || !wildcardEntry.empty();
     if (literalNames && UsesPatterns(in, mode, scope)) {
-        Warn(in, Text(in, kTextInvalidName) + " " + VisibleName(archive));
+        Warn(in, Text(in, kTextInvalidName) + " " +
+                     VisibleName(HoldsWildcard(archive) ? archive : wildcardEntry));
         return -1;
     }
 
@@ -392,7 +415,7 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     } else if (scope == "selected") {
         std::vector<std::string> patterns;
         for (const std::string& name : SelectedNames(in)) {
-            if (CheckItemName(in, name) != 0) return -1;
+            if (CheckLiteralName(in, name) != 0) return -1;
             // Deletion passes every name exactly (see -spd above); extraction reaches names
             // stored with an absolute path through a wildcard.
             patterns.push_back(word != "d" && IsAbsolutePath(name) ? "*" + name : name);
@@ -402,7 +425,7 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     }
     if ((mode == "extandrun" || mode == "preview") && scope != "single") {
         const ListingEntry* focused = FocusedEntry(in);
-        if (!focused || CheckItemName(in, focused->archivePath) != 0) return -1;
+        if (!focused || CheckLiteralName(in, focused->archivePath) != 0) return -1;
         AddPart(cmd, QuoteForCommandLine("-i!" + focused->archivePath));
     }
 

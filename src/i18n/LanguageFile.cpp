@@ -25,16 +25,19 @@ int ReadLanguageInfo(LanguageLineReader& reader, std::string& languageInfo) {
     return reader.Read() == kTextGroupHeader ? 0 : -1;
 }
 
-// Lines 9 to 1285: an ignored line, one line per text, an ignored line and the end marker.
+// Lines 9 to 1285: an ignored line, one line per text, an ignored line and the end marker. The
+// texts a language file does not carry keep their English defaults.
 int ReadMainTextGroup(LanguageLineReader& reader, std::vector<std::string>& texts) {
     reader.Read();
     texts.clear();
     texts.reserve(kLanguageTextCount);
-    for (int number = 1; number <= kLanguageTextCount; ++number) {
+    for (int number = 1; number <= kLanguageFileTextCount; ++number) {
         std::string text = CutLanguageText(reader.Read());
         if (number == kFolderTypeTextNumber && !ApplyFolderTextRule(text)) return -1;
         texts.push_back(std::move(text));
     }
+    for (int number = kLanguageFileTextCount + 1; number <= kLanguageTextCount; ++number)
+        texts.emplace_back(DefaultEnglishText(number));
     reader.Read();
     return reader.Read() == kTextGroupEnd ? 0 : -1;
 }

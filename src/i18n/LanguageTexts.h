@@ -7,7 +7,11 @@
 // The numbered table of every user-visible text of the main window and the program's dialogs.
 // A text is addressed by its number only (1 to kLanguageTextCount).
 
-inline constexpr int kLanguageTextCount = 1274;
+// The texts a language file carries, one a line in its main group: the file's format.
+inline constexpr int kLanguageFileTextCount = 1274;
+// Every text; those after the language file's come from the built-in English table only, so the
+// language files there are keep loading whole.
+inline constexpr int kLanguageTextCount = 1276;
 // The type text of folders in a listing; it always begins with a blank, so no extension equals it.
 inline constexpr int kFolderTypeTextNumber = 770;
 

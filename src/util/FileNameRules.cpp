@@ -128,6 +128,19 @@ int IsInvalidItemNameWhenGiven(const std::string& name) {
     return name.empty() ? 0 : IsInvalidItemName(name);
 }
 
+int IsInvalidNamePartOnDisk(const std::string& part) {
+    return part.find_first_of(std::string("/\0", 2)) != std::string::npos ? -1 : 0;
+}
+
+int IsInvalidNameOnDisk(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return -1;
+    return IsInvalidNamePartOnDisk(name);
+}
+
+int IsInvalidTypedName(const std::string& name, bool insideArchive) {
+    return insideArchive ? IsInvalidItemName(name) : IsInvalidNameOnDisk(name);
+}
+
 std::string GuardFileName(const std::string& path, unsigned char /*desktopKind*/) {
     return IsUncarriableName(path) == 0 ? path : std::string(kRejectedString);
 }

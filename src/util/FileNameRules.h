@@ -36,6 +36,16 @@ int IsBadOrWildcardName(const std::string& path);
 int IsBadNameWhenGiven(const std::string& path);
 int IsInvalidItemName(const std::string& name);
 int IsInvalidItemNameWhenGiven(const std::string& name);
+// The rules of this system for a name the user types for a file or folder on disk: -1 when it
+// is empty, "." or "..", or holds a "/" or a NUL byte. A line break is carried: the item is
+// named by an exact argument.
+int IsInvalidNameOnDisk(const std::string& name);
+// A part of such a name (a text a bulk rename adds, searches or puts in place): -1 when it holds
+// a "/" or a NUL byte; an empty part is accepted.
+int IsInvalidNamePartOnDisk(const std::string& part);
+// A name typed for an item: the Windows rules inside an archive (they keep it portable), this
+// system's rules on disk.
+int IsInvalidTypedName(const std::string& name, bool insideArchive);
 
 // path itself, or the sentinel when no argument can carry it. desktopKind does not change the
 // result.

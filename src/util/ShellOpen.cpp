@@ -8,6 +8,7 @@
 #include "platform/MountTable.h"
 #include "platform/OpenWithApplication.h"
 #include "util/CommandLineSafety.h"
+#include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
 
@@ -70,7 +71,9 @@ int ShellOpenWatched(const std::string& path, const ShellOpenContext& context,
                      MessageDialogs& dialogs, std::unique_ptr<platform::ChildProcess>& started) {
     started.reset();
     if (path.empty()) return -1;
-    if (IsUnsafeCommandLine(path, context.metacharacterMode) != 0) {
+    // The path reaches the opener as one argument: checked as the quoted item it is, so a line
+    // break or a run of blanks in a name is part of the name.
+    if (IsUnsafeCommandLine(QuoteForCommandLine(path), context.metacharacterMode) != 0) {
         dialogs.ShowWarningMessage(context.refusedText + " " + path);
         return -1;
     }

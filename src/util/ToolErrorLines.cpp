@@ -30,6 +30,13 @@ std::string_view TrimFront(std::string_view text) {
     return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
+bool IsProgressLine(std::string_view line) {
+    size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+        ++digits;
+    return digits > 0 && digits < line.size() && line[digits] == '%';
+}
+
 } // namespace
 
 std::string FailedEntryOfToolLine(std::string_view line) {
@@ -80,4 +87,23 @@ void FailedEntryCollector::EndLine() {
     }
     line_.clear();
     overlong_ = false;
+}
+
+std::string ToolReportTail(std::string_view output, size_t maxLines) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= output.size(); ++i) {
+        if (i < output.size() && output[i] != '\n' && output[i] != '\r' && output[i] != '\b')
+            continue;
+        std::string_view line = output.substr(start, i - start);
+        start = i + 1;
+        const std::string_view trimmed = TrimFront(line);
+        if (trimmed.empty() || IsProgressLine(trimmed)) continue;
+        lines.push_back(line);
+    }
+    const size_t first = lines.size() > maxLines ? lines.size() - maxLines : 0;
+    std::string report;
+    for (size_t i = first; i < lines.size(); ++i)
+        report += (report.empty() ? "" : "\r\n") + std::string(lines[i]);
+    return report;
 }

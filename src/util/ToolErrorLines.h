@@ -27,3 +27,8 @@ private:
     bool overlong_ = false;
     std::vector<std::string> names_;
 };
+
+// The last lines of a tool's output, to show as its report: lines end at LF, CR or BS; blank
+// lines and 7-Zip's progress ("42%", "42% 3 + a.txt") are left out. At most maxLines lines,
+// joined by CR LF.
+std::string ToolReportTail(std::string_view output, size_t maxLines);

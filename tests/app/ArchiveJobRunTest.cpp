@@ -3,16 +3,18 @@
 #include "AppTestSupport.h"
 #include "app/frame/ArchivePage.h"
 #include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
 #include "app/jobpages/TaskOptions.h"
+#include "app/window/MainPages.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "tasks/UnitGwrap.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -111,6 +113,23 @@ TEST_F(ArchiveJobRunTest, SeparateArchivesWithAFailedItemDeleteNothing) {
     EXPECT_TRUE(fs::exists(dir + "one.7z"));
     EXPECT_TRUE(fs::exists(first)); // not deleted: another item failed
     EXPECT_NE(message.find("original files will not be deleted"), std::string::npos) << message;
+}
+
+TEST_F(ArchiveJobRunTest, TheTestAfterCreationNamesTheArchiveMade) {
+    std::vector<std::string> endings;
+    TFormGwrap* window = form->windows.FormGwrap;
+    QObject::connect(window, &QWidget::windowTitleChanged, window,
+                     [&endings](const QString& title) {
+                         if (title.startsWith("Done:") || title.startsWith("Error"))
+                             endings.push_back(title.toStdString());
+                     });
+    AddPathsToAddList(*form, {dir + "src/"});
+    SetArchiveFormatUI(form->state, "7Z");
+    form->state.options.controls.SetChecked("CheckBoxAutoTest", true);
+    form->archive->ButtonArchiveOK->click();
+    ASSERT_TRUE(fs::exists(dir + "src.7z"));
+    EXPECT_NE(std::find(endings.begin(), endings.end(), "Done: Test src.7z"), endings.end())
+        << ::testing::PrintToString(endings);
 }
 
 } // namespace

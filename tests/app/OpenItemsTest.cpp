@@ -5,10 +5,11 @@
 
 #include "AppTestSupport.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/frame/BrowserPage.h"
 #include "app/filetools/CustomAppCommands.h"
-#include "app/places/NavigationEntryPoints.h"
+#include "app/filetools/RenameCommands.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
+#include "app/places/NavigationEntryPoints.h"
 #include "platform/ChildProcess.h"
 #include "support/TreeSnapshot.h"
 
@@ -215,6 +216,60 @@ TEST_F(OpenItemsTest, AProgramInsideAZipAsksFirstThenItsLevelIsExtractedAndOpene
         EXPECT_TRUE(none.texts.empty());
     }
     EXPECT_EQ(Lines(WaitForFile(log, "MZ setup program"))[0], temp / "src/setup.exe");
+}
+
+// The opener gets the path as one argument: a line break in a file's name is part of the name.
+TEST_F(OpenItemsTest, EnterOnAFileWhoseNameHoldsALineBreakOpensIt) {
+    const std::string name = "two\nlines.txt";
+    temp.Write("src/" + name, "broken name");
+    Browse(temp / "src/");
+    ASSERT_TRUE(Focus(name));
+    Answers none("bok");
+    OpenItem(*form);
+    EXPECT_EQ(WaitForFile(log, "broken name\n"), temp / ("src/" + name) + "\nbroken name\n");
+    EXPECT_TRUE(none.texts.empty()) << none.texts.front();
+}
+
+// "*" and "?" are an entry's own characters: 7z reaches exactly that entry, never ab.txt.
+TEST_F(OpenItemsTest, AnEntryNamedWithWildcardsIsOpenedRenamedAndDeletedAlone) {
+    temp.Write("src/a*.txt", "star");
+    temp.Write("src/ab.txt", "plain");
+    const std::string archive = temp / "w.7z";
+    Tool({"7zz", "a", "-bd", archive, "a*.txt", "ab.txt"}, temp / "src");
+    const auto content = [&archive](const std::string& entry) {
+        const platform::ProcessOutcome read =
+            platform::RunAndCapture({"7zz", "x", "-so", "-spd", archive, entry});
+        return read.exitCode == 0 ? read.output : std::string("(missing)");
+    };
+    const auto entries = [&archive] {
+        std::set<std::string> names;
+        const std::string listed = platform::RunAndCapture({"7zz", "l", "-slt", archive}).output;
+        for (size_t at = listed.find("\nPath = "); at != std::string::npos;
+             at = listed.find("\nPath = ", at + 1))
+            names.insert(listed.substr(at + 8, listed.find('\n', at + 1) - at - 8));
+        names.erase(archive);
+        return names;
+    };
+    Open(archive);
+    ASSERT_EQ(form->state.BackendKey, "UN7Z");
+    Answers answers("byes");
+
+    ASSERT_TRUE(Focus("a*.txt"));
+    OpenItem(*form);
+    const std::vector<std::string> lines = Lines(WaitForFile(log, "star\n"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(fs::path(lines[0]).filename(), "a*.txt");
+    EXPECT_EQ(lines[1], "star");
+
+    EXPECT_EQ(RenameInArchive(*form, archive, "a*.txt", "b?.txt", false), 0);
+    EXPECT_EQ(entries(), (std::set<std::string>{"b?.txt", "ab.txt"}));
+
+    Open(archive);
+    ASSERT_TRUE(Focus("b?.txt"));
+    form->designed.Get<QAction>("po_delete")->trigger();
+    EXPECT_EQ(entries(), std::set<std::string>{"ab.txt"});
+    EXPECT_EQ(content("ab.txt"), "plain");
+    EXPECT_TRUE(answers.texts.size() <= 1u) << answers.texts.back(); // the deletion question
 }
 
 TEST_F(OpenItemsTest, RunConfirmationBySettings) {

@@ -117,6 +117,19 @@ TEST_F(SearchCommandsTest, InsideASevenZipArchiveTheFilterListsOneLevel) {
     EXPECT_EQ(main->state.listingState.modeLabel, "Found");
 }
 
+TEST_F(SearchCommandsTest, AfterARecursiveSearchInsideAnArchiveTheCaptionNamesTheFoundView) {
+    Write("src/docs/x.txt", "x");
+    Write("src/docs/sub/z.txt", "z");
+    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "t.7z", "docs"}, {}, home + "src").exitCode, 0);
+    OpenArchiveOrFolder(main->state, home + "src/t.7z");
+    ASSERT_EQ(main->state.BackendKey, "UN7Z");
+    SearchFor("*.txt", true);
+    ASSERT_EQ(main->state.listingState.modeLabel, "Found");
+    const std::string caption = main->windowTitle().toStdString();
+    EXPECT_EQ(caption.find("Flat (show all)"), std::string::npos) << caption;
+    EXPECT_EQ(caption.rfind("t.7z", 0), 0u) << caption;
+}
+
 TEST_F(SearchCommandsTest, APlainWordFindsInAZipWhatItFindsInTheFolder) {
     for (const char* name :
          {"words/Report.txt", "words/notes.txt", "words/sub/myreport.log", "words/sub/other.log"})

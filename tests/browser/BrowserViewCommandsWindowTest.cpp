@@ -1,19 +1,20 @@
 #include "app/AppTestSupport.h"
 #include "app/browser/ArchiveOpening.h"
 #include "app/browser/BrowserItemCommands.h"
-#include "app/frame/BrowserPage.h"
 #include "app/browser/BrowserViewCommands.h"
 #include "app/browser/ListingCommands.h"
+#include "app/browser/ViewCommands.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ProgramWindows.h"
 #include "app/places/SidePanelWindow.h"
-#include "app/browser/ViewCommands.h"
-#include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/SmallTmpfs.h"
 #include "util/ItemGroups.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitDlg.h"
+#include "util/UnitInput.h"
 #include "util/UnitWeb.h"
 #include "util/WebSearchSites.h"
 
@@ -277,12 +278,13 @@ TEST(BrowserViewCommands, NewFolderInTheFolderShownAndInsideA7zLevel) {
     testing_support::TempFolder fx;
     b.view().BrowsePath(fx.path());
     AnswerNextModal(1);
-    EXPECT_EQ(CreateNewFolderNamed(*b.form, "report."), NewFolderOutcome::InvalidName);
-    EXPECT_NE(InvalidFolderNameMessage(*b.form, "report.").find("is not a valid name."),
+    EXPECT_EQ(CreateNewFolderNamed(*b.form, "a/b"), NewFolderOutcome::InvalidName);
+    EXPECT_NE(InvalidFolderNameMessage(*b.form, "a/b").find("is not a valid name."),
               std::string::npos);
     EXPECT_EQ(CreateNewFolderNamed(*b.form, "fresh"), NewFolderOutcome::Created);
     EXPECT_TRUE(std::filesystem::is_directory(fx.path() + "fresh"));
     EXPECT_TRUE(b.Names().contains("fresh"));
+    AnswerNextModal(1);
     EXPECT_EQ(CreateNewFolderNamed(*b.form, "fresh"), NewFolderOutcome::Exists);
 
     const std::string archive = Make7z(fx.path());
@@ -292,6 +294,43 @@ TEST(BrowserViewCommands, NewFolderInTheFolderShownAndInsideA7zLevel) {
     EXPECT_EQ(CreateNewFolderNamed(*b.form, "new one"), NewFolderOutcome::Created);
     const std::string listed = platform::RunAndCapture({"7zz", "l", archive}).output;
     EXPECT_NE(listed.find("a/new one"), std::string::npos) << listed;
+}
+
+// "New folder" as the user gives it a name: each refusal says why, and nothing is made.
+TEST(BrowserViewCommands, NewFolderSaysWhyNoneWasMade) {
+    ShownBrowser b;
+    ASSERT_TRUE(b.form);
+    testing_support::TempFolder fx;
+    std::filesystem::create_directory(fx.path() + "taken");
+    std::filesystem::create_directory(fx.path() + ".hidden");
+    b.view().BrowsePath(fx.path());
+    const std::string tooLong(300, 'n');
+    struct Case {
+        std::string name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"taken", "\"taken\" yet exists, please provide a different path"},
+        {".hidden", "\".hidden\" yet exists, please provide a different path"},
+        {tooLong, "File name too long"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        testing_support::WhenModalOpens([&c, &message](QWidget* input) {
+            static_cast<TFormInput*>(input)->SetQueryText(QString::fromStdString(c.name));
+            testing_support::WhenModalOpens([&message](QWidget* box) {
+                if (auto* label = box->findChild<QLabel*>("LabelDlg"))
+                    message = label->text().toStdString();
+                testing_support::ClickButton(box, "bok");
+            });
+            testing_support::ClickButton(input, "ButtonPanelInputOK");
+        });
+        b.Trigger("po_newfolder");
+        EXPECT_NE(message.find(c.message), std::string::npos)
+            << c.name.substr(0, 20) << ": " << message;
+    }
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::exists(fx.path() + tooLong, error));
 }
 
 TEST(BrowserViewCommands, UpInsideA7zWalksItsLevelsThenLeavesIt) {

@@ -1,9 +1,9 @@
 // Renaming, batch renaming, moving inside archives and the file clipboard on the started program:
 // real files in scratch folders, real 7z and zip archives checked with the archiver's listing.
 #include "app/AppTestSupport.h"
+#include "app/browser/SelectionCommands.h"
 #include "app/filetools/ClipboardCommands.h"
 #include "app/filetools/RenameCommands.h"
-#include "app/browser/SelectionCommands.h"
 #include "app/frame/BrowserView.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
@@ -243,6 +243,88 @@ TEST(RenameWindow, BatchKindsAndTheirInvalidInput) {
         ASSERT_EQ(script.messages.size(), 1u) << item;
         EXPECT_EQ(script.messages[0].rfind("\"" + typed.back() + "\" ", 0), 0u) << item;
         EXPECT_EQ(Names(temp.path() + "bad/"), std::set<std::string>{"report.txt"}) << item;
+    }
+    form->close();
+}
+
+// A name typed for a file or folder on disk follows this system's rules; inside an archive the
+// Windows rules keep the archive portable.
+TEST(RenameWindow, TypedNamesFollowTheRulesOfWhereTheItemIs) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    const std::string diskRules =
+        "A name cannot be empty, \".\" or \"..\", nor hold \"/\" or a NUL character";
+    const std::string windowsRules = "characters are not allowed in file names";
+    const std::string accepted[] = {"a: b.txt",          "con.txt",          "trailing.",
+                                    "10:30 meeting.txt", "John's notes.txt", "q?*<>|\"\\.txt"};
+    int n = 0;
+    for (const std::string& name : accepted) {
+        const std::string folder = "ok" + std::to_string(n++) + "/";
+        const std::string dir = temp.path() + folder;
+        temp.Write(folder + "start.txt", "content");
+        fs::create_directories(dir + "made/");
+        auto form = ShownProgram({"tessaro", "-ext2open", dir});
+        ASSERT_TRUE(form);
+        MarkOnly(*form, {"start.txt"});
+        {
+            ModalScript renamed({Type(name), Press("bok")});
+            Trigger(*form, "po_rename");
+            EXPECT_TRUE(renamed.messages.empty()) << name << ": " << renamed.messages.front();
+        }
+        form->browserView->BrowsePath(dir + "made/");
+        {
+            ModalScript made({Type(name), Press("bok")});
+            Trigger(*form, "po_newfolder");
+            EXPECT_TRUE(made.messages.empty()) << name << ": " << made.messages.front();
+        }
+        EXPECT_EQ(Names(dir), (std::set<std::string>{name, "made"})) << name;
+        EXPECT_TRUE(fs::is_directory(dir + "made/" + name)) << name;
+        form->close();
+    }
+
+    temp.Write("refused/start.txt", "content");
+    auto form = ShownProgram({"tessaro", "-ext2open", temp.path() + "refused/"});
+    ASSERT_TRUE(form);
+    for (const char* name : {".", "..", "a/b"}) {
+        for (const char* item : {"po_rename", "po_newfolder"}) {
+            MarkOnly(*form, {"start.txt"});
+            ModalScript script({Type(name), Press("bok")});
+            Trigger(*form, item);
+            ASSERT_EQ(script.messages.size(), 1u) << name << " " << item;
+            EXPECT_NE(script.messages[0].find(diskRules), std::string::npos) << script.messages[0];
+            EXPECT_EQ(Names(temp.path() + "refused/"), std::set<std::string>{"start.txt"});
+        }
+    }
+
+    // Bulk Replace searches the names there are, ":" included.
+    temp.Write("replace/10:30 meeting.txt", "content");
+    form->browserView->BrowsePath(temp.path() + "replace/");
+    MarkOnly(*form, {"10:30 meeting.txt"});
+    {
+        ModalScript replaced({Type(":"), Type("h"), Press("bok")});
+        Trigger(*form, "po_rename_replace");
+        EXPECT_TRUE(replaced.messages.empty()) << replaced.messages.front();
+    }
+    EXPECT_EQ(Names(temp.path() + "replace/"), std::set<std::string>{"10h30 meeting.txt"});
+
+    // Inside an archive the Windows rules still hold, for a renamed entry and a new folder.
+    temp.Write("src/start.txt", "content");
+    SevenZip({"a", "-bd", "../t.7z", "start.txt"}, temp.path() + "src");
+    const std::string archive = temp.path() + "t.7z";
+    form->close();
+    form = ShownProgram({"tessaro", "-ext2open", archive});
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->state.BackendKey, "UN7Z");
+    for (const char* name : {"a: b.txt", "con.txt", "trailing."}) {
+        for (const char* item : {"po_rename", "po_newfolder"}) {
+            MarkOnly(*form, {"start.txt"});
+            ModalScript script({Type(name), Press("bok")});
+            Trigger(*form, item);
+            ASSERT_EQ(script.messages.size(), 1u) << name << " " << item;
+            EXPECT_NE(script.messages[0].find(windowsRules), std::string::npos)
+                << script.messages[0];
+            EXPECT_EQ(Entries(archive), std::set<std::string>{"start.txt"});
+        }
     }
     form->close();
 }

@@ -458,7 +458,7 @@ TEST(OtherFormatsCreate, TarPipeOnlyWhereTheConsolePageOffersIt) {
     }
 }
 
-TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureKeepsEverything) {
+TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureSaysSoAndKeepsEverything) {
     testing_support::TempFolder tmp;
     const std::string data = MakeOddTree(tmp, "data");
     Page page;
@@ -470,7 +470,9 @@ TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureKeepsEverything) {
     create::CreateInputs in = page.Inputs(Bin());
     std::vector<std::string> errors, replaced;
     create::TarPrepassHooks hooks;
-    hooks.run = [](const CreateCommand& cmd) { return RunTool(cmd.Words); };
+    hooks.run = [](const CreateCommand& cmd, std::string& report) {
+        return RunTool(cmd.Words, &report);
+    };
     hooks.replaceInputs = [&](const std::string& tar) { replaced.push_back(tar); };
     hooks.showError = [&](const std::string& m) { errors.push_back(m); };
     const create::TarPrepassResult result =
@@ -484,34 +486,44 @@ TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureKeepsEverything) {
     ASSERT_EQ(RunTool({"tar", "-xf", result.tarPath, "-C", out}), 0);
     EXPECT_TRUE(SameTree(data, out + "data"));
 
-    // A 7z that fails: the "[TAR] " error, no TAR left, the list and the inputs untouched.
+    // A 7z that fails: the "[TAR] " error names the failed stage with the tool's report, and
+    // speaks of deletion only when it was asked; no TAR left, the list and the inputs untouched.
     const std::string fakeBin = tmp.path() + "fakebin/";
     fs::create_directories(fakeBin + "7z");
     {
         std::ofstream script(fakeBin + "7z/7z");
-        script << "#!/bin/sh\nfor last; do :; done\necho partial > \"$PWD/ignored\" 2>/dev/null\n"
-                  "exit 2\n";
+        script
+            << "#!/bin/sh\necho 'Scanning the drive:'\nprintf '  0%%\\b\\b\\b\\b    \\b\\b\\b\\b'\n"
+               "echo 'ERROR: data/x.bin : Permission denied'\nexit 2\n";
     }
     fs::permissions(fakeBin + "7z/7z", fs::perms::owner_all);
-    Page failing;
-    failing.Add(data);
-    failing.lists.totals.Folders = 1;
-    failing.Choose("Zstd");
-    failing.Output(tmp.path(), "again");
-    create::CreateInputs bad = failing.Inputs(fakeBin);
-    replaced.clear();
-    bool wiped = false;
-    hooks.confirmDelete = [] { return true; };
-    hooks.wipeInputs = [&] { wiped = true; };
-    const create::TarPrepassResult failed =
-        create::RunTarBeforeCompression(bad, "all", true, hooks);
-    EXPECT_EQ(failed.exitCode, 2);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "[TAR] Error(s) detected, original files will not be deleted");
-    EXPECT_FALSE(wiped);
-    EXPECT_TRUE(replaced.empty());
-    EXPECT_FALSE(fs::exists(tmp.path() + "again.tar"));
-    EXPECT_TRUE(fs::exists(data + "/-rf"));
+    for (const bool deleteInputs : {false, true}) {
+        Page failing;
+        failing.Add(data);
+        failing.lists.totals.Folders = 1;
+        failing.Choose("Zstd");
+        failing.Output(tmp.path(), "again");
+        create::CreateInputs bad = failing.Inputs(fakeBin);
+        replaced.clear();
+        errors.clear();
+        bool wiped = false;
+        hooks.confirmDelete = [] { return true; };
+        hooks.wipeInputs = [&] { wiped = true; };
+        const create::TarPrepassResult failed =
+            create::RunTarBeforeCompression(bad, "all", deleteInputs, hooks);
+        EXPECT_EQ(failed.exitCode, 2);
+        ASSERT_EQ(errors.size(), 1u);
+        std::string expected =
+            "[TAR] The TAR stage failed, nothing was compressed. Exit code: 2"
+            "\r\n\r\nScanning the drive:\r\nERROR: data/x.bin : Permission denied";
+        if (deleteInputs)
+            expected += "\r\n\r\nError(s) detected, original files will not be deleted";
+        EXPECT_EQ(errors[0], expected) << "deletion asked: " << deleteInputs;
+        EXPECT_FALSE(wiped);
+        EXPECT_TRUE(replaced.empty());
+        EXPECT_FALSE(fs::exists(tmp.path() + "again.tar"));
+        EXPECT_TRUE(fs::exists(data + "/-rf"));
+    }
 }
 
 TEST(OtherFormatsCreate, ZpaqArchivesFoldersAsThemselves) {

@@ -308,14 +308,20 @@ TEST(ExtractCommandRefusals, NothingToRunGivesMinusOne) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("Free Software"), std::string::npos);
 
-    // A selected name holding a wildcard.
+    // A selected name holding a wildcard goes as itself under "-spd"; one that no argument can
+    // carry is refused.
     warnings.clear();
     in.compliance = 0;
     in.archive = "/in/photos.7z";
     in.listing = {{"st*r", false, true}};
+    ASSERT_EQ(extract::BuildExtractCommand(in, "delete", "selected", true, out), 0);
+    EXPECT_NE(out.Cmd.find(" -spd "), std::string::npos) << out.Cmd;
+    EXPECT_NE(out.Cmd.find(" \"-i!st*r\""), std::string::npos) << out.Cmd;
+    EXPECT_TRUE(warnings.empty());
+    in.listing = {{std::string("st\0r", 4), false, true}};
     EXPECT_EQ(extract::BuildExtractCommand(in, "delete", "selected", true, out), -1);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "Operation stopped, invalid file name detected: st*r");
+    EXPECT_EQ(warnings[0], "Operation stopped, invalid file name detected: st\xE2\x90\x80r");
 
     // Nothing marked: no message.
     warnings.clear();
@@ -344,7 +350,7 @@ TEST(ExtractCommandRefusals, AskPolicyDropsSwitchAndRestoresConsoleOnFailure) {
     EXPECT_EQ(out.Cmd.find("-ao"), std::string::npos);
     EXPECT_EQ(out.consoleInterface, 0);
 
-    in.listing = {{"a?b", false, true}};
+    in.listing = {{std::string("a\0b", 3), false, true}};
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "selected", true, out), -1);
     EXPECT_EQ(out.consoleInterface, 2);
 }

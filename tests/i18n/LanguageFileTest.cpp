@@ -27,7 +27,7 @@ std::string JoinLines(const std::vector<std::string>& lines, const std::string& 
 std::vector<std::string> TranslatedFileLines(const std::vector<std::string>& tail = {}) {
     std::vector<std::string> lines = {kLanguageFileMagic, "i1", "i2", "i3", "i4", "i5", "",
                                       kTextGroupHeader,   ""};
-    for (int number = 1; number <= kLanguageTextCount; ++number)
+    for (int number = 1; number <= kLanguageFileTextCount; ++number)
         lines.push_back("k" + std::to_string(number) + ": t" + std::to_string(number));
     lines[9 + 1142 - 1] = "read: Lesen:";
     lines[9 + 1269 - 1] = "write: Schreiben:";
@@ -63,9 +63,12 @@ protected:
             ASSERT_EQ(state.Text(number), DefaultEnglishText(number)) << "text " << number;
     }
 
+    // The texts after those a language file carries stay English.
     void ExpectTranslatedTexts() const {
         for (int number = 1; number <= kLanguageTextCount; ++number) {
-            std::string expected = "t" + std::to_string(number);
+            std::string expected = number > kLanguageFileTextCount
+                                       ? std::string(DefaultEnglishText(number))
+                                       : "t" + std::to_string(number);
             if (number == kFolderTypeTextNumber) expected = " " + expected;
             if (number == 1142) expected = "Lesen:";
             if (number == 1269) expected = "Schreiben:";

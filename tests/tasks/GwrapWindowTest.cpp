@@ -140,7 +140,7 @@ TEST_F(GwrapWindowTest, LanguageGroupCaptionsReachTheControls) {
     testing_support::TempFolder share;
     std::vector<std::string> lines = {kLanguageFileMagic, "i1", "i2", "i3", "i4", "i5", "",
                                       kTextGroupHeader,   ""};
-    for (int number = 1; number <= kLanguageTextCount; ++number)
+    for (int number = 1; number <= kLanguageFileTextCount; ++number)
         lines.push_back(std::to_string(number) + ": m" + std::to_string(number));
     for (const char* line : {"", kTextGroupEnd, "", kLauncherGroupHeader, ""})
         lines.push_back(line);

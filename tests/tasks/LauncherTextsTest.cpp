@@ -14,7 +14,7 @@ std::string LanguageFile(const std::vector<std::string>& tail, const std::string
                          const std::string& bom = "") {
     std::vector<std::string> lines = {magic, "i1", "i2", "i3", "i4", "i5", "", kTextGroupHeader,
                                       ""};
-    for (int number = 1; number <= kLanguageTextCount; ++number)
+    for (int number = 1; number <= kLanguageFileTextCount; ++number)
         lines.push_back(std::to_string(number) + ": m" + std::to_string(number));
     lines.push_back("");
     lines.push_back(kTextGroupEnd);

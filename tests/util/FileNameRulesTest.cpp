@@ -55,6 +55,40 @@ TEST(IsInvalidItemName, Table) {
     EXPECT_EQ(IsInvalidItemNameWhenGiven("a:b"), -1);
 }
 
+TEST(IsInvalidTypedName, OnDiskOnlyWhatThisSystemRefusesInsideArchivesTheWindowsRules) {
+    struct Case {
+        std::string name;
+        int onDisk;
+        int insideArchive;
+    };
+    const Case cases[] = {
+        {"a: b.txt", 0, -1},
+        {"con.txt", 0, -1},
+        {"trailing.", 0, -1},
+        {"10:30 meeting.txt", 0, -1},
+        {"q?*<>|\"\\.txt", 0, -1},
+        {"line\nbreak", 0, -1},
+        {"John's notes.txt", 0, 0},
+        {".hidden", 0, 0},
+        {"", -1, -1},
+        {".", -1, -1},
+        {"..", -1, -1},
+        {"a/b", -1, -1},
+        {"/", -1, -1},
+        {std::string("nul\0byte", 8), -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsInvalidTypedName(c.name, false), c.onDisk) << VisibleName(c.name);
+        EXPECT_EQ(IsInvalidNameOnDisk(c.name), c.onDisk) << VisibleName(c.name);
+        EXPECT_EQ(IsInvalidTypedName(c.name, true), c.insideArchive) << VisibleName(c.name);
+    }
+    // A part of a name may be empty or a dot; never a "/" or NUL.
+    for (const char* part : {"", ".", "..", ":", "*"})
+        EXPECT_EQ(IsInvalidNamePartOnDisk(part), 0) << part;
+    EXPECT_EQ(IsInvalidNamePartOnDisk("x/"), -1);
+    EXPECT_EQ(IsInvalidNamePartOnDisk(std::string(1, '\0')), -1);
+}
+
 TEST(WildcardNames, EmptyAndWildcards) {
     EXPECT_EQ(IsBadOrWildcardName(""), -1);
     EXPECT_EQ(IsBadOrWildcardName("/a/*.txt"), -1);

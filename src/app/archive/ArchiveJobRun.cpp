@@ -33,6 +33,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/RunJournal.h"
+#include "tasks/TaskOutput.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
@@ -51,8 +52,10 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +68,8 @@ constexpr int kTextConfirmDelete = 425;
 constexpr int kTextObjects = 1082;
 constexpr int kTextDangerous = 684;
 constexpr int kTextFileNotFound = 34;
+// What is kept of a tool's output for its report: its end, where the errors are.
+constexpr size_t kReportBytes = 16 * 1024;
 constexpr const char* kRarNotFound =
     "rar cannot be found: RAR archives need a compatible rar program in ";
 constexpr const char* kRarOptionOff =
@@ -122,16 +127,50 @@ std::string StripSlashes(std::string path) {
 
 } // namespace
 
-// Runs a program to its end while the window keeps handling events; its exit code (127 when it
-// cannot be started).
-int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words) {
+namespace {
+
+// Keeps the end of what the child writes, read as it comes so that a talkative tool never waits
+// on a full pipe.
+class ReportReader {
+public:
+    ReportReader(TFormKivch& form, platform::ChildProcess& child)
+        : child_(child), readable_(child.OutputFd(), QSocketNotifier::Read) {
+        QObject::connect(&readable_, &QSocketNotifier::activated, &form, [this] {
+            std::string chunk;
+            child_.ReadAvailable(chunk);
+            tail_.Append(chunk);
+            if (!child_.OutputOpen()) readable_.setEnabled(false);
+        });
+    }
+    // After the end: the rest, and the whole tail kept.
+    std::string Finish() {
+        readable_.setEnabled(false);
+        std::string rest;
+        child_.WaitForExit(&rest);
+        tail_.Append(rest);
+        return tail_.Text();
+    }
+
+private:
+    platform::ChildProcess& child_;
+    QSocketNotifier readable_;
+    OutputTail tail_{kReportBytes};
+};
+
+} // namespace
+
+int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words,
+                         std::string* report) {
     if (words.empty()) return platform::kExitCannotStart;
     platform::ChildProcess child;
-    child.output = platform::OutputMode::Discard;
+    child.output = report ? platform::OutputMode::CaptureMerged : platform::OutputMode::Discard;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
     if (LaunchPreparedProcess(child, form.state.processOptions) != 0) return child.ExitCode();
+    std::optional<ReportReader> reader;
+    if (report) reader.emplace(form, child);
     WaitForEndWithEvents(child, 15);
+    if (reader) *report = reader->Finish();
     return child.ExitCode();
 }
 
@@ -231,6 +270,8 @@ int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
     LauncherContext ctx = MakeLauncherContext(form);
     ctx.backendKey = backend;
     state.launcher.OperationWord = "test";
+    // The task names the archive just made, not what the browser shows meanwhile.
+    state.launcher.CallerTitle = archive;
     state.launcher.ArchiverStdinText = out.ArchiverStdinText;
     state.launcher.StdinOnce = false;
     std::error_code ignored;
@@ -267,7 +308,7 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
         return 0;
     }
     create::TarPrepassHooks hooks;
-    hooks.run = [&form](const create::CreateCommand& command) {
+    hooks.run = [&form](const create::CreateCommand& command, std::string& report) {
         AppState& state = form.state;
         if (IsUnsafeCommandLine(command.SwitchText(), state.processOptions.metacharacterMode) !=
             0) {
@@ -284,7 +325,7 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
             SetJobProgress(form, counter);
         });
         tick.start();
-        return RunProgramWithEvents(form, command.Words);
+        return RunProgramWithEvents(form, command.Words, &report);
     };
     hooks.confirmDelete = [&form, &job, &dialogs] {
         int count = 0;

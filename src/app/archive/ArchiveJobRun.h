@@ -19,8 +19,9 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command);
 int TestCreatedArchive(TFormKivch& form, const std::string& archive);
 
 // Runs a program to its end while the window keeps handling events; its exit code (127 when it
-// cannot be started).
-int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words);
+// cannot be started). report, when given, receives the end of what the program wrote.
+int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words,
+                         std::string* report = nullptr);
 
 // The only entry of a creation job (the page's OK button, the command line). The job's exit
 // code; -1 when nothing ran.

@@ -1,14 +1,16 @@
 #include "app/browser/ListingCommands.h"
 
-#include "app/frame/MainWindowAccess.h"
-#include "app/frame/MainWindow.h"
+#include "app/filetools/RenameCommands.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
 #include "browser/ListingExport.h"
 #include "listing/ArchiveBrowser.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
+#include "util/ToolErrorLines.h"
 #include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
 #include "util/UnitInput.h"
@@ -20,9 +22,11 @@ namespace {
 
 constexpr int kTextError = 327;
 constexpr int kTextNotValidName = 1017;
-constexpr int kTextNameRules = 1127;
+constexpr int kTextNameTaken = 1020;
 constexpr int kTextFolderName = 969;
 constexpr int kTextNewFolder = 1066;
+// The end of the archiver's output that a refusal shows.
+constexpr size_t kReportLines = 20;
 
 bool ListingHasName(TFormKivch& form, const std::string& name) {
     const listing::ListingGrid& grid = form.browserView->Grid();
@@ -33,15 +37,20 @@ bool ListingHasName(TFormKivch& form, const std::string& name) {
 
 // Adds the folder level + name to the open archive: made in a private staging folder and added
 // from there with its relative path, so it lands at the level shown.
+// reason: why it was not added.
 bool AddFolderToArchive(TFormKivch& form, const std::string& archive, const std::string& level,
-                        const std::string& name) {
+                        const std::string& name, std::string& reason) {
     namespace fs = std::filesystem;
     std::error_code error;
     std::string pattern = (fs::temp_directory_path(error) / "tessaro-newfolder-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return false;
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        reason = std::error_code(errno, std::generic_category()).message();
+        return false;
+    }
     const std::string staging = pattern + "/";
     const std::string top = level.empty() ? name : level.substr(0, level.find('/'));
     bool ok = fs::create_directories(staging + level + name, error) && !error;
+    if (!ok) reason = error.message();
     if (ok) {
         ToolLocations tools;
         tools.BinFolder = form.state.folders.BinFolder;
@@ -51,6 +60,7 @@ bool AddFolderToArchive(TFormKivch& form, const std::string& archive, const std:
         const platform::ProcessOutcome run = platform::RunAndCapture(
             {ResolveSevenZip(tools).path, "a", "-y", "--", archive, top}, "nocrypt\n", staging);
         ok = run.exitCode == 0;
+        if (!ok) reason = ToolReportTail(run.output, kReportLines);
     }
     fs::remove_all(staging, error);
     return ok;
@@ -86,28 +96,49 @@ bool SaveListingAs(TFormKivch& form, const std::string& kind, const std::string&
 }
 
 std::string InvalidFolderNameMessage(TFormKivch& form, const std::string& name) {
-    return "\"" + name + "\" " + Text(form, kTextNotValidName) + "\n" + Text(form, kTextNameRules);
+    return "\"" + VisibleName(name) + "\" " + Text(form, kTextNotValidName) + "\n" +
+           TypedNameRules(form, form.state.BackendKey == "UN7Z");
 }
+
+namespace {
+
+// Says why no folder was made; the outcome, for the caller to return.
+NewFolderOutcome RefuseNewFolder(TFormKivch& form, NewFolderOutcome outcome,
+                                 const std::string& name, const std::string& reason = {}) {
+    const std::string shown = "\"" + VisibleName(name) + "\" ";
+    form.windows.FormDlg->ShowWarningMessage(outcome == NewFolderOutcome::Exists
+                                                 ? shown + Text(form, kTextNameTaken)
+                                                 : Text(form, kTextError) + ": " + shown +
+                                                       (reason.empty() ? "" : "\r\n" + reason));
+    return outcome;
+}
+
+} // namespace
 
 NewFolderOutcome CreateNewFolderNamed(TFormKivch& form, const std::string& name) {
     const bool archive = form.state.BackendKey == "UN7Z";
     if ((!InFileBrowser(form) && !archive) || form.browserView->IsComputerView())
         return NewFolderOutcome::NotHere;
-    if (IsInvalidItemName(name) != 0) {
+    if (IsInvalidTypedName(name, archive) != 0) {
         form.windows.FormDlg->ShowWarningMessage(InvalidFolderNameMessage(form, name));
         return NewFolderOutcome::InvalidName;
     }
-    if (ListingHasName(form, name)) return NewFolderOutcome::Exists;
+    if (ListingHasName(form, name)) return RefuseNewFolder(form, NewFolderOutcome::Exists, name);
     if (archive) {
-        if (!AddFolderToArchive(form, Location(form), form.state.listingState.currentLevel, name))
-            return NewFolderOutcome::Failed;
+        std::string reason;
+        if (!AddFolderToArchive(form, Location(form), form.state.listingState.currentLevel, name,
+                                reason))
+            return RefuseNewFolder(form, NewFolderOutcome::Failed, name, reason);
         form.state.archiveBrowser.RefreshArchiveView();
         return NewFolderOutcome::Created;
     }
     const std::string path = GuardFileName(Location(form) + name, 0);
     if (path != Location(form) + name) return NewFolderOutcome::Failed;
     std::error_code error;
-    if (!std::filesystem::create_directories(path, error) || error) return NewFolderOutcome::Failed;
+    if (!std::filesystem::create_directories(path, error) || error)
+        // A name the listing does not show (a hidden item) may exist too.
+        return RefuseNewFolder(form, error ? NewFolderOutcome::Failed : NewFolderOutcome::Exists,
+                               name, error.message());
     form.browserView->ReloadLocation();
     return NewFolderOutcome::Created;
 }
@@ -116,7 +147,8 @@ void CreateNewFolder(TFormKivch& form) {
     if (form.windows.FormInput == nullptr) return;
     std::string name = Text(form, kTextNewFolder);
     if (!ShowInputDialog(*form.windows.FormInput, form.state.language, InputDialogContext{},
-                         Text(form, kTextFolderName), Text(form, kTextNameRules), "", name, false))
+                         Text(form, kTextFolderName),
+                         TypedNameRules(form, form.state.BackendKey == "UN7Z"), "", name, false))
         return;
     CreateNewFolderNamed(form, name);
 }

@@ -20,7 +20,8 @@ enum class NewFolderOutcome {
 };
 
 // A new folder of that name where the browser is: in the folder shown, or inside the archive at
-// the level shown (the archive is updated by 7z). An invalid name is refused with a warning.
+// the level shown (the archive is updated by 7z). A warning says why none was made: an invalid
+// name, a name that exists, or the system's or the archiver's reason.
 NewFolderOutcome CreateNewFolderNamed(TFormKivch& form, const std::string& name);
 // Asks for the name, then as above; nothing when cancelled.
 void CreateNewFolder(TFormKivch& form);

@@ -77,11 +77,14 @@ void WaitWithEvents(int ms) {
     wait.exec();
 }
 
-// A name that exists on disk is opened whatever its characters; inside an archive a "*" or "?"
+// A name that exists on disk is opened whatever its characters, and so is an entry of a 7z-family
+// archive (7z takes its "*" and "?" literally under "-spd"); inside another archive a "*" or "?"
 // would reach the tool as a pattern.
 bool NameRefused(TFormKivch& form, const std::string& path) {
     if (IsBadOrWildcardName(path) == 0) return false;
-    if (IsUncarriableName(path) == 0 && path[0] == '/' && PathExists(path)) return false;
+    if (IsUncarriableName(path) == 0 &&
+        ((path[0] == '/' && PathExists(path)) || form.state.BackendKey == "UN7Z"))
+        return false;
     form.windows.FormDlg->ShowWarningMessage(Text(form, kTextBadName) + " " + VisibleName(path));
     return true;
 }

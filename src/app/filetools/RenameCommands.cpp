@@ -50,6 +50,7 @@ enum RenameText : int {
     kTextInvalidName = 1017,
     kTextObjects = 1082,
     kTextNameRules = 1127,
+    kTextNameRulesOnDisk = 1275,
     kTextRename = 1152,
     kTextUpdateFailed = 848,
     kTextUnsafeCommand = 684,
@@ -109,8 +110,15 @@ bool Ask(TFormKivch& form, const std::string& caption, const std::string& prompt
 }
 
 void WarnInvalidInput(TFormKivch& form, const std::string& input) {
-    form.windows.FormDlg->ShowWarningMessage("\"" + input + "\" " + kCrLf +
-                                             Text(form, kTextNameRules));
+    form.windows.FormDlg->ShowWarningMessage("\"" + VisibleName(input) + "\" " + kCrLf +
+                                             TypedNameRules(form, InArchive(form)));
+}
+
+// A part of the new names (empty accepted): the Windows rules inside an archive, this system's
+// on disk.
+bool IsRefusedNamePart(TFormKivch& form, const std::string& part) {
+    return InArchive(form) ? IsInvalidItemNameWhenGiven(part) != 0
+                           : IsInvalidNamePartOnDisk(part) != 0;
 }
 
 std::string CutTo256(const std::string& text) {
@@ -176,11 +184,11 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
     const std::string currentExt = browser::SplitNameForRename(currentName, currentFolder).ext;
 
     std::string typed = currentName;
-    if (!Ask(form, Text(form, kTextRename), Text(form, kTextNameRules), "", typed)) return;
-    if (IsInvalidItemName(typed) != 0) {
-        form.windows.FormDlg->ShowWarningMessage("\"" + typed + "\" " +
-                                                 Text(form, kTextInvalidName) + kCrLf +
-                                                 Text(form, kTextNameRules));
+    const std::string rules = TypedNameRules(form, InArchive(form));
+    if (!Ask(form, Text(form, kTextRename), rules, "", typed)) return;
+    if (IsInvalidTypedName(typed, InArchive(form)) != 0) {
+        form.windows.FormDlg->ShowWarningMessage("\"" + VisibleName(typed) + "\" " +
+                                                 Text(form, kTextInvalidName) + kCrLf + rules);
         return;
     }
     if (count > 1 &&
@@ -244,7 +252,7 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
 bool AskBatchParameters(TFormKivch& form, const std::string& kind, browser::BatchRenameParams& p,
                         std::string& description) {
     const auto text = [&form](int number) { return Text(form, number); };
-    const std::string rules = text(kTextNameRules);
+    const std::string rules = TypedNameRules(form, InArchive(form));
     if (kind == "uppercase" || kind == "lowercase") {
         description = kind == "uppercase" ? text(417) : text(392);
         std::transform(description.begin(), description.end(), description.begin(),
@@ -288,7 +296,7 @@ bool AskBatchParameters(TFormKivch& form, const std::string& kind, browser::Batc
     if (kind == "keepascii") {
         std::string value;
         if (!Ask(form, text(265), text(265), text(391), value)) return false;
-        if (IsInvalidItemNameWhenGiven(value) != 0) {
+        if (IsRefusedNamePart(form, value)) {
             WarnInvalidInput(form, value);
             return false;
         }
@@ -299,7 +307,7 @@ bool AskBatchParameters(TFormKivch& form, const std::string& kind, browser::Batc
     if (kind == "extension") {
         std::string value;
         if (!Ask(form, text(394), rules, text(418), value)) return false;
-        if (IsInvalidItemNameWhenGiven(value) != 0) {
+        if (IsRefusedNamePart(form, value)) {
             WarnInvalidInput(form, value);
             return false;
         }
@@ -313,13 +321,14 @@ bool AskBatchParameters(TFormKivch& form, const std::string& kind, browser::Batc
         const std::string suffix = kind == "replacecase" ? " " + text(381) : "";
         std::string from;
         if (!Ask(form, text(397) + suffix, rules, text(393), from)) return false;
-        if (IsInvalidItemName(from) != 0) {
+        // A text searched for in the names there are: any text a name can hold.
+        if (from.empty() || IsInvalidNamePartOnDisk(from) != 0) {
             WarnInvalidInput(form, from);
             return false;
         }
         std::string to;
         if (!Ask(form, text(395) + suffix, rules, text(391), to)) return false;
-        if (IsInvalidItemNameWhenGiven(to) != 0) {
+        if (IsRefusedNamePart(form, to)) {
             WarnInvalidInput(form, to);
             return false;
         }
@@ -332,7 +341,7 @@ bool AskBatchParameters(TFormKivch& form, const std::string& kind, browser::Batc
         std::string first;
         if (kind == "add") {
             if (!Ask(form, text(410), rules, "", first)) return false;
-            if (IsInvalidItemName(first) != 0) {
+            if (first.empty() || IsRefusedNamePart(form, first)) {
                 WarnInvalidInput(form, first);
                 return false;
             }
@@ -520,6 +529,10 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     plan.stdinText.assign(plan.stdinText.size(), '\0');
     if (code != 0) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextUpdateFailed));
     return code;
+}
+
+std::string TypedNameRules(TFormKivch& form, bool insideArchive) {
+    return Text(form, insideArchive ? kTextNameRules : kTextNameRulesOnDisk);
 }
 
 void SetRenameFilesOnly(TFormKivch& form, int on) {

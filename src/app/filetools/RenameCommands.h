@@ -18,6 +18,10 @@ void RenameItems(TFormKivch& form, const std::string& kind);
 int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
                     const std::string& to, bool replace);
 
+// What a typed name may not be, as the rename and new-folder prompts and their refusals say it:
+// the Windows rules inside an archive, this system's rules on disk.
+std::string TypedNameRules(TFormKivch& form, bool insideArchive);
+
 // "[rename only files]" and the check marks of its two menu items.
 void SetRenameFilesOnly(TFormKivch& form, int on);
 // Forgets a pending rename by a slow second click.

@@ -680,6 +680,9 @@ void BrowserView::SortListing(int key, int requested) {
 
 void BrowserView::UpdateCaptionAndBars() {
     const BrowserTexts texts = Texts();
+    // A search's result takes its label first, so the caption names the view it shows.
+    if (state_.browserView.PendingModeLabel == texts.found)
+        state_.listingState.modeLabel = texts.found;
     browser::CaptionInputs in;
     in.location = Location();
     in.modeLabel = state_.listingState.modeLabel;
@@ -688,8 +691,6 @@ void BrowserView::UpdateCaptionAndBars() {
     in.backendKey = state_.BackendKey;
     if (in.backendKey != "FILEBROWSER") in.archiveTypeTag = DetectTypeBySignature(in.location);
     window_->setWindowTitle(Q(browser::LocationCaption(in, texts)));
-    if (state_.browserView.PendingModeLabel == texts.found)
-        state_.listingState.modeLabel = texts.found;
     ColourAddressBar(in.location);
     if (in.location == texts.computerRoot) {
         const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
