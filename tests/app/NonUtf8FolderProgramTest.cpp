@@ -83,7 +83,10 @@ protected:
         ASSERT_EQ(SevenZip({"a", "-bd", nu + "p.7z", "d"}, out + "src"), 0);
         ASSERT_EQ(SevenZip({"a", "-bd", nu + "ex/arc\xfe.7z", "d"}, out + "src"), 0);
         fs::remove_all(out + "src");
-        testing_support::WriteFakeProgram(out + "opener", "cat \"$1\" > '" + out + "opened'\n");
+        // The opener reads the preview copy whole before "opened" appears: the run may end then.
+        testing_support::WriteFakeProgram(out + "opener", "cat \"$1\" > '" + out +
+                                                              "opening' && mv '" + out +
+                                                              "opening' '" + out + "opened'\n");
     }
 
     app_test::ScratchUser user;

@@ -1,16 +1,16 @@
 #include "app/filetools/ArchiveChecks.h"
 
+#include "app/archive/RarDetection.h"
 #include "app/frame/ArchivePage.h"
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
+#include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindowDesign.h"
-#include "app/archive/RarDetection.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
 #include "config/SessionState.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/OtherExtract.h"
@@ -20,6 +20,7 @@
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "tasks/UnitGwrap.h"
+#include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/SplitVolumes.h"
@@ -50,11 +51,11 @@ QLineEdit* OpenIn(TFormKivch& form) {
 
 std::string OpenLocation(TFormKivch& form) {
     QLineEdit* edit = OpenIn(form);
-    return edit ? edit->text().toStdString() : "";
+    return edit ? TextBytes(edit) : "";
 }
 
 void SetOpenLocation(TFormKivch& form, const std::string& text) {
-    if (QLineEdit* edit = OpenIn(form)) edit->setText(QString::fromStdString(text));
+    if (QLineEdit* edit = OpenIn(form)) SetTextKeepingBytes(edit, text);
 }
 
 // The main window hides while the task window shows a run, when it is shown at all.

@@ -17,6 +17,7 @@
 #include "app/frame/ProgramWindows.h"
 #include "app/input/BrowserListInput.h"
 #include "app/input/FunctionsMenu.h"
+#include "app/places/AddressBarWindow.h"
 #include "app/places/BookmarksWindow.h"
 #include "app/places/NavigationEntryPoints.h"
 #include "app/places/SessionHistoryWindow.h"
@@ -529,8 +530,7 @@ void ExpandCollapseArchiveTree(TFormKivch& form) {
     if (state.BackendKey != "UN7Z") return;
     QTreeWidget* tree = Tree(form);
     QTreeWidgetItem* first = tree->topLevelItem(0);
-    const std::string name =
-        NameAfterDelimiter(form.browser->EditOpenInInteractive->text().toStdString());
+    const std::string name = NameAfterDelimiter(ShownAddress(form));
     if (first == nullptr || name.empty() || first->text(0) != Q(name)) return;
     tree->setCurrentItem(first);
     bool& expanded = state.addressBar.ArchiveTreeExpanded;

@@ -14,6 +14,7 @@
 #include "app/places/SessionCommands.h"
 #include "app/settings/AboutPage.h"
 #include "tools/Deletion.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
 #include "util/SmallWindowParts.h"
@@ -81,7 +82,7 @@ void ButtonEditDeskClick(TFormKivch& form) {
     if (!settings.DesktopPath.empty() && settings.DesktopPath.back() != '/')
         settings.DesktopPath += '/';
     if (auto* edit = form.designed.Get<QLineEdit>("EditDesk"))
-        edit->setText(Q(settings.DesktopPath));
+        SetTextKeepingBytes(edit, settings.DesktopPath);
 }
 
 void LabelCustomDesktopClick(TFormKivch& form) {
@@ -116,7 +117,7 @@ void ConnectLinks(TFormKivch& form) {
            [&form] { form.windows.FormDlg->ShowInfoMessage(Text(form, 1271)); });
     const auto openDesktop = [&form] {
         if (auto* edit = form.designed.Get<QLineEdit>("EditDesk"))
-            OpenFolder(form, edit->text().toStdString());
+            OpenFolder(form, TextBytes(edit));
     };
     OnLink(form, "LabelOpenDesktop", openDesktop);
     OnLink(form, "Labelcb18", openDesktop);
