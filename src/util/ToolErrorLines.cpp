@@ -30,11 +30,14 @@ std::string_view TrimFront(std::string_view text) {
     return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
+// 7-Zip's progress: "42%", "42% 3 + a.txt", and "0M Scan /folder/" while it reads the drive.
 bool IsProgressLine(std::string_view line) {
     size_t digits = 0;
     while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
         ++digits;
-    return digits > 0 && digits < line.size() && line[digits] == '%';
+    if (digits == 0) return false;
+    const std::string_view rest = line.substr(digits);
+    return rest.starts_with("%") || rest.starts_with("M Scan");
 }
 
 } // namespace

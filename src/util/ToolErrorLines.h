@@ -29,6 +29,6 @@ private:
 };
 
 // The last lines of a tool's output, to show as its report: lines end at LF, CR or BS; blank
-// lines and 7-Zip's progress ("42%", "42% 3 + a.txt") are left out. At most maxLines lines,
-// joined by CR LF.
+// lines and 7-Zip's progress ("42%", "42% 3 + a.txt", "0M Scan /folder/") are left out. At most
+// maxLines lines, joined by CR LF.
 std::string ToolReportTail(std::string_view output, size_t maxLines);

@@ -492,9 +492,9 @@ TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureSaysSoAndKeepsEveryth
     fs::create_directories(fakeBin + "7z");
     {
         std::ofstream script(fakeBin + "7z/7z");
-        script
-            << "#!/bin/sh\necho 'Scanning the drive:'\nprintf '  0%%\\b\\b\\b\\b    \\b\\b\\b\\b'\n"
-               "echo 'ERROR: data/x.bin : Permission denied'\nexit 2\n";
+        script << "#!/bin/sh\necho 'Scanning the drive:'\nprintf '  0M Scan  /data/\\r  "
+                  "0%%\\b\\b\\b\\b    \\b\\b\\b\\b'\n"
+                  "echo 'ERROR: data/x.bin : Permission denied'\nexit 2\n";
     }
     fs::permissions(fakeBin + "7z/7z", fs::perms::owner_all);
     for (const bool deleteInputs : {false, true}) {
