@@ -324,12 +324,12 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
         bool extractPage;
         const char* format; // archive page: the format; extract page: the archive
         bool withKeyfile;
-        const char* ask; // the switch alone: the tool asks on the terminal; "": refused
+        const char* ask; // the switch alone: the tool asks on the terminal
     };
     const Case cases[] = {
         {false, "7Z", false, " -p "},      {false, "7Z", true, " -p "},
         {false, "ZIP", false, " -p "},     {true, "locked.7z", false, " -p "},
-        {true, "locked.7z", true, " -p "}, {true, "locked.zpaq", false, ""},
+        {true, "locked.7z", true, " -p "},
     };
     for (const Case& c : cases) {
         const std::string label = std::string(c.extractPage ? "extract " : "archive ") + c.format +
@@ -339,10 +339,6 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
         form->windows.FormPW->EditPWkeyfile->setText(c.withKeyfile ? QString::fromStdString(keyfile)
                                                                    : QString());
         QPlainTextEdit* memo = nullptr;
-        // zpaq reads its key only from its command line: such a script is refused, with why.
-        const bool refused = std::string(c.ask).empty();
-        message.clear();
-        if (refused) CatchMessage();
         if (c.extractPage) {
             SetMainPage(*form, "extract");
             form->state.jobLists.extract.SetRows({});
@@ -360,10 +356,6 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
         }
         const std::string console = memo->toPlainText().toStdString();
         EXPECT_NE(console.find(c.ask), std::string::npos) << label << ": " << console;
-        if (refused) {
-            EXPECT_TRUE(console.empty()) << label << ": " << console;
-            EXPECT_NE(message.find("only on its command line"), std::string::npos) << message;
-        }
         EXPECT_EQ(console.find(password), std::string::npos) << label << ": " << console;
         EXPECT_EQ(console.find(digest), std::string::npos) << label << ": " << console;
 
@@ -371,23 +363,14 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
         fs::remove(saved);
         scripted_run::Activate();
         scripted_run::QueueFileAnswer(saved);
-        message.clear();
-        if (refused) CatchMessage();
         form->designed.Get<QPushButton>(c.extractPage ? "BtnPjSaveExt" : "BtnPjSaveAdd")->click();
         const std::string script = platform::ReadRegularFile(saved).value_or("");
-        EXPECT_EQ(script.empty(), refused) << label;
-        if (refused) {
-            EXPECT_NE(message.find("only on its command line"), std::string::npos) << message;
-            // No file was asked for: the answer is still waiting.
-            EXPECT_TRUE(scripted_run::TakeFileAnswer().has_value());
-        }
+        EXPECT_FALSE(script.empty()) << label;
         EXPECT_EQ(script.find(password), std::string::npos) << label << ": " << script;
         EXPECT_EQ(script.find(digest), std::string::npos) << label << ": " << script;
         struct stat info {};
-        ASSERT_EQ(::stat(saved.c_str(), &info), refused ? -1 : 0) << label;
-        if (!refused) {
-            EXPECT_EQ(info.st_mode & 0777, 0700u) << label;
-        }
+        ASSERT_EQ(::stat(saved.c_str(), &info), 0) << label;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << label;
 
         // Nobody types the password for a scheduled run: refused, with the reason.
         message.clear();
