@@ -7,6 +7,7 @@
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
+#include "platform/PrivateTempFolder.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -213,7 +214,10 @@ bool StreamHoldsTar(const ExtractResult& stage) {
 // cannot be made whole.
 std::string CopyArchiveInto(const std::string& archive, const std::string& folder,
                             std::string& reason) {
-    const std::string copy = folder + NameAfterDelimiter(archive);
+    std::string name = NameAfterDelimiter(archive);
+    // zpaq reads "*" and "?" in an archive's name as the parts of a multi-part archive.
+    if (name.find_first_of("*?") != std::string::npos) name = "archive.zpaq";
+    const std::string copy = folder + name;
     std::error_code error;
     if (!std::filesystem::is_regular_file(archive, error) ||
         !std::filesystem::copy_file(archive, copy, error)) {
@@ -292,7 +296,9 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     // check read: no other archive can be put in its place between the check and the run.
     std::optional<StagingFolder> checkedCopy;
     if (hooks.listEntries && TrustsEntryNames(built)) {
-        checkedCopy.emplace(output);
+        // Nor may the copy's folder hold them: where the output's does, the private one serves.
+        const bool wildOutput = output.find_first_of("*?") != std::string::npos;
+        checkedCopy.emplace(wildOutput ? platform::PrivateTempFolder() : output);
         std::string reason;
         const std::string copy =
             checkedCopy->valid() ? CopyArchiveInto(archive, checkedCopy->path(), reason) : "";

@@ -381,7 +381,7 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
         EXPECT_EQ(Occurrences(cancelled.errors, question), 1u) << cancelled.errors;
         for (const std::string& line : seen)
             EXPECT_EQ(line.find(key), std::string::npos) << line;
-        EXPECT_FALSE(fs::exists(dir + "NO/locked/a.txt"));
+        EXPECT_FALSE(fs::exists(dir + "NO/a.txt"));
     }
     const app_test::ProgramEnd accepted = app_test::RunToEnd(
         {.arguments = {"-ext2here", "-p", key, "-o", dir + "YES", dir + "locked.zpaq"},
@@ -390,7 +390,7 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     EXPECT_TRUE(accepted.byItself) << accepted.errors;
     EXPECT_EQ(accepted.code, 0) << accepted.errors;
     EXPECT_EQ(Occurrences(accepted.errors, question), 1u) << accepted.errors;
-    EXPECT_EQ(ReadAll(dir + "YES/locked/a.txt"), "alpha");
+    EXPECT_EQ(ReadAll(dir + "YES/a.txt"), "alpha");
 }
 
 // A run whose tool or inner TAR stage fails ends with its code, says so, and keeps what came out

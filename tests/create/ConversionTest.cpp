@@ -139,8 +139,10 @@ TEST(ConversionCleanUpTest, TheJournalNamesOnlyTheFoldersTheJobMade) {
     EXPECT_EQ(recordFiles(), 1u);
     ASSERT_TRUE(record.journal.Active());
     // Since the job: a folder made anew under the same name, one replaced by a link, one gone.
+    // Made while the old one still exists, so the system cannot hand it the old inode again.
+    fs::create_directory(folders[1] + ".new");
     fs::remove(folders[1]);
-    fs::create_directory(folders[1]);
+    fs::rename(folders[1] + ".new", folders[1]);
     fs::remove(folders[2]);
     fs::create_directory_symlink(folders[0], folders[2]);
     fs::remove(folders[3]);
