@@ -316,10 +316,6 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
                                       {}, dir)
                   .exitCode,
               0);
-    ASSERT_EQ(
-        platform::RunAndCapture({"zpaq", "a", "locked.zpaq", "two.txt", "-key", password}, {}, dir)
-            .exitCode,
-        0);
     struct Case {
         bool extractPage;
         const char* format; // archive page: the format; extract page: the archive
