@@ -290,8 +290,10 @@ private:
     void Sample() {
         while (!stop_) {
             std::error_code ignored;
-            for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
-                std::string line = ReadAll(entry.path().string() + "/cmdline");
+            // Processes come and go while /proc is read: every step takes the error code.
+            for (auto it = fs::directory_iterator("/proc", ignored);
+                 it != fs::directory_iterator(); it.increment(ignored)) {
+                std::string line = ReadAll(it->path().string() + "/cmdline");
                 const std::string first = line.substr(0, line.find('\0'));
                 if (first.size() < program_.size() ||
                     first.compare(first.size() - program_.size(), program_.size(), program_) != 0)
