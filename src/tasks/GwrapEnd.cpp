@@ -136,8 +136,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         std::string status = exitText;
         if (!leftOut.empty())
             status += " - " + std::to_string(leftOut.size()) + " " + kItemsNotExtracted;
-        if (!wrongPassword.empty())
-            status += " - " + wrongPassword;
+        if (!wrongPassword.empty()) status += " - " + wrongPassword;
         l6->setText(Q(status));
         l6->show();
     }

@@ -291,8 +291,8 @@ private:
         while (!stop_) {
             std::error_code ignored;
             // Processes come and go while /proc is read: every step takes the error code.
-            for (auto it = fs::directory_iterator("/proc", ignored);
-                 it != fs::directory_iterator(); it.increment(ignored)) {
+            for (auto it = fs::directory_iterator("/proc", ignored); it != fs::directory_iterator();
+                 it.increment(ignored)) {
                 std::string line = ReadAll(it->path().string() + "/cmdline");
                 const std::string first = line.substr(0, line.find('\0'));
                 if (first.size() < program_.size() ||
