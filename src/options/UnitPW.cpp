@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "options/PasswordTools.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
 #include "util/PasswordStrength.h"
@@ -164,9 +165,9 @@ void TFormPW::CheckBoxIntPwClick() {
 void TFormPW::ButtonPWkeyfileClick() {
     FileDialogRequest request;
     request.title = Text(OpenDialogKF->title);
-    request.folder = PathBeforeDelimiter(Text(EditPWkeyfile->text()));
+    request.folder = PathBeforeDelimiter(TextBytes(EditPWkeyfile));
     const std::string chosen = AskFileToOpen(this, request);
-    if (!chosen.empty()) EditPWkeyfile->setText(Q(chosen));
+    if (!chosen.empty()) SetTextKeepingBytes(EditPWkeyfile, chosen);
 }
 
 void TFormPW::LabelPWkeyfileClick() {
@@ -184,7 +185,7 @@ void TFormPW::mpwmresetClick() {
 }
 
 void TFormPW::mpwexploreClick() {
-    const std::string folder = PathBeforeDelimiter(Text(EditPWkeyfile->text()));
+    const std::string folder = PathBeforeDelimiter(TextBytes(EditPWkeyfile));
     if (folder.empty() || !messageDialogs) return;
     ShellOpenContext context;
     if (settings) context.metacharacterMode = settings->MetacharacterMode;

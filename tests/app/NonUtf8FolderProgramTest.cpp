@@ -8,6 +8,7 @@
 #include "support/CaseNames.h"
 #include "support/FakePrograms.h"
 #include "support/TreeSnapshot.h"
+#include "util/FileDigests.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 using testing_support::ReadWholeFile;
 
 const std::string kNu = "nu/tgt\xfe/";
+// Beside NU, so that NU's rows stay as the roads count them.
+const std::string kKeyed = "nu/key\xfe/";
 const std::string kReplacement = "\xEF\xBF\xBD";
 
 struct Road {
@@ -82,6 +85,11 @@ protected:
         fs::create_directories(nu + "ex");
         ASSERT_EQ(SevenZip({"a", "-bd", nu + "p.7z", "d"}, out + "src"), 0);
         ASSERT_EQ(SevenZip({"a", "-bd", nu + "ex/arc\xfe.7z", "d"}, out + "src"), 0);
+        // An archive whose password is the digest of a keyfile lying beside it.
+        Write(fx + kKeyed + "key.bin", "key material");
+        std::string keyed;
+        ASSERT_EQ(HashFileBase64(keyed, fx + kKeyed + "key.bin", true), 0);
+        ASSERT_EQ(SevenZip({"a", "-bd", "-p" + keyed, fx + kKeyed + "k.7z", "d"}, out + "src"), 0);
         fs::remove_all(out + "src");
         // The opener reads the preview copy whole before "opened" appears: the run may end then.
         testing_support::WriteFakeProgram(out + "opener", "cat \"$1\" > '" + out +
@@ -182,6 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
                  kNuListed +
                  "click po_newfolder; set Editinputquery=crumb; click ButtonPanelInputOK",
              {{kNu + "crumb/", ""}}},
+        Road{"a keyfile chosen there",
+             kKeyed,
+             "waitfor ListViewBrowser[1]=key.bin; click ListViewBrowser[0]; click pmextherehere; "
+             "waitfor FormPW/ButtonPanelPWOK; file {fx}" +
+                 kKeyed +
+                 "key.bin; click FormPW/ButtonPWkeyfile; click FormPW/ButtonPanelPWOK; "
+                 "waitfor file {fx}" +
+                 kKeyed + "d/f.txt",
+             {{kKeyed + "d/f.txt", "packed"}}},
         Road{"archive console launch",
              kNu + "in/",
              "waitfor ListViewBrowser[1]=ok.txt; click po_selectall; click po_addtoarchive; "

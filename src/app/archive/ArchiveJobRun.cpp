@@ -186,7 +186,7 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.tools.SevenZipAlias = state.settings.SevenZipAlias;
     in.consoleInterface = state.settings.ConsoleInterfaceModeActive;
     in.password = S(form.windows.FormPW->EditPWpass->text());
-    in.keyfile = S(form.windows.FormPW->EditPWkeyfile->text());
+    in.keyfile = TextBytes(form.windows.FormPW->EditPWkeyfile);
     in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
     in.updatingOpenArchive = state.jobLists.UpdatingOpenArchive;
     in.openArchive = TextBytes(form.browser->EditOpenIn);

@@ -96,8 +96,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.readPassword = [window](std::string& password, std::string& keyfile) {
         if (QLineEdit* edit = PasswordField(*window, "EditPWpass"))
             password = edit->text().toStdString();
-        if (QLineEdit* edit = PasswordField(*window, "EditPWkeyfile"))
-            keyfile = edit->text().toStdString();
+        if (QLineEdit* edit = PasswordField(*window, "EditPWkeyfile")) keyfile = TextBytes(edit);
     };
     h.filtersChanged = [window](const std::string& include, const std::string& exclude) {
         if (auto* edit = window->designed.Get<QLineEdit>("EditUn7zaFilter"))

@@ -156,7 +156,7 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
     in.workingDirectory = settings.WorkingDirectoryMode;
     in.outputFolder = state.folders.WorkFolder;
     in.password = S(form.windows.FormPW->EditPWpass->text());
-    in.keyfile = S(form.windows.FormPW->EditPWkeyfile->text());
+    in.keyfile = TextBytes(form.windows.FormPW->EditPWkeyfile);
     const listing::ListingGrid& grid = state.listing.StringGridList;
     for (size_t row = 1; row < grid.RowCount(); ++row) {
         extract::ListingEntry entry;
@@ -457,7 +457,7 @@ int ShowPasswordDialog(TFormKivch& form) {
             return -1;
         }
         std::string password = S(pw.EditPWpass->text());
-        const std::string keyfile = S(pw.EditPWkeyfile->text());
+        const std::string keyfile = TextBytes(pw.EditPWkeyfile);
         if (!keyfile.empty() &&
             HashFileBase64(password, keyfile, settings.KeyfileSizeLimit == 1) != 0) {
             form.windows.FormDlg->ShowErrorMessage(keyfile + " " +

@@ -14,6 +14,7 @@
 #include "options/UnitPW.h"
 #include "platform/FileSystem.h"
 #include "tools/ConfigProfiles.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/FileDigests.h"
 #include "util/MessageDialog.h"
@@ -59,7 +60,7 @@ ProfileToolContext ToolContext(TFormKivch& form) {
 bool PasswordFromWindow(TFormKivch& form, std::string& password) {
     const TFormPW& pw = *form.windows.FormPW;
     password = S(pw.EditPWpass->text());
-    const std::string keyfile = S(pw.EditPWkeyfile->text());
+    const std::string keyfile = TextBytes(pw.EditPWkeyfile);
     if (keyfile.empty()) return true;
     if (HashFileBase64(password, keyfile, form.state.settings.KeyfileSizeLimit == 1) == 0)
         return true;
