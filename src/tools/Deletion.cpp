@@ -138,7 +138,8 @@ void PauseWithEvents(DeletionContext& context, int ms) {
     }
 }
 
-int RunEngineCommand(DeletionContext& context, const std::string& cmd, bool wait) {
+int RunEngineCommand(DeletionContext& context, const std::string& cmd, bool wait,
+                     EngineFailureWords words) {
     if (cmd.empty()) return -1;
     if (IsUnsafeCommandLine(cmd, context.processOptions.metacharacterMode) != 0) {
         ShowRefused(context, 684, cmd);
@@ -166,7 +167,7 @@ int RunEngineCommand(DeletionContext& context, const std::string& cmd, bool wait
     }
     const int code = engine.WaitForExit(&output, &errors);
     if (context.setBusy) context.setBusy(false);
-    if (code != 0) {
+    if (code != 0 && (words == EngineFailureWords::AnyOutput || !errors.empty())) {
         // A failed wipe must not look done: say what the engine could not remove.
         std::string message = errors.empty() ? output : errors;
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))

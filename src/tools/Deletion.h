@@ -60,7 +60,14 @@ bool AppendEnginePath(DeletionContext& context, const std::string& path, std::st
 // gives -1. wait: the window keeps painting until the engine ends (never blocked for more than
 // 50 ms), then a non-zero exit code shows the engine's message in a warning. Returns the exit
 // code when waited, 0 when started without waiting, -1 when nothing was started.
-int RunEngineCommand(DeletionContext& context, const std::string& cmd, bool wait);
+// ErrorsOnly: only what the engine wrote on its errors is shown, for commands whose non-zero end
+// may be a result the report already gives (two files that differ).
+enum class EngineFailureWords {
+    AnyOutput,
+    ErrorsOnly
+};
+int RunEngineCommand(DeletionContext& context, const std::string& cmd, bool wait,
+                     EngineFailureWords words = EngineFailureWords::AnyOutput);
 
 // Sleeps ms milliseconds in short slices, letting the window paint between them.
 void PauseWithEvents(DeletionContext& context, int ms);

@@ -1,6 +1,7 @@
 // What the engine (kiv) finds or refuses on a window road is shown in the window: joining volumes
-// beside a checksum of the whole file, joining from a later volume, a checksum report that no
-// application opens. The built program on real files in a scratch home, read from its dialogs.
+// beside a checksum of the whole file, joining from a later volume, a checksum, comparison,
+// Mark-of-the-Web or environment report that no application opens. The built program on real files
+// in a scratch home, read from its dialogs.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "support/RandomBytes.h"
@@ -113,6 +114,60 @@ TEST_F(EngineReports, AChecksumReportNoApplicationOpensIsToldWithItsPlace) {
         std::string report = ended.errors.substr(place + told.size());
         report = report.substr(0, report.find_first_of("\n\\"));
         EXPECT_NE(ReadAll(report).find("a.bin"), std::string::npos) << report;
+    }
+}
+
+// Each report road of the engine on two files that differ: with an opener that fails the window
+// says where the report is; with one that takes it, nothing is said (a difference is no fault).
+TEST_F(EngineReports, EveryReportRoadTellsWhenNoApplicationOpensItsReport) {
+    data[7] ^= 1;
+    std::ofstream(dir + "other.bin", std::ios::binary) << data;
+    const std::string failing = user.root().path() + "failing-opener";
+    const std::string taking = user.root().path() + "taking-opener";
+    const std::string taken = user.root().path() + "taken";
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    std::ofstream(taking) << "#!/bin/sh\ncp \"$1\" '" + taken + ".part' && mv '" + taken +
+                                 ".part' '" + taken + "'\n";
+    for (const std::string& opener : {failing, taking})
+        ::chmod(opener.c_str(), 0755);
+    struct Road {
+        const char* what;
+        std::string steps; // after the folder's two rows are listed and big.bin chosen
+        const char* reportHolds;
+    };
+    const std::vector<Road> roads = {
+        {"compare", "file " + dir + "other.bin; click po_compare", "differ"},
+        {"Mark of the Web", "click po_checkmotw", "big.bin"},
+        {"environment strings", "click po_dispenvstrlin", "HOME="},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        fs::remove(taken);
+        const std::string start =
+            "waitfor ListViewBrowser[1]=other.bin; click ListViewBrowser[0]; ";
+        app_test::ProgramEnd ended =
+            app_test::RunToEnd({.arguments = {"-ext2open", dir},
+                                .folder = dir,
+                                .steps = start + road.steps + "; click bok; close",
+                                .environment = {{"TESSARO_OPENER", failing}},
+                                .limitSeconds = 120});
+        EXPECT_TRUE(ended.byItself);
+        const std::string told = "no application opens the report; it is in ";
+        const size_t place = ended.errors.find(told, ended.errors.find("dialog: "));
+        ASSERT_NE(place, std::string::npos) << ended.errors;
+        std::string report = ended.errors.substr(place + told.size());
+        report = report.substr(0, report.find_first_of("\n\\"));
+        EXPECT_NE(ReadAll(report).find(road.reportHolds), std::string::npos) << report;
+
+        ended =
+            app_test::RunToEnd({.arguments = {"-ext2open", dir},
+                                .folder = dir,
+                                .steps = start + road.steps + "; waitfor file " + taken + "; close",
+                                .environment = {{"TESSARO_OPENER", taking}},
+                                .limitSeconds = 120});
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_EQ(("\n" + ended.errors).find("\ndialog: "), std::string::npos) << ended.errors;
+        EXPECT_NE(ReadAll(taken).find(road.reportHolds), std::string::npos);
     }
 }
 

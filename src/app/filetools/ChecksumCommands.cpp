@@ -270,7 +270,7 @@ void StartCompare(DeletionContext& context, const std::string& first, const std:
     RunEngineCommand(context,
                      tools::BuildCompareCommand(EngineCommand(context),
                                                 QuotedForEngine(context, first), quotedSecond),
-                     false);
+                     true, EngineFailureWords::ErrorsOnly);
 }
 
 // Archives of these backends are always checked as the whole file.

@@ -65,7 +65,8 @@ std::string MarkedFocusedPath(TFormKivch& form) {
 
 void StartEngine(TFormKivch& form, const std::string& words) {
     DeletionContext context = MakeDeletionContext(form);
-    RunEngineCommand(context, EngineCommand(context) + words, false);
+    // Waited for: what the engine could not do (no application for its report) is told here.
+    RunEngineCommand(context, EngineCommand(context) + words, true, EngineFailureWords::ErrorsOnly);
 }
 
 // A started program needs no word; else the warning names what it was for, then the exit-code
@@ -134,7 +135,8 @@ void CheckMarkOfTheWeb(TFormKivch& form, const std::string& kind) {
     RunEngineOnSelection(
         form,
         [word](DeletionContext& context, const std::string& files) {
-            RunEngineCommand(context, EngineCommand(context) + word + files, false);
+            RunEngineCommand(context, EngineCommand(context) + word + files, true,
+                             EngineFailureWords::ErrorsOnly);
         },
         "listcheckmotw", kind.empty() ? 0 : 1);
 }
