@@ -271,7 +271,7 @@ void RunOnCopy(TFormKivch& form, const std::string& how, int index, const std::s
         if (AppendEnginePath(context, path, files))
             RunEngineCommand(
                 context, EngineCommand(context) + (index == 0 ? " MOTW " : " MOTWFULL ") + files,
-                false);
+                true, EngineFailureWords::ErrorsOnly);
     } else if (how == "compareselected") {
         RunCompareCommand(form, path);
     } else {

@@ -4,6 +4,7 @@
 #include "app/extract/ExtractJobRun.h"
 #include "app/extract/ExtractStartOptions.h"
 #include "app/filetools/ArchiveChecks.h"
+#include "app/filetools/DeletionCommands.h"
 #include "app/frame/BrowserRows.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
@@ -49,10 +50,9 @@ bool StartEngineCommand(TFormKivch& form, const std::string& command) {
         Warn(form, Text(form, kTextDangerous) + " " + command);
         return false;
     }
-    platform::ChildProcess engine;
-    engine.output = platform::OutputMode::Inherit;
-    LaunchProcess(engine, command, form.state.processOptions);
-    return true;
+    // Waited for: what the engine could not do (no application for its report) is told here.
+    DeletionContext context = MakeDeletionContext(form);
+    return RunEngineCommand(context, command, true, EngineFailureWords::ErrorsOnly) >= 0;
 }
 
 } // namespace

@@ -93,13 +93,15 @@ void StartKivUtilities(TFormKivch& form) {
         !MarkedEnginePaths(form, context, marked))
         return;
     if (!marked.empty()) marked.pop_back(); // the blank after the last path
-    RunEngineCommand(context, EngineCommand(context) + (marked.empty() ? "" : " " + marked), false);
+    RunEngineCommand(context, EngineCommand(context) + (marked.empty() ? "" : " " + marked), true,
+                     EngineFailureWords::ErrorsOnly);
 }
 
 void RunKivBenchmark(TFormKivch& form) {
     if (!ConfirmBenchmark(form, "KIV")) return;
     DeletionContext context = MakeDeletionContext(form);
-    RunEngineCommand(context, EngineCommand(context) + " bench", false);
+    RunEngineCommand(context, EngineCommand(context) + " bench", true,
+                     EngineFailureWords::ErrorsOnly);
 }
 
 void Run7zBenchmark(TFormKivch& form) {
