@@ -303,4 +303,34 @@ TEST(SettingsFilesProgram, AFailedSaveOfTheSettingsOrTheBookmarksIsReported) {
             << errors;
 }
 
+// A conf.txt cut short after its check value would reset every later setting: the last good copy
+// comes back, and the user is told which file was put back from which.
+TEST(SettingsFilesProgram, ASettingsFileCutShortIsRestoredFromItsLastGoodCopyWithAMessage) {
+    ScratchUser user;
+    FirstRun(user);
+    const std::string later = "[compact mode for task window 0 no (default), 1 yes]";
+    std::string conf = WithConfValue(ReadText(user.ConfFile()), later, "1");
+    ASSERT_TRUE(platform::WriteFileAtomically(user.ConfFile(), conf));
+    FirstRun(user); // accepted whole: now also the last good copy
+    const std::string lastGood = user.ConfFolder() + "conf-lastgood.txt";
+    ASSERT_EQ(ReadText(lastGood), conf);
+    const size_t check = conf.find("\nTessaro\n");
+    ASSERT_NE(check, std::string::npos);
+    ASSERT_GT(conf.find(later), check);
+    ASSERT_TRUE(platform::WriteFileAtomically(user.ConfFile(), conf.substr(0, check + 9)));
+
+    ProgramRun run;
+    run.steps = "click bok; close";
+    const ProgramEnd end = RunToEnd(run);
+    ASSERT_TRUE(end.byItself) << end.errors;
+    EXPECT_EQ(end.code, 0) << end.errors;
+    EXPECT_NE(end.errors.find("dialog: Warning: " + user.ConfFile() +
+                              " could not be read to its end; the settings were restored from " +
+                              lastGood),
+              std::string::npos)
+        << end.errors;
+    EXPECT_EQ(WithConfValue(ReadText(user.ConfFile()), later, "1"), ReadText(user.ConfFile()));
+    EXPECT_EQ(ReadText(lastGood), conf);
+}
+
 } // namespace settings_files_program_tests

@@ -46,6 +46,7 @@
 #include "appearance/SystemColors.h"
 #include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
+#include "config/Startup.h"
 #include "options/UnitKF.h"
 #include "options/UnitPW.h"
 #include "platform/UserRights.h"
@@ -196,7 +197,14 @@ void TFormKivch::FormShow() {
     state.flags.MainWindowActive = true;
 
     ConfigurationContext configuration = Configuration();
-    LoadConfiguration(configuration, state.Argument(1));
+    const ConfigurationOutcome loaded = LoadConfiguration(configuration, state.Argument(1));
+    // Changes made since the last good copy are gone: the user hears of it.
+    if (loaded.restoredLastGood)
+        ReportFileProblem(*this,
+                          state.folders.ConfFolder + kConfFileName +
+                              " could not be read to its end; the settings were restored from " +
+                              state.folders.ConfFolder + kLastGoodConfFileName,
+                          false);
     LoadPresetNames(*this);
     LoadBookmarks(*this);
     LoadTabs(*this);
