@@ -1,6 +1,6 @@
-// A zpaq task with a key cannot run as a script: zpaq reads its key only from its command line
-// and a script never holds it. Checked on the started program, from the archive and extract
-// pages' console sub-pages, every dialog answered.
+// zpaq reads its key only from its command line. Checked on the started program, every dialog
+// answered: a zpaq task with a key cannot run as a script, so none is shown or saved; the
+// question about the key comes once a job.
 #include "ProgramRunSupport.h"
 #include "support/CaseNames.h"
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zpaq_key_scripts_program_tests {
+namespace zpaq_key_program_tests {
 
 namespace {
 
@@ -111,6 +111,35 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"extract page no key", true, "", false, false}),
     testing_support::CaseName<Case>);
 
+// An archive job with its test after creation starts zpaq twice with the key: one question.
+TEST(ZpaqKeyJobs, CreationAndItsTestAskOnce) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "d/";
+    fs::create_directories(dir + "in");
+    std::ofstream(dir + "in/one.txt") << "one";
+    const std::string key = "Zp-Job3";
+    const std::string pw = "FormPW/";
+    const std::string steps =
+        "waitfor ListViewBrowser[0]=one.txt; click po_selectall; click po_addtoarchive; "
+        "waitfor StringGridAdd[1]; set cbType=17; set CheckBoxAutoTest=1; "
+        "click BtnPasswordArchive; set " +
+        pw + "EditPWpass=" + key + "; set " + pw + "EditPWconfirm=" + key + "; click " + pw +
+        "ButtonPanelPWOK; click ButtonArchiveOK; click bok; "
+        "waitfor FormGwrap=Done: Create one.zpaq; click FormGwrap/ButtonOK; "
+        "waitfor FormGwrap=Done: Test one.zpaq; click FormGwrap/ButtonOK; close";
+    const app_test::ProgramEnd ended = app_test::RunToEnd(
+        {.arguments = {"-ext2open", dir + "in/"}, .folder = dir, .steps = steps});
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 1u)
+        << ended.errors;
+    const platform::ProcessOutcome listed =
+        platform::RunAndCapture({"zpaq", "l", dir + "in/one.zpaq", "-key", key});
+    EXPECT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find("one.txt"), std::string::npos) << listed.output;
+}
+
 } // namespace
 
-} // namespace zpaq_key_scripts_program_tests
+} // namespace zpaq_key_program_tests
