@@ -8,6 +8,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/StartQuestion.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -28,6 +29,8 @@
 namespace extract {
 
 namespace {
+
+constexpr int kTextKeyKeptFromZpaq = 1277;
 
 std::string TextOf(const std::function<std::string(int)>& text, int number) {
     if (text) {
@@ -274,6 +277,9 @@ std::string PrepareOutputFolder(const std::string& folder) {
 ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::string& outputFolder,
                                     const ExtractJobOptions& options,
                                     const ExtractJobHooks& hooks) {
+    // The check listing and the extraction are one task: a question their start raises is
+    // asked once.
+    const platform::StartQuestionTask task;
     ArchiveOutcome outcome;
     outcome.archive = archive;
     const std::string output = PrepareOutputFolder(outputFolder);
@@ -304,9 +310,17 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             checkedCopy->valid() ? CopyArchiveInto(archive, checkedCopy->path(), reason) : "";
         std::vector<ListedEntry> entries;
         built = {};
-        if (copy.empty() || hooks.build(copy, staging.path(), built) != 0 ||
-            !hooks.listEntries(copy, built, entries))
-            entries.push_back({});
+        const EntryCheck check = copy.empty() || hooks.build(copy, staging.path(), built) != 0
+                                     ? EntryCheck::NotNeeded
+                                     : hooks.listEntries(copy, built, entries);
+        if (check == EntryCheck::StoppedByUser) {
+            // The user kept the key off zpaq's command line: the extraction, which needs it
+            // too, is not started either.
+            WarnOf(hooks, TextOf(hooks.text, kTextKeyKeptFromZpaq) + " " + archive);
+            outcome.exitCode = platform::kExitStoppedByUser;
+            return outcome;
+        }
+        if (check != EntryCheck::Listed) entries.push_back({});
         if (const std::optional<std::string> refused = FirstUnsafeEntry(entries)) {
             // An entry without a name stands for a listing that could not be read.
             WarnOf(hooks, refused->empty()
@@ -384,6 +398,7 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
                                     const std::string& outputFolder,
                                     const ExtractJobOptions& options,
                                     const ExtractJobHooks& hooks) {
+    const platform::StartQuestionTask task;
     ExtractJobResult result;
     for (size_t i = 0; i < archives.size(); ++i) {
         if (hooks.stopRequested && hooks.stopRequested()) {
@@ -445,17 +460,17 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     return run;
 }
 
-bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
-                         std::vector<ListedEntry>& entries) {
+EntryCheck ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
+                               std::vector<ListedEntry>& entries) {
     entries.clear();
-    if (!TrustsEntryNames(built)) return false;
+    if (!TrustsEntryNames(built)) return EntryCheck::NotNeeded;
     ExtractInputs quiet = in;
     quiet.forceConsolePassword = false;
     ExtractResult list;
     if (BuildExtractCommand(quiet, "list", "all", false, list) != 0 ||
         IsUnsafeCommandLine(list.Cmd, 0) != 0) {
         entries.push_back({});
-        return true;
+        return EntryCheck::Listed;
     }
     platform::ChildProcess child;
     child.inputPipe = true;
@@ -469,9 +484,11 @@ bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
         child.WriteInput(listing::StdinPayload({list.ArchiverStdinText, false}));
         child.CloseInput();
         exitCode = child.WaitForExit(&output, &errors);
+    } else if (child.ExitCode() == platform::kExitStoppedByUser) {
+        return EntryCheck::StoppedByUser;
     }
     if (exitCode != 0 || !ZpaqListingEntries(output, entries)) entries.push_back({});
-    return true;
+    return EntryCheck::Listed;
 }
 
 ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string& scope) {

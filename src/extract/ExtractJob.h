@@ -46,6 +46,13 @@ struct ToolRun {
     int feederExitCode = -1;
 };
 
+// What the check of a tool's entry names found (ListEntriesForCheck).
+enum class EntryCheck {
+    NotNeeded,
+    Listed,
+    StoppedByUser
+};
+
 struct ExtractJobHooks {
     // 2 when the archive is encrypted and the user skipped it; anything else goes on.
     std::function<int(const std::string& archive)> detectEncryption;
@@ -55,9 +62,10 @@ struct ExtractJobHooks {
     // Runs a built command to its end: the archive's tool, then the inner TAR stage's 7z; or
     // both at once, the tool feeding 7z through a pipe (ExtractResult::FeederCmd).
     std::function<ToolRun(const ExtractResult& built, const ToolRunView& view)> run;
-    // The entries the tool will write, for a tool that trusts them (zpaq); false: no check.
-    std::function<bool(const std::string& archive, const ExtractResult& built,
-                       std::vector<ListedEntry>& entries)>
+    // The entries the tool will write, for a tool that trusts them (zpaq); see
+    // ListEntriesForCheck.
+    std::function<EntryCheck(const std::string& archive, const ExtractResult& built,
+                             std::vector<ListedEntry>& entries)>
         listEntries;
     std::function<void(int ms)> waitEvents;
     std::function<bool()> stopRequested; // the stop-all marker: no further archive starts
@@ -145,11 +153,12 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
 // its target folder), so that its archive is copied and its listing checked before it runs.
 bool TrustsEntryNames(const ExtractResult& built);
 
-// The entries a tool that trusts entry names (zpaq) will write, from its own quiet listing. False
-// for the other tools (7zz neutralises such names itself, staging catches links). A listing that
-// fails or cannot be read gives one unnamed entry, which the check refuses.
-bool ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
-                         std::vector<ListedEntry>& entries);
+// The entries a tool that trusts entry names (zpaq) will write, from its own quiet listing.
+// NotNeeded for the other tools (7zz neutralises such names itself, staging catches links). A
+// listing that fails or cannot be read gives one unnamed entry, which the check refuses; a
+// listing the user kept from starting (the question about its key) gives StoppedByUser.
+EntryCheck ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
+                               std::vector<ListedEntry>& entries);
 
 // Hooks that build each archive's command from base (its archive and output folder replaced, the
 // backend detected afresh) and run it without a window. The tool always writes into an empty

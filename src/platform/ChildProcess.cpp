@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -205,27 +204,6 @@ int WaitStatusOf(pid_t pid, bool wait, bool& done) {
 }
 
 } // namespace
-
-namespace {
-
-std::mutex startQuestionLock;
-StartQuestion startQuestion;
-
-bool StartAllowed(const std::vector<std::string>& words) {
-    StartQuestion question;
-    {
-        std::lock_guard<std::mutex> hold(startQuestionLock);
-        question = startQuestion;
-    }
-    return !question || question(words);
-}
-
-} // namespace
-
-void SetStartQuestion(StartQuestion question) {
-    std::lock_guard<std::mutex> hold(startQuestionLock);
-    startQuestion = std::move(question);
-}
 
 bool ChildProcess::Start() {
     if (pid_ > 0) return false;

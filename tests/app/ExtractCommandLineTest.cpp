@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace extract_command_line_tests {
 
@@ -293,7 +295,7 @@ private:
             // Processes come and go while /proc is read: every step takes the error code.
             for (auto it = fs::directory_iterator("/proc", ignored); it != fs::directory_iterator();
                  it.increment(ignored)) {
-                std::string line = ReadAll(it->path().string() + "/cmdline");
+                std::string line = ReadProcFile(it->path().string() + "/cmdline");
                 const std::string first = line.substr(0, line.find('\0'));
                 if (first.size() < program_.size() ||
                     first.compare(first.size() - program_.size(), program_.size(), program_) != 0)
@@ -304,18 +306,24 @@ private:
         }
     }
 
+    // Plain reads: a stream throws when the process ends during the read.
+    static std::string ReadProcFile(const std::string& path) {
+        std::string text;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return text;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, size_t(got));
+        ::close(fd);
+        return text;
+    }
+
     std::string program_, folder_;
     std::atomic<bool> stop_{false};
     std::set<std::string> seen_;
     std::thread thread_;
 };
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // A .kiv extracted and tested from the extract page and the browser: the password reaches the
 // engine on its standard input, never on a command line, and the items go into a folder named
@@ -365,34 +373,112 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     EXPECT_EQ(ReadAll(dir + "OUT/sealed/src/note.txt"), "kiv note");
 }
 
-// zpaq reads its key only from its command line: the user is told once a run, and Cancel keeps
-// every zpaq run with the key from starting.
+// The sampled command lines that show key.
+std::vector<std::string> ShowingKey(const std::set<std::string>& seen, const std::string& key) {
+    std::vector<std::string> lines;
+    for (const std::string& line : seen)
+        if (line.find(key) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// zpaq reads its key only from its command line: the user is told once an extraction, and Cancel
+// keeps every zpaq run with the key from starting. The key shows only in the runs that need it:
+// the check listing and the extraction, both on the private copy; the encryption probe that
+// reads the archive itself never carries it.
 TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     const std::string key = "Zp-Secret7";
     Tool({"zpaq", "a", "../locked.zpaq", "a.txt", "-key", key}, dir + "src");
+    const std::string archive = dir + "locked.zpaq";
     const std::string question = "other users of this computer can see it";
     {
         CommandLineSampler sampler("zpaq", dir);
-        const app_test::ProgramEnd cancelled = app_test::RunToEnd(
-            {.arguments = {"-ext2here", "-p", key, "-o", dir + "NO", dir + "locked.zpaq"},
-             .folder = dir,
-             .steps = "click bcancel; click bok"});
+        const app_test::ProgramEnd cancelled =
+            app_test::RunToEnd({.arguments = {"-ext2here", "-p", key, "-o", dir + "NO", archive},
+                                .folder = dir,
+                                .steps = "click bcancel; click bok"});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(cancelled.byItself) << cancelled.errors;
         EXPECT_NE(cancelled.code, 0);
-        EXPECT_EQ(Occurrences(cancelled.errors, question), 1u) << cancelled.errors;
-        for (const std::string& line : seen)
-            EXPECT_EQ(line.find(key), std::string::npos) << line;
+        EXPECT_EQ(app_test::Occurrences(cancelled.errors, question), 1u) << cancelled.errors;
+        EXPECT_NE(cancelled.errors.find("dialog: Warning: Not extracted, the password was not "
+                                        "handed to zpaq: " +
+                                        archive),
+                  std::string::npos)
+            << cancelled.errors;
+        EXPECT_EQ(ShowingKey(seen, key), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(dir + "NO/a.txt"));
     }
-    const app_test::ProgramEnd accepted = app_test::RunToEnd(
-        {.arguments = {"-ext2here", "-p", key, "-o", dir + "YES", dir + "locked.zpaq"},
-         .folder = dir,
-         .steps = "click bok"});
-    EXPECT_TRUE(accepted.byItself) << accepted.errors;
-    EXPECT_EQ(accepted.code, 0) << accepted.errors;
-    EXPECT_EQ(Occurrences(accepted.errors, question), 1u) << accepted.errors;
-    EXPECT_EQ(ReadAll(dir + "YES/a.txt"), "alpha");
+    struct Road {
+        std::string what;
+        std::vector<std::string> arguments;
+        std::string steps;
+    };
+    const std::vector<Road> roads = {
+        {"command line", {"-ext2here", "-p", key, "-o", dir + "YES", archive}, "click bok"},
+        {"extract page",
+         {"-ext2main", "-p", key, archive},
+         "set EditOutExtract=" + dir + "YES/; click ButtonExtOk; click bok"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        fs::remove_all(dir + "YES");
+        CommandLineSampler sampler("zpaq", dir);
+        const app_test::ProgramEnd accepted =
+            app_test::RunToEnd({.arguments = road.arguments, .folder = dir, .steps = road.steps});
+        const std::set<std::string> seen = sampler.Stop();
+        EXPECT_TRUE(accepted.byItself) << accepted.errors;
+        EXPECT_EQ(accepted.code, 0) << accepted.errors;
+        EXPECT_EQ(app_test::Occurrences(accepted.errors, question), 1u) << accepted.errors;
+        EXPECT_EQ(ReadAll(dir + "YES/a.txt"), "alpha");
+        // The probe ran, without the key.
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                                [&](const std::string& line) {
+                                    return line.find("/zpaq l " + archive + " -key nocrypt ") !=
+                                           std::string::npos;
+                                }),
+                  1);
+        const std::vector<std::string> keyed = ShowingKey(seen, key);
+        EXPECT_EQ(keyed.size(), 2u);
+        for (const std::string& line : keyed)
+            EXPECT_EQ(line.find(" " + archive + " "), std::string::npos) << line;
+    }
+}
+
+// Each extraction of one session asks again, once however many zpaq runs it takes: the answer
+// to the opening's listing does not hold for the extractions that follow.
+TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
+    const std::string key = "Zp-Secret7";
+    fs::create_directories(dir + "s");
+    Tool({"zpaq", "a", "../s/locked.zpaq", "a.txt", "-key", key}, dir + "src");
+    const std::string archive = dir + "s/locked.zpaq";
+    const std::string pw = "FormPW/";
+    // Opened with the password, extracted here twice: the second time from the folder, which
+    // the browser shows flat after the first (the new folder, its file, then the archive).
+    const std::string steps = "click BtnPassword; set " + pw + "EditPWpass=" + key + "; set " + pw +
+                              "EditPWconfirm=" + key + "; click " + pw +
+                              "ButtonPanelPWOK; click bok; waitfor ListViewBrowser[0]=a.txt; "
+                              "click shiftctrlaltE; click bok; "
+                              "waitfor ListViewBrowser[2]=locked.zpaq; click ListViewBrowser[2]; "
+                              "click shiftctrlaltE; click bok; waitfor file " +
+                              dir + "s/locked - 1/a.txt; close";
+    CommandLineSampler sampler("zpaq", dir);
+    const app_test::ProgramEnd ended =
+        app_test::RunToEnd({.arguments = {"-ext2open", archive}, .folder = dir, .steps = steps});
+    const std::set<std::string> seen = sampler.Stop();
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 3u)
+        << ended.errors;
+    EXPECT_EQ(ReadAll(dir + "s/locked/a.txt"), "alpha");
+    EXPECT_EQ(ReadAll(dir + "s/locked - 1/a.txt"), "alpha");
+    // The browser's listing reads the archive itself; each extraction lists and extracts its
+    // private copy.
+    const std::vector<std::string> keyed = ShowingKey(seen, key);
+    EXPECT_EQ(keyed.size(), 5u);
+    size_t onTheArchive = 0;
+    for (const std::string& line : keyed)
+        if (line.find(" " + archive + " ") != std::string::npos) ++onTheArchive;
+    EXPECT_EQ(onTheArchive, 1u);
 }
 
 // A run whose tool or inner TAR stage fails ends with its code, says so, and keeps what came out

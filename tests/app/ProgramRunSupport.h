@@ -105,6 +105,14 @@ inline std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
+// How many times part occurs in text (overlapping ones too).
+inline size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 inline std::string ReadText(const std::string& path) {
     return platform::ReadRegularFile(path).value_or("<none>");
 }

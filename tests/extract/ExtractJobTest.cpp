@@ -1,6 +1,7 @@
 #include "extract/ExtractJob.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/StartQuestion.h"
 #include "support/DamagedArchives.h"
 #include "support/ExtractTools.h"
 #include "support/KivEntries.h"
@@ -362,6 +363,55 @@ TEST(ExtractJob, StopByTheUserLeavesNothingBehind) {
     const auto outcome = extract::ExtractArchiveStaged(tmp / "s.7z", tmp / "out", options, hooks);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_TRUE(fs::is_empty(tmp / "out"));
+}
+
+// The question a zpaq start with a key raises sees every start of one job as one task, and the
+// next job as another. Refused at the check listing, the extraction is not started either: the
+// archive is not extracted, and the user is told why.
+TEST(ExtractJob, ZpaqKeyStartsOfOneJobAreOneTask) {
+    testing_support::TempFolder tmp;
+    tmp.Write("z/z.txt", "zpaq content");
+    Tool({"zpaq", "a", tmp / "a.zpaq", "z.txt", "-key", "Key1"}, tmp / "z");
+    Tool({"zpaq", "a", tmp / "b.zpaq", "z.txt", "-key", "Key1"}, tmp / "z");
+    struct Asked {
+        uint64_t task;
+        std::string command; // "l" or "x"
+    };
+    std::vector<Asked> asked;
+    bool allow = true;
+    platform::SetStartQuestion([&](const std::vector<std::string>& words) {
+        if (std::find(words.begin(), words.end(), "Key1") == words.end()) return true;
+        asked.push_back({platform::CurrentStartQuestionTask(), words.at(1)});
+        return allow;
+    });
+    struct Reset {
+        ~Reset() { platform::SetStartQuestion({}); }
+    } reset;
+
+    Job job;
+    job.in.password = "Key1";
+    EXPECT_TRUE(job.Run({tmp / "a.zpaq", tmp / "b.zpaq"}, tmp / "out").AllSucceeded());
+    EXPECT_EQ(ReadAll(tmp / "out/b/z.txt"), "zpaq content");
+    ASSERT_EQ(asked.size(), 4u);
+    for (const Asked& start : asked) {
+        EXPECT_NE(start.task, 0u);
+        EXPECT_EQ(start.task, asked.front().task);
+    }
+    EXPECT_EQ(platform::CurrentStartQuestionTask(), 0u);
+    const uint64_t firstJob = asked.front().task;
+
+    asked.clear();
+    allow = false;
+    const extract::ExtractJobResult refused = job.Run({tmp / "a.zpaq"}, tmp / "no");
+    EXPECT_FALSE(refused.AllSucceeded());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].command, "l");
+    EXPECT_NE(asked[0].task, firstJob);
+    EXPECT_EQ(refused.archives.at(0).exitCode, platform::kExitStoppedByUser);
+    EXPECT_EQ(job.warnings,
+              std::vector<std::string>{"Not extracted, the password was not handed to zpaq: " +
+                                       tmp / "a.zpaq"});
+    EXPECT_TRUE(fs::is_empty(tmp / "no"));
 }
 
 // A .tar.gz whose TAR is cut short: the inner stage fails, is reported, and what it unpacked

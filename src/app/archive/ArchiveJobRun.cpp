@@ -33,6 +33,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/RunJournal.h"
+#include "platform/StartQuestion.h"
 #include "tasks/TaskOutput.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
@@ -370,6 +371,8 @@ void NameAfterConvertedArchive(AppState& state, const ConversionStageResult& con
 // The job's exit code: its last tool's, 2 when it could not build or was refused, -1 when the
 // user stopped it before any run.
 int RunArchiveJobOnForm(TFormKivch& form) {
+    // The job is one task: its creations and their tests ask a question their starts raise once.
+    const platform::StartQuestionTask task;
     AppState& state = form.state;
     OptionControls& c = state.options.controls;
     MessageDialogs& dialogs = *form.windows.FormDlg;

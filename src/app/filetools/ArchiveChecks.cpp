@@ -19,6 +19,7 @@
 #include "listing/BackendChoice.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
+#include "platform/StartQuestion.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
@@ -254,6 +255,8 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
         }
     }
 
+    // The marked archives are one task: a question their starts raise is asked once.
+    const platform::StartQuestionTask task;
     for (Entry& entry : entries) {
         SetOpenLocation(form, entry.path);
         const int encryption = DetectEncryption(form, entry.path, "closed");

@@ -40,7 +40,6 @@
 #include <QToolButton>
 #include <filesystem>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -207,6 +206,12 @@ bool BuildProbeCommand(TFormKivch& form, const std::string& archive, const std::
     in.backendKey = backend;
     in.openArchive = archive;
     in.browserPageShown = false;
+    // A zpaq archive made with a key fails to list without one, which answers the probe: the key
+    // would only show on zpaq's command line.
+    if (backend == "UNZPAQ") {
+        in.password.clear();
+        in.keyfile.clear();
+    }
     const int built =
         extract::BuildExtractCommand(in, backend == "UNZPAQ" ? "list" : "info", "all", false, out);
     if (!out.ListFile.empty()) std::filesystem::remove(out.ListFile);
@@ -616,14 +621,20 @@ namespace {
 
 constexpr int kTextCancel = 670;
 
-// The answer holds for the rest of the run: Continue lets every later such run start, Cancel
-// keeps every one from starting.
+// An answer given inside a task holds for the rest of that task: Continue lets its later such
+// runs start, Cancel keeps them from starting. The next task asks again.
+struct KeyExposureAnswer {
+    uint64_t task = 0;
+    bool allowed = false;
+};
+
 bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words,
-                    std::optional<bool>& answer) {
+                    KeyExposureAnswer& kept) {
     if (!ZpaqWordsShowAKey(words)) return true;
-    if (answer) return *answer;
     // No question can be shown away from the window's thread: the key stays unshown there.
     if (QThread::currentThread() != form.thread() || !form.windows.FormDlg) return false;
+    const uint64_t task = platform::CurrentStartQuestionTask();
+    if (task != 0 && kept.task == task) return kept.allowed;
     MessageDialogs& dialogs = *form.windows.FormDlg;
     MessageDialogRequest request;
     request.message = "zpaq takes the password only on its command line: while zpaq runs, other "
@@ -633,15 +644,15 @@ bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words,
     request.visible[kOk] = request.visible[kCancel] = true;
     request.captions[kOk] = "Continue";
     request.captions[kCancel] = Text(form, kTextCancel);
-    answer = dialogs.Show(request) == mrOk;
-    return *answer;
+    kept = {task, dialogs.Show(request) == mrOk};
+    return kept.allowed;
 }
 
 } // namespace
 
 void InstallKeyExposureQuestion(TFormKivch& form) {
     QPointer<TFormKivch> window(&form);
-    auto answer = std::make_shared<std::optional<bool>>();
+    auto answer = std::make_shared<KeyExposureAnswer>();
     platform::SetStartQuestion([window, answer](const std::vector<std::string>& words) {
         return !window || AskKeyExposure(*window, words, *answer);
     });

@@ -23,6 +23,7 @@
 #include "listing/BackendChoice.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
+#include "platform/StartQuestion.h"
 #include "platform/TestEnvironment.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
@@ -300,6 +301,8 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
     const bool deleteAfter =
         deleteAfterRule == "complete" && state.settings.DeleteAfterExtraction == 1;
 
+    // The whole run is one task: a question its starts raise is asked once.
+    const platform::StartQuestionTask task;
     const std::vector<std::string> items = ExpandedItems(state);
     // The folder-and-archive form extracts its one archive once; further items are not read.
     const size_t count = destination == "simple" ? 1 : items.size();
@@ -385,6 +388,7 @@ void ListOrTestFromCommandLine(TFormKivch& form, const std::string& mode) {
         state.exitCode = kRefusedRun;
         return;
     }
+    const platform::StartQuestionTask task;
     int runCode = 0;
     for (const std::string& archive : ExpandedItems(state)) {
         if (!ItemExists(archive)) {

@@ -1,0 +1,145 @@
+// zpaq reads its key only from its command line. Checked on the started program, every dialog
+// answered: a zpaq task with a key cannot run as a script, so none is shown or saved; the
+// question about the key comes once a job.
+#include "ProgramRunSupport.h"
+#include "support/CaseNames.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zpaq_key_program_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+    const char* what;
+    bool extractPage;
+    std::string key; // the password given; empty: none
+    bool keyfile;    // a keyfile given (archive page)
+    bool refused;    // the script is refused
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ZpaqKeyScripts : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ZpaqKeyScripts, AreRefusedWithTheReasonWhenTheTaskHasAKey) {
+    const Case& c = GetParam();
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "d/";
+    fs::create_directories(dir + "in");
+    std::ofstream(dir + "in/one.txt") << "one";
+    std::ofstream(dir + "key.bin") << "keyfile bytes";
+    std::vector<std::string> made = {"zpaq", "a", "../z.zpaq", "one.txt"};
+    if (!c.key.empty()) made.insert(made.end(), {"-key", c.key});
+    ASSERT_EQ(platform::RunAndCapture(made, {}, dir + "in").exitCode, 0);
+
+    const std::string dump = dir + "dump.txt";
+    const std::string script = dir + "task.sh";
+    // Each refusal is a modal error message: its OK answers it.
+    const std::string answer = c.refused ? "click bok; " : "";
+    std::vector<std::string> arguments;
+    std::string steps;
+    std::string memo;
+    if (c.extractPage) {
+        arguments = {"-ext2main"};
+        if (!c.key.empty()) arguments.insert(arguments.end(), {"-p", c.key});
+        arguments.push_back(dir + "z.zpaq");
+        steps = "set EditOutExtract=" + dir + "OUT/; click LabelTitleExtract3; " + answer +
+                "dump " + dump + "; file " + script + "; click BtnPjSaveExt; " + answer + "close";
+        memo = "mConsoleCreateExt";
+    } else {
+        arguments = {"-ext2open", dir + "in/"};
+        std::string password;
+        if (!c.key.empty() || c.keyfile) {
+            const std::string pw = "FormPW/";
+            password = "click BtnPasswordArchive; ";
+            if (!c.key.empty())
+                password += "set " + pw + "EditPWpass=" + c.key + "; set " + pw +
+                            "EditPWconfirm=" + c.key + "; ";
+            if (c.keyfile) password += "set " + pw + "EditPWkeyfile=" + dir + "key.bin; ";
+            password += "click " + pw + "ButtonPanelPWOK; ";
+        }
+        // "*PAQ" makes a zpaq archive.
+        steps = "waitfor ListViewBrowser[0]=one.txt; click po_selectall; click po_addtoarchive; "
+                "waitfor StringGridAdd[1]; set cbType=17; " +
+                password + "click LabelTitleAdd3; " + answer + "dump " + dump + "; file " + script +
+                "; click BtnPjSaveAdd; " + answer + "close";
+        memo = "mConsoleCreate";
+    }
+    const app_test::ProgramEnd ended =
+        app_test::RunToEnd({.arguments = arguments, .folder = dir, .steps = steps});
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+
+    const std::string report = app_test::ReadText(dump);
+    if (!c.extractPage) {
+        EXPECT_EQ(app_test::DumpLine(report, "cbType").at(8), "*PAQ");
+    }
+    const std::vector<std::string> shown = app_test::DumpLine(report, memo);
+    ASSERT_GT(shown.size(), 8u) << report;
+    const std::string refusal = "dialog: Error: Cannot show or save the script\\r\\nzpaq takes "
+                                "the password only on its command line";
+    EXPECT_EQ(app_test::Occurrences(ended.errors, refusal), c.refused ? 2u : 0u) << ended.errors;
+    // No other message came.
+    EXPECT_EQ(app_test::Occurrences("\n" + ended.errors, "\ndialog: "), c.refused ? 2u : 0u)
+        << ended.errors;
+    if (c.refused) {
+        EXPECT_EQ(shown[8], "");
+        EXPECT_FALSE(fs::exists(script));
+    } else {
+        EXPECT_NE(shown[8].find("/zpaq\""), std::string::npos) << shown[8];
+        EXPECT_NE(app_test::ReadText(script).find("/zpaq'"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConsoleSubPages, ZpaqKeyScripts,
+    ::testing::Values(Case{"archive page password", false, "Zp-Script5", false, true},
+                      Case{"archive page keyfile", false, "", true, true},
+                      Case{"archive page no key", false, "", false, false},
+                      Case{"extract page password", true, "Zp-Script5", false, true},
+                      Case{"extract page no key", true, "", false, false}),
+    testing_support::CaseName<Case>);
+
+// An archive job with its test after creation starts zpaq twice with the key: one question.
+TEST(ZpaqKeyJobs, CreationAndItsTestAskOnce) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "d/";
+    fs::create_directories(dir + "in");
+    std::ofstream(dir + "in/one.txt") << "one";
+    const std::string key = "Zp-Job3";
+    const std::string pw = "FormPW/";
+    const std::string steps =
+        "waitfor ListViewBrowser[0]=one.txt; click po_selectall; click po_addtoarchive; "
+        "waitfor StringGridAdd[1]; set cbType=17; set CheckBoxAutoTest=1; "
+        "click BtnPasswordArchive; set " +
+        pw + "EditPWpass=" + key + "; set " + pw + "EditPWconfirm=" + key + "; click " + pw +
+        "ButtonPanelPWOK; click ButtonArchiveOK; click bok; "
+        "waitfor FormGwrap=Done: Create one.zpaq; click FormGwrap/ButtonOK; "
+        "waitfor FormGwrap=Done: Test one.zpaq; click FormGwrap/ButtonOK; close";
+    const app_test::ProgramEnd ended = app_test::RunToEnd(
+        {.arguments = {"-ext2open", dir + "in/"}, .folder = dir, .steps = steps});
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 1u)
+        << ended.errors;
+    const platform::ProcessOutcome listed =
+        platform::RunAndCapture({"zpaq", "l", dir + "in/one.zpaq", "-key", key});
+    EXPECT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find("one.txt"), std::string::npos) << listed.output;
+}
+
+} // namespace
+
+} // namespace zpaq_key_program_tests
