@@ -3,6 +3,7 @@
 #include "listing/ListingRunner.h"
 #include "util/FileNameRules.h"
 #include "util/FileSignatures.h"
+#include "util/KeyOnCommandLine.h"
 #include "util/PathTextHelpers.h"
 
 #include <filesystem>
@@ -193,13 +194,18 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     std::string key;
     if (!ReadLinePassword(in, key)) return -1;
     std::string keySwitch = key.empty() ? "" : "-key \"" + key + "\"";
-    if (DetectTypeBySignature(in.archive) == ".zpaq/ZPAQ")
+    const bool plain = DetectTypeBySignature(in.archive) == ".zpaq/ZPAQ";
+    if (plain)
         keySwitch.clear();
     else if (keySwitch.empty())
         keySwitch = std::string("-key \"") + listing::kNoPasswordPlaceholder + "\"";
-    // A script never holds the key: zpaq asks for it on the terminal that runs the script.
+    if (!plain && in.forceConsolePassword && !in.scriptPageShown && mode != "list") {
+        ShowError(in, kZpaqAsksNoPasswordText);
+        return -1;
+    }
+    // A script never holds the key (such a script is refused where it would be shown or saved).
     if ((in.forceConsolePassword || (in.scriptPageShown && !key.empty() && !keySwitch.empty())) &&
-        mode != "list") {
+        !plain && mode != "list") {
         keySwitch = "-key";
         out.PasswordTypedInConsole = 1;
     }

@@ -2,6 +2,7 @@
 // answered: a zpaq task with a key cannot run as a script, so none is shown or saved; the
 // question about the key comes once a job.
 #include "ProgramRunSupport.h"
+#include "platform/FileSystem.h"
 #include "support/CaseNames.h"
 
 #include <filesystem>
@@ -138,6 +139,48 @@ TEST(ZpaqKeyJobs, CreationAndItsTestAskOnce) {
         platform::RunAndCapture({"zpaq", "l", dir + "in/one.zpaq", "-key", key});
     EXPECT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("one.txt"), std::string::npos) << listed.output;
+}
+
+// With the archiver left to ask for the password, zpaq (which has no prompt) would get "-key"
+// alone and print its usage: an encrypted archive is refused with the reason, a plain one runs
+// without any key.
+TEST(ZpaqKeyConsole, EncryptedArchivesAreRefusedAndPlainOnesRun) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app_test::FirstRun(user);
+    const std::string conf = app_test::WithConfValue(
+        app_test::ReadText(user.ConfFile()),
+        "[force typing password in backend console, apply also to generated scripts]", "1");
+    ASSERT_TRUE(platform::WriteFileAtomically(user.ConfFile(), conf));
+    const std::string dir = user.root().path() + "d/";
+    fs::create_directories(dir + "in");
+    std::ofstream(dir + "in/one.txt") << "one";
+    for (const auto& made : std::vector<std::vector<std::string>>{
+             {"zpaq", "a", "../plain.zpaq", "one.txt"},
+             {"zpaq", "a", "../keyed.zpaq", "one.txt", "-key", "Zp-Console9"}})
+        ASSERT_EQ(platform::RunAndCapture(made, {}, dir + "in").exitCode, 0);
+    const std::string refusal = "zpaq cannot ask for the password in a console";
+    for (const char* word : {"-ext2test", "-ext2here_"}) {
+        SCOPED_TRACE(word);
+        fs::remove_all(dir + "out");
+        fs::create_directories(dir + "out");
+        const app_test::ProgramEnd plain = app_test::RunToEnd(
+            {.arguments = {word, dir + "plain.zpaq"}, .folder = dir + "out/", .steps = ""});
+        EXPECT_EQ(plain.code, 0) << plain.errors;
+        EXPECT_EQ(plain.errors.find(refusal), std::string::npos) << plain.errors;
+        if (std::string(word) == "-ext2here_") {
+            EXPECT_EQ(app_test::ReadText(dir + "one.txt"), "one");
+        }
+        fs::remove(dir + "one.txt");
+        const app_test::ProgramEnd keyed =
+            app_test::RunToEnd({.arguments = {word, dir + "keyed.zpaq"},
+                                .folder = dir + "out/",
+                                .steps = "click bok"});
+        EXPECT_NE(keyed.code, 0) << keyed.errors;
+        EXPECT_NE(keyed.errors.find("dialog: "), std::string::npos) << keyed.errors;
+        EXPECT_NE(keyed.errors.find(refusal), std::string::npos) << keyed.errors;
+        EXPECT_FALSE(fs::exists(dir + "one.txt"));
+    }
 }
 
 } // namespace

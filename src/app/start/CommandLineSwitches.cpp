@@ -140,7 +140,7 @@ int BuildListOrTestCommand(const ListOrTestRequest& in, ListOrTestCommand& out) 
         out.command = ToolProgram(in, "zpaq", true) + " " + word + " " + archive;
         if (word == "x") out.command += " -test";
         std::string key = in.plainZpaq ? std::string() : "-key " + in.password;
-        if (in.forceConsolePassword == 1) {
+        if (in.forceConsolePassword == 1 && !in.plainZpaq) {
             key = "-key";
             out.ownConsole = true;
         }

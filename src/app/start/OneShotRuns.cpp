@@ -33,6 +33,7 @@
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/FileSignatures.h"
+#include "util/KeyOnCommandLine.h"
 #include "util/PathTextHelpers.h"
 #include "util/SplitVolumes.h"
 #include "util/UnitDlg.h"
@@ -221,6 +222,13 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
     if (kind == kClassZpaq && HoldsWildcard(archive)) {
         Dialogs(form).ShowWarningMessage(Text(form, 683) + " " + VisibleName(archive));
         ReportRefusedItem(form, archive, "invalid name");
+        code = kRefusedRun;
+        return -1;
+    }
+    if (kind == kClassZpaq && settings.ConsolePassword == 1 &&
+        DetectTypeBySignature(archive) != ".zpaq/ZPAQ") {
+        Dialogs(form).ShowWarningMessage(kZpaqAsksNoPasswordText);
+        ReportRefusedItem(form, archive, "zpaq cannot ask for a password");
         code = kRefusedRun;
         return -1;
     }
