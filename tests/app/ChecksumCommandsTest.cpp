@@ -3,13 +3,14 @@
 #include "app/filetools/ChecksumCommands.h"
 
 #include "AppTestSupport.h"
-#include "app/frame/BrowserPage.h"
 #include "app/filetools/DeletionCommands.h"
-#include "browser/BrowserListModel.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
+#include "browser/BrowserListModel.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/FakePrograms.h"
+#include "support/ScopedVariable.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitDlg.h"
 
@@ -348,6 +349,8 @@ TEST(EngineChecks, CompareStartsKivWithTheChosenFile) {
     const std::string dir = temp.path() + "dir/";
     temp.Write("dir/a", "same");
     const std::string chosen = temp.Write("b", "same");
+    // The engine's report is taken by an opener that ends well, so no message waits for an answer.
+    testing_support::ScopedVariable opener("TESSARO_OPENER", "/bin/true");
     auto form = ShownProgram({"tessaro", "-ext2open", dir});
     ASSERT_TRUE(form);
     form->state.processOptions.logFlag = 1;

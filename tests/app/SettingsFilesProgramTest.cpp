@@ -56,6 +56,52 @@ TEST(SettingsFilesProgram, TheSettingsShowInTheirControls) {
     EXPECT_EQ(extract[3], "0");
 }
 
+// "Last used" archive view: the flat view a run closes with is the view the next run opens its
+// archives in, and the browse view likewise.
+TEST(SettingsFilesProgram, TheLastUsedArchiveViewIsTheOneTheNextRunOpensIn) {
+    ScratchUser user;
+    FirstRun(user);
+    user.root().Write("src/docs/x.txt", "x");
+    user.root().Write("src/docs/sub/z.txt", "z");
+    const std::string archive = user.root().path() + "src/t.7z";
+    const auto made = platform::RunAndCapture({"7zz", "a", "-bd", archive, "docs"}, {},
+                                              user.root().path() + "src");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    user.root().Write("config/tessaro/conf.txt",
+                      WithConfValue(ReadText(user.ConfFile()), "[archive browser style]", "20"));
+
+    // A run on the archive: the view switched (F6's item) once its rows are in, then closed;
+    // the style it stored, and what the next run showed first.
+    const std::string dump = user.root().path() + "dump.txt";
+    const auto switchAndReopen = [&](const std::string& listed, const std::string& switched) {
+        auto outcome =
+            RunProgramWith("waitfor " + listed + "; click po_flat; waitfor " + switched + "; close",
+                           {"-ext2open", archive});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+        const std::string stored = ConfValue(ReadText(user.ConfFile()), "[archive browser style]");
+        fs::remove(dump);
+        outcome = RunProgramWith("waitfor ListViewBrowser[0]; dump " + dump + "; close",
+                                 {"-ext2open", archive});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+        return stored;
+    };
+
+    // From the browse view to the flat view: the next run opens flat.
+    ASSERT_EQ(switchAndReopen("ListViewBrowser[0]=docs", "ListViewBrowser[3]"), "21");
+    std::string shown = ReadText(dump);
+    EXPECT_NE(DumpLine(shown, "Formkivch").at(8).find("Flat (show all)"), std::string::npos)
+        << DumpLine(shown, "Formkivch").at(8);
+    const auto last = DumpLine(shown, "ListViewBrowser[3]");
+    ASSERT_GT(last.size(), 1u) << "the flat view lists the entries below docs/";
+    EXPECT_EQ(last[1], "z.txt");
+
+    // And back: the next run browses again.
+    ASSERT_EQ(switchAndReopen("ListViewBrowser[3]", "ListViewBrowser[0]=docs"), "20");
+    shown = ReadText(dump);
+    EXPECT_EQ(DumpLine(shown, "Formkivch").at(8).find("Flat (show all)"), std::string::npos);
+    EXPECT_TRUE(DumpLine(shown, "ListViewBrowser[1]").empty());
+}
+
 TEST(SettingsFilesProgram, BookmarksAreWrittenAtTheFirstCloseAndAnEmptyListStaysEmpty) {
     ScratchUser user;
     fs::create_directories(user.root().path() + "home/Dropbox");

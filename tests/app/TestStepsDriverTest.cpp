@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -302,6 +303,23 @@ TEST_F(TestStepsDriverTest, KeysWithoutAShortcutGoToTheFocusedControl) {
     ASSERT_EQ(RunSteps("key Shift+H; key i; key Return"), 0);
     EXPECT_EQ(window.edit->text(), "Hi");
     EXPECT_EQ(window.events, QStringList({"edit Hi"})) << "Return finishes the editing";
+}
+
+// A one-line field of limited length takes what typing could put there: a longer text is cut, as
+// the user's paste is, and a line break is refused, so the step fails and the field stays.
+TEST_F(TestStepsDriverTest, AnEditTakesOnlyWhatItsLengthAndCheckLetTheUserType) {
+    auto* field = new QLineEdit("kept", &window);
+    field->setObjectName("EditOneLine");
+    field->setMaxLength(5);
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), field));
+    QStringList edited;
+    QObject::connect(field, &QLineEdit::textEdited, [&edited](const QString& t) { edited << t; });
+    EXPECT_EQ(RunSteps("set EditOneLine=abc\ndef"), TestStepsDriver::kFailureExitCode);
+    EXPECT_EQ(field->text(), "kept");
+    ASSERT_EQ(RunSteps("set EditOneLine=abcdefgh"), 0);
+    EXPECT_EQ(field->text(), "abcde");
+    EXPECT_EQ(edited, QStringList({"abcde"}));
 }
 
 TEST_F(TestStepsDriverTest, CheckedStateByClickOnlyWhenItDiffers) {

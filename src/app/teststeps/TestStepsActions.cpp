@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QValidator>
 
 namespace {
 
@@ -275,9 +276,17 @@ StepPlan PlanControlSet(QObject* control, const std::string& value) {
     const QString text = QString::fromStdString(value);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         if (edit->isReadOnly()) return Invalid("the edit is read-only");
+        // What the user could type or paste: the text cut to the field's length, and refused
+        // when the field's check refuses it (a line break in a one-line field).
+        if (const QValidator* check = edit->validator()) {
+            QString typed = text.left(edit->maxLength());
+            int position = int(typed.size());
+            if (check->validate(typed, position) == QValidator::Invalid)
+                return Invalid("the edit does not take that text");
+        }
         return Ready([edit, text] {
             edit->setText(text);
-            emit edit->textEdited(text);
+            emit edit->textEdited(edit->text());
             emit edit->editingFinished();
         });
     }

@@ -198,6 +198,8 @@ void TFormKivch::FormShow() {
 
     ConfigurationContext configuration = Configuration();
     const ConfigurationOutcome loaded = LoadConfiguration(configuration, state.Argument(1));
+    // "Last used" archive view: archives open in the view the last run closed with.
+    state.archiveBrowser.opening.flatFlag = state.settings.ArchiveViewFlat;
     // Changes made since the last good copy are gone: the user hears of it.
     if (loaded.restoredLastGood)
         ReportFileProblem(*this,
