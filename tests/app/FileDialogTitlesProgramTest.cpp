@@ -56,6 +56,7 @@ const DialogCase kCases[] = {
     {"SaveListingTxt", kInFolder + "click MenuItemOpen_saveastxt", kSaveScript},
     {"LoadCompressionSettings", kInFolder + "click mloadcompsettings", kOpenFile},
     {"LoadLayout", kInFolder + "click mloadlayout", kOpenFile},
+    {"SecondFileOfAComparison", kOneRowMarked + "click po_compare", kOpenFile},
     {"LoadLayoutOfTheList", kInFolder + "page archive; click pmLoadList", kOpenFile},
     {"SaveProfile", kInFolder + "click msaveprofile", kSaveAs},
     {"SaveCopyFromTheMenu", kOneRowMarked + "click munsavecopy", kSaveAs},

@@ -258,7 +258,7 @@ void StartCheck(TFormKivch& form, DeletionContext& context, const std::string& f
 // The second file of a comparison, from the open dialog; empty when cancelled.
 std::string AskSecondFile(TFormKivch& form) {
     FileDialogRequest request;
-    request.title = Text(form, 854);
+    request.title = Text(form, 1092); // the open dialog of archives
     request.folder = InFileBrowser(form) ? Location(form) : std::string();
     return AskFileToOpen(&form, request);
 }
