@@ -341,6 +341,10 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::string archive = dir + "k/sealed.kiv";
     const std::string pw = "FormPW/";
+    // Given in the password window first: without it kiv would ask on a console of its own.
+    const std::string givePassword =
+        "waitfor ListViewBrowser[0]; click msetpw; set " + pw + "EditPWpass=" + password +
+        "; set " + pw + "EditPWconfirm=" + password + "; click " + pw + "ButtonPanelPWOK; ";
     struct Road {
         std::string what;
         std::vector<std::string> arguments;
@@ -352,12 +356,10 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
          "set EditOutExtract=" + dir + "OUT/; click ButtonExtOk"},
         {"browser test",
          {"-ext2open", archive},
-         "click MenuItemOpen_test_all; set " + pw + "EditPWpass=" + password + "; click " + pw +
-             "ButtonPanelPWOK; wait 300; close"},
+         givePassword + "click MenuItemOpen_test_all; wait 300; close"},
         {"browser extraction",
          {"-ext2open", archive},
-         "click ListViewBrowser[0]; key Return; set " + pw + "EditPWpass=" + password + "; click " +
-             pw + "ButtonPanelPWOK; wait 300; close"},
+         givePassword + "click ListViewBrowser[0]; key Return; wait 300; close"},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
@@ -366,9 +368,14 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
             app_test::RunToEnd({.arguments = road.arguments, .folder = dir, .steps = road.steps});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 0) << ended.errors;
         EXPECT_FALSE(seen.empty()) << "no kiv run was seen";
-        for (const std::string& line : seen)
+        bool fromStandardInput = false;
+        for (const std::string& line : seen) {
             EXPECT_EQ(line.find(password), std::string::npos) << line;
+            fromStandardInput = fromStandardInput || line.find("BATCH -") != std::string::npos;
+        }
+        EXPECT_TRUE(fromStandardInput) << "the password never reached kiv";
     }
     EXPECT_EQ(ReadAll(dir + "OUT/sealed/src/note.txt"), "kiv note");
 }
