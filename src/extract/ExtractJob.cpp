@@ -151,6 +151,7 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
     untar.OperationWord = "extract";
     untar.ToolLabel = "7z";
     untar.backendKey = "UN7Z";
+    untar.Asked.known = true; // the whole TAR
     const ToolRun run = hooks.run ? hooks.run(untar, view) : ToolRun{};
     if (run.exitCode != 0) stage.state = IsRegularFile(tar) ? 2 : 3;
     stage.stopped = run.exitCode == platform::kExitStoppedByUser;
@@ -330,6 +331,13 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             outcome.refusedEntry = refused->empty() ? archive : *refused;
             return outcome;
         }
+    }
+    // A two-step extraction asks only for what lies below its entry folder.
+    if (options.twoStep && !subPath.empty()) {
+        const bool wholeAtTop = built.Asked.known && built.Asked.paths.empty() &&
+                                !built.Asked.flat &&
+                                WithTrailingSeparator(built.OutDir) == staging.path();
+        built.Asked = {wholeAtTop, false, {subPath}};
     }
     const ToolRunView view{archive, ShownOutput(built, staging.path(), output)};
     // The archive's tool and the TAR stage run at once when the tool streams the TAR.

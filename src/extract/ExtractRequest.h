@@ -122,6 +122,15 @@ struct ExtractInputs {
     ExtractHooks hooks;
 };
 
+// What a built extraction asks its tool to write, so that a run that stops part way can name
+// the entries it never reached. Unknown where patterns or filters choose the entries.
+struct AskedEntries {
+    bool known = false;
+    bool flat = false; // each file lands under its leaf name ("e")
+    // The entries chosen, each with what lies below it; empty: the whole archive.
+    std::vector<std::string> paths;
+};
+
 struct ExtractResult {
     std::string Cmd;
     std::string JobId;
@@ -150,6 +159,7 @@ struct ExtractResult {
     // The first stage of a pipe: its standard output is this command's standard input, and
     // ArchiverStdinText, when given, is its standard input. Empty: no pipe.
     std::string FeederCmd;
+    AskedEntries Asked;
 };
 
 // True for "/x", "\x" and "X:..." (archives made on Windows carry such names).

@@ -456,14 +456,65 @@ std::vector<StagedFile> StagedFiles(int topFd) {
     return files;
 }
 
-// Removes the item at relative below the top, reached through real folders only (flags as
-// unlinkat takes them).
-bool RemoveBelow(int topFd, const std::string& relative, int flags) {
+// The folder that holds the item at relative below the top, reached through real folders only,
+// and the item's own name.
+ScopedFd ParentBelow(int topFd, const std::string& relative, std::string& leaf) {
     const size_t slash = relative.rfind('/');
-    ScopedFd parent =
-        OpenFolderBelow(topFd, slash == std::string::npos ? "" : relative.substr(0, slash));
-    const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    return OpenFolderBelow(topFd, slash == std::string::npos ? "" : relative.substr(0, slash));
+}
+
+// Removes the item at relative below the top (flags as unlinkat takes them).
+bool RemoveBelow(int topFd, const std::string& relative, int flags) {
+    std::string leaf;
+    ScopedFd parent = ParentBelow(topFd, relative, leaf);
     return parent.valid() && ::unlinkat(parent.get(), leaf.c_str(), flags) == 0;
+}
+
+bool ExistsBelow(int topFd, const std::string& relative) {
+    std::string leaf;
+    ScopedFd parent = ParentBelow(topFd, relative, leaf);
+    struct stat info {};
+    return parent.valid() && LstatAt(parent.get(), leaf, info);
+}
+
+bool IsAtOrBelow(const std::string& path, const std::string& entry) {
+    return path.compare(0, entry.size(), entry) == 0 &&
+           (path.size() == entry.size() || path[entry.size()] == '/');
+}
+
+// The listed files the run was asked for that are not in the folder at all: the tool stopped
+// before it reached them. Files left out already are not named twice; a flat run ("e") writes
+// each under its leaf name. Nothing where the listing or what was asked is not known.
+std::vector<std::string> NeverWrittenEntries(int topFd, const ListedEntrySizes& listed,
+                                             const AskedEntries& asked,
+                                             const std::unordered_set<std::string>& leftOut) {
+    std::vector<std::string> missing;
+    if (!listed.known || !asked.known) return missing;
+    std::vector<std::string> chosen;
+    for (const std::string& name : asked.paths) {
+        std::string relative;
+        // A choice that climbs out or names nothing reaches what 7-Zip makes of it: unknown.
+        if (!EntryPathBelow(name, relative)) return missing;
+        chosen.push_back(relative);
+    }
+    std::unordered_set<std::string> seen;
+    for (const std::string& path : listed.files) {
+        std::string relative;
+        // A name that climbs out is written elsewhere by 7-Zip; an entry listed twice is one file.
+        if (!EntryPathBelow(path, relative) || !seen.insert(relative).second) continue;
+        if (!chosen.empty() && std::none_of(chosen.begin(), chosen.end(), [&](const auto& entry) {
+                return IsAtOrBelow(relative, entry);
+            }))
+            continue;
+        const size_t slash = relative.rfind('/');
+        const std::string written =
+            asked.flat && slash != std::string::npos ? relative.substr(slash + 1) : relative;
+        if (leftOut.count(relative) || leftOut.count(written) || ExistsBelow(topFd, written))
+            continue;
+        missing.push_back(relative);
+    }
+    return missing;
 }
 
 // Removes the folders above relative that are left empty, up to the top, but for the folders
@@ -480,7 +531,8 @@ void RemoveEmptiedFolders(int topFd, const std::string& relative, const ListedEn
 
 std::vector<std::string> LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
                                                    const std::vector<std::string>& named,
-                                                   const ListedEntrySizes& listed) {
+                                                   const ListedEntrySizes& listed,
+                                                   const AskedEntries& asked) {
     ScopedFd top = OpenFolderNoFollow(folder);
     std::vector<StagedFile> files;
     if (toolFailed && top.valid()) files = StagedFiles(top.get());
@@ -512,6 +564,10 @@ std::vector<std::string> LeaveOutUnfinishedEntries(const std::string& folder, bo
     }
     for (const std::string& relative : removed)
         RemoveEmptiedFolders(top.get(), relative, listed);
+    if (!toolFailed) return leftOut;
+    const std::unordered_set<std::string> already(leftOut.begin(), leftOut.end());
+    for (std::string& relative : NeverWrittenEntries(top.get(), listed, asked, already))
+        leftOut.push_back(std::move(relative));
     return leftOut;
 }
 

@@ -8,6 +8,7 @@
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace extract {
@@ -154,6 +155,27 @@ int CheckLiteralName(const ExtractInputs& in, const std::string& name) {
     if (IsUncarriableName(name) == 0) return 0;
     Warn(in, Text(in, kTextInvalidName) + " " + VisibleName(name));
     return -1;
+}
+
+// What an extraction command asks 7z for where it names the entries exactly: the selected
+// names (taken literally, and from the archive's root), or the whole archive when nothing
+// follows the archive's name. Filters, and names stored with an absolute path (reached by a
+// wildcard), leave it unknown.
+AskedEntries AskedEntriesOf(const ExtractInputs& in, const std::string& mode,
+                            const std::string& scope, const std::string& word) {
+    AskedEntries asked;
+    if ((word != "x" && word != "e") || in.extractAllForRun ||
+        !IsOneOf(mode, {"neutral", "ext", "draganddrop"}))
+        return asked;
+    asked.flat = word == "e";
+    if (scope == "selected") {
+        asked.paths = SelectedNames(in);
+        asked.known = std::none_of(asked.paths.begin(), asked.paths.end(), IsAbsolutePath);
+    } else {
+        asked.known =
+            !in.advancedFilters.active && (scope != "displayed" || in.browserFilter.empty());
+    }
+    return asked;
 }
 
 } // namespace
@@ -429,6 +451,8 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
         AddPart(cmd, QuoteForCommandLine("-i!" + focused->archivePath));
     }
 
+    out.Asked = AskedEntriesOf(in, mode, scope, word);
+    if (outputSwitch == "-so" || !pathSwitch.empty()) out.Asked = {};
     out.Cmd = cmd;
     out.JobId = MakeJobId(in.backendKey);
     return out.Cmd.empty() ? -1 : 0;

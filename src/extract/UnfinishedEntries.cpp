@@ -122,12 +122,13 @@ void SevenZipSizeReader::Line(std::string_view line) {
 }
 
 void SevenZipSizeReader::EndRecord() {
-    if (!path_.empty()) {
+    if (!path_.empty() && folder_) {
+        sizes_.folders.insert(path_);
+    } else if (!path_.empty()) {
+        sizes_.files.push_back(path_);
         uint64_t size = 0;
         const char* end = size_.data() + size_.size();
-        if (folder_) {
-            sizes_.folders.insert(path_);
-        } else if (!size_.empty() && std::from_chars(size_.data(), end, size).ptr == end) {
+        if (!size_.empty() && std::from_chars(size_.data(), end, size).ptr == end) {
             sizes_.fileSizes[path_] = size;
             const std::string leaf = LeafOf(path_);
             if (!sizes_.leafSizes.emplace(leaf, size).second) sizes_.ambiguousLeaves.insert(leaf);
@@ -190,7 +191,7 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
         const bool failed = exitCode != 0;
         const ListedEntrySizes listed =
             failed ? ListedSizesOf(run, folder, archive, tools) : ListedEntrySizes{};
-        *checked = LeaveOutUnfinishedEntries(folder, failed, named, listed);
+        *checked = LeaveOutUnfinishedEntries(folder, failed, named, listed, run.Asked);
         return **checked;
     };
 }

@@ -23,6 +23,7 @@ struct ListedEntrySizes {
     bool known = false; // false: the listing could not be read, nothing is known
     std::unordered_map<std::string, uint64_t> fileSizes; // entry path (as below the folder)
     std::unordered_set<std::string> folders;
+    std::vector<std::string> files; // every file, sized or not, in the listing's order
     // Leaf names of files and the size listed under each; ambiguous leaves are left out, so a
     // flat extraction ("e") finds its files by their names.
     std::unordered_map<std::string, uint64_t> leafSizes;
@@ -63,10 +64,12 @@ ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::s
 // the tool names and, when the tool did not end well, each file whose size is not the one the
 // listing gives, and, when the tool named none, the files it changed last (the one it was writing
 // when it stopped) if the listing gives no size for them. Folders that this leaves empty go too,
-// unless the listing names them as entries. Returns the entries left out, each once.
+// unless the listing names them as entries. Returns the entries left out, each once, followed by
+// the listed files the run was asked for that it never wrote at all (where both are known).
 std::vector<std::string> LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
                                                    const std::vector<std::string>& named,
-                                                   const ListedEntrySizes& listed);
+                                                   const ListedEntrySizes& listed,
+                                                   const AskedEntries& asked);
 
 // Leaves out what a finished run did not write whole, given its exit code and the entries it
 // named as failed; returns the entries left out. Made once per run, it checks once: a later

@@ -106,7 +106,8 @@ std::string CloseReport(const std::string& dump) {
 
 // A disk that fills up during the extraction: 7-Zip stops with "No space left on device" and
 // names no entry. The entry it was writing is not delivered under its name, it is named in the
-// report, the end counts it, and the user's own file on that disk stays.
+// report, and so is each entry 7-Zip never reached: every entry is either delivered whole or
+// named, and the end counts the named ones. The user's own file on that disk stays.
 TEST_F(CutExtraction, FullDiskDeliversNoCutFile) {
     struct Case {
         const char* name;
@@ -152,6 +153,13 @@ TEST_F(CutExtraction, FullDiskDeliversNoCutFile) {
         }
         for (const std::string& name : report.leftOut)
             EXPECT_EQ(std::find(delivered.begin(), delivered.end(), name), delivered.end()) << name;
+        std::vector<std::string> accounted = delivered;
+        accounted.insert(accounted.end(), report.leftOut.begin(), report.leftOut.end());
+        std::sort(accounted.begin(), accounted.end());
+        std::vector<std::string> entries;
+        for (const auto& [name, content] : c.files)
+            entries.push_back(name);
+        EXPECT_EQ(accounted, entries);
         EXPECT_NE(report.end.find(std::to_string(report.leftOut.size()) + " item(s) not extracted"),
                   std::string::npos)
             << report.end;

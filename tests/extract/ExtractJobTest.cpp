@@ -49,6 +49,7 @@ bool HasStagingFolder(const std::string& folder) {
 struct Job {
     extract::ExtractInputs in = BuiltToolInputs();
     ExtractJobOptions options;
+    std::string scope = "all";
     std::vector<std::string> warnings;
 
     extract::ExtractJobResult Run(const std::vector<std::string>& archives,
@@ -56,7 +57,7 @@ struct Job {
                                   std::function<int(const std::string&)> encryption = {}) {
         in.newFolderPerArchive = options.newFolderPerArchive;
         options.tools = in.tools;
-        extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
+        extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in, scope);
         hooks.warn = [this](const std::string& text) { warnings.push_back(text); };
         hooks.detectEncryption = std::move(encryption);
         return extract::RunExtractJobItems(archives, output, options, hooks);
@@ -310,7 +311,9 @@ TEST(ExtractJob, FailingToolDeliversTheEntriesThatCameOutWhole) {
 
 // The road without a window leaves out what did not come out whole as well: a wrong password
 // fails every file, and the folders made only for them go, but for a folder that is an entry;
-// a disk that fills up (a small tmpfs, which needs root) cuts an entry 7-Zip does not name.
+// a disk that fills up (a small tmpfs, which needs root) cuts an entry 7-Zip does not name, and
+// 7-Zip stops there: every entry the run was asked for and never wrote is named too, but none
+// it was not asked for (another selection, or outside a two-step run's folder).
 TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
     testing_support::TempFolder tmp;
     tmp.Write("s/a/b/c/z.txt", "z");
@@ -333,17 +336,49 @@ TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
     if (!disk.Mounted()) {
         GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
     }
-    tmp.Write("s/big.bin", testing_support::RandomBytes(11000000, 11));
-    Tool({"7zz", "a", "-bd", tmp / "big.7z", "big.bin", "top.txt"}, tmp / "s");
-    std::ofstream(disk / "keep.txt") << "the user's own";
-    Job full;
-    const auto cut = full.Run({tmp / "big.7z"}, disk.path() + "o");
-    ASSERT_EQ(cut.archives.size(), 1u);
-    EXPECT_EQ(cut.archives[0].failedEntries, std::vector<std::string>{"big.bin"});
-    std::map<std::string, std::string> delivered = Snapshot(disk.path());
-    delivered.erase("o/top.txt"); // whole, when 7-Zip got that far
-    EXPECT_EQ(delivered, (std::map<std::string, std::string>{{"keep.txt", "file:the user's own"},
-                                                             {"o", "folder"}}));
+    // 7-Zip writes its entries in the order of their paths: the big one first.
+    tmp.Write("s/d/big.bin", testing_support::RandomBytes(11000000, 11));
+    tmp.Write("s/d/e.txt", "e");
+    tmp.Write("s/later.txt", "later");
+    Tool({"7zz", "a", "-bd", tmp / "big.7z", "d/big.bin", "d/e.txt", "later.txt", "top.txt"},
+         tmp / "s");
+    struct Case {
+        const char* name;
+        std::vector<std::string> marked; // none: the whole archive
+        bool flat;
+        const char* twoStepSubPath;
+        std::vector<std::string> leftOut; // sorted
+    };
+    const Case cases[] = {
+        {"whole", {}, false, "", {"d/big.bin", "d/e.txt", "later.txt", "top.txt"}},
+        {"selected", {"d", "top.txt"}, false, "", {"d/big.bin", "d/e.txt", "top.txt"}},
+        {"selected flat", {"d/big.bin", "d/e.txt"}, true, "", {"big.bin", "d/e.txt"}},
+        {"two-step", {}, false, "d/", {"d/big.bin", "d/e.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(disk / "keep.txt") << "the user's own";
+        Job full;
+        if (!c.marked.empty()) {
+            full.scope = "selected";
+            full.in.ignorePathsSelected = c.flat;
+            for (const char* path : {"d", "d/big.bin", "d/e.txt", "later.txt", "top.txt"})
+                full.in.listing.push_back(
+                    {path, std::string(path) == "d",
+                     std::find(c.marked.begin(), c.marked.end(), path) != c.marked.end()});
+        }
+        full.options.twoStep = *c.twoStepSubPath;
+        full.options.twoStepSubPath = c.twoStepSubPath;
+        const auto cut = full.Run({tmp / "big.7z"}, disk.path() + "o");
+        ASSERT_EQ(cut.archives.size(), 1u);
+        std::vector<std::string> named = cut.archives[0].failedEntries;
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, c.leftOut);
+        EXPECT_EQ(Snapshot(disk.path()),
+                  (std::map<std::string, std::string>{{"keep.txt", "file:the user's own"},
+                                                      {"o", "folder"}}));
+        fs::remove_all(disk / "o");
+    }
 }
 
 // A stop by the user takes in nothing of what the tool wrote.

@@ -250,10 +250,69 @@ TEST(ExtractStaging, UnfinishedEntriesStayOutWithTheFoldersMadeOnlyForThem) {
             "drwxr-xr-x\n\nPath = kept/gone.txt\nSize = 1\n");
         if (!c.listingKnown) listed = {};
         std::vector<std::string> leftOut =
-            extract::LeaveOutUnfinishedEntries(tmp / "staged/", true, c.named, listed);
+            extract::LeaveOutUnfinishedEntries(tmp / "staged/", true, c.named, listed, {});
         std::sort(leftOut.begin(), leftOut.end());
         EXPECT_EQ(leftOut, c.leftOut);
         EXPECT_EQ(Snapshot(tmp / "staged"), staying);
+    }
+}
+
+// A tool that stopped part way never reached some entries: each listed file the run was asked
+// for (the whole archive, or the chosen entries with what lies below them) that is not in the
+// folder at all is named once after what was left out already; a flat run finds its files by
+// their leaf names. Where what was asked or the listing is not known, nothing more is named.
+TEST(ExtractStaging, EntriesNeverWrittenAreNamedWhereTheRunAskedForThem) {
+    struct Case {
+        const char* name;
+        extract::AskedEntries asked;
+        bool listingKnown;
+        std::vector<std::string> staged; // each written whole
+        std::vector<std::string> named;
+        std::vector<std::string> leftOut; // in this order
+    };
+    const std::vector<std::string> tree{"d/a.txt"};
+    const std::vector<std::string> flatTree{"a.txt", "b.txt"};
+    const Case cases[] = {
+        {"whole",
+         {true, false, {}},
+         true,
+         tree,
+         {},
+         {"d/sub/b.txt", "e/c.txt", "top.txt", "nosize.bin"}},
+        {"whole, one named",
+         {true, false, {}},
+         true,
+         tree,
+         {"./top.txt"},
+         {"top.txt", "d/sub/b.txt", "e/c.txt", "nosize.bin"}},
+        {"a folder chosen", {true, false, {"d"}}, true, tree, {}, {"d/sub/b.txt"}},
+        {"entries chosen",
+         {true, false, {"./e/", "top.txt", "d/su"}},
+         true,
+         tree,
+         {},
+         {"e/c.txt", "top.txt"}},
+        {"flat", {true, true, {}}, true, flatTree, {}, {"e/c.txt", "top.txt", "nosize.bin"}},
+        {"flat, one named", {true, true, {"e", "d/sub"}}, true, flatTree, {"e/c.txt"}, {"e/c.txt"}},
+        {"not known what was asked", {false, false, {}}, true, tree, {}, {}},
+        {"a choice that climbs out", {true, false, {"../d"}}, true, tree, {}, {}},
+        // Only the file written last is left out, as the one the tool was writing.
+        {"no listing", {true, false, {}}, false, tree, {}, {"d/a.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder tmp;
+        for (const std::string& file : c.staged)
+            tmp.Write("staged/" + file, "1");
+        extract::ListedEntrySizes listed = extract::SevenZipListedSizes(
+            "----------\nPath = d\nFolder = +\n\nPath = d/a.txt\nSize = 1\n\n"
+            "Path = d/sub/b.txt\nSize = 1\n\nPath = e/c.txt\nSize = 1\n\nPath = top.txt\n"
+            "Size = 1\n\nPath = ./top.txt\nSize = 1\n\nPath = nosize.bin\nSize = \n\n"
+            "Path = ../out.txt\nSize = 1\n");
+        if (!c.listingKnown) listed = {};
+        EXPECT_EQ(
+            extract::LeaveOutUnfinishedEntries(tmp / "staged/", true, c.named, listed, c.asked),
+            c.leftOut);
     }
 }
 
