@@ -235,8 +235,10 @@ TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
 // An extraction killed while 7-Zip writes into the hidden staging folder: the next start removes
 // the partly extracted files and says so.
 TEST_F(KilledRuns, AnExtractionKilledMidwayLeavesNoStagingFolderAfterTheNextStart) {
-    Write("src/big.bin", testing_support::RandomBytes(64 << 20, 11));
-    Tool({"7zz", "a", "-bd", "-mx0", dir + "big.7z", "big.bin"}, dir + "src");
+    Write("src/big.bin", testing_support::RandomBytes(16 << 20, 11));
+    // PPMd unpacks slowly: the run is still writing when the session is killed, even on a fast
+    // disk (a stored entry could be out and moved before the kill).
+    Tool({"7zz", "a", "-bd", "-m0=PPMd", "-mx1", dir + "big.7z", "big.bin"}, dir + "src");
     fs::create_directories(dir + "OUT");
 
     Launch({"-ext2here", "-o", dir + "OUT", dir + "big.7z"}, "");
