@@ -360,6 +360,10 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
         {"browser extraction",
          {"-ext2open", archive},
          givePassword + "click ListViewBrowser[0]; key Return; wait 300; close"},
+        // The window hidden while kiv runs is closed then: it stays closed and the program ends.
+        {"browser test closed while it runs",
+         {"-ext2open", archive},
+         givePassword + "click MenuItemOpen_test_all; close"},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);

@@ -300,7 +300,7 @@ bool RunExtractionOfPage(TFormKivch& form) {
     form.setVisible(false);
     const extract::ExtractJobResult result =
         RunExtractJob(form, archives, output, ExtractJobOptionsFromForm(form), scope);
-    if (wasVisible && state.flags.InteractiveSession) form.setVisible(true);
+    if (wasVisible && state.flags.InteractiveSession) ShowMainWindowAfterRun(form);
     // A part of an open archive never deletes the archive.
     if (state.settings.DeleteAfterExtraction == 1 && !listScope.ArchiveItems)
         DeleteSourcesAfterExtraction(form, result);

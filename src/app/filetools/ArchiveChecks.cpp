@@ -65,7 +65,7 @@ void HideMain(TFormKivch& form, bool& wasVisible) {
     if (wasVisible) form.hide();
 }
 void ShowMain(TFormKivch& form, bool wasVisible) {
-    if (wasVisible) form.show();
+    if (wasVisible) ShowMainWindowAfterRun(form);
 }
 
 int64_t SizeOfCell(const std::string& text) {

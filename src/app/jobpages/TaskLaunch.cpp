@@ -49,6 +49,16 @@ void SetMainWindowBodyEnabled(TFormKivch& form, bool on) {
     if (QMenuBar* menu = form.menuBar()) menu->setEnabled(on);
 }
 
+void ShowMainWindowAfterRun(TFormKivch& form) {
+    if (form.state.flags.MainWindowActive) {
+        form.setVisible(true);
+        return;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) return;
+    QCoreApplication::quit();
+}
+
 LauncherContext MakeLauncherContext(TFormKivch& form) {
     AppState& state = form.state;
     LauncherContext ctx(state.settings, state.launcher, state.tasks, state.folders, state.language,

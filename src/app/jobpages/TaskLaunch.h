@@ -19,6 +19,9 @@ ToolLocations ToolLocationsOf(TFormKivch& form);
 // Enables or disables the main window's body and menu bar only: the task window and the message
 // boxes are its child windows and must stay usable while a job runs.
 void SetMainWindowBodyEnabled(TFormKivch& form, bool on);
+// Shows again the main window hidden while tools ran; one closed meanwhile stays closed, and
+// with no window left on screen the program ends.
+void ShowMainWindowAfterRun(TFormKivch& form);
 
 // The drop-extraction instance ("-qdrop", "-qdropp"): runs the command of its arguments as one
 // extraction task. True when the first argument named it (the process then ends with 0).
