@@ -205,23 +205,6 @@ bool LinkStaysInside(const std::string& top, const std::string& relative, const 
     return LinkStaysInside(top, reached, next, depth + 1);
 }
 
-// An entry name as a tool prints it ("./dir//a.txt") as a path below the folder it wrote into
-// ("dir/a.txt"); false when it is empty or climbs out with "..".
-bool EntryPathBelow(const std::string& name, std::string& relative) {
-    relative.clear();
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        const std::string part = name.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") return false;
-        relative += (relative.empty() ? "" : "/") + part;
-    }
-    return !relative.empty();
-}
-
 // Gives the item under `name` in `toFd` a free numbered name (the existing one moves aside).
 bool MoveExistingAside(int toFd, const std::string& name) {
     for (int number = 1; number < 100000; ++number) {
@@ -312,6 +295,21 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
 }
 
 } // namespace
+
+bool EntryPathBelow(const std::string& name, std::string& relative) {
+    relative.clear();
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        relative += (relative.empty() ? "" : "/") + part;
+    }
+    return !relative.empty();
+}
 
 std::string SevenZipOverwriteSwitch(OverwritePolicy policy) {
     switch (policy) {

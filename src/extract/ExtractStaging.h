@@ -57,6 +57,10 @@ private:
     platform::JournalEntry record_;
 };
 
+// An entry name as a tool prints it ("./dir//a.txt") as a path below the folder it wrote into
+// ("dir/a.txt"); false when it is empty or climbs out with "..".
+bool EntryPathBelow(const std::string& name, std::string& relative);
+
 // Removes from a staged tree every symbolic link that could lead outside it (an absolute target,
 // ".." above the top, a path through another link) and every file with more hard links than the
 // tree holds. Links are never followed. Returns the removed items, relative to the top.

@@ -1,5 +1,6 @@
 #include "extract/UnfinishedEntries.h"
 
+#include "extract/ExtractStaging.h"
 #include "listing/LineSplitter.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
@@ -27,22 +28,6 @@ bool ValueOf(std::string_view line, std::string_view key, std::string_view& valu
 std::string LeafOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// "./a//b/" as "a/b", the form of a path below the folder the tool wrote into.
-std::string PlainPath(std::string_view path) {
-    std::string plain;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        const std::string_view part = path.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (!plain.empty()) plain += '/';
-        plain.append(part);
-    }
-    return plain;
 }
 
 bool IsRealFolder(const std::string& path) {
@@ -111,7 +96,8 @@ void SevenZipSizeReader::Line(std::string_view line) {
     std::string_view value;
     if (ValueOf(line, "Path", value)) {
         EndRecord();
-        path_ = PlainPath(value);
+        // A name that climbs out is never a file of the folder the tool wrote into.
+        if (!EntryPathBelow(std::string(value), path_)) path_.clear();
     } else if (ValueOf(line, "Size", value)) {
         size_.assign(value);
     } else if (ValueOf(line, "Folder", value)) {
