@@ -49,14 +49,17 @@ void SetMainWindowBodyEnabled(TFormKivch& form, bool on) {
     if (QMenuBar* menu = form.menuBar()) menu->setEnabled(on);
 }
 
-void ShowMainWindowAfterRun(TFormKivch& form) {
-    if (form.state.flags.MainWindowActive) {
-        form.setVisible(true);
-        return;
-    }
+void QuitWhenNoWindowShows() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible()) return;
     QCoreApplication::quit();
+}
+
+void ShowMainWindowAfterRun(TFormKivch& form) {
+    if (form.state.flags.MainWindowActive)
+        form.setVisible(true);
+    else
+        QuitWhenNoWindowShows();
 }
 
 LauncherContext MakeLauncherContext(TFormKivch& form) {

@@ -363,13 +363,10 @@ void ProcessCommandLine(TFormKivch& form) {
 
 namespace {
 
-// Closing a hidden main window (a task page's job hides it while the tools run) ends no event
-// loop by itself: with no window left on screen the program leaves all the same.
+// A task page's job hides the main window while the tools run: closed then, the program leaves
+// all the same.
 void CloseAndLeave(TFormKivch& form) {
-    if (!form.close()) return;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) return;
-    QCoreApplication::quit();
+    if (form.close()) QuitWhenNoWindowShows();
 }
 
 } // namespace
