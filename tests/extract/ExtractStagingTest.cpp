@@ -473,6 +473,31 @@ TEST(ExtractStaging, ZpaqAndCabinetListingsGiveTheSizes) {
     EXPECT_FALSE(extract::ZpaqListedSizes("zpaq: nothing\n", false).known);
 }
 
+// The listing a failed run's files are measured by starts 7-Zip as the window's listing does:
+// with the zone file named (unless the user set TZ), so a listing of many entries does not look
+// up the local zone once an entry.
+TEST(ExtractStaging, SizeListingNamesTheZoneFile) {
+    testing_support::TempFolder tmp;
+    fs::create_directories(tmp / "bin/7z");
+    testing_support::WriteFakeProgram(
+        tmp / "bin/7z/7z", "printf '%s' \"$TZ\" > '" + tmp / "tz.txt" +
+                               "'\nprintf -- '----------\\nPath = a.txt\\nSize = 3\\n'\n");
+    ToolLocations tools;
+    tools.BinFolder = tmp / "bin/";
+    tools.ProgramFolder = tmp / "";
+    const char* saved = std::getenv("TZ");
+    const std::string savedValue = saved ? saved : "";
+    ::unsetenv("TZ");
+    const extract::ListedEntrySizes listed =
+        extract::ListSevenZipEntrySizes(tools, tmp / "a.7z", "");
+    if (saved) ::setenv("TZ", savedValue.c_str(), 1);
+    uint64_t size = 0;
+    EXPECT_TRUE(listed.SizeOf("a.txt", size));
+    EXPECT_EQ(size, 3u);
+    const bool zoneFile = ::access("/etc/localtime", R_OK) == 0;
+    EXPECT_EQ(ReadAll(tmp / "tz.txt"), zoneFile ? ":/etc/localtime" : "");
+}
+
 TEST(ExtractStaging, NumberedNamesAndSwitches) {
     EXPECT_EQ(extract::NumberedName("f.txt", 1), "f_1.txt");
     EXPECT_EQ(extract::NumberedName("a.tar.gz", 2), "a.tar_2.gz");
