@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -88,9 +89,17 @@ double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The processor time this process has used, its threads together (not the tools it starts): on
+// a busy machine, a figure that does not grow with the waits for a free core.
+double ProcessorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // A killed 7-Zip that wrote the first `written` entries: the check of its staging folder.
 void KilledRun(const std::string& archive, int entries, int written, const std::string& work) {
-    std::vector<double> check, listing;
+    std::vector<double> check, listing, processor;
     size_t leftOut = 0;
     for (int run = 0; run < 3; ++run) {
         RemoveAll(work);
@@ -107,18 +116,23 @@ void KilledRun(const std::string& archive, int entries, int written, const std::
         const extract::LeaveOutCheck leaveOut =
             extract::MakeLeaveOutCheck(built, archive, BuiltTools());
         auto start = Clock::now();
+        const double processorStart = ProcessorSeconds();
         int exitCode = 128 + 9;
-        leftOut = leaveOut(exitCode, {}).size();
+        const std::vector<std::string> named = leaveOut(exitCode, {});
+        // The job then leaves out what the run named, as it does for every run.
+        extract::RemoveFailedEntries(staging.path(), named);
+        leftOut = named.size();
         check.push_back(Seconds(start));
+        processor.push_back(ProcessorSeconds() - processorStart);
         start = Clock::now();
         extract::ListSevenZipEntrySizes(BuiltTools(), archive, "");
         listing.push_back(Seconds(start));
     }
     RemoveAll(work);
-    std::printf("killed after %d of %d entries: %zu left out, check %.3f s: 7zz listing %.3f s, "
-                "the rest %.3f s\n",
+    std::printf("killed after %d of %d entries: %zu left out, end %.3f s: 7zz listing alone "
+                "%.3f s, the rest %.3f s (processor time of the program %.3f s)\n",
                 written, entries, leftOut, Median(check), Median(listing),
-                Median(check) - Median(listing));
+                Median(check) - Median(listing), Median(processor));
     std::fflush(stdout);
 }
 

@@ -15,6 +15,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -320,17 +321,30 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
     ScopedFd top = OpenFolderNoFollow(folder);
     std::optional<ParentFolders> parents;
     if (top.valid()) parents.emplace(top.get());
+    // The names each folder holds, read once: most entries of a run that stopped early were
+    // never written, and looking each of them up on its own costs far more.
+    std::unordered_map<std::string, std::unordered_set<std::string>> held;
     for (const std::string& name : names) {
         std::string relative;
         const bool inside = EntryPathBelow(name, relative);
         const std::string& shown = inside ? relative : name;
-        if (seen.insert(shown).second) listed.push_back(shown);
+        if (!seen.insert(shown).second) continue;
+        listed.push_back(shown);
         if (!inside || !parents) continue;
         std::string leaf;
         const int parent = parents->Open(relative, leaf);
+        if (parent < 0) continue;
+        const std::string parentPath = relative.substr(0, relative.size() - leaf.size());
+        auto inParent = held.find(parentPath);
+        if (inParent == held.end()) {
+            std::vector<std::string> inFolder = NamesIn(parent);
+            inParent = held.emplace(parentPath, std::unordered_set<std::string>(inFolder.begin(),
+                                                                                inFolder.end()))
+                           .first;
+        }
         struct stat info {};
         // A folder of that name keeps the entries below it that came out whole.
-        if (parent >= 0 && LstatAt(parent, leaf, info) && !S_ISDIR(info.st_mode))
+        if (inParent->second.count(leaf) && LstatAt(parent, leaf, info) && !S_ISDIR(info.st_mode))
             ::unlinkat(parent, leaf.c_str(), 0);
     }
     return listed;
