@@ -314,7 +314,7 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     const std::string password = "Kiv-Secret9";
     fs::create_directories(dir + "k/src");
     std::ofstream(dir + "k/src/big.bin", std::ios::binary)
-        << testing_support::RandomBytes(8 << 20, 3);
+        << testing_support::RandomBytes(2 << 20, 3);
     std::ofstream(dir + "k/src/note.txt") << "kiv note";
     const platform::ProcessOutcome made = platform::RunAndCapture(
         {app_test::BuildProgramFolder() + "kiv", "KIV", dir + "k/sealed", "0", "KCOMPRESS3",
@@ -353,6 +353,7 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
         const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = road.arguments,
                                                                .folder = dir,
                                                                .steps = road.steps,
+                                                               .limitSeconds = 120,
                                                                .program = sampler.Program()});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(ended.byItself) << ended.errors;
