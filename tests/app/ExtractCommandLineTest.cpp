@@ -1,6 +1,7 @@
 // The one-shot extraction starts checked from outside: the real program with its switches, real
 // archives made by the real tools, the trees it leaves compared.
 #include "AppTestSupport.h"
+#include "CommandLineSampler.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/DamagedArchives.h"
@@ -24,6 +25,7 @@ namespace extract_command_line_tests {
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::CommandLineSampler;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -270,61 +272,6 @@ TEST_F(ExtractCommandLine, ZpaqEntryOpensFromTheBrowser) {
     EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
 }
 
-// The command lines of the processes whose program is named `program` and that name something
-// below `folder`, as /proc shows them to any user of this computer, sampled while the test runs.
-class CommandLineSampler {
-public:
-    CommandLineSampler(std::string program, std::string folder)
-        : program_("/" + std::move(program)), folder_(std::move(folder)),
-          thread_([this] { Sample(); }) {}
-    ~CommandLineSampler() { Stop(); }
-
-    // Stops sampling; every command line seen, each once.
-    std::set<std::string> Stop() {
-        if (thread_.joinable()) {
-            stop_ = true;
-            thread_.join();
-        }
-        return seen_;
-    }
-
-private:
-    void Sample() {
-        while (!stop_) {
-            std::error_code ignored;
-            // Processes come and go while /proc is read: every step takes the error code.
-            for (auto it = fs::directory_iterator("/proc", ignored); it != fs::directory_iterator();
-                 it.increment(ignored)) {
-                std::string line = ReadProcFile(it->path().string() + "/cmdline");
-                const std::string first = line.substr(0, line.find('\0'));
-                if (first.size() < program_.size() ||
-                    first.compare(first.size() - program_.size(), program_.size(), program_) != 0)
-                    continue;
-                std::replace(line.begin(), line.end(), '\0', ' ');
-                if (line.find(folder_) != std::string::npos) seen_.insert(line);
-            }
-        }
-    }
-
-    // Plain reads: a stream throws when the process ends during the read.
-    static std::string ReadProcFile(const std::string& path) {
-        std::string text;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return text;
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-            text.append(buffer, size_t(got));
-        ::close(fd);
-        return text;
-    }
-
-    std::string program_, folder_;
-    std::atomic<bool> stop_{false};
-    std::set<std::string> seen_;
-    std::thread thread_;
-};
-
 // A .kiv extracted and tested from the extract page and the browser: the password reaches the
 // engine on its standard input, never on a command line, and the items go into a folder named
 // after the archive.
@@ -394,8 +341,8 @@ std::vector<std::string> ShowingKey(const std::set<std::string>& seen, const std
 
 // zpaq reads its key only from its command line: the user is told once an extraction, and Cancel
 // keeps every zpaq run with the key from starting. The key shows only in the runs that need it:
-// the check listing and the extraction, both on the private copy; the encryption probe that
-// reads the archive itself never carries it.
+// the check listing and the extraction, both on the private copy; the archive's first bytes tell
+// it is encrypted, so no zpaq run reads the archive itself.
 TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     const std::string key = "Zp-Secret7";
     Tool({"zpaq", "a", "../locked.zpaq", "a.txt", "-key", key}, dir + "src");
@@ -441,13 +388,11 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
         EXPECT_EQ(accepted.code, 0) << accepted.errors;
         EXPECT_EQ(app_test::Occurrences(accepted.errors, question), 1u) << accepted.errors;
         EXPECT_EQ(ReadAll(dir + "YES/a.txt"), "alpha");
-        // The probe ran, without the key.
         EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                                 [&](const std::string& line) {
-                                    return line.find("/zpaq l " + archive + " -key nocrypt ") !=
-                                           std::string::npos;
+                                    return line.find(" " + archive + " ") != std::string::npos;
                                 }),
-                  1);
+                  0);
         const std::vector<std::string> keyed = ShowingKey(seen, key);
         EXPECT_EQ(keyed.size(), 2u);
         for (const std::string& line : keyed)
@@ -463,9 +408,10 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
     Tool({"zpaq", "a", "../s/locked.zpaq", "a.txt", "-key", key}, dir + "src");
     const std::string archive = dir + "s/locked.zpaq";
     const std::string pw = "FormPW/";
-    // Opened with the password, extracted here twice: the second time from the folder, which
-    // the browser shows flat after the first (the new folder, its file, then the archive).
-    const std::string steps = "click BtnPassword; set " + pw + "EditPWpass=" + key + "; set " + pw +
+    // Opened with the password it asks for, extracted here twice: the second time from the
+    // folder, which the browser shows flat after the first (the new folder, its file, then the
+    // archive).
+    const std::string steps = "set " + pw + "EditPWpass=" + key + "; set " + pw +
                               "EditPWconfirm=" + key + "; click " + pw +
                               "ButtonPanelPWOK; click bok; waitfor ListViewBrowser[0]=a.txt; "
                               "click shiftctrlaltE; click bok; "

@@ -49,7 +49,8 @@ inline std::string CopyProgramFolder(const testing_support::TempFolder& root) {
 // windows, extra environment and, when given, standard input written and closed.
 struct ProgramRun {
     std::vector<std::string> arguments = {};
-    std::string folder = {}; // empty: the test's own working folder
+    std::string program = {}; // empty: the built program
+    std::string folder = {};  // empty: the test's own working folder
     std::string steps = {};
     std::vector<std::pair<std::string, std::string>> environment = {};
     std::optional<std::string> input = {};
@@ -68,7 +69,7 @@ struct ProgramEnd {
 inline ProgramEnd RunToEnd(const ProgramRun& run) {
     ProgramEnd ended;
     platform::ChildProcess child;
-    child.executable = BuildProgramFolder() + "tessaro";
+    child.executable = run.program.empty() ? BuildProgramFolder() + "tessaro" : run.program;
     child.parameters = run.arguments;
     child.workingFolder = run.folder;
     child.output = platform::OutputMode::CaptureSeparately;
