@@ -1,8 +1,8 @@
 // The one-shot extraction starts checked from outside: the real program with its switches, real
 // archives made by the real tools, the trees it leaves compared.
 #include "AppTestSupport.h"
-#include "CommandLineSampler.h"
 #include "ProgramRunSupport.h"
+#include "ToolStarts.h"
 #include "platform/ChildProcess.h"
 #include "support/DamagedArchives.h"
 #include "support/RandomBytes.h"
@@ -25,7 +25,7 @@ namespace extract_command_line_tests {
 namespace {
 
 namespace fs = std::filesystem;
-using app_test::CommandLineSampler;
+using app_test::ToolStarts;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -279,7 +279,7 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     const std::string password = "Kiv-Secret9";
     fs::create_directories(dir + "k/src");
     std::ofstream(dir + "k/src/big.bin", std::ios::binary)
-        << testing_support::RandomBytes(8 << 20, 3);
+        << testing_support::RandomBytes(2 << 20, 3);
     std::ofstream(dir + "k/src/note.txt") << "kiv note";
     const platform::ProcessOutcome made = platform::RunAndCapture(
         {app_test::BuildProgramFolder() + "kiv", "KIV", dir + "k/sealed", "0", "KCOMPRESS3",
@@ -303,10 +303,10 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
          "set EditOutExtract=" + dir + "OUT/; click ButtonExtOk"},
         {"browser test",
          {"-ext2open", archive},
-         givePassword + "click MenuItemOpen_test_all; wait 300; close"},
+         givePassword + "click MenuItemOpen_test_all; close"},
         {"browser extraction",
          {"-ext2open", archive},
-         givePassword + "click ListViewBrowser[0]; key Return; wait 300; close"},
+         givePassword + "click ListViewBrowser[0]; key Return; close"},
         // The window hidden while kiv runs is closed then: it stays closed and the program ends.
         {"browser test closed while it runs",
          {"-ext2open", archive},
@@ -314,9 +314,12 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
-        CommandLineSampler sampler("kiv", dir);
-        const app_test::ProgramEnd ended =
-            app_test::RunToEnd({.arguments = road.arguments, .folder = dir, .steps = road.steps});
+        const ToolStarts sampler(user.root(), "kiv", dir);
+        const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = road.arguments,
+                                                               .folder = dir,
+                                                               .steps = road.steps,
+                                                               .limitSeconds = 120,
+                                                               .program = sampler.Program()});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_EQ(ended.code, 0) << ended.errors;
@@ -349,11 +352,12 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     const std::string archive = dir + "locked.zpaq";
     const std::string question = "other users of this computer can see it";
     {
-        CommandLineSampler sampler("zpaq", dir);
+        const ToolStarts sampler(user.root(), "zpaq", dir);
         const app_test::ProgramEnd cancelled =
             app_test::RunToEnd({.arguments = {"-ext2here", "-p", key, "-o", dir + "NO", archive},
                                 .folder = dir,
-                                .steps = "click bcancel; click bok"});
+                                .steps = "click bcancel; click bok",
+                                .program = sampler.Program()});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(cancelled.byItself) << cancelled.errors;
         EXPECT_NE(cancelled.code, 0);
@@ -380,9 +384,11 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
         fs::remove_all(dir + "YES");
-        CommandLineSampler sampler("zpaq", dir);
-        const app_test::ProgramEnd accepted =
-            app_test::RunToEnd({.arguments = road.arguments, .folder = dir, .steps = road.steps});
+        const ToolStarts sampler(user.root(), "zpaq", dir);
+        const app_test::ProgramEnd accepted = app_test::RunToEnd({.arguments = road.arguments,
+                                                                  .folder = dir,
+                                                                  .steps = road.steps,
+                                                                  .program = sampler.Program()});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(accepted.byItself) << accepted.errors;
         EXPECT_EQ(accepted.code, 0) << accepted.errors;
@@ -418,9 +424,11 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
                               "waitfor ListViewBrowser[2]=locked.zpaq; click ListViewBrowser[2]; "
                               "click shiftctrlaltE; click bok; waitfor file " +
                               dir + "s/locked - 1/a.txt; close";
-    CommandLineSampler sampler("zpaq", dir);
-    const app_test::ProgramEnd ended =
-        app_test::RunToEnd({.arguments = {"-ext2open", archive}, .folder = dir, .steps = steps});
+    const ToolStarts sampler(user.root(), "zpaq", dir);
+    const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = {"-ext2open", archive},
+                                                           .folder = dir,
+                                                           .steps = steps,
+                                                           .program = sampler.Program()});
     const std::set<std::string> seen = sampler.Stop();
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 0) << ended.errors;

@@ -49,12 +49,12 @@ inline std::string CopyProgramFolder(const testing_support::TempFolder& root) {
 // windows, extra environment and, when given, standard input written and closed.
 struct ProgramRun {
     std::vector<std::string> arguments = {};
-    std::string program = {}; // empty: the built program
-    std::string folder = {};  // empty: the test's own working folder
+    std::string folder = {}; // empty: the test's own working folder
     std::string steps = {};
     std::vector<std::pair<std::string, std::string>> environment = {};
     std::optional<std::string> input = {};
-    int limitSeconds = 60; // then the run is ended
+    int limitSeconds = 60;    // then the run is ended
+    std::string program = {}; // empty: the built program; else a copy's (CopyProgramFolder)
 };
 
 // How it ended: the exit code, what it wrote on standard error, whether it ended before the

@@ -2,13 +2,14 @@
 // extract again, an encrypted archive is asked for its key, and the copy and the check listing
 // that come before zpaq's run leave the window live, with a Stop.
 #include "AppTestSupport.h"
-#include "CommandLineSampler.h"
 #include "ProgramRunSupport.h"
+#include "ToolStarts.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -38,6 +39,20 @@ Tree TreeOf(const std::string& root) {
         items[name] = it->is_regular_file(ignored) ? ReadAll(it->path().string()) : "<dir>";
     }
     return items;
+}
+
+// The state field of a process ("S", "T", "Z" ...); empty once it is gone. Plain reads: a stream
+// throws when the process ends during the read.
+std::string ProcessState(const std::string& pid) {
+    std::string text;
+    const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[1024];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got > 0) text.assign(buffer, size_t(got));
+    const size_t end = text.rfind(") ");
+    return end == std::string::npos ? std::string() : text.substr(end + 2, 1);
 }
 
 class ZpaqArchives : public ::testing::Test {
@@ -189,12 +204,11 @@ TEST_F(ZpaqArchives, CheckListingRunsAwayFromTheWindowWithAStop) {
         SCOPED_TRACE(road.what);
         fs::remove(calls);
         fs::remove(held);
-        const app_test::ProgramEnd ended =
-            app_test::RunToEnd({.arguments = road.arguments,
-                                .program = program + "tessaro",
-                                .folder = dir,
-                                .steps = road.steps,
-                                .environment = CopyingOpener(opened)});
+        const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = road.arguments,
+                                                               .folder = dir,
+                                                               .steps = road.steps,
+                                                               .environment = CopyingOpener(opened),
+                                                               .program = program + "tessaro"});
         EXPECT_TRUE(ended.byItself) << ended.errors;
         // The Stop ended the listing it held.
         ASSERT_TRUE(fs::exists(held)) << ended.errors;
@@ -202,8 +216,8 @@ TEST_F(ZpaqArchives, CheckListingRunsAwayFromTheWindowWithAStop) {
         EXPECT_EQ(pids.size(), 1u);
         for (const std::string& pid : pids) {
             const bool gone = testing_support::WaitUntil([&pid] {
-                const std::string state = app_test::ReadProcFile("/proc/" + pid + "/stat");
-                return state.empty() || state.find(") Z ") != std::string::npos;
+                const std::string state = ProcessState(pid);
+                return state.empty() || state == "Z";
             });
             EXPECT_TRUE(gone) << pid;
             if (!gone) ::kill(pid_t(std::stol(pid)), SIGKILL);
@@ -258,9 +272,12 @@ TEST_F(ZpaqArchives, EncryptedArchiveIsAskedForItsKey) {
         SCOPED_TRACE(road.what);
         fs::remove(dump);
         fs::remove_all(dir + "E/enc");
-        app_test::CommandLineSampler sampler("zpaq", dir);
-        const app_test::ProgramEnd ended = Run(road.arguments, road.steps);
-        const std::set<std::string> seen = sampler.Stop();
+        const app_test::ToolStarts starts(user.root(), "zpaq", dir);
+        const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = road.arguments,
+                                                               .folder = dir,
+                                                               .steps = road.steps,
+                                                               .program = starts.Program()});
+        const std::set<std::string> seen = starts.Stop();
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_EQ(ended.code, road.code) << ended.errors;
         EXPECT_EQ(app_test::DumpLine(app_test::ReadText(dump), "FormPW").at(8),
