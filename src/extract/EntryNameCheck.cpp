@@ -34,8 +34,10 @@ std::string Normalised(const std::string& name) {
 
 } // namespace
 
-bool IsSafeEntryName(const std::string& name) {
-    if (name.empty() || IsSeparator(name[0]) || IsDriveForm(name)) return false;
+bool IsSafeEntryName(const std::string& name, NamePlacement placement) {
+    if (name.empty()) return false;
+    if (placement == NamePlacement::AsGiven && (IsSeparator(name[0]) || IsDriveForm(name)))
+        return false;
     if (name.find_first_of(std::string("\0\r\n", 3)) != std::string::npos) return false;
     size_t start = 0;
     while (start <= name.size()) {
@@ -48,13 +50,14 @@ bool IsSafeEntryName(const std::string& name) {
     return true;
 }
 
-std::optional<std::string> FirstUnsafeEntry(const std::vector<ListedEntry>& entries) {
+std::optional<std::string> FirstUnsafeEntry(const std::vector<ListedEntry>& entries,
+                                            NamePlacement placement) {
     std::unordered_set<std::string> links;
     for (const ListedEntry& entry : entries)
         if (entry.isLink) links.insert(Normalised(entry.name));
     for (const ListedEntry& entry : entries) {
-        if (!IsSafeEntryName(entry.name)) return entry.name;
-        if (entry.isHardLink && !IsSafeEntryName(entry.linkTarget)) return entry.name;
+        if (!IsSafeEntryName(entry.name, placement)) return entry.name;
+        if (entry.isHardLink && !IsSafeEntryName(entry.linkTarget, placement)) return entry.name;
         if (links.empty()) continue;
         const std::string name = Normalised(entry.name);
         for (size_t slash = name.find('/'); slash != std::string::npos;

@@ -19,14 +19,22 @@ struct ListedEntry {
     bool deleted = false; // a later version's record that the entry is gone (zpaq "-all")
 };
 
-// True when the name can only land below the output folder: not empty, no ".." component, not
-// absolute ("/x", "\x"), no drive form ("C:\x", "C:x"), no NUL, CR or LF. "\" counts as a
-// separator here, since archives made on Windows use it.
-bool IsSafeEntryName(const std::string& name);
+// Where the tool puts a name: as given, below the folder it writes into, or appended to a target
+// folder (zpaq's "-to DIR" writes "/a/b" and "C:/a/b" as DIR/a/b and DIR/C:/a/b).
+enum class NamePlacement {
+    AsGiven,
+    UnderTarget
+};
+
+// True when the name can only land below the output folder: not empty, no ".." component, no
+// NUL, CR or LF; placed as given, also not absolute ("/x", "\x") and no drive form ("C:\x",
+// "C:x"). "\" counts as a separator here, since archives made on Windows use it.
+bool IsSafeEntryName(const std::string& name, NamePlacement placement = NamePlacement::AsGiven);
 
 // The first entry that is refused, none when every entry passes: an unsafe name, an entry below
 // a link of the same listing, or a hard link whose target is an unsafe name.
-std::optional<std::string> FirstUnsafeEntry(const std::vector<ListedEntry>& entries);
+std::optional<std::string> FirstUnsafeEntry(const std::vector<ListedEntry>& entries,
+                                            NamePlacement placement = NamePlacement::AsGiven);
 
 // The entries of a 7z technical listing ("l -slt": "Path = ..." after the "----------" line),
 // links marked.

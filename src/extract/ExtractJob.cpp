@@ -1,13 +1,14 @@
 #include "extract/ExtractJob.h"
 
+#include "extract/ArchiveCopy.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
+#include "extract/TargetChain.h"
 #include "extract/UnfinishedEntries.h"
 #include "i18n/LanguageTexts.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
-#include "platform/PrivateTempFolder.h"
 #include "platform/StartQuestion.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
@@ -214,21 +215,44 @@ bool StreamHoldsTar(const ExtractResult& stage) {
     return IsTarStart(head);
 }
 
-// A copy of the archive under its own name in folder; "" and the system's reason when it
-// cannot be made whole.
-std::string CopyArchiveInto(const std::string& archive, const std::string& folder,
-                            std::string& reason) {
-    std::string name = NameAfterDelimiter(archive);
-    // zpaq reads "*" and "?" in an archive's name as the parts of a multi-part archive.
-    if (name.find_first_of("*?") != std::string::npos) name = "archive.zpaq";
-    const std::string copy = folder + name;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(archive, error) ||
-        !std::filesystem::copy_file(archive, copy, error)) {
-        reason = error ? error.message() : "";
-        return "";
-    }
-    return copy;
+// What the check before a tool that trusts entry names found.
+struct NameCheck {
+    EntryCheck check = EntryCheck::NotNeeded;
+    bool stopped = false; // the user's Stop ended the copy or the listing
+    std::vector<ListedEntry> entries;
+};
+
+// The archive's private copy, made and listed away from the window's thread; the command is
+// built again on that copy, and the listing started, on the window's thread.
+NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
+                          const std::string& staging, const ExtractJobHooks& hooks,
+                          ArchiveCopy& copy, ExtractResult& built) {
+    NameCheck result;
+    std::atomic<bool> stop{false};
+    auto onWindow = [&hooks](const std::function<void()>& step) {
+        if (hooks.onWindow)
+            hooks.onWindow(step);
+        else
+            step();
+    };
+    auto work = [&] {
+        MakeArchiveCopy(archive, output, stop, copy);
+        if (copy.path.empty() || stop) return;
+        platform::ChildProcess child;
+        onWindow([&] {
+            built = {};
+            if (hooks.build(copy.path, staging, built) == 0)
+                result.check = StartEntryListing(hooks.checkInputs(copy.path), built, child);
+        });
+        if (result.check == EntryCheck::Listed) FinishEntryListing(child, stop, result.entries);
+    };
+    const std::string doing = "Checking the entries of " + NameAfterDelimiter(archive);
+    if (hooks.awayFromWindow)
+        hooks.awayFromWindow(doing, stop, work);
+    else
+        work();
+    result.stopped = stop;
+    return result;
 }
 
 } // namespace
@@ -301,32 +325,28 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     }
     // A tool that trusts entry names runs on a private copy of the archive, the very bytes its
     // check read: no other archive can be put in its place between the check and the run.
-    std::optional<StagingFolder> checkedCopy;
-    if (hooks.listEntries && TrustsEntryNames(built)) {
-        // Nor may the copy's folder hold them: where the output's does, the private one serves.
-        const bool wildOutput = output.find_first_of("*?") != std::string::npos;
-        checkedCopy.emplace(wildOutput ? platform::PrivateTempFolder() : output);
-        std::string reason;
-        const std::string copy =
-            checkedCopy->valid() ? CopyArchiveInto(archive, checkedCopy->path(), reason) : "";
-        std::vector<ListedEntry> entries;
-        built = {};
-        const EntryCheck check = copy.empty() || hooks.build(copy, staging.path(), built) != 0
-                                     ? EntryCheck::NotNeeded
-                                     : hooks.listEntries(copy, built, entries);
-        if (check == EntryCheck::StoppedByUser) {
+    ArchiveCopy copy;
+    if (hooks.checkInputs && TrustsEntryNames(built)) {
+        NameCheck named = CheckEntryNames(archive, output, staging.path(), hooks, copy, built);
+        if (named.stopped) {
+            outcome.exitCode = platform::kExitStoppedByUser;
+            return outcome;
+        }
+        if (named.check == EntryCheck::StoppedByUser) {
             // The user kept the key off zpaq's command line: the extraction, which needs it
             // too, is not started either.
             WarnOf(hooks, TextOf(hooks.text, kTextKeyKeptFromZpaq) + " " + archive);
             outcome.exitCode = platform::kExitStoppedByUser;
             return outcome;
         }
-        if (check != EntryCheck::Listed) entries.push_back({});
-        if (const std::optional<std::string> refused = FirstUnsafeEntry(entries)) {
+        if (named.check != EntryCheck::Listed) named.entries.push_back({});
+        const NamePlacement placement =
+            built.NamesUnderTarget ? NamePlacement::UnderTarget : NamePlacement::AsGiven;
+        if (const std::optional<std::string> refused = FirstUnsafeEntry(named.entries, placement)) {
             // An entry without a name stands for a listing that could not be read.
             WarnOf(hooks, refused->empty()
                               ? "Not extracted, its entry names could not be checked: " + archive +
-                                    (reason.empty() ? "" : " (" + reason + ")")
+                                    (copy.reason.empty() ? "" : " (" + copy.reason + ")")
                               : TextOf(hooks.text, kTextInvalidEntryName) + " " + *refused);
             outcome.refusedEntry = refused->empty() ? archive : *refused;
             return outcome;
@@ -369,6 +389,7 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     }
     const std::string toolFolder = ToolFolderOf(running, staging.path());
     outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
+    if (running.CollapsesTargetChain) CollapseLoneTopFolder(toolFolder);
     if (!streamed && outcome.exitCode == 0 && options.innerTar) {
         const InnerTarStage stage =
             RunInnerTarStage(archive, toolFolder, view, options, hooks, outcome.failedEntries);
@@ -468,35 +489,45 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     return run;
 }
 
-EntryCheck ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
-                               std::vector<ListedEntry>& entries) {
-    entries.clear();
+EntryCheck StartEntryListing(const ExtractInputs& in, const ExtractResult& built,
+                             platform::ChildProcess& child) {
     if (!TrustsEntryNames(built)) return EntryCheck::NotNeeded;
     ExtractInputs quiet = in;
     quiet.forceConsolePassword = false;
     ExtractResult list;
     if (BuildExtractCommand(quiet, "list", "all", false, list) != 0 ||
-        IsUnsafeCommandLine(list.Cmd, 0) != 0) {
-        entries.push_back({});
+        IsUnsafeCommandLine(list.Cmd, 0) != 0)
         return EntryCheck::Listed;
-    }
-    platform::ChildProcess child;
     child.inputPipe = true;
     // Only the standard output is the listing: zpaq's timing lines on standard error could
     // come between its lines.
     child.output = platform::OutputMode::CaptureSeparately;
     ProcessOptions options;
-    std::string output, errors;
-    int exitCode = 127;
-    if (LaunchProcess(child, list.Cmd, options) == 0) {
-        child.WriteInput(listing::StdinPayload({list.ArchiverStdinText, false}));
-        child.CloseInput();
-        exitCode = child.WaitForExit(&output, &errors);
-    } else if (child.ExitCode() == platform::kExitStoppedByUser) {
-        return EntryCheck::StoppedByUser;
-    }
-    if (exitCode != 0 || !ZpaqListingEntries(output, entries)) entries.push_back({});
+    if (LaunchProcess(child, list.Cmd, options) != 0)
+        return child.ExitCode() == platform::kExitStoppedByUser ? EntryCheck::StoppedByUser
+                                                                : EntryCheck::Listed;
+    child.WriteInput(listing::StdinPayload({list.ArchiverStdinText, false}));
+    child.CloseInput();
     return EntryCheck::Listed;
+}
+
+void FinishEntryListing(platform::ChildProcess& child, const std::atomic<bool>& stop,
+                        std::vector<ListedEntry>& entries) {
+    entries.clear();
+    std::string output, errors;
+    bool stopped = false;
+    while (child.Started() && child.Running()) {
+        if (stop) {
+            child.Terminate(100);
+            stopped = true;
+            break;
+        }
+        if (!child.WaitForOutput(100)) child.WaitForEnd(20);
+        child.ReadAvailable(output);
+        child.ReadAvailableErrors(errors); // read only so that the pipe never fills
+    }
+    const int exitCode = child.Started() && !stopped ? child.WaitForExit(&output, &errors) : -1;
+    if (exitCode != 0 || !ZpaqListingEntries(output, entries)) entries.push_back({});
 }
 
 ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string& scope) {
@@ -518,10 +549,8 @@ ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string&
     hooks.run = [tools = base.tools](const ExtractResult& built, const ToolRunView& view) {
         return RunBuiltCommandLeavingOut(built, view.archive, tools, {});
     };
-    hooks.listEntries = [inputsFor](const std::string& archive, const ExtractResult& built,
-                                    std::vector<ListedEntry>& entries) {
-        return ListEntriesForCheck(inputsFor(archive, PathBeforeDelimiter(archive)), built,
-                                   entries);
+    hooks.checkInputs = [inputsFor](const std::string& archive) {
+        return inputsFor(archive, PathBeforeDelimiter(archive));
     };
     hooks.warn = base.hooks.showWarning;
     hooks.text = base.hooks.text;

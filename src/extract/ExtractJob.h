@@ -4,10 +4,15 @@
 #include "extract/ExtractRequest.h"
 #include "extract/ExtractStaging.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace platform {
+class ChildProcess;
+}
 
 // One extraction job over a list of archives: every tool writes into a private staging folder
 // inside the output folder, the result is checked there (inner TAR, links, names) and brought in
@@ -46,7 +51,7 @@ struct ToolRun {
     int feederExitCode = -1;
 };
 
-// What the check of a tool's entry names found (ListEntriesForCheck).
+// What the check of a tool's entry names found (StartEntryListing).
 enum class EntryCheck {
     NotNeeded,
     Listed,
@@ -62,11 +67,18 @@ struct ExtractJobHooks {
     // Runs a built command to its end: the archive's tool, then the inner TAR stage's 7z; or
     // both at once, the tool feeding 7z through a pipe (ExtractResult::FeederCmd).
     std::function<ToolRun(const ExtractResult& built, const ToolRunView& view)> run;
-    // The entries the tool will write, for a tool that trusts them (zpaq); see
-    // ListEntriesForCheck.
-    std::function<EntryCheck(const std::string& archive, const ExtractResult& built,
-                             std::vector<ListedEntry>& entries)>
-        listEntries;
+    // The inputs of the quiet listing that names the entries a tool that trusts them (zpaq) will
+    // write, for archive (the private copy it runs on), built as the extraction's; asked on the
+    // window's thread. Empty: no check.
+    std::function<ExtractInputs(const std::string& archive)> checkInputs;
+    // Runs work that can take long (the copy of an archive and its check listing) away from the
+    // window's thread, with a busy window saying `doing` whose Stop sets stop; empty: right here.
+    std::function<void(const std::string& doing, std::atomic<bool>& stop,
+                       const std::function<void()>& work)>
+        awayFromWindow;
+    // From inside that work: runs step on the window's thread (a start that may ask a question,
+    // a builder that may warn) and waits for it; empty: right here.
+    std::function<void(const std::function<void()>& step)> onWindow;
     std::function<void(int ms)> waitEvents;
     std::function<bool()> stopRequested; // the stop-all marker: no further archive starts
     std::function<void(const std::string&)> warn;
@@ -153,12 +165,16 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
 // its target folder), so that its archive is copied and its listing checked before it runs.
 bool TrustsEntryNames(const ExtractResult& built);
 
-// The entries a tool that trusts entry names (zpaq) will write, from its own quiet listing.
-// NotNeeded for the other tools (7zz neutralises such names itself, staging catches links). A
-// listing that fails or cannot be read gives one unnamed entry, which the check refuses; a
-// listing the user kept from starting (the question about its key) gives StoppedByUser.
-EntryCheck ListEntriesForCheck(const ExtractInputs& in, const ExtractResult& built,
-                               std::vector<ListedEntry>& entries);
+// Starts the quiet listing that names the entries a tool that trusts them (zpaq) will write, on
+// the calling thread (its start may ask the user a question). NotNeeded for the other tools (7zz
+// neutralises such names itself, staging catches links); StoppedByUser when the user kept it
+// from starting (the question about its key); else Listed, child started when it could be.
+EntryCheck StartEntryListing(const ExtractInputs& in, const ExtractResult& built,
+                             platform::ChildProcess& child);
+// Reads that listing to its end on any thread; stop ends it. A listing that was not started,
+// failed, was stopped or cannot be read gives one unnamed entry, which the check refuses.
+void FinishEntryListing(platform::ChildProcess& child, const std::atomic<bool>& stop,
+                        std::vector<ListedEntry>& entries);
 
 // Hooks that build each archive's command from base (its archive and output folder replaced, the
 // backend detected afresh) and run it without a window. The tool always writes into an empty

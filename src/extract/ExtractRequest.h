@@ -160,6 +160,12 @@ struct ExtractResult {
     // ArchiverStdinText, when given, is its standard input. Empty: no pipe.
     std::string FeederCmd;
     AskedEntries Asked;
+    // The tool appends every entry name to its target folder (zpaq's "-to"): a name that begins
+    // with a separator or a drive ("/home/u/a", "C:/a") lands inside that folder too.
+    bool NamesUnderTarget = false;
+    // The whole archive goes into that target folder, so the lone chain of folders every name
+    // begins with (an archive made with absolute paths) is brought up into it afterwards.
+    bool CollapsesTargetChain = false;
 };
 
 // True for "/x", "\x" and "X:..." (archives made on Windows carry such names).

@@ -241,7 +241,12 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         if (in.zpaqAllRevisions) cmd += " -all";
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
         if (!keySwitch.empty()) cmd += " " + keySwitch;
-        if (!in.zpaqAbsolutePaths) cmd += " -to " + outputSwitch;
+        if (!in.zpaqAbsolutePaths) {
+            cmd += " -to " + outputSwitch;
+            out.NamesUnderTarget = true;
+            // A preview names its one file; every revision keeps a folder of its own.
+            out.CollapsesTargetChain = mode != "preview" && !in.zpaqAllRevisions;
+        }
         // The whole archive, below its output folder: each listed file is written there.
         out.Asked.known = !in.zpaqAbsolutePaths && out.ExtractedItemName.empty();
     }

@@ -5,9 +5,12 @@
 #include "listing/RarTechListParser.h"
 #include "listing/SevenZipListParsers.h"
 #include "platform/ChildProcess.h"
+#include "util/FileSignatures.h"
 #include "util/SplitVolumes.h"
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace listing {
 
@@ -51,6 +54,14 @@ bool IsEncryptionFormat(const std::string& path) {
 
 bool IsHeaderEncryptionFormat(const std::string& path) {
     return IsOneOf(VolumeExtension(path), {".7z", ".rar", ".arc", ".zpaq"});
+}
+
+bool IsEncryptedZpaq(const std::string& path) {
+    struct stat info {};
+    if (PlainExtension(path) != ".zpaq" || ::stat(path.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_size == 0 || ::access(path.c_str(), R_OK) != 0)
+        return false;
+    return DetectTypeBySignature(path) != ".zpaq/ZPAQ";
 }
 
 bool IsEmptyArchiveFile(const std::string& path) {

@@ -19,6 +19,9 @@ namespace listing {
 bool IsEncryptionFormat(const std::string& path);
 // The formats whose table of contents can be encrypted: ".7z", ".rar", ".arc", ".zpaq".
 bool IsHeaderEncryptionFormat(const std::string& path);
+// A ".zpaq" file that does not begin with zpaq's signature: an encrypted zpaq archive begins
+// with the random salt of its key, a plain one with "7kS".
+bool IsEncryptedZpaq(const std::string& path);
 // True when the whole volume set is smaller than the smallest non-empty archive of its type
 // (".7z" 33 bytes, ".rar" 25, ".zip" and ".zipx" 23); other types are never empty.
 bool IsEmptyArchiveFile(const std::string& path);

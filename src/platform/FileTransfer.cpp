@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -81,14 +83,32 @@ TransferResult CopyLink(const std::string& from, const std::string& to) {
     return TransferResult::Done;
 }
 
+// The source opened for reading (a plain file only, never through a link) and a new target.
+bool OpenPlainPair(const std::string& from, const std::string& to, ScopedFd& in, ScopedFd& out,
+                   struct stat& info, int& error) {
+    in = ScopedFd(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in.valid() || ::fstat(in.get(), &info) != 0) {
+        error = errno;
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = EINVAL;
+        return false;
+    }
+    out = ScopedFd(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid()) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
 TransferResult CopyPlainFile(const std::string& from, const std::string& to,
                              const std::atomic<bool>& cancel, const BytesCopied& progress) {
-    ScopedFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    ScopedFd in, out;
     struct stat info {};
-    if (!in.valid() || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return TransferResult::Failed;
-    ScopedFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out.valid()) return FromErrno(errno);
+    int error = 0;
+    if (!OpenPlainPair(from, to, in, out, info, error)) return FromErrno(error);
     TransferResult result = CopyBytes(in.get(), out.get(), cancel, progress);
     if (result == TransferResult::Done) {
         // The owner is kept where the user may (a group of their own); the rest always.
@@ -105,6 +125,35 @@ TransferResult CopyPlainFile(const std::string& from, const std::string& to,
 }
 
 } // namespace
+
+TransferResult CloneFile(const std::string& from, const std::string& to, int& error) {
+    error = 0;
+    ScopedFd in, out;
+    struct stat info {};
+    if (!OpenPlainPair(from, to, in, out, info, error)) return FromErrno(error);
+    if (::ioctl(out.get(), FICLONE, in.get()) == 0 && ::close(out.release()) == 0)
+        return TransferResult::Done;
+    error = errno;
+    ::unlink(to.c_str());
+    return TransferResult::Failed;
+}
+
+TransferResult CopyFileBytes(const std::string& from, const std::string& to,
+                             const std::atomic<bool>& cancel, int& error) {
+    error = 0;
+    ScopedFd in, out;
+    struct stat info {};
+    if (!OpenPlainPair(from, to, in, out, info, error)) return FromErrno(error);
+    TransferResult result = CopyBytes(in.get(), out.get(), cancel, {});
+    if (result == TransferResult::Failed) error = errno;
+    // A full disk may show only when the last blocks are written out.
+    if (::close(out.release()) != 0 && result == TransferResult::Done) {
+        error = errno;
+        result = TransferResult::Failed;
+    }
+    if (result != TransferResult::Done) ::unlink(to.c_str());
+    return result;
+}
 
 TransferResult RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)

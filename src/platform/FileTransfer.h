@@ -36,6 +36,17 @@ TransferResult RenameReplacing(const std::string& from, const std::string& to);
 TransferResult CopyItem(const std::string& from, const std::string& to,
                         const std::atomic<bool>& cancel, const BytesCopied& progress);
 
+// A new plain file `to` sharing the blocks of `from` (a reflink clone, FICLONE): nothing is read
+// or written and no room is taken. Failed where the file system cannot (another file system,
+// no shared blocks), with the system's error code in error; nothing is left at `to` then.
+TransferResult CloneFile(const std::string& from, const std::string& to, int& error);
+
+// Copies the bytes of a plain file into a new file `to` (owner access only), checking cancel
+// between blocks. On failure error gets the system's error code (ENOSPC on a full disk; 0 after
+// a cancel) and nothing is left at `to`.
+TransferResult CopyFileBytes(const std::string& from, const std::string& to,
+                             const std::atomic<bool>& cancel, int& error);
+
 // Creates a folder for a copy (owner access only while it is filled); Exists when taken.
 TransferResult MakeFolderFor(const std::string& to);
 // Gives a copied folder the permissions and times of its source, once it is filled.

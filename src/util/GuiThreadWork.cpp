@@ -1,11 +1,13 @@
 #include "util/GuiThreadWork.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <thread>
@@ -79,4 +81,14 @@ void RunOffGuiThreadWithStop(QWidget* parent, const std::string& doing, const st
     // A modal window's loop: input reaches the busy window only.
     if (!done) window.exec();
     worker.join();
+}
+
+void RunOnGuiThread(const std::function<void()>& step) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) {
+        step();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        application, [&step] { step(); }, Qt::BlockingQueuedConnection);
 }

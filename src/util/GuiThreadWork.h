@@ -16,3 +16,8 @@ void RunOffGuiThread(const std::function<void()>& work);
 // that takes input meanwhile. Returns when the work is done.
 void RunOffGuiThreadWithStop(QWidget* parent, const std::string& doing, const std::string& stopText,
                              std::atomic<bool>& stop, const std::function<void()>& work);
+
+// From work run by the two above: runs step on the GUI thread, which handles it while it waits
+// for the work, and returns once it is done; on the GUI thread itself, step runs right away. For
+// what must happen there: a question to the user, a window's fields read.
+void RunOnGuiThread(const std::function<void()>& step);

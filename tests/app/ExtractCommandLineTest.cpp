@@ -2,6 +2,7 @@
 // archives made by the real tools, the trees it leaves compared.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
+#include "ToolStarts.h"
 #include "platform/ChildProcess.h"
 #include "support/DamagedArchives.h"
 #include "support/RandomBytes.h"
@@ -24,6 +25,7 @@ namespace extract_command_line_tests {
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::ToolStarts;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -270,43 +272,6 @@ TEST_F(ExtractCommandLine, ZpaqEntryOpensFromTheBrowser) {
     EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
 }
 
-// The command lines of a tool's starts that name something below folder, each as "PROGRAM
-// ARGUMENT ... " (one blank after each word). A stand-in in a program folder of its own logs
-// every start before it runs the real tool, so no start is missed, however short; the program
-// to run is Program().
-class ToolStarts {
-public:
-    ToolStarts(const testing_support::TempFolder& root, const std::string& tool, std::string folder)
-        : folder_(std::move(folder)) {
-        namespace fs = std::filesystem;
-        const std::string copy = root / "program/";
-        if (!fs::exists(copy + "tessaro")) app_test::CopyProgramFolder(root);
-        program_ = copy + "tessaro";
-        const std::string place = tool == "kiv" ? "kiv" : "res/bin/" + tool + "/" + tool;
-        log_ = root / ("starts-" + tool + "-" + std::to_string(++count_) + ".log");
-        fs::create_directories(fs::path(copy + place).parent_path());
-        fs::remove(copy + place);
-        std::ofstream(copy + place)
-            << "#!/bin/sh\n{ printf '%s ' \"$0\" \"$@\"; echo; } >> '" << log_ << "'\nexec '"
-            << app_test::BuildProgramFolder() + place << "' \"$@\"\n";
-        fs::permissions(copy + place, fs::perms::owner_all);
-    }
-
-    const std::string& Program() const { return program_; }
-
-    // Every command line logged, each once.
-    std::set<std::string> Stop() const {
-        std::set<std::string> seen;
-        for (const std::string& line : app_test::Split(ReadAll(log_), '\n'))
-            if (line.find(folder_) != std::string::npos) seen.insert(line);
-        return seen;
-    }
-
-private:
-    inline static int count_ = 0;
-    std::string folder_, program_, log_;
-};
-
 // A .kiv extracted and tested from the extract page and the browser: the password reaches the
 // engine on its standard input, never on a command line, and the items go into a folder named
 // after the archive.
@@ -379,8 +344,8 @@ std::vector<std::string> ShowingKey(const std::set<std::string>& seen, const std
 
 // zpaq reads its key only from its command line: the user is told once an extraction, and Cancel
 // keeps every zpaq run with the key from starting. The key shows only in the runs that need it:
-// the check listing and the extraction, both on the private copy; the encryption probe that
-// reads the archive itself never carries it.
+// the check listing and the extraction, both on the private copy; the archive's first bytes tell
+// it is encrypted, so no zpaq run reads the archive itself.
 TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     const std::string key = "Zp-Secret7";
     Tool({"zpaq", "a", "../locked.zpaq", "a.txt", "-key", key}, dir + "src");
@@ -429,13 +394,11 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
         EXPECT_EQ(accepted.code, 0) << accepted.errors;
         EXPECT_EQ(app_test::Occurrences(accepted.errors, question), 1u) << accepted.errors;
         EXPECT_EQ(ReadAll(dir + "YES/a.txt"), "alpha");
-        // The probe ran, without the key.
         EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                                 [&](const std::string& line) {
-                                    return line.find("/zpaq l " + archive + " -key nocrypt ") !=
-                                           std::string::npos;
+                                    return line.find(" " + archive + " ") != std::string::npos;
                                 }),
-                  1);
+                  0);
         const std::vector<std::string> keyed = ShowingKey(seen, key);
         EXPECT_EQ(keyed.size(), 2u);
         for (const std::string& line : keyed)
@@ -451,9 +414,10 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
     Tool({"zpaq", "a", "../s/locked.zpaq", "a.txt", "-key", key}, dir + "src");
     const std::string archive = dir + "s/locked.zpaq";
     const std::string pw = "FormPW/";
-    // Opened with the password, extracted here twice: the second time from the folder, which
-    // the browser shows flat after the first (the new folder, its file, then the archive).
-    const std::string steps = "click BtnPassword; set " + pw + "EditPWpass=" + key + "; set " + pw +
+    // Opened with the password it asks for, extracted here twice: the second time from the
+    // folder, which the browser shows flat after the first (the new folder, its file, then the
+    // archive).
+    const std::string steps = "set " + pw + "EditPWpass=" + key + "; set " + pw +
                               "EditPWconfirm=" + key + "; click " + pw +
                               "ButtonPanelPWOK; click bok; waitfor ListViewBrowser[0]=a.txt; "
                               "click shiftctrlaltE; click bok; "

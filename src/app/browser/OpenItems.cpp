@@ -4,6 +4,7 @@
 #include "app/browser/SelectionCommands.h"
 #include "app/browser/ToolbarWindow.h"
 #include "app/extract/DirectExtraction.h"
+#include "app/extract/ExtractJobRun.h"
 #include "app/filetools/ChecksumCommands.h"
 #include "app/filetools/CustomAppCommands.h"
 #include "app/filetools/DeletionCommands.h"
@@ -196,12 +197,12 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         form.state.ListToolRunning = wasRunning;
         return run;
     };
-    hooks.listEntries = [in](const std::string& path, const extract::ExtractResult& out,
-                             std::vector<extract::ListedEntry>& entries) {
+    hooks.checkInputs = [in](const std::string& path) {
         extract::ExtractInputs inputs = in;
         inputs.archive = path;
-        return extract::ListEntriesForCheck(inputs, out, entries);
+        return inputs;
     };
+    AddLongWorkHooks(form, hooks);
     hooks.warn = in.hooks.showWarning;
     hooks.text = in.hooks.text;
     extract::ExtractJobOptions options;
@@ -221,7 +222,9 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     const extract::ArchiveOutcome outcome =
         extract::ExtractArchiveStaged(archive, target, options, hooks);
     if (!built.ListFile.empty()) std::filesystem::remove(built.ListFile);
-    copy.exitCode = outcome.skipped ? -2 : outcome.exitCode;
+    // Skipped, or stopped by the user: nothing to report.
+    copy.exitCode =
+        outcome.skipped || outcome.exitCode == platform::kExitStoppedByUser ? -2 : outcome.exitCode;
     if (!outcome.succeeded) return copy;
 
     std::string builderFolder = extractAll          ? built.ExtractAllFolder

@@ -52,11 +52,10 @@ bool RunDragExtraction(TFormKivch& form, const std::string& folder,
         here.outputFolder = staging;
         return extract::BuildExtractCommand(here, call.mode, call.scope, true, built);
     };
-    hooks.listEntries = [in](const std::string& path, const extract::ExtractResult& built,
-                             std::vector<extract::ListedEntry>& entries) {
+    hooks.checkInputs = [in](const std::string& path) {
         extract::ExtractInputs here = in;
         here.archive = path;
-        return extract::ListEntriesForCheck(here, built, entries);
+        return here;
     };
     return extract::ExtractArchiveStaged(archive, folder, options, hooks).succeeded;
 }

@@ -18,6 +18,7 @@
 #include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
 #include "util/FileNameRules.h"
+#include "util/GuiThreadWork.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 
@@ -35,6 +36,7 @@ constexpr int kTextObjects = 1082;
 constexpr int kTextExistsOverwrite = 932;
 constexpr int kTextInvalidName = 683;
 constexpr int kTextPathTooLong = 608;
+constexpr int kTextStop = 524;
 constexpr size_t kLongestOutputPath = 16383;
 const char* const kCrLf = "\r\n";
 
@@ -177,7 +179,16 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
     };
     const LanguageState* language = &form.state.language;
     hooks.text = [language](int number) { return LauncherText(*language, number); };
+    AddLongWorkHooks(form, hooks);
     return hooks;
+}
+
+void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks) {
+    hooks.awayFromWindow = [&form](const std::string& doing, std::atomic<bool>& stop,
+                                   const std::function<void()>& work) {
+        RunOffGuiThreadWithStop(&form, doing, TextOf(form, kTextStop), stop, work);
+    };
+    hooks.onWindow = RunOnGuiThread;
 }
 
 extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,
@@ -205,11 +216,8 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
         return extract::BuildExtractCommand(JobInputs(form, archive, folder, options, scope),
                                             "neutral", scope.word, true, built);
     };
-    hooks.listEntries = [&form, &options, &scope](const std::string& archive,
-                                                  const extract::ExtractResult& built,
-                                                  std::vector<extract::ListedEntry>& entries) {
-        return extract::ListEntriesForCheck(
-            JobInputs(form, archive, PathBeforeDelimiter(archive), options, scope), built, entries);
+    hooks.checkInputs = [&form, &options, &scope](const std::string& archive) {
+        return JobInputs(form, archive, PathBeforeDelimiter(archive), options, scope);
     };
     hooks.stopRequested = [&state] {
         if (!StopAllMarkerExists(state.folders)) return false;

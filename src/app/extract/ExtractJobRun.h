@@ -27,8 +27,13 @@ struct ExtractJobScope {
 extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built,
                                     const extract::ToolRunView& view);
 // The job's hooks that belong to the window: the run above, waits in the event loop, warnings,
-// the overwrite question and the texts. Callers add the build and what else their road needs.
+// the overwrite question, the texts and the long work below. Callers add the build and what else
+// their road needs.
 extract::ExtractJobHooks FormExtractHooks(TFormKivch& form);
+// The long work of a job (an archive's private copy and its check listing) away from the
+// window's thread, with the busy window and its Stop; what must happen on the window's thread
+// is handed back to it.
+void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks);
 
 // Extracts the archives into the output folder, one after another; the outcome also lands in
 // the program's job state.

@@ -206,14 +206,7 @@ bool BuildProbeCommand(TFormKivch& form, const std::string& archive, const std::
     in.backendKey = backend;
     in.openArchive = archive;
     in.browserPageShown = false;
-    // A zpaq archive made with a key fails to list without one, which answers the probe: the key
-    // would only show on zpaq's command line.
-    if (backend == "UNZPAQ") {
-        in.password.clear();
-        in.keyfile.clear();
-    }
-    const int built =
-        extract::BuildExtractCommand(in, backend == "UNZPAQ" ? "list" : "info", "all", false, out);
+    const int built = extract::BuildExtractCommand(in, "info", "all", false, out);
     if (!out.ListFile.empty()) std::filesystem::remove(out.ListFile);
     if (built != 0 || out.Cmd.empty()) return false;
     if (IsUnsafeCommandLine(out.Cmd, form.state.processOptions.metacharacterMode) != 0) {
@@ -258,7 +251,8 @@ void StartEncryptionProbeAhead(TFormKivch& form, const std::string& archive) {
     state.encryptionProbeAhead.reset();
     if (!EncryptionTestAsked(form)) return;
     const std::string backend = ProbeBackendOf(archive);
-    if (backend.empty()) return;
+    // zpaq's answer is in the archive's first bytes.
+    if (backend.empty() || backend == "UNZPAQ") return;
     extract::ExtractResult out;
     // A refused line is said when the question itself is asked.
     if (!BuildProbeCommand(form, archive, backend, false, out)) return;
@@ -284,6 +278,15 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     if (!EncryptionTestAsked(form)) return 0;
     const std::string backend = ProbeBackendOf(archive);
     if (backend.empty()) return -1;
+    // An encrypted zpaq archive begins with its key's salt, where a plain one has zpaq's
+    // signature: no listing is needed, and a damaged plain one is no password question.
+    if (backend == "UNZPAQ") {
+        if (!listing::IsEncryptedZpaq(archive)) return 0;
+        if (context != "open" && PasswordFieldsEmpty(form) &&
+            PromptForArchivePassword(form, archive, true) != 0)
+            return 2;
+        return 1;
+    }
     // The opening listed the whole archive already: its verdict serves once.
     listing::ListingState& listed = state.listingState;
     if (context == "open" && listed.OpeningProbeVerdict >= 0 &&
@@ -528,12 +531,16 @@ bool ShouldSkipPasswordPrompt(TFormKivch& form, const std::string& location) {
 
 int AskPasswordIfEncrypted(TFormKivch& form) {
     const std::string& backend = form.state.BackendKey;
-    if (ForceTyping(form) || (backend != "UNARC" && backend != "UN7Z")) return 0;
+    if (ForceTyping(form) || (backend != "UNARC" && backend != "UN7Z" && backend != "UNZPAQ"))
+        return 0;
     if (!form.state.listingState.encrypted || !PasswordFieldsEmpty(form)) return 0;
-    // Rows listed with the encrypted flag: the listing itself showed the cipher.
+    // Rows listed with the encrypted flag: the listing itself showed the cipher; a zpaq
+    // archive's first bytes did.
     const listing::ListingGrid& grid = form.state.listing.StringGridList;
     const bool listed = grid.RowCount() >= 2 && !grid.Cell(1, 1).empty();
-    return PromptForArchivePassword(form, OpenLocation(form), listed) == 0 ? 0 : -1;
+    return PromptForArchivePassword(form, OpenLocation(form), listed || backend == "UNZPAQ") == 0
+               ? 0
+               : -1;
 }
 
 int CheckEncryptionOnOpen(TFormKivch& form) {
@@ -549,6 +556,8 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
             Text(form, kTextNoMatch) + Text(form, kTextPossibleSolutions) &&
         listing::IsHeaderEncryptionFormat(location))
         state.listingState.encrypted = true;
+    if (backend == "UNZPAQ" && listing::IsEncryptedZpaq(location))
+        state.listingState.encrypted = true;
     if (backend == "UN7Z" && !state.listingState.encrypted) {
         const int probed = DetectEncryption(form, location, "open");
         if (probed == 1) state.listingState.encrypted = true;
@@ -562,8 +571,9 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
     const bool nothingListed = grid.Cell(1, 1).empty();
     if (PasswordFieldsEmpty(form) && nothingListed) {
         if (ShouldSkipPasswordPrompt(form, location)) return -1;
-        // Nothing listed: the tool's words tell an encrypted table from a damaged archive.
-        bool saidEncrypted = false;
+        // Nothing listed: the tool's words tell an encrypted table from a damaged archive; a
+        // zpaq archive's first bytes tell it is encrypted.
+        bool saidEncrypted = backend == "UNZPAQ";
         if (backend == "UN7Z") {
             const std::string words = SevenZipWordsOn(form, location);
             const listing::OpenFailure failure = listing::ClassifyOpenFailure(words, location);

@@ -251,8 +251,9 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
         if (GetArchiveSetSize(archive, size) != 0) size = 0;
         launcher.TotalBytes = int64_t(size);
     }
-    const int encryption =
-        sevenZipRow || kind == kClassArc ? DetectEncryption(form, archive, "closed") : 0;
+    const int encryption = sevenZipRow || kind == kClassArc || kind == kClassZpaq
+                               ? DetectEncryption(form, archive, "closed")
+                               : 0;
     if (encryption == 2 || encryption == 4) {
         ReportRefusedItem(form, archive,
                           encryption == 2 ? "no password given" : "damaged or incomplete archive");

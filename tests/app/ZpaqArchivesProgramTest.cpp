@@ -1,0 +1,299 @@
+// zpaq archives from outside, on the started program: the archives the program makes open and
+// extract again, an encrypted archive is asked for its key, and the copy and the check listing
+// that come before zpaq's run leave the window live, with a Stop.
+#include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
+#include "ToolStarts.h"
+#include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace zpaq_archives_program_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every item below root (links not followed) with its content, by relative path.
+Tree TreeOf(const std::string& root) {
+    Tree items;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(root, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        const std::string name = fs::relative(it->path(), root).string();
+        items[name] = it->is_regular_file(ignored) ? ReadAll(it->path().string()) : "<dir>";
+    }
+    return items;
+}
+
+// The state field of a process ("S", "T", "Z" ...); empty once it is gone. Plain reads: a stream
+// throws when the process ends during the read.
+std::string ProcessState(const std::string& pid) {
+    std::string text;
+    const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[1024];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got > 0) text.assign(buffer, size_t(got));
+    const size_t end = text.rfind(") ");
+    return end == std::string::npos ? std::string() : text.substr(end + 2, 1);
+}
+
+class ZpaqArchives : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = user.root().path() + "d/";
+        fs::create_directories(dir);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    void Tool(const std::vector<std::string>& arguments, const std::string& folder) {
+        platform::ProcessOutcome made = platform::RunAndCapture(arguments, {}, folder);
+        ASSERT_EQ(made.exitCode, 0) << arguments[0] << made.output;
+    }
+
+    void Write(const std::string& name, const std::string& content) {
+        fs::create_directories(fs::path(dir + name).parent_path());
+        std::ofstream(dir + name, std::ios::binary) << content;
+    }
+
+    app_test::ProgramEnd Run(const std::vector<std::string>& arguments, const std::string& steps,
+                             const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+        return app_test::RunToEnd(
+            {.arguments = arguments, .folder = dir, .steps = steps, .environment = extra});
+    }
+
+    // An opener that copies what it is handed to opened.
+    std::vector<std::pair<std::string, std::string>> CopyingOpener(const std::string& opened) {
+        const std::string opener = dir + "opener.sh";
+        std::ofstream(opener) << "#!/bin/sh\ncp \"$1\" '" << opened << "'\n";
+        fs::permissions(opener, fs::perms::owner_all);
+        return {{"TESSARO_OPENER", opener}};
+    }
+
+    app_test::ScratchUser user;
+    std::string dir;
+};
+
+} // namespace
+
+// The program's own "add to zpaq" stores absolute paths, and archives made on Windows hold drive
+// names ("C:/x/y.txt"): zpaq writes both inside the folder it is given, and the chain of lone
+// folders above their content comes up. Every road extracts them inside the output folder,
+// whole: the command line, the browser's Extract here, and Enter on an entry.
+TEST_F(ZpaqArchives, ArchivesWithAbsoluteAndDriveNamesExtract) {
+    Write("src/a.txt", "alpha");
+    Write("src/b.txt", "beta");
+    const app_test::ProgramEnd made = Run({"-add2zpaq", dir + "src"}, "");
+    ASSERT_EQ(made.code, 0) << made.errors;
+    fs::create_directories(dir + "A");
+    fs::rename(dir + "src.zpaq", dir + "A/src.zpaq");
+    ASSERT_NE(
+        platform::RunAndCapture({"zpaq", "l", dir + "A/src.zpaq"}).output.find(dir + "src/a.txt"),
+        std::string::npos);
+    Write("w/C:/x/y.txt", "why");
+    Write("w/C:/x/z.txt", "zed");
+    Tool({"zpaq", "a", "../A/drive.zpaq", "C:/x/y.txt", "C:/x/z.txt"}, dir + "w");
+    const Tree before = TreeOf(dir);
+
+    struct Case {
+        std::string archive, folder; // the archive in A, and the folder its content goes to
+        std::string first, second;   // its two files
+        std::string row;             // the listing row of the first file
+    };
+    const std::vector<Case> cases = {
+        {"src.zpaq", "src", "a.txt", "b.txt", "1"},
+        {"drive.zpaq", "drive", "y.txt", "z.txt", "0"},
+    };
+    const std::string opened = dir + "opened.txt";
+    for (const Case& c : cases) {
+        const std::string archive = dir + "A/" + c.archive;
+        const std::string list = "waitfor ListViewBrowser[" + c.row + "]=" + c.first + "; ";
+        struct Road {
+            std::string what;
+            std::vector<std::string> arguments;
+            std::string steps;
+        };
+        const std::vector<Road> roads = {
+            {"switch", {"-ext2here_", archive}, ""},
+            {"browser's Extract here",
+             {"-ext2open", archive},
+             list + "click shiftctrlaltE; waitfor file " + dir + "A/" + c.folder + "/" + c.second +
+                 "; close"},
+            {"Enter",
+             {"-ext2open", archive},
+             list + "click ListViewBrowser[" + c.row + "]; key Return; waitfor file " + opened +
+                 "; close"},
+        };
+        for (const Road& road : roads) {
+            SCOPED_TRACE(c.archive + " " + road.what);
+            const app_test::ProgramEnd ended =
+                Run(road.arguments, road.steps, CopyingOpener(opened));
+            EXPECT_TRUE(ended.byItself) << ended.errors;
+            EXPECT_EQ(ended.code, 0) << ended.errors;
+            EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
+            Tree after = TreeOf(dir);
+            std::erase_if(after,
+                          [](const auto& item) { return item.first.rfind("opene", 0) == 0; });
+            Tree expected = before;
+            if (road.what == "Enter") {
+                EXPECT_EQ(ReadAll(opened),
+                          ReadAll(dir + (c.folder == "src" ? "src/" : "w/C:/x/") + c.first));
+            } else {
+                expected["A/" + c.folder] = "<dir>";
+                expected["A/" + c.folder + "/" + c.first] =
+                    before.at(c.folder == "src" ? "src/" + c.first : "w/C:/x/" + c.first);
+                expected["A/" + c.folder + "/" + c.second] =
+                    before.at(c.folder == "src" ? "src/" + c.second : "w/C:/x/" + c.second);
+            }
+            EXPECT_EQ(after, expected);
+            fs::remove_all(dir + "A/" + c.folder);
+            fs::remove(opened);
+        }
+    }
+}
+
+// The check listing of a big archive can take long: it runs away from the window's thread, the
+// busy window shows, and its Stop ends the listing, nothing is extracted and zpaq never runs on
+// it. Here zpaq stands still as it starts that listing, as one that never ends, and goes on as
+// the real zpaq for every other run.
+TEST_F(ZpaqArchives, CheckListingRunsAwayFromTheWindowWithAStop) {
+    const std::string program = app_test::CopyProgramFolder(user.root());
+    const std::string calls = dir + "zpaq-calls.txt";
+    const std::string held = dir + "held-pids.txt";
+    fs::create_directories(program + "res/bin/zpaq");
+    testing_support::WriteFakeProgram(
+        program + "res/bin/zpaq/zpaq",
+        "echo \"$*\" >> '" + calls + "'\n" + "if [ \"$1\" = l ]; then case \"$2\" in */.qetmp*)\n" +
+            "  echo $$ >> '" + held + "'; kill -STOP $$;; esac; fi\n" + "exec zpaq \"$@\"\n");
+    Write("src/note.txt", "a note");
+    fs::create_directories(dir + "A");
+    Tool({"zpaq", "a", "../A/n.zpaq", "note.txt"}, dir + "src");
+    const std::string archive = dir + "A/n.zpaq";
+    const std::string opened = dir + "opened.txt";
+    const std::string stop = "waitfor FormBusy/ButtonBusyStop; click FormBusy/ButtonBusyStop; ";
+    struct Road {
+        std::string what;
+        std::vector<std::string> arguments;
+        std::string steps;
+    };
+    const std::vector<Road> roads = {
+        {"switch", {"-ext2here_", archive}, stop},
+        {"Enter",
+         {"-ext2open", archive},
+         "waitfor ListViewBrowser[0]=note.txt; click ListViewBrowser[0]; key Return; " + stop +
+             "close"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        fs::remove(calls);
+        fs::remove(held);
+        const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = road.arguments,
+                                                               .folder = dir,
+                                                               .steps = road.steps,
+                                                               .environment = CopyingOpener(opened),
+                                                               .program = program + "tessaro"});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        // The Stop ended the listing it held.
+        ASSERT_TRUE(fs::exists(held)) << ended.errors;
+        const std::vector<std::string> pids = app_test::Split(app_test::ReadText(held), '\n');
+        EXPECT_EQ(pids.size(), 1u);
+        for (const std::string& pid : pids) {
+            const bool gone = testing_support::WaitUntil([&pid] {
+                const std::string state = ProcessState(pid);
+                return state.empty() || state == "Z";
+            });
+            EXPECT_TRUE(gone) << pid;
+            if (!gone) ::kill(pid_t(std::stol(pid)), SIGKILL);
+        }
+        for (const std::string& call : app_test::Split(app_test::ReadText(calls), '\n'))
+            EXPECT_NE(call.rfind("x ", 0), 0u) << call;
+        EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
+        EXPECT_EQ(TreeOf(dir + "A"), (Tree{{"n.zpaq", ReadAll(archive)}}));
+        EXPECT_FALSE(fs::exists(opened));
+    }
+}
+
+// An encrypted zpaq archive is asked for its key on every road that reads it, in the words that
+// say it is encrypted; given, the road goes on with it; cancelled, zpaq never runs with a key.
+TEST_F(ZpaqArchives, EncryptedArchiveIsAskedForItsKey) {
+    const std::string key = "s3cret";
+    Write("src/d/a.txt", "hello");
+    Write("src/d/b.txt", "world");
+    fs::create_directories(dir + "E");
+    Tool({"zpaq", "a", "../E/enc.zpaq", "d", "-key", key}, dir + "src");
+    const std::string archive = dir + "E/enc.zpaq";
+    const std::string dump = dir + "dump.txt";
+    const std::string asked = "waitfor FormPW/ButtonPanelPWOK; dump " + dump + "; ";
+    // The key, then Continue to the warning that zpaq shows it on its command line.
+    const std::string given =
+        asked + "set FormPW/EditPWpass=" + key + "; click FormPW/ButtonPanelPWOK; click bok; ";
+    const std::string cancelled = asked + "click FormPW/ButtonPanelPWCancel; ";
+    struct Road {
+        std::string what;
+        std::vector<std::string> arguments;
+        std::string steps;
+        int code;
+        Tree extracted; // what E holds after the run, beside the archive
+    };
+    const Tree nothing = {{"enc.zpaq", "<archive>"}};
+    const Tree both = {{"enc.zpaq", "<archive>"},
+                       {"enc", "<dir>"},
+                       {"enc/a.txt", "hello"},
+                       {"enc/b.txt", "world"}};
+    const std::vector<Road> roads = {
+        {"open", {"-ext2open", archive}, given + "waitfor ListViewBrowser[0]=d; close", 0, nothing},
+        {"test",
+         {"-ext2test", archive},
+         given + "waitfor FormGwrap/pm2restore=Done: Test; click FormGwrap/ButtonOK",
+         0,
+         nothing},
+        {"extract", {"-ext2here_", archive}, given, 0, both},
+        {"test cancelled", {"-ext2test", archive}, cancelled, 2, nothing},
+        {"extract cancelled", {"-ext2here_", archive}, cancelled, 2, nothing},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        fs::remove(dump);
+        fs::remove_all(dir + "E/enc");
+        const app_test::ToolStarts starts(user.root(), "zpaq", dir);
+        const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = road.arguments,
+                                                               .folder = dir,
+                                                               .steps = road.steps,
+                                                               .program = starts.Program()});
+        const std::set<std::string> seen = starts.Stop();
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, road.code) << ended.errors;
+        EXPECT_EQ(app_test::DumpLine(app_test::ReadText(dump), "FormPW").at(8),
+                  "enc.zpaq | The archive is encrypted: enter its password");
+        EXPECT_EQ(ended.errors.find("password incorrect"), std::string::npos) << ended.errors;
+        Tree expected = road.extracted;
+        expected["enc.zpaq"] = ReadAll(archive);
+        EXPECT_EQ(TreeOf(dir + "E"), expected);
+        // The key given reaches zpaq; after a Cancel zpaq never runs.
+        if (road.code == 0)
+            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const std::string& line) {
+                return line.find(" -key " + key) != std::string::npos;
+            }));
+        else
+            EXPECT_EQ(seen, std::set<std::string>{});
+    }
+}
+
+} // namespace zpaq_archives_program_tests

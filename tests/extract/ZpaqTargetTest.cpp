@@ -1,0 +1,244 @@
+// zpaq writes every stored name below the folder given with "-to": archives made with absolute
+// paths (as the program's own "add to zpaq" makes them) and names made on Windows extract inside
+// the output folder, and the private copy zpaq runs on goes where it leaves the output its room.
+#include "extract/ArchiveCopy.h"
+#include "extract/EntryNameCheck.h"
+#include "extract/ExtractJob.h"
+#include "extract/TargetChain.h"
+#include "support/ExtractTools.h"
+#include "support/RandomBytes.h"
+#include "support/ScopedVariable.h"
+#include "support/SmallTmpfs.h"
+#include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace zpaq_target_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+using extract::NamePlacement;
+using testing_support::Tool;
+using Tree = std::map<std::string, std::string>;
+
+Tree Snapshot(const std::string& folder) {
+    return testing_support::TreeSnapshot(folder);
+}
+
+// The tree below folder, the items whose names begin with one of the prefixes left out.
+Tree SnapshotWithout(const std::string& folder, const std::vector<std::string>& prefixes) {
+    Tree tree = Snapshot(folder);
+    std::erase_if(tree, [&](const auto& item) {
+        for (const std::string& prefix : prefixes)
+            if (item.first.rfind(prefix, 0) == 0) return true;
+        return false;
+    });
+    return tree;
+}
+
+struct Job {
+    extract::ExtractInputs in = testing_support::BuiltToolInputs();
+    std::vector<std::string> warnings;
+
+    extract::ExtractJobResult Run(const std::vector<std::string>& archives,
+                                  const std::string& output) {
+        extract::ExtractJobOptions options;
+        options.tools = in.tools;
+        extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
+        hooks.warn = [this](const std::string& text) { warnings.push_back(text); };
+        return extract::RunExtractJobItems(archives, output, options, hooks);
+    }
+};
+
+TEST(ZpaqTarget, NamesAreCheckedAsTheToolPlacesThem) {
+    struct Case {
+        std::string name;
+        bool asGiven;     // written below the folder as it stands
+        bool underTarget; // appended to the target folder
+    };
+    const std::vector<Case> cases = {
+        {"src/a.txt", true, true},
+        {"/home/u/src/a.txt", false, true},
+        {"/home/u/src/", false, true},
+        {"C:/x/y.txt", false, true},
+        {"C:x", false, true},
+        {"\\\\server\\share\\f", false, true},
+        {"/home/u/../../../etc/passwd", false, false},
+        {"C:/..", false, false},
+        {"/a\n/../../x", false, false},
+        {"/a\rb", false, false},
+        {std::string("/nul\0x", 6), false, false},
+        {"..", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(extract::IsSafeEntryName(c.name, NamePlacement::AsGiven), c.asGiven) << c.name;
+        EXPECT_EQ(extract::IsSafeEntryName(c.name, NamePlacement::UnderTarget), c.underTarget)
+            << c.name;
+    }
+    // A listing of absolute names passes under a target and stops at its first climb.
+    const std::vector<extract::ListedEntry> listed = {{"/srv/a/", false, false, ""},
+                                                      {"/srv/a/f.txt", false, false, ""},
+                                                      {"/srv/a/../../x", false, false, ""}};
+    EXPECT_EQ(extract::FirstUnsafeEntry({listed[0], listed[1]}, NamePlacement::UnderTarget),
+              std::nullopt);
+    EXPECT_EQ(extract::FirstUnsafeEntry(listed, NamePlacement::UnderTarget), "/srv/a/../../x");
+    EXPECT_EQ(extract::FirstUnsafeEntry(listed), "/srv/a/");
+}
+
+TEST(ZpaqTarget, LoneChainOfFoldersComesUpIntoTheTarget) {
+    struct Case {
+        const char* what;
+        Tree before; // below the target folder; "folder" for an empty folder
+        Tree after;
+        bool collapsed;
+    };
+    const std::vector<Case> cases = {
+        {"absolute path",
+         {{"home/u/src/a.txt", "file:alpha"}, {"home/u/src/sub/b.txt", "file:beta"}},
+         {{"a.txt", "file:alpha"}, {"sub", "folder"}, {"sub/b.txt", "file:beta"}},
+         true},
+        {"content named as the chain's first link",
+         {{"home/x/home", "file:h"}, {"home/x/y.txt", "file:y"}},
+         {{"home", "file:h"}, {"y.txt", "file:y"}},
+         true},
+        {"drive name", {{"C:/x/y.txt", "file:y"}}, {{"y.txt", "file:y"}}, true},
+        {"two items on top",
+         {{"a.txt", "file:a"}, {"d/b.txt", "file:b"}},
+         {{"a.txt", "file:a"}, {"d", "folder"}, {"d/b.txt", "file:b"}},
+         false},
+        {"a lone file", {{"a.txt", "file:a"}}, {{"a.txt", "file:a"}}, false},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempFolder tmp;
+        for (const auto& [name, content] : c.before)
+            tmp.Write("t/" + name, content.substr(5));
+        EXPECT_EQ(extract::CollapseLoneTopFolder(tmp / "t"), c.collapsed) << c.what;
+        Tree expected = c.after;
+        EXPECT_EQ(Snapshot(tmp / "t"), expected) << c.what;
+    }
+
+    // A link is never a link of the chain: what it leads to stays where it is.
+    testing_support::TempFolder tmp;
+    tmp.Write("elsewhere/inner/f.txt", "f");
+    fs::create_directories(tmp / "t");
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / "t/l");
+    EXPECT_FALSE(extract::CollapseLoneTopFolder(tmp / "t"));
+    EXPECT_EQ(Snapshot(tmp / "elsewhere"), (Tree{{"inner", "folder"}, {"inner/f.txt", "file:f"}}));
+    EXPECT_TRUE(fs::is_symlink(tmp / "t/l"));
+}
+
+// The program's own "add to zpaq" stores absolute paths; archives made on Windows hold drive
+// names. zpaq writes both inside its target folder: they are extracted there, whole, and the
+// lone chain above their content comes up. Where the option "Restore to absolute paths" drops
+// the target folder, such names stay refused.
+TEST(ZpaqTarget, AbsoluteAndDriveNamesExtractInsideTheOutput) {
+    testing_support::TempFolder tmp;
+    tmp.Write("src/a.txt", "alpha");
+    tmp.Write("src/sub/b.txt", "beta");
+    tmp.Write("w/C:/x/y.txt", "why");
+    Tool({"zpaq", "a", tmp / "abs.zpaq", tmp / "src"});
+    Tool({"zpaq", "a", tmp / "drive.zpaq", "C:/x/y.txt"}, tmp / "w");
+    const Tree before = Snapshot(tmp.path());
+
+    Job job;
+    const extract::ExtractJobResult result =
+        job.Run({tmp / "abs.zpaq", tmp / "drive.zpaq"}, tmp / "out");
+    EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
+    EXPECT_EQ(job.warnings, std::vector<std::string>{});
+    EXPECT_EQ(Snapshot(tmp / "out"), (Tree{{"abs", "folder"},
+                                           {"abs/a.txt", "file:alpha"},
+                                           {"abs/sub", "folder"},
+                                           {"abs/sub/b.txt", "file:beta"},
+                                           {"drive", "folder"},
+                                           {"drive/y.txt", "file:why"}}));
+    EXPECT_EQ(SnapshotWithout(tmp.path(), {"out"}), before);
+
+    Job absolute;
+    absolute.in.zpaqAbsolutePaths = true;
+    const extract::ExtractJobResult refused = absolute.Run({tmp / "abs.zpaq"}, tmp / "out2");
+    EXPECT_FALSE(refused.AllSucceeded());
+    ASSERT_EQ(refused.archives.size(), 1u);
+    EXPECT_EQ(refused.archives[0].refusedEntry, tmp / "src/");
+    EXPECT_TRUE(fs::is_empty(tmp / "out2"));
+    EXPECT_EQ(SnapshotWithout(tmp.path(), {"out"}), before);
+}
+
+TEST(ZpaqTarget, CopyGoesWhereItLeavesTheOutputItsRoom) {
+    using extract::CopyPlace;
+    constexpr int64_t kMb = 1 << 20;
+    struct Case {
+        const char* what;
+        int64_t besideOutput, privateTemp;
+        CopyPlace place;
+    };
+    // An archive of 10 MB.
+    const std::vector<Case> cases = {
+        {"room for the copy and the extraction", 30 * kMb, 30 * kMb, CopyPlace::BesideOutput},
+        {"room beside the output unknown", -1, 30 * kMb, CopyPlace::BesideOutput},
+        {"the output keeps its room", 15 * kMb, 12 * kMb, CopyPlace::PrivateTemp},
+        {"no second file system", 15 * kMb, -1, CopyPlace::BesideOutput},
+        {"the copy alone fits beside", 15 * kMb, 5 * kMb, CopyPlace::BesideOutput},
+        {"room nowhere", 5 * kMb, 5 * kMb, CopyPlace::Nowhere},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(extract::ChooseCopyPlace(10 * kMb, c.besideOutput, c.privateTemp), c.place)
+            << c.what;
+}
+
+// Extraction onto a disk that holds the archive's content but not a second copy of the archive
+// as well: the copy zpaq runs on lies in the private temporary folder, the content arrives whole.
+// Where neither place has room, nothing runs and the room it lacked is named.
+TEST(ZpaqTarget, FullOutputDiskGetsTheWholeContent) {
+    testing_support::SmallTmpfs output("5m");
+    testing_support::SmallTmpfs temp("5m");
+    ASSERT_TRUE(output.Mounted() && temp.Mounted()) << testing_support::SmallTmpfs::WhyNotMounted();
+    testing_support::TempFolder tmp;
+    const std::string content = testing_support::RandomBytes(3 << 20, 7);
+    tmp.Write("src/big.bin", content);
+    tmp.Write("src/small.txt", "small");
+    Tool({"zpaq", "a", tmp / "z.zpaq", "big.bin", "small.txt", "-method", "0"}, tmp / "src");
+    const std::string runtime = temp / "run";
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    testing_support::ScopedVariable privateTemp("XDG_RUNTIME_DIR", runtime);
+
+    Job job;
+    const extract::ExtractJobResult result = job.Run({tmp / "z.zpaq"}, output / "out");
+    EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
+    EXPECT_EQ(job.warnings, std::vector<std::string>{});
+    EXPECT_EQ(
+        Snapshot(output / "out"),
+        (Tree{{"z", "folder"}, {"z/big.bin", "file:" + content}, {"z/small.txt", "file:small"}}));
+    // The copy is gone with its folder.
+    for (const auto& [name, item] : Snapshot(runtime))
+        EXPECT_EQ(name.find("z.zpaq"), std::string::npos) << name;
+
+    fs::remove_all(output / "out");
+    temp.FillLeaving(1 << 20);
+    output.FillLeaving(7 << 19);
+    Job crowded;
+    const extract::ExtractJobResult refused = crowded.Run({tmp / "z.zpaq"}, output / "out");
+    EXPECT_FALSE(refused.AllSucceeded());
+    ASSERT_EQ(crowded.warnings.size(), 1u);
+    const std::string& warning = crowded.warnings[0];
+    EXPECT_EQ(warning.rfind("Not extracted, its entry names could not be checked: " +
+                                tmp / "z.zpaq" + " (no room for a copy of its " +
+                                std::to_string(fs::file_size(tmp / "z.zpaq")) + " bytes: ",
+                            0),
+              0u)
+        << warning;
+    EXPECT_NE(warning.find(" in the private temporary folder)"), std::string::npos) << warning;
+    EXPECT_EQ(Snapshot(output / "out"), Tree{});
+}
+
+} // namespace
+
+} // namespace zpaq_target_tests
