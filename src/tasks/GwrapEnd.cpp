@@ -77,6 +77,16 @@ std::vector<std::string> FailedEntriesOf(const TaskOutput& output) {
     return names;
 }
 
+std::vector<std::string> UnreadInputsOf(const TaskOutput& output) {
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < output.LineCount(); ++i) {
+        std::string input = UnreadInputOfToolLine(output.Line(i));
+        if (!input.empty() && std::find(inputs.begin(), inputs.end(), input) == inputs.end())
+            inputs.push_back(std::move(input));
+    }
+    return inputs;
+}
+
 } // namespace
 
 TFormGwrap::~TFormGwrap() {
@@ -90,8 +100,11 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     result.ExitCode = exitCode;
     result.Mode = Mode;
     result.FailedEntries.clear();
-    if (exitCode != 0 && exitCode != platform::kExitStoppedByUser)
+    result.UnreadInputs.clear();
+    if (exitCode != 0 && exitCode != platform::kExitStoppedByUser) {
         result.FailedEntries = FailedEntriesOf(report_->output);
+        result.UnreadInputs = UnreadInputsOf(report_->output);
+    }
     // What the extraction leaves out is known before the end is shown, so the report names it.
     std::vector<std::string> leftOut;
     if (LeaveOut && exitCode != platform::kExitStoppedByUser) {

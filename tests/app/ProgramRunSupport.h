@@ -54,6 +54,9 @@ struct ProgramRun {
     std::vector<std::pair<std::string, std::string>> environment = {};
     std::optional<std::string> input = {};
     int limitSeconds = 60; // then the run is ended
+    // An ordinary user's id (-1: this process's user): the program runs as that user, through
+    // setpriv, as root reads everything. The test gives the user the scratch home.
+    int asUser = -1;
 };
 
 // How it ended: the exit code, what it wrote on standard error, whether it ended before the
@@ -70,6 +73,12 @@ inline ProgramEnd RunToEnd(const ProgramRun& run) {
     platform::ChildProcess child;
     child.executable = BuildProgramFolder() + "tessaro";
     child.parameters = run.arguments;
+    if (run.asUser >= 0) {
+        const std::string id = std::to_string(run.asUser);
+        child.parameters.insert(child.parameters.begin(), {"--reuid=" + id, "--regid=" + id,
+                                                           "--clear-groups", child.executable});
+        child.executable = "/usr/bin/setpriv";
+    }
     child.workingFolder = run.folder;
     child.output = platform::OutputMode::CaptureSeparately;
     child.inputPipe = run.input.has_value();
