@@ -66,25 +66,17 @@ std::optional<uint64_t> OutputSizeOf(const std::string& path) {
     return MeasureOutputSize(path);
 }
 
-// The entries the tool named as not extracted whole, each once.
-std::vector<std::string> FailedEntriesOf(const TaskOutput& output) {
-    std::vector<std::string> names;
+// What parse finds in the tool's output lines (the entries it names as not extracted whole, the
+// inputs it could not read), each once, in order.
+std::vector<std::string> FoundInLines(const TaskOutput& output,
+                                      std::string (*parse)(std::string_view)) {
+    std::vector<std::string> found;
     for (size_t i = 0; i < output.LineCount(); ++i) {
-        std::string name = FailedEntryOfToolLine(output.Line(i));
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(std::move(name));
+        std::string item = parse(output.Line(i));
+        if (!item.empty() && std::find(found.begin(), found.end(), item) == found.end())
+            found.push_back(std::move(item));
     }
-    return names;
-}
-
-std::vector<std::string> UnreadInputsOf(const TaskOutput& output) {
-    std::vector<std::string> inputs;
-    for (size_t i = 0; i < output.LineCount(); ++i) {
-        std::string input = UnreadInputOfToolLine(output.Line(i));
-        if (!input.empty() && std::find(inputs.begin(), inputs.end(), input) == inputs.end())
-            inputs.push_back(std::move(input));
-    }
-    return inputs;
+    return found;
 }
 
 } // namespace
@@ -102,8 +94,8 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     result.FailedEntries.clear();
     result.UnreadInputs.clear();
     if (exitCode != 0 && exitCode != platform::kExitStoppedByUser) {
-        result.FailedEntries = FailedEntriesOf(report_->output);
-        result.UnreadInputs = UnreadInputsOf(report_->output);
+        result.FailedEntries = FoundInLines(report_->output, FailedEntryOfToolLine);
+        result.UnreadInputs = FoundInLines(report_->output, UnreadInputOfToolLine);
     }
     // What the extraction leaves out is known before the end is shown, so the report names it.
     std::vector<std::string> leftOut;

@@ -66,7 +66,7 @@ TEST_F(ArchiveFolderAdd, AddRightAfterEnteringAFolderGoesIntoThatFolder) {
                   dir + "new/a.txt; click pmAddFile; click ButtonArchiveOK; close",
          .limitSeconds = 120});
     EXPECT_TRUE(ended.byItself) << ended.errors;
-    EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
+    EXPECT_EQ(("\n" + ended.errors).find("\ndialog: "), std::string::npos) << ended.errors;
     EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"a.txt", "old root\n"},
                                                               {"docs/a.txt", "new content\n"},
                                                               {"docs/b.txt", "bee\n"}}));

@@ -111,12 +111,13 @@ TEST_F(FailuresTold, AnExtractionWhosePasswordWasNotGivenSaysNotExtracted) {
 }
 
 // A folder where conf.txt should be: the program starts with its defaults and says which file
-// it could not read and why.
+// it could not read and why (and, at the end, that the session's settings could not be saved).
 TEST_F(FailuresTold, AConfTxtThatIsAFolderIsToldAtTheStart) {
     app_test::FirstRun(user);
     fs::remove(user.ConfFile());
     fs::create_directories(user.ConfFile());
-    const Ended ended = app_test::RunToEnd({.steps = "click bok; close", .limitSeconds = 120});
+    const Ended ended =
+        app_test::RunToEnd({.steps = "click bok; close; click bok", .limitSeconds = 120});
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_TRUE(Holds(ended.errors, "dialog: Warning: " + user.ConfFile() +
                                         " cannot be read: it is a folder; the default settings "

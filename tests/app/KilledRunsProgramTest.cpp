@@ -304,23 +304,18 @@ TEST_F(KilledRuns, AKilledZpaqLeavesNoCutArchiveUnderTheNewName) {
                 names.push_back(entry.path().filename().string());
         return names;
     };
-    // zpaq has written a first block of the archive, under whatever name it writes it.
-    const auto written = [&] {
-        return testing_support::WaitUntil(
-            [&] {
-                std::error_code ignored;
-                for (const std::string& name : zpaqFiles())
-                    if (fs::file_size(dir + name, ignored) > 0 && !ignored) return true;
-                return false;
-            },
-            std::chrono::seconds(120));
+    // zpaq has opened the archive it writes, under whatever name (it makes it at its start and
+    // writes the compressed blocks near its end).
+    const auto opened = [&] {
+        return testing_support::WaitUntil([&] { return !zpaqFiles().empty(); },
+                                          std::chrono::seconds(120));
     };
     for (const bool wholeSession : {false, true}) {
         SCOPED_TRACE(wholeSession ? "the session killed" : "zpaq killed");
         Launch({"-add2zpaq", dir + "b.bin"}, "");
         const pid_t zpaq = ToolRunning("zpaq");
         ASSERT_GT(zpaq, 0);
-        ASSERT_TRUE(written());
+        ASSERT_TRUE(opened());
         if (wholeSession) {
             KillSession();
             EXPECT_FALSE(fs::exists(dir + "b.zpaq"));
