@@ -53,7 +53,8 @@ struct ProgramRun {
     std::string steps = {};
     std::vector<std::pair<std::string, std::string>> environment = {};
     std::optional<std::string> input = {};
-    int limitSeconds = 60; // then the run is ended
+    int limitSeconds = 60;    // then the run is ended
+    std::string program = {}; // empty: the built program; else a copy's (CopyProgramFolder)
     // An ordinary user's id (-1: this process's user): the program runs as that user, through
     // setpriv, as root reads everything. The test gives the user the scratch home.
     int asUser = -1;
@@ -71,7 +72,7 @@ struct ProgramEnd {
 inline ProgramEnd RunToEnd(const ProgramRun& run) {
     ProgramEnd ended;
     platform::ChildProcess child;
-    child.executable = BuildProgramFolder() + "tessaro";
+    child.executable = run.program.empty() ? BuildProgramFolder() + "tessaro" : run.program;
     child.parameters = run.arguments;
     if (run.asUser >= 0) {
         const std::string id = std::to_string(run.asUser);
