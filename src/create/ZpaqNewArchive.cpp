@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace create {
@@ -15,9 +14,10 @@ namespace {
 
 constexpr int kNameTries = 100;
 
-// Creates an empty ".<name>.XXXXXX.zpaq" beside the archive (zpaq takes an empty file for a new
-// archive and keeps a name that has an extension). Empty when none could be made.
-std::string CreateTemporaryArchive(const std::string& archive) {
+// A free name ".<name>.XXXXXX.zpaq" beside the archive, for zpaq to make (a name with an
+// extension is kept as it is). zpaq makes the file itself: an encrypted archive starts with its
+// salt, which zpaq would look for in a file that already exists. Empty when none is free.
+std::string FreeTemporaryName(const std::string& archive) {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const size_t slash = archive.rfind('/');
@@ -30,11 +30,7 @@ std::string CreateTemporaryArchive(const std::string& archive) {
         for (int i = 0; i < 6; ++i)
             candidate += kLetters[platform::SecureRandomBelow(sizeof kLetters - 1)];
         candidate += ".zpaq";
-        // The archive's permissions come from the umask, as for any new file.
-        platform::ScopedFd fd(
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd.valid()) return candidate;
-        if (errno != EEXIST) return {};
+        if (!platform::Exists(candidate)) return candidate;
     }
     return {};
 }
@@ -46,7 +42,7 @@ ZpaqNewArchive::ZpaqNewArchive(const CreateCommand& command, std::vector<std::st
     if (command.ToolLabel != "zpaq" || archive_.empty() || platform::Exists(archive_)) return;
     for (size_t i = 1; i < words.size(); ++i) {
         if (words[i] != archive_) continue;
-        temporary_ = CreateTemporaryArchive(archive_);
+        temporary_ = FreeTemporaryName(archive_);
         if (temporary_.empty()) return; // zpaq makes the archive itself, as before
         record_ = platform::JournalEntry(platform::kTemporaryFileRecord, {temporary_});
         words[i] = temporary_;
