@@ -7,10 +7,8 @@
 #include "platform/OpenWithApplication.h"
 #include "platform/PrivateTempFolder.h"
 
-#include <chrono>
 #include <ctime>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kiv {
@@ -26,8 +24,10 @@ namespace {
 // The opener reads a report some time after the engine has ended, so reports stay for a day;
 // older ones go when the next report is written.
 constexpr int64_t kReportLifeSeconds = 24 * 60 * 60;
-// How long an opener is watched for a failure: one that finds no application ends at once.
-constexpr auto kOpenerWatch = std::chrono::seconds(3);
+// How long an opener is watched after its start: one that finds no application ends within
+// moments. One still running then has the report (an editor, or xdg-open waiting for the
+// application it started), however it ends later.
+constexpr int kOpenerStartMs = 500;
 
 void RemoveOldReports(const std::string& folder) {
     auto items = platform::ListFolder(folder);
@@ -69,10 +69,7 @@ int ShowReport(const std::string& word, const std::string& text, Streams& stream
     const std::string opener = ReportOpener();
     platform::ChildProcess process;
     bool opened = !opener.empty() && platform::StartOpenerProcess(process, path, opener);
-    const auto deadline = std::chrono::steady_clock::now() + kOpenerWatch;
-    while (opened && process.Running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (opened && !process.Running()) opened = process.ExitCode() == 0;
+    if (opened && process.WaitForEnd(kOpenerStartMs)) opened = process.ExitCode() == 0;
     if (opened) return kExitOk;
     streams.err << "kiv: no application opens the report; it is in " << path << "\n";
     return kExitWarning;

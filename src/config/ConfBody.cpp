@@ -42,6 +42,9 @@ public:
 
 protected:
     void OnEntry(const char*) override {
+        // A build with fewer settings ends its file with the end line where the empty line after
+        // an entry would be: its values stand and the later settings keep theirs.
+        if (!first_ && reader_.NextIsLastLine(kConfEndLine)) reader_.Stop();
         if (!first_) reader_.Skip(); // the empty line after the previous entry
         first_ = false;
         reader_.Skip(); // the header, for people only

@@ -76,6 +76,7 @@ ConfReadResult ParseConf(const std::string& text, Settings& settings, ThemeSetti
     theme.themePath = WithForwardSlashes(themePath);
     if (ReadThemeSection(reader, theme, systemWindowIsLight))
         ReadConfBody(reader, settings, context);
+    if (reader.stopped()) return {ConfReadStatus::Shorter, 0};
     if (!reader.failed()) return {ConfReadStatus::Complete, 0};
     ApplyFailedReadDefaults(settings);
     return {ConfReadStatus::Stopped, reader.nextLineNumber() - 1};
@@ -122,6 +123,7 @@ std::string ComposeConf(const Settings& settings, const ThemeSettings& theme, Co
     else
         WriteThemeSection(writer, theme);
     WriteConfBody(writer, SettingsAsWritten(settings, hooks, presets));
+    writer.Text(kConfEndLine);
     return WithUtf8Bom(writer.text());
 }
 

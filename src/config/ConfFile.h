@@ -9,10 +9,12 @@
 #include <string>
 
 // The whole conf.txt: the byte-order mark, line 1 the theme path, lines 2 to 12 the theme block,
-// then the body from "[language]" to the last entry (864 lines in all, each ended by LF).
+// then the body from "[language]" to the last entry (864 lines), then the end line
+// kConfEndLine; each line ended by LF. Files of older builds have no end line.
 
 enum class ConfReadStatus {
     Complete,   // every line was read and converted
+    Shorter,    // a whole file of a build with fewer settings: the later settings kept theirs
     Stopped,    // a value ended the read at failedLine; later settings kept their values
     Unreadable, // no file, or not a plain readable file
 };

@@ -1,7 +1,7 @@
 #include "config/ConfLines.h"
 
 bool ConfLineReader::NextLine(std::string& line) {
-    if (failed_) return false;
+    if (failed_ || stopped_) return false;
     line = position_ < lines_.size() ? lines_[position_] : std::string();
     ++position_;
     return true;

@@ -32,6 +32,13 @@ public:
     bool atEnd() const { return position_ >= lines_.size(); }
     // Marks the read as failed from here on (a value out of the caller's range).
     void Fail() { failed_ = true; }
+    // True when the next line is the file's last line and holds text.
+    bool NextIsLastLine(const std::string& text) const {
+        return position_ + 1 == lines_.size() && lines_[position_] == text;
+    }
+    // Ends the read without a failure: every later read gives nothing and stores nothing.
+    void Stop() { stopped_ = true; }
+    bool stopped() const { return stopped_; }
 
 private:
     bool NextLine(std::string& line);
@@ -39,6 +46,7 @@ private:
     std::vector<std::string> lines_;
     size_t position_ = 0;
     bool failed_ = false;
+    bool stopped_ = false;
 };
 
 // Builds a positional line file; each value is one line ended by LF.

@@ -316,3 +316,6 @@ struct Settings {
 
 // The check line's value in a complete file.
 inline constexpr const char* kConfCheckText = "Tessaro";
+// The line after the last setting: a file that ends with it was written whole, so one that ends
+// before a reader's last setting comes from a build with fewer settings, not a cut write.
+inline constexpr const char* kConfEndLine = "[end of settings]";

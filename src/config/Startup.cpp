@@ -125,7 +125,10 @@ ConfigurationOutcome LoadConfiguration(ConfigurationContext& context,
     outcome.confStatus = "2";
 
     ConfReadResult read = ReadConf(context);
-    if (read.status == ConfReadStatus::Unreadable) outcome.confStatus = "2a";
+    if (read.status == ConfReadStatus::Unreadable) {
+        outcome.confStatus = "2a";
+        outcome.unreadableReason = platform::WhyNotReadableFile(ConfPath(context, kConfFileName));
+    }
     // A read that stopped before the file's end would leave every later setting at its default
     // unnoticed: while a last good copy exists, such a file is not accepted and the copy takes
     // its place.
@@ -169,6 +172,22 @@ ConfigurationOutcome LoadConfiguration(ConfigurationContext& context,
     context.hooks.SetOptionsControls();
     context.hooks.ShowConfFolder(context.folders.ConfFolder);
     return outcome;
+}
+
+std::string ConfigurationProblemText(const ConfigurationOutcome& outcome,
+                                     const std::string& confFolder) {
+    const std::string conf = confFolder + kConfFileName;
+    const std::string lastGood = confFolder + kLastGoodConfFileName;
+    // Changes made since the last good copy are gone: the user hears of it.
+    if (outcome.unreadableReason.empty())
+        return outcome.restoredLastGood ? conf + " could not be read to its end; the settings " +
+                                              "were restored from " + lastGood
+                                        : std::string();
+    std::string text = conf + " cannot be read: " + outcome.unreadableReason + "; ";
+    if (outcome.restoredLastGood) return text + "the settings were restored from " + lastGood;
+    if (outcome.wroteDefaults) return text + "the default settings were written in its place";
+    return text + "the default settings are used, and the settings of this session cannot be "
+                  "saved there";
 }
 
 bool SaveConf(ConfigurationContext& context) {

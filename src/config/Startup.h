@@ -55,7 +55,15 @@ struct ConfigurationOutcome {
     bool restoredLastGood = false;    // conf-lastgood.txt replaced a failing conf.txt
     bool wroteDefaults = false;       // no usable file was left: the defaults were written
     bool builtInDefaultsOnly = false; // nothing could be written: built-in defaults in memory
+    // Why an existing conf.txt could not be read (a folder in its place, no permission); empty
+    // when it was read or did not exist.
+    std::string unreadableReason;
 };
+
+// What the user is told about the start's reading of conf.txt; empty when there is nothing to
+// tell. confFolder: the folder the outcome concerns.
+std::string ConfigurationProblemText(const ConfigurationOutcome& outcome,
+                                     const std::string& confFolder);
 
 // Chooses the configuration folder: ResFolder + "conf/" when the file "portable" lies in
 // ResFolder, else $XDG_CONFIG_HOME/tessaro/ (default ~/.config/tessaro/), created when missing.

@@ -2,11 +2,13 @@
 
 #include "platform/Environment.h"
 #include "platform/RunJournal.h"
+#include "platform/SecureRandom.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +104,18 @@ std::optional<std::string> ReadRegularFile(const std::string& path, uint64_t max
     return content;
 }
 
+std::string WhyNotReadableFile(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT && !IsSymbolicLink(path)) return {};
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "it is not a plain file";
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    return fd.valid() ? std::string() : std::string(std::strerror(errno));
+}
+
 std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
     ScopedFd fd = OpenRegularFileForReading(path);
     if (!fd.valid()) return std::nullopt;
@@ -122,34 +136,92 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
 
 namespace {
 
+constexpr int kTemporaryNameTries = 100;
+
+// Creates "<path>.XXXXXX" (six random letters or digits) that did not exist, with the given
+// permissions before the umask. Invalid when no name could be taken; errno holds the reason.
+ScopedFd CreateTemporaryBeside(const std::string& path, mode_t permissions, std::string& name) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        name = path + ".";
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[SecureRandomBelow(sizeof kLetters - 1)];
+        ScopedFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           permissions));
+        if (fd.valid() || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// The file a save replaces: a link, however many, is followed to the file it names, so a file
+// kept as a link (a dotfiles folder) keeps its link and its target gets the text.
+std::string FileBehindLinks(const std::string& path) {
+    return IsSymbolicLink(path) ? ResolvedFullPath(path) : path;
+}
+
+// Gives the new file the owner and group of the file it replaces where this user may (the owner
+// only for root), then its permissions: after the owner, which may clear set-id bits.
+int TakeOverOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+// Flushes the folder's entry of a renamed file. Some file systems refuse to sync a folder; the
+// file itself is already flushed then, so nothing is reported.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind(kSeparator);
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string(1, kSeparator)
+                                                          : path.substr(0, slash);
+    ScopedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) ::fsync(fd.get());
+}
+
 // 0 when written, else the errno of the first step that failed (the clean-up after it does not
-// count).
-int WriteThroughTemporaryFile(const std::string& path, const std::string& content, bool replace,
-                              int fixedMode) {
-    if (path.empty()) return ENOENT;
-    std::string pattern = path + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ScopedFd fd(::mkstemp(name.data()));
+// count). A replaced file keeps its permissions, owner and group; a new one gets 0666 less the
+// umask; fixedMode, when not negative, is the permissions either way.
+int WriteThroughTemporaryFile(const std::string& requested, const std::string& content,
+                              bool replace, int fixedMode) {
+    if (requested.empty()) return ENOENT;
+    // A new file never takes a name held by a link: the link is what holds it.
+    const std::string path = replace ? FileBehindLinks(requested) : requested;
+    struct stat old {};
+    const bool replacing = replace && ::stat(path.c_str(), &old) == 0;
+    // A new file's permissions come from the umask, which only the kernel reads safely; the
+    // others start private and are set before anything is written.
+    const bool fromUmask = !replacing && fixedMode < 0;
+    std::string tempPath;
+    ScopedFd fd = CreateTemporaryBeside(path, fromUmask ? 0666 : 0600, tempPath);
     if (!fd.valid()) return errno;
-    std::string tempPath(name.data());
     // Written down while it exists: the next start removes what a killed run left.
     JournalEntry record(kTemporaryFileRecord, {tempPath});
-    // Keep the permissions an existing file had; a new one gets the usual rw for the user.
-    struct stat old {};
-    mode_t mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
-    if (fixedMode >= 0) mode = mode_t(fixedMode);
     int reason = 0;
-    if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), content.data(), content.size()) ||
-        ::fsync(fd.get()) != 0)
+    if (replacing)
+        reason = TakeOverOwnerAndMode(fd.get(), old,
+                                      fixedMode >= 0 ? mode_t(fixedMode) : (old.st_mode & 07777));
+    else if (fixedMode >= 0 && ::fchmod(fd.get(), mode_t(fixedMode)) != 0)
+        reason = errno;
+    if (reason == 0 &&
+        (!WriteAll(fd.get(), content.data(), content.size()) || ::fsync(fd.get()) != 0))
         reason = errno;
     if (::close(fd.release()) != 0 && reason == 0) reason = errno;
     if (reason == 0 && (replace ? ::rename(tempPath.c_str(), path.c_str())
                                 : ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(),
                                               RENAME_NOREPLACE)) != 0)
         reason = errno;
-    if (reason != 0) ::unlink(tempPath.c_str());
-    return reason;
+    if (reason != 0) {
+        ::unlink(tempPath.c_str());
+        return reason;
+    }
+    // The temporary is gone with the rename: nothing is left for a later start to remove.
+    record.Done();
+    SyncFolderOf(path);
+    return 0;
 }
 
 // errno keeps the reason of a failure for the caller's message.

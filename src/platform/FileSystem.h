@@ -44,6 +44,10 @@ ScopedFd OpenRegularFileForReading(const std::string& path);
 std::optional<std::string> ReadRegularFile(const std::string& path,
                                            uint64_t maxBytes = 256u * 1024u * 1024u);
 
+// Why an existing item cannot be read as a plain file ("it is a folder", "it is not a plain file"
+// or the system's reason); empty when it can, or when nothing has the name.
+std::string WhyNotReadableFile(const std::string& path);
+
 // Up to count bytes from the start of a plain file (fewer when the file is shorter).
 std::optional<std::string> ReadFileHead(const std::string& path, size_t count);
 
@@ -51,13 +55,15 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count);
 bool WriteAll(int fd, const char* data, size_t size);
 
 // Writes content to a temporary file in the same folder, flushes it and renames it over path, so
-// the old file stays whole when anything fails. False on any failure, errno then holding the
-// system's reason.
+// the old file stays whole when anything fails; then flushes the folder. A path that is a link is
+// written through to the file the link names (the link stays). The file keeps the permissions,
+// owner and group it had, as far as this user may set them; a new file gets 0666 less the umask.
+// False on any failure, errno then holding the system's reason.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
-// The same with the file's permissions set to mode, whatever they were before.
+// The same with the file's permissions set to mode, whatever they were before (private files).
 bool WriteFileAtomicallyWithMode(const std::string& path, const std::string& content, int mode);
 // The same for a new file: the final rename refuses to replace anything that took the name
-// meanwhile (false, and the name keeps what it holds).
+// meanwhile, a link included (false, and the name keeps what it holds).
 bool WriteNewFileAtomically(const std::string& path, const std::string& content);
 
 // The full path of a path: relative paths are taken from the current folder, "." and ".." are

@@ -67,20 +67,22 @@ std::optional<uint64_t> OutputSizeOf(const std::string& path) {
     return MeasureOutputSize(path);
 }
 
-// The entries the tool named as not extracted whole, each once: on its output, and on the tail
-// of its error output (cabextract names a file it could not write there).
-std::vector<std::string> FailedEntriesOf(const TaskOutput& output, const std::string& errors) {
-    std::vector<std::string> names;
+// What parse finds in the tool's lines (the entries it names as not extracted whole, the inputs
+// it could not read), each once, in order: on its output, and on the tail of its error output
+// (cabextract names a file it could not write there).
+std::vector<std::string> FoundInLines(const TaskOutput& output, const std::string& errors,
+                                      std::string (*parse)(std::string_view)) {
+    std::vector<std::string> found;
     std::unordered_set<std::string> seen;
     const auto add = [&](std::string_view line) {
-        std::string name = FailedEntryOfToolLine(line);
-        if (!name.empty() && seen.insert(name).second) names.push_back(std::move(name));
+        std::string item = parse(line);
+        if (!item.empty() && seen.insert(item).second) found.push_back(std::move(item));
     };
     for (size_t i = 0; i < output.LineCount(); ++i)
         add(output.Line(i));
     for (const std::string& line : SplitOutputLines(errors))
         add(line);
-    return names;
+    return found;
 }
 
 } // namespace
@@ -95,8 +97,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     const TaskWindowSettings& settings = WindowSettings();
     result.Mode = Mode;
     result.FailedEntries.clear();
-    if (exitCode != 0 && exitCode != platform::kExitStoppedByUser)
-        result.FailedEntries = FailedEntriesOf(report_->output, errorTail_.Text());
+    result.UnreadInputs.clear();
+    if (exitCode != 0 && exitCode != platform::kExitStoppedByUser) {
+        const std::string errors = errorTail_.Text();
+        result.FailedEntries = FoundInLines(report_->output, errors, FailedEntryOfToolLine);
+        result.UnreadInputs = FoundInLines(report_->output, errors, UnreadInputOfToolLine);
+    }
     // What the extraction leaves out is known before the end is shown, so the report names it
     // (and a tool that ended with 0 after cutting a file short ends as failed).
     std::vector<std::string> leftOut;

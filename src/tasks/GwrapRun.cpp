@@ -323,6 +323,9 @@ void TFormGwrap::RunTaskLoop() {
         exitCode = process.ExitCode();
     }
     Result().FeederExitCode = process.FeederExitCode();
+    // A first stage that failed fed the tool an input cut short: the pipe failed, whatever a
+    // warning of that stage (7-Zip's 1) would say of it alone.
+    if (exitCode == 1 && process.FeederExitCode() == 1) exitCode = 2;
 
     TimerProgress->stop();
     LabelPerc->setText("100% ");

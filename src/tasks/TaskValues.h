@@ -56,6 +56,9 @@ struct TaskResult {
     std::string CommentResult; // the archive comment found by a quiet listing
     // The entries a failing tool named in its output as not extracted whole.
     std::vector<std::string> FailedEntries;
+    // The inputs a failing archiver named as unread, each with the reason ("d/x: Permission
+    // denied").
+    std::vector<std::string> UnreadInputs;
 };
 
 // The texts of the main table that the task window shows; the localisation step copies them.

@@ -88,6 +88,20 @@ std::string FailedEntryOfToolLine(std::string_view line) {
     return std::string(FileOfSystemErrorLine(line));
 }
 
+std::string UnreadInputOfToolLine(std::string_view line) {
+    constexpr std::string_view kErrno = " : errno=";
+    const size_t at = line.find(kErrno);
+    if (at == 0 || at == std::string_view::npos) return "";
+    std::string_view rest = line.substr(at + kErrno.size());
+    const size_t digits = rest.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos || rest.substr(digits, 3) != " : ")
+        return "";
+    std::string_view reason = rest.substr(digits + 3);
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n'))
+        reason.remove_suffix(1);
+    return std::string(line.substr(0, at)) + ": " + std::string(reason);
+}
+
 void FailedEntryCollector::Append(std::string_view bytes) {
     for (char c : bytes) {
         if (c == '\n' || c == '\r' || c == '\b') {

@@ -14,6 +14,11 @@
 // "" for any other line. Progress text erased with backspaces before the message is skipped.
 std::string FailedEntryOfToolLine(std::string_view line);
 
+// An input 7-Zip could not read while it packed, from its list of warnings for files
+// ("d/secret.txt : errno=13 : Permission denied"): the name and the system's reason as
+// "d/secret.txt: Permission denied"; "" for any other line.
+std::string UnreadInputOfToolLine(std::string_view line);
+
 // Reads a tool's output as it arrives and keeps only the failed entries, each once, in order.
 // Lines end at LF, CR or BS; an overlong line is dropped.
 class FailedEntryCollector {

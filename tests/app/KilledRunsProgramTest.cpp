@@ -97,18 +97,26 @@ protected:
         return errors;
     }
 
-    // A 7-Zip the program started, killed alone (the program lives on).
-    void KillSevenZip() {
+    // A tool the program started (its process name begins with name), once it runs; 0 when
+    // none came.
+    pid_t ToolRunning(const std::string& name) {
         pid_t tool = 0;
-        ASSERT_TRUE(testing_support::WaitUntil([&] {
+        testing_support::WaitUntil([&] {
             for (const Stat& process : Processes()) {
                 std::ifstream in("/proc/" + std::to_string(process.pid) + "/comm");
-                std::string name;
-                std::getline(in, name);
-                if (process.session == session && name.rfind("7z", 0) == 0) tool = process.pid;
+                std::string comm;
+                std::getline(in, comm);
+                if (process.session == session && comm.rfind(name, 0) == 0) tool = process.pid;
             }
             return tool > 0;
-        }));
+        });
+        return tool;
+    }
+
+    // A 7-Zip the program started, killed alone (the program lives on).
+    void KillSevenZip() {
+        const pid_t tool = ToolRunning("7z");
+        ASSERT_GT(tool, 0);
         ASSERT_EQ(::kill(tool, SIGKILL), 0);
     }
 
@@ -281,6 +289,67 @@ TEST_F(KilledRuns, WhatAKilledSevenZipWroteIsRemovedAndTheFailureTold) {
         EXPECT_TRUE(fs::exists(dir + "conv.zip"));
         EXPECT_EQ(JournalRecords(), 0u);
     }
+}
+
+// zpaq writes an archive in place as it goes: a new one is made under a temporary name and takes
+// its name only when zpaq succeeded. zpaq killed alone leaves nothing (the program removes what
+// it wrote and says the run failed); the whole session killed leaves no archive under the new
+// name, and the next start removes the temporary without a word.
+TEST_F(KilledRuns, AKilledZpaqLeavesNoCutArchiveUnderTheNewName) {
+    Write("b.bin", testing_support::RandomBytes(48 << 20, 13));
+    const auto zpaqFiles = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().find(".zpaq") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    // zpaq has opened the archive it writes, under whatever name (it makes it at its start and
+    // writes the compressed blocks near its end).
+    const auto opened = [&] {
+        return testing_support::WaitUntil([&] { return !zpaqFiles().empty(); },
+                                          std::chrono::seconds(120));
+    };
+    for (const bool wholeSession : {false, true}) {
+        SCOPED_TRACE(wholeSession ? "the session killed" : "zpaq killed");
+        Launch({"-add2zpaq", dir + "b.bin"}, "");
+        const pid_t zpaq = ToolRunning("zpaq");
+        ASSERT_GT(zpaq, 0);
+        ASSERT_TRUE(opened());
+        if (wholeSession) {
+            KillSession();
+            EXPECT_FALSE(fs::exists(dir + "b.zpaq"));
+            EXPECT_EQ(zpaqFiles().size(), 1u); // the temporary, until the next start
+            EmptyRuntimeFolder();
+            const platform::ProcessOutcome next = app_test::RunProgramWith("close");
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+            EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
+        } else {
+            ASSERT_EQ(::kill(zpaq, SIGKILL), 0);
+            int code = 0;
+            const std::string errors = ErrorsAtEnd(code);
+            EXPECT_NE(code, 0) << errors;
+            EXPECT_NE(errors.find("tessaro: "), std::string::npos) << errors;
+        }
+        EXPECT_TRUE(zpaqFiles().empty()) << zpaqFiles().front();
+        EXPECT_TRUE(fs::exists(dir + "b.bin"));
+        EXPECT_EQ(JournalRecords(), 0u);
+    }
+}
+
+// Adding to a zpaq archive that exists appends to it as zpaq does: killed midway, the user's
+// archive stays, with what it held.
+TEST_F(KilledRuns, AKilledZpaqUpdateKeepsTheUsersArchive) {
+    Write("first.txt", "first\n");
+    Tool({"zpaq", "a", "b.zpaq", "first.txt"}, dir);
+    Write("b.bin", testing_support::RandomBytes(48 << 20, 17));
+    Launch({"-ext2open", dir + "b.zpaq"},
+           "waitfor ListViewBrowser[0]; click po_addtoarchive; file " + dir +
+               "b.bin; click pmAddFile; click ButtonArchiveOK");
+    ASSERT_GT(ToolRunning("zpaq"), 0);
+    KillSession();
+    ASSERT_TRUE(fs::exists(dir + "b.zpaq"));
+    EXPECT_NE(Tool({"zpaq", "l", "b.zpaq"}, dir).find("first.txt"), std::string::npos);
 }
 
 // A conversion killed with its session while it compresses what it extracted: the next start

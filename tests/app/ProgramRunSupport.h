@@ -55,6 +55,9 @@ struct ProgramRun {
     std::optional<std::string> input = {};
     int limitSeconds = 60;    // then the run is ended
     std::string program = {}; // empty: the built program; else a copy's (CopyProgramFolder)
+    // An ordinary user's id (-1: this process's user): the program runs as that user, through
+    // setpriv, as root reads everything. The test gives the user the scratch home.
+    int asUser = -1;
 };
 
 // How it ended: the exit code, what it wrote on standard error, whether it ended before the
@@ -71,6 +74,12 @@ inline ProgramEnd RunToEnd(const ProgramRun& run) {
     platform::ChildProcess child;
     child.executable = run.program.empty() ? BuildProgramFolder() + "tessaro" : run.program;
     child.parameters = run.arguments;
+    if (run.asUser >= 0) {
+        const std::string id = std::to_string(run.asUser);
+        child.parameters.insert(child.parameters.begin(), {"--reuid=" + id, "--regid=" + id,
+                                                           "--clear-groups", child.executable});
+        child.executable = "/usr/bin/setpriv";
+    }
     child.workingFolder = run.folder;
     child.output = platform::OutputMode::CaptureSeparately;
     child.inputPipe = run.input.has_value();

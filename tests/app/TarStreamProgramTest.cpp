@@ -88,11 +88,16 @@ TEST_F(TarStream, AddToZstdStreamsTheTarAndAFailingStageFailsTheRun) {
     const struct {
         const char* failing; // the stage that fails; the other one is the real tool
         const char* body;    // the stand-in: reads its input and fails
+        std::string told;    // what a message says after the task window, when one comes
     } cases[] = {
-        {"zstd", "cat > /dev/null\necho 'zstd stand-in failed' >&2\nexit 2\n"},
-        // Only the TAR stage fails; every other run of 7z is the real one.
-        {"7z", "for a in \"$@\"; do if [ \"$a\" = -so ]; then echo 'tar stand-in failed' >&2; "
-               "exit 2; fi; done\nexec /usr/bin/7zz \"$@\"\n"},
+        {"zstd", "cat > /dev/null\necho 'zstd stand-in failed' >&2\nexit 2\n", ""},
+        // Only the TAR stage fails; every other run of 7z is the real one. That no archive is
+        // left is said, as the task window showed only the stage's failure.
+        {"7z",
+         "for a in \"$@\"; do if [ \"$a\" = -so ]; then echo 'tar stand-in failed' >&2; "
+         "exit 2; fi; done\nexec /usr/bin/7zz \"$@\"\n",
+         "dialog: Error: " + dir +
+             "d.tar.zst was not made: packing the inputs into a TAR failed with exit code 2"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.failing);
@@ -102,13 +107,18 @@ TEST_F(TarStream, AddToZstdStreamsTheTarAndAFailingStageFailsTheRun) {
         fs::create_symlink("/usr/bin/7zz", bin + "7z");
         fs::remove(bin + test.failing);
         testing_support::WriteFakeProgram(bin + test.failing, test.body);
-        // The task window's report of the failure is answered.
-        const Ended failed =
-            Run({"-add2zstd", "d"},
-                {{"PATH", bin + ":/usr/bin:/bin"},
-                 {"TESSARO_TEST_STEPS", "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK"}});
+        // The task window's report of the failure is answered, and the message after it.
+        const std::string steps = "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK" +
+                                  std::string(test.told.empty() ? "" : "; click bok");
+        const Ended failed = Run({"-add2zstd", "d"},
+                                 {{"PATH", bin + ":/usr/bin:/bin"}, {"TESSARO_TEST_STEPS", steps}});
         EXPECT_NE(failed.code, 0) << failed.errors;
         EXPECT_NE(failed.code, platform::kExitStoppedByUser) << "the run did not end by itself";
+        if (test.told.empty())
+            EXPECT_EQ(("\n" + failed.errors).find("\ndialog: "), std::string::npos)
+                << failed.errors;
+        else
+            EXPECT_NE(failed.errors.find(test.told), std::string::npos) << failed.errors;
         // No archive of a failed run, no TAR, and the inputs as they were.
         EXPECT_EQ(Names(), (std::vector<std::string>{"d"}));
         EXPECT_EQ(testing_support::ReadWholeFile(dir + "d/a.txt"), "alpha\n");

@@ -56,12 +56,13 @@ TEST_F(ConfTest, DefaultsGiveTheFileLineByLine) {
     std::string text = Compose();
     ASSERT_EQ(text.rfind(kUtf8Bom, 0), 0u);
     EXPECT_EQ(text.find('\r'), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 2), "0\n"); // no empty line after the last entry
+    // No empty line after the last entry; the end line follows its value.
+    EXPECT_EQ(text.substr(text.size() - 20), "0\n[end of settings]\n");
 
     std::vector<std::string> lines = ConfLines(text);
-    ASSERT_EQ(lines.size(), 864u);
+    ASSERT_EQ(lines.size(), 865u);
     size_t headers = 0;
-    for (size_t i = 12; i < lines.size(); ++i)
+    for (size_t i = 12; i < 864; ++i)
         if (!lines[i].empty() && lines[i].front() == '[') ++headers;
     EXPECT_EQ(headers, 243u);
 

@@ -48,7 +48,8 @@ TEST_F(ConfWriterTest, TextWithALineBreakIsDroppedAndLinesKeepTheirPlaces) {
     settings_.RecentFolders[0] = "/folder\r";
     settings_.SevenZipOtherOptions = "-mx9\n-mmt";
     std::vector<std::string> lines = ConfLines(Compose());
-    ASSERT_EQ(lines.size(), 864u);
+    ASSERT_EQ(lines.size(), 865u);
+    EXPECT_EQ(lines.back(), kConfEndLine);
     EXPECT_EQ(lines[87 - 1], "/a.7z");
     EXPECT_EQ(lines[89 - 1], "");
     EXPECT_EQ(lines[90 - 1], "/d.7z");

@@ -126,6 +126,61 @@ TEST_F(StartupTest, DefaultsThatCannotBeWrittenLeaveTheErrorFile) {
     EXPECT_EQ(outcome.confStatus, "2b");
     EXPECT_EQ(Read(Conf("tessaro-error.txt")), "2b\n");
     EXPECT_FALSE(ConfAccepted(settings));
+    // The user hears which file could not be read, why, and what the session runs with.
+    EXPECT_EQ(outcome.unreadableReason, "it is a folder");
+    EXPECT_EQ(ConfigurationProblemText(outcome, folders.ConfFolder),
+              Conf("conf.txt") + " cannot be read: it is a folder; the default settings are "
+                                 "used, and the settings of this session cannot be saved there");
+}
+
+// A build with one setting fewer writes its file whole, its end line after its last setting:
+// this build keeps every value of it and gives the setting it lacks its default, and does not
+// take it for a cut file. A file as older builds wrote it, without the end line, still loads;
+// one cut where the shorter file ends, with no end line, is still replaced by the last good copy.
+TEST_F(StartupTest, AFileOfABuildWithOneSettingFewerKeepsItsValues) {
+    Start();
+    settings.WindowLeft = 111;
+    ASSERT_TRUE(SaveConf(context));
+    Start(); // conf-lastgood.txt now holds WindowLeft 111
+    const std::string lastGood = Read(Conf("conf-lastgood.txt"));
+    settings.WindowLeft = 321; // the last session's values
+    settings.TaskWindowCompact = 1;
+    settings.SevenZipCipher = 2; // the last setting, which the shorter build lacks
+    ASSERT_TRUE(SaveConf(context));
+    const std::string whole = Read(Conf("conf.txt"));
+    const std::string end = std::string(kConfEndLine) + "\n";
+    ASSERT_TRUE(whole.ends_with("\n2\n" + end));
+    // Without the empty line, the header and the value of the last entry, and the end line.
+    size_t cut = whole.size() - end.size();
+    for (int line = 0; line < 3; ++line)
+        cut = whole.rfind('\n', cut - 2) + 1;
+    const std::string shorter = whole.substr(0, cut - 1) + "\n";
+    ASSERT_TRUE(shorter.ends_with("\n0\n")) << shorter.substr(shorter.size() - 40);
+
+    struct Case {
+        const char* what;
+        std::string conf;
+        bool keptAsRead;
+        int32_t windowLeft, cipher;
+    };
+    const Case cases[] = {
+        {"one setting fewer, with its end line", shorter + end, true, 321, 0},
+        {"written before the end line", whole.substr(0, whole.size() - end.size()), true, 321, 2},
+        {"cut where the shorter file ends", shorter, false, 111, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(platform::WriteFileAtomically(Conf("conf.txt"), c.conf));
+        ASSERT_TRUE(platform::WriteFileAtomically(Conf("conf-lastgood.txt"), lastGood));
+        const ConfigurationOutcome outcome = Start();
+        EXPECT_EQ(outcome.acceptedAsRead, c.keptAsRead);
+        EXPECT_EQ(outcome.restoredLastGood, !c.keptAsRead);
+        EXPECT_EQ(ConfigurationProblemText(outcome, folders.ConfFolder).empty(), c.keptAsRead);
+        EXPECT_EQ(settings.WindowLeft, c.windowLeft);
+        EXPECT_EQ(settings.TaskWindowCompact, c.keptAsRead ? 1 : 0);
+        EXPECT_EQ(settings.SevenZipCipher, c.cipher);
+        EXPECT_EQ(Read(Conf("conf.txt")), c.keptAsRead ? c.conf : lastGood);
+    }
 }
 
 TEST_F(StartupTest, FolderThatCannotBeSetUpLeavesTheErrorFileBesideTheProgram) {
@@ -165,7 +220,7 @@ TEST_F(StartupTest, ResetMarkerSkipsTheRestoreAndIsGoneAfterStartUp) {
 // later setting: the last good copy takes its place, and stays the last good copy.
 TEST_F(StartupTest, FileReadOnlyInPartIsReplacedByTheLastGoodCopy) {
     Start();
-    settings.WindowLeft = 321;     // written before the check value
+    settings.WindowLeft = 321;      // written before the check value
     settings.TaskWindowCompact = 1; // written after it
     ASSERT_TRUE(SaveConf(context));
     Start(); // accepted: the copy now holds both
@@ -179,7 +234,8 @@ TEST_F(StartupTest, FileReadOnlyInPartIsReplacedByTheLastGoodCopy) {
     ASSERT_GT(later, check);
     const std::string broken[] = {
         whole.substr(0, check + 9), // cut right after the check value
-        whole.substr(0, later + compact.size() - 2) + "x" + whole.substr(later + compact.size() - 1),
+        whole.substr(0, later + compact.size() - 2) + "x" +
+            whole.substr(later + compact.size() - 1),
     };
     for (const std::string& conf : broken) {
         ASSERT_TRUE(platform::WriteFileAtomically(Conf("conf.txt"), conf));

@@ -229,4 +229,24 @@ TEST(KivCheck, AReportNoApplicationOpensIsToldWithItsPlace) {
     }
 }
 
+// An opener still running after its start has the report, however it ends later: an editor the
+// user closes with an error, or xdg-open handing on the application's failure, is no missing
+// application. The engine does not wait for it.
+TEST(KivCheck, AnOpenerStillRunningAfterItsStartHasTheReport) {
+    testing_support::TempFolder scratch;
+    std::string x = scratch.Write("x.txt", std::string(10000, 'a'));
+    const std::string taken = scratch / "taken.txt";
+    const std::string editor =
+        scratch.Write("editor.sh", "#!/bin/sh\ncp \"$1\" '" + taken + ".part' && mv '" + taken +
+                                       ".part' '" + taken + "'\nsleep 1.5\nexit 1\n");
+    ::chmod(editor.c_str(), 0755);
+    ::setenv("TESSARO_OPENER", editor.c_str(), 1);
+    auto result = Kiv({"CHECK", "HEX", "SHA256", "ON", x});
+    ::setenv("TESSARO_OPENER", "true", 1);
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.err.find("no application opens the report"), std::string::npos) << result.err;
+    testing_support::WaitUntil([&] { return fs::exists(taken); });
+    EXPECT_NE(Slurp(taken).find("x.txt"), std::string::npos) << Slurp(taken);
+}
+
 } // namespace check_tests

@@ -51,6 +51,21 @@ TEST(ToolErrorLines, LinesThatNameAFailedEntry) {
         EXPECT_EQ(FailedEntryOfToolLine(c.line), c.entry) << c.line;
 }
 
+TEST(ToolErrorLines, LinesThatNameAnInputSevenZipCouldNotRead) {
+    const LineCase cases[] = {
+        {"d/secret.txt : errno=13 : Permission denied", "d/secret.txt: Permission denied"},
+        {"a : b.txt : errno=2 : No such file or directory\r",
+         "a : b.txt: No such file or directory"},
+        // Lines that name no input.
+        {"WARNING: errno=13 : Permission denied", ""},
+        {" : errno=13 : Permission denied", ""},
+        {"x : errno= : y", ""},
+        {"WARNING: Cannot open 1 file", ""},
+    };
+    for (const LineCase& c : cases)
+        EXPECT_EQ(UnreadInputOfToolLine(c.line), c.entry) << c.line;
+}
+
 TEST(ToolErrorLines, CollectorReadsSplitChunksAndKeepsEachNameOnce) {
     FailedEntryCollector collector;
     const std::string text = "Extracting archive: d.zip\r\nERROR: CRC Fa";

@@ -25,6 +25,7 @@
 #include "create/PageNaming.h"
 #include "create/SfxModule.h"
 #include "create/TarPrepass.h"
+#include "create/ZpaqNewArchive.h"
 #include "extract/ExtractDispatch.h"
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
@@ -55,6 +56,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
@@ -69,6 +71,8 @@ constexpr int kTextConfirmDelete = 425;
 constexpr int kTextObjects = 1082;
 constexpr int kTextDangerous = 684;
 constexpr int kTextFileNotFound = 34;
+// How often an update that waits for the browser's listing looks whether it has ended.
+constexpr int kListingWaitMs = 20;
 // What is kept of a tool's output for its report: its end, where the errors are.
 constexpr size_t kReportBytes = 16 * 1024;
 constexpr const char* kRarNotFound =
@@ -218,6 +222,20 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     return in;
 }
 
+namespace {
+
+std::string TarStageFailureText(const std::string& archive, int stageCode,
+                                const std::vector<std::string>& unread) {
+    std::string text = archive + " was not made: packing the inputs into a TAR ";
+    if (unread.empty()) return text + "failed with exit code " + std::to_string(stageCode);
+    text += "left out what could not be read:";
+    for (const std::string& input : unread)
+        text += "\r\n" + input;
+    return text;
+}
+
+} // namespace
+
 int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     AppState& state = form.state;
     LauncherContext ctx = MakeLauncherContext(form);
@@ -238,15 +256,26 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     state.launcher.FromCommandLine = !state.flags.InteractiveSession;
     // 7z rewrites an archive through "<archive>.tmp" beside it.
     platform::ArchiverTemporary temporary(command.BackendKey == "7Z" ? command.OutPath : "");
+    std::vector<std::string> words = command.Words;
+    create::ZpaqNewArchive newZpaq(command, words);
     state.tasks.result.FeederExitCode = -1;
-    const int code = RunTask(ctx, command.Cmd, command.Words, command.SwitchText(), command.JobId,
-                             command.OutPath);
+    int code =
+        RunTask(ctx, command.Cmd, words, command.SwitchText(), command.JobId, command.OutPath);
     temporary.End(code);
+    if (const std::string notMade = newZpaq.End(code); !notMade.empty()) {
+        form.windows.FormDlg->ShowErrorMessage(notMade);
+        if (code == 0) code = 2; // a run that made nothing under its name failed
+    }
     const int feeder = state.tasks.result.FeederExitCode;
-    if (!command.FeederWords.empty() && code != 0 && feeder != 0 && !command.OutPath.empty())
-        // The TAR stage failed (the task window reported it): what the tool compressed is no
-        // archive of the inputs.
+    if (!command.FeederWords.empty() && code != 0 && feeder != 0 && !command.OutPath.empty()) {
+        // The TAR stage failed: what the tool compressed is no archive of the inputs. The task
+        // window showed the stage's own lines; that no archive is left is said here.
         ::unlink(command.OutPath.c_str());
+        // A TAR stage ended by its closed pipe only followed the compressor's own failure.
+        if (code != platform::kExitStoppedByUser && feeder != 128 + SIGPIPE)
+            form.windows.FormDlg->ShowErrorMessage(
+                TarStageFailureText(command.OutPath, feeder, state.tasks.result.UnreadInputs));
+    }
     return code;
 }
 
@@ -577,11 +606,32 @@ bool FreeSpaceDeclined(TFormKivch& form) {
     return declined;
 }
 
+// The browser lists a folder of the open archive on a worker while the window stays live: an
+// update started meanwhile waits for that listing, so it acts on the folder the user entered and
+// never runs inside it. The task counts as running while it waits.
+bool WaitsForTheListing(TFormKivch& form) {
+    AppState& state = form.state;
+    if (!state.jobLists.UpdatingOpenArchive || !state.browserView.InBusyState) return false;
+    state.pages.ArchiveTaskRunning = true;
+    auto* waiting = new QTimer(&form);
+    waiting->setInterval(kListingWaitMs);
+    QObject::connect(waiting, &QTimer::timeout, &form, [&form, waiting] {
+        if (form.state.browserView.InBusyState) return;
+        waiting->deleteLater();
+        form.state.pages.ArchiveTaskRunning = false;
+        // The page names the folder the update goes to.
+        if (form.state.jobLists.UpdatingOpenArchive) SetUpdateModeLayout(form, false);
+        StartArchiveTask(form);
+    });
+    waiting->start();
+    return true;
+}
+
 } // namespace
 
 int StartArchiveTask(TFormKivch& form) {
     AppState& state = form.state;
-    if (state.pages.ArchiveTaskRunning) return -1;
+    if (state.pages.ArchiveTaskRunning || WaitsForTheListing(form)) return -1;
     state.pages.ArchiveTaskRunning = true;
     SetMainWindowBodyEnabled(form, false);
     CancelPendingWorkFolder(state);

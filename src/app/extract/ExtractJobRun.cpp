@@ -324,7 +324,8 @@ void RunExtractJobFromPage(TFormKivch& form) {
         Verbs(form).ClearExtractPageAndReopen();
 }
 
-bool ExtractFromCommandLine(TFormKivch& form) {
+bool ExtractFromCommandLine(TFormKivch& form,
+                            const std::function<void(const std::string&)>& notExtracted) {
     AppState& state = form.state;
     const std::string word = state.Argument(1);
     static const char* const kStarts[] = {"-ext2here", "-ext2newfolder", "-ext2smart",
@@ -378,6 +379,7 @@ bool ExtractFromCommandLine(TFormKivch& form) {
     for (const extract::ArchiveOutcome& outcome : result.archives) {
         if (outcome.succeeded) continue;
         state.exitCode = outcome.exitCode > 0 ? outcome.exitCode : 2;
+        if (outcome.exitCode <= 0 && notExtracted) notExtracted(outcome.archive);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "extract/ExtractJob.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,5 +61,7 @@ void RunExtractJobFromPage(TFormKivch& form);
 // The one-shot extraction starts "-ext2here", "-ext2newfolder", "-ext2smart", "-ext2folder" and
 // "-ext2neutral" with the options "-i", "-o FOLDER" and "-p PASSWORD" before the archives (or
 // folders of archives). False when the command line is no such start; otherwise the job has run
-// and the program ends with its exit code.
-bool ExtractFromCommandLine(TFormKivch& form);
+// and the program ends with its exit code. notExtracted is told of each archive that was not
+// extracted with no failing tool to say so (its password not given, no command built).
+bool ExtractFromCommandLine(TFormKivch& form,
+                            const std::function<void(const std::string&)>& notExtracted = {});

@@ -200,13 +200,9 @@ void TFormKivch::FormShow() {
     const ConfigurationOutcome loaded = LoadConfiguration(configuration, state.Argument(1));
     // "Last used" archive view: archives open in the view the last run closed with.
     state.archiveBrowser.opening.flatFlag = state.settings.ArchiveViewFlat;
-    // Changes made since the last good copy are gone: the user hears of it.
-    if (loaded.restoredLastGood)
-        ReportFileProblem(*this,
-                          state.folders.ConfFolder + kConfFileName +
-                              " could not be read to its end; the settings were restored from " +
-                              state.folders.ConfFolder + kLastGoodConfFileName,
-                          false);
+    if (const std::string problem = ConfigurationProblemText(loaded, state.folders.ConfFolder);
+        !problem.empty())
+        ReportFileProblem(*this, problem, false);
     LoadPresetNames(*this);
     LoadBookmarks(*this);
     LoadTabs(*this);
@@ -356,7 +352,10 @@ void ProcessCommandLine(TFormKivch& form) {
     if (RunSingleArgumentStart(form)) return;
     if (ArchiveFromCommandLine(form)) return;
     if (OpenFromCommandLine(form)) return;
-    if (ExtractFromCommandLine(form)) return;
+    const auto notExtracted = [&form](const std::string& archive) {
+        ReportRefusedItem(form, archive, "not extracted");
+    };
+    if (ExtractFromCommandLine(form, notExtracted)) return;
     if (RunArchiveStartFromCommandLine(form)) return;
     OpenAtStart(form);
 }
