@@ -363,6 +363,46 @@ TEST_F(ExtractCommandLine, AnArchiveOfAFolderComesOutAsThatFolderWhateverItsForm
     }
 }
 
+// "-ext2test" (the file managers' Test) on a Kiv archive runs the engine's check of the archive's
+// streams, as the browser's test does: a whole archive passes, a damaged one fails with the
+// engine's word, and nothing is written anywhere.
+TEST_F(ExtractCommandLine, TestOfAKivArchiveRunsTheEnginesCheck) {
+    fs::create_directories(dir + "made/Tree");
+    std::ofstream(dir + "made/Tree/top.txt") << "top";
+    Tool({app_test::BuildProgramFolder() + "kiv", "KIV", dir + "k/Tree", "0", "KCOMPRESS2", "CRC32",
+          "CRC32", "RIPEMD160", "BATCH", "FROMCL", dir + "made/Tree"},
+         dir);
+    fs::copy_file(dir + "k/Tree.kiv", dir + "k/damaged.kiv");
+    {
+        std::fstream damaged(dir + "k/damaged.kiv",
+                             std::ios::in | std::ios::out | std::ios::binary);
+        damaged.seekp(-40, std::ios::end);
+        damaged << "XXXXXXXX";
+    }
+    struct Case {
+        const char* archive;
+        const char* steps; // the answer to the error message, when one comes
+        int code;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"Tree.kiv", "", 0, ""},
+        {"damaged.kiv", "click bok", 2, "dialog: Error: kiv: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const app_test::ProgramEnd ended = app_test::RunToEnd(
+            {.arguments = {"-ext2test", dir + "k/" + c.archive}, .folder = dir, .steps = c.steps});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, c.code) << ended.errors;
+        EXPECT_EQ(ended.errors.find("not yet implemented"), std::string::npos) << ended.errors;
+        EXPECT_NE(ended.errors.find(c.said), std::string::npos) << ended.errors;
+        EXPECT_EQ(Tree(dir + "k"), (std::map<std::string, std::string>{
+                                       {"Tree.kiv", ReadAll(dir + "k/Tree.kiv")},
+                                       {"damaged.kiv", ReadAll(dir + "k/damaged.kiv")}}));
+    }
+}
+
 // A .kiv extracted and tested from the extract page and the browser: the password reaches the
 // engine on its standard input, never on a command line, and the items (two of them: a lone one
 // would go up) go into a folder named after the archive.

@@ -2,7 +2,6 @@
 
 #include "CreateHarness.h"
 #include "create/CreateCommon.h"
-
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
