@@ -260,10 +260,12 @@ int RunSave(const CheckRequest& request, Streams& streams) {
         streams.err << "kiv: no file to list\n";
         return kExitFatal;
     }
-    std::string written = WriteNewFile(first + request.saveExtension, content);
+    const std::string wanted =
+        (request.saveFolder.empty() ? first : request.saveFolder + "/" + NameOf(first)) +
+        request.saveExtension;
+    std::string written = WriteNewFile(wanted, content);
     if (written.empty()) {
-        streams.err << "kiv: cannot write " << first + request.saveExtension << ": "
-                    << std::strerror(errno) << "\n";
+        streams.err << "kiv: cannot write " << wanted << ": " << std::strerror(errno) << "\n";
         return kExitFatal;
     }
     streams.out << content << "kiv: written " << written << "\n";
@@ -297,7 +299,21 @@ bool ParseCheckRequest(const Args& args, CheckRequest& request, std::string& err
         error = "CHECK needs ON before the paths";
         return false;
     }
+    // "TO folder" after a save mode: the check file goes there (the files checked may be
+    // copies in a work folder of their own).
+    std::string saveFolder;
+    if (words.size() == 3 && words[1] == "TO") {
+        saveFolder = words[2];
+        words.resize(1);
+    }
     if (!ParseAlgorithmWords(words, request, error)) return false;
+    if (!saveFolder.empty()) {
+        if (request.mode != CheckMode::Save) {
+            error = "TO only follows a save mode";
+            return false;
+        }
+        request.saveFolder = TrimSeparators(saveFolder);
+    }
     if (!ExpandPathList(args, at + 1, request.paths, error)) return false;
     if (request.paths.empty()) {
         error = "CHECK needs paths after ON";

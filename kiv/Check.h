@@ -19,7 +19,7 @@ enum class CheckMode {
     Digests, // the algorithms named
     List,
     Preview,
-    Save,   // a check file beside the first path
+    Save,   // a check file beside the first path, or in the folder named by "TO"
     LookUp, // the SHA-256 handed to a web look-up
 };
 
@@ -28,6 +28,7 @@ struct CheckRequest {
     CheckMode mode = CheckMode::Digests;
     std::vector<Algorithm> algorithms;
     std::string saveExtension; // Save: ".sha256", ".cksum"...
+    std::string saveFolder;    // Save: where the check file goes ("TO folder"); empty: beside
     std::string lookUpPrefix;  // LookUp: the address the digest is appended to
     std::vector<std::string> paths;
 };

@@ -68,7 +68,7 @@ std::string UsageText() {
            "      EXTRACT2DIR|EXTRACT2TEST|EXTRACT2TESTB INTERACTIVE|BATCH password keyfile\n"
            "  WIPE NONE|QUICK|ZERO|RECYCLE|VERY_FAST|FAST|MEDIUM|SLOW|VERY_SLOW paths\n"
            "  SANITIZE ZERO|VERY_FAST|FAST|MEDIUM|SLOW|VERY_SLOW folder\n"
-           "  CHECK [HEX|BASE64|LSBHEX] algorithms|ALL|LIST|PREVIEW|mode ON paths\n"
+           "  CHECK [HEX|BASE64|LSBHEX] algorithms|ALL|LIST|PREVIEW|mode [TO folder] ON paths\n"
            "  COMPARE file1 file2\n"
            "  RFS base bytes checkword|NOALGO BATCH input\n"
            "  RFJ first-volume BATCH output\n"

@@ -97,17 +97,23 @@ int MakeConversionFolder(const std::string& archive, bool innerTar, std::string&
     return -1;
 }
 
+std::string ConvertedEntriesFolder(const std::string& conversionFolder, const std::string& archive,
+                                   bool innerTar) {
+    return conversionFolder + "/" + FilePartOf(ConversionFolderBase(archive, innerTar));
+}
+
 ConvertedInput ConvertedInputOf(const std::string& formatKey, int paqVariant, bool contentCase) {
+    if (!contentCase) return ConvertedInput::Folder;
     const bool zstd = formatKey == "Zstd";
     const bool sevenZipFamily = !zstd && formatKey != "ARC" && formatKey != "arcsfx" &&
                                 formatKey != "*PAQ" && formatKey != "QUAD/BALZ/BCM" &&
                                 formatKey != "Brotli" && formatKey != "UPX" &&
                                 formatKey != "custom" && formatKey != "split" && formatKey != "KIV";
-    if (sevenZipFamily || !contentCase) return ConvertedInput::Folder;
+    // These tools store every item they are given under its own name.
+    if (sevenZipFamily || formatKey == "KIV" || (formatKey == "*PAQ" && paqVariant != 0))
+        return ConvertedInput::Entries;
     if (formatKey == "ARC" || formatKey == "arcsfx" || formatKey == "custom")
         return ConvertedInput::Content;
-    if (formatKey == "KIV" || (formatKey == "*PAQ" && paqVariant != 0))
-        return ConvertedInput::FolderAsIs;
     return ConvertedInput::SingleFile;
 }
 
@@ -122,8 +128,9 @@ bool MakeConvertedRow(ConvertedInput kind, const std::string& folder, ConvertedR
         row.path = folder + "/*";
         row.mark = "+";
         return true;
-    case ConvertedInput::FolderAsIs:
+    case ConvertedInput::Entries:
         row.path = folder;
+        row.entriesAreInputs = true;
         row.mark = "+";
         return true;
     case ConvertedInput::SingleFile: {

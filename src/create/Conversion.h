@@ -7,8 +7,11 @@
 #include <vector>
 
 // Conversion of existing archives: each archive of the input list is extracted into a new folder
-// beside it, and that folder (or what it holds) becomes the input of the chosen format. Folders
-// are made by the job itself, exclusively, and only those are removed afterwards.
+// beside it, and what it holds becomes the input of the chosen format. The folder is the
+// conversion's own and never an entry of the new archive: the entries are extracted into a folder
+// below it named after the archive, which the new archive holds only where several archives go
+// into one. Folders are made by the job itself, exclusively, and only those are removed
+// afterwards.
 namespace create {
 
 // Tries for a free folder name: the bare name, then " - 1" up to " - 999".
@@ -28,12 +31,17 @@ std::string ConversionFolderBase(const std::string& archive, bool innerTar);
 // made.
 int MakeConversionFolder(const std::string& archive, bool innerTar, std::string& folder);
 
-// What the chosen format takes from a converted folder.
+// The folder below the conversion folder that receives the archive's entries: named after the
+// archive (the name ConversionFolderBase gives).
+std::string ConvertedEntriesFolder(const std::string& conversionFolder, const std::string& archive,
+                                   bool innerTar);
+
+// What the chosen format takes from the folder of the archive's entries.
 enum class ConvertedInput {
-    Folder,     // the folder itself ("+++")
-    Content,    // folder + "/*", expanded by the tool itself ("+")
-    FolderAsIs, // the folder itself, for tools that store a folder's content by walking it ("+")
-    SingleFile  // the folder's only file ("+"), for one-stream compressors
+    Folder,    // the folder itself, so its name is the archive's ("+++")
+    Entries,   // each entry at its top, by its own name ("+")
+    Content,   // folder + "/*", expanded by the tool itself ("+")
+    SingleFile // the folder's only file ("+"), for one-stream compressors
 };
 // formatKey: the normalised format text of the dispatcher ("7z" for the 7z family); paqVariant:
 // the index of RadioGroupPaq; contentCase: separate archives, or a list of one row.
@@ -44,7 +52,8 @@ ConvertedInput ConvertedInputOf(const std::string& formatKey, int paqVariant, bo
 struct ConvertedRow {
     std::string path;
     bool isFolder = true;
-    std::string mark; // column 7: "+++" or "+"
+    bool entriesAreInputs = false; // Entries: the builders take the folder's entries
+    std::string mark;              // column 7: "+++" or "+"
 };
 bool MakeConvertedRow(ConvertedInput kind, const std::string& folder, ConvertedRow& row);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct CreateFilters {
     bool recurseInclude = false;
     bool recurseExclude = false;
     bool recurseIncludeAlso = false;
+};
+
+// A row that the conversion of an existing archive made of that archive.
+struct ConvertedSource {
+    std::string archiveBase;       // the archive's path without its extensions: the output's name
+    bool entriesAreInputs = false; // the folder's entries go in at the top, not the folder
 };
 
 struct CreateInputs {
@@ -72,6 +79,8 @@ struct CreateInputs {
     // With "TAR before": the TAR's name before it was made free. The archive is named after it,
     // so that a leftover TAR of the same name does not push the archive to a numbered name.
     std::string tarArchiveBase;
+    // The converted rows of the input list, by their paths.
+    std::map<std::string, ConvertedSource> converted;
     bool formatEncrypts = true;    // the password button of the format is shown
     bool passwordRequired = false; // an encryption was asked for: no archive without a secret
     CreateFilters filters;

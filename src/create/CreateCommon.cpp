@@ -5,7 +5,9 @@
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 
 namespace create {
 
@@ -13,6 +15,31 @@ namespace {
 
 constexpr int kTextSingleStream = 971;
 constexpr int kTextKeyfileUnreadable = 1027;
+
+// The entries at the top of a folder, as full paths in name order.
+void AppendFolderEntries(const std::string& folder, std::vector<std::string>& items) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        items.push_back(folder + "/" + name);
+}
+
+// A row's inputs: its path, or the entries of a converted folder that go in at the top.
+void AppendRowItems(const CreateInputs& in, const JobListRow& row,
+                    std::vector<std::string>& items) {
+    const auto converted = in.converted.find(row.path);
+    if (converted != in.converted.end() && converted->second.entriesAreInputs)
+        AppendFolderEntries(row.path, items);
+    else
+        items.push_back(row.path);
+}
 
 } // namespace
 
@@ -29,6 +56,9 @@ std::string GetArchiveBaseName(const CreateInputs& in) {
     if (c.Checked("CheckBoxSameArc")) {
         const int current = in.addList.currentRow > 0 ? in.addList.currentRow : 1;
         std::string base = in.addList.Cell(size_t(current), kJobColPath);
+        // A converted row lies in the conversion's own folder: the archive names the output.
+        if (const auto converted = in.converted.find(base); converted != in.converted.end())
+            return converted->second.archiveBase;
         const bool folder = size_t(current) <= in.addList.DataRowCount() &&
                             in.addList.Row(size_t(current - 1)).isFolder;
         if (!folder) StripShortExtension(base);
@@ -60,12 +90,12 @@ std::vector<std::string> ItemsOfScope(const CreateInputs& in, const std::string&
     if (scope == "all") {
         items.reserve(in.addList.DataRowCount());
         for (const JobListRow& row : in.addList.Rows())
-            items.push_back(row.path);
+            AppendRowItems(in, row, items);
         return items;
     }
     const long number = std::strtol(scope.c_str(), nullptr, 10);
     if (number >= 1 && size_t(number) <= in.addList.DataRowCount())
-        items.push_back(in.addList.Row(size_t(number - 1)).path);
+        AppendRowItems(in, in.addList.Row(size_t(number - 1)), items);
     return items;
 }
 

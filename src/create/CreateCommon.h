@@ -16,15 +16,16 @@ std::string GuardedPath(const std::string& path);
 // "Add to separate archives" checked and enabled.
 bool SeparateArchivesOn(const CreateInputs& in);
 
-// The output path without extension: the input's own place with "Archive to original path", the
-// page's name fields while a TAR pre-pass runs, the TAR file after it, else the name fields.
+// The output path without extension: the input's own place with "Archive to original path" (for
+// a converted row its archive's place), the page's name fields while a TAR pre-pass runs, the
+// TAR file after it, else the name fields.
 std::string GetArchiveBaseName(const CreateInputs& in);
 
 // The time stamp and ".enc" marks the page asks for.
 NameMarks NameMarksOf(const CreateInputs& in);
 
 // The paths of a scope: every row for "all", the one row of a row number; empty when the number
-// is out of range.
+// is out of range. A converted folder whose entries are the inputs gives those entries.
 std::vector<std::string> ItemsOfScope(const CreateInputs& in, const std::string& scope);
 
 // Single-input formats: a folder or several rows need separate archives; otherwise the warning

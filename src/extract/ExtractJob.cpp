@@ -255,6 +255,11 @@ NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
     return result;
 }
 
+// The Kiv engine, and zpaq with relative paths, write below a folder named after the archive.
+bool ToolMakesOwnFolder(const ExtractResult& built) {
+    return built.ToolLabel == "unzpaq" || built.ToolLabel == "unkiv";
+}
+
 } // namespace
 
 bool TrustsEntryNames(const ExtractResult& built) {
@@ -408,8 +413,10 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             return outcome;
         }
         source += subPath;
+    } else if (options.entriesOnly) {
+        source = toolFolder;
     } else if (options.removeRedundantFolder &&
-               (options.newFolderPerArchive || built.ToolLabel == "unzpaq")) {
+               (options.newFolderPerArchive || ToolMakesOwnFolder(built))) {
         // The archive's own folder holds one item: that item goes up, unless its name is taken.
         std::string own = SingleItemOf(source);
         if (!own.empty() && IsRealFolder(source + own)) {

@@ -28,7 +28,11 @@ struct ExtractJobOptions {
     OverwritePolicy policy = OverwritePolicy::RenameExtracted;
     bool newFolderPerArchive = false;   // each archive's items below a folder named after it
     bool removeRedundantFolder = false; // a lone item of that folder goes up into the output
-    bool innerTar = true;               // name.tar.gz and the like: the .tar is unpacked too
+    // Only what the tool wrote into its own output folder comes in, straight into the output
+    // folder: the archive's entries alone, where the tool puts them below a folder named after
+    // the archive (Kiv, zpaq).
+    bool entriesOnly = false;
+    bool innerTar = true; // name.tar.gz and the like: the .tar is unpacked too
     // Two-step: only the content of this entry folder ("docs/img/") reaches the output folder.
     bool twoStep = false;
     std::string twoStepSubPath;

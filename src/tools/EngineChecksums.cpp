@@ -78,8 +78,14 @@ std::string ChecksumAlgorithmWords(const ChecksumChoices& choices) {
     return words;
 }
 
+bool IsChecksumSaveMode(const std::string& mode) {
+    return mode == "CRC32SAVE" || mode == "MD5SAVE" || mode == "SHA1SAVE" || mode == "SHA256SAVE" ||
+           mode == "BLAKE2BSAVE";
+}
+
 std::string BuildChecksumCommand(const std::string& engine, const std::string& files,
-                                 const std::string& mode, const ChecksumChoices& choices) {
+                                 const std::string& mode, const ChecksumChoices& choices,
+                                 const std::string& saveFolder) {
     std::string format = FormatWord(choices.format);
     std::string algorithms;
     if (mode == "list")
@@ -94,6 +100,7 @@ std::string BuildChecksumCommand(const std::string& engine, const std::string& f
             algorithms = mode;
         }
     }
+    if (!saveFolder.empty() && IsChecksumSaveMode(mode)) algorithms += " TO " + saveFolder;
     return engine + " CHECK " + format + " " + algorithms + " ON " + files;
 }
 

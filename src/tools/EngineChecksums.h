@@ -20,9 +20,15 @@ std::string ChecksumAlgorithmWords(const ChecksumChoices& choices);
 
 // engine " CHECK " format " " algorithms " ON " files. mode "list" and "preview" give LIST and
 // PREVIEW; the fixed modes (SHA256SAVE ... SHA256V) give themselves with HEX; any other mode is
-// a plain check with the choices.
+// a plain check with the choices. saveFolder (quoted), for a save mode: the check file goes
+// there (" TO " folder before " ON ") instead of beside the first file.
 std::string BuildChecksumCommand(const std::string& engine, const std::string& files,
-                                 const std::string& mode, const ChecksumChoices& choices);
+                                 const std::string& mode, const ChecksumChoices& choices,
+                                 const std::string& saveFolder = "");
+
+// The modes that save a check file ("CRC32SAVE", "MD5SAVE", "SHA1SAVE", "SHA256SAVE",
+// "BLAKE2BSAVE").
+bool IsChecksumSaveMode(const std::string& mode);
 
 // engine " COMPARE " first " " second (both already quoted).
 std::string BuildCompareCommand(const std::string& engine, const std::string& first,

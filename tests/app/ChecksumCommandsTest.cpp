@@ -3,6 +3,7 @@
 #include "app/filetools/ChecksumCommands.h"
 
 #include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "app/filetools/DeletionCommands.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
@@ -11,6 +12,7 @@
 #include "support/DialogDriver.h"
 #include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
+#include "support/SmallTmpfs.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitDlg.h"
 
@@ -341,6 +343,56 @@ TEST(EngineChecks, Sha256ReportOfThreeSelectedFilesPassesSha256sum) {
     Trigger(*form, "po_md5sum");
     EXPECT_EQ(form->state.processOptions.commandLog.size(), started);
     form->close();
+}
+
+// The check file of an item of an open archive goes beside the archive, or where that folder
+// takes no file, into the folder the user picks; never among the item copies of the work folder,
+// where it would pass for an edit of the archive (and be asked about, or added to it).
+TEST(EngineChecks, ChecksumFileOfAnArchiveItemGoesBesideTheArchive) {
+    ScratchUser user;
+    testing_support::SmallTmpfs disk("1m");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    const std::string dir = user.root().path() + "w/";
+    fs::create_directories(dir + "src");
+    fs::create_directories(dir + "picked");
+    std::ofstream(dir + "src/a.txt") << "alpha\n";
+    const std::string sum = platform::RunAndCapture({"sha256sum", "a.txt"}, {}, dir + "src").output;
+    ASSERT_EQ(sum.size(), 64u + 2 + 5 + 1) << sum;
+    struct Case {
+        const char* what;
+        std::string folder;   // where the archive lies
+        bool readOnly;        // that folder takes no new file
+        std::string reported; // where the check file is expected
+    };
+    const std::vector<Case> cases = {
+        {"a folder that takes files", dir, false, dir},
+        {"a read-only folder", disk.path(), true, dir + "picked/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string archive = c.folder + "arc.7z";
+        ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", archive, "a.txt"}, {}, dir + "src")
+                      .exitCode,
+                  0);
+        if (c.readOnly) {
+            ASSERT_EQ(platform::RunAndCapture({"mount", "-o", "remount,ro", disk.path()}).exitCode,
+                      0);
+        }
+        const std::string bytes = ReadText(archive);
+        const ProgramEnd ended =
+            RunToEnd({.arguments = {"-ext2open", archive},
+                      .folder = dir,
+                      .steps = "waitfor ListViewBrowser[0]; click ListViewBrowser[0]; file " + dir +
+                               "picked/; click po_sha256sum; waitfor file " + c.reported +
+                               "a.txt.sha256; close"});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        EXPECT_EQ(ended.errors.find("Previewed file has been modified"), std::string::npos)
+            << ended.errors;
+        EXPECT_EQ(ReadText(c.reported + "a.txt.sha256"), sum);
+        EXPECT_EQ(ReadText(archive), bytes) << "the archive is left as it was";
+        fs::remove(c.reported + "a.txt.sha256");
+    }
 }
 
 TEST(EngineChecks, CompareStartsKivWithTheChosenFile) {

@@ -4,8 +4,10 @@
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/RandomBytes.h"
 #include "support/TreeSnapshot.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -69,25 +71,68 @@ protected:
     std::string dir;
 };
 
-TEST_F(ConversionProgram, ZipBecomesA7zHoldingItsTreeUnderItsName) {
-    Write("src/sub/deep.txt", "deep\n");
-    Write("src/-minus", "minus\n");
-    Write("src/@at", "at\n");
-    Tool({"7zz", "a", "-tzip", "-bd", "x.zip", "src"});
-    fs::remove_all(dir + "src");
-    const std::string zipBytes = ReadWholeFile(dir + "x.zip");
+// The new archive holds the source's entries at the places the source held them: the folder the
+// conversion extracts into is its own, never an entry, even where a folder of the archive's name
+// beside it gives that folder a numbered name. The new archive takes the archive's name.
+TEST_F(ConversionProgram, TheNewArchiveHoldsTheEntriesWhereTheSourceHeldThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> make; // the source archive, made from the files below
+        const char* source;
+        const char* format; // "[default archiving format]": 0 7Z, 6 KIV, 15 ZIP
+        const char* made;
+    };
+    const std::vector<Case> cases = {
+        {"a tree in a 7z, to ZIP",
+         {"7zz", "a", "-t7z", "-bd", "Tree.7z", "Tree"},
+         "Tree.7z",
+         "15",
+         "Tree.zip"},
+        {"files at the top of a zip, to 7Z",
+         {"7zz", "a", "-tzip", "-bd", "arc.zip", "a.txt", "pic.png", "./-minus", "./@at"},
+         "arc.zip",
+         "0",
+         "arc.7z"},
+        {"files at the top of a zip, to KIV",
+         {"7zz", "a", "-tzip", "-bd", "arc.zip", "a.txt", "pic.png", "./-minus", "./@at"},
+         "arc.zip",
+         "6",
+         "arc.kiv"},
+    };
+    const std::string base = dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir = base + "case-" + c.format + "/";
+        Write("Tree/sub/deep.txt", "deep\n");
+        Write("Tree/top.txt", "top\n");
+        Write("a.txt", "a\n");
+        Write("pic.png", testing_support::RandomBytes(3000, 7));
+        Write("-minus", "minus\n");
+        Write("@at", "at\n");
+        Tool(c.make);
+        // Folders of the archives' names: the conversion's folders get numbered names.
+        fs::create_directories(dir + "arc");
+        const std::vector<std::string> before = Names(dir);
+        SetSetting("[default archiving format]", c.format);
 
-    const Ended ended = Run({"-add2convimm", dir + "x.zip"});
-    EXPECT_EQ(ended.code, 0) << ended.errors;
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"x.7z", "x.zip"})) << "no folder is left";
-    EXPECT_EQ(ReadWholeFile(dir + "x.zip"), zipBytes);
-    Tool({"7zz", "t", "x.7z"});
-    const std::string check = user.root().path() + "check/";
-    Tool({"7zz", "x", "-bd", "-o" + check + "from7z", dir + "x.7z"});
-    Tool({"7zz", "x", "-bd", "-o" + check + "fromzip", dir + "x.zip"});
-    EXPECT_EQ(TreeSnapshot(check + "from7z/x"), TreeSnapshot(check + "fromzip"));
-    EXPECT_TRUE(fs::exists(check + "from7z/x/src/-minus"));
-    EXPECT_TRUE(fs::exists(check + "from7z/x/src/@at"));
+        const Ended ended = Run({"-add2convimm", dir + c.source});
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        std::vector<std::string> expected = before;
+        expected.push_back(c.made);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(dir), expected) << "no folder of the conversion is left";
+
+        const std::string check = user.root().path() + "check-" + c.format + "/";
+        Tool({"7zz", "x", "-bd", "-o" + check + "source", dir + c.source});
+        if (std::string(c.made).ends_with(".kiv"))
+            Tool({app_test::BuildProgramFolder() + "kiv", "UNKIV", dir + c.made, check + "made",
+                  "EXTRACT2DIR", "BATCH", "nocrypt", "NOKEYFILE"});
+        else
+            Tool({"7zz", "x", "-bd", "-o" + check + "made", dir + c.made});
+        const auto source = TreeSnapshot(check + "source");
+        ASSERT_FALSE(source.empty());
+        EXPECT_EQ(TreeSnapshot(check + "made"), source);
+    }
 }
 
 TEST_F(ConversionProgram, OneFileZipToBrotli) {

@@ -272,9 +272,87 @@ TEST_F(ExtractCommandLine, ZpaqEntryOpensFromTheBrowser) {
     EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
 }
 
+// An archive made of the folder Tree comes out as Tree/..., whatever its format: the folder the
+// Kiv engine always makes, named after the archive, holds only Tree, and the rule that removes
+// such a redundant folder (on by default) takes it away as it does for the others.
+TEST_F(ExtractCommandLine, AnArchiveOfAFolderComesOutAsThatFolderWhateverItsFormat) {
+    fs::create_directories(dir + "made/Tree/sub");
+    std::ofstream(dir + "made/Tree/top.txt") << "top";
+    std::ofstream(dir + "made/Tree/sub/deep.bin", std::ios::binary) << std::string(3000, '\x02');
+    const std::map<std::string, std::string> tree = Tree(dir + "made");
+    Tool({"7zz", "a", "-bd", "../Tree.7z", "Tree"}, dir + "made");
+    Tool({app_test::BuildProgramFolder() + "kiv", "KIV", dir + "Tree", "0", "KCOMPRESS2", "CRC32",
+          "CRC32", "RIPEMD160", "BATCH", "FROMCL", dir + "made/Tree"},
+         dir);
+    fs::remove_all(dir + "made");
+    struct Case {
+        const char* archive;
+        const char* word;   // the switch
+        const char* folder; // where the archive lies, below dir
+        const char* target; // the folder -ext2to is given (it exists), below folder; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"Tree.kiv", "-ext2here_", "here-kiv/", ""},
+        {"Tree.7z", "-ext2here_", "here-7z/", ""},
+        {"Tree.kiv", "-ext2to", "to-kiv/", "target/"},
+        {"Tree.7z", "-ext2to", "to-7z/", "target/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + c.archive);
+        const std::string folder = dir + c.folder;
+        const std::string output = folder + c.target;
+        fs::create_directories(output);
+        fs::copy_file(dir + c.archive, folder + c.archive);
+        const std::string steps = *c.target ? "file " + output : "";
+        ASSERT_EQ(Run({c.word, folder + c.archive}, steps), 0);
+        fs::remove(folder + c.archive);
+        EXPECT_EQ(Tree(output), tree);
+    }
+}
+
+// "-ext2test" (the file managers' Test) on a Kiv archive runs the engine's check of the archive's
+// streams, as the browser's test does: a whole archive passes, a damaged one fails with the
+// engine's word, and nothing is written anywhere.
+TEST_F(ExtractCommandLine, TestOfAKivArchiveRunsTheEnginesCheck) {
+    fs::create_directories(dir + "made/Tree");
+    std::ofstream(dir + "made/Tree/top.txt") << "top";
+    Tool({app_test::BuildProgramFolder() + "kiv", "KIV", dir + "k/Tree", "0", "KCOMPRESS2", "CRC32",
+          "CRC32", "RIPEMD160", "BATCH", "FROMCL", dir + "made/Tree"},
+         dir);
+    fs::copy_file(dir + "k/Tree.kiv", dir + "k/damaged.kiv");
+    {
+        std::fstream damaged(dir + "k/damaged.kiv",
+                             std::ios::in | std::ios::out | std::ios::binary);
+        damaged.seekp(-40, std::ios::end);
+        damaged << "XXXXXXXX";
+    }
+    struct Case {
+        const char* archive;
+        const char* steps; // the answer to the error message, when one comes
+        int code;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"Tree.kiv", "", 0, ""},
+        {"damaged.kiv", "click bok", 2, "dialog: Error: kiv: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const app_test::ProgramEnd ended = app_test::RunToEnd(
+            {.arguments = {"-ext2test", dir + "k/" + c.archive}, .folder = dir, .steps = c.steps});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, c.code) << ended.errors;
+        EXPECT_EQ(ended.errors.find("not yet implemented"), std::string::npos) << ended.errors;
+        EXPECT_NE(ended.errors.find(c.said), std::string::npos) << ended.errors;
+        EXPECT_EQ(Tree(dir + "k"), (std::map<std::string, std::string>{
+                                       {"Tree.kiv", ReadAll(dir + "k/Tree.kiv")},
+                                       {"damaged.kiv", ReadAll(dir + "k/damaged.kiv")}}));
+    }
+}
+
 // A .kiv extracted and tested from the extract page and the browser: the password reaches the
-// engine on its standard input, never on a command line, and the items go into a folder named
-// after the archive.
+// engine on its standard input, never on a command line, and the items (two of them: a lone one
+// would go up) go into a folder named after the archive.
 TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     const std::string password = "Kiv-Secret9";
     fs::create_directories(dir + "k/src");
@@ -283,7 +361,8 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     std::ofstream(dir + "k/src/note.txt") << "kiv note";
     const platform::ProcessOutcome made = platform::RunAndCapture(
         {app_test::BuildProgramFolder() + "kiv", "KIV", dir + "k/sealed", "0", "KCOMPRESS3",
-         "CRC32", "SHA3_256", "EAX256", "BATCH", "-", "NOKEYFILE", "FROMCL", dir + "k/src"},
+         "CRC32", "SHA3_256", "EAX256", "BATCH", "-", "NOKEYFILE", "FROMCL", dir + "k/src/big.bin",
+         dir + "k/src/note.txt"},
         password + "\n");
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::string archive = dir + "k/sealed.kiv";
@@ -331,7 +410,7 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
         }
         EXPECT_TRUE(fromStandardInput) << "the password never reached kiv";
     }
-    EXPECT_EQ(ReadAll(dir + "OUT/sealed/src/note.txt"), "kiv note");
+    EXPECT_EQ(ReadAll(dir + "OUT/sealed/note.txt"), "kiv note");
 }
 
 // The sampled command lines that show key.

@@ -362,7 +362,7 @@ TEST_F(KilledRuns, AConversionKilledMidwayLeavesNoExtractionFolderAfterTheNextSt
     Launch({"-add2convimm", dir + "conv.zip"}, "");
     ASSERT_TRUE(WaitUntilGrown(dir + "conv.7z.tmp"));
     KillSession();
-    EXPECT_TRUE(fs::exists(dir + "conv/big.bin"));
+    EXPECT_TRUE(fs::exists(dir + "conv/conv/big.bin"));
     EmptyRuntimeFolder();
 
     ExpectNextStartTells("A conversion of " + dir + "conv.zip");

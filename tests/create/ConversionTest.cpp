@@ -1,5 +1,7 @@
 #include "create/Conversion.h"
 
+#include "CreateHarness.h"
+#include "create/CreateCommon.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
@@ -64,15 +66,17 @@ TEST(ConvertedInputTest, WhatEachFormatTakesOfAFolder) {
         bool contentCase;
         ConvertedInput expected;
     } cases[] = {
-        {"7z", 2, true, ConvertedInput::Folder},
-        {"ZIP", 2, true, ConvertedInput::Folder},
+        {"7Z", 2, true, ConvertedInput::Entries},
+        {"7Z", 2, false, ConvertedInput::Folder},
+        {"ZIP", 2, true, ConvertedInput::Entries},
         {"ARC", 2, false, ConvertedInput::Folder},
         {"ARC", 2, true, ConvertedInput::Content},
         {"custom", 2, true, ConvertedInput::Content},
-        {"*PAQ", 2, true, ConvertedInput::FolderAsIs},
-        {"*PAQ", 1, true, ConvertedInput::FolderAsIs},
+        {"*PAQ", 2, true, ConvertedInput::Entries},
+        {"*PAQ", 1, true, ConvertedInput::Entries},
         {"*PAQ", 0, true, ConvertedInput::SingleFile},
-        {"KIV", 2, true, ConvertedInput::FolderAsIs},
+        {"KIV", 2, true, ConvertedInput::Entries},
+        {"KIV", 2, false, ConvertedInput::Folder},
         {"Brotli", 2, true, ConvertedInput::SingleFile},
         {"Zstd", 2, true, ConvertedInput::SingleFile},
         {"Zstd", 2, false, ConvertedInput::Folder},
@@ -96,8 +100,47 @@ TEST(ConvertedInputTest, RowsOfAConvertedFolder) {
     EXPECT_FALSE(create::MakeConvertedRow(ConvertedInput::SingleFile, tmp / "two", row));
     ASSERT_TRUE(create::MakeConvertedRow(ConvertedInput::Content, tmp / "two", row));
     EXPECT_EQ(row.path, tmp / "two/*");
+    EXPECT_FALSE(row.entriesAreInputs);
     ASSERT_TRUE(create::MakeConvertedRow(ConvertedInput::Folder, tmp / "two", row));
     EXPECT_EQ(row.mark, "+++");
+    EXPECT_FALSE(row.entriesAreInputs);
+    ASSERT_TRUE(create::MakeConvertedRow(ConvertedInput::Entries, tmp / "two", row));
+    EXPECT_EQ(row.path, tmp / "two");
+    EXPECT_TRUE(row.isFolder);
+    EXPECT_TRUE(row.entriesAreInputs);
+    EXPECT_EQ(row.mark, "+");
+}
+
+// The entries go below the conversion folder, into a folder named after the archive, whatever
+// name the conversion folder took.
+TEST(ConversionFolderTest, TheEntriesFolderIsNamedAfterTheArchive) {
+    EXPECT_EQ(create::ConvertedEntriesFolder("/d/Tree - 1", "/d/Tree.7z", false),
+              "/d/Tree - 1/Tree");
+    EXPECT_EQ(create::ConvertedEntriesFolder("/d/a", "/d/a.tar.gz", true), "/d/a/a");
+    EXPECT_EQ(create::ConvertedEntriesFolder("/d/set - 2", "/d/set.000001.kiv", false),
+              "/d/set - 2/set");
+}
+
+// A converted row whose entries are the inputs gives the builders those entries, and with
+// "Archive to original path" the new archive goes beside the archive it came from, never into
+// the conversion's folder.
+TEST(ConvertedInputTest, BuildersTakeTheEntriesAndTheArchivesPlace) {
+    testing_support::TempFolder tmp;
+    tmp.Write("x - 1/x/b.txt", "b");
+    tmp.Write("x - 1/x/-a/c.txt", "c");
+    tmp.Write("x - 1/x/.hidden", "h");
+    const std::string entries = tmp / "x - 1/x";
+    create_test::Page page;
+    page.Add(entries);
+    create::CreateInputs in = page.Inputs();
+    EXPECT_EQ(create::ItemsOfScope(in, "1"), std::vector<std::string>{entries});
+    in.converted[entries] = {tmp / "x", true};
+    const std::vector<std::string> expected = {entries + "/-a", entries + "/.hidden",
+                                               entries + "/b.txt"};
+    EXPECT_EQ(create::ItemsOfScope(in, "all"), expected);
+    EXPECT_EQ(create::ItemsOfScope(in, "1"), expected);
+    page.c().SetChecked("CheckBoxSameArc", true);
+    EXPECT_EQ(create::GetArchiveBaseName(in), tmp / "x");
 }
 
 TEST(ConversionCleanUpTest, OnlyRecordedFoldersAreRemoved) {

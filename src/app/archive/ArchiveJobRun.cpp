@@ -384,15 +384,15 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
     return result.exitCode;
 }
 
-// A converted row keeps the name of the archive it came from: its conversion folder's name.
+// A converted row keeps the name of the archive it came from.
 void NameAfterConvertedArchive(AppState& state, const ConversionStageResult& conversion,
                                size_t index) {
-    const auto found = conversion.rowFolders.find(state.jobLists.add.Row(index).path);
-    if (found == conversion.rowFolders.end()) return;
+    const auto found = conversion.convertedRows.find(state.jobLists.add.Row(index).path);
+    if (found == conversion.convertedRows.end()) return;
     OptionsContext options = OptionsOf(state);
     OptionControls& c = state.options.controls;
-    const std::string& folder = found->second;
-    c.SetText("EditAddFilename", folder.substr(folder.find_last_of('/') + 1));
+    const std::string& base = found->second.archiveBase;
+    c.SetText("EditAddFilename", base.substr(base.find_last_of('/') + 1));
     c.SetText("EditAddName",
               c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")));
 }
@@ -493,9 +493,10 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         create::NameSeparateArchive(options, row);
         NameAfterConvertedArchive(state, conversion, size_t(row - 1));
     };
-    hooks.buildAndRun = [&form, formatText](const std::string& scope, std::string& outPath,
-                                            int& exitCode) {
+    hooks.buildAndRun = [&form, formatText, &conversion](const std::string& scope,
+                                                         std::string& outPath, int& exitCode) {
         create::CreateInputs in = CreateInputsOf(form);
+        in.converted = conversion.convertedRows;
         create::DispatchHooks dispatch;
         dispatch.run = [&form](const create::CreateCommand& command) {
             return RunCreateCommand(form, command);

@@ -16,6 +16,7 @@
 #include "util/UnitDlg.h"
 
 #include <QApplication>
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,10 +134,15 @@ ConversionStageResult RunConversionStage(TFormKivch& form,
             break;
         }
         create::RecordConversionFolder(result.record, archive, folder);
-        if (ExtractArchiveDirect(form, archive, folder + "/", "convert") != 0) ++result.failedRuns;
+        // The conversion folder is the job's own; the entries go below it, into a folder named
+        // after the archive.
+        const std::string entries = create::ConvertedEntriesFolder(folder, archive, innerTar);
+        if (::mkdir(entries.c_str(), 0777) != 0 ||
+            ExtractArchiveDirect(form, archive, entries + "/", "convert") != 0)
+            ++result.failedRuns;
         state.launcher.OperationWord = "convert";
         create::ConvertedRow converted;
-        if (!create::MakeConvertedRow(kind, folder, converted)) {
+        if (!create::MakeConvertedRow(kind, entries, converted)) {
             ShowMain(form);
             create::WarnSingleInput(in, in.formatWord);
             result.goOn = false;
@@ -144,7 +150,8 @@ ConversionStageResult RunConversionStage(TFormKivch& form,
             break;
         }
         ReplaceRow(list, i, converted);
-        result.rowFolders[converted.path] = folder;
+        result.convertedRows[converted.path] = {create::ConversionFolderBase(archive, innerTar),
+                                                converted.entriesAreInputs};
         list.SetMark(i, false);
     }
     ShowMain(form);

@@ -265,7 +265,10 @@ void RunOnCopy(TFormKivch& form, const std::string& how, int index, const std::s
         OpenWithApplication(form, path);
     } else if (how == "checkselected") {
         const std::string word = tools::ChecksumActionWord(index);
-        if (!word.empty()) RunChecksumCommand(form, word, path);
+        if (tools::IsChecksumSaveMode(word))
+            SaveChecksumOfArchiveItem(form, word, path);
+        else if (!word.empty())
+            RunChecksumCommand(form, word, path);
     } else if (how == "hexpselected") {
         BuildPreviewCommand(form, index == 0 ? "HEXPREVIEW" : "TEXTPREVIEW", path);
     } else if (how == "listcheckmotw") {

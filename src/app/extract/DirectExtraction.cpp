@@ -78,9 +78,10 @@ int ExtractArchiveDirect(TFormKivch& form, const std::string& archive, const std
     form.state.launcher.OperationWord = mode == "convert" ? "convert" : "extract";
     extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);
     if (mode == "convert") {
-        // A conversion folder is the archive's own new folder: the content goes straight in.
+        // A conversion folder is the archive's own new folder: its entries go straight in.
         options.newFolderPerArchive = false;
         options.removeRedundantFolder = false;
+        options.entriesOnly = true;
         options.innerTar = form.state.settings.ConvertInnerTar == 1;
     }
     if (!twoStepSubPath.empty()) {

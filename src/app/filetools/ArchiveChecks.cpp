@@ -90,32 +90,6 @@ bool ListingEmpty(TFormKivch& form) {
     return grid.RowCount() < 2 || grid.Cell(1, 1).empty();
 }
 
-// Builds the backend's command for the archive and runs it; -1 when nothing ran.
-int BuildAndRun(TFormKivch& form, const std::string& archive, const std::string& backend,
-                const std::string& mode, const std::string& scope) {
-    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
-    in.backendKey = backend;
-    in.openArchive = archive;
-    extract::ExtractResult out;
-    int built = -1;
-    if (backend == "UNKIV")
-        built = extract::BuildKivExtractCommand(in, "test", out);
-    else
-        built = extract::BuildExtractCommand(in, mode, scope, false, out);
-    if (built != 0) return -1;
-    LauncherState& launcher = form.state.launcher;
-    launcher.OperationWord = out.OperationWord;
-    launcher.ArchiverStdinText = out.ArchiverStdinText;
-    launcher.StdinOnce = false;
-    form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
-    const int code = RunTask(form, out.Cmd, out.JobId, out.OutDir);
-    if (!out.ListFile.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(out.ListFile, ignored);
-    }
-    return code;
-}
-
 // The Kiv engine's information window on a file no backend lists; not waited for.
 bool ShowKivDetails(TFormKivch& form, const std::string& path) {
     ToolLocations tools;
@@ -165,6 +139,31 @@ std::string BatchResultText(TFormKivch& form, const std::string& code) {
 
 } // namespace
 
+int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::string& backend,
+                    const std::string& mode, const std::string& scope) {
+    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    in.backendKey = backend;
+    in.openArchive = archive;
+    extract::ExtractResult out;
+    int built = -1;
+    if (backend == "UNKIV")
+        built = extract::BuildKivExtractCommand(in, "test", out);
+    else
+        built = extract::BuildExtractCommand(in, mode, scope, false, out);
+    if (built != 0) return -1;
+    LauncherState& launcher = form.state.launcher;
+    launcher.OperationWord = out.OperationWord;
+    launcher.ArchiverStdinText = out.ArchiverStdinText;
+    launcher.StdinOnce = false;
+    form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
+    const int code = RunTask(form, out.Cmd, out.JobId, out.OutDir);
+    if (!out.ListFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(out.ListFile, ignored);
+    }
+    return code;
+}
+
 int64_t SumSelectedSizes(TFormKivch& form) {
     return form.state.launcher.TotalBytes = SumRows(form, true);
 }
@@ -196,11 +195,11 @@ void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string
     const std::string backend = form.state.BackendKey;
     const std::string archive = OpenLocation(form);
     if (backend == "UN7Z" || backend == "UNARC" || backend == "UNZPAQ")
-        BuildAndRun(form, archive, backend, mode, scope);
+        RunArchiveCheck(form, archive, backend, mode, scope);
     else if (listing::IsStreamToolKey(backend))
-        BuildAndRun(form, archive, backend, mode, "all");
+        RunArchiveCheck(form, archive, backend, mode, "all");
     else if (backend == "UNKIV")
-        BuildAndRun(form, archive, backend, "test", "all");
+        RunArchiveCheck(form, archive, backend, "test", "all");
     form.state.launcher.DetailedListing = true;
     ShowMain(form, wasVisible);
 }
@@ -277,7 +276,7 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
         const bool testOnly =
             listing::IsStreamToolKey(backend) || backend == "UNZPAQ" || backend == "UNKIV";
         if (everyMode || (testOnly && mode == "test")) {
-            entry.result = std::to_string(BuildAndRun(form, entry.path, backend, mode, "all"));
+            entry.result = std::to_string(RunArchiveCheck(form, entry.path, backend, mode, "all"));
             if (entry.result == "-1") entry.result.clear();
         } else if (!everyMode && !testOnly && details) {
             if (!ShowKivDetails(form, entry.path)) break;

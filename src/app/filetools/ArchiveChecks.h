@@ -10,6 +10,10 @@ class TFormKivch;
 // List, information, details and test runs on archives, shown by the task window, and the repair
 // and recovery-record commands. Each builds the backend's command and runs it through RunTask.
 
+// One task on archive by the command its backend's builder makes ("UNKIV": the Kiv engine's test
+// of the archive's streams, whatever the mode); the task's exit code, -1 when nothing ran.
+int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::string& backend,
+                    const std::string& mode, const std::string& scope);
 // One task on the archive open in the browser; scope "all", "displayed" or "selected".
 void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string& scope);
 // One task per selected file of the file browser. "batchtest" and "batchlist" write each result

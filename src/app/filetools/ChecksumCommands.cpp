@@ -19,6 +19,7 @@
 #include "util/CommandLineSafety.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
 #include "util/UnitDlg.h"
 
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -419,6 +421,28 @@ void RunChecksumCommand(TFormKivch& form, const std::string& action, const std::
     std::string files;
     if (!AppendEnginePath(context, target == "*" ? Location(form) : target, files)) return;
     StartCheck(form, context, files, action);
+}
+
+void SaveChecksumOfArchiveItem(TFormKivch& form, const std::string& action,
+                               const std::string& copy) {
+    DeletionContext context = MakeDeletionContext(form);
+    std::string files;
+    if (!AppendEnginePath(context, copy, files)) return;
+    std::string folder = PathBeforeDelimiter(Location(form));
+    if (folder.empty() || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        FileDialogRequest request;
+        request.title = DesignedDialogTitle(form, "SelectDirectoryDialog1");
+        request.folder = folder;
+        folder = AskFolder(&form, request);
+        if (folder.empty()) return;
+    }
+    std::string quotedFolder;
+    if (!AppendEnginePath(context, folder, quotedFolder)) return;
+    quotedFolder.pop_back();
+    RunEngineCommand(context,
+                     tools::BuildChecksumCommand(EngineCommand(context), files, action,
+                                                 Choices(form), quotedFolder),
+                     true);
 }
 
 void RunEngineOnSelection(TFormKivch& form, const EngineStart& start, const char* extractKind,

@@ -27,6 +27,11 @@ void RunHashToolOnTaskList(TFormKivch& form, const std::string& action);
 // target "*": the browser's location (the folder or the open archive).
 void RunChecksumCommand(TFormKivch& form, const std::string& action, const std::string& target);
 void RunHashToolOnSelection(TFormKivch& form, const std::string& action);
+// The check file of a save action on an item extracted from the open archive (copy): written
+// beside the archive, or where that folder takes no new file, in a folder the user picks; never
+// among the extracted copies, which the program would take for edits of the archive.
+void SaveChecksumOfArchiveItem(TFormKivch& form, const std::string& action,
+                               const std::string& copy);
 // The kiv program over the selection: the marked files of a folder; inside an archive the archive
 // file itself (whole-archive backends, or nothing selected), else the selection extracted first
 // for the run named extractKind (extractIndex below 0: nothing). start gets the quoted paths.

@@ -81,9 +81,10 @@ struct ListOrTestCommand {
     bool ownConsole = false;   // the tool asks for the password in its own console
 };
 
-// 0 with the command built; -1 when the class cannot be listed or tested here (Kiv, PAQ,
-// QUAD/BALZ/BCM, LPAQ and files of no supported type). 7z reads its password on standard input
-// only, never from its command line; zpaq takes its key on the line (masked in every log).
+// 0 with the command built; -1 when the class cannot be listed or tested here (Kiv, whose test
+// the extraction's Kiv builder makes, PAQ, QUAD/BALZ/BCM, LPAQ and files of no supported type). 7z
+// reads its password on standard input only, never from its command line; zpaq takes its key on the
+// line (masked in every log).
 int BuildListOrTestCommand(const ListOrTestRequest& in, ListOrTestCommand& out);
 
 // The warning for a class that cannot be listed or tested: the item's extension upper-cased,

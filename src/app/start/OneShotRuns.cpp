@@ -3,6 +3,7 @@
 #include "app/archive/CompressionSettingsCommands.h"
 #include "app/extract/ExtractJobRun.h"
 #include "app/extract/ExtractStartOptions.h"
+#include "app/filetools/ArchiveChecks.h"
 #include "app/filetools/CommentCommands.h"
 #include "app/filetools/SystemToolCommands.h"
 #include "app/frame/BrowserPage.h"
@@ -175,6 +176,24 @@ void BrowseItems(TFormKivch& form, const std::string& switchWord, bool askUnsupp
     state.exitCode = runCode;
 }
 
+// The Kiv engine's test of the archive's streams, the one the browser runs (the engine lists
+// nothing). The engine asks for the password itself unless the password window holds one.
+int TestKivArchive(TFormKivch& form, const std::string& archive, int& code) {
+    AppState& state = form.state;
+    uint64_t size = 0;
+    if (GetArchiveSetSize(archive, size) != 0) size = 0;
+    state.launcher.TotalBytes = int64_t(size);
+    state.BackendKey = "UNKIV";
+    state.launcher.FromCommandLine = true;
+    code = RunArchiveCheck(form, archive, "UNKIV", "test", "all");
+    state.launcher.FromCommandLine = false;
+    state.BackendKey = "FILEBROWSER";
+    if (code >= 0) return 0;
+    ReportRefusedItem(form, archive, "command refused");
+    code = kRefusedRun;
+    return -1;
+}
+
 // The list or test task of one archive: 0 and code set when a task ran, 1 when the archive was
 // skipped (its password prompt cancelled), -1 when the run ends.
 int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::string& mode,
@@ -198,6 +217,7 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
     request.sevenZipSyntaxTag = "last";
     SetSevenZipSyntaxTag(settings.SevenZipSyntaxLevel, request.sevenZipSyntaxTag);
     const uint16_t kind = request.archiveClass;
+    if (kind == kClassKiv && mode == "t") return TestKivArchive(form, archive, code);
     if (kind == kClassNone || kind == kClassKiv || kind == kClassPaq || kind == kClassQuadBalzBcm ||
         kind == kClassLpaq) {
         Dialogs(form).ShowWarningMessage(
