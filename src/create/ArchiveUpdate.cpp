@@ -1,10 +1,13 @@
 #include "create/ArchiveUpdate.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/RunJournal.h"
 #include "util/EditableTypes.h"
 #include "util/ProcessLaunch.h"
 
+#include <algorithm>
 #include <optional>
+#include <sys/stat.h>
 #include <unordered_set>
 
 namespace create {
@@ -53,34 +56,206 @@ std::vector<std::string> RootEntriesNamed(const std::vector<std::string>& entrie
     return found;
 }
 
+ArchiveStamp StampOf(const std::string& archive) {
+    struct stat info {};
+    if (::stat(archive.c_str(), &info) != 0) return {};
+    return {static_cast<long long>(info.st_size),
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+namespace {
+
+bool IsCount(const std::string& text) {
+    return !text.empty() && text.size() <= 18 &&
+           text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() && IsCount(text.front() == '-' ? text.substr(1) : text);
+}
+
+// The record of earlier builds: archive, staging name, folder, "staging" or "run", the count of
+// inputs, the inputs, the staged entries.
+bool ParseEarlierStagingRecord(const std::vector<std::string>& fields, StagingRecord& record) {
+    if (fields.size() < 5 || !IsCount(fields[4])) return false;
+    const size_t inputs = size_t(std::stoull(fields[4]));
+    if (fields.size() < 5 + inputs) return false;
+    record.archive = fields[0];
+    record.stagingName = fields[1];
+    record.folder = fields[2];
+    record.inputs.assign(fields.begin() + 5, fields.begin() + 5 + long(inputs));
+    record.staged.assign(fields.begin() + 5 + long(inputs), fields.end());
+    // Any staged entry may have been moved aside already.
+    if (fields[3] == "staging") {
+        record.phase = kPhaseAside;
+        record.done = record.staged.size();
+    } else {
+        record.phase = kPhaseAdding;
+        record.done = 0;
+    }
+    record.stamp = {};
+    return true;
+}
+
+} // namespace
+
 std::vector<std::string> StagingRecordFields(const StagingRecord& record) {
-    std::vector<std::string> fields = {record.archive, record.stagingName, record.folder,
-                                       record.phase, std::to_string(record.inputs.size())};
+    std::vector<std::string> fields = {record.archive,
+                                       record.stagingName,
+                                       record.folder,
+                                       record.phase,
+                                       std::to_string(record.done),
+                                       std::to_string(record.stamp.size),
+                                       std::to_string(record.stamp.modifiedNs),
+                                       std::to_string(record.inputs.size())};
     fields.insert(fields.end(), record.inputs.begin(), record.inputs.end());
     fields.insert(fields.end(), record.staged.begin(), record.staged.end());
     return fields;
 }
 
-bool ParseStagingRecord(const std::vector<std::string>& fields, StagingRecord& record) {
-    if (fields.size() < 5) return false;
-    record.archive = fields[0];
-    record.stagingName = fields[1];
-    record.folder = fields[2];
-    record.phase = fields[3];
-    const std::string& count = fields[4];
-    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos ||
-        count.size() > 6)
-        return false;
-    const size_t inputs = size_t(std::stoul(count));
-    if (fields.size() < 5 + inputs || record.archive.empty() || record.stagingName.empty())
-        return false;
-    record.inputs.assign(fields.begin() + 5, fields.begin() + 5 + long(inputs));
-    record.staged.assign(fields.begin() + 5 + long(inputs), fields.end());
-    return true;
+bool ParseStagingRecord(const std::string& kind, const std::vector<std::string>& fields,
+                        StagingRecord& record) {
+    record = StagingRecord{};
+    bool parsed = false;
+    if (kind == kArchiveStagingRecord) {
+        parsed = ParseEarlierStagingRecord(fields, record);
+    } else if (kind == kArchiveUpdateRecord && fields.size() >= 8 && IsCount(fields[4]) &&
+               IsNumber(fields[5]) && IsNumber(fields[6]) && IsCount(fields[7])) {
+        const size_t inputs = size_t(std::stoull(fields[7]));
+        if (fields.size() >= 8 + inputs) {
+            record.archive = fields[0];
+            record.stagingName = fields[1];
+            record.folder = fields[2];
+            record.phase = fields[3];
+            record.done = size_t(std::stoull(fields[4]));
+            record.stamp = {std::stoll(fields[5]), std::stoll(fields[6])};
+            record.inputs.assign(fields.begin() + 8, fields.begin() + 8 + long(inputs));
+            record.staged.assign(fields.begin() + 8 + long(inputs), fields.end());
+            parsed = record.phase == kPhaseAside || record.phase == kPhaseAdding ||
+                     record.phase == kPhasePlacing || record.phase == kPhaseBack;
+        }
+    }
+    // A staging name is one name inside the archive, never a path.
+    return parsed && !record.archive.empty() && !record.stagingName.empty() &&
+           record.stagingName.find('/') == std::string::npos;
 }
 
 namespace {
 
+std::string StagedPath(const StagingRecord& record, const std::string& entry) {
+    return record.stagingName + "/" + entry;
+}
+
+bool Has(const StagingSteps& steps, const std::string& path) {
+    return steps.paths->count(path) != 0;
+}
+
+// The entry path and the paths below it, taken out of paths; what was found.
+std::vector<std::string> TakePaths(std::unordered_set<std::string>& paths,
+                                   const std::string& path) {
+    std::vector<std::string> taken;
+    const std::string below = path + "/";
+    for (auto it = paths.begin(); it != paths.end();) {
+        if (*it == path || it->rfind(below, 0) == 0) {
+            taken.push_back(*it);
+            it = paths.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+// One rename in the archive (7-Zip moves what lies below a folder with it), followed in paths.
+bool Rename(const StagingSteps& steps, const std::string& from, const std::string& to,
+            bool replace) {
+    if (!steps.rename(from, to, replace)) return false;
+    if (replace) TakePaths(*steps.paths, to);
+    for (const std::string& path : TakePaths(*steps.paths, from))
+        steps.paths->insert(to + path.substr(from.size()));
+    return true;
+}
+
+bool Record(StagingRecord& record, const StagingSteps& steps) {
+    record.stamp = StampOf(record.archive);
+    return steps.write(record);
+}
+
+void StartPhase(StagingRecord& record, const StagingSteps& steps, const char* phase) {
+    record.phase = phase;
+    record.done = 0;
+    if (steps.phaseStarted) steps.phaseStarted(phase);
+}
+
+} // namespace
+
+StepsOutcome MoveEntriesAside(StagingRecord& record, const StagingSteps& steps) {
+    StepsOutcome outcome;
+    record.phase = kPhaseAside;
+    while (record.done < record.staged.size()) {
+        const std::string& entry = record.staged[record.done];
+        const std::string target = StagedPath(record, entry);
+        if (Has(steps, entry) && !Has(steps, target) && !Rename(steps, entry, target, false)) {
+            outcome.end = StepsEnd::Failed;
+            return outcome;
+        }
+        ++record.done;
+        if (!Record(record, steps)) {
+            outcome.end = StepsEnd::NotRecorded;
+            return outcome;
+        }
+    }
+    StartPhase(record, steps, kPhaseAdding);
+    if (!Record(record, steps)) outcome.end = StepsEnd::NotRecorded;
+    return outcome;
+}
+
+StepsOutcome PutEntriesBack(StagingRecord& record, const StagingSteps& steps, bool placeAdded) {
+    StepsOutcome outcome;
+    const auto notRecorded = [&outcome] {
+        outcome.end = StepsEnd::NotRecorded;
+        return outcome;
+    };
+    if (record.phase == kPhaseAside) {
+        // Moving aside stopped: the entries up to the one under way may be in the staging folder.
+        record.staged.resize(std::min(record.done + 1, record.staged.size()));
+        StartPhase(record, steps, kPhaseBack);
+        if (!Record(record, steps)) return notRecorded();
+    } else if (record.phase == kPhaseAdding) {
+        StartPhase(record, steps, placeAdded ? kPhasePlacing : kPhaseBack);
+        if (!Record(record, steps)) return notRecorded();
+    } else if (steps.phaseStarted) {
+        steps.phaseStarted(record.phase);
+    }
+    if (record.phase == kPhasePlacing) {
+        while (record.done < record.inputs.size()) {
+            const std::string& name = record.inputs[record.done];
+            const std::string target = record.folder + name;
+            // An input missing at the root was not added, or is in its folder already.
+            if (Has(steps, name) && !Rename(steps, name, target, Has(steps, target)))
+                outcome.left += name + "\r\n";
+            ++record.done;
+            if (!Record(record, steps)) return notRecorded();
+        }
+        StartPhase(record, steps, kPhaseBack);
+        if (!Record(record, steps)) return notRecorded();
+    }
+    if (record.phase == kPhaseBack) {
+        while (record.done < record.staged.size()) {
+            const std::string& entry = record.staged[record.done];
+            const std::string staged = StagedPath(record, entry);
+            // Back already, or never moved; a root entry of that name keeps the staged one away.
+            if (Has(steps, staged) && (Has(steps, entry) || !Rename(steps, staged, entry, false)))
+                outcome.left += staged + "\r\n";
+            ++record.done;
+            if (!Record(record, steps)) return notRecorded();
+        }
+    }
+    if (!outcome.left.empty()) outcome.end = StepsEnd::Failed;
+    return outcome;
+}
+
+namespace {
 // The entry paths of the archive, from 7z's technical listing; nullopt when it cannot be read.
 std::optional<std::unordered_set<std::string>> ArchivePaths(const std::string& sevenZip,
                                                             const std::string& archive) {
@@ -108,31 +283,58 @@ bool SevenZipRun(const std::string& sevenZip, const std::vector<std::string>& wo
     return platform::RunAndCapture(argv, "\n").exitCode == 0;
 }
 
+// Whether the archive shows the outcome of the step the record had under way (then the archive
+// was written by that step, not by someone else since).
+bool StepUnderWayDone(const StagingRecord& record, const std::unordered_set<std::string>& paths) {
+    const auto has = [&paths](const std::string& path) { return paths.count(path) != 0; };
+    if (record.phase == kPhaseAdding) {
+        for (const std::string& name : record.inputs)
+            if (has(name)) return true;
+        return false;
+    }
+    if (record.phase == kPhasePlacing && record.done < record.inputs.size()) {
+        const std::string& name = record.inputs[record.done];
+        // Renamed, or only its same-named target deleted so far.
+        return has(record.folder + name) != has(name);
+    }
+    const bool back = record.phase == kPhaseBack;
+    if ((back || record.phase == kPhaseAside) && record.done < record.staged.size()) {
+        const std::string& entry = record.staged[record.done];
+        const bool inStaging = has(StagedPath(record, entry));
+        return back ? !inStaging && has(entry) : inStaging && !has(entry);
+    }
+    return false;
+}
+
 } // namespace
 
-std::string UndoArchiveStaging(const std::string& sevenZip, const StagingRecord& record) {
-    const auto paths = ArchivePaths(sevenZip, record.archive);
-    if (!paths) return record.archive;
+UndoOutcome UndoArchiveStaging(const std::string& sevenZip, StagingRecord& record,
+                               const std::function<bool(const StagingRecord&)>& write) {
+    UndoOutcome outcome;
+    auto paths = ArchivePaths(sevenZip, record.archive);
+    if (!paths) {
+        outcome.unreadable = true;
+        return outcome;
+    }
+    if (record.stamp.Known() && StampOf(record.archive) != record.stamp &&
+        !StepUnderWayDone(record, *paths)) {
+        outcome.changed = true;
+        return outcome;
+    }
     const std::string& archive = record.archive;
-    std::string left;
+    StagingSteps steps;
+    steps.paths = &*paths;
+    steps.write = write;
     // Names reach 7z exactly: "-spd" keeps wildcards literal, "--" ends the switches.
-    if (record.phase == "run" && !record.folder.empty()) {
-        for (const std::string& name : record.inputs) {
-            if (paths->count(name) == 0) continue;
-            const std::string target = record.folder + name;
-            if (paths->count(target) != 0)
-                SevenZipRun(sevenZip, {"d", "-spd", "--", archive, target});
-            if (!SevenZipRun(sevenZip, {"rn", "-spd", "--", archive, name, target}))
-                left += name + "\r\n";
-        }
-    }
-    for (const std::string& entry : record.staged) {
-        const std::string staged = record.stagingName + "/" + entry;
-        if (paths->count(staged) == 0) continue;
-        if (!SevenZipRun(sevenZip, {"rn", "-spd", "--", archive, staged, entry}))
-            left += staged + "\r\n";
-    }
-    return left;
+    steps.rename = [&](const std::string& from, const std::string& to, bool replace) {
+        platform::ArchiverTemporary temporary(archive);
+        const bool done = (!replace || SevenZipRun(sevenZip, {"d", "-spd", "--", archive, to})) &&
+                          SevenZipRun(sevenZip, {"rn", "-spd", "--", archive, from, to});
+        temporary.End(done ? 0 : 1);
+        return done;
+    };
+    outcome.steps = PutEntriesBack(record, steps, true);
+    return outcome;
 }
 
 } // namespace create
