@@ -130,15 +130,16 @@ void SyncFolder(const std::string& folder) {
 
 // Writes text as the record at path through a new file that is locked before it takes the
 // name: a reader finds the old text or the new, both locked. replace: path is the record's own
-// (else a fresh name that must stay free). The new file's descriptor, or -1 with errno set.
+// (else a fresh name that must stay free). sync: on disk before it takes the name (a record
+// that must outlast a power loss). The new file's descriptor, or -1 with errno set.
 int WriteLockedRecord(const std::string& folder, const std::string& path, const std::string& text,
-                      bool replace) {
+                      bool replace, bool sync) {
     const std::string pending = folder + kPendingPrefix + RandomHex();
     const int fd =
         ::open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
     const bool written = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && WriteAll(fd, text) &&
-                         ::fdatasync(fd) == 0 &&
+                         (!sync || ::fdatasync(fd) == 0) &&
                          (replace ? ::rename(pending.c_str(), path.c_str())
                                   : ::renameat2(AT_FDCWD, pending.c_str(), AT_FDCWD, path.c_str(),
                                                 RENAME_NOREPLACE)) == 0;
@@ -149,7 +150,7 @@ int WriteLockedRecord(const std::string& folder, const std::string& path, const 
         errno = error;
         return -1;
     }
-    SyncFolder(folder);
+    if (sync) SyncFolder(folder);
     return fd;
 }
 
@@ -283,14 +284,15 @@ FileIdentity IdentityOf(const std::string& path) {
 
 JournalEntry::JournalEntry(const std::string& kind, const std::vector<std::string>& fields,
                            Place place) {
-    folder_ = place == Place::Lasting ? LastingJournalFolder(reason_) : JournalFolder();
+    sync_ = place == Place::Lasting;
+    folder_ = sync_ ? LastingJournalFolder(reason_) : JournalFolder();
     if (folder_.empty()) {
         if (reason_.empty()) reason_ = "no private folder for the record";
         return;
     }
     path_ = folder_ + kRecordPrefix + JournalMachineId() + "-" + RandomHex();
     // Held until the work is done or the process ends.
-    fd_ = WriteLockedRecord(folder_, path_, RecordText(kind, fields), false);
+    fd_ = WriteLockedRecord(folder_, path_, RecordText(kind, fields), false, sync_);
     if (fd_ < 0) {
         reason_ = ReasonOf(errno);
         path_.clear();
@@ -302,8 +304,8 @@ JournalEntry::~JournalEntry() {
 }
 
 JournalEntry::JournalEntry(JournalEntry&& other) noexcept
-    : fd_(other.fd_), folder_(std::move(other.folder_)), path_(std::move(other.path_)),
-      reason_(std::move(other.reason_)) {
+    : fd_(other.fd_), sync_(other.sync_), folder_(std::move(other.folder_)),
+      path_(std::move(other.path_)), reason_(std::move(other.reason_)) {
     other.fd_ = -1;
     other.path_.clear();
 }
@@ -312,6 +314,7 @@ JournalEntry& JournalEntry::operator=(JournalEntry&& other) noexcept {
     if (this != &other) {
         Done();
         fd_ = other.fd_;
+        sync_ = other.sync_;
         folder_ = std::move(other.folder_);
         path_ = std::move(other.path_);
         reason_ = std::move(other.reason_);
@@ -323,7 +326,7 @@ JournalEntry& JournalEntry::operator=(JournalEntry&& other) noexcept {
 
 bool JournalEntry::Update(const std::string& kind, const std::vector<std::string>& fields) {
     if (fd_ < 0) return false;
-    const int fd = WriteLockedRecord(folder_, path_, RecordText(kind, fields), true);
+    const int fd = WriteLockedRecord(folder_, path_, RecordText(kind, fields), true, sync_);
     if (fd < 0) {
         reason_ = ReasonOf(errno);
         return false;
@@ -519,7 +522,8 @@ bool EndedRuns::Update(const JournalRecord& record, const std::string& kind,
                        const std::vector<std::string>& fields) {
     for (size_t i = 0; i < records_.size(); ++i)
         if (records_[i].file == record.file && fds_[i] >= 0) {
-            const int fd = WriteLockedRecord(folder_, record.file, RecordText(kind, fields), true);
+            const int fd =
+                WriteLockedRecord(folder_, record.file, RecordText(kind, fields), true, true);
             if (fd < 0) return false;
             ::close(fds_[i]);
             fds_[i] = fd;

@@ -45,12 +45,12 @@ struct FileIdentity {
 FileIdentity IdentityOf(const std::string& path);
 
 // One record, kept while the object lives (move-only). Each write goes to a new file that takes
-// the record's name only when it is whole and on disk, so a record is always its last good text.
+// the record's name only when it is whole, so a record is always its last good text.
 class JournalEntry {
 public:
     enum class Place {
         Any,    // the state folder, else the runtime folder (lost at a reboot)
-        Lasting // the state folder only
+        Lasting // the state folder only, each text on disk before it counts
     };
     JournalEntry() = default;
     // Active() tells whether the record was written; Reason() why not.
@@ -76,6 +76,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool sync_ = false; // a lasting record is on disk before it counts
     std::string folder_;
     std::string path_;
     std::string reason_;
