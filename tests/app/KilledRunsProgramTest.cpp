@@ -411,19 +411,10 @@ TEST_F(KilledRuns, AConversionKilledMidwayLeavesNoExtractionFolderAfterTheNextSt
 // killed before it could finish: the next start removes it, without a word.
 TEST_F(KilledRuns, ATemporaryOfAKilledWriteIsRemovedAtTheNextStart) {
     const std::string temporary = user.ConfFolder() + "conf.txt.Zq81xW";
-    const std::string ready = dir + "ready";
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        platform::JournalEntry record(platform::kTemporaryFileRecord, {temporary});
+    KilledAfter([&] {
+        new platform::JournalEntry(platform::kTemporaryFileRecord, {temporary});
         std::ofstream(temporary) << "[half";
-        std::ofstream(ready) << "";
-        for (;;)
-            ::pause();
-    }
-    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(ready); }));
-    ASSERT_EQ(::kill(writer, SIGKILL), 0);
-    ::waitpid(writer, nullptr, 0);
+    });
     ASSERT_TRUE(fs::exists(temporary));
 
     const platform::ProcessOutcome next = app_test::RunProgramWith("close");
