@@ -256,26 +256,6 @@ StepsOutcome PutEntriesBack(StagingRecord& record, const StagingSteps& steps, bo
 }
 
 namespace {
-// The entry paths of the archive, from 7z's technical listing; nullopt when it cannot be read.
-std::optional<std::unordered_set<std::string>> ArchivePaths(const std::string& sevenZip,
-                                                            const std::string& archive) {
-    const platform::ProcessOutcome listed =
-        platform::RunAndCapture({sevenZip, "l", "-ba", "-slt", "--", archive}, "\n");
-    if (listed.exitCode != 0) return std::nullopt;
-    std::unordered_set<std::string> paths;
-    size_t at = 0;
-    const std::string& text = listed.output;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("Path = ", 0) == 0) paths.insert(line.substr(7));
-        at = end + 1;
-    }
-    return paths;
-}
-
 bool SevenZipRun(const std::string& sevenZip, const std::vector<std::string>& words) {
     std::vector<std::string> argv = {sevenZip};
     argv.insert(argv.end(), words.begin(), words.end());
@@ -308,10 +288,29 @@ bool StepUnderWayDone(const StagingRecord& record, const std::unordered_set<std:
 
 } // namespace
 
+std::optional<std::unordered_set<std::string>> ArchiveEntryPaths(const std::string& sevenZip,
+                                                                 const std::string& archive) {
+    const platform::ProcessOutcome listed =
+        platform::RunAndCapture({sevenZip, "l", "-ba", "-slt", "--", archive}, "\n");
+    if (listed.exitCode != 0) return std::nullopt;
+    std::unordered_set<std::string> paths;
+    size_t at = 0;
+    const std::string& text = listed.output;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Path = ", 0) == 0) paths.insert(line.substr(7));
+        at = end + 1;
+    }
+    return paths;
+}
+
 UndoOutcome UndoArchiveStaging(const std::string& sevenZip, StagingRecord& record,
                                const std::function<bool(const StagingRecord&)>& write) {
     UndoOutcome outcome;
-    auto paths = ArchivePaths(sevenZip, record.archive);
+    auto paths = ArchiveEntryPaths(sevenZip, record.archive);
     if (!paths) {
         outcome.unreadable = true;
         return outcome;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -91,6 +92,11 @@ StepsOutcome MoveEntriesAside(StagingRecord& record, const StagingSteps& steps);
 // From wherever record stands: the entries the run added at the root go into the shown folder
 // (placeAdded; else they stay), then the staged entries come back to the root.
 StepsOutcome PutEntriesBack(StagingRecord& record, const StagingSteps& steps, bool placeAdded);
+
+// The entry paths of the archive, from 7z's technical listing (sevenZip: the program's path);
+// nullopt when it cannot be read (an encrypted listing among others).
+std::optional<std::unordered_set<std::string>> ArchiveEntryPaths(const std::string& sevenZip,
+                                                                 const std::string& archive);
 
 // Puts the archive of a killed update right with 7z (sevenZip: the program's path), recording
 // each step with write. The entries the run added at the root go into the shown folder and the

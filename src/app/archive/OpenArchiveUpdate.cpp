@@ -11,6 +11,7 @@
 #include "app/frame/MainWindowDesign.h"
 #include "app/frame/WindowVerbs.h"
 #include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskLaunch.h"
 #include "app/jobpages/TaskOptions.h"
 #include "create/ArchiveUpdate.h"
 #include "create/PageNaming.h"
@@ -319,7 +320,15 @@ void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& job, int buildResult, 
     if (job.steps) {
         const bool added = buildResult == 0 && exitCode == 0;
         // The run added its inputs at the root.
-        if (added) job.paths.insert(job.progress.inputs.begin(), job.progress.inputs.end());
+        if (added) {
+            job.paths.insert(job.progress.inputs.begin(), job.progress.inputs.end());
+        } else if (create::StampOf(job.progress.archive) != job.progress.stamp) {
+            // A run that failed may still have added some inputs (7-Zip's warnings): what the
+            // archive holds is read, so no entry comes back onto a name the run took.
+            const auto listed = create::ArchiveEntryPaths(
+                ResolveSevenZip(ToolLocationsOf(form)).path, job.progress.archive);
+            if (listed) job.paths = *listed;
+        }
         // The root entries come back whether or not the run succeeded.
         const create::StepsOutcome back =
             create::PutEntriesBack(job.progress, StepsOf(form, job.progress.archive, job), added);

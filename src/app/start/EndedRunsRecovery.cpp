@@ -1,6 +1,7 @@
 #include "app/start/EndedRunsRecovery.h"
 
 #include "app/frame/MainWindow.h"
+#include "app/jobpages/TaskLaunch.h"
 #include "create/ArchiveUpdate.h"
 #include "create/Conversion.h"
 #include "extract/ExtractStaging.h"
@@ -44,15 +45,6 @@ bool IsOwnFolder(const std::string& path) {
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::lstat(WithoutTrailingSeparators(path).c_str(), &info) == 0;
-}
-
-ToolLocations ToolsOf(const AppState& state) {
-    ToolLocations tools;
-    tools.BinFolder = state.folders.BinFolder;
-    tools.ProgramFolder = state.folders.ProgramFolder;
-    tools.UseSystem7z = state.settings.UseSystem7z;
-    tools.SevenZipAlias = state.settings.SevenZipAlias;
-    return tools;
 }
 
 uint64_t NumberOr0(const std::string& text) {
@@ -122,14 +114,14 @@ std::string KeptNames(const create::ConversionLeftovers& left) {
     return names;
 }
 
-PutRightOutcome PutRightConversion(const TFormKivch& form, const std::vector<std::string>& fields) {
+PutRightOutcome PutRightConversion(TFormKivch& form, const std::vector<std::string>& fields) {
     std::string told;
     for (const create::LeftConversionFolder& left : create::LeftConversionFolders(fields)) {
         // A folder made since under the same name is none of the job's.
         if (!left.sameFolder || !IsOwnFolder(left.folder)) continue;
         std::string text = "A conversion of " + left.archive + " was interrupted before its end; ";
         const extract::ListedEntrySizes listed =
-            extract::ListSevenZipEntrySizes(ToolsOf(form.state), left.archive, "");
+            extract::ListSevenZipEntrySizes(ToolLocationsOf(form), left.archive, "");
         if (!listed.known) {
             text += "its extraction folder was kept, since the archive's listing cannot tell the "
                     "files it extracted: " +
@@ -156,7 +148,7 @@ std::string StagedNames(const create::StagingRecord& staging) {
     return names;
 }
 
-PutRightOutcome PutRightArchiveUpdate(const TFormKivch& form, platform::EndedRuns& ended,
+PutRightOutcome PutRightArchiveUpdate(TFormKivch& form, platform::EndedRuns& ended,
                                       const platform::JournalRecord& record,
                                       create::StagingRecord& staging) {
     if (!IsRegularFile(staging.archive)) return {};
@@ -167,7 +159,7 @@ PutRightOutcome PutRightArchiveUpdate(const TFormKivch& form, platform::EndedRun
                             create::StagingRecordFields(progress));
     };
     const create::UndoOutcome undone =
-        create::UndoArchiveStaging(ResolveSevenZip(ToolsOf(form.state)).path, staging, write);
+        create::UndoArchiveStaging(ResolveSevenZip(ToolLocationsOf(form)).path, staging, write);
     if (undone.unreadable)
         return {head + "the archive cannot be read, so the entries moved aside stay inside it:" +
                 StagedNames(staging)};
@@ -184,7 +176,7 @@ PutRightOutcome PutRightArchiveUpdate(const TFormKivch& form, platform::EndedRun
     return {head + "these entries could not be put back:\r\n" + undone.steps.left};
 }
 
-PutRightOutcome PutRight(const TFormKivch& form, platform::EndedRuns& ended,
+PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
                          const platform::JournalRecord& record) {
     if (record.kind == platform::kTemporaryFileRecord) {
         for (const std::string& path : record.fields)
