@@ -6,6 +6,7 @@
 #include "util/ProcessLaunch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <sys/stat.h>
 #include <unordered_set>
@@ -65,21 +66,26 @@ ArchiveStamp StampOf(const std::string& archive) {
 
 namespace {
 
-bool IsCount(const std::string& text) {
-    return !text.empty() && text.size() <= 18 &&
-           text.find_first_not_of("0123456789") == std::string::npos;
+// The whole text as a number (a count when it may not be negative); false for anything else.
+bool ReadNumber(const std::string& text, long long& value, bool count) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end && (!count || value >= 0);
 }
 
-bool IsNumber(const std::string& text) {
-    return !text.empty() && IsCount(text.front() == '-' ? text.substr(1) : text);
+bool ReadCount(const std::string& text, size_t& value) {
+    long long read = 0;
+    if (!ReadNumber(text, read, true)) return false;
+    value = size_t(read);
+    return true;
 }
 
 // The record of earlier builds: archive, staging name, folder, "staging" or "run", the count of
 // inputs, the inputs, the staged entries.
 bool ParseEarlierStagingRecord(const std::vector<std::string>& fields, StagingRecord& record) {
-    if (fields.size() < 5 || !IsCount(fields[4])) return false;
-    const size_t inputs = size_t(std::stoull(fields[4]));
-    if (fields.size() < 5 + inputs) return false;
+    size_t inputs = 0;
+    if (fields.size() < 5 || !ReadCount(fields[4], inputs) || fields.size() - 5 < inputs)
+        return false;
     record.archive = fields[0];
     record.stagingName = fields[1];
     record.folder = fields[2];
@@ -119,16 +125,15 @@ bool ParseStagingRecord(const std::string& kind, const std::vector<std::string>&
     bool parsed = false;
     if (kind == kArchiveStagingRecord) {
         parsed = ParseEarlierStagingRecord(fields, record);
-    } else if (kind == kArchiveUpdateRecord && fields.size() >= 8 && IsCount(fields[4]) &&
-               IsNumber(fields[5]) && IsNumber(fields[6]) && IsCount(fields[7])) {
-        const size_t inputs = size_t(std::stoull(fields[7]));
-        if (fields.size() >= 8 + inputs) {
+    } else if (kind == kArchiveUpdateRecord && fields.size() >= 8) {
+        size_t inputs = 0;
+        if (ReadCount(fields[4], record.done) && ReadNumber(fields[5], record.stamp.size, false) &&
+            ReadNumber(fields[6], record.stamp.modifiedNs, false) && ReadCount(fields[7], inputs) &&
+            fields.size() - 8 >= inputs) {
             record.archive = fields[0];
             record.stagingName = fields[1];
             record.folder = fields[2];
             record.phase = fields[3];
-            record.done = size_t(std::stoull(fields[4]));
-            record.stamp = {std::stoll(fields[5]), std::stoll(fields[6])};
             record.inputs.assign(fields.begin() + 8, fields.begin() + 8 + long(inputs));
             record.staged.assign(fields.begin() + 8 + long(inputs), fields.end());
             parsed = record.phase == kPhaseAside || record.phase == kPhaseAdding ||

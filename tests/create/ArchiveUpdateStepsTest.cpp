@@ -129,14 +129,19 @@ TEST_F(ArchiveUpdateSteps, AKilledUpdateIsPutRightFromItsLastRecordedStep) {
         MakeArchive();
         for (const Change& change : item.recorded)
             Apply(change);
+        create::StagingRecord killed;
+        killed.archive = archive;
+        killed.stagingName = kStaging;
+        killed.folder = "docs/";
+        killed.phase = item.phase;
+        killed.inputs = {"a.txt"};
+        killed.staged = {"a.txt"};
+        killed.stamp = create::StampOf(archive);
+        // Read back as a start reads it.
         create::StagingRecord record;
-        record.archive = archive;
-        record.stagingName = kStaging;
-        record.folder = "docs/";
-        record.phase = item.phase;
-        record.inputs = {"a.txt"};
-        record.staged = {"a.txt"};
-        record.stamp = create::StampOf(archive);
+        ASSERT_TRUE(create::ParseStagingRecord(create::kArchiveUpdateRecord,
+                                               create::StagingRecordFields(killed), record));
+        EXPECT_EQ(record.stamp, killed.stamp);
         for (const Change& change : item.since)
             Apply(change);
 

@@ -12,6 +12,7 @@
 #include "util/UnitDlg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +48,16 @@ bool Exists(const std::string& path) {
     return ::lstat(WithoutTrailingSeparators(path).c_str(), &info) == 0;
 }
 
-uint64_t NumberOr0(const std::string& text) {
-    if (text.empty() || text.size() > 20 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return std::stoull(text);
+// The identity a record gives (device and inode fields); unknown when they are no numbers.
+platform::FileIdentity IdentityFrom(const std::string& device, const std::string& inode) {
+    platform::FileIdentity identity;
+    const auto read = [](const std::string& text, uint64_t& value) {
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        return !text.empty() && error == std::errc() && stop == end;
+    };
+    identity.known = read(device, identity.device) && read(inode, identity.inode);
+    return identity;
 }
 
 PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields) {
@@ -59,9 +65,8 @@ PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields
     // A record without the second field came from a run that did not say: the archive is
     // taken to have existed, so its only copy is never removed.
     const bool existed = fields.size() < 2 || fields[1] != "0";
-    platform::FileIdentity identity;
-    if (fields.size() >= 4 && !fields[2].empty() && !fields[3].empty())
-        identity = {NumberOr0(fields[2]), NumberOr0(fields[3]), true};
+    const platform::FileIdentity identity =
+        fields.size() >= 4 ? IdentityFrom(fields[2], fields[3]) : platform::FileIdentity{};
     const std::string archive = temporary.substr(0, temporary.rfind(".tmp"));
     switch (platform::RemoveArchiverTemporary(temporary, existed, identity)) {
     case platform::TemporaryOutcome::Removed:
