@@ -137,7 +137,8 @@ bool ParseStagingRecord(const std::string& kind, const std::vector<std::string>&
             record.inputs.assign(fields.begin() + 8, fields.begin() + 8 + long(inputs));
             record.staged.assign(fields.begin() + 8 + long(inputs), fields.end());
             parsed = record.phase == kPhaseAside || record.phase == kPhaseAdding ||
-                     record.phase == kPhasePlacing || record.phase == kPhaseBack;
+                     record.phase == kPhasePlacing || record.phase == kPhaseClearing ||
+                     record.phase == kPhaseBack;
         }
     }
     // A staging name is one name inside the archive, never a path.
@@ -232,13 +233,22 @@ StepsOutcome PutEntriesBack(StagingRecord& record, const StagingSteps& steps, bo
     } else if (steps.phaseStarted) {
         steps.phaseStarted(record.phase);
     }
-    if (record.phase == kPhasePlacing) {
+    if (record.phase == kPhasePlacing || record.phase == kPhaseClearing) {
         while (record.done < record.inputs.size()) {
             const std::string& name = record.inputs[record.done];
             const std::string target = record.folder + name;
             // An input missing at the root was not added, or is in its folder already.
-            if (Has(steps, name) && !Rename(steps, name, target, Has(steps, target)))
-                outcome.left += name + "\r\n";
+            if (Has(steps, name)) {
+                const bool replace = Has(steps, target);
+                // A replacement is recorded as such first: a start that finds the folder's entry
+                // gone then knows this step deleted it.
+                if (replace && record.phase != kPhaseClearing) {
+                    record.phase = kPhaseClearing;
+                    if (!Record(record, steps)) return notRecorded();
+                }
+                if (!Rename(steps, name, target, replace)) outcome.left += name + "\r\n";
+            }
+            record.phase = kPhasePlacing;
             ++record.done;
             if (!Record(record, steps)) return notRecorded();
         }
@@ -277,10 +287,13 @@ bool StepUnderWayDone(const StagingRecord& record, const std::unordered_set<std:
             if (has(name)) return true;
         return false;
     }
-    if (record.phase == kPhasePlacing && record.done < record.inputs.size()) {
+    const bool clearing = record.phase == kPhaseClearing;
+    if ((clearing || record.phase == kPhasePlacing) && record.done < record.inputs.size()) {
         const std::string& name = record.inputs[record.done];
-        // Renamed, or only its same-named target deleted so far.
-        return has(record.folder + name) != has(name);
+        const bool target = has(record.folder + name), root = has(name);
+        // Replacing: the folder's entry deleted, or the rename done too. Else the rename is done
+        // (a root entry of that name that is still there was written by someone else).
+        return clearing ? !target || !root : target && !root;
     }
     const bool back = record.phase == kPhaseBack;
     if ((back || record.phase == kPhaseAside) && record.done < record.staged.size()) {
@@ -313,17 +326,23 @@ std::optional<std::unordered_set<std::string>> ArchiveEntryPaths(const std::stri
 }
 
 UndoOutcome UndoArchiveStaging(const std::string& sevenZip, StagingRecord& record,
-                               const std::function<bool(const StagingRecord&)>& write) {
+                               const std::function<bool(const StagingRecord&)>& write,
+                               const std::vector<platform::FileIdentity>& ownWrites) {
     UndoOutcome outcome;
     auto paths = ArchiveEntryPaths(sevenZip, record.archive);
     if (!paths) {
         outcome.unreadable = true;
         return outcome;
     }
-    if (record.stamp.Known() && StampOf(record.archive) != record.stamp &&
-        !StepUnderWayDone(record, *paths)) {
-        outcome.changed = true;
-        return outcome;
+    if (record.stamp.Known() && StampOf(record.archive) != record.stamp) {
+        // 7-Zip renames the file it wrote over the archive: an archive that is none of the
+        // killed runs' files was written by someone else, whatever its entries' names say.
+        const platform::FileIdentity now = platform::IdentityOf(record.archive);
+        const bool ours = std::find(ownWrites.begin(), ownWrites.end(), now) != ownWrites.end();
+        if (ownWrites.empty() ? !StepUnderWayDone(record, *paths) : !ours) {
+            outcome.changed = true;
+            return outcome;
+        }
     }
     const std::string& archive = record.archive;
     StagingSteps steps;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunJournal.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,7 +46,9 @@ ArchiveStamp StampOf(const std::string& archive);
 inline constexpr const char* kPhaseAside = "aside";     // root entries into the staging folder
 inline constexpr const char* kPhaseAdding = "adding";   // the archiver adds at the root
 inline constexpr const char* kPhasePlacing = "placing"; // added entries into the shown folder
-inline constexpr const char* kPhaseBack = "back";       // staged entries back to the root
+// Placing an added entry over the same-named one in the shown folder (which goes first).
+inline constexpr const char* kPhaseClearing = "clearing";
+inline constexpr const char* kPhaseBack = "back"; // staged entries back to the root
 
 struct StagingRecord {
     std::string archive;
@@ -101,13 +105,16 @@ std::optional<std::unordered_set<std::string>> ArchiveEntryPaths(const std::stri
 // Puts the archive of a killed update right with 7z (sevenZip: the program's path), recording
 // each step with write. The entries the run added at the root go into the shown folder and the
 // staged entries come back. When the archive was written since the last recorded step by
-// anything but that step, nothing is rewritten (changed).
+// anything but that step, nothing is rewritten (changed). ownWrites: the files the killed runs'
+// 7-Zip wrote the archive through; when any is known, the archive is taken as written by the
+// step under way only when it is one of them (else from what its listing shows).
 struct UndoOutcome {
     bool unreadable = false; // 7z could not list the archive
     bool changed = false;
     StepsOutcome steps;
 };
 UndoOutcome UndoArchiveStaging(const std::string& sevenZip, StagingRecord& record,
-                               const std::function<bool(const StagingRecord&)>& write);
+                               const std::function<bool(const StagingRecord&)>& write,
+                               const std::vector<platform::FileIdentity>& ownWrites = {});
 
 } // namespace create

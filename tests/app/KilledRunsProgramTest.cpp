@@ -477,21 +477,24 @@ TEST_F(KilledRuns, AnInterruptedPutBackGoesOnFromItsLastRecordedStep) {
     const std::string program = ProgramWithHeldSevenZip();
     struct Case {
         const char* name;
-        const char* hold; // where the second start is killed
+        const char* firstHold; // where the update is killed
+        const char* hold;      // where the second start is killed
         bool userAddsMeanwhile;
         const char* told;
     };
     const Case cases[] = {
-        {"killed once the rename is done", "hold-after-rn", false,
+        {"killed once the rename is done", "hold-a", "hold-after-rn", false,
          "the entries moved aside were put back."},
-        {"killed before the rename, a.txt added by the user meanwhile", "hold-rn", true,
+        {"killed before the rename, a.txt added by the user meanwhile", "hold-a", "hold-rn", true,
          "the archive was changed since, so it was not rewritten"},
+        {"the add done, killed before placing it, a.txt added by the user meanwhile",
+         "hold-after-a", "hold-rn", true, "the archive was changed since, so it was not rewritten"},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         MakeArchive();
         const std::vector<std::string> original = Listing(dir + "t.7z");
-        KillWhenHeld({dir + "t.7z"}, AddIntoDocs(), program, "hold-a");
+        KillWhenHeld({dir + "t.7z"}, AddIntoDocs(), program, item.firstHold);
         KillWhenHeld({}, "close", program, item.hold);
         if (item.userAddsMeanwhile) {
             Write("user/a.txt", "the user's own\n");

@@ -1,5 +1,6 @@
 #include "create/ArchiveUpdate.h"
 #include "platform/ChildProcess.h"
+#include "platform/RunJournal.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -18,7 +19,7 @@ constexpr const char* kStaging = "abc123.qtmpdir";
 
 // One change to the archive, made with 7-Zip as the update's steps or the user make it.
 struct Change {
-    std::string verb; // "rn": a to b; "add": the file a with the text b
+    std::string verb; // "rn": a to b; "add": the file a with the text b; "d": a deleted
     std::string a, b;
 };
 
@@ -37,6 +38,10 @@ protected:
     void Apply(const Change& change) {
         if (change.verb == "rn") {
             Run({"7zz", "rn", "-bd", archive, change.a, change.b}, dir);
+            return;
+        }
+        if (change.verb == "d") {
+            Run({"7zz", "d", "-bd", archive, change.a}, dir);
             return;
         }
         const std::string source = dir + "add" + std::to_string(++adds) + "/";
@@ -90,6 +95,12 @@ TEST_F(ArchiveUpdateSteps, AKilledUpdateIsPutRightFromItsLastRecordedStep) {
         std::vector<Change> since; // the step under way, or the user's change after the kill
         std::map<std::string, std::string> expected;
         bool changed = false;
+        // What the start knows of the files the killed runs' 7-Zip wrote the archive through.
+        enum {
+            Unknown,
+            NotTheArchive,
+            TheArchive
+        } ownWrites = Unknown;
     };
     const Change aside{"rn", "a.txt", staged};
     const Change add{"add", "a.txt", "new content\n"};
@@ -108,6 +119,44 @@ TEST_F(ArchiveUpdateSteps, AKilledUpdateIsPutRightFromItsLastRecordedStep) {
          create::kPhasePlacing,
          {{"rn", "a.txt", "docs/a.txt"}},
          added},
+        {"placing, the rename not done, the user's a.txt added since",
+         {aside, add},
+         create::kPhasePlacing,
+         {{"add", "a.txt", "the user's\n"}},
+         {{"a.txt", "the user's\n"},
+          {kStaging, ""},
+          {staged, "old root\n"},
+          {"docs", ""},
+          {"docs/b.txt", "bee\n"}},
+         true},
+        {"placing over a docs/a.txt, the older one deleted",
+         {{"add", "docs/a.txt", "older\n"}, aside, add},
+         create::kPhaseClearing,
+         {{"d", "docs/a.txt", ""}},
+         added},
+        {"placing over a docs/a.txt, the rename done",
+         {{"add", "docs/a.txt", "older\n"}, aside, add},
+         create::kPhaseClearing,
+         {{"d", "docs/a.txt", ""}, {"rn", "a.txt", "docs/a.txt"}},
+         added},
+        {"adding, the add done, its file known",
+         {aside},
+         create::kPhaseAdding,
+         {add},
+         added,
+         false,
+         Case::TheArchive},
+        {"adding, the user's a.txt added since a killed add",
+         {aside},
+         create::kPhaseAdding,
+         {{"add", "a.txt", "the user's\n"}},
+         {{"a.txt", "the user's\n"},
+          {kStaging, ""},
+          {staged, "old root\n"},
+          {"docs", ""},
+          {"docs/b.txt", "bee\n"}},
+         true,
+         Case::NotTheArchive},
         {"putting back, the rename done",
          {aside},
          create::kPhaseBack,
@@ -145,12 +194,22 @@ TEST_F(ArchiveUpdateSteps, AKilledUpdateIsPutRightFromItsLastRecordedStep) {
         for (const Change& change : item.since)
             Apply(change);
 
+        // A file the killed add made, kept so that no later file takes its identity.
+        std::ofstream(dir + "killed-add") << "killed";
+        std::vector<platform::FileIdentity> ownWrites;
+        if (item.ownWrites == Case::NotTheArchive)
+            ownWrites.push_back(platform::IdentityOf(dir + "killed-add"));
+        if (item.ownWrites == Case::TheArchive) ownWrites.push_back(platform::IdentityOf(archive));
+
         std::vector<create::StagingRecord> written;
-        const create::UndoOutcome outcome =
-            create::UndoArchiveStaging("7zz", record, [&](const create::StagingRecord& step) {
+        const create::UndoOutcome outcome = create::UndoArchiveStaging(
+            "7zz", record,
+            [&](const create::StagingRecord& step) {
                 written.push_back(step);
                 return true;
-            });
+            },
+            ownWrites);
+        fs::remove(dir + "killed-add");
         EXPECT_FALSE(outcome.unreadable);
         EXPECT_EQ(outcome.changed, item.changed);
         EXPECT_EQ(outcome.steps.left, "");

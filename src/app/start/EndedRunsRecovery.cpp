@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,14 +61,22 @@ platform::FileIdentity IdentityFrom(const std::string& device, const std::string
     return identity;
 }
 
+// The archive a temporary of 7-Zip's is written for ("<archive>.tmp", "<archive>.tmp1" ...).
+std::string ArchiveOfTemporary(const std::string& temporary) {
+    return temporary.substr(0, temporary.rfind(".tmp"));
+}
+
+platform::FileIdentity TemporaryIdentity(const std::vector<std::string>& fields) {
+    return fields.size() >= 4 ? IdentityFrom(fields[2], fields[3]) : platform::FileIdentity{};
+}
+
 PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields) {
     const std::string& temporary = fields[0];
     // A record without the second field came from a run that did not say: the archive is
     // taken to have existed, so its only copy is never removed.
     const bool existed = fields.size() < 2 || fields[1] != "0";
-    const platform::FileIdentity identity =
-        fields.size() >= 4 ? IdentityFrom(fields[2], fields[3]) : platform::FileIdentity{};
-    const std::string archive = temporary.substr(0, temporary.rfind(".tmp"));
+    const platform::FileIdentity identity = TemporaryIdentity(fields);
+    const std::string archive = ArchiveOfTemporary(temporary);
     switch (platform::RemoveArchiverTemporary(temporary, existed, identity)) {
     case platform::TemporaryOutcome::Removed:
     case platform::TemporaryOutcome::Absent:
@@ -153,18 +162,34 @@ std::string StagedNames(const create::StagingRecord& staging) {
     return names;
 }
 
+// The files the killed runs' 7-Zip wrote each archive through, by archive.
+using OwnWrites = std::map<std::string, std::vector<platform::FileIdentity>>;
+
+OwnWrites OwnWritesOf(const std::vector<platform::JournalRecord>& records) {
+    OwnWrites writes;
+    for (const platform::JournalRecord& record : records) {
+        if (record.kind != platform::kArchiverTemporaryRecord || record.fields.empty()) continue;
+        const platform::FileIdentity identity = TemporaryIdentity(record.fields);
+        if (identity.known) writes[ArchiveOfTemporary(record.fields[0])].push_back(identity);
+    }
+    return writes;
+}
+
 PutRightOutcome PutRightArchiveUpdate(TFormKivch& form, platform::EndedRuns& ended,
                                       const platform::JournalRecord& record,
-                                      create::StagingRecord& staging) {
+                                      create::StagingRecord& staging, const OwnWrites& writes) {
     if (!IsRegularFile(staging.archive)) return {};
     const std::string head =
         "An update of " + staging.archive + " was interrupted before its end; ";
+    static const std::vector<platform::FileIdentity> kNone;
+    const auto written = writes.find(staging.archive);
     const auto write = [&ended, &record](const create::StagingRecord& progress) {
         return ended.Update(record, create::kArchiveUpdateRecord,
                             create::StagingRecordFields(progress));
     };
     const create::UndoOutcome undone =
-        create::UndoArchiveStaging(ResolveSevenZip(ToolLocationsOf(form)).path, staging, write);
+        create::UndoArchiveStaging(ResolveSevenZip(ToolLocationsOf(form)).path, staging, write,
+                                   written == writes.end() ? kNone : written->second);
     if (undone.unreadable)
         return {head + "the archive cannot be read, so the entries moved aside stay inside it:" +
                 StagedNames(staging)};
@@ -182,7 +207,7 @@ PutRightOutcome PutRightArchiveUpdate(TFormKivch& form, platform::EndedRuns& end
 }
 
 PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
-                         const platform::JournalRecord& record) {
+                         const platform::JournalRecord& record, const OwnWrites& writes) {
     if (record.kind == platform::kTemporaryFileRecord) {
         for (const std::string& path : record.fields)
             if (IsRegularFile(path)) ::unlink(path.c_str());
@@ -196,7 +221,7 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
         return PutRightConversion(form, record.fields);
     create::StagingRecord staging;
     if (create::ParseStagingRecord(record.kind, record.fields, staging))
-        return PutRightArchiveUpdate(form, ended, record, staging);
+        return PutRightArchiveUpdate(form, ended, record, staging, writes);
     return {};
 }
 
@@ -221,9 +246,11 @@ void PutRightEndedRuns(TFormKivch& form) {
     std::stable_sort(records.begin(), records.end(), [](const auto* a, const auto* b) {
         return RankOf(a->kind) < RankOf(b->kind);
     });
+    // Taken before the temporaries' records are handled and forgotten.
+    const OwnWrites writes = OwnWritesOf(ended.Records());
     std::string told;
     for (const platform::JournalRecord* record : records) {
-        const PutRightOutcome outcome = PutRight(form, ended, *record);
+        const PutRightOutcome outcome = PutRight(form, ended, *record, writes);
         if (!outcome.told.empty()) told += (told.empty() ? "" : "\r\n\r\n") + outcome.told;
         if (!outcome.keep) ended.Forget(*record);
     }
