@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -277,9 +278,14 @@ std::string JournalMachineId() {
 }
 
 FileIdentity IdentityOf(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return {};
-    return {uint64_t(info.st_dev), uint64_t(info.st_ino), true};
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0)
+        return {};
+    FileIdentity identity{uint64_t(makedev(info.stx_dev_major, info.stx_dev_minor)),
+                          uint64_t(info.stx_ino), true};
+    if (info.stx_mask & STATX_BTIME)
+        identity.bornNs = uint64_t(info.stx_btime.tv_sec) * 1000000000ULL + info.stx_btime.tv_nsec;
+    return identity;
 }
 
 JournalEntry::JournalEntry(const std::string& kind, const std::vector<std::string>& fields,
@@ -411,7 +417,7 @@ void ArchiverTemporary::Watch() {
                 identity_ = identity;
                 record_.Update(kArchiverTemporaryRecord,
                                {path, archiveExisted_ ? "1" : "0", std::to_string(identity.device),
-                                std::to_string(identity.inode)});
+                                std::to_string(identity.inode), std::to_string(identity.bornNs)});
                 // The archiver makes one temporary a run.
                 return;
             }

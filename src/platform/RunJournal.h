@@ -18,8 +18,8 @@ namespace platform {
 // A temporary file of an atomic write: field its path.
 inline constexpr const char* kTemporaryFileRecord = "temporary-file";
 // The archive an archiver writes through "<archive>.tmp": fields that temporary path, "1" when
-// the archive existed before the run, else "0", then the device and inode of the temporary once
-// the archiver has made it (empty before).
+// the archive existed before the run, else "0", then the device, inode and birth time (ns, 0 when
+// not told) of the temporary once the archiver has made it (empty before).
 inline constexpr const char* kArchiverTemporaryRecord = "archiver-temporary";
 
 // The journal folder: $XDG_STATE_HOME/tessaro/journal/, else ~/.local/state/tessaro/journal/
@@ -39,7 +39,13 @@ struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     bool known = false;
-    bool operator==(const FileIdentity&) const = default;
+    // When the file was made, in ns (0: not told). An inode number freed by one file is soon
+    // given to the next: the birth time tells them apart.
+    uint64_t bornNs = 0;
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && known == other.known &&
+               (bornNs == 0 || other.bornNs == 0 || bornNs == other.bornNs);
+    }
 };
 // The identity of the item at path itself (a link is not followed); unknown when it is missing.
 FileIdentity IdentityOf(const std::string& path);

@@ -173,11 +173,22 @@ TEST_F(RunJournal, AKilledRunRecordsTheIdentityOfTheTemporaryItsArchiverMade) {
     const platform::JournalRecord& record = ended.Records()[0];
     EXPECT_EQ(record.kind, platform::kArchiverTemporaryRecord);
     const platform::FileIdentity made = platform::IdentityOf(temporary);
-    ASSERT_EQ(record.fields.size(), 4u);
+    ASSERT_EQ(record.fields.size(), 5u);
     EXPECT_EQ(record.fields[0], temporary);
     EXPECT_EQ(record.fields[1], "1");
     EXPECT_EQ(record.fields[2], std::to_string(made.device));
     EXPECT_EQ(record.fields[3], std::to_string(made.inode));
+    EXPECT_EQ(record.fields[4], std::to_string(made.bornNs));
+
+    // A file that was given the run's inode number once the run's file had gone (same device
+    // and inode, made at another time) is not the run's either.
+    platform::FileIdentity reused = made;
+    if (reused.bornNs != 0) {
+        reused.bornNs -= 1;
+        EXPECT_EQ(platform::RemoveArchiverTemporary(temporary, true, reused),
+                  platform::TemporaryOutcome::KeptNotTheRuns);
+        EXPECT_TRUE(fs::exists(temporary));
+    }
 
     // Another file given the name meanwhile (made while the first still exists, so it cannot
     // take the same inode) is not the run's.

@@ -49,15 +49,17 @@ bool Exists(const std::string& path) {
     return ::lstat(WithoutTrailingSeparators(path).c_str(), &info) == 0;
 }
 
+// The whole text as a number; false for anything else.
+bool ReadUnsigned(const std::string& text, uint64_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
 // The identity a record gives (device and inode fields); unknown when they are no numbers.
 platform::FileIdentity IdentityFrom(const std::string& device, const std::string& inode) {
     platform::FileIdentity identity;
-    const auto read = [](const std::string& text, uint64_t& value) {
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
-        return !text.empty() && error == std::errc() && stop == end;
-    };
-    identity.known = read(device, identity.device) && read(inode, identity.inode);
+    identity.known = ReadUnsigned(device, identity.device) && ReadUnsigned(inode, identity.inode);
     return identity;
 }
 
@@ -66,8 +68,12 @@ std::string ArchiveOfTemporary(const std::string& temporary) {
     return temporary.substr(0, temporary.rfind(".tmp"));
 }
 
+// The identity of the temporary a record gives: device, inode, then birth time (ns) when known.
 platform::FileIdentity TemporaryIdentity(const std::vector<std::string>& fields) {
-    return fields.size() >= 4 ? IdentityFrom(fields[2], fields[3]) : platform::FileIdentity{};
+    if (fields.size() < 4) return {};
+    platform::FileIdentity identity = IdentityFrom(fields[2], fields[3]);
+    if (fields.size() >= 5 && !ReadUnsigned(fields[4], identity.bornNs)) identity.bornNs = 0;
+    return identity;
 }
 
 PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields) {
