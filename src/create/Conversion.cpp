@@ -3,10 +3,13 @@
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace create {
 
@@ -183,6 +186,85 @@ std::vector<LeftConversionFolder> LeftConversionFolders(const std::vector<std::s
         left.push_back(std::move(item));
     }
     return left;
+}
+
+namespace {
+
+// The folder that holds relative below root, opened without following a link on the way; -1
+// when a part is missing, a link, or no plain name. leaf: the last part.
+int OpenParentBelow(const std::string& root, const std::string& relative, std::string& leaf) {
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    size_t at = 0;
+    while (fd >= 0) {
+        const size_t slash = relative.find('/', at);
+        const std::string part =
+            relative.substr(at, slash == std::string::npos ? slash : slash - at);
+        if (part.empty() || part == "." || part == "..") break;
+        if (slash == std::string::npos) {
+            leaf = part;
+            return fd;
+        }
+        const int next =
+            ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        at = slash + 1;
+    }
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// Removes the file at relative when it is a plain file of the given size.
+bool RemoveListedFile(const std::string& root, const std::string& relative, uint64_t size) {
+    std::string leaf;
+    const int parent = OpenParentBelow(root, relative, leaf);
+    if (parent < 0) return false;
+    struct stat info {};
+    const bool removed = ::fstatat(parent, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(info.st_mode) && uint64_t(info.st_size) == size &&
+                         ::unlinkat(parent, leaf.c_str(), 0) == 0;
+    ::close(parent);
+    return removed;
+}
+
+// Removes the folder at relative when it is empty (never a link).
+void RemoveEmptyFolder(const std::string& root, const std::string& relative) {
+    std::string leaf;
+    const int parent = OpenParentBelow(root, relative, leaf);
+    if (parent < 0) return;
+    ::unlinkat(parent, leaf.c_str(), AT_REMOVEDIR);
+    ::close(parent);
+}
+
+} // namespace
+
+ConversionLeftovers RemoveConvertedFiles(const std::string& folder,
+                                         const extract::ListedEntrySizes& listed) {
+    ConversionLeftovers result;
+    if (!listed.known) return result;
+    std::set<std::string> named(listed.folders.begin(), listed.folders.end());
+    for (const auto& [path, size] : listed.fileSizes) {
+        if (RemoveListedFile(folder, path, size)) ++result.removedFiles;
+        for (size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1))
+            named.insert(path.substr(0, slash));
+    }
+    // The deepest first, so a folder's sub-folders have gone before it is tried.
+    std::vector<std::string> folders(named.begin(), named.end());
+    std::stable_sort(
+        folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+            return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+        });
+    for (const std::string& path : folders)
+        RemoveEmptyFolder(folder, path);
+    result.folderRemoved = ::rmdir(folder.c_str()) == 0;
+    if (!result.folderRemoved) {
+        result.kept = FolderEntries(folder, 11);
+        std::sort(result.kept.begin(), result.kept.end());
+        result.moreKept = result.kept.size() > 10;
+        if (result.moreKept) result.kept.resize(10);
+    }
+    return result;
 }
 
 std::string ConversionFolderList(const ConversionRecord& record) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extract/UnfinishedEntries.h"
 #include "platform/RunJournal.h"
 
 #include <functional>
@@ -84,6 +85,18 @@ struct LeftConversionFolder {
     bool sameFolder = false; // the path still names the folder the job made (never a link)
 };
 std::vector<LeftConversionFolder> LeftConversionFolders(const std::vector<std::string>& fields);
+// What a start did with a conversion folder a killed job left. Only what the job extracted goes:
+// the files the archive's listing names, with the listed size, and the folders that this
+// leaves empty; links are never followed. What the user put there meanwhile stays.
+struct ConversionLeftovers {
+    size_t removedFiles = 0;
+    bool folderRemoved = false;
+    std::vector<std::string> kept; // names directly in the folder that stayed, at most 10
+    bool moreKept = false;
+};
+ConversionLeftovers RemoveConvertedFiles(const std::string& folder,
+                                         const extract::ListedEntrySizes& listed);
+
 // " path\r\n" for the first five folders, "..." after a sixth: the clean-up question's list.
 std::string ConversionFolderList(const ConversionRecord& record);
 

@@ -5,10 +5,16 @@
 #include "platform/SecureRandom.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -16,6 +22,9 @@ namespace platform {
 namespace {
 
 constexpr const char* kRecordPrefix = "run-";
+// A record's new text before it takes the record's name.
+constexpr const char* kPendingPrefix = "new-";
+constexpr size_t kRandomLength = 16;
 
 // One field a line: "%" and line breaks are escaped, so any path fits.
 std::string Escaped(const std::string& field) {
@@ -56,18 +65,6 @@ std::string RecordText(const std::string& kind, const std::vector<std::string>& 
     return text;
 }
 
-bool WriteAt(int fd, const std::string& text) {
-    if (::ftruncate(fd, 0) != 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 std::string ReadAll(int fd) {
     std::string text;
     char buffer[4096];
@@ -106,6 +103,58 @@ std::string RandomHex() {
     return hex;
 }
 
+std::string ReasonOf(int error) {
+    return std::strerror(error);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes text as the record at path through a new file that is locked before it takes the
+// name: a reader finds the old text or the new, both locked. replace: path is the record's own
+// (else a fresh name that must stay free). sync: on disk before it takes the name (a record
+// that must outlast a power loss). The new file's descriptor, or -1 with errno set.
+int WriteLockedRecord(const std::string& folder, const std::string& path, const std::string& text,
+                      bool replace, bool sync) {
+    const std::string pending = folder + kPendingPrefix + RandomHex();
+    const int fd =
+        ::open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    const bool written = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && WriteAll(fd, text) &&
+                         (!sync || ::fdatasync(fd) == 0) &&
+                         (replace ? ::rename(pending.c_str(), path.c_str())
+                                  : ::renameat2(AT_FDCWD, pending.c_str(), AT_FDCWD, path.c_str(),
+                                                RENAME_NOREPLACE)) == 0;
+    if (!written) {
+        const int error = errno;
+        ::unlink(pending.c_str());
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (sync) SyncFolder(folder);
+    return fd;
+}
+
 // Makes the folders of path that are missing, 0700 as the base directory rules ask. The folders
 // above the program's own may be links (a home reached through one is common).
 bool MakeFolders(const std::string& path) {
@@ -118,24 +167,91 @@ bool MakeFolders(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// $XDG_STATE_HOME/tessaro/journal/, else ~/.local/state/tessaro/journal/: the program's folder
-// and the journal's are private, never links. Empty when they cannot be had.
-std::string StateJournalFolder() {
+// A folder of the program's own: made when missing, this user's and never a link; one that is
+// open to others is closed (the user's own folder, given a wide mode by a copy or an umask).
+bool EnsureOwnFolder(const std::string& folder, std::string& reason) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == kSeparator)
+        path.pop_back();
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        reason = folder + ": " + ReasonOf(errno);
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        reason = folder + ": " +
+                 (errno == ELOOP || errno == ENOTDIR ? "not a folder of its own" : ReasonOf(errno));
+        return false;
+    }
+    struct stat info {};
+    bool good = ::fstat(fd, &info) == 0;
+    if (good && info.st_uid != ::geteuid()) {
+        reason = folder + ": owned by another user";
+        good = false;
+    } else if (good && (info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
+        reason = folder + ": open to other users, and " + ReasonOf(errno);
+        good = false;
+    }
+    ::close(fd);
+    return good;
+}
+
+std::string StateJournalFolder(std::string& reason) {
     std::string base = GetEnvironmentValue("XDG_STATE_HOME");
     // The base directory rules ignore a relative value.
     if (base.empty() || base[0] != kSeparator) base = HomeFolder() + ".local/state";
     base = WithTrailingSeparator(base);
     const std::string program = base + "tessaro/";
     const std::string journal = program + "journal/";
-    if (!MakeFolders(base) || !EnsurePrivateFolder(program) || !EnsurePrivateFolder(journal))
+    if (!MakeFolders(base)) {
+        reason = base + ": " + ReasonOf(errno);
         return "";
+    }
+    if (!EnsureOwnFolder(program, reason) || !EnsureOwnFolder(journal, reason)) return "";
     return journal;
+}
+
+bool IsHex(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The machine a record file's name gives; "" for the names of records written before records
+// named their machine (taken as this machine's). False for a name that is no record's.
+bool RecordMachine(const std::string& name, std::string& machine) {
+    const std::string prefix = kRecordPrefix;
+    if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + kRandomLength) return false;
+    const std::string random = name.substr(name.size() - kRandomLength);
+    if (!IsHex(random)) return false;
+    const size_t rest = name.size() - prefix.size() - kRandomLength;
+    if (rest == 0) {
+        machine.clear();
+        return true;
+    }
+    if (rest < 2 || name[name.size() - kRandomLength - 1] != '-') return false;
+    machine = name.substr(prefix.size(), rest - 1);
+    return !machine.empty();
+}
+
+std::string FirstLineOf(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Letters and digits only: a name part whatever the file held.
+std::string NamePart(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) out += c;
+    return out;
 }
 
 } // namespace
 
 std::string JournalFolder() {
-    const std::string state = StateJournalFolder();
+    std::string reason;
+    const std::string state = StateJournalFolder(reason);
     if (!state.empty()) return state;
     // Without a usable state folder the records last at least while the session does.
     const std::string temp = PrivateTempFolder();
@@ -144,21 +260,58 @@ std::string JournalFolder() {
     return EnsurePrivateFolder(folder) ? folder : std::string();
 }
 
-JournalEntry::JournalEntry(const std::string& kind, const std::vector<std::string>& fields) {
-    const std::string folder = JournalFolder();
-    if (folder.empty()) return;
-    path_ = folder + kRecordPrefix + RandomHex();
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) return;
+std::string LastingJournalFolder(std::string& reason) {
+    reason.clear();
+    return StateJournalFolder(reason);
+}
+
+std::string JournalMachineId() {
+    static const std::string id = [] {
+        for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+            const std::string found = NamePart(FirstLineOf(file));
+            if (!found.empty()) return found;
+        }
+        const std::string host = NamePart(HostName());
+        return host.empty() ? std::string("unknown") : host;
+    }();
+    return id;
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0)
+        return {};
+    FileIdentity identity{uint64_t(makedev(info.stx_dev_major, info.stx_dev_minor)),
+                          uint64_t(info.stx_ino), true};
+    if (info.stx_mask & STATX_BTIME)
+        identity.bornNs = uint64_t(info.stx_btime.tv_sec) * 1000000000ULL + info.stx_btime.tv_nsec;
+    return identity;
+}
+
+JournalEntry::JournalEntry(const std::string& kind, const std::vector<std::string>& fields,
+                           Place place) {
+    sync_ = place == Place::Lasting;
+    folder_ = sync_ ? LastingJournalFolder(reason_) : JournalFolder();
+    if (folder_.empty()) {
+        if (reason_.empty()) reason_ = "no private folder for the record";
+        return;
+    }
+    path_ = folder_ + kRecordPrefix + JournalMachineId() + "-" + RandomHex();
     // Held until the work is done or the process ends.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || !WriteAt(fd_, RecordText(kind, fields))) Done();
+    fd_ = WriteLockedRecord(folder_, path_, RecordText(kind, fields), false, sync_);
+    if (fd_ < 0) {
+        reason_ = ReasonOf(errno);
+        path_.clear();
+    }
 }
 
 JournalEntry::~JournalEntry() {
     Done();
 }
 
-JournalEntry::JournalEntry(JournalEntry&& other) noexcept : fd_(other.fd_), path_(other.path_) {
+JournalEntry::JournalEntry(JournalEntry&& other) noexcept
+    : fd_(other.fd_), sync_(other.sync_), folder_(std::move(other.folder_)),
+      path_(std::move(other.path_)), reason_(std::move(other.reason_)) {
     other.fd_ = -1;
     other.path_.clear();
 }
@@ -167,15 +320,28 @@ JournalEntry& JournalEntry::operator=(JournalEntry&& other) noexcept {
     if (this != &other) {
         Done();
         fd_ = other.fd_;
-        path_ = other.path_;
+        sync_ = other.sync_;
+        folder_ = std::move(other.folder_);
+        path_ = std::move(other.path_);
+        reason_ = std::move(other.reason_);
         other.fd_ = -1;
         other.path_.clear();
     }
     return *this;
 }
 
-void JournalEntry::Update(const std::string& kind, const std::vector<std::string>& fields) {
-    if (fd_ >= 0) WriteAt(fd_, RecordText(kind, fields));
+bool JournalEntry::Update(const std::string& kind, const std::vector<std::string>& fields) {
+    if (fd_ < 0) return false;
+    const int fd = WriteLockedRecord(folder_, path_, RecordText(kind, fields), true, sync_);
+    if (fd < 0) {
+        reason_ = ReasonOf(errno);
+        return false;
+    }
+    // The old text's file has lost its name; its lock goes with it.
+    ::close(fd_);
+    fd_ = fd;
+    reason_.clear();
+    return true;
 }
 
 void JournalEntry::Done() {
@@ -187,52 +353,157 @@ void JournalEntry::Done() {
     path_.clear();
 }
 
+void JournalEntry::Leave() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
 ArchiverTemporary::ArchiverTemporary(const std::string& archive) {
-    const std::string temporary = archive + ".tmp";
+    if (archive.empty()) return;
+    const size_t slash = archive.find_last_of(kSeparator);
+    folder_ = slash == std::string::npos ? "./" : archive.substr(0, slash + 1);
+    name_ = slash == std::string::npos ? archive : archive.substr(slash + 1);
+    if (name_.empty()) return;
     struct stat info {};
-    if (archive.empty() || ::lstat(temporary.c_str(), &info) == 0) return;
-    temporary_ = temporary;
     archiveExisted_ = ::lstat(archive.c_str(), &info) == 0;
-    record_ = JournalEntry(kArchiverTemporaryRecord, {temporary_, archiveExisted_ ? "1" : "0"});
+    const std::string expected = archive + ".tmp";
+    const std::string existed = archiveExisted_ ? "1" : "0";
+    events_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (events_ < 0 || wake_ < 0 ||
+        ::inotify_add_watch(events_, folder_.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
+        StopWatching();
+        if (::lstat(expected.c_str(), &info) == 0) return;
+        unwatchedTemporary_ = expected;
+        record_ = JournalEntry(kArchiverTemporaryRecord, {expected, existed, "", ""});
+        return;
+    }
+    record_ = JournalEntry(kArchiverTemporaryRecord, {expected, existed, "", ""});
+    watcher_ = std::thread([this] { Watch(); });
+}
+
+ArchiverTemporary::~ArchiverTemporary() {
+    StopWatching();
+}
+
+bool ArchiverTemporary::IsTemporaryName(const std::string& name) const {
+    const std::string base = name_ + ".tmp";
+    if (name.rfind(base, 0) != 0) return false;
+    const std::string number = name.substr(base.size());
+    return number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void ArchiverTemporary::Watch() {
+    alignas(inotify_event) char buffer[8192];
+    pollfd waits[2] = {{events_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    while (true) {
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR) return;
+        // Every event queued so far is read before a stop is heeded: a file made before End
+        // was called is known to it.
+        ssize_t got = 0;
+        while ((got = ::read(events_, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->len == 0 || (event->mask & IN_ISDIR) != 0) continue;
+                const std::string name = event->name;
+                if (!IsTemporaryName(name)) continue;
+                const std::string path = folder_ + name;
+                const FileIdentity identity = IdentityOf(path);
+                if (!identity.known) continue;
+                temporary_ = path;
+                identity_ = identity;
+                record_.Update(kArchiverTemporaryRecord,
+                               {path, archiveExisted_ ? "1" : "0", std::to_string(identity.device),
+                                std::to_string(identity.inode), std::to_string(identity.bornNs)});
+                // The archiver makes one temporary a run.
+                return;
+            }
+        }
+        if (waits[1].revents != 0) return;
+    }
+}
+
+void ArchiverTemporary::StopWatching() {
+    if (watcher_.joinable()) {
+        const uint64_t one = 1;
+        if (::write(wake_, &one, sizeof one) < 0) {
+        }
+        watcher_.join();
+    }
+    if (events_ >= 0) ::close(events_);
+    if (wake_ >= 0) ::close(wake_);
+    events_ = wake_ = -1;
 }
 
 void ArchiverTemporary::End(int exitCode) {
-    if (exitCode != 0 && !temporary_.empty()) RemoveArchiverTemporary(temporary_, archiveExisted_);
+    StopWatching();
+    if (exitCode != 0) {
+        if (!temporary_.empty())
+            RemoveArchiverTemporary(temporary_, archiveExisted_, identity_);
+        else if (!unwatchedTemporary_.empty())
+            RemoveArchiverTemporary(unwatchedTemporary_, archiveExisted_,
+                                    IdentityOf(unwatchedTemporary_));
+    }
     record_.Done();
     temporary_.clear();
+    unwatchedTemporary_.clear();
 }
 
-void RemoveArchiverTemporary(const std::string& temporary, bool archiveExisted) {
-    constexpr size_t kSuffix = 4; // ".tmp"
-    if (temporary.size() <= kSuffix) return;
-    const std::string archive = temporary.substr(0, temporary.size() - kSuffix);
+TemporaryOutcome RemoveArchiverTemporary(const std::string& temporary, bool archiveExisted,
+                                         const FileIdentity& identity) {
+    const size_t suffix = temporary.rfind(".tmp");
+    if (suffix == std::string::npos || suffix == 0) return TemporaryOutcome::Absent;
+    const std::string archive = temporary.substr(0, suffix);
     struct stat info {};
-    if (::lstat(temporary.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (archiveExisted && ::lstat(archive.c_str(), &info) != 0) return;
-    ::unlink(temporary.c_str());
+    if (::lstat(temporary.c_str(), &info) != 0) return TemporaryOutcome::Absent;
+    if (!identity.known || !S_ISREG(info.st_mode) || IdentityOf(temporary) != identity)
+        return TemporaryOutcome::KeptNotTheRuns;
+    if (archiveExisted && ::lstat(archive.c_str(), &info) != 0)
+        return TemporaryOutcome::KeptOnlyCopy;
+    return ::unlink(temporary.c_str()) == 0 ? TemporaryOutcome::Removed
+                                            : TemporaryOutcome::KeptNotTheRuns;
 }
 
 EndedRuns::EndedRuns(const std::string& given) {
-    const std::string folder = given.empty() ? JournalFolder() : given;
-    if (folder.empty()) return;
-    DIR* dir = ::opendir(folder.c_str());
+    folder_ = given.empty() ? JournalFolder() : WithTrailingSeparator(given);
+    if (folder_.empty()) return;
+    DIR* dir = ::opendir(folder_.c_str());
     if (!dir) return;
-    std::vector<std::string> names;
+    std::vector<std::string> names, pending;
     while (const dirent* item = ::readdir(dir)) {
         const std::string name = item->d_name;
-        if (name.rfind(kRecordPrefix, 0) == 0) names.push_back(name);
+        std::string machine;
+        if (RecordMachine(name, machine) && (machine.empty() || machine == JournalMachineId()))
+            names.push_back(name);
+        else if (name.rfind(kPendingPrefix, 0) == 0)
+            pending.push_back(name);
     }
     ::closedir(dir);
+    // The new text of a record whose writer was killed before it took the record's name.
+    for (const std::string& name : pending) {
+        const std::string path = folder_ + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 &&
+            info.st_uid == ::geteuid())
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
     for (const std::string& name : names) {
-        const std::string path = folder + name;
+        const std::string path = folder_ + name;
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) continue;
         struct stat opened {
         }, named{};
-        // A running process holds its lock; a record taken and removed meanwhile is skipped.
+        // A running process holds its lock; a record taken and removed or rewritten meanwhile
+        // is skipped, and so is one another user wrote.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 ||
             ::lstat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
-            !S_ISREG(opened.st_mode)) {
+            !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
             ::close(fd);
             continue;
         }
@@ -250,7 +521,23 @@ EndedRuns::EndedRuns(const std::string& given) {
 
 EndedRuns::~EndedRuns() {
     for (int fd : fds_)
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
+}
+
+bool EndedRuns::Update(const JournalRecord& record, const std::string& kind,
+                       const std::vector<std::string>& fields) {
+    for (size_t i = 0; i < records_.size(); ++i)
+        if (records_[i].file == record.file && fds_[i] >= 0) {
+            const int fd =
+                WriteLockedRecord(folder_, record.file, RecordText(kind, fields), true, true);
+            if (fd < 0) return false;
+            ::close(fds_[i]);
+            fds_[i] = fd;
+            records_[i].kind = kind;
+            records_[i].fields = fields;
+            return true;
+        }
+    return false;
 }
 
 void EndedRuns::Forget(const JournalRecord& record) {

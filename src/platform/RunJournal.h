@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -9,60 +11,128 @@ namespace platform {
 // folders, unfinished changes inside an archive) is written down, while it exists, in a folder
 // that outlasts a logout, a reboot or a power loss. Each record is a file that its process keeps
 // locked: when the process ends in any way the lock goes with it, and the next start takes the
-// records of ended runs and puts right what they name.
+// records of ended runs and puts right what they name. A record names the machine that wrote it
+// (a home shared between machines holds the records of both, and locks may not reach across):
+// a start takes the records of its own machine and user only.
 
 // A temporary file of an atomic write: field its path.
 inline constexpr const char* kTemporaryFileRecord = "temporary-file";
-// The archive an archiver writes through "<archive>.tmp": fields that temporary path and "1" when
-// the archive existed before the run, else "0".
+// The archive an archiver writes through "<archive>.tmp": fields that temporary path, "1" when
+// the archive existed before the run, else "0", then the device, inode and birth time (ns, 0 when
+// not told) of the temporary once the archiver has made it (empty before).
 inline constexpr const char* kArchiverTemporaryRecord = "archiver-temporary";
 
 // The journal folder: $XDG_STATE_HOME/tessaro/journal/, else ~/.local/state/tessaro/journal/
-// (both folders of the program 0700, this user's, never links; missing ones made), else
-// "journal/" in the private temporary folder. Empty without any.
+// (both folders of the program this user's, never links, tightened to 0700 when open to others;
+// missing ones made), else "journal/" in the private temporary folder. Empty without any.
 std::string JournalFolder();
+// The journal folder in the state folder only: records that must outlast a reboot. Empty when
+// it cannot be had, with reason set to why.
+std::string LastingJournalFolder(std::string& reason);
 
-// One record, kept while the object lives (move-only). Recording never fails the caller's work:
-// without a journal folder the entry is simply empty.
+// This machine's id (/etc/machine-id, else D-Bus's copy of it, else the host name), as it
+// appears in the names of its records.
+std::string JournalMachineId();
+
+// A file as the file system knows it: what tells it from another file given the same name.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool known = false;
+    // When the file was made, in ns (0: not told). An inode number freed by one file is soon
+    // given to the next: the birth time tells them apart.
+    uint64_t bornNs = 0;
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && known == other.known &&
+               (bornNs == 0 || other.bornNs == 0 || bornNs == other.bornNs);
+    }
+};
+// The identity of the item at path itself (a link is not followed); unknown when it is missing.
+FileIdentity IdentityOf(const std::string& path);
+
+// One record, kept while the object lives (move-only). Each write goes to a new file that takes
+// the record's name only when it is whole, so a record is always its last good text.
 class JournalEntry {
 public:
+    enum class Place {
+        Any,    // the state folder, else the runtime folder (lost at a reboot)
+        Lasting // the state folder only, each text on disk before it counts
+    };
     JournalEntry() = default;
-    JournalEntry(const std::string& kind, const std::vector<std::string>& fields);
+    // Active() tells whether the record was written; Reason() why not.
+    JournalEntry(const std::string& kind, const std::vector<std::string>& fields,
+                 Place place = Place::Any);
     ~JournalEntry();
     JournalEntry(JournalEntry&& other) noexcept;
     JournalEntry& operator=(JournalEntry&& other) noexcept;
     JournalEntry(const JournalEntry&) = delete;
     JournalEntry& operator=(const JournalEntry&) = delete;
 
-    // Rewrites the record in place (a later stage of the same work).
-    void Update(const std::string& kind, const std::vector<std::string>& fields);
+    // Rewrites the record (a later stage of the same work). False when the new text could not
+    // be written: the record keeps its last text and Reason() says why.
+    bool Update(const std::string& kind, const std::vector<std::string>& fields);
     // The work is done: the record goes.
     void Done();
+    // The work stops unfinished while this process lives on: the record stays for the next
+    // start, which takes it over as a record of an ended run.
+    void Leave();
     bool Active() const { return fd_ >= 0; }
+    // Why the last write failed ("No space left on device"); empty after a good one.
+    const std::string& Reason() const { return reason_; }
 
 private:
     int fd_ = -1;
+    bool sync_ = false; // a lasting record is on disk before it counts
+    std::string folder_;
     std::string path_;
+    std::string reason_;
 };
 
-// The temporary file through which 7-Zip writes an archive, "<archive>.tmp", when it was not
-// there before the run: written down while the run lasts (a start after a killed run removes
-// it) and removed by End when the run did not end with 0.
+// The temporary file through which 7-Zip writes an archive, "<archive>.tmp" ("<archive>.tmp1"
+// and on when that name is taken): the file the archiver makes during the run is watched for
+// and written down with its identity while the run lasts (a start after a killed run removes
+// that file and no other), and removed by End when the run did not end with 0.
 class ArchiverTemporary {
 public:
     explicit ArchiverTemporary(const std::string& archive);
+    ~ArchiverTemporary();
+    ArchiverTemporary(const ArchiverTemporary&) = delete;
+    ArchiverTemporary& operator=(const ArchiverTemporary&) = delete;
     void End(int exitCode);
 
 private:
-    std::string temporary_; // empty when the file was there before the run
+    void Watch();
+    void StopWatching();
+    // The name of a file the archiver may write the archive through.
+    bool IsTemporaryName(const std::string& name) const;
+
+    std::string folder_;
+    std::string name_;
     bool archiveExisted_ = false;
+    int events_ = -1;
+    int wake_ = -1;
+    std::thread watcher_;
+    // The file the run made, once seen (set by the watcher, read after it has ended).
+    std::string temporary_;
+    FileIdentity identity_;
+    // Without a watch the temporary is known by its name alone, as long as it was not there
+    // before the run.
+    std::string unwatchedTemporary_;
     JournalEntry record_;
 };
 
-// Removes the temporary file of an archiver's unfinished run. When the archive existed before the
-// run, the temporary is kept while the archive is missing: 7-Zip deletes the archive just before
-// it renames the finished temporary over it.
-void RemoveArchiverTemporary(const std::string& temporary, bool archiveExisted);
+// What became of the temporary of an archiver's unfinished run.
+enum class TemporaryOutcome {
+    Removed,
+    Absent,
+    KeptOnlyCopy,  // the archive is missing: 7-Zip deletes it just before it renames the
+                   // finished temporary over it, so the temporary may be its only copy
+    KeptNotTheRuns // a file of that name that is not the one the run made
+};
+// Removes the temporary when it is the file identity names (and when the archive existed
+// before the run, only while the archive is there).
+TemporaryOutcome RemoveArchiverTemporary(const std::string& temporary, bool archiveExisted,
+                                         const FileIdentity& identity);
 
 struct JournalRecord {
     std::string kind;
@@ -70,8 +140,9 @@ struct JournalRecord {
     std::string file; // the record's own file
 };
 
-// The records of runs that have ended without finishing their work, each locked by this process
-// until Forget; records of running processes are left alone. folder: JournalFolder() when empty.
+// The records of runs of this machine and user that have ended without finishing their work,
+// each locked by this process until Forget; records of running processes are left alone.
+// folder: JournalFolder() when empty.
 class EndedRuns {
 public:
     explicit EndedRuns(const std::string& folder = "");
@@ -79,10 +150,15 @@ public:
     EndedRuns(const EndedRuns&) = delete;
     EndedRuns& operator=(const EndedRuns&) = delete;
     const std::vector<JournalRecord>& Records() const { return records_; }
+    // Rewrites a record while its work is being put right, as JournalEntry::Update does. False
+    // when it could not be written (the record keeps its last text).
+    bool Update(const JournalRecord& record, const std::string& kind,
+                const std::vector<std::string>& fields);
     // The record was handled: it goes.
     void Forget(const JournalRecord& record);
 
 private:
+    std::string folder_;
     std::vector<JournalRecord> records_;
     std::vector<int> fds_;
 };

@@ -4,19 +4,25 @@
 // run left is gone.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
+#include "create/Conversion.h"
 #include "platform/ChildProcess.h"
 #include "platform/RunJournal.h"
 #include "support/FakePrograms.h"
 #include "support/RandomBytes.h"
+#include "support/SmallTmpfs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,11 +66,12 @@ protected:
     // The program in a session of its own (setsid -w starts it as the session's leader), so the
     // test can end it with every tool it started, each in its own process group, as the system
     // ends a session at logout.
-    void Launch(const std::vector<std::string>& arguments, const std::string& steps) {
+    void Launch(const std::vector<std::string>& arguments, const std::string& steps,
+                const std::string& program = app_test::BuildProgramFolder() + "tessaro") {
         session = 0;
         child = std::make_unique<platform::ChildProcess>();
         child->executable = "/usr/bin/setsid";
-        child->parameters = {"-w", app_test::BuildProgramFolder() + "tessaro"};
+        child->parameters = {"-w", program};
         child->parameters.insert(child->parameters.end(), arguments.begin(), arguments.end());
         child->workingFolder = dir;
         child->output = platform::OutputMode::CaptureSeparately;
@@ -204,10 +211,108 @@ protected:
         return false;
     }
 
+    // t.7z holding a.txt at its root and docs/b.txt; new/a.txt to add into docs/.
+    void MakeArchive() {
+        fs::remove(dir + "t.7z");
+        Write("src/a.txt", "old root\n");
+        Write("src/docs/b.txt", "bee\n");
+        Write("new/a.txt", "new content\n");
+        Tool({"7zz", "a", "-bd", dir + "t.7z", "a.txt", "docs"}, dir + "src");
+    }
+
+    // The steps that add new/a.txt into docs/ of the open t.7z.
+    std::string AddIntoDocs() const {
+        return "waitfor ListViewBrowser[1]; click ListViewBrowser[0]; key Return; "
+               "waitfor ListViewBrowser[0]=docs/; click po_addtoarchive; file " +
+               dir + "new/a.txt; click pmAddFile; click ButtonArchiveOK";
+    }
+
+    // A program folder of the test's own whose 7-Zip is 7-Zip itself, held for good at the
+    // command a marker file names ("hold-rn": before the rename, "hold-after-rn": once it is
+    // done), so that the test kills the program at that exact step.
+    std::string ProgramWithHeldSevenZip() {
+        const std::string program = app_test::CopyProgramFolder(user.root());
+        const std::string tool = program + "res/bin/7z/7z";
+        fs::remove(tool);
+        testing_support::WriteFakeProgram(
+            tool, "w='" + dir +
+                      "'\n"
+                      "if [ -e \"$w/hold-$1\" ]; then : > \"$w/held\"; exec tail -f /dev/null; fi\n"
+                      "if [ -e \"$w/hold-after-$1\" ]; then\n"
+                      "  7zz \"$@\" || exit\n"
+                      "  : > \"$w/held\"; exec tail -f /dev/null\n"
+                      "fi\n"
+                      "exec 7zz \"$@\"\n");
+        return program + "tessaro";
+    }
+
+    // Starts the program, waits until its 7-Zip is held at the marked step, and kills it there.
+    void KillWhenHeld(const std::vector<std::string>& arguments, const std::string& steps,
+                      const std::string& program, const std::string& hold) {
+        std::ofstream(dir + hold) << "";
+        Launch(arguments, steps, program);
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                               std::chrono::seconds(120)));
+        KillSession();
+        fs::remove(dir + hold);
+        fs::remove(dir + "held");
+    }
+
+    // The text of one entry, as 7-Zip extracts it.
+    std::string EntryText(const std::string& archive, const std::string& entry) {
+        return Tool({"7zz", "e", "-so", "-spd", archive, entry}, dir);
+    }
+
+    static size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
+        return size_t(std::count(lines.begin(), lines.end(), line));
+    }
+
+    // A record as a run killed on the given machine leaves it: nobody holds its lock.
+    std::string WriteRecord(const std::string& machine, const std::string& kind,
+                            const std::vector<std::string>& fields) {
+        char random[17];
+        std::snprintf(random, sizeof random, "%016x", ++records);
+        fs::create_directories(user.JournalFolder());
+        const std::string path = user.JournalFolder() + "run-" + machine + "-" + random;
+        std::ofstream out(path);
+        out << kind << "\n";
+        for (const std::string& field : fields)
+            out << field << "\n";
+        return path;
+    }
+
+    // This machine's id as records carry it.
+    static std::string ThisMachine() {
+        std::ifstream in("/etc/machine-id");
+        std::string line, id;
+        std::getline(in, line);
+        for (char c : line)
+            if (std::isalnum(static_cast<unsigned char>(c))) id += c;
+        return id;
+    }
+
+    // What a process writes down and then is killed: its records stay as the kill left them.
+    void KilledAfter(const std::function<void()>& work) {
+        const std::string ready = dir + "recorded";
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            work();
+            std::ofstream(ready) << "";
+            for (;;)
+                ::pause();
+        }
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(ready); }));
+        ASSERT_EQ(::kill(writer, SIGKILL), 0);
+        ::waitpid(writer, nullptr, 0);
+        fs::remove(ready);
+    }
+
     app_test::ScratchUser user;
     std::string dir;
     std::unique_ptr<platform::ChildProcess> child;
     pid_t session = 0;
+    unsigned records = 0;
 };
 
 } // namespace
@@ -375,19 +480,10 @@ TEST_F(KilledRuns, AConversionKilledMidwayLeavesNoExtractionFolderAfterTheNextSt
 // killed before it could finish: the next start removes it, without a word.
 TEST_F(KilledRuns, ATemporaryOfAKilledWriteIsRemovedAtTheNextStart) {
     const std::string temporary = user.ConfFolder() + "conf.txt.Zq81xW";
-    const std::string ready = dir + "ready";
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        platform::JournalEntry record(platform::kTemporaryFileRecord, {temporary});
+    KilledAfter([&] {
+        new platform::JournalEntry(platform::kTemporaryFileRecord, {temporary});
         std::ofstream(temporary) << "[half";
-        std::ofstream(ready) << "";
-        for (;;)
-            ::pause();
-    }
-    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(ready); }));
-    ASSERT_EQ(::kill(writer, SIGKILL), 0);
-    ::waitpid(writer, nullptr, 0);
+    });
     ASSERT_TRUE(fs::exists(temporary));
 
     const platform::ProcessOutcome next = app_test::RunProgramWith("close");
@@ -395,6 +491,163 @@ TEST_F(KilledRuns, ATemporaryOfAKilledWriteIsRemovedAtTheNextStart) {
     EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(JournalRecords(), 0u);
+}
+
+// The way back of an update into a folder of the open archive cannot be recorded (the state
+// folder is on a full disk): no entry is moved aside, and the user is told why.
+TEST_F(KilledRuns, AnUpdateWhoseWayBackCannotBeRecordedIsRefusedWithTheReason) {
+    testing_support::SmallTmpfs disk("2m");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    ::setenv("XDG_STATE_HOME", (disk.path() + "state").c_str(), 1);
+    for (const char* folder : {"state", "state/tessaro", "state/tessaro/journal"}) {
+        fs::create_directories(disk.path() + folder);
+        ::chmod((disk.path() + folder).c_str(), 0700);
+    }
+    MakeArchive();
+    const std::vector<std::string> original = Listing(dir + "t.7z");
+    disk.FillLeaving(0);
+
+    const platform::ProcessOutcome run =
+        app_test::RunProgramWith(AddIntoDocs() + "; click bok; close", {dir + "t.7z"});
+    EXPECT_NE(run.output.find("cannot record the update: No space left on device"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(Listing(dir + "t.7z"), original);
+    EXPECT_FALSE(fs::exists(dir + "t.7z.tmp"));
+}
+
+// The journal folder open to others (a copy or a wide umask made it so) is closed, and the
+// record of an update killed while 7-Zip adds lives there, past the runtime folder a reboot
+// empties: the next start puts the root entry back.
+TEST_F(KilledRuns, AnUpdateKilledWithAWideJournalFolderIsPutBackAfterAReboot) {
+    MakeArchive();
+    const std::vector<std::string> original = Listing(dir + "t.7z");
+    fs::create_directories(user.JournalFolder());
+    ::chmod(user.JournalFolder().c_str(), 0755);
+    const std::string program = ProgramWithHeldSevenZip();
+
+    KillWhenHeld({dir + "t.7z"}, AddIntoDocs(), program, "hold-a");
+    struct stat info {};
+    ASSERT_EQ(::stat(user.JournalFolder().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EmptyRuntimeFolder();
+
+    ExpectNextStartTells("An update of " + dir +
+                         "t.7z was interrupted before its end; the entries moved aside were put "
+                         "back.");
+    EXPECT_EQ(Listing(dir + "t.7z"), original);
+}
+
+// An update killed while 7-Zip adds; the next start puts the root a.txt back and is itself killed
+// at that rename; the start after it goes on from the recorded step. Done or not, the rename is
+// never taken for the run's own a.txt (which would go into docs/), and an archive the user has
+// changed since is not rewritten.
+TEST_F(KilledRuns, AnInterruptedPutBackGoesOnFromItsLastRecordedStep) {
+    const std::string program = ProgramWithHeldSevenZip();
+    struct Case {
+        const char* name;
+        const char* firstHold; // where the update is killed
+        const char* hold;      // where the second start is killed
+        bool userAddsMeanwhile;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"killed once the rename is done", "hold-a", "hold-after-rn", false,
+         "the entries moved aside were put back."},
+        {"killed before the rename, a.txt added by the user meanwhile", "hold-a", "hold-rn", true,
+         "the archive was changed since, so it was not rewritten"},
+        {"the add done, killed before placing it, a.txt added by the user meanwhile",
+         "hold-after-a", "hold-rn", true, "the archive was changed since, so it was not rewritten"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        MakeArchive();
+        const std::vector<std::string> original = Listing(dir + "t.7z");
+        KillWhenHeld({dir + "t.7z"}, AddIntoDocs(), program, item.firstHold);
+        KillWhenHeld({}, "close", program, item.hold);
+        if (item.userAddsMeanwhile) {
+            Write("user/a.txt", "the user's own\n");
+            Tool({"7zz", "a", "-bd", dir + "t.7z", "a.txt"}, dir + "user");
+        }
+
+        ExpectNextStartTells("An update of " + dir + "t.7z was interrupted before its end; " +
+                             item.told);
+        const std::vector<std::string> listed = Listing(dir + "t.7z");
+        EXPECT_EQ(CountOf(listed, "Path = docs/a.txt"), 0u);
+        EXPECT_EQ(CountOf(listed, "Path = a.txt"), 1u);
+        if (item.userAddsMeanwhile)
+            EXPECT_EQ(EntryText(dir + "t.7z", "a.txt"), "the user's own\n");
+        else
+            EXPECT_EQ(listed, original);
+    }
+}
+
+// The records of killed runs name what those runs made; a start removes that and nothing else:
+// files the user put into a conversion's folder since, a plain folder or one deeper than the
+// recorded output, a file that took the name of 7-Zip's temporary. Records of another machine
+// (a home shared between two) and of another user are left alone.
+TEST_F(KilledRuns, AStartPutsRightOnlyWhatItsOwnKilledRunsMade) {
+    Write("src/big.bin", testing_support::RandomBytes(64 << 10, 3));
+    Write("src/sub/c.txt", "sea\n");
+    Tool({"7zz", "a", "-bd", "-tzip", dir + "conv.zip", "big.bin", "sub"}, dir + "src");
+    Tool({"7zz", "x", "-bd", "-o" + dir + "conv", dir + "conv.zip"}, dir);
+    KilledAfter([&] {
+        auto* record = new create::ConversionRecord;
+        create::RecordConversionFolder(*record, dir + "conv.zip", dir + "conv");
+    });
+    Write("conv/notes.txt", "mine\n");
+    Write("conv/sub/mine.txt", "mine too\n");
+
+    const std::string machine = ThisMachine();
+    Write("OUT/plain/keep.txt", "keep\n");
+    WriteRecord(machine, "extraction-staging", {dir + "OUT/plain/", dir + "OUT/"});
+    const std::string deeper = "OUT/deep/.qetmp0123456789abcdef/";
+    Write(deeper + "x.txt", "x\n");
+    WriteRecord(machine, "extraction-staging", {dir + deeper, dir + "OUT/"});
+
+    Write("t.7z", "archive");
+    Write("t.7z.tmp", "the run's");
+    struct stat made {};
+    ASSERT_EQ(::stat((dir + "t.7z.tmp").c_str(), &made), 0);
+    // Made while the run's file still exists, so it cannot take the same inode.
+    Write("t.7z.tmp.user", "the user's");
+    fs::rename(dir + "t.7z.tmp.user", dir + "t.7z.tmp");
+    WriteRecord(machine, "archiver-temporary",
+                {dir + "t.7z.tmp", "1", std::to_string(made.st_dev), std::to_string(made.st_ino)});
+
+    const std::string live = "OUT2/.qetmpaaaaaaaaaaaaaaaa/";
+    Write(live + "part.bin", "p");
+    const std::string otherMachine = machine == "0123456789abcdef0123456789abcdef"
+                                         ? "fedcba9876543210fedcba9876543210"
+                                         : "0123456789abcdef0123456789abcdef";
+    const std::string otherMachines =
+        WriteRecord(otherMachine, "extraction-staging", {dir + live, dir + "OUT2/"});
+    const std::string othersLive = "OUT3/.qetmpbbbbbbbbbbbbbbbb/";
+    Write(othersLive + "part.bin", "p");
+    const std::string anotherUsers =
+        WriteRecord(machine, "extraction-staging", {dir + othersLive, dir + "OUT3/"});
+    ASSERT_EQ(::chown(anotherUsers.c_str(), 12345, 12345), 0);
+    const std::string own = "OUT4/.qetmpcccccccccccccccc/";
+    Write(own + "part.bin", "p");
+    WriteRecord(machine, "extraction-staging", {dir + own, dir + "OUT4/"});
+
+    const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    // What the runs made is gone.
+    for (const std::string gone : {"conv/big.bin", "conv/sub/c.txt", "OUT4/.qetmpcccccccccccccccc"})
+        EXPECT_FALSE(fs::exists(dir + gone)) << gone;
+    // What is not theirs stays, and the user is told.
+    for (const std::string& kept :
+         std::vector<std::string>{"conv/notes.txt", "conv/sub/mine.txt", "OUT/plain/keep.txt",
+                                  deeper + "x.txt", live + "part.bin", othersLive + "part.bin"})
+        EXPECT_TRUE(fs::exists(dir + kept)) << kept;
+    std::ifstream temporary(dir + "t.7z.tmp");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(temporary), {}), "the user's");
+    for (const std::string& named :
+         std::vector<std::string>{"notes.txt", "OUT/plain/", deeper, "t.7z.tmp"})
+        EXPECT_NE(next.output.find(named), std::string::npos) << named << "\n" << next.output;
+    EXPECT_TRUE(fs::exists(otherMachines));
+    EXPECT_TRUE(fs::exists(anotherUsers));
 }
 
 } // namespace killed_runs_program_tests

@@ -3,10 +3,12 @@
 #include "platform/FileSystem.h"
 #include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -99,8 +101,8 @@ TEST_F(RunJournal, AKilledProcessLeavesItsRecordsForTheNextStart) {
 }
 
 // 7-Zip's "<archive>.tmp" after a run that did not end with 0: removed when the run made it, kept
-// when it was there before, and kept when 7-Zip had already deleted the archive it rewrote (the
-// temporary is then its only copy).
+// when it was there before (7-Zip then writes "<archive>.tmp1", which goes), and kept when 7-Zip
+// had already deleted the archive it rewrote (the temporary is then its only copy).
 TEST_F(RunJournal, AnArchiverTemporaryGoesAfterARunThatFailed) {
     const std::string archive = home_.path() + "a.7z";
     const std::string temporary = archive + ".tmp";
@@ -108,34 +110,128 @@ TEST_F(RunJournal, AnArchiverTemporaryGoesAfterARunThatFailed) {
         const char* name;
         bool archiveBefore, temporaryBefore;
         int exitCode;
-        bool archiveDeletedByRun, temporaryKept;
+        bool archiveDeletedByRun, runsTemporaryKept;
     };
     const Case cases[] = {
         {"new archive, tool killed", false, false, 137, false, false},
         {"update, tool killed", true, false, 137, false, false},
         {"update, killed after the archive went", true, false, 137, true, true},
-        {"another's temporary", true, true, 2, false, true},
+        {"another's temporary", true, true, 2, false, false},
         {"good run", true, false, 0, false, true},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        fs::remove(archive);
-        fs::remove(temporary);
+        for (const std::string& path : {archive, temporary, temporary + "1"})
+            fs::remove(path);
         if (item.archiveBefore) platform::WriteFileAtomically(archive, "old");
         if (item.temporaryBefore) platform::WriteFileAtomically(temporary, "theirs");
+        const std::string runs = item.temporaryBefore ? temporary + "1" : temporary;
         platform::ArchiverTemporary guard(archive);
-        EXPECT_EQ(RecordFiles(), item.temporaryBefore ? 0u : 1u);
-        platform::WriteFileAtomically(temporary, "half written");
+        EXPECT_EQ(RecordFiles(), 1u);
+        std::ofstream(runs) << "half written";
         if (item.archiveDeletedByRun) fs::remove(archive);
         guard.End(item.exitCode);
-        EXPECT_EQ(fs::exists(temporary), item.temporaryKept);
+        EXPECT_EQ(fs::exists(runs), item.runsTemporaryKept);
+        EXPECT_EQ(fs::exists(temporary), item.temporaryBefore || item.runsTemporaryKept);
         EXPECT_EQ(RecordFiles(), 0u);
     }
 }
 
+// A run killed while the archiver writes: its record names the temporary the archiver made by
+// its device and inode, so a later start removes that file and never another given its name.
+TEST_F(RunJournal, AKilledRunRecordsTheIdentityOfTheTemporaryItsArchiverMade) {
+    const std::string archive = home_.path() + "b.7z";
+    const std::string temporary = archive + ".tmp";
+    platform::WriteFileAtomically(archive, "old");
+    const std::string ready = runtime_.path() + "ready";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::ArchiverTemporary guard(archive);
+        std::ofstream(temporary) << "half written";
+        // Ready once the record names the file.
+        testing_support::WaitUntil([&] {
+            for (const auto& item : fs::directory_iterator(platform::JournalFolder())) {
+                std::ifstream in(item.path());
+                std::string text((std::istreambuf_iterator<char>(in)), {});
+                if (text.find(std::to_string(platform::IdentityOf(temporary).inode)) !=
+                    std::string::npos)
+                    return true;
+            }
+            return false;
+        });
+        platform::WriteFileAtomically(ready, "");
+        for (;;)
+            ::pause();
+    }
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return platform::Exists(ready); }));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+
+    platform::EndedRuns ended;
+    ASSERT_EQ(ended.Records().size(), 1u);
+    const platform::JournalRecord& record = ended.Records()[0];
+    EXPECT_EQ(record.kind, platform::kArchiverTemporaryRecord);
+    const platform::FileIdentity made = platform::IdentityOf(temporary);
+    ASSERT_EQ(record.fields.size(), 5u);
+    EXPECT_EQ(record.fields[0], temporary);
+    EXPECT_EQ(record.fields[1], "1");
+    EXPECT_EQ(record.fields[2], std::to_string(made.device));
+    EXPECT_EQ(record.fields[3], std::to_string(made.inode));
+    EXPECT_EQ(record.fields[4], std::to_string(made.bornNs));
+
+    // A file that was given the run's inode number once the run's file had gone (same device
+    // and inode, made at another time) is not the run's either.
+    platform::FileIdentity reused = made;
+    if (reused.bornNs != 0) {
+        reused.bornNs -= 1;
+        EXPECT_EQ(platform::RemoveArchiverTemporary(temporary, true, reused),
+                  platform::TemporaryOutcome::KeptNotTheRuns);
+        EXPECT_TRUE(fs::exists(temporary));
+    }
+
+    // Another file given the name meanwhile (made while the first still exists, so it cannot
+    // take the same inode) is not the run's.
+    std::ofstream(temporary + ".user") << "the user's";
+    fs::rename(temporary + ".user", temporary);
+    EXPECT_EQ(platform::RemoveArchiverTemporary(temporary, true, made),
+              platform::TemporaryOutcome::KeptNotTheRuns);
+    EXPECT_TRUE(fs::exists(temporary));
+    EXPECT_EQ(platform::RemoveArchiverTemporary(temporary, true, platform::IdentityOf(temporary)),
+              platform::TemporaryOutcome::Removed);
+    EXPECT_FALSE(fs::exists(temporary));
+}
+
+// A record is written whole or not at all: on a full disk a new record fails with the reason and
+// an update leaves the last text in place, never a cut one.
+TEST_F(RunJournal, ARecordOnAFullDiskKeepsItsLastTextAndSaysWhy) {
+    testing_support::SmallTmpfs disk("256k");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    testing_support::ScopedVariable state("XDG_STATE_HOME", disk.path() + "state");
+    platform::JournalEntry entry("stage", {"first", "text"},
+                                 platform::JournalEntry::Place::Lasting);
+    ASSERT_TRUE(entry.Active()) << entry.Reason();
+    disk.FillLeaving(0);
+    // A long text needs room the full disk does not have.
+    EXPECT_FALSE(entry.Update("stage", {std::string(64 << 10, 'x')}));
+    EXPECT_EQ(entry.Reason(), "No space left on device");
+    EXPECT_TRUE(entry.Active());
+    ASSERT_EQ(RecordFiles(), 1u);
+    for (const auto& item : fs::directory_iterator(platform::JournalFolder())) {
+        std::ifstream in(item.path());
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "stage\nfirst\ntext\n");
+    }
+    platform::JournalEntry refused("stage", {"other"}, platform::JournalEntry::Place::Lasting);
+    EXPECT_FALSE(refused.Active());
+    EXPECT_EQ(refused.Reason(), "No space left on device");
+    entry.Done();
+    EXPECT_EQ(RecordFiles(), 0u);
+}
+
 // The journal outlasts a logout and a reboot, which empty the runtime folder: it lives in the
-// user's state folder, private and never reached through a link; a state folder that is not
-// private leaves it in the runtime folder.
+// user's state folder, private and never reached through a link. A folder of the user's that is
+// open to others is closed; a link leaves the records that may be lost at a reboot in the runtime
+// folder, and those that must outlast one nowhere (their work is refused with the reason).
 TEST_F(RunJournal, TheJournalLivesInThePrivateStateFolder) {
     const std::string home = home_.path();
     const std::string runtimeJournal = runtime_.path() + "tessaro/journal/";
@@ -163,7 +259,14 @@ TEST_F(RunJournal, TheJournalLivesInThePrivateStateFolder) {
              fs::create_directories(home + "open/tessaro");
              ::chmod((home + "open/tessaro").c_str(), 0755);
          },
-         runtimeJournal},
+         home + "open/tessaro/journal/"},
+        {"journal folder open to others", home + "wide",
+         [&] {
+             fs::create_directories(home + "wide/tessaro/journal");
+             ::chmod((home + "wide/tessaro").c_str(), 0700);
+             ::chmod((home + "wide/tessaro/journal").c_str(), 0777);
+         },
+         home + "wide/tessaro/journal/"},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -184,6 +287,12 @@ TEST_F(RunJournal, TheJournalLivesInThePrivateStateFolder) {
         EXPECT_TRUE(entry.Active());
         EXPECT_EQ(RecordFiles(), 1u);
         EXPECT_TRUE(fs::is_empty(home + "elsewhere"));
+        platform::JournalEntry lasting("kind", {"field"}, platform::JournalEntry::Place::Lasting);
+        EXPECT_EQ(lasting.Active(), item.expected != runtimeJournal);
+        if (!lasting.Active()) {
+            EXPECT_NE(lasting.Reason().find("not a folder of its own"), std::string::npos)
+                << lasting.Reason();
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/frame/MainWindowDesign.h"
 #include "app/frame/WindowVerbs.h"
 #include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskLaunch.h"
 #include "app/jobpages/TaskOptions.h"
 #include "create/ArchiveUpdate.h"
 #include "create/PageNaming.h"
@@ -187,6 +188,59 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     return true;
 }
 
+namespace {
+
+create::StagingSteps StepsOf(TFormKivch& form, const std::string& archive, UpdateStaging& job) {
+    create::StagingSteps steps;
+    steps.paths = &job.paths;
+    steps.rename = [&form, archive](const std::string& from, const std::string& to, bool replace) {
+        const bool done = RenameInArchive(form, archive, from, to, replace) == 0;
+        QApplication::processEvents();
+        return done;
+    };
+    // Without staged entries nothing of the user's is away: no record is kept.
+    steps.write = [&job](const create::StagingRecord& progress) {
+        return !job.record.Active() || job.record.Update(create::kArchiveUpdateRecord,
+                                                         create::StagingRecordFields(progress));
+    };
+    steps.phaseStarted = [&form](const std::string& phase) {
+        if (phase == create::kPhaseBack) SetCaption(form, "4/4");
+    };
+    return steps;
+}
+
+std::string CannotRecord(const std::string& reason) {
+    return "cannot record the update: " + reason;
+}
+
+// A record that could not be written mid-way stays as it was: the next start takes it over
+// and puts back what this run cannot.
+void LeaveForNextStart(TFormKivch& form, UpdateStaging& job) {
+    const std::string reason = job.record.Reason();
+    job.record.Leave();
+    form.windows.FormDlg->ShowErrorMessage(
+        job.progress.archive + "\r\n\r\n" + CannotRecord(reason) +
+        ".\r\nThe entries moved aside stay in " + job.progress.stagingName +
+        "/ inside the archive until the next start of the program puts them back.");
+}
+
+// The entries that could not come back, named.
+void TellLeft(TFormKivch& form, const std::string& archive, const std::string& left) {
+    if (left.empty()) return;
+    form.windows.FormDlg->ShowWarningMessage(
+        archive +
+        "\r\n\r\nThese entries stay where they are, since their places are taken "
+        "or moving them failed:\r\n" +
+        left);
+}
+
+void Refuse(TFormKivch& form, const std::string& caption) {
+    if (form.state.exitCode == 0) form.state.exitCode = 2;
+    form.setWindowTitle(QString::fromStdString(caption));
+}
+
+} // namespace
+
 bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
     AppState& state = form.state;
     job = {};
@@ -209,21 +263,49 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
     if (!folder.empty()) {
         job.name = create::MakeStagingName();
         job.folder = folder;
-        if (staging) {
-            create::StagingRecord record{archive, job.name,
-                                         folder,  "staging",
-                                         names,   create::RootEntriesNamed(entries, names)};
-            if (!record.staged.empty())
-                job.record = platform::JournalEntry(create::kArchiveStagingRecord,
-                                                    create::StagingRecordFields(record));
-            for (const std::string& entry : record.staged) {
-                RenameInArchive(form, archive, entry, job.name + "/" + entry, false);
-                job.staged.push_back(entry);
-                QApplication::processEvents();
+    }
+    if (!folder.empty() && staging) {
+        job.steps = true;
+        for (std::string entry : entries) {
+            // Folders may be listed with a trailing separator; the steps name them without.
+            while (entry.size() > 1 && entry.back() == '/')
+                entry.pop_back();
+            job.paths.insert(std::move(entry));
+        }
+        job.progress.archive = archive;
+        job.progress.stagingName = job.name;
+        job.progress.folder = folder;
+        job.progress.inputs = names;
+        job.progress.staged = create::RootEntriesNamed(entries, names);
+        if (!job.progress.staged.empty()) {
+            // Nothing of the user's is moved aside unless the way back is recorded first, where
+            // a reboot keeps it.
+            job.progress.stamp = create::StampOf(archive);
+            job.record = platform::JournalEntry(create::kArchiveUpdateRecord,
+                                                create::StagingRecordFields(job.progress),
+                                                platform::JournalEntry::Place::Lasting);
+            if (!job.record.Active()) {
+                form.windows.FormDlg->ShowErrorMessage("The files were not added to " + archive +
+                                                       ": " + CannotRecord(job.record.Reason()));
+                Refuse(form, caption);
+                return false;
             }
-            // From here a root entry named like an input is one the run added.
-            record.phase = "run";
-            job.record.Update(create::kArchiveStagingRecord, create::StagingRecordFields(record));
+        }
+        const create::StagingSteps steps = StepsOf(form, archive, job);
+        const create::StepsOutcome aside = create::MoveEntriesAside(job.progress, steps);
+        if (aside.end != create::StepsEnd::Done) {
+            // A root entry that cannot be moved aside would be replaced by the add.
+            const create::StepsOutcome back =
+                aside.end == create::StepsEnd::Failed
+                    ? create::PutEntriesBack(job.progress, steps, false)
+                    : aside;
+            if (back.end == create::StepsEnd::NotRecorded)
+                LeaveForNextStart(form, job);
+            else
+                TellLeft(form, archive, back.left);
+            job.record.Done();
+            Refuse(form, caption);
+            return false;
         }
     }
     form.setWindowTitle(QString::fromStdString(caption));
@@ -235,15 +317,25 @@ void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& job, int buildResult, 
     if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return;
     const std::string caption = form.windowTitle().toStdString();
     SetCaption(form, "3/4");
-    const std::string archive = Location(form);
-    if (!job.folder.empty() && create::TakesStaging(archive, ForceEdit(state))) {
-        if (buildResult == 0 && exitCode == 0)
-            for (const std::string& name : InputNames(state))
-                RenameInArchive(form, archive, name, job.folder + name, true);
-        SetCaption(form, "4/4");
+    if (job.steps) {
+        const bool added = buildResult == 0 && exitCode == 0;
+        // The run added its inputs at the root.
+        if (added) {
+            job.paths.insert(job.progress.inputs.begin(), job.progress.inputs.end());
+        } else if (create::StampOf(job.progress.archive) != job.progress.stamp) {
+            // A run that failed may still have added some inputs (7-Zip's warnings): what the
+            // archive holds is read, so no entry comes back onto a name the run took.
+            const auto listed = create::ArchiveEntryPaths(
+                ResolveSevenZip(ToolLocationsOf(form)).path, job.progress.archive);
+            if (listed) job.paths = *listed;
+        }
         // The root entries come back whether or not the run succeeded.
-        for (const std::string& entry : job.staged)
-            RenameInArchive(form, archive, job.name + "/" + entry, entry, false);
+        const create::StepsOutcome back =
+            create::PutEntriesBack(job.progress, StepsOf(form, job.progress.archive, job), added);
+        if (back.end == create::StepsEnd::NotRecorded)
+            LeaveForNextStart(form, job);
+        else
+            TellLeft(form, job.progress.archive, back.left);
     }
     job.record.Done();
     form.setWindowTitle(QString::fromStdString(caption));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "create/ArchiveUpdate.h"
 #include "platform/RunJournal.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class TFormKivch;
@@ -25,12 +27,16 @@ void SetUpdateModeLayout(TFormKivch& form, bool enable);
 struct UpdateStaging {
     std::string name;
     std::string folder;
-    std::vector<std::string> staged;
+    // The entries are moved in the archive step by step (a folder shown, a type that stages).
+    bool steps = false;
+    create::StagingRecord progress;
+    std::unordered_set<std::string> paths;
     // Written down while entries are away from their places (a killed run is undone later).
     platform::JournalEntry record;
 };
 
-// Steps 1/4 and 2/4 before the run: false when the user refused to overwrite.
+// Steps 1/4 and 2/4 before the run: false when the user refused to overwrite, or when the
+// entries could not be moved aside with the way back recorded (the user is told why).
 bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& staging);
 // Steps 3/4 (new entries into the folder, only after a good run) and 4/4 (staged entries back).
 void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& staging, int buildResult, int exitCode);
