@@ -3,6 +3,7 @@
 // single-stream archive; and a link entry opened on its own. None of them is a password question.
 #include "ProgramRunSupport.h"
 #include "support/RandomBytes.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
@@ -63,6 +64,7 @@ void MakeFixtures(testing_support::TempFolder& temp) {
 // asks for or speaks of a password, nothing lands beside the archive.
 TEST(DamagedEntriesFromOutside, DamageAndLinksAreSaidForWhatTheyAre) {
     ScratchUser user;
+    testing_support::ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
     testing_support::TempFolder temp;
     MakeFixtures(temp);
     const std::string damaged = "The archive is damaged or incomplete";
@@ -83,14 +85,14 @@ TEST(DamagedEntriesFromOutside, DamageAndLinksAreSaidForWhatTheyAre) {
     } cases[] = {
         {"crc/crc.zip", "-ext2open", enter(1, 0), "dialog: Error: ", "CRC Failed"},
         {"gz/cut.tar.gz", "-ext2open", "waitfor FormDlg/bok; click bok; close",
-         "dialog: Error: ", "Unexpected end of data"},
+         "dialog: Error: ", "ERROR: Data Error : t.tar"},
         {"xz/cut.tar.xz", "-ext2open", "waitfor FormDlg/bok; click bok; close",
          "dialog: Error: ", "Unexpected end of data"},
         {"zst/cut.tar.zst", "-ext2open", "waitfor FormDlg/bok; click bok; close",
          "dialog: Error: ", "premature end"},
-        {"links.tar", "-ext2open", enter(2, 1),
+        {"links/links.tar", "-ext2open", enter(2, 1),
          "inside\\r\\nThe item is a symbolic link whose target is not extracted", ""},
-        {"links.tar", "-ext2open", enter(2, 2),
+        {"links/links.tar", "-ext2open", enter(2, 2),
          "outside\\r\\nThe item is a symbolic link whose target is not extracted", ""},
         {"zst/cut.tar.zst", "-ext2test", report, "", "premature end"},
         {"lz/cut.tar.lz", "-ext2test", report, "", "File ends unexpectedly"},

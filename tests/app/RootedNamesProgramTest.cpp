@@ -1,6 +1,7 @@
 // An archive that holds a rooted name ("/srv/abs.txt", as 7-Zip stores it under -spf) beside
 // relative ones, browsed in the started program: every entry is listed at its place.
 #include "ProgramRunSupport.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -36,6 +37,7 @@ std::vector<std::string> Components(const std::string& path) {
 // counts them all; going into that folder and back up comes back to the same top level.
 TEST(RootedNamesProgram, RootedNameIsListedBesideTheRelativeOnes) {
     ScratchUser user;
+    testing_support::ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
     testing_support::TempFolder temp;
     temp.Write("src/plain.txt", "plain\n");
     temp.Write("src/other.txt", "other\n");
@@ -55,8 +57,7 @@ TEST(RootedNamesProgram, RootedNameIsListedBesideTheRelativeOnes) {
         {.arguments = {"-ext2open", archive},
          .steps = "waitfor ListViewBrowser[0]; dump " + top +
                   "; click ListViewBrowser[0]; key Return; waitfor ListViewBrowser[0]=" + parts[1] +
-                  "; key Backspace; waitfor ListViewBrowser[0]=" + parts[0] + "; dump " + back +
-                  "; close",
+                  "; key Backspace; waitfor ListViewBrowser[1]=other.txt; dump " + back + "; close",
          .limitSeconds = 120});
     ASSERT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 0) << ended.errors;
@@ -64,9 +65,9 @@ TEST(RootedNamesProgram, RootedNameIsListedBesideTheRelativeOnes) {
         const std::string shown = ReadText(dump);
         EXPECT_EQ(Rows(shown), (std::vector<std::string>{parts[0], "other.txt", "plain.txt"}))
             << dump;
-        EXPECT_NE(DumpLine(shown, "LabelStatusdisplayed").at(8).find("1 dir(s), 2 file(s)"),
-                  std::string::npos)
-            << DumpLine(shown, "LabelStatusdisplayed").at(8);
+        const std::vector<std::string> status = DumpLine(shown, "LabelStatusdisplayed");
+        ASSERT_GT(status.size(), 8u) << dump;
+        EXPECT_EQ(status[8].rfind("1 dir(s), 2 file(s)", 0), 0u) << status[8];
     }
 }
 
