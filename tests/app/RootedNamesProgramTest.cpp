@@ -13,17 +13,6 @@ using namespace app_test;
 
 namespace {
 
-// The names of the browser list's rows in a dump, in the order shown.
-std::vector<std::string> Rows(const std::string& dump) {
-    std::vector<std::string> rows;
-    for (const std::string& line : Split(dump, '\n'))
-        if (line.rfind("ListViewBrowser[", 0) == 0) {
-            const std::string cells = line.substr(line.find('\t') + 1);
-            rows.push_back(cells.substr(0, cells.find('\t')));
-        }
-    return rows;
-}
-
 std::vector<std::string> Components(const std::string& path) {
     std::vector<std::string> parts;
     for (const std::string& part : Split(path, '/'))
@@ -63,7 +52,8 @@ TEST(RootedNamesProgram, RootedNameIsListedBesideTheRelativeOnes) {
     EXPECT_EQ(ended.code, 0) << ended.errors;
     for (const std::string& dump : {top, back}) {
         const std::string shown = ReadText(dump);
-        EXPECT_EQ(Rows(shown), (std::vector<std::string>{parts[0], "other.txt", "plain.txt"}))
+        EXPECT_EQ(BrowserRowNames(shown),
+                  (std::vector<std::string>{parts[0], "other.txt", "plain.txt"}))
             << dump;
         const std::vector<std::string> status = DumpLine(shown, "LabelStatusdisplayed");
         ASSERT_GT(status.size(), 8u) << dump;
