@@ -178,7 +178,7 @@ TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrong
             std::vector<std::string> names;
             for (const auto& [name, kind] : before)
                 names.push_back(name);
-            EXPECT_EQ(Rows(after), names);
+            EXPECT_EQ(BrowserRowNames(after), names);
         }
         EXPECT_EQ(ended.errors.find("Archive is unreadable, may be password protected"),
                   std::string::npos)
