@@ -1,6 +1,7 @@
 // Damage met after an archive opened, on the roads that extract one item for opening (Enter on an
 // entry, the inner TAR of a compressed TAR opened at once) and on the task window's test of a
-// single-stream archive; and a link entry opened on its own. None of them is a password question.
+// single-stream archive or of a zip; and a link entry opened or previewed on its own. None of them
+// is a password question.
 #include "ProgramRunSupport.h"
 #include "support/RandomBytes.h"
 #include "support/ScopedVariable.h"
@@ -94,6 +95,11 @@ TEST(DamagedEntriesFromOutside, DamageAndLinksAreSaidForWhatTheyAre) {
          "inside\\r\\nThe item is a symbolic link whose target is not extracted", ""},
         {"links/links.tar", "-ext2open", enter(2, 2),
          "outside\\r\\nThe item is a symbolic link whose target is not extracted", ""},
+        {"links/links.tar", "-ext2open",
+         "waitfor ListViewBrowser[2]; click ListViewBrowser[1]; click po_open_browser; "
+         "waitfor FormDlg/bok; click bok; close",
+         "inside\\r\\nThe item is a symbolic link whose target is not extracted", ""},
+        {"crc/crc.zip", "-ext2test", report, "", "ERROR: CRC Failed : a.txt"},
         {"zst/cut.tar.zst", "-ext2test", report, "", "premature end"},
         {"lz/cut.tar.lz", "-ext2test", report, "", "File ends unexpectedly"},
     };
