@@ -80,6 +80,18 @@ bool RunPreparationSteps(const CreateCommand& command, const DispatchHooks& hook
     return true;
 }
 
+std::string EmptiedLinksQuestion(const CreateCommand& command) {
+    std::string names;
+    for (const std::string& name : command.EmptiedLinks)
+        names += (names.empty() ? "" : ", ") + name;
+    if (command.EmptiedLinkCount > command.EmptiedLinks.size()) names += "...";
+    return "The inputs hold " + std::to_string(command.EmptiedLinkCount) + " symbolic link(s) (" +
+           names +
+           "). The self-extracting archive would give each back as an empty file: its module "
+           "cannot make links (7-Zip itself restores them). Make the self-extracting archive "
+           "anyway?";
+}
+
 int BuildAndRunArchiveCommand(const CreateInputs& in, const std::string& formatText,
                               const std::string& scope, std::string& outPath, int& exitCode,
                               const DispatchHooks& hooks, CreateCommand* last) {
@@ -91,6 +103,11 @@ int BuildAndRunArchiveCommand(const CreateInputs& in, const std::string& formatT
     const int built = entry.build(in, scope, command);
     // The list file lives exactly as long as the run.
     ScopedListFile listFile(ListFileResult{ListFileStatus::Written, command.ListFile, {}});
+    if (built == 0 && command.EmptiedLinkCount != 0 && hooks.askYesNo &&
+        !hooks.askYesNo(EmptiedLinksQuestion(command))) {
+        if (last) *last = command;
+        return -1;
+    }
     if ((built == 0 || !command.Before.empty()) && !RunPreparationSteps(command, hooks)) {
         if (last) *last = command;
         return -1;

@@ -37,7 +37,14 @@ struct DispatchHooks {
     std::function<void(const std::string&)> showError;
     // Runs a program to its end (a preparation step); its exit code.
     std::function<int(const std::vector<std::string>& words)> runProgram;
+    // A question before the run (a self-extracting archive that would empty links); true: go
+    // on. Empty: the run goes on unasked.
+    std::function<bool(const std::string& question)> askYesNo;
 };
+
+// The question asked before a self-extracting archive whose module gives links back as empty
+// files is made of inputs that hold some.
+std::string EmptiedLinksQuestion(const CreateCommand& command);
 
 // Runs the steps a builder asked for before its command; false when one failed (reported).
 bool RunPreparationSteps(const CreateCommand& command, const DispatchHooks& hooks);

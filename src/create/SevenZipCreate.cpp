@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kTextInvalidCustomSize = 1011;
 constexpr int kTextInvalidName = 683;
+// How many symbolic links a question about them names.
+constexpr size_t kNamedLinks = 3;
 
 bool OneOf(const std::string& word, std::initializer_list<const char*> words) {
     for (const char* w : words)
@@ -94,22 +96,25 @@ std::string StoredName(const std::string& input, const std::string& below, int p
     return below.empty() ? name : name + "/" + below;
 }
 
-bool IsSpecialEntry(int folderFd, const dirent& entry, bool& isFolder) {
-    unsigned char type = entry.d_type;
-    if (type == DT_UNKNOWN) {
-        struct stat info {};
-        if (::fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        type = IFTODT(info.st_mode);
-    }
-    isFolder = type == DT_DIR;
-    return type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
+// The entry's type as the folder listing gives it, with a stat only where it gives none.
+unsigned char EntryType(int folderFd, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+    struct stat info {};
+    if (::fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    return IFTODT(info.st_mode);
+}
+
+// A symbolic link met on the walk: counted, the first few named.
+void NoteLink(const std::string& stored, SevenZipItems& out) {
+    if (out.links.size() < kNamedLinks) out.links.push_back(stored);
+    ++out.linkCount;
 }
 
 // The walk reads the types the folder listing gives, with no stat of each file: it runs before
 // every archive of a folder. Links are not followed; a folder that cannot be read is passed by.
 void FindSpecialFilesBelow(const CreateInputs& in, int folderFd, const std::string& folder,
                            const std::string& relative, int pathsMode, unsigned& count,
-                           std::vector<std::string>& stored) {
+                           SevenZipItems& out) {
     const int copy = ::dup(folderFd);
     if (copy < 0) return;
     DIR* dir = ::fdopendir(copy);
@@ -121,28 +126,31 @@ void FindSpecialFilesBelow(const CreateInputs& in, int folderFd, const std::stri
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         if (++count % 1024 == 0 && in.hooks.processEvents) in.hooks.processEvents();
-        bool isFolder = false;
         const std::string below = relative.empty() ? name : relative + "/" + name;
-        if (IsSpecialEntry(::dirfd(dir), *entry, isFolder)) {
-            stored.push_back(StoredName(folder, below, pathsMode));
-        } else if (isFolder) {
+        const unsigned char type = EntryType(::dirfd(dir), *entry);
+        if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) {
+            out.specials.push_back(StoredName(folder, below, pathsMode));
+        } else if (type == DT_LNK) {
+            NoteLink(StoredName(folder, below, pathsMode), out);
+        } else if (type == DT_DIR) {
             const int child =
                 ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) continue;
-            FindSpecialFilesBelow(in, child, folder, below, pathsMode, count, stored);
+            FindSpecialFilesBelow(in, child, folder, below, pathsMode, count, out);
             ::close(child);
         }
     }
     ::closedir(dir);
 }
 
-// Named pipes, sockets and devices below a folder input: 7z would wait on a pipe for ever.
+// Named pipes, sockets and devices below a folder input: 7z would wait on a pipe for ever. The
+// symbolic links below it are noted on the way.
 void FindSpecialFiles(const CreateInputs& in, const std::string& folder, int pathsMode,
-                      std::vector<std::string>& stored) {
+                      SevenZipItems& out) {
     const int top = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (top < 0) return;
     unsigned count = 0;
-    FindSpecialFilesBelow(in, top, folder, "", pathsMode, count, stored);
+    FindSpecialFilesBelow(in, top, folder, "", pathsMode, count, out);
     ::close(top);
 }
 
@@ -172,7 +180,8 @@ int CollectSevenZipItems(const CreateInputs& in, const std::vector<std::string>&
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0) {
             if (IsSpecialFile(info.st_mode)) continue;
-            if (S_ISDIR(info.st_mode)) FindSpecialFiles(in, path, pathsMode, out.specials);
+            if (S_ISDIR(info.st_mode)) FindSpecialFiles(in, path, pathsMode, out);
+            if (S_ISLNK(info.st_mode)) NoteLink(StoredName(path, "", pathsMode), out);
         }
         out.items.push_back(path);
     }
@@ -627,6 +636,13 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     SevenZipItems items;
     if (CollectSevenZipItems(in, inputs, pathsMode, items) != 0) return -1;
     if (items.wildcard) add("-spd");
+    // This system's module writes a stored link as an empty file: the run asks first.
+    out.EmptiedLinkCount = 0;
+    out.EmptiedLinks.clear();
+    if (out.MakeExecutable && !snl.empty()) {
+        out.EmptiedLinkCount = items.linkCount;
+        out.EmptiedLinks = items.links;
+    }
 
     out.OutPath = name;
     if (volume.bytes != 0) out.OutPath += ".001";

@@ -22,6 +22,8 @@ struct SevenZipItems {
     std::vector<std::string> items;
     std::vector<std::string> specials; // stored names to exclude
     bool wildcard = false;
+    size_t linkCount = 0;           // symbolic links among the items and below their folders
+    std::vector<std::string> links; // the first few of them, as stored names
 };
 // -1 (after the message) when a pattern name meets the advanced filters, or nothing is left.
 int CollectSevenZipItems(const CreateInputs& in, const std::vector<std::string>& paths,

@@ -44,6 +44,8 @@ SfxModule FindSfxModule(const ToolLocations& tools, int interfaceIndex,
         for (const std::string& folder : systemFolders)
             candidates.push_back(folder + kConsoleModule);
     candidates.push_back(tools.BinFolder + "7z/" + module.fileName);
+    // The console module placed beside the program's 7z serves the Linux console choice too.
+    if (interfaceIndex == 1) candidates.push_back(tools.BinFolder + "7z/" + kConsoleModule);
     for (const std::string& candidate : candidates) {
         module.searched.push_back(candidate);
         if (!IsRegularFile(candidate)) continue;

@@ -22,7 +22,8 @@ struct SfxModule {
 };
 
 // The module of the interface (the index of "SFX module": 0 console, 1 console (Linux), 2 GUI):
-// a console module from the system folders first, then the module beside the program's own 7z.
+// a console module from the system folders first, then the module beside the program's own 7z
+// (for console (Linux): 7zCon.linux.sfx, else 7zCon.sfx).
 SfxModule FindSfxModule(const ToolLocations& tools, int interfaceIndex,
                         const std::vector<std::string>& systemFolders = SystemSfxFolders());
 

@@ -476,13 +476,20 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     }
     child.WriteInput(listing::StdinPayload({built.ArchiverStdinText, false}));
     child.CloseInput();
-    // Only the names of failed entries are kept of the output.
+    // Of the output only the names of failed entries and its last bytes are kept.
     FailedEntryCollector failed;
+    const auto keep = [&failed, &run](const std::string& chunk) {
+        failed.Append(chunk);
+        constexpr size_t kTailBytes = 16384;
+        run.outputTail += chunk;
+        if (run.outputTail.size() > kTailBytes)
+            run.outputTail.erase(0, run.outputTail.size() - kTailBytes);
+    };
     std::string chunk;
     while (child.Running()) {
         chunk.clear();
         child.ReadAvailable(chunk);
-        failed.Append(chunk);
+        keep(chunk);
         if (waitEvents)
             waitEvents(20);
         else if (!child.WaitForOutput(100))
@@ -491,7 +498,7 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     chunk.clear();
     run.exitCode = child.WaitForExit(&chunk);
     run.feederExitCode = child.FeederExitCode();
-    failed.Append(chunk);
+    keep(chunk);
     run.failedEntries = failed.Finish();
     return run;
 }

@@ -53,6 +53,8 @@ struct ToolRun {
     std::vector<std::string> failedEntries;
     // The first stage's exit code when the command was fed through a pipe (-1: none or unknown).
     int feederExitCode = -1;
+    // The last bytes of its output: a failure is reported in the tool's own words.
+    std::string outputTail;
 };
 
 // What the check of a tool's entry names found (StartEntryListing).

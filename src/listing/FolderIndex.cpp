@@ -211,6 +211,17 @@ void TotalFolderContents(ListingTables& tables, FolderTree& tree,
     }
 }
 
+// The browse view starts at the root only when every entry lies below it: an archive that holds
+// "/srv/a.txt" beside "plain.txt" keeps its top level, where "srv" shows beside "plain.txt".
+void KeepRootOnlyAboveEveryEntry(const ListingGrid& list, std::string& root) {
+    if (root.empty()) return;
+    for (size_t row = 1; row < list.RowCount(); ++row)
+        if (list.Path(row).substr(0, root.size()) != root) {
+            root.clear();
+            return;
+        }
+}
+
 } // namespace
 
 void ArchivePathList::Clear(std::shared_ptr<TextStore> store) {
@@ -308,6 +319,7 @@ void BuildFolderIndex(ListingTables& tables, ListingState& state, const ListingO
         }
     }
     FindArchiveRootFolder(tables, state);
+    KeepRootOnlyAboveEveryEntry(list, state.ArchiveRootFolder);
 
     unsigned __int128 cells = static_cast<unsigned __int128>(list.RowCount()) * dirs;
     state.FolderSizesReady = cells < limits.cells;

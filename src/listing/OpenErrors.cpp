@@ -4,6 +4,7 @@
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
+#include "util/ToolErrorLines.h"
 
 #include <sstream>
 #include <vector>
@@ -73,6 +74,12 @@ OpenFailure ClassifyOpenFailure(const std::string& toolWords, const std::string&
             rest.erase(at, std::string(noise).size());
     if (rest.find_first_not_of(" \t\r\n") == std::string::npos) return OpenFailure::NoReason;
     return OpenFailure::Damaged;
+}
+
+std::string ToolFailureWords(const std::string& output) {
+    std::string words = SevenZipErrorLines(output);
+    if (words.empty()) words = ToolReportTail(output, 4);
+    return words;
 }
 
 } // namespace listing

@@ -27,10 +27,17 @@ enum class OpenFailure {
 };
 OpenFailure ClassifyOpenFailure(const std::string& toolWords, const std::string& archive);
 
-// The sentence that reports a damaged or incomplete archive, and the one that asks for the
-// password of an archive the tool says is encrypted.
+// The words of a tool's output that say why it failed: 7-Zip's error lines, else the last lines
+// the tool wrote (progress left out).
+std::string ToolFailureWords(const std::string& output);
+
+// The sentence that reports a damaged or incomplete archive, the one that reports a damaged
+// entry of an archive that opened, and the one that asks for the password of an archive the tool
+// says is encrypted.
 inline constexpr const char* kDamagedArchiveText =
     "The archive is damaged or incomplete: it cannot be opened, tested or extracted.";
+inline constexpr const char* kDamagedEntryText =
+    "The archive is damaged or incomplete: the item cannot be extracted whole.";
 inline constexpr const char* kEncryptedArchiveText = "The archive is encrypted: enter its password";
 
 } // namespace listing

@@ -141,12 +141,18 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     if (exitCode != 0) {
         ++JobErrorCount;
         // A wrong password is said where the user looks first, not only in the report.
-        const bool passwordGiven =
-            request.PasswordGiven && (request.Operation == "test" || request.Operation == "list" ||
-                                      request.Operation == "extract");
+        const bool readsArchive = request.Operation == "test" || request.Operation == "list" ||
+                                  request.Operation == "extract";
+        // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip.
+        const std::string damaged = readsArchive && !StopRequested
+                                        ? DamagedArchiveStatus(report_->output, errorTail_.Text(),
+                                                               exitCode, request.InputPath)
+                                        : "";
         const std::string wrongPassword =
-            WrongPasswordStatus(report_->output, passwordGiven, texts);
-        std::string status = exitText;
+            damaged.empty()
+                ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts)
+                : "";
+        std::string status = damaged.empty() ? exitText : damaged;
         if (!leftOut.empty())
             status += " - " + std::to_string(leftOut.size()) + " " + kItemsNotExtracted;
         if (!wrongPassword.empty()) status += " - " + wrongPassword;

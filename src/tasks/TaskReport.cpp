@@ -6,6 +6,7 @@
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
+#include "util/ToolErrorLines.h"
 
 #include <algorithm>
 
@@ -120,6 +121,17 @@ std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
     std::string words = WrongPasswordWords(output);
     if (words.empty() && passwordGiven) words = texts.Text(LtOtherPassword);
     return words;
+}
+
+std::string DamagedArchiveStatus(const TaskOutput& output, std::string_view errors,
+                                 int32_t exitCode, const std::string& archive) {
+    for (size_t i = 0; i < output.LineCount(); ++i)
+        if (ClassifyToolFailure(output.Line(i), archive) == ToolFailure::Password) return {};
+    std::string words = DamageLines(errors, 1, archive);
+    for (size_t i = 0; i < output.LineCount() && words.empty(); ++i)
+        words = DamageLines(output.Line(i), 1, archive);
+    if (words.empty()) return {};
+    return std::to_string(exitCode) + ": " + kArchiveDamagedWords + ": " + words;
 }
 
 std::string ErrorHintsText(int mode, bool outputHasFileName, bool stopRequested,

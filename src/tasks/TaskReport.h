@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TaskOutput;
@@ -47,6 +48,13 @@ std::string WrongPasswordWords(const TaskOutput& output);
 // nothing.
 std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
                                 const LauncherTexts& texts);
+
+// The status of a failed run whose tool named damage to its archive, on its error output (a tool
+// other than 7-Zip) or among its output lines: the exit code, the sentence that says the archive
+// is damaged or incomplete and the first line of the tool that says so; "" when no line says so,
+// or one asks for a password.
+std::string DamagedArchiveStatus(const TaskOutput& output, std::string_view errors,
+                                 int32_t exitCode, const std::string& archive);
 
 // The error hints shown by "Hints about the error".
 std::string ErrorHintsText(int mode, bool outputHasFileName, bool stopRequested,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
 namespace {
@@ -144,5 +145,68 @@ std::string ToolReportTail(std::string_view output, size_t maxLines) {
     std::string report;
     for (size_t i = first; i < lines.size(); ++i)
         report += (report.empty() ? "" : "\r\n") + std::string(lines[i]);
+    return report;
+}
+
+namespace {
+
+bool HoldsFolded(std::string_view text, std::string_view sign) {
+    if (sign.size() > text.size()) return false;
+    for (size_t at = 0; at + sign.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < sign.size()) {
+            char c = text[at + i];
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            if (c != sign[i]) break;
+            ++i;
+        }
+        if (i == sign.size()) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive) {
+    // The archive's own name says nothing ("corrupt.zip").
+    std::string text(words);
+    const size_t slash = archive.rfind('/');
+    for (const std::string_view name :
+         {archive,
+          slash == std::string_view::npos ? std::string_view() : archive.substr(slash + 1)})
+        if (!name.empty())
+            for (size_t at; (at = text.find(name)) != std::string::npos;)
+                text.erase(at, name.size());
+    words = text;
+    for (std::string_view sign :
+         {"wrong password", "password incorrect", "encrypted file", "encrypted archive"})
+        if (HoldsFolded(words, sign)) return ToolFailure::Password;
+    // As 7-Zip, zstd, lzip and brotli name damage.
+    for (std::string_view sign :
+         {"unexpected end", "premature end", "ends unexpectedly", "crc failed", "crc mismatch",
+          "data error", "headers error", "corrupt", "decoding error", "decoder error",
+          "doesn't match checksum", "bad magic", "is not archive", "cannot open the file as"})
+        if (HoldsFolded(words, sign)) return ToolFailure::Damage;
+    return ToolFailure::Other;
+}
+
+std::string DamageLines(std::string_view output, size_t maxLines, std::string_view archive) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= output.size(); ++i) {
+        if (i < output.size() && output[i] != '\n' && output[i] != '\r' && output[i] != '\b')
+            continue;
+        const std::string_view line = TrimFront(output.substr(start, i - start));
+        start = i + 1;
+        if (line.empty()) continue;
+        const ToolFailure failure = ClassifyToolFailure(line, archive);
+        if (failure == ToolFailure::Password) return "";
+        if (failure == ToolFailure::Damage && lines.size() < maxLines &&
+            std::find(lines.begin(), lines.end(), line) == lines.end())
+            lines.push_back(line);
+    }
+    std::string report;
+    for (const std::string_view line : lines)
+        report += (report.empty() ? "" : "\r\n") + std::string(line);
     return report;
 }

@@ -40,3 +40,23 @@ private:
 // lines and 7-Zip's progress ("42%", "42% 3 + a.txt", "0M Scan /folder/") are left out. At most
 // maxLines lines, joined by CR LF.
 std::string ToolReportTail(std::string_view output, size_t maxLines);
+
+// Why a tool's run on an archive failed, read from its own words, for any tool (7-Zip, zstd,
+// lzip, brotli, zpaq): they ask for a password or say it is wrong (Password), they name damage
+// (Damage: an unexpected end, a CRC or checksum that does not match, corrupt data), or neither
+// (Other: another failure, or no words at all). The archive's path and name in the words count
+// for nothing.
+enum class ToolFailure {
+    Other,
+    Password,
+    Damage
+};
+ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive = {});
+
+// The lines of a tool's output that name damage to its archive (ClassifyToolFailure), progress
+// erased with CR or BS left out, each once, at most maxLines, joined by CR LF; "" when none does
+// or a line asks for a password.
+std::string DamageLines(std::string_view output, size_t maxLines, std::string_view archive = {});
+
+// The start of the sentence that says an archive is damaged or incomplete.
+inline constexpr const char* kArchiveDamagedWords = "The archive is damaged or incomplete";

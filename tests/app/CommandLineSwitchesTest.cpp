@@ -156,9 +156,9 @@ TEST(ListOrTestCommands, CommandsByClass) {
         {"arc", Request(kClassArc, "l"), "UNARC", "list",
          "\"/p/bin/arc/arc\" l \"/a/arc file\" -ppw", ""},
         {"split volumes take 7z", Request(kClassSplit), "UN7Z", "test",
-         "\"/p/bin/7z/7z\" t -bb0 -bse0 -bsp2 \"/a/arc file\"", "pw"},
+         "\"/p/bin/7z/7z\" t -bb0 -bse1 -bsp2 \"/a/arc file\"", "pw"},
         {"folders take 7z", Request(kClassFolder), "UN7Z", "test",
-         "\"/p/bin/7z/7z\" t -bb0 -bse0 -bsp2 \"/a/arc file\"", "pw"},
+         "\"/p/bin/7z/7z\" t -bb0 -bse1 -bsp2 \"/a/arc file\"", "pw"},
     };
     for (const auto& c : cases) {
         ListOrTestCommand out;

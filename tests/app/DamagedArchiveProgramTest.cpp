@@ -29,17 +29,6 @@ void MakeTruncatedSevenZip(testing_support::TempFolder& temp, const std::string&
     std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 3);
 }
 
-// The names of the browser list's rows in a dump.
-std::vector<std::string> Rows(const std::string& dump) {
-    std::vector<std::string> rows;
-    for (const std::string& line : Split(dump, '\n'))
-        if (line.rfind("ListViewBrowser[", 0) == 0) {
-            const std::string cells = line.substr(line.find('\t') + 1);
-            rows.push_back(cells.substr(0, cells.find('\t')));
-        }
-    return rows;
-}
-
 } // namespace
 
 TEST(DamagedArchive, SevenZipsOwnWordsForAnArchiveItCannotOpen) {
@@ -189,7 +178,7 @@ TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrong
             std::vector<std::string> names;
             for (const auto& [name, kind] : before)
                 names.push_back(name);
-            EXPECT_EQ(Rows(after), names);
+            EXPECT_EQ(BrowserRowNames(after), names);
         }
         EXPECT_EQ(ended.errors.find("Archive is unreadable, may be password protected"),
                   std::string::npos)
@@ -261,7 +250,7 @@ TEST(DamagedArchiveFromOutside, SoundArchivesOfImpliedFoldersShowNoHint) {
         ASSERT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.output;
         for (const std::string& dump : {top, back}) {
             const std::string shown = ReadText(dump);
-            EXPECT_EQ(Rows(shown), (std::vector<std::string>{"in"})) << c.name;
+            EXPECT_EQ(BrowserRowNames(shown), (std::vector<std::string>{"in"})) << c.name;
             EXPECT_EQ(DumpLine(shown, "Formkivch").at(8).find("no match"), std::string::npos)
                 << c.name << ": " << DumpLine(shown, "Formkivch").at(8);
             EXPECT_EQ(DumpLine(shown, "LabelStatusdisplayed").at(9).find("no match"),

@@ -98,6 +98,30 @@ TEST(FormatSwitchesProgram, SelfExtracting7zRunsAndGivesBackItsFolder) {
     EXPECT_EQ(testing_support::TreeSnapshot(out + "d"), testing_support::TreeSnapshot(dir + "d"));
 }
 
+// The console module gives a stored symbolic link back as an empty file: "-add2sfx7z" of a
+// folder that holds one names it and asks first. No makes nothing and the run ends with 2; Yes
+// makes the archive as before.
+TEST(FormatSwitchesProgram, SelfExtracting7zOfLinksAsksFirst) {
+    ScratchUser user;
+    testing_support::ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
+    const std::string dir = user.root().path() + "w/";
+    user.root().Write("w/d/a.txt", "alpha\n");
+    std::filesystem::create_symlink("a.txt", dir + "d/link");
+    const std::string question = "The inputs hold 1 symbolic link(s) (d/link)";
+    for (const char* answer : {"bno", "byes"}) {
+        SCOPED_TRACE(answer);
+        const app_test::ProgramEnd made = app_test::RunToEnd(
+            {.arguments = {"-add2sfx7z", "d"},
+             .folder = dir,
+             .steps = std::string("waitfor FormDlg/") + answer + "; click " + answer});
+        ASSERT_TRUE(made.byItself) << made.errors;
+        EXPECT_NE(made.errors.find(question), std::string::npos) << made.errors;
+        const bool yes = std::string(answer) == "byes";
+        EXPECT_EQ(made.code, yes ? 0 : 2) << made.errors;
+        EXPECT_EQ(std::filesystem::exists(dir + "d.exe"), yes) << made.errors;
+    }
+}
+
 } // namespace
 
 } // namespace format_switches_program_tests

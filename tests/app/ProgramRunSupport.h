@@ -134,6 +134,17 @@ inline std::vector<std::string> DumpLine(const std::string& dump, const std::str
     return {};
 }
 
+// The names of the browser list's rows in a dump, in the order shown.
+inline std::vector<std::string> BrowserRowNames(const std::string& dump) {
+    std::vector<std::string> rows;
+    for (const std::string& line : Split(dump, '\n'))
+        if (line.rfind("ListViewBrowser[", 0) == 0) {
+            const std::string cells = line.substr(line.find('\t') + 1);
+            rows.push_back(cells.substr(0, cells.find('\t')));
+        }
+    return rows;
+}
+
 // The value line after the conf.txt header that starts with header.
 inline std::string WithConfValue(const std::string& conf, const std::string& header,
                                  const std::string& value, size_t valueLine = 1) {

@@ -536,6 +536,20 @@ TEST(SevenZipCreate, SelfExtractingModulesAreFoundWhereTheSystemAndTheProgramKee
         EXPECT_EQ(module.path, c.found);
         EXPECT_EQ(module.runsHere, c.runsHere);
     }
+    // Without the system's module the console module placed beside the program's 7z serves
+    // both console choices, the default one too.
+    ToolLocations consoleOnly;
+    consoleOnly.BinFolder = tmp.path() + "console/";
+    WriteModule(consoleOnly.BinFolder + "7z/7zCon.sfx", true);
+    fs::create_directories(tmp.path() + "none/");
+    for (int index : {0, 1}) {
+        const create::SfxModule module =
+            create::FindSfxModule(consoleOnly, index, {tmp.path() + "none/"});
+        EXPECT_EQ(module.path, consoleOnly.BinFolder + "7z/7zCon.sfx") << index;
+        EXPECT_TRUE(module.runsHere) << index;
+    }
+    EXPECT_EQ(create::FindSfxModule(consoleOnly, 2, {tmp.path() + "none/"}).path, "");
+
     fs::remove(system + "7zCon.sfx");
     const create::SfxModule missing = create::FindSfxModule(tools, 0, {system});
     EXPECT_EQ(missing.searched,
@@ -596,6 +610,71 @@ TEST(SevenZipCreate, SelfExtractingArchiveRunsAndGivesBackItsFolder) {
     EXPECT_FALSE(ran7z);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("7z.sfx, which is not found"), std::string::npos) << errors[0];
+}
+
+// The module of this system writes a stored symbolic link as an empty file: a tree with links
+// is named and asked about before anything runs; No makes nothing, Yes makes the archive as
+// before. A tree without links, or links stored as their targets, asks nothing.
+TEST(SevenZipCreate, SelfExtractingArchiveOfLinksAsksFirst) {
+    testing_support::TempFolder tmp;
+    tmp.Write("d/a.txt", "alpha\n");
+    tmp.Write("d/sub/b.txt", "beta\n");
+    fs::create_symlink("a.txt", tmp.path() + "d/link");
+    fs::create_symlink("../a.txt", tmp.path() + "d/sub/up");
+    tmp.Write("plain/a.txt", "alpha\n");
+    fs::create_symlink(tmp.path() + "d/a.txt", tmp.path() + "alone");
+
+    const struct {
+        const char* label;
+        std::string input;
+        bool storeLinks;
+        bool answer;
+        std::vector<std::string> named; // the count, then each link; empty: not asked
+    } cases[] = {
+        {"links, No", tmp.path() + "d/", true, false, {"2 symbolic link(s)", "d/link", "d/sub/up"}},
+        {"links, Yes", tmp.path() + "d/", true, true, {"2 symbolic link(s)", "d/link", "d/sub/up"}},
+        {"a link as the input", tmp.path() + "alone", true, false, {"1 symbolic link(s) (alone)"}},
+        {"no links", tmp.path() + "plain/", true, true, {}},
+        {"links stored as targets", tmp.path() + "d/", false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Page page;
+        page.Add(c.input);
+        page.Choose("Self-extracting 7Z");
+        page.c().SetChecked("CheckBoxsnl", c.storeLinks);
+        const std::string name = std::string("out") + std::to_string(&c - cases);
+        page.Output(tmp.path(), name);
+        create::CreateInputs in = page.Inputs(Bin());
+        create::DispatchHooks hooks;
+        std::vector<std::string> asked;
+        hooks.askYesNo = [&asked, &c](const std::string& question) {
+            asked.push_back(question);
+            return c.answer;
+        };
+        bool ran = false;
+        hooks.run = [&ran](const CreateCommand& cmd) {
+            ran = true;
+            return RunWords(cmd, nullptr);
+        };
+        std::string made;
+        int code = -1;
+        const int built =
+            create::BuildAndRunArchiveCommand(in, "Self-extracting 7Z", "all", made, code, hooks);
+        if (c.named.empty()) {
+            EXPECT_TRUE(asked.empty()) << asked.front();
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            for (const std::string& named : c.named)
+                EXPECT_NE(asked[0].find(named), std::string::npos) << asked[0];
+            EXPECT_NE(asked[0].find("empty file"), std::string::npos) << asked[0];
+        }
+        const bool goesOn = c.named.empty() || c.answer;
+        EXPECT_EQ(built, goesOn ? 0 : -1);
+        EXPECT_EQ(ran, goesOn);
+        EXPECT_EQ(fs::exists(tmp.path() + name + ".exe"), goesOn);
+        if (goesOn) EXPECT_EQ(code, 0);
+    }
 }
 
 } // namespace seven_zip_create_tests

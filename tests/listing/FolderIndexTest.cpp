@@ -107,6 +107,28 @@ TEST(BuildFolderIndex, RootedPathsStartTheBrowseViewAtTheRoot) {
     EXPECT_EQ(Index(tables, {{"rel/x.txt"}}).state.ArchiveRootFolder, "");
 }
 
+// A rooted name beside relative ones: the view starts at the top, where the rooted name's first
+// folder and the relative names are listed side by side; the quick search decides alike.
+TEST(BuildFolderIndex, RootedAndRelativeNamesStartTheBrowseViewAtTheTop) {
+    const std::vector<std::vector<Entry>> archives = {
+        {{"/srv/abs.txt"}, {"other.txt"}, {"plain.txt"}},
+        {{"plain.txt"}, {"/srv/abs.txt"}},
+        {{"/srv", true}, {"/srv/abs.txt"}, {"docs/a.txt"}},
+    };
+    for (int speed : {0, 3}) {
+        for (const std::vector<Entry>& entries : archives) {
+            std::vector<Entry> many = entries;
+            // Past the folder limit of speed 3 the quick search runs.
+            if (speed == 3)
+                for (int i = 0; i < 10000; ++i)
+                    many.push_back({"d" + std::to_string(i), true});
+            ListingTables tables;
+            const Indexed index = Index(tables, many, speed);
+            EXPECT_EQ(index.state.ArchiveRootFolder, "") << entries.front().path << " " << speed;
+        }
+    }
+}
+
 TEST(BuildFolderIndex, WindowsSeparatorsAndMixedOnes) {
     ListingTables tables;
     Index(tables, {{"w\\v/u\\file.txt"}});

@@ -3,7 +3,9 @@
 #include "platform/ChildProcess.h"
 #include "support/DamagedArchives.h"
 #include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -93,6 +95,76 @@ TEST(ToolErrorLines, RealSevenZipNamesTheDamagedMembers) {
         FailedEntryCollector collector;
         collector.Append(output);
         EXPECT_EQ(collector.Finish(), std::vector<std::string>{"dir/f07.txt"}) << output;
+    }
+}
+
+// What a failed run's words say: a password question, damage to the archive, or neither. The
+// archive's own name counts for nothing.
+TEST(ToolErrorLines, FailureWordsTellPasswordsFromDamage) {
+    const struct {
+        const char* words;
+        const char* archive;
+        ToolFailure failure;
+    } cases[] = {
+        {"ERROR: CRC Failed in encrypted file. Wrong password? : s.txt", "", ToolFailure::Password},
+        {"zpaq error: password incorrect", "", ToolFailure::Password},
+        {"ERROR: CRC Failed : a.txt", "", ToolFailure::Damage},
+        {"ERROR: Unexpected end of data : t.tar", "", ToolFailure::Damage},
+        {"cut.tar.zst : Read error (39) : premature end", "", ToolFailure::Damage},
+        {"flip.tar.zst : Decoding error (36) : Restored data doesn't match checksum", "",
+         ToolFailure::Damage},
+        {"  cut.tar.lz: File ends unexpectedly at pos 10225", "", ToolFailure::Damage},
+        {"flip.tar.lz: Decoder error at pos 5313", "", ToolFailure::Damage},
+        {"corrupt input [cut.br]", "", ToolFailure::Damage},
+        {"zstd: error 70 : Write error : cannot write block : No space left on device", "",
+         ToolFailure::Other},
+        {"/home/u/corrupt data.lz: Write error: No space left on device", "/home/u/corrupt data.lz",
+         ToolFailure::Other},
+        {"", "", ToolFailure::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyToolFailure(c.words, c.archive), c.failure) << c.words;
+
+    const std::string output = "Extracting archive: /x/corrupt.zip\r\n45% 1\b\b\b\b"
+                               "ERROR: CRC Failed : a.txt\nERROR: CRC Failed : a.txt\n"
+                               "ERROR: Data Error : b.txt\nSub items Errors: 2\n";
+    EXPECT_EQ(DamageLines(output, 5, "/x/corrupt.zip"),
+              "ERROR: CRC Failed : a.txt\r\nERROR: Data Error : b.txt");
+    EXPECT_EQ(DamageLines(output, 1, "/x/corrupt.zip"), "ERROR: CRC Failed : a.txt");
+    EXPECT_EQ(DamageLines("ERROR: Data Error in encrypted file. Wrong password? : s.txt\n"
+                          "ERROR: CRC Failed : a.txt\n",
+                          5),
+              "");
+}
+
+// The words of the real tools on cut and flipped archives are read as damage.
+TEST(ToolErrorLines, RealToolsNameDamageInWordsReadAsDamage) {
+    testing_support::TempFolder tmp;
+    const std::string tar = tmp.Write("t.tar", std::string(30000, 't'));
+    const auto run = [](const std::vector<std::string>& words) {
+        return platform::RunAndCapture(words);
+    };
+    ASSERT_EQ(run({"zstd", "-q", "-k", tar}).exitCode, 0);
+    ASSERT_EQ(run({"lzip", "-k", tar}).exitCode, 0);
+    ASSERT_EQ(run({"7zz", "a", "-bd", "-txz", tar + ".xz", tar}).exitCode, 0);
+    testing_support::MakeZipWithDamagedMember(tmp / "crc.zip", 3, 1, false);
+    const auto cut = [](const std::string& path) {
+        const std::string whole = testing_support::ReadWholeFile(path);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << whole.substr(0, whole.size() / 2);
+    };
+    for (const char* extension : {".zst", ".lz", ".xz"})
+        cut(tar + extension);
+    const std::vector<std::vector<std::string>> runs = {
+        {"zstd", "-t", tar + ".zst"},
+        {"lzip", "-t", tar + ".lz"},
+        {"7zz", "t", tar + ".xz"},
+        {"7zz", "t", tmp / "crc.zip"},
+    };
+    for (const std::vector<std::string>& words : runs) {
+        const platform::ProcessOutcome outcome = run(words);
+        EXPECT_NE(outcome.exitCode, 0) << words.back();
+        EXPECT_NE(DamageLines(outcome.output, 2, words.back()), "") << outcome.output;
     }
 }
 

@@ -510,6 +510,9 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         dispatch.runProgram = [&form](const std::vector<std::string>& words) {
             return RunProgramWithEvents(form, words);
         };
+        dispatch.askYesNo = [&form](const std::string& question) {
+            return form.windows.FormDlg->AskWarningYesNo(question) == mrYes;
+        };
         return create::BuildAndRunArchiveCommand(in, formatText, scope, outPath, exitCode,
                                                  dispatch);
     };

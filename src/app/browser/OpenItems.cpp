@@ -32,6 +32,8 @@
 #include "extract/ExtractJob.h"
 #include "extract/UnfinishedEntries.h"
 #include "listing/BackendChoice.h"
+#include "listing/EncryptionProbe.h"
+#include "listing/OpenErrors.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
@@ -46,6 +48,7 @@
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/ShellOpen.h"
+#include "util/ToolErrorLines.h"
 #include "util/UnitDlg.h"
 
 #include <QApplication>
@@ -141,6 +144,8 @@ struct OpenedCopy {
     std::string folder;   // the builder's output folder, as it is after the move (ends with "/")
     std::string itemName; // the extracted item relative to folder
     std::string allItemPath;
+    std::string toolOutput;                // the last of what the tool wrote
+    std::vector<std::string> removedLinks; // links taken out of the staging, below its top
 };
 
 // Builds the extraction of row (mode, scope), runs the tool into a staging folder and brings the
@@ -180,8 +185,8 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         built = out;
         return code;
     };
-    hooks.run = [&form, tools = in.tools](const extract::ExtractResult& out,
-                                          const extract::ToolRunView& view) {
+    hooks.run = [&form, &copy, tools = in.tools](const extract::ExtractResult& out,
+                                                 const extract::ToolRunView& view) {
         if (IsUnsafeCommandLine(out.Cmd, form.state.processOptions.metacharacterMode) != 0) {
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextDangerous) + " " +
                                                      MaskPasswordArgs(out.Cmd));
@@ -195,6 +200,7 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
             extract::RunBuiltCommandLeavingOut(out, view.archive, tools, WaitWithEvents);
         form.browserView->EndBusy();
         form.state.ListToolRunning = wasRunning;
+        copy.toolOutput = run.outputTail;
         return run;
     };
     hooks.checkInputs = [in](const std::string& path) {
@@ -225,6 +231,7 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     // Skipped, or stopped by the user: nothing to report.
     copy.exitCode =
         outcome.skipped || outcome.exitCode == platform::kExitStoppedByUser ? -2 : outcome.exitCode;
+    copy.removedLinks = outcome.removedLinks;
     if (!outcome.succeeded) return copy;
 
     std::string builderFolder = extractAll          ? built.ExtractAllFolder
@@ -250,6 +257,55 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
 // The extracted copy of the item, when it lies inside the folder it was extracted to.
 std::string CopyPath(const OpenedCopy& copy, const std::string& relative) {
     return browser::ExtractedCopyPath(copy.folder, relative);
+}
+
+// Extraction for opening failed, or left nothing where the item was to be: the password
+// question's text only where the archive can hold a password and nothing else was said.
+void ReportNotExtracted(TFormKivch& form, const std::string& words) {
+    if (words.empty() && listing::IsEncryptionFormat(Location(form))) {
+        ReportPreviewExtractionError(form);
+        return;
+    }
+    form.windows.FormDlg->ShowWarningMessage("The selected item could not be extracted." +
+                                             (words.empty() ? "" : "\r\n\r\n" + words));
+}
+
+// A failed extraction for opening, said for what it is in the tool's own words: a password it
+// lacks, damage to the archive, or another reason.
+void ReportOpeningFailure(TFormKivch& form, const OpenedCopy& copy) {
+    const std::string archive = Location(form);
+    const std::string words = listing::ToolFailureWords(copy.toolOutput);
+    switch (ClassifyToolFailure(words, archive)) {
+    case ToolFailure::Password:
+        ReportPreviewExtractionError(form);
+        return;
+    case ToolFailure::Damage:
+        form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" +
+                                               listing::kDamagedEntryText + "\r\n\r\n" + words);
+        return;
+    case ToolFailure::Other:
+        ReportNotExtracted(form, words);
+        return;
+    }
+}
+
+// The item was extracted, yet no file is where it was to be: a symbolic link whose target was
+// not extracted with it, or one leading out of the folder, was taken out; it is said to be one.
+void ReportMissingCopy(TFormKivch& form, const OpenedCopy& copy, std::string relative) {
+    while (!relative.empty() && relative.front() == '/')
+        relative.erase(0, 1);
+    for (const std::string& removed : copy.removedLinks)
+        if (removed == relative ||
+            (removed.size() > relative.size() &&
+             removed.compare(removed.size() - relative.size(), relative.size(), relative) == 0 &&
+             removed[removed.size() - relative.size() - 1] == '/')) {
+            form.windows.FormDlg->ShowWarningMessage(
+                VisibleName(relative) +
+                "\r\nThe item is a symbolic link whose target is not extracted with it, or lies "
+                "outside the archive: a link is not extracted on its own, so it cannot be opened.");
+            return;
+        }
+    ReportNotExtracted(form, {});
 }
 
 void SaveConfAndBookmarks(TFormKivch& form) {
@@ -320,11 +376,15 @@ void ForEachExtractedCopy(TFormKivch& form, const std::string& action,
             const OpenedCopy copy = ExtractForOpening(form, row, action, OneItemScope(key), false);
             if (copy.exitCode == -2) continue;
             if (!copy.succeeded) {
-                ReportPreviewExtractionError(form);
+                ReportOpeningFailure(form, copy);
                 continue;
             }
             const std::string path = CopyPath(copy, copy.itemName);
             if (path.empty()) continue; // an entry that climbs is never handed on
+            if (!PathExists(path)) {
+                ReportMissingCopy(form, copy, copy.itemName);
+                continue;
+            }
             if (!act(path, row)) return;
         }
         return;
@@ -333,7 +393,7 @@ void ForEachExtractedCopy(TFormKivch& form, const std::string& action,
     const OpenedCopy copy = ExtractForOpening(form, 1, action, "displayed", false);
     if (copy.exitCode == -2) return;
     if (!copy.succeeded) {
-        ReportPreviewExtractionError(form);
+        ReportOpeningFailure(form, copy);
         return;
     }
     const std::string first = ListingGrid(form).Cell(1, 12);
@@ -383,7 +443,7 @@ void OpenArchiveRow(TFormKivch& form, size_t row) {
     state.opening.ExtractAllForRun = false;
     if (copy.exitCode == -2) return;
     if (!copy.succeeded) {
-        ReportPreviewExtractionError(form);
+        ReportOpeningFailure(form, copy);
         return;
     }
     std::string relative = extractAll ? copy.allItemPath : copy.itemName;
@@ -391,7 +451,7 @@ void OpenArchiveRow(TFormKivch& form, size_t row) {
     const std::string path = CopyPath(copy, relative);
     if (path.empty() || !PathExists(path)) {
         if (path.empty()) return;
-        ReportPreviewExtractionError(form);
+        ReportMissingCopy(form, copy, relative);
         return;
     }
     OpenFileByType(form, extractAll ? 4 : 3, path);
@@ -580,7 +640,7 @@ void OpenInnerTar(TFormKivch& form) {
             ExtractForOpening(form, 1, "preview", OneItemScope(state.BackendKey), false);
         if (copy.exitCode == -2) return;
         if (!copy.succeeded) {
-            ReportPreviewExtractionError(form);
+            ReportOpeningFailure(form, copy);
             return;
         }
         std::string relative = copy.itemName;

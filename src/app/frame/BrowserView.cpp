@@ -877,8 +877,11 @@ void BrowserView::GoUpFolder() {
             !state_.archiveBrowser.FlatViewActive()) {
             level.pop_back();
             const size_t slash = level.find_last_of('/');
-            state_.archiveBrowser.BrowseArchiveLevel(
-                slash == std::string::npos ? std::string() : level.substr(0, slash + 1));
+            std::string parent =
+                slash == std::string::npos ? std::string() : level.substr(0, slash + 1);
+            // Rooted names beside relative ones are listed at the top, not at the root.
+            if (parent == "/" && state_.listingState.LastArchiveRootFolder != "/") parent.clear();
+            state_.archiveBrowser.BrowseArchiveLevel(parent);
             return;
         }
         // A nested copy is left as the archive it came from: never into the work folder.

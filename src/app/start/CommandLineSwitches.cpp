@@ -165,8 +165,10 @@ int BuildListOrTestCommand(const ListOrTestRequest& in, ListOrTestCommand& out) 
         out.command = ResolveUnrar(in.tools).command + " lb -p" + in.password + " " + archive;
         return 0;
     }
-    const std::string logSwitches =
-        in.nonVerbose7zLog == 1 ? " -bb0 -bse0 -bsp2" : " -bb1 -bse1 -bsp2";
+    // A quiet test still keeps 7-Zip's error lines: they name the damage it met.
+    const std::string logSwitches = in.nonVerbose7zLog != 1 ? " -bb1 -bse1 -bsp2"
+                                    : in.mode == "t"        ? " -bb0 -bse1 -bsp2"
+                                                            : " -bb0 -bse0 -bsp2";
     const bool knowsXtd = in.sevenZipSyntaxTag != "17" && in.sevenZipSyntaxTag != "16";
     const std::string emptyFolders = knowsXtd && in.excludeEmptyFolders == 1 ? " -xtd" : "";
     // "-spd": a "*" or "?" in the archive's name is part of the name, not a search.
