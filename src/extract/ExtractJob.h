@@ -24,6 +24,7 @@ struct ExtractJobOptions {
     bool newFolderPerArchive = false;   // each archive's items below a folder named after it
     bool removeRedundantFolder = false; // a lone item of that folder goes up into the output
     bool innerTar = true;               // name.tar.gz and the like: the .tar is unpacked too
+    bool withoutPaths = false;          // every file straight into the output folder ("e")
     // Two-step: only the content of this entry folder ("docs/img/") reaches the output folder.
     bool twoStep = false;
     std::string twoStepSubPath;
