@@ -9,10 +9,9 @@
 #include <functional>
 #include <vector>
 
-class QLineEdit;
-
 class QAction;
 class QCheckBox;
+class QLineEdit;
 class QMenu;
 class QDialog;
 class QPushButton;
