@@ -239,7 +239,14 @@ TEST_F(ArchiveChecksTest, AMarkedFolderIsTestedThroughItsArchivesOnly) {
     std::filesystem::create_directories(dir + "box/deep");
     std::filesystem::copy_file(dir + "t.zip", dir + "box/deep/inner.zip");
     BrowseAndMark({"src", "box", "t.7z"});
+    // The folder without archives is said as not tested.
+    std::string said;
+    testing_support::WhenModalOpens([&said](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg")) said = label->text().toStdString();
+        testing_support::ClickButton(modal, "bok");
+    });
     BatchListOrTest(*form, "batchtest");
+    EXPECT_EQ(said, "Not tested, no archive that the program can test:\r\n" + dir + "src");
     EXPECT_EQ(ResultOf("src"), "");
     EXPECT_EQ(ResultOf("box"), "OK");
     EXPECT_EQ(ResultOf("t.7z"), "OK");
@@ -317,6 +324,10 @@ TEST_F(ArchiveChecksTest, ListsAndTestsWithNothingToRunOnSaySo) {
          {"notes.txt"},
          "test",
          "Not tested, no archive that the program can test:\r\n" + dir + "notes.txt"},
+        {"test of a folder without archives",
+         {"src"},
+         "test",
+         "Not tested, no archive that the program can test:\r\n" + dir + "src"},
         {"list of a folder and a text file",
          {"notes.txt", "src"},
          "list",

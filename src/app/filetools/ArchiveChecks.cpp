@@ -251,6 +251,10 @@ void RunBatchEntries(TFormKivch& form, const std::string& mode, bool details,
     // The archives are one task: a question their starts raise is asked once.
     const platform::StartQuestionTask task;
     for (BatchEntry& entry : entries) {
+        if (std::filesystem::is_directory(entry.path)) {
+            notRun.push_back(entry.path);
+            continue;
+        }
         SetOpenLocation(form, entry.path);
         const int encryption = DetectEncryption(form, entry.path, "closed");
         if (encryption == 2) continue;
@@ -282,13 +286,17 @@ void RunBatchEntries(TFormKivch& form, const std::string& mode, bool details,
     SayNotRun(form, mode, notRun);
 }
 
-// The entries of the paths: a folder in a test stands for the archives it holds.
+// The entries of the paths: a folder in a test stands for the archives it holds; one that holds
+// none stays itself, and is said as not tested.
 void AddBatchEntries(std::vector<BatchEntry>& entries, size_t row, const std::string& path,
                      const std::string& mode) {
     if (mode == "test" && std::filesystem::is_directory(path)) {
-        for (std::string& archive : ArchivesInFolder(path))
-            entries.push_back({row, std::move(archive), {}});
-        return;
+        std::vector<std::string> archives = ArchivesInFolder(path);
+        if (!archives.empty()) {
+            for (std::string& archive : archives)
+                entries.push_back({row, std::move(archive), {}});
+            return;
+        }
     }
     entries.push_back({row, path, {}});
 }
