@@ -32,7 +32,8 @@ struct ExtractJobOptions {
     // folder: the archive's entries alone, where the tool puts them below a folder named after
     // the archive (Kiv, zpaq).
     bool entriesOnly = false;
-    bool innerTar = true; // name.tar.gz and the like: the .tar is unpacked too
+    bool innerTar = true;      // name.tar.gz and the like: the .tar is unpacked too
+    bool withoutPaths = false; // every file straight into the output folder ("e")
     // Two-step: only the content of this entry folder ("docs/img/") reaches the output folder.
     bool twoStep = false;
     std::string twoStepSubPath;

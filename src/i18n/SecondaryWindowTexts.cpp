@@ -107,6 +107,7 @@ const std::vector<ControlText>& PasswordManagerTexts() {
         Hint("ImageInfoPM1", {T(553)}),
         Hint("EditName3", {T(1026), L(" "), T(666)}),
         Caption("OpenDialogKFM", {T(1026)}),
+        Caption("SelectDirectoryPM", {T(1181)}),
         Caption("ButtonPanelPMOK", {T(680)}),
         Caption("ButtonPanelPMCancel", {T(670)}),
     };

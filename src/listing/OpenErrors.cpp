@@ -56,6 +56,10 @@ std::string SevenZipOpenErrors(const ToolLocations& tools, const std::string& ar
     return SevenZipErrorLines(outcome.output);
 }
 
+bool SaysNoArchive(const std::string& toolWords) {
+    return AsciiLowerCase(toolWords).find("cannot open the file as archive") != std::string::npos;
+}
+
 OpenFailure ClassifyOpenFailure(const std::string& toolWords, const std::string& archive) {
     std::string words = AsciiLowerCase(toolWords);
     for (std::string name : {archive, std::string(NameAfterDelimiter(archive))}) {

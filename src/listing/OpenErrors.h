@@ -31,6 +31,13 @@ OpenFailure ClassifyOpenFailure(const std::string& toolWords, const std::string&
 // the tool wrote (progress left out).
 std::string ToolFailureWords(const std::string& output);
 
+// Whether the tool's words say it found no archive of any type in the file ("Cannot open the file
+// as archive", where a damaged archive of a known type is "... as [7z] archive").
+bool SaysNoArchive(const std::string& toolWords);
+
+// The caption of a file opened as an archive that is none.
+inline constexpr const char* kNoArchiveText = "not an archive: 7-Zip cannot open it";
+
 // The sentence that reports a damaged or incomplete archive, the one that reports a damaged
 // entry of an archive that opened, and the one that asks for the password of an archive the tool
 // says is encrypted.

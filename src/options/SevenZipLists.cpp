@@ -467,6 +467,15 @@ std::string UsableSevenZipMethod(const OptionsState& options, const std::string&
     return method;
 }
 
+std::string UnrunnableSevenZipMethod(OptionsContext& context) {
+    const OptionsState& o = context.options;
+    if (o.FormatWord != "7z" || o.SevenZipLevelText == context.Text(kStore)) return {};
+    const std::string& asked = context.settings.SevenZipMethod;
+    const Items& methods = SevenZipFormatMethods();
+    const bool offered = std::find(methods.begin(), methods.end(), asked) != methods.end();
+    return offered && !SevenZipMethodRunnable(o, asked) ? asked : std::string();
+}
+
 void FillSevenZipOptions(OptionsContext& context, const std::string& format,
                          const std::string& passedMethod, const std::string& level) {
     OptionsState& o = context.options;

@@ -40,6 +40,11 @@ bool SevenZipCipherRunnable(const OptionsState& options, int kind);
 std::string UsableSevenZipMethod(const OptionsState& options, const std::string& format,
                                  const std::string& method);
 
+// The 7Z method asked for (by a preset or the stored choice) that the installed 7z cannot run,
+// which the lists show replaced by the standard one; empty when the archive about to be made is
+// no compressed 7Z or its method runs.
+std::string UnrunnableSevenZipMethod(OptionsContext& context);
+
 // The codec names in the output of "7z i" (the Codecs: block), upper case.
 std::vector<std::string> ParseSevenZipCodecs(const std::string& output);
 

@@ -153,6 +153,10 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
                 ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts)
                 : "";
         std::string status = damaged.empty() ? exitText : damaged;
+        if (!startFailure_.empty()) {
+            status += " - " + startFailure_;
+            report_->AddRows({startFailure_});
+        }
         if (!leftOut.empty())
             status += " - " + std::to_string(leftOut.size()) + " " + kItemsNotExtracted;
         if (!wrongPassword.empty()) status += " - " + wrongPassword;
@@ -187,10 +191,11 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
                                                : FormatDuration(std::to_string(elapsedMs));
     l5->setText(LabelInfo3->text() + "| " + Q(elapsed));
     ArrangeStatusSentence();
-    if (inputSpeed >= 1)
+    // A tool that never started read nothing and wrote nothing: no speed is shown for it.
+    if (inputSpeed >= 1 && startFailure_.empty())
         LabelInfo1->setText(LabelInfo1->text() + " @ " +
                             Q(SizeText(inputSpeed, settings.ByteUnit)) + "/s");
-    if (outputSpeed >= 1)
+    if (outputSpeed >= 1 && startFailure_.empty())
         LabelInfo2->setText(LabelInfo2->text() + " @ " +
                             Q(SizeText(outputSpeed, settings.ByteUnit)) + "/s");
     if (Mode == kModeOwnConsole) {

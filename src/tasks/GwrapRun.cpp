@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProcessControl.h"
 #include "tasks/TaskModes.h"
+#include "tasks/TaskReport.h"
 #include "tasks/TaskReportModel.h"
 #include "tasks/UnitGwrap.h"
 #include "util/CommandLineSafety.h"
@@ -235,6 +236,13 @@ void TFormGwrap::RunTaskLoop() {
         started = LaunchPreparedProcess(process, *processOptions_);
     }
     int32_t exitCode = platform::kExitCannotStart;
+    startFailure_.clear();
+    if (started != 0 && process.ExitCode() == platform::kExitCannotStart) {
+        const std::vector<std::string> words =
+            runWords_.empty() ? platform::SplitCommandWords(runCommandLine_, false) : runWords_;
+        startFailure_ =
+            CannotStartText(words.empty() ? std::string() : words.front(), process.StartError());
+    }
     if (started == 0) {
         process_ = &process;
         platform::SetProcessGroupPriority(process.Pid(), request.Priority);
@@ -309,6 +317,8 @@ void TFormGwrap::RunTaskLoop() {
         exitCheck.start();
         if (process.Running()) loop.exec();
         exitCheck.stop();
+        // The loop ends early only when the program quits: no tool outlives it.
+        if (process.Running()) process.Terminate();
         runLoop_ = nullptr;
         process_ = nullptr;
 

@@ -33,6 +33,24 @@ std::string GetExitCodeText(int32_t code, bool stopRequested, const std::string&
     }
 }
 
+std::string CannotStartText(const std::string& program, const std::string& reason) {
+    static const std::string kToolFolders = "/res/bin/";
+    const size_t at = program.rfind(kToolFolders);
+    const bool missing = reason.rfind("program not found", 0) == 0;
+    std::string name = NameAfterDelimiter(program);
+    if (name.empty()) name = program;
+    if (at != std::string::npos && missing) {
+        const size_t start = at + kToolFolders.size();
+        const size_t end = program.find('/', start);
+        if (end != std::string::npos && end > start)
+            return name +
+                   " cannot be started until a compatible program is placed in its res/bin/" +
+                   program.substr(start, end - start) + "/ folder (" + program.substr(0, end + 1) +
+                   ")";
+    }
+    return name + " cannot be started" + (reason.empty() ? std::string() : ": " + reason);
+}
+
 namespace {
 
 std::string TimeStampPrefix(std::time_t now) {

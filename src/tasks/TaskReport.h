@@ -19,6 +19,12 @@ class TaskOutput;
 std::string GetExitCodeText(int32_t code, bool stopRequested, const std::string& commandLine,
                             const LauncherTexts& texts);
 
+// Why a tool never started, said so that the user can act on it: a program of the program's own
+// tool folders (".../res/bin/quad/bcm") that is not there yet "cannot be started until a
+// compatible program is placed in its res/bin/quad/ folder"; any other, its name and the
+// system's reason.
+std::string CannotStartText(const std::string& program, const std::string& reason);
+
 // "yyyymmdd_hh.nn.ss_job_log.txt" and "yyyymmdd_hh.nn.ss_job_definition.txt" for a local time.
 std::string ProposedJobLogName(std::time_t now);
 std::string ProposedJobDefinitionName(std::time_t now);

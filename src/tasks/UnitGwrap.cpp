@@ -2,6 +2,7 @@
 
 #include "platform/ProcessControl.h"
 #include "tasks/TaskReportModel.h"
+#include "util/SmallWindowParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -162,10 +163,8 @@ void TFormGwrap::BuildStatusPage() {
     lspac3 = NamedLabel(PanelTask, "lspac3", " ");
     l6 = NamedLabel(PanelTask, "l6");
     l7 = NamedLabel(PanelTask, "l7");
-    for (QLabel* link : {l2, l4}) {
-        link->setCursor(Qt::PointingHandCursor);
-        link->installEventFilter(this);
-    }
+    for (QLabel* link : {l2, l4})
+        OnLabelClick(link, [this, link] { emit LabelClicked(link->objectName()); });
     LabelInfo1 = NamedLabel(PageStatus1, "LabelInfo1");
     LabelInfo2 = NamedLabel(PageStatus1, "LabelInfo2");
     LabelInfo3 = NamedLabel(PageStatus1, "LabelInfo3");
@@ -235,8 +234,7 @@ void TFormGwrap::BuildOtherPages() {
     CheckBoxHalt->setObjectName("CheckBoxHalt");
     options->addWidget(CheckBoxHalt);
     LabelDeleteInput = NamedLabel(PageOpt4, "LabelDeleteInput", "Delete input");
-    LabelDeleteInput->setCursor(Qt::PointingHandCursor);
-    LabelDeleteInput->installEventFilter(this);
+    OnLabelClick(LabelDeleteInput, [this] { emit LabelClicked(LabelDeleteInput->objectName()); });
     options->addWidget(LabelDeleteInput);
     options->addStretch(1);
     NotebookTask->addWidget(PageOpt4);
@@ -258,10 +256,8 @@ void TFormGwrap::BuildBottomRow() {
         link->hide();
         row->addWidget(link);
     }
-    for (QLabel* link : {LabelWarning, LabelKeep, LabelSaveReport, LabelSavePJ}) {
-        link->setCursor(Qt::PointingHandCursor);
-        link->installEventFilter(this);
-    }
+    for (QLabel* link : {LabelWarning, LabelKeep, LabelSaveReport, LabelSavePJ})
+        OnLabelClick(link, [this, link] { emit LabelClicked(link->objectName()); });
     row->addStretch(1);
     ButtonOptions = new QToolButton(PanelAlignBottom);
     ButtonOptions->setObjectName("ButtonOptions");
@@ -419,7 +415,5 @@ bool TFormGwrap::eventFilter(QObject* watched, QEvent* event) {
             SelectTab(i + 1);
         return false;
     }
-    if (event->type() == QEvent::MouseButtonRelease)
-        if (auto* label = qobject_cast<QLabel*>(watched)) emit LabelClicked(label->objectName());
     return false;
 }

@@ -271,6 +271,7 @@ private:
     std::string runCommandLine_;
     std::vector<std::string> runWords_;  // the words that run; empty: the line split
     std::vector<std::string> runFeeder_; // the first stage of a pipe into the tool; empty: none
+    std::string startFailure_;           // why the tool never started; empty: it ran
     int tickCounter_ = 0;
     int activityLastPercent_ = 0;
     std::unique_ptr<MessageDialogs> ownDialogs_;

@@ -2,9 +2,11 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 TLinkLabel::TLinkLabel(const QString& name, QWidget* parent) : QLabel(parent) {
     setObjectName(name);
@@ -114,6 +116,17 @@ void SetPictureWhenShown(QLabel* label, const QIcon& icon, int size) {
 void OnLabelClick(QWidget* label, std::function<void()> action) {
     label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(new LabelClickFilter(label, std::move(action)));
+}
+
+void TakeOneLineOnly(QLineEdit* edit) {
+    static const QRegularExpression oneLine(QStringLiteral("[^\\r\\n]*"));
+    edit->setValidator(new QRegularExpressionValidator(oneLine, edit));
+}
+
+bool HasLabelClick(const QWidget* label) {
+    for (const QObject* child : label->children())
+        if (dynamic_cast<const LabelClickFilter*>(child) != nullptr) return true;
+    return false;
 }
 
 void CenterOnOwner(QWidget* window) {

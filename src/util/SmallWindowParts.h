@@ -11,6 +11,7 @@
 
 class QAction;
 class QCheckBox;
+class QLineEdit;
 class QMenu;
 class QDialog;
 class QPushButton;
@@ -73,6 +74,10 @@ QAction* NewMenuItem(QMenu* menu, const char* name);
 // Runs action when the left mouse button is released over a plain label of a design, which has
 // no click signal of its own.
 void OnLabelClick(QWidget* label, std::function<void()> action);
+// The edit takes no line break, typed or pasted: what it holds is one line of a file.
+void TakeOneLineOnly(QLineEdit* edit);
+// Whether OnLabelClick gave the label an action.
+bool HasLabelClick(const QWidget* label);
 
 // `label` shows `icon` at `size` pixels square. The picture is made when the label first shows:
 // making it reads the style's files, and most such labels never show in a run.

@@ -239,7 +239,14 @@ TEST_F(ArchiveChecksTest, AMarkedFolderIsTestedThroughItsArchivesOnly) {
     std::filesystem::create_directories(dir + "box/deep");
     std::filesystem::copy_file(dir + "t.zip", dir + "box/deep/inner.zip");
     BrowseAndMark({"src", "box", "t.7z"});
+    // The folder without archives is said as not tested.
+    std::string said;
+    testing_support::WhenModalOpens([&said](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("LabelDlg")) said = label->text().toStdString();
+        testing_support::ClickButton(modal, "bok");
+    });
     BatchListOrTest(*form, "batchtest");
+    EXPECT_EQ(said, "Not tested, no archive that the program can test:\r\n" + dir + "src");
     EXPECT_EQ(ResultOf("src"), "");
     EXPECT_EQ(ResultOf("box"), "OK");
     EXPECT_EQ(ResultOf("t.7z"), "OK");
@@ -295,10 +302,52 @@ TEST_F(ArchiveChecksTest, DetailsOfAFileNoBackendLists) {
     BrowseAndMark({"notes.txt"});
     BatchListOrTest(*form, "details");
     EXPECT_TRUE(Logged(" list info \"" + dir + "notes.txt\"")) << dir;
-    // A plain test or list of it runs nothing.
-    form->state.processOptions.commandLog.clear();
-    BatchListOrTest(*form, "list");
-    EXPECT_TRUE(form->state.processOptions.commandLog.empty());
+}
+
+// A list or test in a plain folder that finds nothing to run on says so, and runs nothing.
+TEST_F(ArchiveChecksTest, ListsAndTestsWithNothingToRunOnSaySo) {
+    WriteFile(dir + "notes.txt", "plain");
+    const struct {
+        const char* what;
+        std::vector<std::string> marked;
+        const char* mode;
+        std::string message;
+    } cases[] = {
+        {"test, nothing selected", {}, "test", "Nothing to test: select the archives first."},
+        {"list, nothing selected", {}, "list", "Nothing to list: select the archives first."},
+        {"details, nothing selected", {}, "details", "Nothing to list: select the archives first."},
+        {"batch test, nothing selected",
+         {},
+         "batchtest",
+         "Nothing to test: select the archives first."},
+        {"test of a text file",
+         {"notes.txt"},
+         "test",
+         "Not tested, no archive that the program can test:\r\n" + dir + "notes.txt"},
+        {"test of a folder without archives",
+         {"src"},
+         "test",
+         "Not tested, no archive that the program can test:\r\n" + dir + "src"},
+        {"list of a folder and a text file",
+         {"notes.txt", "src"},
+         "list",
+         "Not listed, no archive that the program can list:\r\n" + dir + "src\r\n" + dir +
+             "notes.txt"},
+    };
+    for (const auto& c : cases) {
+        BrowseAndMark(c.marked);
+        form->state.processOptions.commandLog.clear();
+        std::string said;
+        testing_support::WhenModalOpens([&said](QWidget* modal) {
+            if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
+                said = label->text().toStdString();
+            testing_support::ClickButton(modal, "bok");
+        });
+        BatchListOrTest(*form, c.mode);
+        EXPECT_EQ(said, c.message) << c.what;
+        EXPECT_TRUE(form->state.processOptions.commandLog.empty()) << c.what;
+        EXPECT_TRUE(form->isVisible()) << c.what;
+    }
 }
 
 TEST_F(ArchiveChecksTest, RepairCommands) {

@@ -194,6 +194,60 @@ TEST_F(CreationFaults, RarSwitchWithoutRarIsRefused) {
     }
 }
 
+// A 7Z method the system's 7-Zip lacks, asked for by a preset, is said and makes no archive; the
+// standard method makes it.
+TEST_F(CreationFaults, SevenZipMethodTheSystemLacksIsSaidAndMakesNoArchive) {
+    const std::string said = "dialog: Warning: The 7-Zip of this system has no Zstd method, so "
+                             "the archive cannot be made with it";
+    const Ended zstd = Run({"-add2preset", "11", dir + "d/a.txt"},
+                           "waitfor Formkivch; click ButtonArchiveOK; click bok; close");
+    EXPECT_TRUE(zstd.byItself);
+    EXPECT_TRUE(Holds(zstd.errors, said)) << zstd.errors;
+    EXPECT_FALSE(fs::exists(dir + "d/a.7z"));
+
+    const Ended lzma2 =
+        Run({"-add2preset", "2", dir + "d/a.txt"}, "waitfor Formkivch; click ButtonArchiveOK");
+    EXPECT_TRUE(lzma2.byItself);
+    EXPECT_EQ(lzma2.code, 0) << lzma2.errors;
+    EXPECT_FALSE(Holds(lzma2.errors, "dialog: Warning")) << lzma2.errors;
+    EXPECT_TRUE(fs::exists(dir + "d/a.7z"));
+}
+
+// The tools that are not there (arc, bcm) say so in the task window, with the folder to place
+// them in, and no speed of a run that read nothing.
+TEST_F(CreationFaults, ToolsThatAreNotThereSayWhereTheyBelong) {
+    const struct {
+        const char* format;
+        int type; // the entry of the format list
+        std::string said;
+    } cases[] = {
+        {"ARC", 1,
+         "arc cannot be started until a compatible program is placed in its res/bin/arc/"},
+        {"QUAD/BALZ/BCM", 7,
+         "bcm cannot be started until a compatible program is placed in its res/bin/quad/"},
+        {"Self-extracting ARC", 9,
+         "arc cannot be started until a compatible program is placed in its res/bin/arc/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string dump = dir + "dump.txt";
+        fs::remove(dump);
+        const Ended ended =
+            Run({"-add2archive", dir + "d/a.txt"},
+                "waitfor Formkivch; set cbType=" + std::to_string(c.type) +
+                    "; click ButtonArchiveOK; waitfor FormGwrap=Error; dump " + dump + "; close");
+        EXPECT_TRUE(ended.byItself);
+        const std::string shown = app_test::ReadText(dump);
+        const std::vector<std::string> status = app_test::DumpLine(shown, "FormGwrap/l6");
+        ASSERT_GT(status.size(), 8u) << shown;
+        EXPECT_TRUE(Holds(status[8], "127: Cannot execute requested operation - " + c.said))
+            << status[8];
+        const std::vector<std::string> input = app_test::DumpLine(shown, "FormGwrap/LabelInfo1");
+        ASSERT_GT(input.size(), 8u);
+        EXPECT_FALSE(Holds(input[8], "@")) << input[8];
+    }
+}
+
 // A split after a conversion the user cancelled splits the file itself, beside it.
 TEST_F(CreationFaults, SplitAfterACancelledConversionSplitsBesideItsInput) {
     Write("r/data.bin", std::string(250000, 'r'));

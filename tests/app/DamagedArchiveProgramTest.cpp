@@ -261,4 +261,32 @@ TEST(DamagedArchiveFromOutside, SoundArchivesOfImpliedFoldersShowNoHint) {
     }
 }
 
+// A file opened as an archive that is none says so, with no advice to try a password or another
+// view.
+TEST(DamagedArchiveFromOutside, AFileThatIsNoArchiveSaysSo) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"notes.txt", "just some text\n"},
+        {"noise.bin", testing_support::RandomBytes(3000, 7)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = temp.Write(c.name, c.content);
+        const std::string dump = temp.path() + "dump.txt";
+        std::filesystem::remove(dump);
+        const auto outcome = RunProgramWith("waitfor Formkivch; dump " + dump + "; close",
+                                            {"-ext2openasarchive", path});
+        ASSERT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.output;
+        const std::vector<std::string> window = DumpLine(ReadText(dump), "Formkivch");
+        ASSERT_GT(window.size(), 8u) << c.name;
+        const std::string& caption = window[8];
+        EXPECT_NE(caption.find("not an archive: 7-Zip cannot open it"), std::string::npos)
+            << caption;
+        EXPECT_EQ(caption.find("password"), std::string::npos) << caption;
+    }
+}
+
 } // namespace damaged_archive_program_tests

@@ -1,10 +1,12 @@
 // Every menu item and button the window's design makes either runs a command, opens a sub-menu or
 // is left out by one of the named rules below; an item that does nothing when chosen is a fault.
 #include "AppTestSupport.h"
+#include "app/filetools/SystemToolCommands.h"
 #include "app/input/BrowsingModeRules.h"
 #include "app/input/BrowsingModeWindow.h"
-#include "app/filetools/SystemToolCommands.h"
+#include "app/window/WindowColours.h"
 #include "support/DialogDriver.h"
+#include "util/SmallWindowParts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -172,6 +175,50 @@ TEST(DesignedItems, ItemsWithoutACommandNeverShow) {
     // A rule that shows an ordinary item still does.
     SetControlShown(*form, "pmrecycle", true);
     EXPECT_TRUE(shown("pmrecycle"));
+}
+
+namespace {
+
+// What a click on a label runs: the action OnLabelClick gave it, or what listens to its link or
+// click signal.
+int CommandsOfLabel(QWidget* label) {
+    int commands = HasLabelClick(label) ? 1 : 0;
+    if (qobject_cast<QLabel*>(label) != nullptr)
+        commands += Receivers::Of(label, SIGNAL(linkActivated(QString)));
+    if (qobject_cast<TLinkLabel*>(label) != nullptr)
+        commands += Receivers::Of(label, SIGNAL(clicked()));
+    return commands;
+}
+
+} // namespace
+
+// A caption in the link colour promises a command: each one of every window runs one, unless it
+// never shows.
+TEST(DesignedItems, EveryLinkColouredLabelRunsACommand) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_TRUE(form);
+    const auto isLink = [](QWidget* widget) {
+        const auto& links = LinkColouredLabels();
+        return std::any_of(links.begin(), links.end(), [widget](const LinkLabel& link) {
+            return widget->objectName() == QLatin1String(link.name) &&
+                   widget->window()->objectName() == QLatin1String(link.window);
+        });
+    };
+    std::map<std::string, int> found;
+    std::string report;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!isLink(widget)) continue;
+        const std::string name = widget->objectName().toStdString();
+        ++found[name];
+        if (CommandsOfLabel(widget) > 0 || widget->isHidden()) continue;
+        report += name + " (" + widget->window()->objectName().toStdString() + ")\n";
+    }
+    EXPECT_EQ(report, "");
+    // The four links of the task pages are among those checked.
+    for (const char* name :
+         {"LabelGoExtract", "Labelsetwork", "LabelmoreoptAdd", "LabelmoreoptExt"})
+        EXPECT_EQ(found[name], 1) << name;
 }
 
 namespace {

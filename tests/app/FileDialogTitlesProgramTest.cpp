@@ -62,6 +62,8 @@ const DialogCase kCases[] = {
     {"SaveCopyFromTheMenu", kOneRowMarked + "click munsavecopy", kSaveAs},
     {"SaveCopyOfTheRow", kOneRowMarked + "click po_savecopy", kSaveAs},
     {"SaveCopyOfTheArchive", "waitfor ListViewBrowser[0]; click munsavecopy", kSaveAs, true},
+    {"PasswordManagerExport", kInFolder + "key Shift+F9; click pmexpenc; click ButtonPanelPMCancel",
+     kSelectDirectory},
 };
 
 } // namespace

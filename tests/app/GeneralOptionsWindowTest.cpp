@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
+#include "app/frame/OptionsPages.h"
 #include "app/input/CodePageMenus.h"
 #include "app/settings/GeneralOptions.h"
 #include "app/window/MainPages.h"
-#include "app/frame/OptionsPages.h"
 #include "config/ConfFile.h"
 #include "options/GeneralSettings.h"
 
@@ -251,6 +251,26 @@ TEST(GeneralOptionsWindow, ListFieldsTakeWhatTheirReaderKeepsAndNoLineBreak) {
         EXPECT_EQ(kept.size(), size_t(field.limit)) << field.field;
         EXPECT_NE(kept, builtIn.*field.setting) << field.field;
     }
+}
+
+// The theme's name, author and licence are lines of its file, the name a folder's name too: a
+// line break typed or pasted is not taken.
+TEST(GeneralOptionsWindow, ThemeNameFieldsTakeNoLineBreak) {
+    ScratchUser user;
+    auto form = ShownProgram();
+    ASSERT_NE(form, nullptr);
+    SetMainPage(*form, "defaults");
+    for (const char* field : {"Edit1", "Edit2", "Edit3"}) {
+        auto* edit = form->designed.Get<QLineEdit>(field);
+        ASSERT_NE(edit, nullptr) << field;
+        edit->setText("My");
+        edit->end(false);
+        edit->insert(" theme\nsecond line");
+        EXPECT_EQ(edit->text(), "My") << field;
+        edit->insert(" theme");
+        EXPECT_EQ(edit->text(), "My theme") << field;
+    }
+    form->close();
 }
 
 TEST(GeneralOptionsWindow, VolatileOptionsInItalics) {

@@ -225,10 +225,32 @@ TEST_F(GwrapRunTest, UnknownCodeAndProgramThatCannotStart) {
     EXPECT_EQ(form->l6->text().toStdString(), "3: Unknown error encountered");
     EXPECT_EQ(form->windowTitle().toStdString().rfind("Error:", 0), 0u);
 
-    Prepare("extract", "UNZSTD", 0, "/no/such/tool x");
-    form->RunTaskInWindow();
-    EXPECT_EQ(form->Result().ExitCode, 127);
-    EXPECT_EQ(form->l6->text().toStdString(), "127: Cannot execute requested operation");
+    // A tool that never started says which and why, in the status and the report, and shows no
+    // speed of a run that read nothing.
+    const std::string arc = folder / "program/res/bin/arc/arc";
+    const struct {
+        std::string command;
+        std::string why;
+    } missing[] = {
+        {"/no/such/tool x", "tool cannot be started: program not found: /no/such/tool"},
+        {"\"" + arc + "\" x -o+ \"" + folder / "a.arc" + "\"",
+         "arc cannot be started until a compatible program is placed in its res/bin/arc/ folder (" +
+             folder / "program/res/bin/arc/" + ")"},
+    };
+    for (const auto& run : missing) {
+        Prepare("extract", "UNARC", 0, run.command);
+        form->Request().InputSizeText = "6";
+        form->Request().ItemSizeText = "6";
+        form->RunTaskInWindow();
+        EXPECT_EQ(form->Result().ExitCode, 127);
+        EXPECT_EQ(form->l6->text().toStdString(),
+                  "127: Cannot execute requested operation - " + run.why);
+        const std::vector<std::string> rows = Rows();
+        EXPECT_NE(std::find(rows.begin(), rows.end(), run.why), rows.end()) << run.why;
+        EXPECT_EQ(form->LabelInfo1->text().indexOf("@"), -1)
+            << form->LabelInfo1->text().toStdString();
+        EXPECT_EQ(form->LabelInfo2->text().indexOf("@"), -1);
+    }
 }
 
 TEST_F(GwrapRunTest, PauseStopsTheGroupAndStopEndsIt) {

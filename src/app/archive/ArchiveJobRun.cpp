@@ -30,6 +30,7 @@
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
 #include "options/FormatChoice.h"
+#include "options/SevenZipLists.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
@@ -413,6 +414,15 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     DeleteStopAllMarker(state.folders);
     JobList& list = state.jobLists.add;
     OptionsContext options = OptionsOf(state);
+    // The lists show the standard method in place of one this 7-Zip lacks; the task makes no
+    // archive with another method than the one asked for.
+    if (const std::string method = UnrunnableSevenZipMethod(options); !method.empty()) {
+        dialogs.ShowWarningMessage("The 7-Zip of this system has no " + method +
+                                   " method, so the archive cannot be made with it: choose "
+                                   "another method in the advanced options.");
+        state.exitCode = 2;
+        return 2;
+    }
     if (!list.Empty() && (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty()))
         create::SetDefaultArchiveName(options, state.settings.DesktopPath, false, "");
 

@@ -1,6 +1,7 @@
 #include "app/extract/ExtractJobRun.h"
 
 #include "app/extract/ExtractStartOptions.h"
+#include "app/filetools/ArchiveChecks.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
@@ -72,7 +73,7 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
     in.errorsNamed = true;
     in.outputFolder = folder;
     in.newFolderPerArchive = options.newFolderPerArchive;
-    in.extractAction = 0;
+    in.extractAction = options.withoutPaths ? 1 : 0;
     in.streamInnerTar = options.innerTar;
     // The tool writes into an empty staging folder: the mover applies the policy, also "ask".
     int policy = form.state.settings.SevenZipOverwritePolicy;
@@ -95,6 +96,21 @@ void ShowOriginalsKept(TFormKivch& form, const extract::ExtractJobResult& result
         result, [language](int number) { return LauncherText(*language, number); }));
 }
 
+// The run of the page's Function when it lists or tests: "list", "info" (list with details) or
+// "test"; empty for the two extractions.
+std::string ListOrTestModeOf(int action) {
+    switch (action) {
+    case 2:
+        return "list";
+    case 3:
+        return "info";
+    case 4:
+        return "test";
+    default:
+        return {};
+    }
+}
+
 // Names for the deletion question: five, then "...".
 std::string SummaryOf(const std::vector<std::string>& files) {
     std::string text;
@@ -113,6 +129,7 @@ extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
     options.newFolderPerArchive = settings.ExtractToNewFolder == 1;
     options.removeRedundantFolder = settings.RemoveLoneTopFolder == 1;
     options.innerTar = settings.ExtractInnerTar == 1;
+    options.withoutPaths = settings.SevenZipAltAction == 1;
     options.tools.BinFolder = form.state.folders.BinFolder;
     options.tools.ProgramFolder = form.state.folders.ProgramFolder;
     options.tools.UseSystem7z = settings.UseSystem7z;
@@ -292,6 +309,15 @@ bool RunExtractionOfPage(TFormKivch& form) {
         archives = JobListPaths(state.jobLists.extract, false);
     }
     if (archives.empty()) return false;
+    const std::string listOrTest = ListOrTestModeOf(state.settings.SevenZipAltAction);
+    if (!listOrTest.empty()) {
+        // Nothing is written: each archive of the page is listed or tested in the task window.
+        if (listScope.ArchiveItems)
+            ListOrTestOpenArchive(form, listOrTest, scope.word, scope.entries);
+        else
+            ListOrTestArchiveFiles(form, listOrTest, archives);
+        return true;
+    }
     QLineEdit* edit = form.extract->EditOutExtract;
     std::string output = TextBytes(edit);
     if (output.size() > kLongestOutputPath) {

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -140,10 +141,17 @@ std::string BatchResultText(TFormKivch& form, const std::string& code) {
 } // namespace
 
 int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::string& backend,
-                    const std::string& mode, const std::string& scope) {
+                    const std::string& mode, const std::string& scope,
+                    const std::vector<std::string>& entries) {
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
     in.backendKey = backend;
     in.openArchive = archive;
+    if (!entries.empty()) {
+        in.listing.clear();
+        in.focusedRow = -1;
+        for (const std::string& entry : entries)
+            in.listing.push_back({entry, !entry.empty() && entry.back() == '/', true});
+    }
     extract::ExtractResult out;
     int built = -1;
     if (backend == "UNKIV")
@@ -178,7 +186,8 @@ int64_t SumArchiveSetSize(TFormKivch& form) {
     return form.state.launcher.TotalBytes = int64_t(size);
 }
 
-void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string& scope) {
+void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string& scope,
+                           const std::vector<std::string>& entries) {
     if (AskPasswordIfEncrypted(form) == -1) return;
     if (scope != "all" && ListingEmpty(form)) return;
     ClearMinimizedMarker(form.state.folders);
@@ -195,7 +204,7 @@ void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string
     const std::string backend = form.state.BackendKey;
     const std::string archive = OpenLocation(form);
     if (backend == "UN7Z" || backend == "UNARC" || backend == "UNZPAQ")
-        RunArchiveCheck(form, archive, backend, mode, scope);
+        RunArchiveCheck(form, archive, backend, mode, scope, entries);
     else if (listing::IsStreamToolKey(backend))
         RunArchiveCheck(form, archive, backend, mode, "all");
     else if (backend == "UNKIV")
@@ -204,59 +213,46 @@ void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string
     ShowMain(form, wasVisible);
 }
 
-void BatchListOrTest(TFormKivch& form, std::string mode) {
+namespace {
+
+// One file of a batch: the listing row it came from (0: none), its path, and its result: the
+// tool's exit code as text, empty when nothing ran.
+struct BatchEntry {
+    size_t row = 0;
+    std::string path;
+    std::string result;
+};
+
+// "tested" or "listed": what the mode does to an archive.
+std::string DoneWord(const std::string& mode) {
+    return mode == "test" ? "tested" : "listed";
+}
+
+// The files of the batch that no backend of the mode reads: named, five at most.
+void SayNotRun(TFormKivch& form, const std::string& mode, const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    std::string names;
+    for (size_t i = 0; i < paths.size() && i < 6; ++i)
+        names += "\r\n" + (i == 5 ? std::string("...") : VisibleName(paths[i]));
+    form.windows.FormDlg->ShowWarningMessage("Not " + DoneWord(mode) +
+                                             ", no archive that the program can " +
+                                             (mode == "test" ? "test" : "list") + ":" + names);
+}
+
+// The entries in order, each by the backend of its type, the main window hidden by the caller:
+// "test", "list" or "info" ("details": a list without the detailed flag, and the Kiv engine's
+// window for a file no backend lists). A file no backend of the mode reads is said at the end.
+void RunBatchEntries(TFormKivch& form, const std::string& mode, bool details,
+                     std::vector<BatchEntry>& entries) {
     AppState& state = form.state;
-    listing::ListingGrid& grid = state.listing.StringGridList;
-    if (ListingEmpty(form)) return;
-    bool anySelected = false;
-    for (size_t row = 1; row < grid.RowCount() && !anySelected; ++row)
-        anySelected = grid.Cell(row, 16) == "1";
-    if (mode != "test" && !anySelected) return;
-
-    ClearExtractList(form);
-    ClearMinimizedMarker(state.folders);
-    bool wasVisible = false;
-    HideMain(form, wasVisible);
-    const bool writeResults = mode == "batchtest" || mode == "batchlist";
-    if (writeResults) {
-        // The task window closes after each archive, whatever the user's reporting level.
-        state.launcher.ReportingLevelOverride = 4;
-        mode = mode == "batchtest" ? "test" : "list";
-    }
-    state.launcher.DetailedListing = mode != "details";
-    const bool details = mode == "details";
-    if (details) mode = "list";
-    const std::string savedLocation = OpenLocation(form);
-
-    struct Entry {
-        size_t row;
-        std::string path;
-        std::string result;
-    };
-    std::vector<Entry> entries;
-    for (size_t row = 1; row < grid.RowCount(); ++row) {
-        if (grid.Cell(row, 16) != "1") continue;
-        entries.push_back({row, grid.Cell(row, 12), {}});
-        const std::string& path = entries.back().path;
-        if (IsUncarriableName(path) != 0) {
-            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidName) + " " +
-                                                     VisibleName(path));
-            state.launcher.ReportingLevelOverride = -1;
-            ShowMain(form, wasVisible);
-            return;
-        }
-        // A marked folder is no archive: what is tested are the archives it holds.
-        if (mode == "test" && std::filesystem::is_directory(path)) {
-            const std::string folder = path;
-            entries.pop_back();
-            for (std::string& archive : ArchivesInFolder(folder))
-                entries.push_back({row, std::move(archive), {}});
-        }
-    }
-
-    // The marked archives are one task: a question their starts raise is asked once.
+    std::vector<std::string> notRun;
+    // The archives are one task: a question their starts raise is asked once.
     const platform::StartQuestionTask task;
-    for (Entry& entry : entries) {
+    for (BatchEntry& entry : entries) {
+        if (std::filesystem::is_directory(entry.path)) {
+            notRun.push_back(entry.path);
+            continue;
+        }
         SetOpenLocation(form, entry.path);
         const int encryption = DetectEncryption(form, entry.path, "closed");
         if (encryption == 2) continue;
@@ -278,17 +274,86 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
         if (everyMode || (testOnly && mode == "test")) {
             entry.result = std::to_string(RunArchiveCheck(form, entry.path, backend, mode, "all"));
             if (entry.result == "-1") entry.result.clear();
-        } else if (!everyMode && !testOnly && details) {
+        } else if (!testOnly && details) {
             if (!ShowKivDetails(form, entry.path)) break;
+        } else {
+            notRun.push_back(entry.path);
         }
         if (StopAllMarkerExists(state.folders)) break;
     }
+    SayNotRun(form, mode, notRun);
+}
+
+// The entries of the paths: a folder in a test stands for the archives it holds; one that holds
+// none stays itself, and is said as not tested.
+void AddBatchEntries(std::vector<BatchEntry>& entries, size_t row, const std::string& path,
+                     const std::string& mode) {
+    if (mode == "test" && std::filesystem::is_directory(path)) {
+        std::vector<std::string> archives = ArchivesInFolder(path);
+        if (!archives.empty()) {
+            for (std::string& archive : archives)
+                entries.push_back({row, std::move(archive), {}});
+            return;
+        }
+    }
+    entries.push_back({row, path, {}});
+}
+
+// A batch asked for with nothing to run on says so.
+void SayNothingChosen(TFormKivch& form, const std::string& mode) {
+    form.windows.FormDlg->ShowWarningMessage("Nothing to " +
+                                             std::string(mode == "test" ? "test" : "list") +
+                                             ": select the archives first.");
+}
+
+} // namespace
+
+void BatchListOrTest(TFormKivch& form, std::string mode) {
+    AppState& state = form.state;
+    listing::ListingGrid& grid = state.listing.StringGridList;
+    bool anySelected = false;
+    for (size_t row = 1; row < grid.RowCount() && !anySelected; ++row)
+        anySelected = grid.Cell(row, 16) == "1";
+    if (ListingEmpty(form) || !anySelected) {
+        SayNothingChosen(form, mode == "batchtest" ? "test" : mode);
+        return;
+    }
+
+    ClearExtractList(form);
+    ClearMinimizedMarker(state.folders);
+    bool wasVisible = false;
+    HideMain(form, wasVisible);
+    const bool writeResults = mode == "batchtest" || mode == "batchlist";
+    if (writeResults) {
+        // The task window closes after each archive, whatever the user's reporting level.
+        state.launcher.ReportingLevelOverride = 4;
+        mode = mode == "batchtest" ? "test" : "list";
+    }
+    state.launcher.DetailedListing = mode != "details";
+    const bool details = mode == "details";
+    if (details) mode = "list";
+    const std::string savedLocation = OpenLocation(form);
+
+    std::vector<BatchEntry> entries;
+    for (size_t row = 1; row < grid.RowCount(); ++row) {
+        if (grid.Cell(row, 16) != "1") continue;
+        const std::string path = grid.Cell(row, 12);
+        if (IsUncarriableName(path) != 0) {
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextInvalidName) + " " +
+                                                     VisibleName(path));
+            state.launcher.ReportingLevelOverride = -1;
+            ShowMain(form, wasVisible);
+            return;
+        }
+        AddBatchEntries(entries, row, path, mode);
+    }
+    RunBatchEntries(form, mode, details, entries);
 
     if (writeResults) {
         state.launcher.ReportingLevelOverride = -1;
         // A folder's row shows the first failure among its archives.
         std::map<size_t, std::string> results;
-        for (const Entry& entry : entries) {
+        for (const BatchEntry& entry : entries) {
             std::string& result = results[entry.row];
             if ((result.empty() || result == "0") && !entry.result.empty()) result = entry.result;
         }
@@ -300,6 +365,28 @@ void BatchListOrTest(TFormKivch& form, std::string mode) {
     state.BackendKey = listing::backend::kFileBrowser;
     state.launcher.DetailedListing = true;
     ShowMain(form, wasVisible);
+}
+
+std::vector<int> ListOrTestArchiveFiles(TFormKivch& form, const std::string& mode,
+                                        const std::vector<std::string>& paths) {
+    AppState& state = form.state;
+    std::vector<BatchEntry> entries;
+    for (const std::string& path : paths)
+        AddBatchEntries(entries, 0, path, mode);
+    ClearMinimizedMarker(state.folders);
+    bool wasVisible = false;
+    HideMain(form, wasVisible);
+    state.launcher.DetailedListing = true;
+    const std::string savedLocation = OpenLocation(form);
+    const std::string savedBackend = state.BackendKey;
+    RunBatchEntries(form, mode, false, entries);
+    SetOpenLocation(form, savedLocation);
+    state.BackendKey = savedBackend;
+    ShowMain(form, wasVisible);
+    std::vector<int> codes;
+    for (const BatchEntry& entry : entries)
+        codes.push_back(entry.result.empty() ? -1 : std::atoi(entry.result.c_str()));
+    return codes;
 }
 
 void TestArchives(TFormKivch& form, const std::string& mode) {

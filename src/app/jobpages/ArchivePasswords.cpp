@@ -3,6 +3,7 @@
 #include "app/browser/ToolbarWindow.h"
 #include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowDesign.h"
 #include "app/jobpages/KeyExposureQuestion.h"
@@ -22,6 +23,7 @@
 #include "util/CommandLineSafety.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
+#include "util/FileSignatures.h"
 #include "util/KeyOnCommandLine.h"
 #include "util/SmallHelpers.h"
 #include "util/SmallWindowParts.h"
@@ -543,11 +545,34 @@ int AskPasswordIfEncrypted(TFormKivch& form) {
                : -1;
 }
 
+namespace {
+
+// A listing that found nothing in a file where neither its first bytes nor 7-Zip show an archive
+// of any type: the caption says so, in place of the advice to try a password or the flat view
+// (which stays for a damaged file of a known type). True when it did.
+bool SayNoArchive(TFormKivch& form, const std::string& location) {
+    AppState& state = form.state;
+    const listing::ListingGrid& grid = state.listing.StringGridList;
+    if (state.BackendKey != "UN7Z" || (grid.RowCount() >= 2 && !grid.Cell(1, 1).empty()) ||
+        DetectTypeBySignature(location).find('/') != std::string::npos ||
+        state.listingState.summaryText !=
+            Text(form, kTextNoMatch) + Text(form, kTextPossibleSolutions) ||
+        !listing::SaysNoArchive(SevenZipWordsOn(form, location)))
+        return false;
+    state.listingState.summaryText = listing::kNoArchiveText;
+    state.listingState.ListingNotice = listing::kNoArchiveText;
+    if (form.browserView) form.browserView->UpdateCaptionAndBars();
+    return true;
+}
+
+} // namespace
+
 int CheckEncryptionOnOpen(TFormKivch& form) {
     AppState& state = form.state;
     const listing::ListingGrid& grid = state.listing.StringGridList;
     const std::string location = OpenLocation(form);
     const std::string& backend = state.BackendKey;
+    if (SayNoArchive(form, location)) return -1;
     if (grid.RowCount() < 2 || (backend != "UNARC" && backend != "UN7Z" && backend != "UNZPAQ") ||
         ForceTyping(form) || !listing::IsEncryptionFormat(location) ||
         listing::IsEmptyArchiveFile(location))

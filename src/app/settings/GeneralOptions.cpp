@@ -1,24 +1,23 @@
 #include "app/settings/GeneralOptions.h"
 
 #include "app/browser/BrowserViewCommands.h"
-#include "app/input/CodePageMenus.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/settings/OptionControlsFill.h"
-#include "app/frame/OptionsPages.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/OptionsPages.h"
 #include "app/frame/WindowLook.h"
+#include "app/input/CodePageMenus.h"
+#include "app/settings/OptionControlsFill.h"
 #include "config/SettingsControls.h"
 #include "options/GeneralSettings.h"
 #include "util/FileDialogs.h"
 #include "util/PathTextHelpers.h"
+#include "util/SmallWindowParts.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
 namespace {
@@ -113,8 +112,7 @@ void ConnectTextEdit(TFormKivch& form, const GeneralText& text) {
     if (edit == nullptr) return;
     // The field takes what a load keeps, and no line break: each value is one line of conf.txt.
     if (text.maxLength > 0) edit->setMaxLength(int(text.maxLength));
-    static const QRegularExpression oneLine(QStringLiteral("[^\\r\\n]*"));
-    edit->setValidator(new QRegularExpressionValidator(oneLine, edit));
+    TakeOneLineOnly(edit);
     std::string Settings::*setting = text.setting;
     const std::string name = text.control;
     QObject::connect(edit, &QLineEdit::textChanged, &form,

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,6 +86,18 @@ void ScrollOptionsTo(QScrollArea* page, int position) {
     // A place beyond the page's reach counts as its top.
     if (position < 0 || position > bar->maximum()) position = 0;
     bar->setValue(position);
+}
+
+void OpenSettingsAt(TFormKivch& form, int n, const char* heading) {
+    Verbs(form).SetMainPage("defaults");
+    ShowOptionsPage(form, n);
+    if (heading == nullptr || n < 1 || n > 8) return;
+    // The page just shown is laid out first: the heading's place and the page's range known.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollArea* page = form.options->PageOpt[size_t(n - 1)];
+    // A heading near the page's end is brought as far up as the page goes: it shows.
+    const int top = HeadingTop(page, form.designed.Get<QWidget>(Q(heading)));
+    ScrollOptionsTo(page, std::min(top, page->verticalScrollBar()->maximum()));
 }
 
 void FillOptionSearchList(TFormKivch& form) {

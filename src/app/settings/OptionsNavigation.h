@@ -11,6 +11,8 @@ class TFormKivch;
 void ShowOptionsPage(TFormKivch& form, int n);
 // Scrolls a page to a pixel offset; a negative offset or one past the page's range: the top.
 void ScrollOptionsTo(QScrollArea* page, int position);
+// The settings pages shown on page n (1..8), scrolled to the heading named when one is given.
+void OpenSettingsAt(TFormKivch& form, int n, const char* heading = nullptr);
 // The option names of the search box, in the current language, sorted.
 void FillOptionSearchList(TFormKivch& form);
 // Runs every group whose name equals the box's text, then empties the box.

@@ -13,6 +13,7 @@
 #include "app/places/LocationCommands.h"
 #include "app/places/SessionCommands.h"
 #include "app/settings/AboutPage.h"
+#include "app/settings/OptionsNavigation.h"
 #include "tools/Deletion.h"
 #include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
@@ -100,6 +101,32 @@ void OpenTaskOptions(TFormKivch& form, void (*openPage)(TFormKivch&)) {
     openPage(form);
 }
 
+constexpr int kGeneralPage = 1;
+constexpr int kArchiveManagerPage = 3;
+
+// "Extract all" of an extraction of some items of an open archive: the page takes the whole
+// archive instead, under the window's caption as it was.
+void LabelGoExtractClick(TFormKivch& form) {
+    auto* link = form.designed.Get<QLabel>("LabelGoExtract");
+    if (link == nullptr || link->text().isEmpty()) return;
+    const QString caption = form.windowTitle();
+    PrepareExtraction(form, "all", "full");
+    form.setWindowTitle(caption);
+}
+
+// The links of the archive and extract pages into the settings.
+void ConnectTaskPageLinks(TFormKivch& form) {
+    OnLink(form, "LabelGoExtract", [&form] { LabelGoExtractClick(form); });
+    // The work folder matters to a two-step extraction only: the link is enabled with it.
+    OnLink(form, "Labelsetwork", [&form] {
+        auto* link = form.designed.Get<QWidget>("Labelsetwork");
+        if (link != nullptr && link->isEnabled())
+            OpenSettingsAt(form, kGeneralPage, "Labelogreset");
+    });
+    for (const char* link : {"LabelmoreoptAdd", "LabelmoreoptExt"})
+        OnLink(form, link, [&form] { OpenSettingsAt(form, kArchiveManagerPage); });
+}
+
 void ConnectLinks(TFormKivch& form) {
     OnLink(form, "LabelWD", [&form] {
         auto* list = form.designed.Get<QComboBox>("ComboBoxWD");
@@ -179,6 +206,7 @@ void ComboBoxWDChange(TFormKivch& form) {
 
 void ConnectSettingsPageLinks(TFormKivch& form) {
     ConnectDefaultOutputFolders(form);
+    ConnectTaskPageLinks(form);
     StoreTick(form, "CheckBoxWindowStatus", &Settings::SaveWindowState);
     StoreTick(form, "CheckBoxnetworkinfo", &Settings::RemoteVolumeInfo);
     if (auto* list = form.designed.Get<QComboBox>("ComboBoxWD"))

@@ -289,6 +289,9 @@ void ConnectThemeChoice(TFormKivch& form) {
             SelectTheme(form, 0);
         });
     OnLink(form, "themesave_label", [&form] { SaveThemeClick(form); });
+    // Each is one line of the theme's file, the name a folder's too.
+    for (const char* name : {"Edit1", "Edit2", "Edit3"})
+        if (auto* edit = form.designed.Get<QLineEdit>(name)) TakeOneLineOnly(edit);
     if (auto* about = form.designed.Get<QAbstractButton>("baboutthemes"))
         QObject::connect(about, &QAbstractButton::clicked, &form,
                          [&form] { OpenThemesPage(form); });

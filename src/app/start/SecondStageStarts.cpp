@@ -413,7 +413,11 @@ bool RunSecondStageSwitch(TFormKivch& form) {
     CollectLateItems(form);
     if (found->stage == Stage::ExtractTest) RemoveUntestableArchives(form);
     SetDesignedCheck(form, "CheckBoxExtNotArchives", savedNotArchives);
-    if (found->stage == Stage::ExtractTest) Controls(form).SetIndex("ComboBoxActionExtract", 4);
+    if (found->stage == Stage::ExtractTest) {
+        // Through its reader, as a choice on the page: the job runs what the setting holds.
+        Controls(form).SetIndex("ComboBoxActionExtract", 4);
+        Controls(form).RunHandler("ComboBoxActionExtract");
+    }
     StartExtractTask(form);
     return true;
 }

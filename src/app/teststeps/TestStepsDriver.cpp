@@ -3,6 +3,7 @@
 #include "app/filetools/ImageToolCommands.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/WindowVerbs.h"
+#include "app/jobpages/TaskLaunch.h"
 #include "app/teststeps/TestStepsActions.h"
 #include "app/teststeps/TestStepsControls.h"
 #include "app/teststeps/TestStepsDump.h"
@@ -72,6 +73,16 @@ StepPlan PlanWaitFor(const std::string& argument) {
     if (DumpShows(ComposeTestDump(), name, equals == std::string::npos ? nullptr : &text))
         return Ready([] {});
     return {State::NotYet, {}, "not shown yet: " + argument};
+}
+
+// The main window closed as a user closes it (its handler saves the state), from any page; the
+// windows it leaves open (a task window showing its finished run) close with it, so the program
+// ends and a test leaves no process behind. A question still open stays for the next steps.
+void CloseProgram(QWidget* main) {
+    if (!main->close()) return;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != main && window->isVisible() && !window->isModal()) window->close();
+    QuitWhenNoWindowShows();
 }
 
 } // namespace
@@ -191,7 +202,8 @@ void TestStepsDriver::RunNext() {
             QTimer::singleShot(kRetryMs, this, [this] { RunNext(); });
             return;
         }
-        plan = main ? Ready([main] { main->close(); }) : StepPlan{State::NotYet, {}, "no window"};
+        plan =
+            main ? Ready([main] { CloseProgram(main); }) : StepPlan{State::NotYet, {}, "no window"};
     } else {
         plan = Invalid("unknown step");
     }

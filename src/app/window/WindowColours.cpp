@@ -50,8 +50,12 @@ public:
         for (QWidget* widget : widgets_[name])
             SetRole(widget, QPalette::WindowText, colour);
     }
-    void FontColourNamed(const QString& name, const QColor& colour) const {
+    // Only the controls of the window named, when one is: other windows use the same names.
+    void FontColourNamed(const QString& name, const QColor& colour,
+                         const char* window = nullptr) const {
         for (QWidget* widget : widgets_[name]) {
+            if (window != nullptr && widget->window()->objectName() != QLatin1String(window))
+                continue;
             SetRole(widget, QPalette::WindowText, colour);
             SetRole(widget, QPalette::Link, colour);
         }
@@ -155,24 +159,8 @@ void LabelColours(const Painter& paint, const ThemePalette& p) {
     paint.BoldNamed("LabelExtHere");
     paint.BoldNamed("LabelGoExtract");
     const QColor link = paint.Of(p.paletteTextAccent);
-    for (const char* name :
-         {"LabelExtHere", "LabelmoreoptExt", "LabelmoreoptAdd", "Lmanageschedule1",
-          "Lmanageschedule2", "LmanagescheduleExt1", "LmanagescheduleExt2", "LabelGoExtract",
-          "LabelResetApp1", "Labelsetwork", "LabelConfigurePw", "LabelConfigurearc",
-          "LabelConfigureext", "lsetdefaultout_arc", "lsetdefaultout_ext", "LabelLang",
-          "LabelResetOpenWith", "LabelResetHistory", "LabelResetBookmarks", "LabelWD",
-          "LabelUpdates", "LabelDoc", "LabelResetPM", "LabelResetQtmp", "LabelConfigureTessaro",
-          "LabelOpenDesktop", "LabelCustomDesktop", "LabelOpenConf", "LabelAppPath",
-          "LabelConfigureSendTo", "themesave_label", "LabelDefaultColor1", "LabelColPresets",
-          "LabelDefaultOpacity", "LabelDefaultColor2", "Labellightpresets", "LabelDefaultColor3",
-          "LabelTheme", "LabelAddFiles", "LabelAddFolder",
-          // The windows beside the main window.
-          "LabelPWkeyfile", "LabelPMadd", "LabelPMremove", "LableListPath2", "LabelResetComment",
-          "LabelLoadfromfile", "LabelSavetofile", "LabelLow", "LabelUp", "LabelTimestamp",
-          "LabelMoveTo", "Labelappdirn", "Labelprepdirn", "Labelrenamereset", "LabelSelectAll",
-          "LabelSelectInvert", "LabelSelectSort", "LabelWarning", "LabelSaveReport", "LabelSavePJ",
-          "LabelDeleteInput", "l2", "l4"})
-        paint.FontColourNamed(name, link);
+    for (const LinkLabel& label : LinkColouredLabels())
+        paint.FontColourNamed(label.name, link, label.window);
 }
 
 void ColourButtons(const Painter& paint, const ThemePalette& p) {
@@ -196,4 +184,44 @@ void RecolourWindows(TFormKivch& form, const ThemeColorPlan& plan) {
     TitlesAndSplitters(form, paint, p, window);
     LabelColours(paint, p);
     ColourButtons(paint, p);
+}
+
+const std::vector<LinkLabel>& LinkColouredLabels() {
+    static const std::vector<LinkLabel> labels = [] {
+        std::vector<LinkLabel> all;
+        const auto add = [&all](const char* window, std::initializer_list<const char*> names) {
+            for (const char* name : names)
+                all.push_back({window, name});
+        };
+        add("Formkivch", {"LabelExtHere",          "LabelmoreoptExt",
+                          "LabelmoreoptAdd",       "Lmanageschedule1",
+                          "Lmanageschedule2",      "LmanagescheduleExt1",
+                          "LmanagescheduleExt2",   "LabelGoExtract",
+                          "LabelResetApp1",        "Labelsetwork",
+                          "LabelConfigurePw",      "LabelConfigurearc",
+                          "LabelConfigureext",     "lsetdefaultout_arc",
+                          "lsetdefaultout_ext",    "LabelLang",
+                          "LabelResetOpenWith",    "LabelResetHistory",
+                          "LabelResetBookmarks",   "LabelWD",
+                          "LabelUpdates",          "LabelDoc",
+                          "LabelResetPM",          "LabelResetQtmp",
+                          "LabelConfigureTessaro", "LabelOpenDesktop",
+                          "LabelCustomDesktop",    "LabelOpenConf",
+                          "LabelAppPath",          "LabelConfigureSendTo",
+                          "themesave_label",       "LabelDefaultColor1",
+                          "LabelColPresets",       "LabelDefaultOpacity",
+                          "LabelDefaultColor2",    "Labellightpresets",
+                          "LabelDefaultColor3",    "LabelTheme",
+                          "LabelAddFiles",         "LabelAddFolder"});
+        add("FormPW", {"LabelPWkeyfile"});
+        add("FormPM", {"LabelPMadd", "LabelPMremove", "LableListPath2"});
+        add("FormComment", {"LabelResetComment", "LabelLoadfromfile", "LabelSavetofile"});
+        add("FormInput", {"LabelLow", "LabelUp", "LabelTimestamp", "LabelMoveTo", "Labelappdirn",
+                          "Labelprepdirn", "Labelrenamereset"});
+        add("FormSelect", {"LabelSelectAll", "LabelSelectInvert", "LabelSelectSort"});
+        add("FormGwrap",
+            {"LabelWarning", "LabelSaveReport", "LabelSavePJ", "LabelDeleteInput", "l2", "l4"});
+        return all;
+    }();
+    return labels;
 }
