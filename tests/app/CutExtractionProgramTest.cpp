@@ -9,8 +9,6 @@
 #include "support/SmallTmpfs.h"
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -167,55 +165,36 @@ TEST_F(CutExtraction, FullDiskDeliversNoCutFile) {
 }
 
 // The 7-Zip child killed in the middle of a large entry: that entry stays out and is named; the
-// entry before it, whole, and the user's file in the output folder stay.
+// entry before it, whole, and the user's file in the output folder stay. A stand-in 7-Zip
+// extracts, cuts the large entry to half its size and kills itself: the kill always finds the
+// entry half written, however busy the machine.
 TEST_F(CutExtraction, KilledToolDeliversNoCutFile) {
-    // PPMd takes its time over random bytes: the entry is still being written when it is killed.
     MakeArchive("big.7z",
-                {{"a-small.bin", "small\n"}, {"big.bin", testing_support::RandomBytes(6000000, 3)}},
-                {"-m0=PPMd", "-mx1"});
+                {{"a-small.bin", "small\n"}, {"big.bin", testing_support::RandomBytes(600000, 3)}});
+    const std::string program = app_test::CopyProgramFolder(user.root());
+    const std::string sevenZip = program + "res/bin/7z/7z";
+    fs::remove(sevenZip);
+    testing_support::WriteFakeProgram(
+        sevenZip, "real='" + app_test::BuildProgramFolder() +
+                      "res/bin/7z/7z'\n"
+                      "[ \"$1\" = x ] || exec \"$real\" \"$@\"\n"
+                      "for a in \"$@\"; do case \"$a\" in -o*) out=\"${a#-o}\";; esac; done\n"
+                      "\"$real\" \"$@\"\n"
+                      "truncate -s 300000 \"$out/big.bin\"\n"
+                      "kill -9 $$\n");
     const std::string out = dir + "out/";
     fs::create_directories(out);
     std::ofstream(out + "keep.txt") << "the user's own";
     const std::string dump = dir + "dump.txt";
 
-    platform::ChildProcess program;
-    program.executable = app_test::BuildProgramFolder() + "tessaro";
-    program.parameters = {"-ext2to", dir + "big.7z"};
-    program.workingFolder = dir;
-    program.output = platform::OutputMode::Discard;
-    program.extraEnvironment = {{"TESSARO_TEST_STEPS", "file " + out + "; " + CloseReport(dump)}};
-    ASSERT_TRUE(program.Start());
-
-    // Once the staged entry has grown, the 7-Zip child of the program is killed.
-    const auto stagedSize = [&]() -> uintmax_t {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(out, error))
-            if (entry.path().filename().string().rfind(".qetmp", 0) == 0) {
-                const uintmax_t size = fs::file_size(entry.path() / "big.bin", error);
-                return error ? 0 : size;
-            }
-        return 0;
-    };
-    ASSERT_TRUE(testing_support::WaitUntil([&] { return stagedSize() >= 256 * 1024; },
-                                           std::chrono::seconds(120)));
-    pid_t tool = 0;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = app_test::ReadText(entry.path().string() + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        const std::vector<std::string> fields = app_test::Split(stat.substr(close + 2), ' ');
-        if (fields.size() > 1 && std::stoi(fields[1]) == program.Pid() &&
-            fs::read_symlink(entry.path() / "exe", ignored).filename() == "7zz")
-            tool = pid_t(std::stoi(pid));
-    }
-    ASSERT_GT(tool, 0);
-    ASSERT_EQ(::kill(tool, SIGKILL), 0);
-    ASSERT_TRUE(
-        testing_support::WaitUntil([&] { return !program.Running(); }, std::chrono::seconds(60)));
-    EXPECT_NE(program.ExitCode(), 0);
+    const app_test::ProgramEnd ended =
+        app_test::RunToEnd({.arguments = {"-ext2to", dir + "big.7z"},
+                            .folder = dir,
+                            .steps = "file " + out + "; " + CloseReport(dump),
+                            .limitSeconds = 120,
+                            .program = program + "tessaro"});
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_NE(ended.code, 0);
 
     EXPECT_EQ(app_test::ReadText(out + "keep.txt"), "the user's own");
     EXPECT_EQ(ExpectOnlyWholeFiles(out), std::vector<std::string>{"a-small.bin"});

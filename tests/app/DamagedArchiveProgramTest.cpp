@@ -165,7 +165,11 @@ TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrong
         const auto before = testing_support::TreeSnapshot(folder);
         ProgramRun run;
         run.folder = folder;
-        run.steps = inWindow ? c.steps + "waitfor ListViewBrowser[0]=a.txt; close" : c.steps;
+        const std::string afterDump = temp.path() + "after.txt";
+        std::filesystem::remove(afterDump);
+        run.steps =
+            inWindow ? c.steps + "waitfor ListViewBrowser[0]=a.txt; dump " + afterDump + "; close"
+                     : c.steps;
         run.arguments = inWindow ? std::vector<std::string>{"-ext2open", folder}
                         : c.road == Road::Ext2Test
                             ? std::vector<std::string>{"-ext2test", archive}
@@ -177,8 +181,16 @@ TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrong
         } else {
             EXPECT_NE(ended.code, 0) << ended.errors;
         }
-        // Nothing is extracted from what cannot be opened.
+        // Nothing is extracted from what cannot be opened; the window stays on the folder.
         EXPECT_EQ(testing_support::TreeSnapshot(folder), before);
+        if (inWindow) {
+            const std::string after = ReadText(afterDump);
+            EXPECT_EQ(DumpLine(after, "EditOpenIn").at(8), folder);
+            std::vector<std::string> names;
+            for (const auto& [name, kind] : before)
+                names.push_back(name);
+            EXPECT_EQ(Rows(after), names);
+        }
         EXPECT_EQ(ended.errors.find("Archive is unreadable, may be password protected"),
                   std::string::npos)
             << ended.errors;

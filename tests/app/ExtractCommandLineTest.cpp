@@ -270,59 +270,41 @@ TEST_F(ExtractCommandLine, ZpaqEntryOpensFromTheBrowser) {
     EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
 }
 
-// The command lines of the processes whose program is named `program` and that name something
-// below `folder`, as /proc shows them to any user of this computer, sampled while the test runs.
-class CommandLineSampler {
+// The command lines of a tool's starts that name something below folder, each as "PROGRAM
+// ARGUMENT ... " (one blank after each word). A stand-in in a program folder of its own logs
+// every start before it runs the real tool, so no start is missed, however short; the program
+// to run is Program().
+class ToolStarts {
 public:
-    CommandLineSampler(std::string program, std::string folder)
-        : program_("/" + std::move(program)), folder_(std::move(folder)),
-          thread_([this] { Sample(); }) {}
-    ~CommandLineSampler() { Stop(); }
+    ToolStarts(const testing_support::TempFolder& root, const std::string& tool, std::string folder)
+        : folder_(std::move(folder)) {
+        namespace fs = std::filesystem;
+        const std::string copy = root / "program/";
+        if (!fs::exists(copy + "tessaro")) app_test::CopyProgramFolder(root);
+        program_ = copy + "tessaro";
+        const std::string place = tool == "kiv" ? "kiv" : "res/bin/" + tool + "/" + tool;
+        log_ = root / ("starts-" + tool + "-" + std::to_string(++count_) + ".log");
+        fs::create_directories(fs::path(copy + place).parent_path());
+        fs::remove(copy + place);
+        std::ofstream(copy + place)
+            << "#!/bin/sh\n{ printf '%s ' \"$0\" \"$@\"; echo; } >> '" << log_ << "'\nexec '"
+            << app_test::BuildProgramFolder() + place << "' \"$@\"\n";
+        fs::permissions(copy + place, fs::perms::owner_all);
+    }
 
-    // Stops sampling; every command line seen, each once.
-    std::set<std::string> Stop() {
-        if (thread_.joinable()) {
-            stop_ = true;
-            thread_.join();
-        }
-        return seen_;
+    const std::string& Program() const { return program_; }
+
+    // Every command line logged, each once.
+    std::set<std::string> Stop() const {
+        std::set<std::string> seen;
+        for (const std::string& line : app_test::Split(ReadAll(log_), '\n'))
+            if (line.find(folder_) != std::string::npos) seen.insert(line);
+        return seen;
     }
 
 private:
-    void Sample() {
-        while (!stop_) {
-            std::error_code ignored;
-            // Processes come and go while /proc is read: every step takes the error code.
-            for (auto it = fs::directory_iterator("/proc", ignored); it != fs::directory_iterator();
-                 it.increment(ignored)) {
-                std::string line = ReadProcFile(it->path().string() + "/cmdline");
-                const std::string first = line.substr(0, line.find('\0'));
-                if (first.size() < program_.size() ||
-                    first.compare(first.size() - program_.size(), program_.size(), program_) != 0)
-                    continue;
-                std::replace(line.begin(), line.end(), '\0', ' ');
-                if (line.find(folder_) != std::string::npos) seen_.insert(line);
-            }
-        }
-    }
-
-    // Plain reads: a stream throws when the process ends during the read.
-    static std::string ReadProcFile(const std::string& path) {
-        std::string text;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return text;
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-            text.append(buffer, size_t(got));
-        ::close(fd);
-        return text;
-    }
-
-    std::string program_, folder_;
-    std::atomic<bool> stop_{false};
-    std::set<std::string> seen_;
-    std::thread thread_;
+    inline static int count_ = 0;
+    std::string folder_, program_, log_;
 };
 
 // A .kiv extracted and tested from the extract page and the browser: the password reaches the
@@ -332,7 +314,7 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     const std::string password = "Kiv-Secret9";
     fs::create_directories(dir + "k/src");
     std::ofstream(dir + "k/src/big.bin", std::ios::binary)
-        << testing_support::RandomBytes(8 << 20, 3);
+        << testing_support::RandomBytes(2 << 20, 3);
     std::ofstream(dir + "k/src/note.txt") << "kiv note";
     const platform::ProcessOutcome made = platform::RunAndCapture(
         {app_test::BuildProgramFolder() + "kiv", "KIV", dir + "k/sealed", "0", "KCOMPRESS3",
@@ -356,10 +338,10 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
          "set EditOutExtract=" + dir + "OUT/; click ButtonExtOk"},
         {"browser test",
          {"-ext2open", archive},
-         givePassword + "click MenuItemOpen_test_all; wait 300; close"},
+         givePassword + "click MenuItemOpen_test_all; close"},
         {"browser extraction",
          {"-ext2open", archive},
-         givePassword + "click ListViewBrowser[0]; key Return; wait 300; close"},
+         givePassword + "click ListViewBrowser[0]; key Return; close"},
         // The window hidden while kiv runs is closed then: it stays closed and the program ends.
         {"browser test closed while it runs",
          {"-ext2open", archive},
@@ -367,9 +349,12 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
-        CommandLineSampler sampler("kiv", dir);
-        const app_test::ProgramEnd ended =
-            app_test::RunToEnd({.arguments = road.arguments, .folder = dir, .steps = road.steps});
+        const ToolStarts sampler(user.root(), "kiv", dir);
+        const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = road.arguments,
+                                                               .folder = dir,
+                                                               .steps = road.steps,
+                                                               .limitSeconds = 120,
+                                                               .program = sampler.Program()});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_EQ(ended.code, 0) << ended.errors;
@@ -402,11 +387,12 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     const std::string archive = dir + "locked.zpaq";
     const std::string question = "other users of this computer can see it";
     {
-        CommandLineSampler sampler("zpaq", dir);
+        const ToolStarts sampler(user.root(), "zpaq", dir);
         const app_test::ProgramEnd cancelled =
             app_test::RunToEnd({.arguments = {"-ext2here", "-p", key, "-o", dir + "NO", archive},
                                 .folder = dir,
-                                .steps = "click bcancel; click bok"});
+                                .steps = "click bcancel; click bok",
+                                .program = sampler.Program()});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(cancelled.byItself) << cancelled.errors;
         EXPECT_NE(cancelled.code, 0);
@@ -433,9 +419,11 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
         fs::remove_all(dir + "YES");
-        CommandLineSampler sampler("zpaq", dir);
-        const app_test::ProgramEnd accepted =
-            app_test::RunToEnd({.arguments = road.arguments, .folder = dir, .steps = road.steps});
+        const ToolStarts sampler(user.root(), "zpaq", dir);
+        const app_test::ProgramEnd accepted = app_test::RunToEnd({.arguments = road.arguments,
+                                                                  .folder = dir,
+                                                                  .steps = road.steps,
+                                                                  .program = sampler.Program()});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(accepted.byItself) << accepted.errors;
         EXPECT_EQ(accepted.code, 0) << accepted.errors;
@@ -472,9 +460,11 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
                               "waitfor ListViewBrowser[2]=locked.zpaq; click ListViewBrowser[2]; "
                               "click shiftctrlaltE; click bok; waitfor file " +
                               dir + "s/locked - 1/a.txt; close";
-    CommandLineSampler sampler("zpaq", dir);
-    const app_test::ProgramEnd ended =
-        app_test::RunToEnd({.arguments = {"-ext2open", archive}, .folder = dir, .steps = steps});
+    const ToolStarts sampler(user.root(), "zpaq", dir);
+    const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = {"-ext2open", archive},
+                                                           .folder = dir,
+                                                           .steps = steps,
+                                                           .program = sampler.Program()});
     const std::set<std::string> seen = sampler.Stop();
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 0) << ended.errors;

@@ -4,16 +4,17 @@
 #include "app/extract/ExtractEntryPoints.h"
 
 #include "AppTestSupport.h"
-#include "app/frame/BrowserPage.h"
 #include "app/extract/DirectExtraction.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/window/MainPages.h"
-#include "app/frame/BrowserView.h"
 #include "options/JobListOps.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/FakePrograms.h"
 #include "support/TreeSnapshot.h"
 #include "util/ScriptedRun.h"
 
@@ -47,6 +48,21 @@ void MarkByName(TFormKivch& form, const std::set<std::string>& names) {
     for (size_t row = 1; row < grid.RowCount(); ++row)
         grid.SetCell(row, col::kSelection, names.count(grid.Cell(row, col::kName)) ? "1" : "0");
     form.browserView->RefreshClipboardMarks();
+}
+
+// Marks the rows of names once the list shows them all (a reload lists the folder in its own
+// time).
+void MarkListedByName(TFormKivch& form, const std::set<std::string>& names) {
+    const bool listed = testing_support::WaitUntil([&] {
+        QApplication::processEvents();
+        listing::ListingGrid& grid = form.browserView->Grid();
+        size_t found = 0;
+        for (size_t row = 1; row < grid.RowCount(); ++row)
+            found += names.count(grid.Cell(row, col::kName));
+        return found == names.size();
+    });
+    EXPECT_TRUE(listed) << "the names are never listed";
+    MarkByName(form, names);
 }
 
 void MarkAll(TFormKivch& form) {
@@ -110,6 +126,20 @@ std::string WaitForFile(const std::string& path, const std::string& holding) {
         if (!content.empty() && content.find(holding) != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return content;
+}
+
+// The log once it holds every one of parts, or after a minute, what it holds then.
+std::string WaitForLogHolding(const std::string& path, const std::vector<std::string>& parts) {
+    std::string content;
+    testing_support::WaitUntil(
+        [&] {
+            content = testing_support::ReadWholeFile(path);
+            for (const std::string& part : parts)
+                if (content.find(part) == std::string::npos) return false;
+            return true;
+        },
+        std::chrono::seconds(60));
     return content;
 }
 
@@ -425,11 +455,9 @@ TEST(PreviewFile, EveryMarkedFileStartsOneEngineRun) {
     ::setenv("TESSARO_OPENER", FakeProgram(temp, "opener", log).c_str(), 1);
     auto form = ShownProgram({"tessaro", "-ext2open", temp / "dir"});
     ASSERT_TRUE(form);
-    MarkByName(*form, {"a.txt", "b.txt"});
+    MarkListedByName(*form, {"a.txt", "b.txt"});
     PreviewFile(*form, "HEXPREVIEW");
-    std::string reports = WaitForFile(log, "62 72 61 76 6f");
-    for (int i = 0; i < 200 && Count(reports, "61 6c 70 68 61") == 0; ++i)
-        reports = WaitForFile(log, "61 6c 70 68 61");
+    std::string reports = WaitForLogHolding(log, {"62 72 61 76 6f", "61 6c 70 68 61"});
     EXPECT_EQ(Count(reports, "61 6c 70 68 61"), 1u) << reports; // alpha
     EXPECT_EQ(Count(reports, "62 72 61 76 6f"), 1u) << reports; // bravo
 
@@ -438,12 +466,9 @@ TEST(PreviewFile, EveryMarkedFileStartsOneEngineRun) {
     temp.Write("dir/c?.txt", "charlie");
     temp.Write("dir/d.txt", "delta");
     form->browserView->ReloadLocation();
-    MarkByName(*form, {"b.txt", "c?.txt", "d.txt"});
+    MarkListedByName(*form, {"b.txt", "c?.txt", "d.txt"});
     PreviewFile(*form, "TEXTPREVIEW");
-    reports = WaitForFile(log, "bravo");
-    for (int i = 0; i < 200 && (Count(reports, "charlie") == 0 || Count(reports, "delta") == 0);
-         ++i)
-        reports = WaitForFile(log, Count(reports, "charlie") == 0 ? "charlie" : "delta");
+    reports = WaitForLogHolding(log, {"bravo", "charlie", "delta"});
     EXPECT_NE(reports.find("bravo"), std::string::npos) << reports;
     EXPECT_NE(reports.find("charlie"), std::string::npos) << reports;
     EXPECT_NE(reports.find("delta"), std::string::npos) << reports;

@@ -11,6 +11,7 @@
 #include "app/frame/BrowserView.h"
 #include "app/places/NavigationEntryPoints.h"
 #include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
 #include "support/TreeSnapshot.h"
 
 #include <QAbstractItemView>
@@ -62,6 +63,14 @@ std::string WaitForFile(const std::string& path, const std::string& holding, int
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return content;
+}
+
+// Waits until the fake program writing log has ended (its ".done" mark is there).
+void WaitForEnd(const std::string& log) {
+    EXPECT_TRUE(testing_support::WaitUntil([&] {
+        QApplication::processEvents();
+        return fs::exists(log + ".done");
+    })) << log;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -309,12 +318,13 @@ TEST_F(OpenItemsTest, AdvancedApplicationsGetTheNameAsOneArgument) {
     const std::string file = temp.Write("files/$(touch pwned).txt", "x");
     form->state.customApps.apps.before[1] = "fake-app --x ";
     RunAdvancedApp(*form, 1, file);
-    const std::vector<std::string> lines = Lines(WaitForFile(appLog, "--x"));
+    // The application has ended once its last line is written: every argument is in the log.
+    WaitForEnd(appLog);
+    const std::vector<std::string> lines = Lines(testing_support::ReadWholeFile(appLog));
     ::setenv("PATH", path.c_str(), 1);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "--x");
     EXPECT_EQ(lines[1], file);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(temp / "files/pwned"));
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(fs::exists(logs / "pwned"));
@@ -322,10 +332,12 @@ TEST_F(OpenItemsTest, AdvancedApplicationsGetTheNameAsOneArgument) {
     // A name holding double quotes reaches the application whole, without a question.
     const std::string quoted = temp.Write("files/say \"hi\".txt", "x");
     std::filesystem::remove(appLog);
+    std::filesystem::remove(appLog + ".done");
     Answers ok("bok");
     ::setenv("PATH", (logs / "bin:" + path).c_str(), 1);
     RunAdvancedApp(*form, 1, quoted);
-    const std::vector<std::string> quotedLines = Lines(WaitForFile(appLog, "--x"));
+    WaitForEnd(appLog);
+    const std::vector<std::string> quotedLines = Lines(testing_support::ReadWholeFile(appLog));
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_TRUE(ok.texts.empty());
     ASSERT_GE(quotedLines.size(), 2u);

@@ -53,7 +53,8 @@ struct ProgramRun {
     std::string steps = {};
     std::vector<std::pair<std::string, std::string>> environment = {};
     std::optional<std::string> input = {};
-    int limitSeconds = 60; // then the run is ended
+    int limitSeconds = 60;    // then the run is ended
+    std::string program = {}; // empty: the built program; else a copy's (CopyProgramFolder)
 };
 
 // How it ended: the exit code, what it wrote on standard error, whether it ended before the
@@ -68,7 +69,7 @@ struct ProgramEnd {
 inline ProgramEnd RunToEnd(const ProgramRun& run) {
     ProgramEnd ended;
     platform::ChildProcess child;
-    child.executable = BuildProgramFolder() + "tessaro";
+    child.executable = run.program.empty() ? BuildProgramFolder() + "tessaro" : run.program;
     child.parameters = run.arguments;
     child.workingFolder = run.folder;
     child.output = platform::OutputMode::CaptureSeparately;

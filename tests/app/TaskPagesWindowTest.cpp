@@ -8,6 +8,7 @@
 #include "app/jobpages/JobListPages.h"
 #include "app/window/MainPages.h"
 #include "support/DialogDriver.h"
+#include "support/SmallTmpfs.h"
 #include "util/FileNameRules.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitAdvf.h"
@@ -371,15 +372,15 @@ TEST_F(TaskPagesWindowTest, LayoutSaveThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(TaskPagesWindowTest, FailedLayoutSaveReportsPathAndKeepsOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     const std::string one = MakeFile("one.txt");
     AddPathsToAddList(*main, {one});
-    const std::string locked = user.root().path() + "locked/";
-    fs::create_directories(locked);
-    std::ofstream(locked + "old.txt") << "old\n";
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    testing_support::SmallTmpfs disk("64k");
+    ASSERT_TRUE(disk.Mounted()) << testing_support::SmallTmpfs::WhyNotMounted();
+    const std::string old = disk / "old.txt";
+    std::ofstream(old) << "old\n";
+    disk.FillLeaving(0);
     scripted_run::Activate();
-    scripted_run::QueueFileAnswer(locked + "old.txt");
+    scripted_run::QueueFileAnswer(old);
     std::string message;
     testing_support::WhenModalOpens([&message](QWidget* modal) {
         if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
@@ -387,9 +388,8 @@ TEST_F(TaskPagesWindowTest, FailedLayoutSaveReportsPathAndKeepsOldFile) {
         testing_support::ClickButton(modal, "bok");
     });
     SaveLayout(*main, LayoutGrid::Add);
-    fs::permissions(locked, fs::perms::owner_all);
-    EXPECT_NE(message.find(locked + "old.txt"), std::string::npos) << message;
-    EXPECT_EQ(Read(locked + "old.txt"), "old\n");
+    EXPECT_NE(message.find(old), std::string::npos) << message;
+    EXPECT_EQ(Read(old), "old\n");
 }
 
 } // namespace

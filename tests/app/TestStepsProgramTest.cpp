@@ -266,4 +266,21 @@ TEST(TestStepsProgram, TheLastJobListRowAndASecondTabAreClickedAsByTheUser) {
     EXPECT_FALSE(topShown);
 }
 
+// A question the command-line run asks before the main window's start is done is a window of
+// its own: "waitfor" its bare name matches while it is on screen.
+TEST(TestStepsProgram, WaitForAWindowsBareNameMatchesAQuestionOfTheStart) {
+    ScratchUser user;
+    const std::string folder = user.root().path();
+    std::ofstream(folder + "a.txt") << "a";
+    const platform::ProcessOutcome made = platform::RunAndCapture(
+        {"zpaq", "a", folder + "locked.zpaq", "a.txt", "-key", "K"}, {}, folder);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const auto outcome = RunWithSteps(
+        "waitfor FormDlg; click bcancel; waitfor FormDlg/LabelDlg=not handed; click bok",
+        {"-ext2here", "-p", "K", "-o", folder + "NO", folder + "locked.zpaq"});
+    EXPECT_EQ(outcome.exitCode, 255) << outcome.output;
+    EXPECT_EQ(outcome.output.find("test step failed"), std::string::npos) << outcome.output;
+    EXPECT_FALSE(fs::exists(folder + "NO/a.txt"));
+}
+
 } // namespace test_steps_program_tests

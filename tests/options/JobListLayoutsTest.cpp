@@ -1,10 +1,14 @@
 #include "options/JobListLayouts.h"
 
+#include "support/SmallTmpfs.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace job_list_layouts_tests {
 
@@ -97,13 +101,18 @@ TEST_F(JobListLayoutsTest, WrittenLayoutReadsBack) {
 }
 
 TEST_F(JobListLayoutsTest, FailedSaveLeavesOldFileWhole) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    const std::string path = Write("old.txt", "old layout\n");
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    testing_support::SmallTmpfs disk("64k");
+    ASSERT_TRUE(disk.Mounted()) << testing_support::SmallTmpfs::WhyNotMounted();
+    const std::string path = disk / "old.txt";
+    std::ofstream(path) << "old layout\n";
+    disk.FillLeaving(0);
     EXPECT_FALSE(WriteLayoutFile(path, "new"));
-    fs::permissions(dir, fs::perms::owner_all);
     EXPECT_EQ(Read(path), "old layout\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".filler", "old.txt"}));
 }
 
 TEST_F(JobListLayoutsTest, MemoLinesAsTheMemoShowsThem) {

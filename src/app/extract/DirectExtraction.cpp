@@ -144,9 +144,12 @@ void PreviewFile(TFormKivch& form, const std::string& kind) {
     if (!HasNamedListing(form)) return;
     AppState& state = form.state;
     if (InFileBrowser(form)) {
-        for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row) {
-            if (!IsRowMarked(form, row)) continue;
-            const std::string path = RowPath(form, row);
+        // The marks are read once: the folder may be listed again while an engine run is waited
+        // for, which clears them.
+        std::vector<std::string> marked;
+        for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row)
+            if (IsRowMarked(form, row)) marked.push_back(RowPath(form, row));
+        for (const std::string& path : marked) {
             if (IsUncarriableName(path) != 0) {
                 Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
                 return;

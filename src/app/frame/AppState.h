@@ -30,6 +30,7 @@
 #include "util/ProcessLaunch.h"
 #include "util/SystemEnvironment.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -161,6 +162,8 @@ struct AppState {
     bool RarAvailable = false;
     // A checksum, duplicate or folder run of the browser is on (test steps wait for its end).
     bool ListToolRunning = false;
+    // The Stop of a job list's walk: its own, since a listing of the browser resets the scan's.
+    std::atomic<bool> CancelJobListWalk{false};
     // What the menus of the archive and extract pages keep between openings.
     TaskMenuState taskMenus;
     // Opening items of the browser (whole-archive extraction, "Open as archive").

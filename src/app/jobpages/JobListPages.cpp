@@ -95,7 +95,7 @@ void RunLongWalk(TFormKivch& form, const std::string& doing,
                  const std::function<void(EventPump&)>& walk) {
     AppState& state = form.state;
     const bool wasRunning = std::exchange(state.ListToolRunning, true);
-    std::atomic<bool>& stop = state.browserView.CancelScan;
+    std::atomic<bool>& stop = state.CancelJobListWalk;
     stop = false;
     EventPump pump; // no window events from the worker thread
     pump.StopWhen(&stop);

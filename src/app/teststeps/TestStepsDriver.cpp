@@ -41,6 +41,14 @@ QWidget* ActiveTestWindow() {
     return TestMainWindow();
 }
 
+// Whether a control named name lies in the main window itself, not in a window it owns.
+bool InMainWindowItself(QWidget* main, const QString& name) {
+    bool found = false;
+    ForEachNamedControl(main,
+                        [&](QObject* control) { found = found || control->objectName() == name; });
+    return found;
+}
+
 // "waitfor NAME" or "waitfor NAME=TEXT": ready once the dump shows it, the main window's
 // controls once its start is done; "waitfor file PATH": once the file is there.
 StepPlan PlanWaitFor(const std::string& argument) {
@@ -52,11 +60,12 @@ StepPlan PlanWaitFor(const std::string& argument) {
     }
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    // The main window and its controls count once its start is done.
+    // The main window and its controls count once its start is done; the windows it owns (a
+    // question asked by the start itself) count while they are shown.
     QWidget* main = TestMainWindow();
     if (main && main->property("startPending").toBool()) {
         const QString bare = QString::fromStdString(name.substr(0, name.find('[')));
-        if (main->objectName() == bare || main->findChild<QObject*>(bare))
+        if (main->objectName() == bare || InMainWindowItself(main, bare))
             return {State::NotYet, {}, "the main window is still starting"};
     }
     const std::string text = equals == std::string::npos ? "" : argument.substr(equals + 1);

@@ -247,4 +247,5 @@ void MainWindowHooks::ApplyUntarPipeOption() {
 void MainWindowHooks::RequestCancel() {
     // The one flag that scans, sorts, list tools and child processes test between items.
     form_.state.browserView.CancelScan = true;
+    form_.state.CancelJobListWalk = true;
 }
