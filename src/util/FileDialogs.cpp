@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -81,16 +82,19 @@ DialogStart StartOf(const FileDialogRequest& request) {
     return start;
 }
 
+// The scripted answer while steps run, else what the user chose in the dialog ask opens.
+std::string Answer(const FileDialogRequest& request,
+                   const std::function<QString(const DialogStart&)>& ask) {
+    if (auto answer = ScriptedAnswer(request)) return *answer;
+    return ask(StartOf(request)).toStdString();
+}
+
 } // namespace
 
 std::string AskFileToOpen(QWidget* parent, const FileDialogRequest& request) {
-    std::string chosen;
-    if (auto answer = ScriptedAnswer(request))
-        chosen = *answer;
-    else
-        chosen = QFileDialog::getOpenFileName(parent, StartOf(request).title, StartOf(request).path,
-                                              Q(request.filter))
-                     .toStdString();
+    const std::string chosen = Answer(request, [&](const DialogStart& start) {
+        return QFileDialog::getOpenFileName(parent, start.title, start.path, Q(request.filter));
+    });
     return chosen.empty() ? chosen : OnDisk(parent, request, chosen);
 }
 
@@ -114,13 +118,9 @@ std::vector<std::string> AskFilesToOpen(QWidget* parent, const FileDialogRequest
 }
 
 std::string AskFileToSave(QWidget* parent, const FileDialogRequest& request) {
-    std::string chosen;
-    if (auto answer = ScriptedAnswer(request))
-        chosen = *answer;
-    else
-        chosen = QFileDialog::getSaveFileName(parent, StartOf(request).title, StartOf(request).path,
-                                              Q(request.filter))
-                     .toStdString();
+    const std::string chosen = Answer(request, [&](const DialogStart& start) {
+        return QFileDialog::getSaveFileName(parent, start.title, start.path, Q(request.filter));
+    });
     if (chosen.empty()) return chosen;
     // The name offered keeps its bytes where the user left it as it was.
     const size_t slash = chosen.rfind('/') + 1;
@@ -130,13 +130,9 @@ std::string AskFileToSave(QWidget* parent, const FileDialogRequest& request) {
 }
 
 std::string AskFolder(QWidget* parent, const FileDialogRequest& request) {
-    std::string folder;
-    if (auto answer = ScriptedAnswer(request))
-        folder = *answer;
-    else
-        folder =
-            QFileDialog::getExistingDirectory(parent, StartOf(request).title, StartOf(request).path)
-                .toStdString();
+    std::string folder = Answer(request, [&](const DialogStart& start) {
+        return QFileDialog::getExistingDirectory(parent, start.title, start.path);
+    });
     if (!folder.empty()) folder = OnDisk(parent, request, folder);
     return folder.empty() ? folder : platform::WithTrailingSeparator(folder);
 }

@@ -12,33 +12,6 @@ const std::string kReplacement = "\xEF\xBF\xBD";
 // Past this many pairs of changed characters an edit is taken as typed anew.
 constexpr size_t kLongestCompared = size_t(1) << 22;
 
-// The length of the valid UTF-8 sequence starting at at; 0 when none starts there.
-size_t SequenceLength(const std::string& bytes, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;  // no overlong forms
-        if (lead == 0xED) high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F; // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size()) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (size_t i = 2; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
 // The shown text, and for every character of it where its bytes begin (one entry more: the end).
 struct ShownMap {
     std::string text;
@@ -51,7 +24,7 @@ ShownMap MapShown(const std::string& bytes) {
     for (size_t at = 0; at < bytes.size();) {
         map.textStart.push_back(map.text.size());
         map.bytesStart.push_back(at);
-        const size_t length = SequenceLength(bytes, at);
+        const size_t length = Utf8SequenceLength(bytes, at);
         if (length == 0) {
             map.text += kReplacement;
             ++at;
@@ -82,13 +55,39 @@ std::vector<std::string> Components(const std::string& path) {
 
 } // namespace
 
+size_t Utf8SequenceLength(const std::string& bytes, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;  // no overlong forms
+        if (lead == 0xED) high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
 std::string TextOfBytes(const std::string& bytes) {
     return MapShown(bytes).text;
 }
 
 bool IsUtf8Text(const std::string& bytes) {
     for (size_t at = 0; at < bytes.size();) {
-        const size_t length = SequenceLength(bytes, at);
+        const size_t length = Utf8SequenceLength(bytes, at);
         if (length == 0) return false;
         at += length;
     }

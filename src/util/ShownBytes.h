@@ -7,6 +7,10 @@
 // name that is not UTF-8 shows each byte it cannot decode as U+FFFD, and that character alone
 // never says which byte it was.
 
+// The length of the valid UTF-8 sequence starting at at (no overlong forms, no surrogates,
+// nothing past U+10FFFF); 0 when none starts there.
+size_t Utf8SequenceLength(const std::string& bytes, size_t at);
+
 // The text shown for bytes: valid UTF-8 as it is, each byte of an invalid sequence as U+FFFD.
 std::string TextOfBytes(const std::string& bytes);
 // True when the bytes are UTF-8 (the shown text is then the bytes themselves).

@@ -279,9 +279,8 @@ void TabBarContextPopup(TFormKivch& form, int index) {
     }
     navigation.TargetTab = number;
     if (address != nullptr) {
-        address->setText(Q(navigation.StringGridTabs.Cell(browser::kPathColumn, size_t(number))));
-        address->setData(QByteArray::fromStdString(
-            navigation.StringGridTabs.Cell(browser::kPathColumn, size_t(number))));
+        SetPathCaption(address,
+                       navigation.StringGridTabs.Cell(browser::kPathColumn, size_t(number)));
         address->setVisible(true);
     }
 }
