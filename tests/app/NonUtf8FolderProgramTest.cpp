@@ -127,6 +127,10 @@ protected:
         Write(fx + kBreak + "in/ok.txt", "ok");
         Write(fx + "nl/split/new\nline.bin.001", "first half, ");
         Write(fx + "nl/split/new\nline.bin.002", "second half");
+        // The sum of the joined file, its name escaped as the coreutils write one with a break.
+        Write(
+            fx + "nl/split/new\nline.bin.sha256",
+            "\\8b4756ee8369020609b69fad9fc7e13db5500dbfd410b70e50a4d2a03e37c7bc  new\\nline.bin\n");
         for (const std::string& name : {kLatin, kByteNamed, kTwoBytes})
             Write(fx + name, "renamed");
         Write(fx + "r/taken/a.txt", "a");
@@ -179,7 +183,7 @@ TEST_P(NonUtf8Folder, KeepsTheBytesOfTheName) {
         EXPECT_EQ(("\n" + run.errors).find("\ndialog:"), std::string::npos) << run.errors;
     }
     for (const std::string& said : road.says)
-        EXPECT_NE(run.errors.find(said), std::string::npos) << said << "\n" << run.errors;
+        EXPECT_NE(run.errors.find(placed(said)), std::string::npos) << said << "\n" << run.errors;
     if (!road.script.empty()) {
         const std::string script = out + road.script;
         ASSERT_TRUE(fs::exists(script)) << run.errors;
@@ -454,8 +458,10 @@ INSTANTIATE_TEST_SUITE_P(
              .earlierOpen = kBreak},
         Road{.what = "a join of volumes whose name holds a line break",
              .open = "nl/split/",
-             .steps = "waitfor ListViewBrowser[1]; click ListViewBrowser[0]; click po_join",
-             .made = {{"nl/split/new\nline.bin", "first half, second half"}}}),
+             .steps = "waitfor ListViewBrowser[1]; click ListViewBrowser[0]; click po_join" +
+                      kAnswered,
+             .made = {{"nl/split/new\nline.bin", "first half, second half"}},
+             .says = {"dialog: Info: {fx}nl/split/new\\nline.bin: OK, matches"}}),
     testing_support::CaseName<Road>);
 
 } // namespace
