@@ -141,17 +141,21 @@ size_t ZpaqNameStart(const std::string& line, size_t at) {
     return std::string::npos;
 }
 
-// "- DATE SIZE ATTRIBUTES NAME": the name's start, npos for any other line.
-size_t ZpaqEntryNameStart(const std::string& line) {
+// "- DATE SIZE ATTRIBUTES NAME": the name's start, npos for any other line; the entry's size
+// and whether it is a deletion (no date) go to `entry`.
+size_t ZpaqEntryNameStart(const std::string& line, ListedEntry& entry) {
     if (line.compare(0, 2, "- ") != 0 || !IsZpaqDate(line, 2) || !AllOf(line, 21, 1, " "))
         return std::string::npos;
     size_t at = 22;
     while (at < line.size() && line[at] == ' ')
         ++at;
     const size_t digits = at;
+    uint64_t size = 0;
     while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])))
-        ++at;
+        size = size * 10 + uint64_t(line[at++] - '0');
     if (at == digits || at - 22 < 12 || !AllOf(line, at, 1, " ")) return std::string::npos;
+    entry.size = size;
+    entry.deleted = AllOf(line, 2, 19, " ");
     return ZpaqNameStart(line, at + 1);
 }
 
@@ -198,9 +202,11 @@ bool ZpaqListingEntries(const std::string& output, std::vector<ListedEntry>& ent
     if (summary < header + 2 || !lines[header + 1].empty() || !lines[summary - 1].empty())
         return false;
     for (size_t i = header + 2; i + 1 < summary; ++i) {
-        const size_t name = ZpaqEntryNameStart(lines[i]);
+        ListedEntry entry;
+        const size_t name = ZpaqEntryNameStart(lines[i], entry);
         if (name != std::string::npos) {
-            entries.push_back({lines[i].substr(name), false, false, {}});
+            entry.name = lines[i].substr(name);
+            entries.push_back(std::move(entry));
         } else if (entries.empty()) {
             return false;
         } else {

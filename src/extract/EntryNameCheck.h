@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct ListedEntry {
     bool isLink = false;     // a symbolic link: nothing may be written below it
     bool isHardLink = false; // linkTarget names another entry, which must be a safe name too
     std::string linkTarget;
+    uint64_t size = 0;    // as the listing gives it (zpaq)
+    bool deleted = false; // a later version's record that the entry is gone (zpaq "-all")
 };
 
 // True when the name can only land below the output folder: not empty, no ".." component, not
@@ -31,7 +34,8 @@ std::vector<ListedEntry> SevenZipTechnicalEntries(const std::string& output);
 
 // The entries of zpaq's "l" listing, read from its standard output: "- date time size
 // attributes name" lines between the header and the summary; any other line there goes on with
-// the name before it (a name holding a line break). False when the listing has not that shape.
+// the name before it (a name holding a line break). Sizes are kept; a line without a date is a
+// deletion. False when the listing has not that shape.
 bool ZpaqListingEntries(const std::string& output, std::vector<ListedEntry>& entries);
 
 } // namespace extract

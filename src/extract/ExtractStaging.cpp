@@ -1,21 +1,21 @@
 #include "extract/ExtractStaging.h"
 
+#include "extract/StagedTreeWalk.h"
 #include "extract/UnfinishedEntries.h"
 #include "platform/FileSystem.h"
 #include "util/FolderDeletion.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <mutex>
+#include <optional>
 #include <random>
+#include <set>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -23,27 +23,6 @@ namespace extract {
 namespace {
 
 using platform::ScopedFd;
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// The names in an open folder ("." and ".." left out). The folder fd stays open.
-std::vector<std::string> NamesIn(int folderFd) {
-    std::vector<std::string> names;
-    int copy = ::dup(folderFd);
-    if (copy < 0) return names;
-    DIR* dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return names;
-    }
-    ::rewinddir(dir);
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    ::closedir(dir);
-    return names;
-}
 
 bool LstatAt(int folderFd, const std::string& name, struct stat& info) {
     return ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
@@ -55,100 +34,33 @@ struct StagedTree {
     std::map<std::pair<dev_t, ino_t>, nlink_t> linkCounts;
 };
 
-// Opens a folder below baseFd one component at a time, never through a link.
-ScopedFd OpenFolderBelow(int baseFd, const std::string& relative) {
-    ScopedFd current(::dup(baseFd));
-    size_t start = 0;
-    while (current.valid() && start < relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        const std::string part = relative.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        current = ScopedFd(::openat(current.get(), part.c_str(), kFolderFlags));
-    }
-    return current;
-}
-
-ScopedFd OpenFolderNoFollow(const std::string& path) {
-    const ScopedFd root(::open("/", kFolderFlags));
-    return root.valid() ? OpenFolderBelow(root.get(), path) : ScopedFd();
-}
-
-// Reads one folder of the tree: its links and hard-linked files go to `tree`, its subfolders
-// (relative paths with a trailing "/") to `folders`.
-void CollectFolder(int topFd, const std::string& prefix, StagedTree& tree,
-                   std::vector<std::string>& folders) {
-    ScopedFd folder = OpenFolderBelow(topFd, prefix);
-    if (!folder.valid()) return;
-    for (const std::string& name : NamesIn(folder.get())) {
-        struct stat info {};
-        if (!LstatAt(folder.get(), name, info)) continue;
-        std::string relative = prefix + name;
-        if (S_ISLNK(info.st_mode)) {
-            std::string target(static_cast<size_t>(info.st_size) + 1, '\0');
-            ssize_t length = ::readlinkat(folder.get(), name.c_str(), target.data(), target.size());
-            target.resize(length < 0 ? 0 : static_cast<size_t>(length));
-            tree.links.emplace_back(relative, target);
-        } else if (S_ISDIR(info.st_mode)) {
-            folders.push_back(relative + "/");
-        } else if (info.st_nlink > 1) {
-            auto key = std::make_pair(info.st_dev, info.st_ino);
-            tree.linkedFiles[key].push_back(relative);
-            tree.linkCounts[key] = info.st_nlink;
-        }
-    }
-}
-
-// Walks the whole tree with a few threads: right after a large extraction the walk is one stat
-// per file, and the folders are read side by side. Only a handful of folders are open at once.
-// The helpers start once two folders wait: a tree of one folder after another (one file, or an
-// archive's own folder) costs no thread.
+// The links and hard-linked files of the whole tree, read by a few workers side by side: right
+// after a large extraction the walk is one stat per file.
 void Collect(int topFd, StagedTree& tree) {
-    std::vector<std::string> pending{""};
-    while (pending.size() == 1) {
-        const std::string prefix = std::move(pending.back());
-        pending.pop_back();
-        CollectFolder(topFd, prefix, tree, pending);
-    }
-    std::mutex lock;
-    std::condition_variable changed;
-    int reading = 0;
-    const auto work = [&] {
-        StagedTree found;
-        std::vector<std::string> folders;
-        std::unique_lock guard(lock);
-        for (;;) {
-            changed.wait(guard, [&] { return !pending.empty() || reading == 0; });
-            if (pending.empty()) break;
-            const std::string prefix = std::move(pending.back());
-            pending.pop_back();
-            ++reading;
-            guard.unlock();
-            folders.clear();
-            CollectFolder(topFd, prefix, found, folders);
-            guard.lock();
-            for (std::string& folder : folders)
-                pending.push_back(std::move(folder));
-            --reading;
-            changed.notify_all();
+    std::vector<StagedTree> found(kMostTreeWalkers);
+    WalkStagedTree(topFd, [&found](const WalkedItem& item) {
+        StagedTree& mine = found[item.worker];
+        if (S_ISLNK(item.info.st_mode)) {
+            std::string target(static_cast<size_t>(item.info.st_size) + 1, '\0');
+            const ssize_t length =
+                ::readlinkat(item.folderFd, item.name.c_str(), target.data(), target.size());
+            target.resize(length < 0 ? 0 : static_cast<size_t>(length));
+            mine.links.emplace_back(item.relative, std::move(target));
+        } else if (!S_ISDIR(item.info.st_mode) && item.info.st_nlink > 1) {
+            const auto key = std::make_pair(item.info.st_dev, item.info.st_ino);
+            mine.linkedFiles[key].push_back(item.relative);
+            mine.linkCounts[key] = item.info.st_nlink;
         }
-        tree.links.insert(tree.links.end(), found.links.begin(), found.links.end());
-        for (auto& [key, paths] : found.linkedFiles) {
+    });
+    for (StagedTree& part : found) {
+        tree.links.insert(tree.links.end(), part.links.begin(), part.links.end());
+        for (auto& [key, paths] : part.linkedFiles) {
             auto& all = tree.linkedFiles[key];
             all.insert(all.end(), paths.begin(), paths.end());
-            tree.linkCounts[key] = found.linkCounts[key];
+            tree.linkCounts[key] = part.linkCounts[key];
         }
-    };
-    const unsigned helpers =
-        pending.empty() ? 0 : std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
-    // The same order whatever thread read what.
+    }
+    // The same order whatever worker read what.
     std::sort(tree.links.begin(), tree.links.end());
     for (auto& [key, paths] : tree.linkedFiles)
         std::sort(paths.begin(), paths.end());
@@ -246,8 +158,8 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
             continue;
         }
         if (S_ISDIR(source.st_mode) && S_ISDIR(existing.st_mode)) {
-            ScopedFd fromChild(::openat(fromFd, name.c_str(), kFolderFlags));
-            ScopedFd toChild(::openat(toFd, name.c_str(), kFolderFlags));
+            ScopedFd fromChild(::openat(fromFd, name.c_str(), kStagedFolderFlags));
+            ScopedFd toChild(::openat(toFd, name.c_str(), kStagedFolderFlags));
             if (fromChild.valid() && toChild.valid())
                 MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, ask, report);
             else
@@ -386,14 +298,18 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
     if (!topFd.valid()) return removed;
     StagedTree tree;
     Collect(topFd.get(), tree);
-    for (const auto& [relative, target] : tree.links) {
-        if (LinkStaysInside(top, relative, target)) continue;
-        if (::unlinkat(topFd.get(), relative.c_str(), 0) == 0) removed.push_back(relative);
-    }
+    ParentFolders parents(topFd.get());
+    const auto remove = [&](const std::string& relative) {
+        std::string leaf;
+        const int parent = parents.Open(relative, leaf);
+        if (parent >= 0 && ::unlinkat(parent, leaf.c_str(), 0) == 0) removed.push_back(relative);
+    };
+    for (const auto& [relative, target] : tree.links)
+        if (!LinkStaysInside(top, relative, target)) remove(relative);
     for (const auto& [key, paths] : tree.linkedFiles) {
         if (tree.linkCounts[key] <= paths.size()) continue;
         for (const std::string& relative : paths)
-            if (::unlinkat(topFd.get(), relative.c_str(), 0) == 0) removed.push_back(relative);
+            remove(relative);
     }
     return removed;
 }
@@ -401,21 +317,35 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
 std::vector<std::string> RemoveFailedEntries(const std::string& folder,
                                              const std::vector<std::string>& names) {
     std::vector<std::string> listed;
+    std::unordered_set<std::string> seen;
     ScopedFd top = OpenFolderNoFollow(folder);
+    std::optional<ParentFolders> parents;
+    if (top.valid()) parents.emplace(top.get());
+    // The names each folder holds, read once: most entries of a run that stopped early were
+    // never written, and looking each of them up on its own costs far more.
+    std::unordered_map<std::string, std::unordered_set<std::string>> held;
     for (const std::string& name : names) {
         std::string relative;
         const bool inside = EntryPathBelow(name, relative);
         const std::string& shown = inside ? relative : name;
-        if (std::find(listed.begin(), listed.end(), shown) == listed.end()) listed.push_back(shown);
-        if (!inside || !top.valid()) continue;
-        const size_t slash = relative.rfind('/');
-        const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
-        ScopedFd parent =
-            OpenFolderBelow(top.get(), slash == std::string::npos ? "" : relative.substr(0, slash));
+        if (!seen.insert(shown).second) continue;
+        listed.push_back(shown);
+        if (!inside || !parents) continue;
+        std::string leaf;
+        const int parent = parents->Open(relative, leaf);
+        if (parent < 0) continue;
+        const std::string parentPath = relative.substr(0, relative.size() - leaf.size());
+        auto inParent = held.find(parentPath);
+        if (inParent == held.end()) {
+            std::vector<std::string> inFolder = NamesIn(parent);
+            inParent = held.emplace(parentPath, std::unordered_set<std::string>(inFolder.begin(),
+                                                                                inFolder.end()))
+                           .first;
+        }
         struct stat info {};
         // A folder of that name keeps the entries below it that came out whole.
-        if (parent.valid() && LstatAt(parent.get(), leaf, info) && !S_ISDIR(info.st_mode))
-            ::unlinkat(parent.get(), leaf.c_str(), 0);
+        if (inParent->second.count(leaf) && LstatAt(parent, leaf, info) && !S_ISDIR(info.st_mode))
+            ::unlinkat(parent, leaf.c_str(), 0);
     }
     return listed;
 }
@@ -428,145 +358,166 @@ struct StagedFile {
     timespec changed{};
 };
 
+// What a tool left in its folder: the regular files with their sizes and the times they were
+// last changed (written, or given their times back by the tool), and the path of every item.
+struct StagedItems {
+    std::vector<StagedFile> files; // by path
+    std::unordered_set<std::string> present;
+};
+
 bool ChangedLater(const timespec& a, const timespec& b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// The regular files of a tree, with their sizes and the times they were last changed (written,
-// or given their times back by the tool). Links are never followed.
-std::vector<StagedFile> StagedFiles(int topFd) {
-    std::vector<StagedFile> files;
-    std::vector<std::string> pending{""};
-    while (!pending.empty()) {
-        const std::string prefix = std::move(pending.back());
-        pending.pop_back();
-        ScopedFd folder = OpenFolderBelow(topFd, prefix);
-        if (!folder.valid()) continue;
-        for (const std::string& name : NamesIn(folder.get())) {
-            struct stat info {};
-            if (!LstatAt(folder.get(), name, info)) continue;
-            if (S_ISDIR(info.st_mode))
-                pending.push_back(prefix + name + "/");
-            else if (S_ISREG(info.st_mode))
-                files.push_back({prefix + name, uint64_t(info.st_size), info.st_ctim});
-        }
+StagedItems StagedItemsOf(int topFd) {
+    struct Found {
+        std::vector<StagedFile> files;
+        std::vector<std::string> present;
+    };
+    std::vector<Found> found(kMostTreeWalkers);
+    WalkStagedTree(topFd, [&found](const WalkedItem& item) {
+        Found& mine = found[item.worker];
+        mine.present.push_back(item.relative);
+        if (S_ISREG(item.info.st_mode))
+            mine.files.push_back({item.relative, uint64_t(item.info.st_size), item.info.st_ctim});
+    });
+    StagedItems items;
+    for (Found& part : found) {
+        for (StagedFile& file : part.files)
+            items.files.push_back(std::move(file));
+        for (std::string& path : part.present)
+            items.present.insert(std::move(path));
     }
-    return files;
+    std::sort(items.files.begin(), items.files.end(),
+              [](const StagedFile& a, const StagedFile& b) { return a.relative < b.relative; });
+    return items;
 }
 
-// The folder that holds the item at relative below the top, reached through real folders only,
-// and the item's own name.
-ScopedFd ParentBelow(int topFd, const std::string& relative, std::string& leaf) {
-    const size_t slash = relative.rfind('/');
-    leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
-    return OpenFolderBelow(topFd, slash == std::string::npos ? "" : relative.substr(0, slash));
-}
+// Whether path is one of the entries or lies below one; only the lengths the entries have are
+// looked up, so a deep path costs no more than a few lookups.
+class ChosenEntries {
+public:
+    explicit ChosenEntries(std::unordered_set<std::string> entries) : entries_(std::move(entries)) {
+        for (const std::string& entry : entries_)
+            lengths_.insert(entry.size());
+    }
+    bool empty() const { return entries_.empty(); }
+    bool Holds(const std::string& path) const {
+        for (size_t length : lengths_) {
+            if (length > path.size()) break;
+            if ((length == path.size() || path[length] == '/') &&
+                entries_.count(path.substr(0, length)))
+                return true;
+        }
+        return false;
+    }
 
-// Removes the item at relative below the top (flags as unlinkat takes them).
-bool RemoveBelow(int topFd, const std::string& relative, int flags) {
-    std::string leaf;
-    ScopedFd parent = ParentBelow(topFd, relative, leaf);
-    return parent.valid() && ::unlinkat(parent.get(), leaf.c_str(), flags) == 0;
-}
-
-bool ExistsBelow(int topFd, const std::string& relative) {
-    std::string leaf;
-    ScopedFd parent = ParentBelow(topFd, relative, leaf);
-    struct stat info {};
-    return parent.valid() && LstatAt(parent.get(), leaf, info);
-}
-
-bool IsAtOrBelow(const std::string& path, const std::string& entry) {
-    return path.compare(0, entry.size(), entry) == 0 &&
-           (path.size() == entry.size() || path[entry.size()] == '/');
-}
+private:
+    std::unordered_set<std::string> entries_;
+    std::set<size_t> lengths_;
+};
 
 // The listed files the run was asked for that are not in the folder at all: the tool stopped
 // before it reached them. Files left out already are not named twice; a flat run ("e") writes
 // each under its leaf name. Nothing where the listing or what was asked is not known.
-std::vector<std::string> NeverWrittenEntries(int topFd, const ListedEntrySizes& listed,
+std::vector<std::string> NeverWrittenEntries(const std::unordered_set<std::string>& present,
+                                             const ListedEntrySizes& listed,
                                              const AskedEntries& asked,
                                              const std::unordered_set<std::string>& leftOut) {
     std::vector<std::string> missing;
     if (!listed.known || !asked.known) return missing;
-    std::vector<std::string> chosen;
+    std::unordered_set<std::string> choices;
     for (const std::string& name : asked.paths) {
         std::string relative;
         // A choice that climbs out or names nothing reaches what 7-Zip makes of it: unknown.
         if (!EntryPathBelow(name, relative)) return missing;
-        chosen.push_back(relative);
+        choices.insert(std::move(relative));
     }
+    const ChosenEntries chosen(std::move(choices));
     std::unordered_set<std::string> seen;
     for (const std::string& path : listed.files) {
         std::string relative;
         // A name that climbs out is written elsewhere by 7-Zip; an entry listed twice is one file.
         if (!EntryPathBelow(path, relative) || !seen.insert(relative).second) continue;
-        if (!chosen.empty() && std::none_of(chosen.begin(), chosen.end(), [&](const auto& entry) {
-                return IsAtOrBelow(relative, entry);
-            }))
-            continue;
+        if (!chosen.empty() && !chosen.Holds(relative)) continue;
         const size_t slash = relative.rfind('/');
         const std::string written =
             asked.flat && slash != std::string::npos ? relative.substr(slash + 1) : relative;
-        if (leftOut.count(relative) || leftOut.count(written) || ExistsBelow(topFd, written))
-            continue;
+        if (leftOut.count(relative) || leftOut.count(written) || present.count(written)) continue;
         missing.push_back(relative);
     }
     return missing;
 }
 
-// Removes the folders above relative that are left empty, up to the top, but for the folders
-// the listing names as entries of their own.
-void RemoveEmptiedFolders(int topFd, const std::string& relative, const ListedEntrySizes& listed) {
-    std::string folder = relative;
-    for (size_t slash = folder.rfind('/'); slash != std::string::npos; slash = folder.rfind('/')) {
-        folder.resize(slash);
-        if (listed.folders.count(folder) || !RemoveBelow(topFd, folder, AT_REMOVEDIR)) return;
+// Removes the folders that were made only for entries left out: the empty ones above them, but
+// for those the listing names as entries of their own.
+void RemoveFoldersMadeFor(int topFd, const std::vector<std::string>& leftOut,
+                          const ListedEntrySizes& listed) {
+    std::vector<std::string> below;
+    for (const std::string& entry : leftOut) {
+        std::string relative;
+        if (EntryPathBelow(entry, relative)) below.push_back(std::move(relative) + "/");
     }
+    if (below.empty()) return;
+    std::sort(below.begin(), below.end());
+    const auto holdsLeftOut = [&below](const std::string& folder) {
+        const std::string prefix = folder + "/";
+        const auto at = std::lower_bound(below.begin(), below.end(), prefix);
+        return at != below.end() && at->size() > prefix.size() &&
+               at->compare(0, prefix.size(), prefix) == 0;
+    };
+    const auto listedFolder = [&listed](const std::string& folder) {
+        return listed.folders.count(folder) > 0;
+    };
+    RemoveEmptyFoldersBelow(topFd, holdsLeftOut, listedFolder);
 }
 
 } // namespace
 
-std::vector<std::string> LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
-                                                   const std::vector<std::string>& named,
-                                                   const ListedEntrySizes& listed,
-                                                   const AskedEntries& asked) {
+LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
+                                         const std::vector<std::string>& named,
+                                         const ListedEntrySizes& listed,
+                                         const AskedEntries& asked) {
+    LeftOutEntries result;
     ScopedFd top = OpenFolderNoFollow(folder);
-    std::vector<StagedFile> files;
-    if (toolFailed && top.valid()) files = StagedFiles(top.get());
-    std::vector<std::string> leftOut = RemoveFailedEntries(folder, named);
-    if (!top.valid()) return leftOut;
-    std::vector<std::string> removed;
+    StagedItems staged;
+    if ((toolFailed || listed.known) && top.valid()) staged = StagedItemsOf(top.get());
+    result.entries = RemoveFailedEntries(folder, named);
+    if (!top.valid()) return result;
     std::unordered_set<std::string> namedPaths;
     for (const std::string& name : named) {
         std::string relative;
-        if (EntryPathBelow(name, relative) && namedPaths.insert(relative).second)
-            removed.push_back(relative);
+        if (EntryPathBelow(name, relative)) namedPaths.insert(std::move(relative));
     }
-    // Where the tool named none, the file it was writing when it stopped is the one it changed
-    // last; the clock of file times is coarse, so every file changed at that last tick counts.
+    // Where a failed tool named none, the file it was writing when it stopped is the one it
+    // changed last; the clock of file times is coarse, so every file changed at that last tick
+    // counts. A run that ended well is judged by the listed sizes alone.
+    const bool guessLast = toolFailed && named.empty();
     timespec last{};
-    for (const StagedFile& file : files)
-        if (named.empty() && !listed.inputs.count(file.relative) &&
-            ChangedLater(file.changed, last))
+    for (const StagedFile& file : staged.files)
+        if (guessLast && !listed.inputs.count(file.relative) && ChangedLater(file.changed, last))
             last = file.changed;
-    for (const StagedFile& file : files) {
+    ParentFolders parents(top.get());
+    for (const StagedFile& file : staged.files) {
         if (namedPaths.count(file.relative) || listed.inputs.count(file.relative)) continue;
         uint64_t size = 0;
-        const bool cut = listed.known && listed.SizeOf(file.relative, size)
-                             ? size != file.size
-                             : named.empty() && !ChangedLater(last, file.changed);
-        if (!cut || !RemoveBelow(top.get(), file.relative, 0)) continue;
-        removed.push_back(file.relative);
-        leftOut.push_back(file.relative);
+        const bool sized = listed.known && listed.SizeOf(file.relative, size);
+        const bool cut = sized ? size != file.size : guessLast && !ChangedLater(last, file.changed);
+        if (!cut) continue;
+        std::string leaf;
+        const int parent = parents.Open(file.relative, leaf);
+        if (parent < 0 || ::unlinkat(parent, leaf.c_str(), 0) != 0) continue;
+        result.entries.push_back(file.relative);
+        result.sizesDiffer = result.sizesDiffer || sized;
     }
-    for (const std::string& relative : removed)
-        RemoveEmptiedFolders(top.get(), relative, listed);
-    if (!toolFailed) return leftOut;
-    const std::unordered_set<std::string> already(leftOut.begin(), leftOut.end());
-    for (std::string& relative : NeverWrittenEntries(top.get(), listed, asked, already))
-        leftOut.push_back(std::move(relative));
-    return leftOut;
+    // A file cut short by a run that ended well means the tool stopped there too.
+    if (toolFailed || result.sizesDiffer) {
+        const std::unordered_set<std::string> already(result.entries.begin(), result.entries.end());
+        for (std::string& relative : NeverWrittenEntries(staged.present, listed, asked, already))
+            result.entries.push_back(std::move(relative));
+    }
+    RemoveFoldersMadeFor(top.get(), result.entries, listed);
+    return result;
 }
 
 MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,

@@ -68,6 +68,8 @@ int BuildCustomExtractCommand(const ExtractInputs& in, bool createOut, ExtractRe
         // The cabinet shortcut runs cabextract: parameters, the output folder, then the input.
         out.Cmd = ToolCommand(in, "cabextract", "cabextract") + " " + parameters + " -d " + output +
                   " " + input;
+        // Without options (a filter among them) it writes every file of the cabinet.
+        out.Asked.known = parameters.find_first_not_of(" \t") == std::string::npos;
     } else {
         std::string order[3];
         switch (in.customSyntax) {

@@ -242,6 +242,8 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
         if (!keySwitch.empty()) cmd += " " + keySwitch;
         if (!in.zpaqAbsolutePaths) cmd += " -to " + outputSwitch;
+        // The whole archive, below its output folder: each listed file is written there.
+        out.Asked.known = !in.zpaqAbsolutePaths && out.ExtractedItemName.empty();
     }
     out.Cmd = cmd;
     out.JobId = MakeJobId(in.backendKey);

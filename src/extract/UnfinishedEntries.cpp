@@ -1,12 +1,15 @@
 #include "extract/UnfinishedEntries.h"
 
+#include "extract/EntryNameCheck.h"
 #include "extract/ExtractStaging.h"
 #include "listing/LineSplitter.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
 #include "util/PathTextHelpers.h"
+#include "util/ProcessLaunch.h"
 
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -47,15 +50,72 @@ std::string FolderWritten(const ExtractResult& run) {
     return folder;
 }
 
-// What the listing says of the entries a failed run was writing.
-ListedEntrySizes ListedSizesOf(const ExtractResult& run, const std::string& folder,
+// The standard output of a listing tool (its error output apart: zpaq's timing goes there);
+// nothing when it cannot start or does not end well.
+std::optional<std::string> ListingOutput(const std::string& executable,
+                                         const std::vector<std::string>& parameters) {
+    platform::ChildProcess child;
+    child.executable = executable;
+    child.parameters = parameters;
+    child.output = platform::OutputMode::CaptureSeparately;
+    ProcessOptions options;
+    if (executable.empty() || LaunchPreparedProcess(child, options) != 0) return std::nullopt;
+    std::string output, errors;
+    if (child.WaitForExit(&output, &errors) != 0) return std::nullopt;
+    return output;
+}
+
+// zpaq's listing of what its run "zpaq x ARCHIVE ... [-all] [-key K] ..." extracts: the archive
+// it ran on (a private copy of the user's), every version where it wrote every version, and its
+// key. A key typed in a console is not there to give.
+ListedEntrySizes ListZpaqEntrySizes(const ExtractResult& run) {
+    const std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
+    if (words.size() < 3 || words[1] != "x" || run.PasswordTypedInConsole) return {};
+    std::vector<std::string> parameters{"l", words[2]};
+    bool allVersions = false;
+    for (size_t i = 3; i < words.size(); ++i) {
+        if (words[i] == "-all") {
+            allVersions = true;
+            parameters.push_back(words[i]);
+        } else if (words[i] == "-key" && i + 1 < words.size()) {
+            parameters.push_back(words[i]);
+            parameters.push_back(words[++i]);
+        }
+    }
+    const std::optional<std::string> output = ListingOutput(words[0], parameters);
+    return output ? ZpaqListedSizes(*output, allVersions) : ListedEntrySizes{};
+}
+
+// cabextract's listing of the cabinet its run "cabextract [OPTIONS] -d FOLDER CABINET" extracts,
+// lowercased where the run lowercases names.
+ListedEntrySizes ListCabinetEntrySizes(const std::vector<std::string>& words) {
+    std::vector<std::string> parameters{"-l"};
+    for (size_t i = 1; i + 1 < words.size(); ++i)
+        if (words[i] == "-L" || words[i] == "--lowercase") parameters.push_back("-L");
+    parameters.push_back("--");
+    parameters.push_back(words.back());
+    const std::optional<std::string> output = ListingOutput(words[0], parameters);
+    return output ? CabinetListedSizes(*output) : ListedEntrySizes{};
+}
+
+bool RunsCabextract(const std::vector<std::string>& words) {
+    return words.size() >= 2 && NameAfterDelimiter(words[0]) == "cabextract";
+}
+
+// What the listing says of the entries the run was writing. 7-Zip ends with an error whenever a
+// write fails, so its archive is listed only then; zpaq ends with 0 on a full disk, and a
+// cabinet's listing costs no more than its headers, so theirs are read after every run.
+ListedEntrySizes ListedSizesOf(const ExtractResult& run, bool failed, const std::string& folder,
                                const std::string& archive, const ToolLocations& tools) {
     if (!run.FeederCmd.empty()) return {}; // a TAR read from a pipe has no listing
+    if (run.ToolLabel == "unzpaq") return ListZpaqEntrySizes(run);
+    const std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
+    if (run.ToolLabel == "uncustom" && RunsCabextract(words)) return ListCabinetEntrySizes(words);
+    if (!failed) return {};
     if (run.ToolLabel == "un7z")
         return ListSevenZipEntrySizes(tools, archive, run.ArchiverStdinText);
     if (run.ToolLabel != "7z") return {};
     // The TAR stage names its TAR last.
-    const std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
     if (words.empty() || words.back().compare(0, folder.size(), folder) != 0) return {};
     const std::string& tar = words.back();
     ListedEntrySizes listed = ListSevenZipEntrySizes(tools, tar, "");
@@ -63,7 +123,44 @@ ListedEntrySizes ListedSizesOf(const ExtractResult& run, const std::string& fold
     return listed;
 }
 
+// The names a tool gave, with a path inside the folder it wrote into (cabextract names the file
+// it could not write) as the entry below the folder.
+std::vector<std::string> EntriesNamed(const std::vector<std::string>& named,
+                                      const std::string& folder) {
+    std::vector<std::string> entries;
+    entries.reserve(named.size());
+    for (const std::string& name : named)
+        entries.push_back(name.compare(0, folder.size(), folder) == 0 ? name.substr(folder.size())
+                                                                      : name);
+    return entries;
+}
+
+// "0002/ +1 -3 -> 4096": the line that opens a version in a listing of every version.
+bool IsZpaqVersionLine(const std::string& name) {
+    size_t at = 0;
+    const auto number = [&] {
+        const size_t start = at;
+        while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])))
+            ++at;
+        return at > start;
+    };
+    const auto text = [&](std::string_view expected) {
+        if (name.compare(at, expected.size(), expected) != 0) return false;
+        at += expected.size();
+        return true;
+    };
+    return number() && text("/ +") && number() && text(" -") && number() && text(" -> ") &&
+           number() && at == name.size();
+}
+
 } // namespace
+
+void ListedEntrySizes::AddFile(const std::string& relative, uint64_t size) {
+    files.push_back(relative);
+    fileSizes[relative] = size;
+    const std::string leaf = LeafOf(relative);
+    if (!leafSizes.emplace(leaf, size).second) ambiguousLeaves.insert(leaf);
+}
 
 bool ListedEntrySizes::SizeOf(const std::string& relative, uint64_t& size) const {
     if (auto found = fileSizes.find(relative); found != fileSizes.end()) {
@@ -111,14 +208,12 @@ void SevenZipSizeReader::EndRecord() {
     if (!path_.empty() && folder_) {
         sizes_.folders.insert(path_);
     } else if (!path_.empty()) {
-        sizes_.files.push_back(path_);
         uint64_t size = 0;
         const char* end = size_.data() + size_.size();
-        if (!size_.empty() && std::from_chars(size_.data(), end, size).ptr == end) {
-            sizes_.fileSizes[path_] = size;
-            const std::string leaf = LeafOf(path_);
-            if (!sizes_.leafSizes.emplace(leaf, size).second) sizes_.ambiguousLeaves.insert(leaf);
-        }
+        if (!size_.empty() && std::from_chars(size_.data(), end, size).ptr == end)
+            sizes_.AddFile(path_, size);
+        else
+            sizes_.files.push_back(path_);
     }
     path_.clear();
     size_.clear();
@@ -137,6 +232,54 @@ ListedEntrySizes SevenZipListedSizes(std::string_view output) {
     return reader.Finish();
 }
 
+ListedEntrySizes CabinetListedSizes(std::string_view output) {
+    ListedEntrySizes sizes;
+    bool inRows = false;
+    for (std::string_view line : listing::SplitLineViews(output)) {
+        if (line.starts_with("-----------+")) {
+            inRows = sizes.known = true;
+            continue;
+        }
+        if (!inRows) continue;
+        // "  11000000 | 16.12.2026 01:57:58 | dir/name": the name may hold " | " itself.
+        const size_t first = line.find(" | ");
+        const size_t second = first == std::string_view::npos ? first : line.find(" | ", first + 3);
+        if (second == std::string_view::npos) {
+            inRows = false;
+            continue;
+        }
+        std::string_view number = line.substr(0, first);
+        while (!number.empty() && number.front() == ' ')
+            number.remove_prefix(1);
+        uint64_t size = 0;
+        const char* end = number.data() + number.size();
+        std::string relative;
+        if (number.empty() || std::from_chars(number.data(), end, size).ptr != end ||
+            !EntryPathBelow(std::string(line.substr(second + 3)), relative))
+            continue;
+        sizes.AddFile(relative, size);
+    }
+    return sizes;
+}
+
+ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {
+    std::vector<ListedEntry> entries;
+    if (!ZpaqListingEntries(output, entries)) return {};
+    ListedEntrySizes sizes;
+    sizes.known = true;
+    for (const ListedEntry& entry : entries) {
+        std::string relative;
+        if (entry.deleted || (allVersions && IsZpaqVersionLine(entry.name)) ||
+            !EntryPathBelow(entry.name, relative))
+            continue;
+        if (entry.name.back() == '/')
+            sizes.folders.insert(relative);
+        else
+            sizes.AddFile(relative, entry.size);
+    }
+    return sizes;
+}
+
 ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::string& archive,
                                         const std::string& password) {
     platform::ChildProcess child;
@@ -145,7 +288,9 @@ ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::s
     child.parameters = {"l", "-slt", "-spd", "--", archive};
     child.output = platform::OutputMode::CaptureMerged;
     child.inputPipe = true;
-    if (child.executable.empty() || !child.Start()) return {};
+    // Started as the window's listing is (the local time zone named, not looked up per entry).
+    ProcessOptions options;
+    if (child.executable.empty() || LaunchPreparedProcess(child, options) != 0) return {};
     child.WriteInput(listing::StdinPayload({password, false}));
     child.CloseInput();
     SevenZipSizeReader reader;
@@ -169,16 +314,25 @@ ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::s
 
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools) {
-    auto checked = std::make_shared<std::optional<std::vector<std::string>>>();
-    return [checked, run, archive, tools](int exitCode, const std::vector<std::string>& named) {
-        if (*checked) return **checked;
+    struct Checked {
+        std::vector<std::string> entries;
+        int exitCode = 0;
+    };
+    auto checked = std::make_shared<std::optional<Checked>>();
+    return [checked, run, archive, tools](int& exitCode, const std::vector<std::string>& named) {
+        if (*checked) {
+            exitCode = (*checked)->exitCode;
+            return (*checked)->entries;
+        }
         const std::string folder = FolderWritten(run);
         if (exitCode == platform::kExitStoppedByUser || folder.empty()) return named;
         const bool failed = exitCode != 0;
-        const ListedEntrySizes listed =
-            failed ? ListedSizesOf(run, folder, archive, tools) : ListedEntrySizes{};
-        *checked = LeaveOutUnfinishedEntries(folder, failed, named, listed, run.Asked);
-        return **checked;
+        const ListedEntrySizes listed = ListedSizesOf(run, failed, folder, archive, tools);
+        LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
+            folder, failed, EntriesNamed(named, folder), listed, run.Asked);
+        if (exitCode == 0 && leftOut.sizesDiffer) exitCode = kExitCutEntries;
+        *checked = Checked{std::move(leftOut.entries), exitCode};
+        return (*checked)->entries;
     };
 }
 

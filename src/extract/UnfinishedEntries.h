@@ -33,6 +33,8 @@ struct ListedEntrySizes {
 
     // The listed size of a staged file at relative; false when the listing names no such file.
     bool SizeOf(const std::string& relative, uint64_t& size) const;
+    // Adds a file of the listing (its path as below the folder) with its size.
+    void AddFile(const std::string& relative, uint64_t size);
 };
 
 // Reads 7z's technical listing ("l -slt"): the records after its last "----------" line (an
@@ -60,27 +62,49 @@ ListedEntrySizes SevenZipListedSizes(std::string_view output);
 ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::string& archive,
                                         const std::string& password);
 
+// Reads cabextract's listing ("-l"): "SIZE | DATE TIME | NAME" rows below each
+// "-----------+..." line; unknown when there is none.
+ListedEntrySizes CabinetListedSizes(std::string_view output);
+
+// Reads zpaq's listing ("l"): files with their sizes, folders (names ending in "/"); the
+// records of deletions and, in a listing of every version, the version lines are no entries.
+ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions);
+
+// What the check of a tool's folder left out.
+struct LeftOutEntries {
+    // Each once: the entries the tool named, the files cut short, then the files never written.
+    std::vector<std::string> entries;
+    bool sizesDiffer = false; // a staged file was not the size the listing gives
+};
+
 // Leaves out of the folder a tool wrote into every entry that did not come out whole: the entries
-// the tool names and, when the tool did not end well, each file whose size is not the one the
-// listing gives, and, when the tool named none, the files it changed last (the one it was writing
-// when it stopped) if the listing gives no size for them. Folders that this leaves empty go too,
-// unless the listing names them as entries. Returns the entries left out, each once, followed by
-// the listed files the run was asked for that it never wrote at all (where both are known).
-std::vector<std::string> LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
-                                                   const std::vector<std::string>& named,
-                                                   const ListedEntrySizes& listed,
-                                                   const AskedEntries& asked);
+// the tool names, each file whose size is not the one the listing gives (whatever the tool's
+// exit code), and, when the tool did not end well and named none, the files it changed last (the
+// one it was writing when it stopped) if the listing gives no size for them. When the tool did
+// not end well, or cut a file short, the listed files the run was asked for that it never wrote
+// at all are named after them (where both are known). Folders that hold nothing but entries left
+// out go too, unless the listing names them as entries.
+LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
+                                         const std::vector<std::string>& named,
+                                         const ListedEntrySizes& listed, const AskedEntries& asked);
+
+// The exit code of a run that ended with 0 and yet wrote a file cut short (zpaq on a full disk):
+// 7-Zip's "fatal error".
+inline constexpr int kExitCutEntries = 2;
 
 // Leaves out what a finished run did not write whole, given its exit code and the entries it
-// named as failed; returns the entries left out. Made once per run, it checks once: a later
-// call returns the same entries.
+// named as failed; returns the entries left out, and turns an exit code of 0 into
+// kExitCutEntries when a file was cut short. Made once per run, it checks once: a later call
+// gives the same entries and exit code.
 using LeaveOutCheck =
-    std::function<std::vector<std::string>(int exitCode, const std::vector<std::string>& named)>;
+    std::function<std::vector<std::string>(int& exitCode, const std::vector<std::string>& named)>;
 
-// The check of a built command that writes into a staging folder: the folder it wrote into,
-// and, when it did not end well, the listing of the archive (7z's own extraction) or of the TAR
-// it unpacks (the TAR stage, whose TAR is its input, not an entry). A run stopped by the user,
-// or one that writes outside a staging folder, is not checked: its named entries come back.
+// The check of a built command that writes into a staging folder: the folder it wrote into, and
+// the listing of the archive (7z's own extraction) or of the TAR it unpacks (the TAR stage, whose
+// TAR is its input, not an entry) when it did not end well. zpaq ends with 0 when a write fails,
+// so its listing, and cabextract's, is read whatever the exit code. A name the tool gives as a
+// path inside the folder is the entry below it. A run stopped by the user, or one that writes
+// outside a staging folder, is not checked: its named entries come back.
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools);
 

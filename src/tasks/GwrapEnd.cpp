@@ -39,6 +39,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -66,14 +67,19 @@ std::optional<uint64_t> OutputSizeOf(const std::string& path) {
     return MeasureOutputSize(path);
 }
 
-// The entries the tool named as not extracted whole, each once.
-std::vector<std::string> FailedEntriesOf(const TaskOutput& output) {
+// The entries the tool named as not extracted whole, each once: on its output, and on the tail
+// of its error output (cabextract names a file it could not write there).
+std::vector<std::string> FailedEntriesOf(const TaskOutput& output, const std::string& errors) {
     std::vector<std::string> names;
-    for (size_t i = 0; i < output.LineCount(); ++i) {
-        std::string name = FailedEntryOfToolLine(output.Line(i));
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(std::move(name));
-    }
+    std::unordered_set<std::string> seen;
+    const auto add = [&](std::string_view line) {
+        std::string name = FailedEntryOfToolLine(line);
+        if (!name.empty() && seen.insert(name).second) names.push_back(std::move(name));
+    };
+    for (size_t i = 0; i < output.LineCount(); ++i)
+        add(output.Line(i));
+    for (const std::string& line : SplitOutputLines(errors))
+        add(line);
     return names;
 }
 
@@ -87,12 +93,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     TaskRequest& request = Request();
     TaskResult& result = Result();
     const TaskWindowSettings& settings = WindowSettings();
-    result.ExitCode = exitCode;
     result.Mode = Mode;
     result.FailedEntries.clear();
     if (exitCode != 0 && exitCode != platform::kExitStoppedByUser)
-        result.FailedEntries = FailedEntriesOf(report_->output);
-    // What the extraction leaves out is known before the end is shown, so the report names it.
+        result.FailedEntries = FailedEntriesOf(report_->output, errorTail_.Text());
+    // What the extraction leaves out is known before the end is shown, so the report names it
+    // (and a tool that ended with 0 after cutting a file short ends as failed).
     std::vector<std::string> leftOut;
     if (LeaveOut && exitCode != platform::kExitStoppedByUser) {
         leftOut = LeaveOut(exitCode, result.FailedEntries);
@@ -101,6 +107,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
             rows.push_back(std::string(kNotExtracted) + " " + entry);
         report_->AddRows(rows);
     }
+    result.ExitCode = exitCode;
     const bool job = !request.QueuePosition.empty();
     // A task from the command line that ended as it should hides at once: its finished look is
     // not drawn for no one to see.

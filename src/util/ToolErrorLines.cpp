@@ -1,6 +1,8 @@
 #include "util/ToolErrorLines.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -40,6 +42,27 @@ bool IsProgressLine(std::string_view line) {
     return rest.starts_with("%") || rest.starts_with("M Scan");
 }
 
+// The system's own words for an error number, as a tool that reports a failed write prints
+// them ("No space left on device"); in English whatever the program's locale.
+bool IsSystemErrorText(std::string_view text) {
+    static const std::unordered_set<std::string_view> texts = [] {
+        std::unordered_set<std::string_view> known;
+        for (int number = 1; number < 256; ++number)
+            if (const char* description = ::strerrordesc_np(number)) known.insert(description);
+        return known;
+    }();
+    return texts.count(text) > 0;
+}
+
+// "/path/of/a.txt: No space left on device": the path of the file the tool could not write.
+std::string_view FileOfSystemErrorLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    const size_t colon = line.rfind(": ");
+    if (colon == std::string_view::npos || colon < 2 || line[0] != '/') return {};
+    return IsSystemErrorText(line.substr(colon + 2)) ? line.substr(0, colon) : std::string_view();
+}
+
 } // namespace
 
 std::string FailedEntryOfToolLine(std::string_view line) {
@@ -62,7 +85,7 @@ std::string FailedEntryOfToolLine(std::string_view line) {
         }
         return std::string(name);
     }
-    return "";
+    return std::string(FileOfSystemErrorLine(line));
 }
 
 void FailedEntryCollector::Append(std::string_view bytes) {
@@ -85,8 +108,7 @@ std::vector<std::string> FailedEntryCollector::Finish() {
 void FailedEntryCollector::EndLine() {
     if (!overlong_ && !line_.empty()) {
         std::string name = FailedEntryOfToolLine(line_);
-        if (!name.empty() && std::find(names_.begin(), names_.end(), name) == names_.end())
-            names_.push_back(std::move(name));
+        if (!name.empty() && seen_.insert(name).second) names_.push_back(std::move(name));
     }
     line_.clear();
     overlong_ = false;

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/DeepFolders.h"
 #include "support/FakePrograms.h"
 #include "support/RandomBytes.h"
 #include "support/SmallTmpfs.h"
@@ -162,6 +163,103 @@ TEST_F(CutExtraction, FullDiskDeliversNoCutFile) {
                   std::string::npos)
             << report.end;
     }
+}
+
+// zpaq ends with 0 ("all OK") when the disk is full, and cabextract names the file it could not
+// write by its path: neither delivers that file cut short. Each file of another size than the
+// archive's listing gives is left out and named, the run ends as failed, and every entry is
+// either delivered whole or named.
+TEST_F(CutExtraction, FullDiskUnderToolsThatMissItDeliversNoCutFile) {
+    // Repeated blocks: the archives stay small, the big entry does not fit.
+    const std::string block = testing_support::RandomBytes(4096, 9);
+    std::string big;
+    while (big.size() < 11000000)
+        big += block;
+    sources = {{"big.bin", big}, {"small.txt", "small\n"}};
+    for (const auto& [name, content] : sources)
+        std::ofstream(dir + "src/" + name, std::ios::binary) << content;
+    Tool({"zpaq", "a", dir + "z.zpaq", "big.bin", "small.txt"}, dir + "src");
+    Tool({"gcab", "-c", dir + "c.cab", "big.bin", "small.txt"}, dir + "src");
+    for (const char* archive : {"z.zpaq", "c.cab"}) {
+        SCOPED_TRACE(archive);
+        testing_support::SmallTmpfs disk("5m");
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        }
+        std::ofstream(disk.path() + "keep.txt") << "the user's own";
+        fs::create_directories(disk.path() + "o");
+        const std::string dump = dir + archive + "-dump.txt";
+        const app_test::ProgramEnd ended = app_test::RunToEnd(
+            {{"-ext2to", dir + archive}, dir, "file " + disk.path() + "o; " + CloseReport(dump)});
+        EXPECT_TRUE(ended.byItself);
+        EXPECT_NE(ended.code, 0) << ended.errors;
+
+        EXPECT_EQ(app_test::ReadText(disk.path() + "keep.txt"), "the user's own");
+        const Report report = ReadReport(dump);
+        EXPECT_NE(std::find(report.leftOut.begin(), report.leftOut.end(), "big.bin"),
+                  report.leftOut.end());
+        std::vector<std::string> accounted = report.leftOut;
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(disk.path() + "o", ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            EXPECT_EQ(it->path().string().find(".qetmp"), std::string::npos) << it->path();
+            if (!it->is_regular_file(ignored)) continue;
+            const std::string name = it->path().filename().string();
+            EXPECT_TRUE(sources.count(name) &&
+                        app_test::ReadText(it->path().string()) == sources.at(name))
+                << it->path();
+            accounted.push_back(name);
+        }
+        std::sort(accounted.begin(), accounted.end());
+        EXPECT_EQ(accounted, (std::vector<std::string>{"big.bin", "small.txt"}));
+        EXPECT_NE(report.end.find(std::to_string(report.leftOut.size()) + " item(s) not extracted"),
+                  std::string::npos)
+            << report.end;
+    }
+}
+
+// An entry below more folders than a path may hold: 7-Zip makes 2,000 of them, cannot write the
+// entry and fails. The entry is named; the folders made only for it are not delivered, while the
+// folder the archive holds as an entry and the other entry are.
+TEST_F(CutExtraction, EntryTooDeepToWriteLeavesNoChainOfFolders) {
+    std::string deep = "e0/";
+    for (int i = 0; i < 3000; ++i)
+        deep += "d/";
+    deep += "deep.txt";
+    const std::string script = R"(
+import sys, tarfile, io
+def add(t, name, data):
+    i = tarfile.TarInfo(name); i.size = len(data); t.addfile(i, io.BytesIO(data))
+with tarfile.open(sys.argv[1], "w", format=tarfile.PAX_FORMAT) as t:
+    e = tarfile.TarInfo("e0"); e.type = tarfile.DIRTYPE; e.mode = 0o755; t.addfile(e)
+    add(t, sys.argv[2], b"deep")
+    add(t, "other.txt", b"other")
+)";
+    Tool({"python3", "-c", script, dir + "deep.tar", deep}, dir);
+    const std::string out = dir + "out/";
+    fs::create_directories(out);
+    const std::string dump = dir + "dump.txt";
+    app_test::ProgramRun run{
+        {"-ext2to", dir + "deep.tar"}, dir, "file " + out + "; " + CloseReport(dump)};
+    run.limitSeconds = 240;
+    const app_test::ProgramEnd ended = app_test::RunToEnd(run);
+    EXPECT_TRUE(ended.byItself);
+    EXPECT_NE(ended.code, 0) << ended.errors;
+
+    const bool chainDelivered = fs::exists(out + "e0/d");
+    EXPECT_FALSE(chainDelivered);
+    if (chainDelivered) testing_support::RemoveTreeOfAnyDepth(out + "e0/d");
+    std::vector<std::string> items;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(out, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        items.push_back(fs::relative(it->path(), out).string());
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"e0", "other.txt"}));
+    EXPECT_EQ(app_test::ReadText(out + "other.txt"), "other");
+    const Report report = ReadReport(dump);
+    EXPECT_EQ(report.leftOut, std::vector<std::string>{deep});
+    EXPECT_NE(report.end.find("1 item(s) not extracted"), std::string::npos) << report.end;
 }
 
 // The 7-Zip child killed in the middle of a large entry: that entry stays out and is named; the

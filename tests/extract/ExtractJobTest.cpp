@@ -381,6 +381,49 @@ TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
     }
 }
 
+// zpaq ends with 0 when a write fails, and cabextract names the file it could not write by its
+// path. On a full disk (a small tmpfs, which needs root) neither delivers a file cut short: a
+// file of another size than the archive's listing gives is left out and named, the run fails,
+// and every entry is either delivered whole or named.
+TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
+    testing_support::TempFolder tmp;
+    // Repeated blocks: the archives stay small, the big entry does not fit.
+    const std::string block = testing_support::RandomBytes(4096, 5);
+    std::string big;
+    while (big.size() < 11000000)
+        big += block;
+    const std::map<std::string, std::string> sources{{"big.bin", big}, {"small.txt", "small\n"}};
+    for (const auto& [name, content] : sources)
+        tmp.Write("s/" + name, content);
+    Tool({"zpaq", "a", tmp / "z.zpaq", "big.bin", "small.txt"}, tmp / "s");
+    Tool({"gcab", "-c", tmp / "c.cab", "big.bin", "small.txt"}, tmp / "s");
+    testing_support::SmallTmpfs disk("5m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    }
+    for (const char* archive : {"z.zpaq", "c.cab"}) {
+        SCOPED_TRACE(archive);
+        Job job;
+        const auto result = job.Run({tmp / archive}, disk.path() + "o");
+        ASSERT_EQ(result.archives.size(), 1u);
+        const extract::ArchiveOutcome& outcome = result.archives[0];
+        EXPECT_FALSE(result.AllSucceeded());
+        EXPECT_NE(outcome.exitCode, 0);
+        std::vector<std::string> accounted = outcome.failedEntries;
+        EXPECT_NE(std::find(accounted.begin(), accounted.end(), "big.bin"), accounted.end());
+        for (const auto& [path, what] : Snapshot(disk.path() + "o")) {
+            if (what == "folder") continue;
+            const std::string name = fs::path(path).filename().string();
+            EXPECT_EQ(what, "file:" + (sources.count(name) ? sources.at(name) : "?")) << path;
+            accounted.push_back(name);
+        }
+        std::sort(accounted.begin(), accounted.end());
+        EXPECT_EQ(accounted, (std::vector<std::string>{"big.bin", "small.txt"}));
+        EXPECT_FALSE(HasStagingFolder(disk.path()));
+        fs::remove_all(disk / "o");
+    }
+}
+
 // A stop by the user takes in nothing of what the tool wrote.
 TEST(ExtractJob, StopByTheUserLeavesNothingBehind) {
     testing_support::TempFolder tmp;
@@ -427,7 +470,10 @@ TEST(ExtractJob, ZpaqKeyStartsOfOneJobAreOneTask) {
     job.in.password = "Key1";
     EXPECT_TRUE(job.Run({tmp / "a.zpaq", tmp / "b.zpaq"}, tmp / "out").AllSucceeded());
     EXPECT_EQ(ReadAll(tmp / "out/b/z.txt"), "zpaq content");
-    ASSERT_EQ(asked.size(), 4u);
+    // Each archive: the check listing, the extraction, the listing its files are measured by.
+    ASSERT_EQ(asked.size(), 6u);
+    for (size_t i = 0; i < asked.size(); ++i)
+        EXPECT_EQ(asked[i].command, i % 3 == 1 ? "x" : "l") << i;
     for (const Asked& start : asked) {
         EXPECT_NE(start.task, 0u);
         EXPECT_EQ(start.task, asked.front().task);

@@ -2,6 +2,8 @@
 
 #include "extract/UnfinishedEntries.h"
 #include "platform/ChildProcess.h"
+#include "support/DeepFolders.h"
+#include "support/ExtractTools.h"
 #include "support/FakePrograms.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -250,7 +252,7 @@ TEST(ExtractStaging, UnfinishedEntriesStayOutWithTheFoldersMadeOnlyForThem) {
             "drwxr-xr-x\n\nPath = kept/gone.txt\nSize = 1\n");
         if (!c.listingKnown) listed = {};
         std::vector<std::string> leftOut =
-            extract::LeaveOutUnfinishedEntries(tmp / "staged/", true, c.named, listed, {});
+            extract::LeaveOutUnfinishedEntries(tmp / "staged/", true, c.named, listed, {}).entries;
         std::sort(leftOut.begin(), leftOut.end());
         EXPECT_EQ(leftOut, c.leftOut);
         EXPECT_EQ(Snapshot(tmp / "staged"), staying);
@@ -311,7 +313,8 @@ TEST(ExtractStaging, EntriesNeverWrittenAreNamedWhereTheRunAskedForThem) {
             "Path = ../out.txt\nSize = 1\n");
         if (!c.listingKnown) listed = {};
         EXPECT_EQ(
-            extract::LeaveOutUnfinishedEntries(tmp / "staged/", true, c.named, listed, c.asked),
+            extract::LeaveOutUnfinishedEntries(tmp / "staged/", true, c.named, listed, c.asked)
+                .entries,
             c.leftOut);
     }
 }
@@ -334,6 +337,165 @@ TEST(ExtractStaging, ListedSizesAreTheRecordsAfterTheLastSeparator) {
     EXPECT_EQ(size, 7u);
     EXPECT_EQ(listed.folders, std::unordered_set<std::string>{"d"});
     EXPECT_FALSE(extract::SevenZipListedSizes("Path = a\nSize = 1\n").known);
+}
+
+// Trees deeper than a path may be long: the walk reaches their bottom, and a link there that
+// leads out goes as it does near the top. A wide tree keeps few folders open: every one of its
+// links is checked as well.
+TEST(ExtractStaging, LinksAreCheckedAtAnyDepthAndWidth) {
+    testing_support::TempFolder tmp;
+    const std::string top = tmp / "stage/";
+    fs::create_directories(top + "wide");
+    const std::string outside = tmp.Write("outside.txt", "outside");
+    {
+        const platform::ScopedFd bottom = testing_support::MakeFolderChain(top, "deep", "d", 2500);
+        ASSERT_TRUE(bottom.valid());
+        ASSERT_EQ(::symlinkat(outside.c_str(), bottom.get(), "out"), 0);
+        ASSERT_TRUE(platform::ScopedFd(
+                        ::openat(bottom.get(), "kept.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644))
+                        .valid());
+    }
+    for (int i = 0; i < 150; ++i) {
+        const std::string folder = top + "wide/w" + std::to_string(i) + "/sub/";
+        fs::create_directories(folder);
+        fs::create_symlink("../../../../outside.txt", folder + "out");
+        fs::create_symlink("../../w0/sub", folder + "in");
+    }
+
+    std::vector<std::string> removed = extract::RemoveEscapingItems(top);
+
+    EXPECT_EQ(removed.size(), 151u);
+    for (int i = 0; i < 150; ++i) {
+        const std::string folder = top + "wide/w" + std::to_string(i) + "/sub/";
+        EXPECT_FALSE(fs::is_symlink(folder + "out")) << i;
+        EXPECT_TRUE(fs::is_symlink(folder + "in")) << i;
+    }
+    const platform::ScopedFd bottom = testing_support::MakeFolderChain(top, "deep", "d", 2500);
+    struct stat info {};
+    EXPECT_NE(::fstatat(bottom.get(), "out", &info, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(::fstatat(bottom.get(), "kept.txt", &info, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(ReadAll(outside), "outside");
+    testing_support::RemoveTreeOfAnyDepth(top + "deep");
+}
+
+// A tool that could not write an entry below folders nested deeper than a path may be long
+// (7-Zip makes 2,000 of them and then fails) never wrote it: the entry is named, and the chain
+// of folders made only for it goes, down from the folders the listing names as entries.
+TEST(ExtractStaging, FoldersMadeOnlyForAnEntryNeverWrittenGoAtAnyDepth) {
+    std::string deep = "e0/";
+    for (int i = 0; i < 2500; ++i)
+        deep += "d/";
+    deep += "deep.txt";
+    struct Case {
+        const char* name;
+        std::string listing; // besides the deep entry
+        std::map<std::string, std::string> staying;
+    };
+    const Case cases[] = {
+        {"the top folder an entry",
+         "Path = e0\nFolder = +\n\nPath = other.txt\nSize = 5\n\n",
+         {{"e0", "folder"}, {"other.txt", "file:whole"}}},
+        {"a folder on the way an entry",
+         "Path = e0\nFolder = +\n\nPath = e0/d/d\nFolder = +\n\nPath = other.txt\nSize = 5\n\n",
+         {{"e0", "folder"}, {"e0/d", "folder"}, {"e0/d/d", "folder"}, {"other.txt", "file:whole"}}},
+        {"no folder an entry", "Path = other.txt\nSize = 5\n\n", {{"other.txt", "file:whole"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder tmp;
+        tmp.Write("staged/other.txt", "whole");
+        ASSERT_TRUE(testing_support::MakeFolderChain(tmp / "staged", "e0", "d", 2040).valid());
+        const extract::ListedEntrySizes listed = extract::SevenZipListedSizes(
+            "----------\n" + c.listing + "Path = " + deep + "\nSize = 5\n");
+
+        const extract::LeftOutEntries leftOut = extract::LeaveOutUnfinishedEntries(
+            tmp / "staged/", true, {}, listed, {true, false, {}});
+
+        EXPECT_EQ(leftOut.entries, std::vector<std::string>{deep});
+        EXPECT_EQ(Snapshot(tmp / "staged"), c.staying);
+        testing_support::RemoveTreeOfAnyDepth(tmp / "staged");
+    }
+}
+
+// The standard output of a listing tool run to its end.
+std::string ListingOf(const std::vector<std::string>& words) {
+    platform::ChildProcess tool;
+    tool.executable = words[0];
+    tool.parameters.assign(words.begin() + 1, words.end());
+    tool.output = platform::OutputMode::CaptureSeparately;
+    EXPECT_TRUE(tool.Start());
+    std::string output, errors;
+    EXPECT_EQ(tool.WaitForExit(&output, &errors), 0) << errors;
+    return output;
+}
+
+// zpaq's and cabextract's own listings give the sizes their runs are checked against: each file
+// with its size, zpaq's folders apart; a deletion and the line that opens a version in a listing
+// of every version are no entries.
+TEST(ExtractStaging, ZpaqAndCabinetListingsGiveTheSizes) {
+    testing_support::TempFolder tmp;
+    tmp.Write("s/d/a.txt", "aaaa");
+    tmp.Write("s/b.txt", "bb");
+    tmp.Write("s/gone.txt", "g");
+    testing_support::Tool({"zpaq", "a", tmp / "z.zpaq", "d", "b.txt", "gone.txt"}, tmp / "s");
+    fs::remove(tmp / "s/gone.txt");
+    testing_support::Tool({"zpaq", "a", tmp / "z.zpaq", "d", "b.txt", "gone.txt"}, tmp / "s");
+    testing_support::Tool({"gcab", "-c", tmp / "c.cab", "d/a.txt", "b.txt"}, tmp / "s");
+    struct Case {
+        const char* name;
+        extract::ListedEntrySizes listed;
+        std::map<std::string, uint64_t> sizes;
+        std::unordered_set<std::string> folders;
+    };
+    const Case cases[] = {
+        {"zpaq",
+         extract::ZpaqListedSizes(ListingOf({"zpaq", "l", tmp / "z.zpaq"}), false),
+         {{"d/a.txt", 4}, {"b.txt", 2}},
+         {"d"}},
+        {"zpaq, every version",
+         extract::ZpaqListedSizes(ListingOf({"zpaq", "l", tmp / "z.zpaq", "-all"}), true),
+         {{"0001/d/a.txt", 4}, {"0001/b.txt", 2}, {"0001/gone.txt", 1}},
+         {"0001/d"}},
+        {"cabextract",
+         extract::CabinetListedSizes(ListingOf({"cabextract", "-l", tmp / "c.cab"})),
+         {{"d/a.txt", 4}, {"b.txt", 2}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.listed.known);
+        std::map<std::string, uint64_t> sizes(c.listed.fileSizes.begin(), c.listed.fileSizes.end());
+        EXPECT_EQ(sizes, c.sizes);
+        EXPECT_EQ(c.listed.files.size(), c.sizes.size());
+        EXPECT_EQ(c.listed.folders, c.folders);
+    }
+    EXPECT_FALSE(extract::CabinetListedSizes("no cabinet here\n").known);
+    EXPECT_FALSE(extract::ZpaqListedSizes("zpaq: nothing\n", false).known);
+}
+
+// The listing a failed run's files are measured by starts 7-Zip as the window's listing does:
+// with the zone file named (unless the user set TZ), so a listing of many entries does not look
+// up the local zone once an entry.
+TEST(ExtractStaging, SizeListingNamesTheZoneFile) {
+    testing_support::TempFolder tmp;
+    fs::create_directories(tmp / "bin/7z");
+    testing_support::WriteFakeProgram(
+        tmp / "bin/7z/7z", "printf '%s' \"$TZ\" > '" + tmp / "tz.txt" +
+                               "'\nprintf -- '----------\\nPath = a.txt\\nSize = 3\\n'\n");
+    ToolLocations tools;
+    tools.BinFolder = tmp / "bin/";
+    tools.ProgramFolder = tmp / "";
+    const char* saved = std::getenv("TZ");
+    const std::string savedValue = saved ? saved : "";
+    ::unsetenv("TZ");
+    const extract::ListedEntrySizes listed =
+        extract::ListSevenZipEntrySizes(tools, tmp / "a.7z", "");
+    if (saved) ::setenv("TZ", savedValue.c_str(), 1);
+    uint64_t size = 0;
+    EXPECT_TRUE(listed.SizeOf("a.txt", size));
+    EXPECT_EQ(size, 3u);
+    const bool zoneFile = ::access("/etc/localtime", R_OK) == 0;
+    EXPECT_EQ(ReadAll(tmp / "tz.txt"), zoneFile ? ":/etc/localtime" : "");
 }
 
 TEST(ExtractStaging, NumberedNamesAndSwitches) {

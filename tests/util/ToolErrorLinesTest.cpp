@@ -31,6 +31,9 @@ TEST(ToolErrorLines, LinesThatNameAFailedEntry) {
         {"ERROR: Dangerous link path was ignored : a/l2 : ../sentinel", "a/l2"},
         {"ERROR: Dangerous link path was ignored : l2", ""},
         {"  0M Scan\b\b\b\b\b\b\b\b\b   \b\b\bERROR: Data Error : p.txt\r", "p.txt"},
+        // A file the tool could not write, with the system's reason (cabextract).
+        {"/o/.qetmp1/s/big.bin: No space left on device", "/o/.qetmp1/s/big.bin"},
+        {"/o/a: b.txt: Input/output error\r", "/o/a: b.txt"},
         // Lines that name no failed entry.
         {"ERROR: /in/x.zip", ""},
         {"Can not open the file as archive", ""},
@@ -40,6 +43,9 @@ TEST(ToolErrorLines, LinesThatNameAFailedEntry) {
         {"ERROR: Data Error : ", ""},
         {"- dir/f07.txt", ""},
         {"CRC Failed", ""},
+        {"c.cab: No such file or directory", ""},
+        {"/o/s/big.bin: not a reason the system gives", ""},
+        {": No space left on device", ""},
     };
     for (const LineCase& c : cases)
         EXPECT_EQ(FailedEntryOfToolLine(c.line), c.entry) << c.line;
