@@ -2,6 +2,7 @@
 
 #include "Report.h"
 #include "platform/FileSystem.h"
+#include "util/ShownBytes.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -32,37 +33,6 @@ std::string HexDump(const std::string& data) {
     return text;
 }
 
-namespace {
-
-// The length of the valid UTF-8 sequence at data[at], or 0.
-size_t ValidSequence(const std::string& data, size_t at) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
-    unsigned char lead = byte(at);
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;  // no overlong forms
-        if (lead == 0xED) high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (at + length > data.size()) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-    return length;
-}
-
-} // namespace
-
 std::string PrintableText(const std::string& data) {
     std::string text;
     text.reserve(data.size());
@@ -83,7 +53,7 @@ std::string PrintableText(const std::string& data) {
             ++at;
             continue;
         }
-        size_t length = ValidSequence(data, at);
+        size_t length = Utf8SequenceLength(data, at);
         if (length == 0) {
             text += "\xEF\xBF\xBD";
             ++at;

@@ -38,7 +38,8 @@ bool FindBookmark(const StringGrid& grid, const Location& location) {
 
 std::optional<Location> ResolveBookmarkTarget(const std::string& target,
                                               const BookmarkSources& sources,
-                                              const std::string& computerRoot) {
+                                              const std::string& computerRoot,
+                                              std::string* unstorable) {
     Location location{sources.browsingLabel, target, "*", ""};
     if (target == "*browser" || target == "*current") {
         location = sources.current;
@@ -55,9 +56,13 @@ std::optional<Location> ResolveBookmarkTarget(const std::string& target,
     } else if (target == "*recent") {
         location.path = sources.recentItem;
     }
-    if (!FitsOnOneLine(location.path)) return std::nullopt;
-    for (const std::string* text : {&location.modeLabel, &location.include, &location.exclude})
-        if (text->find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    if (location.path.empty()) return std::nullopt;
+    for (const std::string* text :
+         {&location.path, &location.modeLabel, &location.include, &location.exclude})
+        if (text->find_first_of("\r\n") != std::string::npos) {
+            if (unstorable != nullptr) *unstorable = *text;
+            return std::nullopt;
+        }
     if (location.path != computerRoot && location.path.back() != '/' &&
         DirExistsLoose(location.path))
         location.path += '/';

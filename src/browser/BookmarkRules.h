@@ -44,10 +44,12 @@ struct BookmarkSources {
 
 // The location a target names: a path, or one of "*browser", "*current", "*browsercontext",
 // "*layout", "*history", "*recent". A path of an existing folder gets its final "/". Nothing for
-// an empty path or one that cannot be stored (CR or LF).
+// an empty path or one that cannot be stored (CR or LF); unstorable (when given) then takes the
+// text holding the line break.
 std::optional<Location> ResolveBookmarkTarget(const std::string& target,
                                               const BookmarkSources& sources,
-                                              const std::string& computerRoot);
+                                              const std::string& computerRoot,
+                                              std::string* unstorable = nullptr);
 
 // Appends the location unless it is a bookmark already; the new row carries the marker. Returns
 // the new row, 0 when nothing was added.

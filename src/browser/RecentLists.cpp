@@ -9,6 +9,13 @@ bool FitsOnOneLine(const std::string& text) {
     return !text.empty() && text.find_first_of("\r\n") == std::string::npos;
 }
 
+std::string StorableLastLocation(const std::string& location) {
+    const size_t lineBreak = location.find_first_of("\r\n");
+    if (lineBreak == std::string::npos) return location;
+    const size_t slash = location.rfind('/', lineBreak);
+    return slash == std::string::npos ? std::string() : location.substr(0, slash + 1);
+}
+
 bool AddRecentEntry(RecentSlots& entries, const std::string& path) {
     if (!FitsOnOneLine(path)) return false;
     MoveToTopOfRecent(entries, path);

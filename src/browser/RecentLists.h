@@ -23,6 +23,10 @@ void KeepRecentEntries(RecentSlots& entries, const std::function<bool(const std:
 void PurgeMissingRecentArchives(RecentSlots& archives);
 void PurgeMissingRecentFolders(RecentSlots& folders);
 
+// The location the end of a session leaves for the next start: a path whose name holds a line
+// break cannot be a line of conf.txt, so the folder holding that name stands for it.
+std::string StorableLastLocation(const std::string& location);
+
 // The folder an opened archive adds to the recent folders: its path up to the last "/".
 std::string FolderOfRecentArchive(const std::string& archivePath);
 

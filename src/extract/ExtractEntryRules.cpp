@@ -56,6 +56,20 @@ std::string JoinOutputPath(const std::string& folder, const std::string& first) 
     return WithTrailingSeparator(folder) + WithoutShortExtension(NameAfterDelimiter(first));
 }
 
+std::string JoinReport(const std::string& engineOutput) {
+    // The joined file's name is the text before a line break that the next line starts with.
+    for (size_t end = engineOutput.find('\n'); end != std::string::npos;
+         end = engineOutput.find('\n', end + 1)) {
+        const std::string named = engineOutput.substr(0, end) + ": ";
+        if (engineOutput.compare(end + 1, named.size(), named) != 0) continue;
+        std::string report = engineOutput.substr(end + 1);
+        while (!report.empty() && report.back() == '\n')
+            report.pop_back();
+        return report;
+    }
+    return std::string();
+}
+
 std::string BuildJoinCommand(const ToolLocations& tools, const std::string& first,
                              const std::string& output) {
     return ResolveKiv(tools).command + " RFJ " + QuotedPath(first) + " BATCH " + QuotedPath(output);

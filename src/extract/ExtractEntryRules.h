@@ -45,6 +45,10 @@ int GetEffectivePassword(const ExtractInputs& in, std::string& password);
 
 // The output file of a join: the first volume's name without its short extension, in folder.
 std::string JoinOutputPath(const std::string& folder, const std::string& first);
+// What a join told beyond the joined file: the engine names the file on its first line (a name may
+// hold line breaks), then each line of its check begins with that name and ": ". Empty when it
+// told nothing more.
+std::string JoinReport(const std::string& engineOutput);
 // kiv RFJ "first" BATCH "output", and the job identifier ending with "RFS".
 std::string BuildJoinCommand(const ToolLocations& tools, const std::string& first,
                              const std::string& output);

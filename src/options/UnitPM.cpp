@@ -4,6 +4,7 @@
 #include "config/Settings.h"
 #include "options/PasswordList.h"
 #include "options/UnitPW.h"
+#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
 #include "util/PasswordStrength.h"
@@ -304,7 +305,7 @@ int TFormPM::PromptMasterPassword() {
     WipeText(backupMaster_);
     backupMaster_ = Text(EditUn7zaPW->text());
     WipeText(backupKeyfile_);
-    backupKeyfile_ = Text(EditName3->text());
+    backupKeyfile_ = TextBytes(EditName3);
     return answer;
 }
 
@@ -314,14 +315,23 @@ void TFormPM::RestorePasswordListBackup() {
     ShowGrid();
     EditUn7zaPW->setText(Q(backupMaster_));
     EditUn7zaPW1->setText(Q(backupMaster_));
-    EditName3->setText(Q(backupKeyfile_));
+    SetTextKeepingBytes(EditName3, backupKeyfile_);
 }
 
 int TFormPM::GetMasterPassword(std::string& key) {
     TMasterKeyFields fields;
     fields.password = Text(EditUn7zaPW->text());
     fields.confirmation = Text(EditUn7zaPW1->text());
-    fields.keyfile = Text(EditName3->text());
+    // The keyfile's path keeps its bytes, as the password window's keyfile field does.
+    const std::optional<std::string> keyfile = PathBytes(EditName3);
+    if (!keyfile) {
+        WipeText(fields.password);
+        WipeText(fields.confirmation);
+        if (messageDialogs)
+            messageDialogs->ShowErrorMessage(UnusablePathMessage(Text(EditName3->text())));
+        return -1;
+    }
+    fields.keyfile = *keyfile;
     fields.showPasswordInClear = settings && settings->ShowPasswordInClear == 1;
     fields.limitKeyfileSize = !settings || settings->KeyfileSizeLimit == 1;
     const TMasterKeyStatus status = ::GetMasterPassword(fields, key);
@@ -676,13 +686,13 @@ void TFormPM::ResetMasterFields() {
 void TFormPM::ButtonEditName3Click() {
     FileDialogRequest request;
     request.title = Text(OpenDialogKFM->title);
-    request.folder = PathBeforeDelimiter(Text(EditName3->text()));
+    request.folder = PathBeforeDelimiter(TextBytes(EditName3));
     const std::string chosen = AskFileToOpen(this, request);
-    if (!chosen.empty()) EditName3->setText(Q(chosen));
+    if (!chosen.empty()) SetTextKeepingBytes(EditName3, chosen);
 }
 
 void TFormPM::ExploreKeyfileFolder() {
-    const std::string folder = PathBeforeDelimiter(Text(EditName3->text()));
+    const std::string folder = PathBeforeDelimiter(TextBytes(EditName3));
     if (folder.empty() || !messageDialogs) return;
     ShellOpenContext context;
     if (settings) context.metacharacterMode = settings->MetacharacterMode;

@@ -170,6 +170,16 @@ void TFormPW::ButtonPWkeyfileClick() {
     if (!chosen.empty()) SetTextKeepingBytes(EditPWkeyfile, chosen);
 }
 
+void TFormPW::done(int result) {
+    if (result == 1 && !PathBytes(EditPWkeyfile)) {
+        if (messageDialogs)
+            messageDialogs->ShowErrorMessage(
+                UnusablePathMessage(EditPWkeyfile->text().toStdString()));
+        return;
+    }
+    QDialog::done(result);
+}
+
 void TFormPW::LabelPWkeyfileClick() {
     SetKeyfileRowCovered(!KeyfileRowCovered());
 }

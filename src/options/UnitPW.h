@@ -74,4 +74,6 @@ public:
 
 public slots:
     void reject() override { done(2); } // Esc and the close box
+    // OK with a keyfile path that names no single item keeps the window open and says why.
+    void done(int result) override;
 };

@@ -1,5 +1,7 @@
 #include "platform/DesktopFileManager.h"
 
+#include "platform/FileUrls.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -19,7 +21,7 @@ bool CallFileManager(const char* method, const std::vector<std::string>& paths) 
     if (!bus.isConnected()) return false;
     QStringList uris;
     for (const std::string& path : paths)
-        uris << QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
+        uris << UrlOfLocalPath(path).toString(QUrl::FullyEncoded);
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                        "/org/freedesktop/FileManager1",
                                                        "org.freedesktop.FileManager1", method);

@@ -172,6 +172,8 @@ TransferResult CopyItem(const std::string& from, const std::string& to,
     const auto kind = KindOf(from);
     if (kind == ItemKind::Link) return CopyLink(from, to);
     if (kind == ItemKind::File) return CopyPlainFile(from, to, cancel, progress);
+    // Pipes and devices are not copied; a missing item leaves the reason lstat gave.
+    if (kind) errno = EOPNOTSUPP;
     return TransferResult::Failed;
 }
 

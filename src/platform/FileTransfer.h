@@ -9,7 +9,8 @@
 #include <string>
 
 // Copying and moving single items the way a file manager does: links are copied as links, never
-// followed; times and permissions are kept; nothing is ever replaced by accident.
+// followed; times and permissions are kept; nothing is ever replaced by accident. A call that
+// does not end Done leaves the system's reason in errno.
 namespace platform {
 
 // What a copy reports while it runs; it is called from the copying thread.

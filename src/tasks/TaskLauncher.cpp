@@ -5,7 +5,9 @@
 #include "platform/FileSystem.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessControl.h"
+#include "tasks/TaskScripts.h"
 #include "util/CommandLineSafety.h"
+#include "util/FileNameRules.h"
 #include "util/SizeFormatting.h"
 
 #include <algorithm>
@@ -458,9 +460,12 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() < 3) continue;
-        if (IsUnsafeCommandLine(line, ctx.processOptions.metacharacterMode) != 0 ||
-            HasOpenQuote(line)) {
-            ctx.dialogs.ShowWarningMessage(RefusalText(ctx, line));
+        // A line left with an open quote is half of a command that a name holding a line break
+        // cut in two: refused, and said so.
+        const bool splitName = HasOpenQuote(line);
+        if (splitName || IsUnsafeCommandLine(line, ctx.processOptions.metacharacterMode) != 0) {
+            ctx.dialogs.ShowWarningMessage(splitName ? SplitNameMessage(VisibleName(line))
+                                                     : RefusalText(ctx, line));
             result.refused = true;
             result.stoppedAtLine = lineNumber;
             break;

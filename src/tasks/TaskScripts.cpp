@@ -62,13 +62,27 @@ std::vector<std::string> WordsNotInUtf8(const std::string& script) {
     return words;
 }
 
+std::string SplitNameMessage(const std::string& line) {
+    return "A script holds one command a line, so a name holding a line break cannot be written "
+           "in it; this line is part of one:\n" +
+           line;
+}
+
 int CheckScriptText(const std::string& text, int metacharacterMode, const ScriptCheckHooks& hooks) {
     if (text.size() <= 3) return -1;
     const std::vector<std::string> lines = ScriptLines(text);
     if (lines.empty()) return -1;
     for (const std::string& line : lines) {
-        // A line left with an open quote is half of a command that a line break cut.
-        if (IsUnsafeCommandLine(line, metacharacterMode) != 0 || HasOpenQuote(line)) {
+        // A line left with an open quote is half of a command that a line break in a name cut:
+        // no attack, but no command either.
+        if (HasOpenQuote(line)) {
+            if (hooks.splitName)
+                hooks.splitName(line);
+            else if (hooks.warn)
+                hooks.warn(line);
+            return -1;
+        }
+        if (IsUnsafeCommandLine(line, metacharacterMode) != 0) {
             if (hooks.warn) hooks.warn(line);
             return -1;
         }

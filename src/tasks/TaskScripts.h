@@ -11,7 +11,12 @@
 struct ScriptCheckHooks {
     std::function<void(const std::string&)> warn;       // the refusal message with the line
     std::function<bool(const std::string&)> askProceed; // the metacharacter question; false: no
+    // The refusal of a line that a name holding a line break cut in two (warn when not set).
+    std::function<void(const std::string&)> splitName;
 };
+
+// Why a script refuses a line that a name holding a line break cut in two.
+std::string SplitNameMessage(const std::string& line);
 
 // A word in single quotes, every "'" written "'\''".
 std::string ShellQuoteWord(const std::string& word);
@@ -26,8 +31,9 @@ std::vector<std::string> ScriptLines(const std::string& text);
 // "#!/bin/sh", "set -e" and one shell line per command line; LF line ends.
 std::string ShellScriptFromText(const std::string& consoleText);
 
-// 0 accepted, -1 refused. A text of 3 characters or fewer is refused without a message; each line
-// must pass the safety check (else warn); a line with "|", "&", "<", ">", "$", "`" or ";" asks.
+// 0 accepted, -1 refused. A text of 3 characters or fewer is refused without a message; a line
+// left with an open quote is half of a command (splitName); each line must pass the safety check
+// (else warn); a line with "|", "&", "<", ">", "$", "`" or ";" asks.
 int CheckScriptText(const std::string& text, int metacharacterMode, const ScriptCheckHooks& hooks);
 
 // The words of a script's command lines (split by the builders' double-quote rule) that are not

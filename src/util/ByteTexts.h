@@ -1,21 +1,31 @@
 #pragma once
 
+#include "util/ShownBytes.h"
+
 #include <QByteArray>
 #include <QLineEdit>
 #include <QVariant>
+#include <optional>
 #include <string>
 
 // A path shown in an edit keeps its bytes: a folder name that is not valid UTF-8 would come back
 // from the edit's text with U+FFFD in it and name a folder that does not exist.
 inline void SetTextKeepingBytes(QLineEdit* edit, const std::string& text) {
     edit->setProperty("textBytes", QByteArray::fromStdString(text));
-    edit->setText(QString::fromStdString(text));
+    edit->setText(QString::fromStdString(TextOfBytes(text)));
 }
 
-// The bytes last set, while the edit still shows them; else the text as it stands.
+// The path an edit names: the bytes last set, with what the user changed since (the characters
+// left untouched keep their bytes); the text as typed when no bytes were set. Nothing when a
+// U+FFFD typed into a name that is not UTF-8 leaves it unknown which name is meant.
+inline std::optional<std::string> PathBytes(const QLineEdit* edit) {
+    const QVariant kept = edit->property("textBytes");
+    const std::string text = edit->text().toStdString();
+    if (!kept.isValid()) return text;
+    return EditedPath(kept.toByteArray().toStdString(), text);
+}
+
+// As PathBytes, empty for a path that cannot be used (callers that must say why ask PathBytes).
 inline std::string TextBytes(const QLineEdit* edit) {
-    const QByteArray bytes = edit->property("textBytes").toByteArray();
-    const QString text = edit->text();
-    if (!bytes.isEmpty() && QString::fromUtf8(bytes) == text) return bytes.toStdString();
-    return text.toStdString();
+    return PathBytes(edit).value_or(std::string());
 }

@@ -8,6 +8,9 @@
 #include "util/MessageDialog.h"
 #include "util/ProcessLaunch.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using platform::ItemKind;
@@ -63,6 +66,16 @@ private:
         shared_.currentName = path;
     }
 
+    // Records why item failed (the system's reason, left in errno by the call that failed,
+    // unless a reason is given) and fails the step.
+    Step Fail(const std::string& item, const char* reason = nullptr) {
+        const int error = errno;
+        shared_.failures.push_back({item, reason != nullptr ? reason
+                                          : error != 0      ? std::strerror(error)
+                                                            : "failed"});
+        return Step::Failed;
+    }
+
     void CountBytes() {
         uint64_t total = 0;
         std::vector<std::string> pending(request_.paths.begin(), request_.paths.end());
@@ -97,19 +110,21 @@ private:
     Step Delete(const std::string& path) {
         SetCurrent(path);
         const auto kind = platform::KindOf(path);
-        if (!kind) return Step::Failed;
+        if (!kind) return Fail(path);
         if (request_.kind != 3) {
             // An item that cannot go to the trash stays where it is.
-            return request_.moveToTrash && request_.moveToTrash(path) ? Step::Done : Step::Failed;
+            return request_.moveToTrash && request_.moveToTrash(path)
+                       ? Step::Done
+                       : Fail(path, "cannot be moved to the trash");
         }
         bool removed = *kind == ItemKind::Folder ? platform::RemoveFolderTree(path)
                                                  : platform::RemoveItem(path);
-        return removed ? Step::Done : Step::Failed;
+        return removed ? Step::Done : Fail(path);
     }
 
     Step TransferTop(const std::string& source) {
         const auto kind = platform::KindOf(source);
-        if (!kind) return Step::Failed;
+        if (!kind) return Fail(source);
         std::string target = request_.destIsFolder
                                  ? platform::WithTrailingSeparator(request_.dest) + NameOf(source)
                                  : request_.dest;
@@ -121,7 +136,7 @@ private:
         if (*kind == ItemKind::Folder) {
             const std::string resolvedSource = platform::ResolvedFullPath(source);
             if (StartsWithFolder(platform::ResolvedFullPath(target), resolvedSource))
-                return Step::Failed; // a folder into itself
+                return Fail(source, "a folder cannot go into itself");
         }
         return Transfer(source, *kind, target, false);
     }
@@ -135,7 +150,7 @@ private:
         if (step != Step::Taken) return step;
         if (numbered || request_.kind == 1) return PlaceNumbered(source, kind, target);
         const auto existing = platform::KindOf(target);
-        if (!existing) return Untaken(Place(source, kind, target)); // gone in the meantime
+        if (!existing) return Untaken(Place(source, kind, target), source); // gone in the meantime
         if (kind == ItemKind::Folder && *existing == ItemKind::Folder) return Merge(source, target);
         if (request_.kind == 0) {
             int answer = Ask(target);
@@ -149,7 +164,9 @@ private:
         return Replace(source, kind, target, *existing);
     }
 
-    static Step Untaken(Step step) { return step == Step::Taken ? Step::Failed : step; }
+    Step Untaken(Step step, const std::string& source) {
+        return step == Step::Taken ? Fail(source, "the name is taken") : step;
+    }
 
     // Tries to place source at target; Taken when the name is in use.
     Step Place(const std::string& source, ItemKind kind, const std::string& target) {
@@ -157,20 +174,20 @@ private:
             TransferResult moved = platform::RenameNoReplace(source, target);
             if (moved == TransferResult::Done) return Step::Done;
             if (moved == TransferResult::Exists) return Step::Taken;
-            if (moved != TransferResult::CrossDevice) return Step::Failed;
+            if (moved != TransferResult::CrossDevice) return Fail(source);
         }
         if (kind == ItemKind::Folder) {
             TransferResult made = platform::MakeFolderFor(target);
             if (made == TransferResult::Exists) return Step::Taken;
-            if (made != TransferResult::Done) return Step::Failed;
+            if (made != TransferResult::Done) return Fail(source);
             return FillFolder(source, target);
         }
         TransferResult copied = platform::CopyItem(source, target, shared_.cancel, Counter());
         if (copied == TransferResult::Exists) return Step::Taken;
         if (copied == TransferResult::Cancelled) return Step::Cancelled;
-        if (copied != TransferResult::Done) return Step::Failed;
+        if (copied != TransferResult::Done) return Fail(source);
         // A move across file systems removes the source once its copy is whole.
-        if (Moving() && !platform::RemoveItem(source)) return Step::Failed;
+        if (Moving() && !platform::RemoveItem(source)) return Fail(source);
         return Step::Done;
     }
 
@@ -184,7 +201,7 @@ private:
         if (result == Step::Cancelled) return result;
         platform::CopyFolderAttributes(source, target);
         if (Moving() && result == Step::Done && !platform::RemoveEmptyFolder(source))
-            return Step::Failed;
+            return Fail(source);
         return result;
     }
 
@@ -197,7 +214,7 @@ private:
     // Skipped children count as done for the folder; a failed one makes it failed.
     Step MoveChildren(const std::string& source, const std::string& target) {
         auto children = platform::ListFolder(source, {.namesOnly = true});
-        if (!children) return Step::Failed;
+        if (!children) return Fail(source);
         Step result = Step::Done;
         for (const platform::ItemInfo& child : *children) {
             const std::string from = source + "/" + child.name;
@@ -225,19 +242,20 @@ private:
                 copied = platform::CopyItem(source, temp, shared_.cancel, Counter());
             }
             if (copied == TransferResult::Cancelled) return Step::Cancelled;
-            if (copied != TransferResult::Done) return Step::Failed;
+            if (copied != TransferResult::Done) return Fail(source);
             if (platform::RenameReplacing(temp, target) != TransferResult::Done) {
+                const Step failed = Fail(source);
                 platform::RemoveItem(temp);
-                return Step::Failed;
+                return failed;
             }
-            if (Moving() && !platform::RemoveItem(source)) return Step::Failed;
+            if (Moving() && !platform::RemoveItem(source)) return Fail(source);
             return Step::Done;
         }
         // A folder and a non-folder: the old item goes first.
         bool removed = existing == ItemKind::Folder ? platform::RemoveFolderTree(target)
                                                     : platform::RemoveItem(target);
-        if (!removed) return Step::Failed;
-        return Untaken(Place(source, kind, target));
+        if (!removed) return Fail(target);
+        return Untaken(Place(source, kind, target), source);
     }
 
     Step PlaceNumbered(const std::string& source, ItemKind kind, const std::string& target) {
@@ -248,7 +266,7 @@ private:
                               folder + NumberedCopyName(name, number, kind == ItemKind::Folder));
             if (step != Step::Taken) return step;
         }
-        return Step::Failed;
+        return Fail(source, "no free name for a copy");
     }
 
     const FileOperationRequest& request_;

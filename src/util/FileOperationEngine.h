@@ -24,6 +24,12 @@ enum ShellOperationResult : int {
     kShellCancelled = 2,   // stopped by the user; what was done before stays done
 };
 
+// An item the operation could not handle, and the system's reason.
+struct FileOperationFailure {
+    std::string item;
+    std::string reason;
+};
+
 // What the engine and the waiting thread share.
 struct FileOperationShared {
     std::atomic<bool> cancel{false};
@@ -38,6 +44,8 @@ struct FileOperationShared {
     bool questionPending = false; // a question waits for an answer
     std::string question;
     int answer = 0;
+    // Written by the engine only; read once it has finished.
+    std::vector<FileOperationFailure> failures;
 };
 
 // One request: the items (absolute paths), the destination and how names that are taken are

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/ShownBytes.h"
+
 #include <QAction>
 #include <QByteArray>
 #include <QString>
@@ -9,7 +11,7 @@
 // Captions of tabs and menu items made from paths and names: Qt reads a single "&" as a keyboard
 // mnemonic, so a folder "R&D" must be written "R&&D" to show as it is named.
 inline QString EscapedCaption(const std::string& text) {
-    QString caption = QString::fromStdString(text);
+    QString caption = QString::fromStdString(TextOfBytes(text));
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
     return caption;
 }
@@ -29,12 +31,13 @@ inline void SetPathCaption(QAction* item, const std::string& path) {
 }
 
 // The path an item shows: the bytes kept with it while its caption still shows them, else the
-// caption as it stands.
+// caption as it stands, taken back to the items on disk it shows; empty when a caption holding
+// U+FFFD names no single item (such a path cannot be used).
 inline std::string CaptionPath(const QAction* item) {
     const QVariant data = item->data();
     if (data.typeId() == QMetaType::QByteArray) {
         const std::string bytes = data.toByteArray().toStdString();
         if (item->text() == EscapedCaption(bytes)) return bytes;
     }
-    return PlainCaption(item->text());
+    return PathShownAs(PlainCaption(item->text())).value_or(std::string());
 }

@@ -81,6 +81,7 @@ int RunFileOperationWithProgress(FileOperationRequest request, ShellOperationHoo
     }
     lock.unlock();
     worker.join();
+    hooks.failures = std::move(shared.failures);
     if (progressShown && hooks.hideProgress) hooks.hideProgress();
     return result;
 }

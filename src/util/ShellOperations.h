@@ -31,6 +31,8 @@ struct ShellOperationHooks {
     // Moves an item to the trash; false when it cannot go there. Empty: the freedesktop trash.
     std::function<bool(const std::string&)> moveToTrash;
     std::string existsText = "exists; overwrite it? (no to skip)"; // text 932
+    // Filled by the operation: the items it could not handle, each with the system's reason.
+    std::vector<FileOperationFailure> failures = {};
 };
 
 // The longest the starting thread waits at a time, and when the progress window appears.

@@ -1,6 +1,8 @@
 #include "util/UnitAdvf.h"
 
+#include "platform/FileUrls.h"
 #include "util/MessageDialog.h"
+#include "util/ShownBytes.h"
 #include "util/SmallWindowParts.h"
 
 #include <QCheckBox>
@@ -40,10 +42,15 @@ QLabel* NamedLabel(const char* name, QWidget* parent) {
     return label;
 }
 
+// The dropped local paths as filter lines: a byte of a name that is not UTF-8 becomes "?", the
+// wildcard of one character, so the line still matches the name it came from.
 QStringList LocalPaths(const QMimeData* data) {
     QStringList paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
+    for (const std::string& path : platform::LocalPathsOfUrls(data->urls())) {
+        QString line = QString::fromStdString(TextOfBytes(path));
+        line.replace(QChar(0xFFFD), QLatin1Char('?'));
+        paths << line;
+    }
     return paths;
 }
 

@@ -1,5 +1,6 @@
 #include "util/UnitComment.h"
 
+#include "platform/FileUrls.h"
 #include "util/CommentText.h"
 #include "util/FileDialogs.h"
 #include "util/MessageDialog.h"
@@ -102,9 +103,9 @@ void TFormComment::LabelSavetofileClick() {
     SaveCommentFile(path);
 }
 
-void TFormComment::FormDropFiles(const QStringList& fileNames) {
+void TFormComment::FormDropFiles(const std::vector<std::string>& fileNames) {
     // Only the first dropped item counts; a folder there changes nothing.
-    if (!fileNames.isEmpty()) LoadCommentFile(fileNames.first().toStdString());
+    if (!fileNames.empty()) LoadCommentFile(fileNames.front());
 }
 
 void TFormComment::reject() {
@@ -125,9 +126,7 @@ void TFormComment::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TFormComment::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    FormDropFiles(paths);
+    // The path's bytes, as the URL carries them.
+    FormDropFiles(platform::LocalPathsOfUrls(event->mimeData()->urls()));
     event->acceptProposedAction();
 }

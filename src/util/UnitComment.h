@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <string>
+#include <vector>
 
 class MessageDialogs;
 class QLabel;
@@ -47,7 +48,7 @@ public:
     void LabelResetCommentClick();
     void LabelLoadfromfileClick();
     void LabelSavetofileClick();
-    void FormDropFiles(const QStringList& fileNames);
+    void FormDropFiles(const std::vector<std::string>& fileNames);
 
 public slots:
     void reject() override; // Esc and the close box

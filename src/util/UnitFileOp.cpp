@@ -80,8 +80,11 @@ ShellOperationHooks MakeShellOperationHooks(TFormFileOp& window, MessageDialogs&
 int ShellFileOperationWithWindow(QWidget* parent, MessageDialogs& dialogs,
                                  const std::string& existsText,
                                  const std::vector<std::string>& paths, int high,
-                                 const std::string& dest, int op, int kind) {
+                                 const std::string& dest, int op, int kind,
+                                 std::vector<FileOperationFailure>* failures) {
     TFormFileOp window(parent);
     ShellOperationHooks hooks = MakeShellOperationHooks(window, dialogs, existsText);
-    return ShellFileOperation(paths, high, dest, op, kind, hooks);
+    const int result = ShellFileOperation(paths, high, dest, op, kind, hooks);
+    if (failures != nullptr) *failures = std::move(hooks.failures);
+    return result;
 }

@@ -38,8 +38,10 @@ private:
 ShellOperationHooks MakeShellOperationHooks(TFormFileOp& window, MessageDialogs& dialogs,
                                             const std::string& existsText);
 
-// ShellFileOperation with a progress window of its own and the program's message dialog.
+// ShellFileOperation with a progress window of its own and the program's message dialog; the
+// items it could not handle go to failures when given.
 int ShellFileOperationWithWindow(QWidget* parent, MessageDialogs& dialogs,
                                  const std::string& existsText,
                                  const std::vector<std::string>& paths, int high,
-                                 const std::string& dest, int op, int kind);
+                                 const std::string& dest, int op, int kind,
+                                 std::vector<FileOperationFailure>* failures = nullptr);

@@ -4,6 +4,7 @@
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/InputTextActions.h"
+#include "util/ShownBytes.h"
 #include "util/SmallWindowParts.h"
 
 #include <QCheckBox>
@@ -127,7 +128,7 @@ void TFormInput::LabelprepdirnClick() {
 }
 
 void TFormInput::LabelrenameresetClick() {
-    SetQueryText(QString::fromStdString(InputInitialText));
+    SetQueryText(QString::fromStdString(TextOfBytes(InputInitialText)));
 }
 
 void TFormInput::LabelMoveToClick() {
@@ -231,7 +232,7 @@ bool ShowInputDialog(TFormInput& form, const LanguageState& texts,
     form.Editinputquery->setToolTip(QString::fromStdString(prompt));
     if (form.Editinputquery->lineEdit())
         form.Editinputquery->lineEdit()->setPlaceholderText(QString::fromStdString(prompt));
-    form.SetQueryText(QString::fromStdString(value));
+    form.SetQueryText(QString::fromStdString(TextOfBytes(value)));
 
     const bool recursiveBefore = form.CheckBoxInputRecoursive->isChecked();
     form.Editinputquery->setFocus();
@@ -239,7 +240,8 @@ bool ShowInputDialog(TFormInput& form, const LanguageState& texts,
     bool accepted = false;
     switch (result) {
     case 1:
-        value = form.QueryText().toStdString();
+        // A name that is not UTF-8 keeps the bytes of every character the user left as it was.
+        value = EditedBytes(form.InputInitialText, form.QueryText().toStdString());
         accepted = true;
         break;
     case 2:

@@ -23,6 +23,20 @@ namespace fs = std::filesystem;
 using testing_support::ReadWholeFile;
 
 const std::string kNu = "nu/tgt\xfe/";
+// A folder holding a line break, where list files cannot carry the name: t.txt, in/, inner/.
+const std::string kBreak = "nl/new\nline/";
+// Names the renames start from, each alone in its folder below r/.
+const std::string kLatin = "r/latin/caf\xe9";
+const std::string kByteNamed = "r/byte/tgt\xfe";
+const std::string kTwoBytes = "r/two/\xff\xfe";
+const std::string kLongest = std::string(255, 'l'); // the longest name a folder takes
+// Below r/deep/: folders whose path ends past 3,800 bytes, a file f.txt in the deepest.
+std::string DeepFolder() {
+    std::string folder = "r/deep/";
+    for (int level = 0; level < 19; ++level)
+        folder += std::string(200, 'd') + "/";
+    return folder;
+}
 // Beside NU, so that NU's rows stay as the roads count them.
 const std::string kKeyed = "nu/key\xfe/";
 const std::string kReplacement = "\xEF\xBF\xBD";
@@ -32,10 +46,16 @@ struct Road {
     std::string open;  // what -ext2open opens, below the fixture folder
     std::string steps; // "{fx}" stands for the fixture folder, "{out}" for a folder beside it
     // Below the fixture (or "{out}..."): the path and its content, none for a folder.
-    std::vector<std::pair<std::string, std::string>> made;
+    std::vector<std::pair<std::string, std::string>> made = {};
     std::vector<std::string> gone = {};
     std::string script = {};  // a script the run saved, run after it with /bin/sh
     std::string archive = {}; // an archive that must hold bad\xff.txt and ok.txt
+    // Steps of an earlier start (on NU unless told), whose close leaves what the run then
+    // starts from.
+    std::string earlier = {};
+    std::string earlierOpen = kNu;
+    // What the messages shown must say, each in one of them; none: no message at all.
+    std::vector<std::string> says = {};
 };
 
 void PrintTo(const Road& road, std::ostream* out) {
@@ -68,6 +88,26 @@ const std::string kBookmarkNu = "click MenuItemOpen_addtobookmarks; ";
 const std::string kOutputBeside = "click MenuItemOpen_here; ";
 const std::vector<std::pair<std::string, std::string>> kExtractedHere = {
     {kNu + "d/f.txt", "packed"}};
+// A folder beside NU with one file, reached by typing its address.
+const std::string kOtherListed = "waitfor ListViewBrowser[0]=o.txt; ";
+const std::string kToOther =
+    "click ImageBCtext; set EditOpenInInteractive={fx}other/; key Return; " + kOtherListed;
+const std::string kIntoInner = "click ListViewBrowser[2]; key Return; " + kInnerListed;
+
+const std::string kBreakListed = "waitfor ListViewBrowser[2]=t.txt; ";
+const std::string kAnswered = "; waitfor FormDlg/bok; click FormDlg/bok";
+
+// F2 on the one file listed, then OK, after the keys given (none: the name as offered).
+std::string RenameTo(const std::string& keys) {
+    return "waitfor ListViewBrowser[0]; click ListViewBrowser[0]; key F2; "
+           "waitfor FormInput/Editinputquery; " +
+           keys + "click ButtonPanelInputOK";
+}
+
+// A new folder made in the folder listed: where it lands tells which folder that is.
+std::string NewFolder(const std::string& name) {
+    return "click po_newfolder; set Editinputquery=" + name + "; click ButtonPanelInputOK";
+}
 
 class NonUtf8Folder : public ::testing::TestWithParam<Road> {
 protected:
@@ -81,6 +121,24 @@ protected:
         Write(nu + "inner/mv.txt", "mv");
         Write(nu + "in/bad\xff.txt", "bad");
         Write(nu + "in/ok.txt", "ok");
+        Write(fx + "other/o.txt", "other");
+        Write(fx + kBreak + "t.txt", "mine");
+        Write(fx + kBreak + "inner/in.txt", "in");
+        Write(fx + kBreak + "in/ok.txt", "ok");
+        Write(fx + "nl/split/new\nline.bin.001", "first half, ");
+        Write(fx + "nl/split/new\nline.bin.002", "second half");
+        // The sum of the joined file, its name escaped as the coreutils write one with a break.
+        Write(
+            fx + "nl/split/new\nline.bin.sha256",
+            "\\8b4756ee8369020609b69fad9fc7e13db5500dbfd410b70e50a4d2a03e37c7bc  new\\nline.bin\n");
+        for (const std::string& name : {kLatin, kByteNamed, kTwoBytes})
+            Write(fx + name, "renamed");
+        Write(fx + "r/taken/a.txt", "a");
+        Write(fx + "r/taken/b.txt", "b");
+        Write(fx + "r/long/x.txt", "x");
+        Write(fx + "r/bulk/x.txt", "x");
+        Write(fx + "r/own/" + kLongest, "own");
+        Write(fx + DeepFolder() + "f.txt", "deep");
         Write(out + "src/d/f.txt", "packed");
         fs::create_directories(nu + "ex");
         ASSERT_EQ(SevenZip({"a", "-bd", nu + "p.7z", "d"}, out + "src"), 0);
@@ -92,9 +150,9 @@ protected:
         ASSERT_EQ(SevenZip({"a", "-bd", "-p" + keyed, fx + kKeyed + "k.7z", "d"}, out + "src"), 0);
         fs::remove_all(out + "src");
         // The opener reads the preview copy whole before "opened" appears: the run may end then.
-        testing_support::WriteFakeProgram(out + "opener", "cat \"$1\" > '" + out +
-                                                              "opening' && mv '" + out +
-                                                              "opening' '" + out + "opened'\n");
+        testing_support::WriteFakeProgram(
+            out + "opener", "printf %s \"$1\" > '" + out + "argument'; cat \"$1\" > '" + out +
+                                "opening' && mv '" + out + "opening' '" + out + "opened'\n");
     }
 
     app_test::ScratchUser user;
@@ -103,14 +161,29 @@ protected:
 
 TEST_P(NonUtf8Folder, KeepsTheBytesOfTheName) {
     const Road& road = GetParam();
-    const std::string steps = Replaced(Replaced(road.steps, "{fx}", fx), "{out}", out);
+    const auto placed = [&](const std::string& text) {
+        return Replaced(Replaced(text, "{fx}", fx), "{out}", out);
+    };
+    if (!road.earlier.empty()) {
+        const app_test::ProgramEnd before =
+            app_test::RunToEnd({.arguments = {"-ext2open", fx + road.earlierOpen},
+                                .steps = placed(road.earlier) + "; close"});
+        ASSERT_EQ(before.code, 0) << before.errors;
+    }
+    const std::string steps = placed(road.steps);
+    std::vector<std::string> arguments;
+    if (!road.open.empty()) arguments = {"-ext2open", fx + road.open};
     const app_test::ProgramEnd run =
-        app_test::RunToEnd({.arguments = {"-ext2open", fx + road.open},
+        app_test::RunToEnd({.arguments = arguments,
                             .steps = steps + "; close",
                             .environment = {{"TESSARO_OPENER", out + "opener"}},
                             .limitSeconds = 150});
     EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(("\n" + run.errors).find("\ndialog:"), std::string::npos) << run.errors;
+    if (road.says.empty()) {
+        EXPECT_EQ(("\n" + run.errors).find("\ndialog:"), std::string::npos) << run.errors;
+    }
+    for (const std::string& said : road.says)
+        EXPECT_NE(run.errors.find(placed(said)), std::string::npos) << said << "\n" << run.errors;
     if (!road.script.empty()) {
         const std::string script = out + road.script;
         ASSERT_TRUE(fs::exists(script)) << run.errors;
@@ -123,7 +196,7 @@ TEST_P(NonUtf8Folder, KeepsTheBytesOfTheName) {
         const std::string made = named.front() == '/' ? named : fx + named;
         EXPECT_TRUE(fs::exists(made)) << path;
         if (!content.empty()) {
-            EXPECT_EQ(ReadWholeFile(made), content) << path;
+            EXPECT_EQ(ReadWholeFile(made), placed(content)) << path;
         }
     }
     for (const std::string& path : road.gone)
@@ -233,7 +306,162 @@ INSTANTIATE_TEST_SUITE_P(
                  kOutputBeside + "click LabelTitleExtract3; file {out}ext.sh; click BtnPjSaveExt",
              {{kNu + "ex/d/f.txt", "packed"}},
              {},
-             "ext.sh"}),
+             "ext.sh"},
+        // Going back to the folder and its tabs: each opens it, and what is made next lands
+        // there, never in the folder shown before.
+        Road{.what = "a tab of the folder",
+             .open = kNu,
+             .steps = kNuListed + "click mtab; click pmtabsnew; waitfor TabBar[2]; " + kToOther +
+                      "click TabBar[0]; " + kNuListed + NewFolder("after-tab"),
+             .made = {{kNu + "after-tab/", ""}},
+             .gone = {"other/after-tab"}},
+        // The earlier start leaves two tabs, the folder's and the other one's, the active one.
+        Road{.what = "its tab restored at the next start",
+             .open = "",
+             .steps = kOtherListed + "click TabBar[0]; " + kNuListed + NewFolder("restored"),
+             .made = {{kNu + "restored/", ""}},
+             .gone = {"other/restored"},
+             .earlier = kNuListed + "click mtab; click pmtabsave; click pmtabsnew; " +
+                        "waitfor TabBar[2]; " + kToOther},
+        Road{.what = "back",
+             .open = kNu,
+             .steps = kNuListed + kIntoInner + "click ctrlback; " + kNuListed + NewFolder("back"),
+             .made = {{kNu + "back/", ""}},
+             .gone = {kNu + "inner/back"}},
+        Road{.what = "Alt and Left",
+             .open = kNu,
+             .steps = kNuListed + kIntoInner + "key Alt+Left; " + kNuListed + NewFolder("left"),
+             .made = {{kNu + "left/", ""}},
+             .gone = {kNu + "inner/left"}},
+        Road{.what = "forward",
+             .open = kNu,
+             .steps = kNuListed + kIntoInner + "click ctrlback; " + kNuListed + "click ctrlfwd; " +
+                      kInnerListed + NewFolder("fwd"),
+             .made = {{kNu + "inner/fwd/", ""}},
+             .gone = {kNu + "fwd"}},
+        Road{.what = "the session history menu",
+             .open = kNu,
+             .steps = kNuListed + kIntoInner + "click mhistory2; " + kNuListed + NewFolder("menu"),
+             .made = {{kNu + "menu/", ""}},
+             .gone = {kNu + "inner/menu"}},
+        Road{.what = "the address bar's history menu",
+             .open = kNu,
+             .steps = kNuListed + kIntoInner + "click pmh2; " + kNuListed + NewFolder("bar"),
+             .made = {{kNu + "bar/", ""}},
+             .gone = {kNu + "inner/bar"}},
+        // A file dialog returns the names it shows as text: the path is found again on disk.
+        Road{.what = "a keyfile chosen there as the dialog shows it",
+             .open = kKeyed,
+             .steps = "waitfor ListViewBrowser[1]=key.bin; click ListViewBrowser[0]; "
+                      "click pmextherehere; waitfor FormPW/ButtonPanelPWOK; "
+                      "file {fx}nu/key\xEF\xBF\xBD/key.bin; click FormPW/ButtonPWkeyfile; "
+                      "click FormPW/ButtonPanelPWOK; waitfor file {fx}" +
+                      kKeyed + "d/f.txt",
+             .made = {{kKeyed + "d/f.txt", "packed"}}},
+        // The password manager's master keyfile there: the list is kept with its key.
+        Road{.what = "the password manager's master keyfile",
+             .open = kKeyed,
+             .steps = "waitfor ListViewBrowser[1]=key.bin; click mpm; "
+                      "waitfor FormPM/ButtonPanelPMOK; file {fx}" +
+                      kKeyed +
+                      "key.bin; click FormPM/ButtonEditName3; click FormPM/ButtonPanelPMOK",
+             .made = {{"{out}../config/tessaro/pm", ""}}},
+        // The recent folders' list: its menu acts on the path the list holds.
+        Road{.what = "the recent list's explore path here",
+             .open = kNu + "p.7z",
+             .steps = "waitfor ListViewBrowser[0]=d; click pmmstatus_ra; "
+                      "waitfor StringGridRecent[1]; click StringGridRecent[1]; click mhkiv; " +
+                      kNuListed + NewFolder("recent"),
+             .made = {{kNu + "recent/", ""}},
+             .gone = {"nu/recent"}},
+        Road{.what = "the recent list's explore path",
+             .open = kNu + "p.7z",
+             .steps = "waitfor ListViewBrowser[0]=d; click pmmstatus_ra; "
+                      "waitfor StringGridRecent[1]; click StringGridRecent[1]; click mhexplore; "
+                      "waitfor file {out}argument",
+             .made = {{"{out}argument", "{fx}" + kNu}}},
+        // A name that is not UTF-8 renamed: unchanged, nothing happens; changed, the bytes the
+        // user left as they were stay.
+        Road{.what = "F2 and OK on a Latin-1 name",
+             .open = "r/latin/",
+             .steps = RenameTo(""),
+             .made = {{kLatin, "renamed"}}},
+        Road{.what = "F2 and OK on a name ending in a byte",
+             .open = "r/byte/",
+             .steps = RenameTo(""),
+             .made = {{kByteNamed, "renamed"}}},
+        Road{.what = "F2 and OK on a name of two bytes",
+             .open = "r/two/",
+             .steps = RenameTo(""),
+             .made = {{kTwoBytes, "renamed"}}},
+        Road{.what = "F2 and a letter added to a Latin-1 name",
+             .open = "r/latin/",
+             .steps = RenameTo("key End; key 2; "),
+             .made = {{kLatin + "2", "renamed"}},
+             .gone = {kLatin}},
+        Road{.what = "F2 and a letter put before a name of two bytes",
+             .open = "r/two/",
+             .steps = RenameTo("key Home; key x; "),
+             .made = {{"r/two/x\xff\xfe", "renamed"}},
+             .gone = {kTwoBytes}},
+        // Renames the system refuses: one message naming the item and the reason.
+        Road{.what = "F2 onto a name that is taken",
+             .open = "r/taken/",
+             .steps = RenameTo("set Editinputquery=b.txt; ") + kAnswered,
+             .made = {{"r/taken/a.txt", "a"}, {"r/taken/b.txt", "b"}},
+             .says = {"a.txt -> b.txt: File exists"}},
+        Road{.what = "F2 to a name of 256 bytes",
+             .open = "r/long/",
+             .steps = RenameTo("set Editinputquery=" + std::string(256, 'n') + "; ") + kAnswered,
+             .made = {{"r/long/x.txt", "x"}},
+             .says = {"x.txt -> " + std::string(256, 'n') + ": File name too long"}},
+        Road{.what = "F2 to a path past 4096 bytes",
+             .open = DeepFolder(),
+             .steps = RenameTo("set Editinputquery=" + std::string(250, 'n') + "; ") + kAnswered,
+             .made = {{DeepFolder() + "f.txt", "deep"}},
+             .says = {"f.txt -> " + std::string(250, 'n') + ": File name too long"}},
+        Road{.what = "a bulk rename to names past 255 bytes",
+             .open = "r/bulk/",
+             .steps = "waitfor ListViewBrowser[0]; click po_selectall; click po_rename_add; "
+                      "waitfor FormInput/Editinputquery; set Editinputquery=" +
+                      std::string(251, 'z') +
+                      "; click ButtonPanelInputOK; waitfor FormInput/Editinputquery; "
+                      "set Editinputquery=1; click ButtonPanelInputOK" +
+                      kAnswered,
+             .made = {{"r/bulk/x.txt", "x"}},
+             .says = {"x.txt -> " + std::string(251, 'z') + "x.txt: File name too long"}},
+        Road{.what = "a copy of the longest name into its own folder",
+             .open = "r/own/",
+             .steps = "waitfor ListViewBrowser[0]; click ListViewBrowser[0]; click po_copy; "
+                      "click po_paste" +
+                      kAnswered,
+             .made = {{"r/own/" + kLongest, "own"}},
+             .says = {kLongest + ": File name too long"}},
+        // A folder holding a line break: what a list file cannot carry is refused, and said so.
+        Road{.what = "a bookmark of a folder holding a line break",
+             .open = kBreak,
+             .steps = kBreakListed + kBookmarkNu + "waitfor FormDlg/bok; click FormDlg/bok",
+             .says = {"line break was not bookmarked"}},
+        Road{.what = "the archive console on a folder holding a line break",
+             .open = kBreak + "in/",
+             .steps = "waitfor ListViewBrowser[0]=ok.txt; click po_selectall; "
+                      "click po_addtoarchive; waitfor StringGridAdd[1]; click LabelTitleAdd3; "
+                      "click BtnPjLaunchAdd" +
+                      kAnswered,
+             .says = {"a name holding a line break cannot be written"}},
+        // The next start returns to the folder holding it (the only folder conf.txt can name).
+        Road{.what = "the next start after a folder holding a line break",
+             .open = "",
+             .steps = "waitfor ListViewBrowser[1]=split; " + NewFolder("next"),
+             .made = {{"nl/next/", ""}},
+             .earlier = kBreakListed,
+             .earlierOpen = kBreak},
+        Road{.what = "a join of volumes whose name holds a line break",
+             .open = "nl/split/",
+             .steps = "waitfor ListViewBrowser[1]; click ListViewBrowser[0]; click po_join" +
+                      kAnswered,
+             .made = {{"nl/split/new\nline.bin", "first half, second half"}},
+             .says = {"dialog: Info: {fx}nl/split/new\\nline.bin: OK, matches"}}),
     testing_support::CaseName<Road>);
 
 } // namespace

@@ -3,12 +3,13 @@
 #include "app/window/WindowDrops.h"
 
 #include "app/AppTestSupport.h"
+#include "app/extract/ExtractEntryPoints.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
-#include "app/extract/ExtractEntryPoints.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/window/MainPages.h"
-#include "app/frame/BrowserView.h"
+#include "options/JobListOps.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -53,11 +54,12 @@ struct DropWindow {
     // A drop of names at a point of widget (its centre by default) with the keys held.
     void Drop(const std::vector<std::string>& names, Qt::KeyboardModifiers keys = Qt::NoModifier,
               QWidget* over = nullptr) {
-        QList<QUrl> urls;
+        // As another program offers them: a URI list, each path's bytes percent-encoded.
+        QByteArray uris;
         for (const std::string& name : names)
-            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(name)));
+            uris += "file://" + QByteArray::fromStdString(name).toPercentEncoding("/") + "\r\n";
         QMimeData data;
-        data.setUrls(urls);
+        data.setData("text/uri-list", uris);
         QWidget* target = over ? over : form->browser->ListViewBrowser;
         const QPoint at = form->mapFromGlobal(target->mapToGlobal(target->rect().center()));
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, keys);
@@ -114,6 +116,18 @@ TEST(WindowDrops, TwoArchivesOrAPlainFilePrepareOneNewArchive) {
     const std::string plain = w.fx.Write("plain.txt", "x");
     w.Drop({plain, a}, Qt::NoModifier, w.form->archive->PanelArchive);
     EXPECT_EQ(w.AddRows(), 3u);
+}
+
+// A name that is not UTF-8 arrives as its bytes: the file itself is listed, and the archive made
+// of it holds it.
+TEST(WindowDrops, AFileNamedWithBytesThatAreNoTextIsTakenAsItIsNamed) {
+    DropWindow w;
+    const std::string bad = w.fx.Write("srcdir/bad\xff.txt", "bad");
+    const std::string ok = w.fx.Write("srcdir/ok.txt", "ok");
+    w.Browse(w.fx.path());
+    w.Drop({bad, ok});
+    EXPECT_TRUE(w.form->archive->PanelArchive->isVisible());
+    EXPECT_EQ(JobListPaths(w.form->state.jobLists.add, false), (std::vector<std::string>{bad, ok}));
 }
 
 TEST(WindowDrops, AFolderOnTheExtractPageAddsEveryArchiveBelowItAndNoFolders) {

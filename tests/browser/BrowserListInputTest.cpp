@@ -6,8 +6,8 @@
 #include "app/AppTestSupport.h"
 #include "app/browser/ArchiveOpening.h"
 #include "app/frame/BrowserPage.h"
-#include "app/window/MainPages.h"
 #include "app/frame/BrowserView.h"
+#include "app/window/MainPages.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -337,6 +338,22 @@ TEST(BrowserListInput, FolderCheckFollowsTheFolderOnDisk) {
     EXPECT_EQ(w.form->state.browserView.ListingGeneration, generation);
 }
 
+// The watcher takes paths as text; a folder whose name is not UTF-8 is watched all the same.
+TEST(BrowserListInput, FolderNamedWithBytesThatAreNoTextIsWatched) {
+    ListWindow w;
+    const std::string dir = w.fx.path() + "tgt\xfe/";
+    w.fx.Write("tgt\xfe/one.txt", "1");
+    w.Browse(dir);
+    ASSERT_EQ(w.Location(), w.fx.path() + "tgt\xEF\xBF\xBD/");
+    auto* watcher = w.Input().findChild<QFileSystemWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_EQ(watcher->directories().size(), 1);
+    bool changed = false;
+    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, [&] { changed = true; });
+    w.fx.Write("tgt\xfe/new.txt", "n");
+    EXPECT_TRUE(WaitFor([&] { return changed; }, 10000));
+}
+
 TEST(BrowserListInput, FolderCheckIntervalFollowsTheRowCount) {
     ListWindow w;
     auto fill = [&](const std::string& dir, int count) {
@@ -517,6 +534,24 @@ TEST(BrowserListInput, DraggedFilesReachADropWindowAsUriListEscDropsNothing) {
     EXPECT_EQ(target.dropped[1].toLocalFile().toStdString(), w.fx.path() + "dir/c.txt");
     EXPECT_TRUE(target.uriList.contains("a%20b.txt"));
     EXPECT_EQ(w.Grid().Cell(w.RowOf("d.txt"), col::kSelection), "0");
+
+    // A name that is not UTF-8 goes out as its bytes, never as U+FFFD.
+    w.fx.Write("dir/caf\xe9.txt", "e");
+    w.Browse(w.fx.path() + "dir/");
+    const size_t latin = w.RowOf("caf\xe9.txt");
+    ASSERT_NE(latin, 0u);
+    target.dropped.clear();
+    w.Input().runDrag = [&](QDrag* drag) {
+        target.Take(drag->mimeData());
+        return Qt::CopyAction;
+    };
+    w.List()->selectionModel()->clearSelection();
+    w.List()->selectionModel()->select(w.List()->model()->index(int(latin) - 1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Input().StartDragOut(), Qt::CopyAction);
+    EXPECT_TRUE(target.uriList.contains("caf%E9.txt")) << target.uriList.toStdString();
+    EXPECT_FALSE(target.uriList.contains("%EF%BF%BD")) << target.uriList.toStdString();
 
     // Esc during the drag: the drag system drops nothing and the program reports no drop.
     target.dropped.clear();

@@ -130,4 +130,13 @@ TEST(RecentLists, ArchiveFolderEndsWithTheSeparator) {
     EXPECT_EQ(FolderOfRecentArchive("a.7z"), "");
 }
 
+// conf.txt cannot carry a name holding a line break: the next start returns to the folder that
+// holds it.
+TEST(RecentLists, LastLocationHoldingALineBreakIsTheFolderHoldingIt) {
+    EXPECT_EQ(StorableLastLocation("/home/u/d/"), "/home/u/d/");
+    EXPECT_EQ(StorableLastLocation("/home/u/new\nline/in/"), "/home/u/");
+    EXPECT_EQ(StorableLastLocation("/home/u/cr\rx/a.7z"), "/home/u/");
+    EXPECT_EQ(StorableLastLocation("Computer's root"), "Computer's root");
+}
+
 } // namespace recent_lists_tests

@@ -83,6 +83,26 @@ TEST(SessionHistoryWindow, ARowWhoseFolderIsGoneOpensNothing) {
     w.form->browser->ctrlback->click();
     EXPECT_EQ(w.Location(), b);
     EXPECT_EQ(w.history().RowCount() - 1, 2u);
+    // The current row stays the one on screen, and the status line names what is gone.
+    EXPECT_EQ(w.history().Row, 2u);
+    EXPECT_FALSE(w.form->browser->ctrlfwd->isEnabled());
+    EXPECT_EQ(w.form->browser->LabelStatusdisplayed->text().toStdString(), "File not found: " + a);
+}
+
+TEST(SessionHistoryWindow, ShowingTheRowAgainDropsForwardAndItsButton) {
+    HistoryWindow w;
+    ASSERT_TRUE(w.form);
+    const std::string a = w.Folder("A"), b = w.Folder("B");
+    w.ClearHistory();
+    w.form->browserView->BrowsePath(a);
+    w.form->browserView->BrowsePath(b);
+    w.form->browser->ctrlback->click();
+    ASSERT_TRUE(w.form->browser->ctrlfwd->isEnabled());
+    // The same folder listed again: no new row, and the forward part is gone.
+    w.form->browserView->BrowsePath(a);
+    EXPECT_EQ(w.history().RowCount() - 1, 1u);
+    EXPECT_FALSE(w.form->browser->ctrlfwd->isEnabled());
+    EXPECT_FALSE(w.form->designed.Get<QAction>("mhistory2")->isVisible());
 }
 
 TEST(SessionHistoryWindow, FlatViewAsksFirstAndARowIsRecordedEitherWay) {

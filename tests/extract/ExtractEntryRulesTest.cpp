@@ -96,6 +96,23 @@ TEST(ExtractEntryRules, EffectivePassword) {
               in.keyfile + " Keyfile cannot be found or read. Please chose a different Keyfile.");
 }
 
+// The engine names the joined file first; a name holding a line break is still one name.
+TEST(ExtractEntryRules, JoinReportIsWhatFollowsTheJoinedFilesName) {
+    const struct {
+        std::string said, report;
+    } cases[] = {
+        {"/d/movie.mkv\n", ""},
+        {"/d/movie.mkv\n/d/movie.mkv: OK, matches /d/movie.sfv\n",
+         "/d/movie.mkv: OK, matches /d/movie.sfv"},
+        {"/d/new\nline.bin\n", ""},
+        {"/d/new\nline.bin\n/d/new\nline.bin: OK, matches /d/s.md5\n",
+         "/d/new\nline.bin: OK, matches /d/s.md5"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(extract::JoinReport(c.said), c.report) << c.said;
+}
+
 TEST(ExtractEntryRules, JoinAndPreviewCommands) {
     ToolLocations tools;
     tools.ProgramFolder = "/opt/tessaro/";

@@ -109,6 +109,15 @@ TEST(TaskScripts, CheckLooksAtEveryLine) {
     warned.clear();
     EXPECT_EQ(CheckScriptText("\"ls\" \"a\nb\"", 0, Answering(true, &asked, &warned)), -1);
     EXPECT_EQ(warned, std::vector<std::string>{"\"ls\" \"a"});
+    // Where it can, the refusal says so, and never calls the name a dangerous command.
+    warned.clear();
+    std::vector<std::string> split;
+    ScriptCheckHooks hooks = Answering(true, &asked, &warned);
+    hooks.splitName = [&split](const std::string& line) { split.push_back(line); };
+    EXPECT_EQ(CheckScriptText("\"7zz\" a \"/d/new\nline/x.7z\" \"/d/f\"", 0, hooks), -1);
+    EXPECT_EQ(split, std::vector<std::string>{"\"7zz\" a \"/d/new"});
+    EXPECT_TRUE(warned.empty());
+    EXPECT_NE(SplitNameMessage(split.front()).find("line break"), std::string::npos);
 }
 
 TEST(TaskScripts, ConversionLineStartsTheProgramByItsPath) {

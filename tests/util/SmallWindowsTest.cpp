@@ -171,8 +171,7 @@ TEST(SmallWindows, CommentEditorLoadsResetsAndReportsFailedSaves) {
     EXPECT_EQ(comment.MemoComment->toPlainText(), "\n");
     // A folder first among dropped files changes nothing.
     std::filesystem::create_directory(folder / "dir");
-    comment.FormDropFiles({QString::fromStdString(folder / "dir"),
-                           QString::fromStdString(folder.Write("other.txt", "other"))});
+    comment.FormDropFiles({folder / "dir", folder.Write("other.txt", "other")});
     EXPECT_EQ(comment.MemoComment->toPlainText(), "\n");
     comment.LabelResetCommentClick();
     EXPECT_EQ(comment.MemoComment->toPlainText(), "original");

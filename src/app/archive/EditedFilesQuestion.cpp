@@ -54,7 +54,7 @@ bool TakesBackEditedFiles(const TFormKivch& form, const std::string& location) {
 
 bool PreviewFilesEdited(TFormKivch& form) {
     const AppState& state = form.state;
-    const std::string location = Location(form);
+    const std::string location = form.browserView->Location();
     if (!TakesBackEditedFiles(form, location)) return false;
     const listing::ListingState& listing = state.listingState;
     if (listing.previewFolderName.empty() || listing.previewFolder.empty()) return false;
@@ -72,7 +72,7 @@ bool AskAboutEditedFiles(TFormKivch& form, EditedFilesMoment moment) {
     bool& asking = state.archiveBrowser.browse.askingAboutEditedFiles;
     if (asking || !PreviewFilesEdited(form)) return false;
     Flag busy(asking);
-    const std::string location = Location(form);
+    const std::string location = form.browserView->Location();
     const size_t slash = location.find_last_of('/');
     const std::string question = location.substr(slash + 1) + "\r\n" +
                                  Text(form, kTextPreviewModified) + "\r\n" +

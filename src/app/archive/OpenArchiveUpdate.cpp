@@ -6,6 +6,7 @@
 #include "app/filetools/RenameCommands.h"
 #include "app/frame/ArchiveLocation.h"
 #include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/MainMenu.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindowDesign.h"
@@ -92,14 +93,15 @@ bool RarUsable(const AppState& state) {
 
 int GetUpdatability(TFormKivch& form) {
     const AppState& state = form.state;
-    return ::GetUpdatability(state.BackendKey, Location(form), ForceEdit(state), RarUsable(state));
+    return ::GetUpdatability(state.BackendKey, form.browserView->Location(), ForceEdit(state),
+                             RarUsable(state));
 }
 
 bool CheckUpdatable(TFormKivch& form) {
     RarProgram(form);
     DeletionContext context = MakeDeletionContext(form);
-    return ::CheckUpdatable(context, form.state.BackendKey, Location(form), ForceEdit(form.state),
-                            RarUsable(form.state));
+    return ::CheckUpdatable(context, form.state.BackendKey, form.browserView->Location(),
+                            ForceEdit(form.state), RarUsable(form.state));
 }
 
 void SetUpdateModeLayout(TFormKivch& window, bool enable) {
@@ -139,7 +141,7 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     c.SetIndex("cbSplit", 0);
     c.RunHandler("cbSplit");
 
-    const std::string path = Location(form);
+    const std::string path = form.browserView->Location();
     c.SetText("EditAddFilepath", FolderOf(path));
     if (!CheckUpdatable(form)) return true;
     // The page first: opening it chooses its own format, which the update then replaces.
@@ -247,7 +249,7 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
     if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return true;
     const std::string caption = form.windowTitle().toStdString();
     SetCaption(form, "1/4");
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     const std::string folder = ShownArchiveFolder(form);
     const bool staging = create::TakesStaging(archive, ForceEdit(state));
     const std::vector<std::string> names = InputNames(state);

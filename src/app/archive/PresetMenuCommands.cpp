@@ -3,6 +3,7 @@
 #include "app/archive/ArchiveJobRun.h"
 #include "app/archive/OpenArchiveUpdate.h"
 #include "app/filetools/DeletionCommands.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ContextMenuRules.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
@@ -26,7 +27,7 @@ constexpr int kTextKeepEdited = 167;
 
 // The archive open in the browser takes edited files back, else text 312 was shown.
 bool TakesEditedFiles(TFormKivch& form) {
-    if (!RefusesEditedFiles(Location(form))) return true;
+    if (!RefusesEditedFiles(form.browserView->Location())) return true;
     form.windows.FormDlg->ShowInfoMessage(Text(form, kTextNotSupported));
     return false;
 }

@@ -1,11 +1,11 @@
 #include "app/browser/BrowserItemCommands.h"
 
-#include "app/frame/ArchivePage.h"
-#include "app/places/LocationCommands.h"
-#include "app/frame/MainWindowAccess.h"
 #include "app/browser/SelectionCommands.h"
-#include "app/frame/MainWindow.h"
+#include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/places/LocationCommands.h"
 #include "listing/ListingGrid.h"
 #include "platform/OpenWithApplication.h"
 #include "util/FileDialogs.h"
@@ -46,7 +46,7 @@ size_t MarkedCount(const listing::ListingGrid& grid) {
 
 std::string GetCurrentFolderName(TFormKivch& form) {
     if (form.browserView->IsComputerView()) return {};
-    std::string address = Location(form);
+    std::string address = form.browserView->Location();
     if (!address.empty() && address.back() == '/') address.pop_back();
     return address.substr(address.find_last_of('/') + 1);
 }
@@ -72,7 +72,7 @@ void WebSearchCurrentName(TFormKivch& form) {
 bool SaveCopyAs(TFormKivch& form) {
     std::string source;
     if (!InFileBrowser(form)) {
-        source = Location(form);
+        source = form.browserView->Location();
     } else {
         const listing::ListingGrid& grid = form.browserView->Grid();
         const size_t row = form.browserView->FocusedListingRow();
@@ -112,9 +112,9 @@ std::string MarkedPathsText(TFormKivch& form) {
         return text;
     }
     const listing::ListingGrid& grid = form.browserView->Grid();
-    if (MarkedCount(grid) == 0) return Location(form);
+    if (MarkedCount(grid) == 0) return form.browserView->Location();
     std::string text;
-    if (!InFileBrowser(form)) text = Location(form) + "\n\n";
+    if (!InFileBrowser(form)) text = form.browserView->Location() + "\n\n";
     for (size_t row = 1; row < grid.RowCount(); ++row) {
         if (!Marked(grid, row)) continue;
         std::string path = grid.Cell(row, col::kPath);
@@ -158,7 +158,7 @@ void ShowProperties(TFormKivch& form) {
     const bool focusedMarked = NoMarkedItem(form) == 0;
     std::vector<std::string> paths;
     if (!InFileBrowser(form)) {
-        paths.push_back(Location(form));
+        paths.push_back(form.browserView->Location());
     } else if (form.browserView->IsComputerView()) {
         // Nothing marked: the computer itself.
         if (!focusedMarked) {
@@ -170,7 +170,7 @@ void ShowProperties(TFormKivch& form) {
     } else {
         for (size_t row = 1; row < grid.RowCount(); ++row)
             if (Marked(grid, row)) paths.push_back(grid.Cell(row, col::kPath));
-        if (!focusedMarked) paths.push_back(Location(form));
+        if (!focusedMarked) paths.push_back(form.browserView->Location());
     }
     ShowItemProperties(form, paths);
 }
@@ -183,7 +183,8 @@ void ExploreInSystem(TFormKivch& form, int kind) {
     }
     if (kind != 1) return;
     if (!InFileBrowser(form)) {
-        ExploreLocation(form, Location(form)); // the archive file, selected in its folder
+        ExploreLocation(form,
+                        form.browserView->Location()); // the archive file, selected in its folder
         return;
     }
     const listing::ListingGrid& grid = form.browserView->Grid();
@@ -197,12 +198,12 @@ void ExploreInSystem(TFormKivch& form, int kind) {
         return;
     }
     if (!focusedMarked) {
-        ShellOpen(Location(form), shell, *form.windows.FormDlg);
+        ShellOpen(form.browserView->Location(), shell, *form.windows.FormDlg);
     } else if (grid.IsFolderRow(row)) {
         ShellOpen(grid.Cell(row, col::kPath), shell, *form.windows.FormDlg);
     } else {
         const std::string path = grid.Cell(row, col::kPath);
-        ExploreLocation(form, path.empty() ? Location(form) : path);
+        ExploreLocation(form, path.empty() ? form.browserView->Location() : path);
     }
 }
 

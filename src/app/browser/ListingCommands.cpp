@@ -70,7 +70,7 @@ bool AddFolderToArchive(TFormKivch& form, const std::string& archive, const std:
 // file name inside an archive.
 std::string ListingCaption(TFormKivch& form) {
     if (InFileBrowser(form)) return form.windowTitle().toStdString();
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     return archive.substr(archive.find_last_of('/') + 1);
 }
 
@@ -126,14 +126,14 @@ NewFolderOutcome CreateNewFolderNamed(TFormKivch& form, const std::string& name)
     if (ListingHasName(form, name)) return RefuseNewFolder(form, NewFolderOutcome::Exists, name);
     if (archive) {
         std::string reason;
-        if (!AddFolderToArchive(form, Location(form), form.state.listingState.currentLevel, name,
-                                reason))
+        if (!AddFolderToArchive(form, form.browserView->Location(),
+                                form.state.listingState.currentLevel, name, reason))
             return RefuseNewFolder(form, NewFolderOutcome::Failed, name, reason);
         form.state.archiveBrowser.RefreshArchiveView();
         return NewFolderOutcome::Created;
     }
-    const std::string path = GuardFileName(Location(form) + name, 0);
-    if (path != Location(form) + name) return NewFolderOutcome::Failed;
+    const std::string path = GuardFileName(form.browserView->Location() + name, 0);
+    if (path != form.browserView->Location() + name) return NewFolderOutcome::Failed;
     std::error_code error;
     if (!std::filesystem::create_directories(path, error) || error)
         // A name the listing does not show (a hidden item) may exist too.

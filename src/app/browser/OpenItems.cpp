@@ -119,7 +119,7 @@ std::vector<size_t> MarkedRows(TFormKivch& form) {
 // that holds the archive.
 std::string ExtractOutputFolder(TFormKivch& form) {
     std::string folder = form.extract ? TextBytes(form.extract->EditOutExtract) : "";
-    if (folder.empty()) folder = PathBeforeDelimiter(Location(form));
+    if (folder.empty()) folder = PathBeforeDelimiter(form.browserView->Location());
     return folder;
 }
 
@@ -155,7 +155,7 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
                              const std::string& scope, bool extractAll) {
     AppState& state = form.state;
     OpenedCopy copy;
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
     in.openArchive = archive;
     in.backendKey = state.BackendKey;
@@ -405,7 +405,7 @@ void ForEachExtractedCopy(TFormKivch& form, const std::string& action,
 // The engine extracts the open archive as the extraction page would (its scope), as a task;
 // nothing is opened afterwards.
 void RunKivExtraction(TFormKivch& form) {
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
     in.openArchive = archive;
     in.backendKey = form.state.BackendKey;
@@ -626,7 +626,7 @@ void OpenItemAsArchive(TFormKivch& form) {
 }
 
 void OpenInnerTar(TFormKivch& form) {
-    const std::string outer = Location(form);
+    const std::string outer = form.browserView->Location();
     QPointer<TFormKivch> window(&form);
     QTimer::singleShot(0, &form, [window, outer] {
         if (!window) return;
@@ -634,7 +634,7 @@ void OpenInnerTar(TFormKivch& form) {
         AppState& state = form.state;
         const listing::ListingGrid& grid = ListingGrid(form);
         // Another location was opened meanwhile.
-        if (Location(form) != outer || grid.RowCount() != 2) return;
+        if (form.browserView->Location() != outer || grid.RowCount() != 2) return;
         if (AskPasswordIfEncrypted(form) != 0) return;
         const OpenedCopy copy =
             ExtractForOpening(form, 1, "preview", OneItemScope(state.BackendKey), false);
@@ -712,7 +712,7 @@ void OpenMarkedWith(TFormKivch& form, const std::string& kind) {
         for (size_t row : MarkedRows(form))
             paths.push_back(ListingGrid(form).Cell(row, 12));
     } else {
-        paths.push_back(Location(form));
+        paths.push_back(form.browserView->Location());
     }
     for (const std::string& path : paths) {
         if (kind == "custom") {
@@ -735,11 +735,11 @@ void OpenInNewWindow(TFormKivch& form, int flag, const std::string& path) {
             for (size_t row : MarkedRows(form))
                 OpenFileByType(form, 2, ListingGrid(form).Cell(row, 12));
         } else {
-            OpenFileByType(form, 2, Location(form));
+            OpenFileByType(form, 2, form.browserView->Location());
         }
         return;
     }
-    OpenFileByType(form, 2, PathBeforeDelimiter(Location(form)));
+    OpenFileByType(form, 2, PathBeforeDelimiter(form.browserView->Location()));
 }
 
 void OpenJobListItem(TFormKivch& form) {
@@ -769,7 +769,7 @@ void ConnectOpenItemCommands(TFormKivch& form) {
     });
     OnAction(form, "po_open_browser", [&form] {
         if (InFileBrowser(form))
-            ExploreLocation(form, Location(form));
+            ExploreLocation(form, form.browserView->Location());
         else
             OpenArchiveItemsWith(form, "preview", "browser");
     });

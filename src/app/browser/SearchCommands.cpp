@@ -1,9 +1,9 @@
 #include "app/browser/SearchCommands.h"
 
-#include "app/places/AddressBarWindow.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/places/SessionHistoryWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/places/AddressBarWindow.h"
+#include "app/places/SessionHistoryWindow.h"
 #include "browser/SearchFilters.h"
 #include "listing/BackendChoice.h"
 #include "util/UnitInput.h"
@@ -56,7 +56,7 @@ void ShowResetButton(TFormKivch& form, const std::string& pattern) {
 bool AskPattern(TFormKivch& form, const std::string& caption, std::string& pattern) {
     InputDialogContext context;
     context.timestampStyle = form.state.settings.TimestampStyle;
-    context.currentFolder = Location(form);
+    context.currentFolder = form.browserView->Location();
     context.choices = [&form](InputMode) {
         std::vector<std::string> items;
         for (const std::string& entry : form.state.settings.SearchHistory)
@@ -162,7 +162,7 @@ void RelistWithFilter(TFormKivch& form) {
         AddToSessionHistory(form);
         RecordSearch(form);
     } else if (InFileBrowser(form)) {
-        form.browserView->BrowsePath(Location(form), false);
+        form.browserView->BrowsePath(form.browserView->Location(), false);
         RecordSearch(form);
     }
 }
@@ -178,7 +178,7 @@ void SearchRecursive(TFormKivch& form) {
         RecordSearch(form);
     } else if (InFileBrowser(form)) {
         state.browserView.PendingModeLabel = form.browserView->Texts().found;
-        form.browserView->BrowsePath(Location(form), true);
+        form.browserView->BrowsePath(form.browserView->Location(), true);
         state.browserView.PendingModeLabel.clear();
         RecordSearch(form);
     }
@@ -188,7 +188,7 @@ void RefreshCurrent(TFormKivch& form) {
     if (InFileBrowser(form))
         RelistWithFilter(form);
     else
-        form.state.archiveBrowser.OpenPath(Location(form));
+        form.state.archiveBrowser.OpenPath(form.browserView->Location());
 }
 
 void ResetSearch(TFormKivch& form) {

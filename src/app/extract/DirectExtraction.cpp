@@ -110,14 +110,8 @@ int RunJoinCommand(TFormKivch& form, const std::string& first) {
     }
     state.BackendKey = savedKey;
     // The engine names the joined file, then what its check against a checksum file found.
-    const std::string& said = state.launcher.EngineOutputTail;
-    const size_t firstLineEnd = said.find('\n');
-    if (code == 0 && firstLineEnd != std::string::npos && firstLineEnd + 1 < said.size()) {
-        std::string report = said.substr(firstLineEnd + 1);
-        while (!report.empty() && report.back() == '\n')
-            report.pop_back();
-        form.windows.FormDlg->ShowInfoMessage(report);
-    }
+    const std::string report = extract::JoinReport(state.launcher.EngineOutputTail);
+    if (code == 0 && !report.empty()) form.windows.FormDlg->ShowInfoMessage(report);
     return code;
 }
 
@@ -138,7 +132,7 @@ void JoinSplitFiles(TFormKivch& form) {
 }
 
 bool BuildPreviewCommand(TFormKivch& form, const std::string& kind, const std::string& file) {
-    const std::string location = BrowserLocation(form);
+    const std::string location = form.browserView->Location();
     if (IsUncarriableName(location) != 0) {
         Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(location));
         return false;
@@ -176,7 +170,7 @@ void PreviewFile(TFormKivch& form, const std::string& kind) {
 }
 
 void ShowDetails(TFormKivch& form) {
-    if (BrowserLocation(form) == Text(form, kTextComputerRoot)) return;
+    if (form.browserView->Location() == Text(form, kTextComputerRoot)) return;
     if (InFileBrowser(form))
         BatchListOrTest(form, "details");
     else

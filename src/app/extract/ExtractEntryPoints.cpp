@@ -53,7 +53,7 @@ std::string Text(TFormKivch& form, int number) {
 }
 
 bool AtComputerRoot(TFormKivch& form) {
-    return BrowserLocation(form) == form.browserView->Texts().computerRoot;
+    return form.browserView->Location() == form.browserView->Texts().computerRoot;
 }
 
 bool HasDataRow(TFormKivch& form) {
@@ -189,8 +189,9 @@ void SetExtractLayoutState(TFormKivch& form, const std::string& source) {
     const bool files = source == "1";
     if (auto* name = form.designed.Get<QAction>("marchname")) {
         name->setVisible(!files);
-        name->setText(files ? QString()
-                            : QString::fromStdString(NameAfterDelimiter(BrowserLocation(form))));
+        name->setText(
+            files ? QString()
+                  : QString::fromStdString(NameAfterDelimiter(form.browserView->Location())));
     }
     for (const char* item :
          {"pmAddFile", "pmAddFolder", "pmFoldersmenu", "Separator19", "pmSearchAdd",
@@ -237,7 +238,8 @@ int PrepareExtraction(TFormKivch& form, std::string scope, const std::string& mo
     state.jobLists.ExtractWholeArchive = false;
     scope = extract::NormalizeExtractScope(scope, ScopeContextOf(form));
 
-    const std::string openedFrom = Text(form, kTextExtractingFrom) + " " + BrowserLocation(form);
+    const std::string openedFrom =
+        Text(form, kTextExtractingFrom) + " " + form.browserView->Location();
     if (scope == "multi" || scope == "none") {
         SetListState(form, "all", false);
         SetExtractLayoutState(form, "1");
@@ -327,8 +329,9 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
     }
     const bool fileBrowser = InFileBrowser(form);
     std::string target =
-        destination.empty() ? extract::DefaultExtractDestination(fileBrowser, BrowserLocation(form))
-                            : destination;
+        destination.empty()
+            ? extract::DefaultExtractDestination(fileBrowser, form.browserView->Location())
+            : destination;
     if (!target.empty() && target.back() != '/') target += '/';
     if (!destination.empty() && destination.back() != '/') destination += '/';
     SetTextKeepingBytes(output, target);

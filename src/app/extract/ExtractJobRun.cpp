@@ -319,7 +319,12 @@ bool RunExtractionOfPage(TFormKivch& form) {
         return true;
     }
     QLineEdit* edit = form.extract->EditOutExtract;
-    std::string output = TextBytes(edit);
+    const std::optional<std::string> typed = PathBytes(edit);
+    if (!typed) {
+        form.windows.FormDlg->ShowWarningMessage(UnusablePathMessage(edit->text().toStdString()));
+        return false;
+    }
+    std::string output = *typed;
     if (output.size() > kLongestOutputPath) {
         edit->clear();
         form.windows.FormDlg->ShowWarningMessage(TextOf(form, kTextPathTooLong));

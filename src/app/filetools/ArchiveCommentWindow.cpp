@@ -2,6 +2,7 @@
 
 #include "app/filetools/CommentCommands.h"
 #include "app/frame/BrowserRows.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/TaskLaunch.h"
@@ -128,7 +129,7 @@ std::string ReadCommentWithListing(TFormKivch& form, const std::string& archive)
 void LoadArchiveComment(TFormKivch& form) {
     if (!BrowserPageShown(form)) return;
     std::string comment;
-    const std::string location = Location(form);
+    const std::string location = form.browserView->Location();
     if (form.state.BackendKey == "UN7Z" && !listing::CommentArchiveExtension(location).empty())
         comment = ReadComment(form, location).text;
     ShowCommentMarker(form, comment);
@@ -140,7 +141,7 @@ void EditArchiveComment(TFormKivch& form) {
         CommentSelectedArchives(form);
         return;
     }
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     if (form.state.BackendKey != "UN7Z" || listing::CommentArchiveExtension(archive).empty())
         return;
     listing::StoredComment stored = ReadComment(form, archive);
@@ -158,7 +159,9 @@ void CommentSelectedArchives(TFormKivch& form) {
     int count = 0;
     std::string names;
     GetSelectionSummary(form, count, names);
-    if (count < 1 || Location(form) == Text(form, kTextComputerRoot) || !form.isVisible()) return;
+    if (count < 1 || form.browserView->Location() == Text(form, kTextComputerRoot) ||
+        !form.isVisible())
+        return;
 
     std::vector<std::string> archives;
     for (size_t row = 1; row < grid.RowCount(); ++row)

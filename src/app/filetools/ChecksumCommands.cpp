@@ -85,7 +85,7 @@ bool ListToolStart(TFormKivch& form, std::string& scope, bool resolveNeutral, si
 class ListToolRun {
 public:
     explicit ListToolRun(TFormKivch& form)
-        : form_(form), caption_(form.windowTitle()), location_(Location(form)),
+        : form_(form), caption_(form.windowTitle()), location_(form.browserView->Location()),
           generation_(form.state.browserView.ListingGeneration) {
         form.state.ListToolRunning = true;
         form.state.browserView.CancelScan = false;
@@ -107,7 +107,7 @@ public:
     bool StillHere() const {
         return form_.state.flags.MainWindowActive && !form_.state.browserView.CancelScan &&
                form_.state.browserView.ListingGeneration == generation_ &&
-               Location(form_) == location_;
+               form_.browserView->Location() == location_;
     }
 
     void RowWritten(size_t row) {
@@ -261,7 +261,7 @@ void StartCheck(TFormKivch& form, DeletionContext& context, const std::string& f
 std::string AskSecondFile(TFormKivch& form) {
     FileDialogRequest request;
     request.title = Text(form, 1092); // the open dialog of archives
-    request.folder = InFileBrowser(form) ? Location(form) : std::string();
+    request.folder = InFileBrowser(form) ? form.browserView->Location() : std::string();
     return AskFileToOpen(&form, request);
 }
 
@@ -282,7 +282,7 @@ bool WholeArchiveOnly(const std::string& backend) {
 
 // The location passes the name test; text 683 otherwise.
 bool LocationIsUsable(TFormKivch& form, DeletionContext& context) {
-    const std::string location = Location(form);
+    const std::string location = form.browserView->Location();
     if (IsUncarriableName(location) == 0) return true;
     context.dialogs.ShowWarningMessage(Text(form, 683) + " " + VisibleName(location));
     return false;
@@ -419,7 +419,8 @@ void RunChecksumCommand(TFormKivch& form, const std::string& action, const std::
     DeletionContext context = MakeDeletionContext(form);
     if (!LocationIsUsable(form, context)) return;
     std::string files;
-    if (!AppendEnginePath(context, target == "*" ? Location(form) : target, files)) return;
+    if (!AppendEnginePath(context, target == "*" ? form.browserView->Location() : target, files))
+        return;
     StartCheck(form, context, files, action);
 }
 
@@ -452,7 +453,7 @@ void RunEngineOnSelection(TFormKivch& form, const EngineStart& start, const char
     if (!InFileBrowser(form)) {
         if (WholeArchiveOnly(form.state.BackendKey) || NoSelection(form) != 0) {
             if (!LocationIsUsable(form, context) ||
-                !AppendEnginePath(context, Location(form), files))
+                !AppendEnginePath(context, form.browserView->Location(), files))
                 return;
             start(context, files);
         } else if (extractIndex >= 0) {
@@ -497,7 +498,7 @@ void CompareFiles(TFormKivch& form) {
 void RunCompareCommand(TFormKivch& form, const std::string& target) {
     DeletionContext context = MakeDeletionContext(form);
     if (!LocationIsUsable(form, context)) return;
-    const std::string first = target == "*" ? Location(form) : target;
+    const std::string first = target == "*" ? form.browserView->Location() : target;
     const std::string second = AskSecondFile(form);
     if (second.empty()) return;
     StartCompare(context, first, second);

@@ -99,7 +99,7 @@ void TakeMarked(TFormKivch& form, bool cut) {
     const browser::ClipWords words = ClipboardWords(form);
     browser::ClipTake take;
     take.operation = cut ? words.cut : InFileBrowser(form) ? words.copy : words.extract;
-    take.source = InFileBrowser(form) ? words.filesystem : Location(form);
+    take.source = InFileBrowser(form) ? words.filesystem : form.browserView->Location();
     take.append = ClipboardAppends(form);
     listing::ListingGrid& grid = form.browserView->Grid();
     std::vector<int> taken;
@@ -118,12 +118,18 @@ void TakeMarked(TFormKivch& form, bool cut) {
 void RunShellOperation(TFormKivch& form, const std::vector<std::string>& paths,
                        const std::string& destination, int op, int kind) {
     if (paths.empty()) return;
+    std::vector<FileOperationFailure> failures;
     const int result =
         ShellFileOperationWithWindow(&form, *form.windows.FormDlg, Text(form, kTextExists), paths,
-                                     int(paths.size()) - 1, destination, op, kind);
-    if (result == kShellItemsFailed)
-        form.windows.FormDlg->ShowWarningMessage(destination + " " + Text(form, kTextNotCopied) +
-                                                 " " + std::to_string(result));
+                                     int(paths.size()) - 1, destination, op, kind, &failures);
+    if (result != kShellItemsFailed) return;
+    // Each item that failed, and the system's reason.
+    std::string message = "Not copied or moved into " + VisibleName(destination) + ":";
+    for (const FileOperationFailure& failure : failures)
+        message += "\n" + VisibleName(failure.item) + ": " + failure.reason;
+    if (failures.empty())
+        message += "\n" + Text(form, kTextNotCopied) + " " + std::to_string(result);
+    form.windows.FormDlg->ShowWarningMessage(message);
 }
 
 // The marked rows as a queue with operation, as drops and drags make it.
@@ -141,7 +147,7 @@ browser::TClipContent MarkedQueue(TFormKivch& form, const std::string& operation
 std::string AskDestinationFolder(TFormKivch& form, int title) {
     FileDialogRequest request;
     request.title = Text(form, title);
-    request.folder = InFileBrowser(form) ? Location(form) : "";
+    request.folder = InFileBrowser(form) ? form.browserView->Location() : "";
     return AskFolder(&form, request);
 }
 
@@ -152,7 +158,7 @@ void MoveEntriesInArchive(TFormKivch& form) {
     browser::NormaliseArchiveFolder(answer);
     InputDialogContext context;
     context.timestampStyle = form.state.settings.TimestampStyle;
-    context.currentFolder = Location(form);
+    context.currentFolder = form.browserView->Location();
     if (!ShowInputDialog(*form.windows.FormInput, form.state.language, context,
                          Text(form, kTextMoveTo), Text(form, kTextNameRules), "", answer, false))
         return;
@@ -184,7 +190,7 @@ void MoveEntriesInArchive(TFormKivch& form) {
     if (conflict &&
         form.windows.FormDlg->AskInfoYesNo(Text(form, kTextOverwriteInArchive)) != mrYes)
         return;
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     for (const Entry& entry : entries) {
         if (entry.path == entry.target) continue;
         // A folder is never deleted to make room for another entry.
@@ -292,7 +298,7 @@ void PasteFromFileClipboard(TFormKivch& form) {
     browser::TClipContent& records = Records(form);
     int result = 0;
     if (!records.empty() && !records.front().fullPath.empty()) {
-        form.state.browserView.PasteDestination = Location(form);
+        form.state.browserView.PasteDestination = form.browserView->Location();
         const browser::TClipContent queue = records;
         result = ExecuteClipRecords(form, queue, form.state.browserView.PasteDestination);
     }
@@ -361,7 +367,7 @@ int ExecuteClipRecords(TFormKivch& form, const browser::TClipContent& records,
     form.state.ListToolRunning = wasRunning;
     form.browserView->EndBusy();
     if (form.state.flags.MainWindowActive && InFileBrowser(form) &&
-        !form.browserView->IsComputerView() && Location(form) == destination)
+        !form.browserView->IsComputerView() && form.browserView->Location() == destination)
         form.browserView->ReloadLocation();
     return 0;
 }

@@ -52,7 +52,7 @@ void RelistFolder(TFormKivch& form) {
     // A window closed meanwhile lists nothing: its session is ending.
     if (!form.state.flags.MainWindowActive) return;
     if (InFileBrowser(form))
-        form.browserView->BrowsePath(Location(form));
+        form.browserView->BrowsePath(form.browserView->Location());
     else
         Verbs(form).RefreshListing();
 }
@@ -121,7 +121,7 @@ void DeleteMarkedFiles(TFormKivch& form, DeletionContext& context) {
 void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int count,
                                 const std::string& names) {
     AppState& state = form.state;
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     if (!CheckUpdatable(context, state.BackendKey, archive, state.settings.NonCanonicalEdit == 1,
                         false))
         return;
@@ -163,7 +163,7 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
 
 void QuickDeleteOpenArchive(TFormKivch& form) {
     DeletionContext context = MakeDeletionContext(form);
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     const std::string question = DeletionText(context, 906) + kCrLf + kCrLf + archive;
     if (context.dialogs.AskWarningYesNo(question) != mrYes) return;
     DeleteFileRetry(context, archive);
@@ -173,7 +173,7 @@ void QuickDeleteOpenArchive(TFormKivch& form) {
 void RecycleOpenArchive(TFormKivch& form) {
     if (!form.isVisible()) return;
     DeletionContext context = MakeDeletionContext(form);
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     if (context.dialogs.AskWarningYesNo(RecycleQuestion(context, 1, archive)) != mrYes) return;
     if (platform::MoveToTrash(archive).status != platform::TrashStatus::Moved)
         context.dialogs.ShowWarningMessage(archive);
@@ -286,7 +286,7 @@ void DeleteSelectedItems(TFormKivch& form) {
 
 void SanitizeFreeSpace(TFormKivch& form, int mode) {
     if (mode != 1 && mode != 2) return;
-    std::string where = Location(form);
+    std::string where = form.browserView->Location();
     if (form.browserView->IsComputerView()) {
         if (NoMarkedItem(form) != 0) return;
         where = form.browserView->Grid().Cell(ListingCurrentRow(form), col::kPath);
@@ -332,7 +332,7 @@ void ConnectDeletionCommands(TFormKivch& form) {
                 WipeSelection(form, wipeMode);
                 return;
             }
-            const std::string archive = Location(form);
+            const std::string archive = form.browserView->Location();
             WipeItem(form, wipeMode, archive);
             GoToArchiveFolder(form, archive);
         });

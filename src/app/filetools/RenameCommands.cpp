@@ -33,6 +33,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 #include <unordered_set>
 #include <utility>
@@ -103,7 +105,7 @@ bool Ask(TFormKivch& form, const std::string& caption, const std::string& prompt
          const std::string& warning, std::string& value) {
     InputDialogContext context;
     context.timestampStyle = form.state.settings.TimestampStyle;
-    context.currentFolder = Location(form);
+    context.currentFolder = form.browserView->Location();
     context.moveItems = [&form] { MoveItemsTo(form, ""); };
     return ShowInputDialog(*form.windows.FormInput, form.state.language, context, caption, prompt,
                            warning, value, false);
@@ -130,16 +132,30 @@ std::string ConfirmTitle(TFormKivch& form) {
     return Text(form, form.state.settings.RenameFilesOnly == 1 ? kTextFilesOnly : kTextRename);
 }
 
-// Renames one file or folder; the target name is never replaced. True when it was renamed.
-bool RenameOnDisk(const std::string& from, const std::string& to) {
-    return platform::RenameNoReplace(from, to) == platform::TransferResult::Done;
+// Renames one file or folder; the target name is never replaced. A rename the system refuses
+// adds a line naming the item, its new name and the system's reason to refused.
+void RenameOnDisk(const std::string& from, const std::string& to,
+                  std::vector<std::string>& refused) {
+    if (platform::RenameNoReplace(from, to) == platform::TransferResult::Done) return;
+    const int error = errno;
+    refused.push_back(VisibleName(from) + " -> " + VisibleName(to.substr(to.rfind('/') + 1)) +
+                      ": " + std::strerror(error));
+}
+
+// One message for the renames the system refused.
+void ReportRefusedRenames(TFormKivch& form, const std::vector<std::string>& refused) {
+    if (refused.empty() || !form.state.flags.MainWindowActive) return;
+    std::string message = "Not renamed:";
+    for (const std::string& line : refused)
+        message += "\n" + line;
+    form.windows.FormDlg->ShowWarningMessage(message);
 }
 
 // The visit of the items: the caption shows the progress; leaving the location or closing the
 // window stops it. rename gives an item its new name and returns false to stop everything.
 void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::string& captionHead,
                 const std::function<bool(const Item&, size_t n)>& rename) {
-    const std::string location = Location(form);
+    const std::string location = form.browserView->Location();
     const QString caption = form.windowTitle();
     // While the visit runs, scripted steps wait for its end as for the other long list runs.
     const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
@@ -147,7 +163,7 @@ void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::str
     size_t n = 0;
     bool invalid = false;
     for (const Item& item : items) {
-        if (Location(form) != location || !form.state.flags.MainWindowActive) break;
+        if (form.browserView->Location() != location || !form.state.flags.MainWindowActive) break;
         ++n;
         form.setWindowTitle(QString::fromStdString(captionHead + " (" + std::to_string(n) + "/" +
                                                    std::to_string(items.size()) + ") " + item.name +
@@ -209,7 +225,7 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
     }
     const std::vector<Item> items = ItemsToRename(form);
     const bool archive = InArchive(form);
-    const std::string archivePath = Location(form);
+    const std::string archivePath = form.browserView->Location();
     std::unordered_set<std::string> names;
     if (archive) {
         names = ArchiveNames(form);
@@ -221,6 +237,7 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
         }
     }
     const size_t selected = size_t(count);
+    std::vector<std::string> refused;
     VisitItems(form, items, Text(form, kTextRename), [&](const Item& item, size_t n) {
         std::string ext;
         if (!item.folder)
@@ -230,7 +247,7 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
         if (newName == item.name) return true;
         std::string target = browser::FolderPartOf(item.path) + newName;
         if (!archive) {
-            RenameOnDisk(item.path, target);
+            RenameOnDisk(item.path, target, refused);
             return true;
         }
         // A folder of that name is never deleted to make room: the entry takes a free name.
@@ -246,6 +263,7 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
         }
         return true;
     });
+    ReportRefusedRenames(form, refused);
 }
 
 // Asks the parameters of a batch kind; false when the command ends (cancelled or invalid).
@@ -394,10 +412,11 @@ void RenameByKind(TFormKivch& form, const std::string& kind, int count,
     };
     const std::vector<Item> items = ItemsToRename(form);
     const bool archive = InArchive(form);
-    const std::string archivePath = Location(form);
+    const std::string archivePath = form.browserView->Location();
     std::unordered_set<std::string> names;
     if (archive) names = ArchiveNames(form);
     const bool caseKind = kind == "uppercase" || kind == "lowercase";
+    std::vector<std::string> refused;
     VisitItems(form, items, Text(form, kTextRename) + " " + description,
                [&](const Item& item, size_t) {
                    browser::RenameItem subject{item.name, item.folder,
@@ -409,7 +428,7 @@ void RenameByKind(TFormKivch& form, const std::string& kind, int count,
                        // A case change on a system whose names differ by case needs no free
                        // name: the rename itself refuses a name that is taken.
                        if (!caseKind) create::MakeUniqueName(target);
-                       RenameOnDisk(item.path, target);
+                       RenameOnDisk(item.path, target, refused);
                        return true;
                    }
                    // Inside the archive no entry is replaced: a taken name becomes a free one.
@@ -423,6 +442,7 @@ void RenameByKind(TFormKivch& form, const std::string& kind, int count,
                    }
                    return true;
                });
+    ReportRefusedRenames(form, refused);
 }
 
 // Whether Rar.exe renames in this archive (a RAR one, with Rar.exe set up as custom program).
@@ -462,7 +482,7 @@ void RenameItems(TFormKivch& form, const std::string& kind) {
     int count = 0;
     std::string summary;
     if (GetSelectionSummary(form, count, summary) != 0 || count < 1) return;
-    if (InArchive(form) && !CheckRenamable(form, Location(form))) return;
+    if (InArchive(form) && !CheckRenamable(form, form.browserView->Location())) return;
     if (kind == "rename")
         RenameToTypedName(form, count, summary);
     else

@@ -46,7 +46,7 @@ tools::ConsoleSite SiteOf(TFormKivch& form) {
     site.inArchive = !InFileBrowser(form);
     site.computerView = form.browserView->IsComputerView();
     site.noMarkedItem = NoMarkedItem(form) != 0;
-    site.address = Location(form);
+    site.address = form.browserView->Location();
     const size_t row = ListingCurrentRow(form);
     if (row > 0) {
         const listing::ListingGrid& grid = form.browserView->Grid();
@@ -146,7 +146,7 @@ void OpenWithApplication(TFormKivch& form, std::string text) {
     if (text.empty()) text = focused.empty() ? form.state.LastRunCommand : focused;
     InputDialogContext context;
     context.timestampStyle = form.state.settings.TimestampStyle;
-    context.currentFolder = Location(form);
+    context.currentFolder = form.browserView->Location();
     if (!ShowInputDialog(*form.windows.FormInput, form.state.language, context, Text(form, 597),
                          Text(form, 595), "", text, false) ||
         text.empty())
@@ -174,7 +174,7 @@ void OpenFolderWith(TFormKivch& form, const std::string& path) {
     }
     InputDialogContext context;
     context.timestampStyle = form.state.settings.TimestampStyle;
-    context.currentFolder = Location(form);
+    context.currentFolder = form.browserView->Location();
     context.choices = [&applications](InputMode) {
         std::vector<std::string> names;
         for (const platform::DesktopApplication& application : applications)

@@ -11,10 +11,6 @@
 // What the browser shows, as the commands on its rows read it: the location, whether it is the
 // file browser, and the listing's rows with their marks.
 
-inline std::string BrowserLocation(TFormKivch& form) {
-    return TextBytes(form.browser->EditOpenIn);
-}
-
 inline bool InFileBrowser(const TFormKivch& form) {
     return form.state.BackendKey.empty() || form.state.BackendKey == "FILEBROWSER";
 }

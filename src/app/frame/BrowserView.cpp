@@ -9,6 +9,7 @@
 #include "browser/BrowserListModel.h"
 #include "browser/BusyIndicator.h"
 #include "browser/FolderRows.h"
+#include "browser/RecentLists.h"
 #include "browser/Thumbnails.h"
 #include "browser/ViewOptions.h"
 #include "browser/VolumeTexts.h"
@@ -327,7 +328,9 @@ bool BrowserView::ListFolder(const std::string& path, bool flat) {
     ShowListing();
     RevealFocusItem();
     EndBusy();
-    state_.settings.InitialBrowserFolder = path;
+    // The next start returns here; conf.txt cannot carry a line break in a name, so a folder
+    // so named leaves the folder holding it.
+    state_.settings.InitialBrowserFolder = browser::StorableLastLocation(path);
     view.ListingInProgress = false;
     return !totals.cancelled;
 }

@@ -107,6 +107,8 @@ public:
     const listing::ListingGrid& AddressGrid() const { return address_; }
     browser::BrowserTexts Texts() const;
     bool IsComputerView() const;
+    // The location shown, as its bytes: a folder ending in "/", the open archive's path, or the
+    // computer view's own text. Every command reads the location here.
     std::string Location() const;
     std::string IncludeFilter() const;
     void SetIncludeFilter(const std::string& filter);

@@ -11,12 +11,6 @@
 
 // Small reads of the main window that many command files share.
 
-// The browser's address: a folder ending in "/", the open archive's path, or the computer view's
-// own text.
-inline std::string Location(TFormKivch& form) {
-    return TextBytes(form.browser->EditOpenIn);
-}
-
 // The browser shows the file system, not an open archive.
 inline bool InFileBrowser(TFormKivch& form) {
     return form.state.BackendKey == "FILEBROWSER";

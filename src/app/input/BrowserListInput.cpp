@@ -1,39 +1,41 @@
 #include "app/input/BrowserListInput.h"
 
-#include "app/places/AddressBarWindow.h"
+#include "app/archive/EditedFilesQuestion.h"
+#include "app/archive/PresetMenuCommands.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/jobpages/ArchivePasswords.h"
 #include "app/browser/BrowserItemCommands.h"
-#include "app/frame/BrowserPage.h"
+#include "app/browser/OpenItems.h"
+#include "app/browser/OwnDrag.h"
+#include "app/extract/DragExtraction.h"
+#include "app/extract/ExtractEntryPoints.h"
 #include "app/filetools/ChecksumCommands.h"
 #include "app/filetools/ClipboardCommands.h"
 #include "app/filetools/DeletionCommands.h"
-#include "app/extract/DragExtraction.h"
-#include "app/archive/EditedFilesQuestion.h"
-#include "app/extract/ExtractEntryPoints.h"
+#include "app/filetools/RenameCommands.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/jobpages/ArchivePasswords.h"
+#include "app/places/AddressBarWindow.h"
 #include "app/places/LocationCommands.h"
 #include "app/places/NavigationTreeWindow.h"
-#include "app/browser/OpenItems.h"
-#include "app/browser/OwnDrag.h"
-#include "app/archive/PresetMenuCommands.h"
-#include "app/filetools/RenameCommands.h"
 #include "app/places/SessionHistoryWindow.h"
 #include "app/places/TabsWindow.h"
-#include "app/frame/MainWindow.h"
 #include "appearance/WindowAppearance.h"
 #include "browser/BrowseRules.h"
 #include "browser/BrowserListModel.h"
-#include "app/frame/BrowserView.h"
 #include "browser/DragOut.h"
 #include "browser/HoverText.h"
 #include "extract/DragExtract.h"
 #include "extract/ExtractJob.h"
 #include "platform/Environment.h"
+#include "platform/FileUrls.h"
 #include "platform/MountTable.h"
 #include "platform/PrivateTempFolder.h"
 #include "util/ArchiveTypes.h"
 #include "util/PreviewEdits.h"
 #include "util/ProcessLaunch.h"
+#include "util/ShownBytes.h"
 #include "util/UnitDlg.h"
 
 #include <QAction>
@@ -755,10 +757,21 @@ void BrowserListInput::TimerrenameTimer() {
 void BrowserListInput::WatchShownFolder() {
     const QStringList watched = watcher_->directories();
     if (!watched.isEmpty()) watcher_->removePaths(watched);
+    watchedFolder_ = platform::ScopedFd();
     const std::string location = form_.browserView->Location();
-    if (FileBrowser() && !form_.browserView->IsComputerView() && !location.empty() &&
-        location.front() == '/')
+    if (!FileBrowser() || form_.browserView->IsComputerView() || location.empty() ||
+        location.front() != '/')
+        return;
+    if (IsUtf8Text(location)) {
         watcher_->addPath(QString::fromStdString(location));
+        return;
+    }
+    // The watcher takes paths as text: a folder whose name is not UTF-8 is watched through the
+    // link to it that its open descriptor gives.
+    watchedFolder_ =
+        platform::ScopedFd(::open(location.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (watchedFolder_.valid())
+        watcher_->addPath(QStringLiteral("/proc/self/fd/%1").arg(watchedFolder_.get()));
 }
 
 void BrowserListInput::TimerBrowserTimer() {
@@ -839,7 +852,7 @@ QDrag* BrowserListInput::MakeDrag(const std::vector<std::string>& paths) {
     auto* data = new QMimeData;
     QList<QUrl> urls;
     for (const std::string& path : paths)
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+        urls.push_back(platform::UrlOfLocalPath(path));
     data->setUrls(urls);
     auto* drag = new QDrag(List()->viewport());
     drag->setMimeData(data);

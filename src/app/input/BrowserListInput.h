@@ -2,6 +2,7 @@
 
 #include "browser/FolderCheck.h"
 #include "browser/ListInput.h"
+#include "platform/FileSystem.h"
 
 #include <QObject>
 #include <QPoint>
@@ -111,6 +112,8 @@ private:
 
     TFormKivch& form_;
     QFileSystemWatcher* watcher_ = nullptr;
+    // The folder watched through its descriptor, when its path is not text the watcher can take.
+    platform::ScopedFd watchedFolder_;
     QPoint pressPos_;
     bool pressOnItem_ = false;
     bool dragArmed_ = false;

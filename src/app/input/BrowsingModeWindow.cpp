@@ -43,11 +43,11 @@ void SetHint(QObject* control, const QString& hint) {
 BrowsingMode CurrentMode(TFormKivch& form) {
     BrowsingMode mode;
     mode.backendKey = form.state.BackendKey;
-    mode.computerView =
-        form.browserView != nullptr && Location(form) == form.browserView->Texts().computerRoot;
+    mode.computerView = form.browserView != nullptr &&
+                        form.browserView->Location() == form.browserView->Texts().computerRoot;
     mode.extractAndOpenWith = form.state.settings.ExtractAndOpenWithMenu == 1;
     mode.rarRecovery = form.state.RarAvailable && form.state.settings.RarAsCustom == 1;
-    mode.rarArchive = listing::GetRarLockState(Location(form)) != -1;
+    mode.rarArchive = listing::GetRarLockState(form.browserView->Location()) != -1;
     mode.toolbarPreset = form.state.settings.ToolbarVisible;
     return mode;
 }

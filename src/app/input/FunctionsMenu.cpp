@@ -162,7 +162,7 @@ void F12Execute(TFormKivch& form) {
     if (auto* first = form.designed.Get<QAction>("pmfun1")) value = first->text().toStdString();
     InputDialogContext context;
     context.timestampStyle = form.state.settings.TimestampStyle;
-    context.currentFolder = Location(form);
+    context.currentFolder = form.browserView->Location();
     context.choices = [captions](InputMode mode) {
         return mode == InputMode::Functions ? captions : std::vector<std::string>{};
     };

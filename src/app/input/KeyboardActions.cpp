@@ -163,7 +163,7 @@ std::string ItemKindOf(const std::string& item) {
 void ShowOpenWithChooser(TFormKivch& form) {
     std::string value = CaptionOf(form, "po_open_tessaro");
     InputDialogContext context;
-    context.currentFolder = Location(form);
+    context.currentFolder = form.browserView->Location();
     if (!ShowInputDialog(*form.windows.FormInput, form.state.language, context, Text(form, 593),
                          Text(form, 1096), "", value, false) ||
         value.empty())
@@ -220,7 +220,7 @@ void NavigationMenuBelowBars(TFormKivch& form) {
 }
 
 void GoToRoot(TFormKivch& form) {
-    if (Location(form) != Text(form, 1060)) GoToPlace(form, "root");
+    if (form.browserView->Location() != Text(form, 1060)) GoToPlace(form, "root");
 }
 
 void ExtractFromChosenArchive(TFormKivch& form) {

@@ -373,7 +373,8 @@ int ShowPasswordDialog(TFormKivch& form) {
     if (!pw.values.KeyfileOverride) pw.values.KeyfilePanelWasVisible = !pw.PanelKF->isHidden();
     const QString oldPassword = pw.EditPWpass->text();
     const QString oldConfirm = pw.EditPWconfirm->text();
-    const QString oldKeyfile = pw.EditPWkeyfile->text();
+    // The keyfile field is put back with its bytes.
+    const std::string oldKeyfile = TextBytes(pw.EditPWkeyfile);
     if (settings.EncryptNames == 1) pw.CheckBoxEncFn->setChecked(true);
 
     const bool forceTyping = ForceTyping(form);
@@ -426,7 +427,7 @@ int ShowPasswordDialog(TFormKivch& form) {
     if (aborted) form.windows.FormPM->OpenPasswordManager(1);
     if (modal == QDialog::Accepted && !aborted) {
         if (size_t(pw.EditPWkeyfile->text().size()) > kLongestKeyfilePath) {
-            pw.EditPWkeyfile->setText(oldKeyfile);
+            SetTextKeepingBytes(pw.EditPWkeyfile, oldKeyfile);
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextPathTooLong));
             return -1;
         }
@@ -435,7 +436,7 @@ int ShowPasswordDialog(TFormKivch& form) {
         result = aborted ? -1 : 1;
         pw.EditPWpass->setText(oldPassword);
         pw.EditPWconfirm->setText(oldConfirm);
-        pw.EditPWkeyfile->setText(oldKeyfile);
+        SetTextKeepingBytes(pw.EditPWkeyfile, oldKeyfile);
         pw.CheckBoxEncFn->setChecked(oldEncFn);
         pw.CheckBoxIntPw->setChecked(oldIntPw);
         pw.CheckBoxKeepPW->setChecked(oldKeep);

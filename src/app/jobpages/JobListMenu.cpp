@@ -149,7 +149,7 @@ void NavigateToRowFolder(TFormKivch& form) {
 
 void GoToFileBrowser(TFormKivch& form) {
     form.state.flags.InteractiveSession = true;
-    const std::string location = Location(form);
+    const std::string location = form.browserView->Location();
     Verbs(form).SetMainPage("open");
     if (!location.empty()) OpenArchiveOrFolder(form.state, location);
 }

@@ -81,7 +81,7 @@ void ExtractOutputBesideItem(TFormKivch& form) {
     auto* status = form.findChild<QLabel*>("LabelStatusExtract");
     const bool archiveItems = status && status->text().toStdString() == Text(form, kTextExtracting);
     if (archiveItems) {
-        source = Location(form);
+        source = form.browserView->Location();
     } else {
         const size_t row = list.currentRow >= 1 && size_t(list.currentRow) < list.RowCount()
                                ? size_t(list.currentRow)

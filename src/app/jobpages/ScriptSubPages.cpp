@@ -305,6 +305,9 @@ ScriptCheckHooks CheckHooks(TFormKivch& form) {
             "concatenation not allowed within the program): " +
             line);
     };
+    hooks.splitName = [&form](const std::string& line) {
+        form.windows.FormDlg->ShowWarningMessage(SplitNameMessage(VisibleName(line)));
+    };
     hooks.askProceed = [&form](const std::string& line) {
         return form.windows.FormDlg->AskInfoYesNo(
                    "The script will contain potentially dangerous metacharacters (i.e. command "

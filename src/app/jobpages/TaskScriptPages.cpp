@@ -264,6 +264,9 @@ std::string SaveScript(TFormKivch& form, const std::string& text) {
         return form.windows.FormDlg->AskInfoYesNo(Text(form, kTextMetacharacters) + " " + line) ==
                mrYes;
     };
+    check.splitName = [&form](const std::string& line) {
+        form.windows.FormDlg->ShowWarningMessage(SplitNameMessage(VisibleName(line)));
+    };
     if (CheckScriptText(text, state.processOptions.metacharacterMode, check) != 0) return "";
     const std::string folder = state.folders.ConfFolder + "Scripts/";
     std::error_code ignored;

@@ -3,6 +3,7 @@
 // archive (pmapptosysextract); and the archive page's console image.
 #include "app/extract/ExtractJobRun.h"
 #include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
@@ -228,7 +229,7 @@ void PutArchiveJobInConsole(TFormKivch& form, const std::string& scope) {
     extract::ExtractResult result;
     bool built = false;
     if (ListedBySevenZipOrArc(state.BackendKey)) {
-        const std::string archive = Location(form);
+        const std::string archive = form.browserView->Location();
         extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
         in.openArchive = archive;
         in.outputFolder = ExtractOutputOr(form, archive);
@@ -264,7 +265,7 @@ void ExtractToDropTarget(TFormKivch& form, const std::string& scope, bool newFol
         options.newFolderPerArchive = menus.DragExtractToNewFolder == 1;
         ExtractJobScope jobScope;
         jobScope.word = scope;
-        RunExtractJob(form, {Location(form)}, target, options, jobScope);
+        RunExtractJob(form, {form.browserView->Location()}, target, options, jobScope);
         state.BackendKey = backend;
     }
     if (newFolder) {

@@ -63,10 +63,6 @@ std::string Caption(TFormKivch& form, const char* family, int k) {
     return item ? CaptionPath(item) : std::string();
 }
 
-std::string Location(TFormKivch& form) {
-    return TextBytes(form.browser->EditOpenIn);
-}
-
 constexpr int kFileNotFoundText = 34;
 
 std::string Text(TFormKivch& form, int number) {
@@ -401,7 +397,8 @@ void ApplyFolderChain(TFormKivch& form) {
                            ? 0
                            : browser::HiddenLevelGroups(Bar(form).AddressBarCompact == 1,
                                                         form.isMaximized(), scale, form.width());
-    const bool device = IsDevicePath(Location(form)) && form.state.BackendKey != "FILEBROWSER";
+    const bool device =
+        IsDevicePath(form.browserView->Location()) && form.state.BackendKey != "FILEBROWSER";
     for (int k = 1; k <= kFolderLabels; ++k) {
         auto* label = Control<QLabel>(form, Numbered("LabelClickAddress", k));
         const bool filled = label && !label->text().isEmpty();
@@ -499,7 +496,7 @@ void ClickFolderLabel(TFormKivch& form, int k) {
 // The path a segment of the breadcrumb stands for (the last one entered by the mouse).
 std::string SegmentPath(TFormKivch& form) {
     const int segment = Bar(form).HoverSegment;
-    if (segment == 0) return Location(form);
+    if (segment == 0) return form.browserView->Location();
     if (segment == 1) {
         auto* label = Control<QLabel>(form, "LabelClickAddress1");
         if (label && label->text().toStdString() == browser::LabelCaption(ComputerRoot(form)))
@@ -746,7 +743,7 @@ void ConnectMenuItems(TFormKivch& form) {
             connect(Numbered(family, k),
                     [window, k] { ApplyArchiveLevelFilter(*window, Caption(*window, "abc", k)); });
     }
-    connect("abc0", [window] { NavigateToAddress(*window, Location(*window)); });
+    connect("abc0", [window] { NavigateToAddress(*window, window->browserView->Location()); });
     for (int n = 0; n <= kDropDownEntries; ++n)
         connect(Numbered("pmbcd", n), [window, n] { OpenBreadcrumbSubfolder(*window, n); });
     for (const char* name : {"pmbcexpand", "apmbcexpand"})
@@ -874,10 +871,10 @@ void UpdateAddressBar(TFormKivch& form) {
             item->setVisible(!archiveName.empty());
 
     // A block device opened as an archive shows its whole path as the deepest level.
-    if (IsDevicePath(Location(form))) {
+    if (IsDevicePath(form.browserView->Location())) {
         for (int k = 1; k < kFolderLabels; ++k)
             SetLabel(form, Numbered("LabelClickAddress", k), std::string());
-        SetLabel(form, "LabelClickAddress8", browser::LabelCaption(Location(form)));
+        SetLabel(form, "LabelClickAddress8", browser::LabelCaption(form.browserView->Location()));
         Unfill(Control<QWidget>(form, "PanelLCA8"));
         ApplyFolderChain(form);
     }
@@ -1216,7 +1213,7 @@ namespace {
 // The location's own text (its bytes kept) unless a nested copy is shown as its origin.
 QString ShownAddressText(TFormKivch& form) {
     const listing::ListingState& listing = form.state.listingState;
-    const std::string location = Location(form);
+    const std::string location = form.browserView->Location();
     if (!listing.nestedCopy.empty() && location == listing.nestedCopy)
         return Q(listing.nestedShownPath);
     return Q(location);
@@ -1225,7 +1222,7 @@ QString ShownAddressText(TFormKivch& form) {
 } // namespace
 
 std::string ShownAddress(TFormKivch& form) {
-    return listing::ShownLocation(form.state.listingState, Location(form));
+    return listing::ShownLocation(form.state.listingState, form.browserView->Location());
 }
 
 bool TypedAddressIsLocation(TFormKivch& form) {

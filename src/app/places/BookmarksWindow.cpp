@@ -407,8 +407,14 @@ void UpdateBookmarkMenus(TFormKivch& form) {
 
 void AddBookmark(TFormKivch& form, const std::string& target) {
     AppState& state = form.state;
+    std::string unstorable;
     const std::optional<Location> location =
-        ResolveBookmarkTarget(target, SourcesNow(form), ComputerRoot(form));
+        ResolveBookmarkTarget(target, SourcesNow(form), ComputerRoot(form), &unstorable);
+    if (!unstorable.empty())
+        form.windows.FormDlg->ShowWarningMessage(
+            "Bookmarks are kept one a line, so this location holding a line break was not "
+            "bookmarked:\n" +
+            VisibleName(unstorable));
     if (location) {
         const bool historyOn = state.settings.KeepRecentHistory == 1;
         const size_t row =

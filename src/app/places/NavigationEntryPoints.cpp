@@ -44,10 +44,6 @@ bool ListingBusy(const AppState& state) {
     return state.browserView.InBusyState || state.browserView.ListingInProgress;
 }
 
-std::string Location(TFormKivch& form) {
-    return TextBytes(form.browser->EditOpenIn);
-}
-
 void Connect(TFormKivch& form, const char* name, std::function<void()> action) {
     if (QAction* item = form.designed.Get<QAction>(QString::fromLatin1(name)))
         QObject::connect(item, &QAction::triggered, &form, std::move(action));
@@ -150,7 +146,7 @@ void ChooseAndBrowseFolder(TFormKivch& form, const std::string& initialDir) {
 }
 
 void ShowOpenPathDialog(TFormKivch& form) {
-    const std::string location = Location(form);
+    const std::string location = form.browserView->Location();
     const bool archive = !location.empty() && PathExists(location) && !DirExistsLoose(location);
     std::string initial = archive ? PathBeforeDelimiter(location) : location;
     if (!DirExistsLoose(initial)) initial.clear();

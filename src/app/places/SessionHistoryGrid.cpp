@@ -1,13 +1,14 @@
 #include "app/places/SessionHistoryGrid.h"
 
+#include "app/filetools/SystemToolCommands.h"
 #include "app/frame/AppState.h"
+#include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
 #include "app/places/LocationCommands.h"
 #include "app/places/LocationGridModel.h"
 #include "app/places/NavigationEntryPoints.h"
+#include "app/places/RecentListsWindow.h"
 #include "app/places/SessionHistoryWindow.h"
-#include "app/filetools/SystemToolCommands.h"
-#include "app/frame/MainWindow.h"
-#include "app/frame/BrowserView.h"
 #include "browser/SessionHistory.h"
 #include "i18n/LanguageTexts.h"
 #include "util/FileNameRules.h"
@@ -107,10 +108,13 @@ void LayOutSessionHistoryGrid(TFormKivch& form) {
 
 std::string HistoryPopupPath(TFormKivch& form) {
     // The recent items' grid, when the bottom panel shows it: its column 1 is the path.
+    // The path is the list's own, bytes and all, never the text the grid shows of it.
     if (QTableView* recent = View(form, "StringGridRecent"); recent && recent->isVisible()) {
+        const StringGrid* grid = RecentGrid(form);
         const QModelIndex current = recent->currentIndex();
-        if (!current.isValid()) return std::string();
-        return recent->model()->index(current.row(), 1).data().toString().toStdString();
+        if (grid == nullptr || !current.isValid() || size_t(current.row() + 1) >= grid->RowCount())
+            return std::string();
+        return grid->Cell(1, size_t(current.row() + 1));
     }
     const StringGrid& history = History(form);
     if (!history.HasDataRow() || history.Row < 1 || history.Row >= history.RowCount())

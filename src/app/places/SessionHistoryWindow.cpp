@@ -6,6 +6,7 @@
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainMenu.h"
 #include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowAccess.h"
 #include "app/frame/MainWindowGraphics.h"
 #include "app/frame/NamedMenuItems.h"
 #include "app/frame/ProgramWindows.h"
@@ -17,13 +18,14 @@
 #include "app/places/SessionHistoryGrid.h"
 #include "app/places/TabsWindow.h"
 #include "browser/SessionHistory.h"
+#include "platform/FileSystem.h"
 #include "util/ByteTexts.h"
 #include "util/MenuCaptions.h"
 #include "util/MessageDialog.h"
 #include "util/UnitDlg.h"
 
 #include <QAction>
-#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -102,6 +104,11 @@ void SetFamily(TFormKivch& form, const char* family, const std::array<std::strin
     }
 }
 
+// "File not found", as the typed address says it.
+std::string FileNotFoundText(TFormKivch& form) {
+    return Text(form, 34);
+}
+
 } // namespace
 
 browser::Location LocationOnScreen(TFormKivch& form) {
@@ -162,8 +169,15 @@ void AddToSessionHistory(TFormKivch& form) {
     AppState& state = form.state;
     // Mid-listing the location is half shown; the listing records it when it ends.
     if (state.navigation.HistoryStepInProgress || state.browserView.ListingInProgress) return;
-    if (!browser::AddToSessionHistory(History(form), LocationOnScreen(form), state.BackendKey))
+    const size_t rowsBefore = History(form).RowCount();
+    if (!browser::AddToSessionHistory(History(form), LocationOnScreen(form), state.BackendKey)) {
+        // The forward part went all the same: the menus and buttons no longer offer it.
+        if (History(form).RowCount() != rowsBefore) {
+            BuildSessionHistoryMenus(form);
+            UpdateBackForwardButtons(form);
+        }
         return;
+    }
     BuildSessionHistoryMenus(form);
     UpdateBackForwardButtons(form);
     RebuildNavTree(form);
@@ -196,10 +210,10 @@ void UpdateBackForwardButtons(TFormKivch& form) {
     LayOutSessionHistoryGrid(form);
 }
 
-void OpenHistoryEntry(TFormKivch& form) {
+bool OpenHistoryEntry(TFormKivch& form) {
     AppState& state = form.state;
     StringGrid& history = History(form);
-    if (history.Row < 1 || history.Row >= history.RowCount()) return;
+    if (history.Row < 1 || history.Row >= history.RowCount()) return false;
     const browser::Location row = browser::LocationOfRow(history, history.Row);
     const browser::BrowserTexts texts = form.browserView->Texts();
     // The listings below record nothing: the row opened stays the current row.
@@ -214,11 +228,15 @@ void OpenHistoryEntry(TFormKivch& form) {
         UpdateBackForwardButtons(form);
         RebuildNavTree(form);
         RefreshActiveTab(form);
-        return;
+        return true;
     }
-    const QFileInfo target(Q(row.path));
-    if (!target.exists()) return;
-    if (target.isDir()) {
+    // The row's path is its bytes: a folder whose name is not UTF-8 is found as it is named.
+    const bool folder = platform::IsFolder(row.path);
+    if (!folder && !platform::IsFile(row.path)) {
+        form.browser->LabelStatusdisplayed->setText(Q(FileNotFoundText(form) + ": " + row.path));
+        return false;
+    }
+    if (folder) {
         state.BackendKey = "FILEBROWSER";
         form.browserView->SetIncludeFilter(row.include);
         form.browserView->BrowsePath(row.path, row.modeLabel != texts.browsing);
@@ -238,19 +256,34 @@ void OpenHistoryEntry(TFormKivch& form) {
     UpdateBackForwardButtons(form);
     RebuildNavTree(form);
     RefreshActiveTab(form);
+    return true;
 }
 
+namespace {
+
+// Opens the row a step made current; a row that opens nothing gives the current row back, so
+// the buttons and menus go on matching the location on screen.
+void OpenSteppedRow(TFormKivch& form, size_t rowBefore) {
+    if (OpenHistoryEntry(form)) return;
+    History(form).Row = rowBefore;
+    UpdateBackForwardButtons(form);
+}
+
+} // namespace
+
 void GoBackInHistory(TFormKivch& form, size_t steps) {
-    if (!browser::GoBackInHistory(History(form), steps)) return;
-    OpenHistoryEntry(form);
+    const size_t before = History(form).Row;
+    if (browser::GoBackInHistory(History(form), steps)) OpenSteppedRow(form, before);
 }
 
 void GoBack(TFormKivch& form) {
-    if (browser::StepBack(History(form))) OpenHistoryEntry(form);
+    const size_t before = History(form).Row;
+    if (browser::StepBack(History(form))) OpenSteppedRow(form, before);
 }
 
 void GoForward(TFormKivch& form) {
-    if (browser::StepForward(History(form))) OpenHistoryEntry(form);
+    const size_t before = History(form).Row;
+    if (browser::StepForward(History(form))) OpenSteppedRow(form, before);
 }
 
 void ToggleFolderFlatView(TFormKivch& form) {

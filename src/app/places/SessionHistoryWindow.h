@@ -13,8 +13,9 @@ void ConnectSessionHistory(TFormKivch& form);
 browser::Location LocationOnScreen(TFormKivch& form);
 // Records the location on screen (nothing while a history row is being opened).
 void AddToSessionHistory(TFormKivch& form);
-// Opens the current history row without recording a new one.
-void OpenHistoryEntry(TFormKivch& form);
+// Opens the current history row without recording a new one; false, with the status line naming
+// the path, when it names nothing on disk (the list stays where it was).
+bool OpenHistoryEntry(TFormKivch& form);
 // Opens row RowCount - steps (steps 1: the newest row); nothing when there is no such row.
 void GoBackInHistory(TFormKivch& form, size_t steps);
 void GoBack(TFormKivch& form);

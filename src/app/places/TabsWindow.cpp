@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -180,6 +181,12 @@ void MakeTabBar(TFormKivch& form) {
             NewTab(*window);
         } else {
             ActivateTab(*window, number);
+            // The press makes the clicked tab current after this: the active tab is marked
+            // again once it has, also when the clicked one opened nothing.
+            QTimer::singleShot(0, bar, [window, bar] {
+                const int index = IndexOfNumber(bar, window->state.navigation.ActiveTab);
+                if (index >= 0) bar->setCurrentIndex(index);
+            });
         }
         LayoutTabs(bar);
     });
@@ -272,9 +279,8 @@ void TabBarContextPopup(TFormKivch& form, int index) {
     }
     navigation.TargetTab = number;
     if (address != nullptr) {
-        address->setText(Q(navigation.StringGridTabs.Cell(browser::kPathColumn, size_t(number))));
-        address->setData(QByteArray::fromStdString(
-            navigation.StringGridTabs.Cell(browser::kPathColumn, size_t(number))));
+        SetPathCaption(address,
+                       navigation.StringGridTabs.Cell(browser::kPathColumn, size_t(number)));
         address->setVisible(true);
     }
 }
@@ -389,10 +395,21 @@ void RefreshActiveTab(TFormKivch& form) {
 void ActivateTab(TFormKivch& form, int number) {
     QTabBar* bar = Bar(form);
     if (bar == nullptr || IndexOfNumber(bar, number) < 0) return;
+    browser::NavigationState& navigation = form.state.navigation;
+    // A tab whose location opens nothing is not made the active one: the tab on screen stays
+    // marked with the history it had.
+    const StringGrid historyBefore = navigation.StringGridSessionHistory;
+    const int activeBefore = navigation.ActiveTab;
     UnwrapCaptions(bar);
-    form.state.navigation.ActiveTab = number;
+    navigation.ActiveTab = number;
     HistoryIsTabAlone(form, number);
-    OpenHistoryEntry(form);
+    if (!OpenHistoryEntry(form)) {
+        navigation.StringGridSessionHistory = historyBefore;
+        navigation.ActiveTab = activeBefore;
+        UpdateBackForwardButtons(form);
+        if (const int index = IndexOfNumber(bar, activeBefore); index >= 0)
+            bar->setCurrentIndex(index);
+    }
     RefreshActiveTab(form);
 }
 

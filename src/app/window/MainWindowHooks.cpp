@@ -124,7 +124,7 @@ void MainWindowHooks::HideMainWindow() {
 }
 
 void MainWindowHooks::AddRecentFolder() {
-    ::AddRecentFolder(form_, TextBytes(form_.browser->EditOpenIn));
+    ::AddRecentFolder(form_, browser::StorableLastLocation(form_.browserView->Location()));
 }
 
 void MainWindowHooks::PurgeMissingRecentArchives(std::array<std::string, 8>& recentArchives) {

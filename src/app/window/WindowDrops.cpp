@@ -1,22 +1,23 @@
 #include "app/window/WindowDrops.h"
 
-#include "app/browser/ArchiveOpening.h"
-#include "app/frame/ArchivePage.h"
-#include "app/places/BookmarksWindow.h"
-#include "app/input/BrowserListInput.h"
-#include "app/frame/BrowserPage.h"
-#include "app/filetools/ClipboardCommands.h"
-#include "app/extract/ExtractEntryPoints.h"
-#include "app/frame/ExtractPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
 #include "app/archive/OpenArchiveUpdate.h"
-#include "app/jobpages/TaskOptions.h"
+#include "app/browser/ArchiveOpening.h"
+#include "app/extract/ExtractEntryPoints.h"
+#include "app/filetools/ClipboardCommands.h"
+#include "app/frame/ArchivePage.h"
+#include "app/frame/BrowserPage.h"
+#include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
+#include "app/input/BrowserListInput.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskOptions.h"
+#include "app/places/BookmarksWindow.h"
+#include "app/window/MainPages.h"
 #include "browser/DragOut.h"
 #include "browser/DropRules.h"
 #include "create/PageNaming.h"
 #include "platform/FileSystem.h"
+#include "platform/FileUrls.h"
 #include "tasks/LauncherTexts.h"
 #include "util/ArchiveTypes.h"
 #include "util/MessageDialog.h"
@@ -118,17 +119,11 @@ void BrowserPageDrop(TFormKivch& form, QPoint globalPos, const browser::DropModi
     }
 }
 
-// The local files among dropped URLs; anything else is not ours to take.
+// The local files among dropped URLs, each path as the bytes its URL carries; anything else is
+// not ours to take.
 std::vector<std::string> LocalFiles(const QMimeData* data) {
-    std::vector<std::string> names;
-    if (data == nullptr || !data->hasUrls()) return names;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) continue;
-        std::string path = url.toLocalFile().toStdString();
-        if (path.size() > 1 && path.back() == '/') path.pop_back();
-        if (!path.empty()) names.push_back(std::move(path));
-    }
-    return names;
+    if (data == nullptr || !data->hasUrls()) return {};
+    return platform::LocalPathsOfUrls(data->urls());
 }
 
 class WindowDropFilter : public QObject {
