@@ -673,7 +673,9 @@ TEST(SevenZipCreate, SelfExtractingArchiveOfLinksAsksFirst) {
         EXPECT_EQ(built, goesOn ? 0 : -1);
         EXPECT_EQ(ran, goesOn);
         EXPECT_EQ(fs::exists(tmp.path() + name + ".exe"), goesOn);
-        if (goesOn) EXPECT_EQ(code, 0);
+        if (goesOn) {
+            EXPECT_EQ(code, 0);
+        }
     }
 }
 

@@ -78,10 +78,14 @@ TEST_P(SavedFile, WritesTheFileMeantWithTheModesExpected) {
     const std::string saves = folder / "config/";
     const std::string dotfiles = folder / "dotfiles/";
     const std::string state = folder / "state/";
-    if (c.asUser) ASSERT_EQ(::chown(folder.path().c_str(), kUser, kUserGroup), 0);
+    if (c.asUser) {
+        ASSERT_EQ(::chown(folder.path().c_str(), kUser, kUserGroup), 0);
+    }
     for (const std::string& place : {saves, dotfiles, state}) {
         fs::create_directories(place);
-        if (c.asUser) ASSERT_EQ(::chown(place.c_str(), kUser, kUserGroup), 0);
+        if (c.asUser) {
+            ASSERT_EQ(::chown(place.c_str(), kUser, kUserGroup), 0);
+        }
     }
     const std::string path = saves + "conf.txt";
     const std::string real = c.throughLink ? dotfiles + "conf.txt" : path;

@@ -262,7 +262,7 @@ std::string CopyPath(const OpenedCopy& copy, const std::string& relative) {
 // Extraction for opening failed, or left nothing where the item was to be: the password
 // question's text only where the archive can hold a password and nothing else was said.
 void ReportNotExtracted(TFormKivch& form, const std::string& words) {
-    if (words.empty() && listing::IsEncryptionFormat(Location(form))) {
+    if (words.empty() && listing::IsEncryptionFormat(form.browserView->Location())) {
         ReportPreviewExtractionError(form);
         return;
     }
@@ -273,7 +273,7 @@ void ReportNotExtracted(TFormKivch& form, const std::string& words) {
 // A failed extraction for opening, said for what it is in the tool's own words: a password it
 // lacks, damage to the archive, or another reason.
 void ReportOpeningFailure(TFormKivch& form, const OpenedCopy& copy) {
-    const std::string archive = Location(form);
+    const std::string archive = form.browserView->Location();
     const std::string words = listing::ToolFailureWords(copy.toolOutput);
     switch (ClassifyToolFailure(words, archive)) {
     case ToolFailure::Password:
