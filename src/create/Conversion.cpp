@@ -238,13 +238,14 @@ void RemoveEmptyFolder(const std::string& root, const std::string& relative) {
 
 } // namespace
 
-ConversionLeftovers RemoveConvertedFiles(const std::string& folder,
-                                         const extract::ListedEntrySizes& listed) {
-    ConversionLeftovers result;
-    if (!listed.known) return result;
+namespace {
+
+// Removes the listed files from folder and the folders this leaves empty; the number removed.
+size_t RemoveListedFiles(const std::string& folder, const extract::ListedEntrySizes& listed) {
+    size_t removed = 0;
     std::set<std::string> named(listed.folders.begin(), listed.folders.end());
     for (const auto& [path, size] : listed.fileSizes) {
-        if (RemoveListedFile(folder, path, size)) ++result.removedFiles;
+        if (RemoveListedFile(folder, path, size)) ++removed;
         for (size_t slash = path.find('/'); slash != std::string::npos;
              slash = path.find('/', slash + 1))
             named.insert(path.substr(0, slash));
@@ -257,6 +258,27 @@ ConversionLeftovers RemoveConvertedFiles(const std::string& folder,
         });
     for (const std::string& path : folders)
         RemoveEmptyFolder(folder, path);
+    return removed;
+}
+
+} // namespace
+
+ConversionLeftovers RemoveConvertedFiles(const std::string& folder, const std::string& archive,
+                                         const extract::ListedEntrySizes& listed) {
+    ConversionLeftovers result;
+    if (!listed.known) return result;
+    // The entries went into a folder below the job's own, named after the archive (or after its
+    // inner TAR's name, where that was unpacked too); never through a link.
+    std::set<std::string> entryFolders;
+    for (const bool innerTar : {false, true}) {
+        const std::string entries = ConvertedEntriesFolder(folder, archive, innerTar);
+        struct stat st {};
+        if (::lstat(entries.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            !entryFolders.insert(entries).second)
+            continue;
+        result.removedFiles += RemoveListedFiles(entries, listed);
+        ::rmdir(entries.c_str());
+    }
     result.folderRemoved = ::rmdir(folder.c_str()) == 0;
     if (!result.folderRemoved) {
         result.kept = FolderEntries(folder, 11);

@@ -86,15 +86,16 @@ struct LeftConversionFolder {
 };
 std::vector<LeftConversionFolder> LeftConversionFolders(const std::vector<std::string>& fields);
 // What a start did with a conversion folder a killed job left. Only what the job extracted goes:
-// the files the archive's listing names, with the listed size, and the folders that this
-// leaves empty; links are never followed. What the user put there meanwhile stays.
+// the files the archive's listing names, with the listed size, in the folder below it named after
+// the archive, and the folders that this leaves empty; links are never followed. What the user
+// put there meanwhile stays.
 struct ConversionLeftovers {
     size_t removedFiles = 0;
     bool folderRemoved = false;
     std::vector<std::string> kept; // names directly in the folder that stayed, at most 10
     bool moreKept = false;
 };
-ConversionLeftovers RemoveConvertedFiles(const std::string& folder,
+ConversionLeftovers RemoveConvertedFiles(const std::string& folder, const std::string& archive,
                                          const extract::ListedEntrySizes& listed);
 
 // " path\r\n" for the first five folders, "..." after a sixth: the clean-up question's list.

@@ -205,13 +205,9 @@ TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrong
             EXPECT_EQ(ended.errors.find(damaged), std::string::npos) << ended.errors;
             break;
         case Expect::WrongInStatus: {
-            // "-ext2test" runs 7-Zip with its quiet log, which names no cause: the status says
-            // that another password may be needed.
+            // Every road keeps 7-Zip's error lines, so the status names the wrong password.
             const std::string status = DumpLine(ReadText(reportDump), "FormGwrap/l6").at(8);
-            EXPECT_NE(status.find(c.road == Road::Ext2Test ? "may require a different password"
-                                                           : "Wrong password"),
-                      std::string::npos)
-                << status;
+            EXPECT_NE(status.find("Wrong password"), std::string::npos) << status;
             EXPECT_EQ(ended.errors.find(damaged), std::string::npos) << ended.errors;
             break;
         }

@@ -590,13 +590,14 @@ TEST_F(KilledRuns, AStartPutsRightOnlyWhatItsOwnKilledRunsMade) {
     Write("src/big.bin", testing_support::RandomBytes(64 << 10, 3));
     Write("src/sub/c.txt", "sea\n");
     Tool({"7zz", "a", "-bd", "-tzip", dir + "conv.zip", "big.bin", "sub"}, dir + "src");
-    Tool({"7zz", "x", "-bd", "-o" + dir + "conv", dir + "conv.zip"}, dir);
+    // The job extracts into a folder named after the archive, below its own.
+    Tool({"7zz", "x", "-bd", "-o" + dir + "conv/conv", dir + "conv.zip"}, dir);
     KilledAfter([&] {
         auto* record = new create::ConversionRecord;
         create::RecordConversionFolder(*record, dir + "conv.zip", dir + "conv");
     });
     Write("conv/notes.txt", "mine\n");
-    Write("conv/sub/mine.txt", "mine too\n");
+    Write("conv/conv/sub/mine.txt", "mine too\n");
 
     const std::string machine = ThisMachine();
     Write("OUT/plain/keep.txt", "keep\n");
@@ -634,11 +635,12 @@ TEST_F(KilledRuns, AStartPutsRightOnlyWhatItsOwnKilledRunsMade) {
     const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
     EXPECT_EQ(next.exitCode, 0) << next.output;
     // What the runs made is gone.
-    for (const std::string gone : {"conv/big.bin", "conv/sub/c.txt", "OUT4/.qetmpcccccccccccccccc"})
+    for (const std::string gone :
+         {"conv/conv/big.bin", "conv/conv/sub/c.txt", "OUT4/.qetmpcccccccccccccccc"})
         EXPECT_FALSE(fs::exists(dir + gone)) << gone;
     // What is not theirs stays, and the user is told.
     for (const std::string& kept :
-         std::vector<std::string>{"conv/notes.txt", "conv/sub/mine.txt", "OUT/plain/keep.txt",
+         std::vector<std::string>{"conv/notes.txt", "conv/conv/sub/mine.txt", "OUT/plain/keep.txt",
                                   deeper + "x.txt", live + "part.bin", othersLive + "part.bin"})
         EXPECT_TRUE(fs::exists(dir + kept)) << kept;
     std::ifstream temporary(dir + "t.7z.tmp");

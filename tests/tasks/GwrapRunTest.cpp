@@ -203,7 +203,9 @@ TEST_F(GwrapRunTest, FailedTestShowsFatalErrorAndHints) {
             folder / "cut.zip");
     form->RunTaskInWindow();
     EXPECT_EQ(form->Result().ExitCode, 2);
-    EXPECT_EQ(form->l6->text().toStdString(), "2: Fatal error occurred");
+    // A cut archive is said as damaged, with 7-Zip's own words.
+    EXPECT_EQ(form->l6->text().toStdString(),
+              "2: The archive is damaged or incomplete: Unexpected end of archive");
     EXPECT_FALSE(form->LabelWarning->isHidden());
     EXPECT_EQ(form->JobErrorCount, 1);
 

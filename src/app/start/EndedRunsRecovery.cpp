@@ -148,7 +148,7 @@ PutRightOutcome PutRightConversion(TFormKivch& form, const std::vector<std::stri
                     left.folder;
         } else {
             const create::ConversionLeftovers removed =
-                create::RemoveConvertedFiles(left.folder, listed);
+                create::RemoveConvertedFiles(left.folder, left.archive, listed);
             if (removed.folderRemoved)
                 text += "its extraction folder was removed: " + left.folder;
             else
