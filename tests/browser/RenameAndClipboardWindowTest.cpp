@@ -339,14 +339,24 @@ TEST(RenameWindow, NamesThatAreTakenAreNeverReplaced) {
     auto form = ShownProgram({"tessaro", "-ext2open", temp.path() + "dir/"});
     ASSERT_TRUE(form);
     MarkOnly(*form, {"a.txt"});
-    ModalScript script({Type("b.txt")});
+    // The refusal is said, naming the item and the system's reason.
+    ModalScript script({Type("b.txt"), Press("bok")});
     Trigger(*form, "po_rename");
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_NE(script.messages[0].find("a.txt -> b.txt: File exists"), std::string::npos)
+        << script.messages[0];
     EXPECT_EQ(Names(temp.path() + "dir/"), (std::set<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(testing_support::TreeSnapshot(temp.path() + "dir/").at("b.txt"), "file:second");
 
     form->browserView->BrowsePath(temp.path() + "case/");
     MarkOnly(*form, {"A.TXT"});
+    ModalScript refused({Press("bok")});
     Trigger(*form, "po_rename_lowercase");
+    EXPECT_TRUE(refused.Done());
+    ASSERT_EQ(refused.messages.size(), 1u);
+    EXPECT_NE(refused.messages[0].find("A.TXT -> a.txt: File exists"), std::string::npos)
+        << refused.messages[0];
     EXPECT_EQ(Names(temp.path() + "case/"), (std::set<std::string>{"A.TXT", "a.txt"}));
     EXPECT_EQ(form->browserView->Grid().RowCount(), 3u) << "the listing shows both";
     form->close();
