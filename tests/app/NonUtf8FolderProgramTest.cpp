@@ -349,6 +349,13 @@ INSTANTIATE_TEST_SUITE_P(
              .steps = kNuListed + kIntoInner + "click pmh2; " + kNuListed + NewFolder("bar"),
              .made = {{kNu + "bar/", ""}},
              .gone = {kNu + "inner/bar"}},
+        // Typing after the address the bar shows: what was not retyped keeps its bytes.
+        Road{.what = "a folder typed after the address shown",
+             .open = kNu,
+             .steps = kNuListed + "click ImageBCtext; set EditOpenInInteractive={fx}" + kNu +
+                      "inner/; key Return; " + kInnerListed + NewFolder("typed"),
+             .made = {{kNu + "inner/typed/", ""}},
+             .gone = {kNu + "typed"}},
         // A file dialog returns the names it shows as text: the path is found again on disk.
         Road{.what = "a keyfile chosen there as the dialog shows it",
              .open = kKeyed,

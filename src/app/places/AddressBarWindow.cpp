@@ -1107,7 +1107,7 @@ void OpenBreadcrumbSubfolder(TFormKivch& form, int entry) {
 void NavigateToAddress(TFormKivch& form, const std::string& address) {
     AppState& state = form.state;
     if (state.browserView.InBusyState) return;
-    form.browser->EditOpenInInteractive->setText(Q(address));
+    SetTextKeepingBytes(form.browser->EditOpenInInteractive, address);
     if (address == ComputerRoot(form)) {
         state.BackendKey = "FILEBROWSER";
         form.browserView->ShowComputerRoot();
@@ -1211,12 +1211,12 @@ void QuickFilterFromAddressBox(TFormKivch& form) {
 namespace {
 
 // The location's own text (its bytes kept) unless a nested copy is shown as its origin.
-QString ShownAddressText(TFormKivch& form) {
+std::string ShownAddressBytes(TFormKivch& form) {
     const listing::ListingState& listing = form.state.listingState;
     const std::string location = form.browserView->Location();
     if (!listing.nestedCopy.empty() && location == listing.nestedCopy)
-        return Q(listing.nestedShownPath);
-    return Q(location);
+        return listing.nestedShownPath;
+    return location;
 }
 
 } // namespace
@@ -1226,16 +1226,19 @@ std::string ShownAddress(TFormKivch& form) {
 }
 
 bool TypedAddressIsLocation(TFormKivch& form) {
-    return form.browser->EditOpenInInteractive->text() == ShownAddressText(form);
+    return form.browser->EditOpenInInteractive->text() ==
+           QString::fromStdString(TextOfBytes(ShownAddressBytes(form)));
 }
 
 std::string TypedAddress(TFormKivch& form) {
     if (TypedAddressIsLocation(form)) return ShownAddress(form);
-    return form.browser->EditOpenInInteractive->text().toStdString();
+    // What the user typed after a location whose name is not UTF-8 keeps that name's bytes.
+    const QLineEdit* typed = form.browser->EditOpenInInteractive;
+    return PathBytes(typed).value_or(typed->text().toStdString());
 }
 
 void ShowLocationInTypedAddress(TFormKivch& form) {
-    form.browser->EditOpenInInteractive->setText(ShownAddressText(form));
+    SetTextKeepingBytes(form.browser->EditOpenInInteractive, ShownAddressBytes(form));
 }
 
 void OpenPathInNewWindow(TFormKivch& form, const std::string& folder, const char* startSwitch) {
