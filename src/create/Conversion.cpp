@@ -244,8 +244,10 @@ namespace {
 size_t RemoveListedFiles(const std::string& folder, const extract::ListedEntrySizes& listed) {
     size_t removed = 0;
     std::set<std::string> named(listed.folders.begin(), listed.folders.end());
-    for (const auto& [path, size] : listed.fileSizes) {
-        if (RemoveListedFile(folder, path, size)) ++removed;
+    for (const extract::ListedFile& file : listed.files) {
+        if (!file.sized) continue;
+        const std::string& path = file.path;
+        if (RemoveListedFile(folder, path, file.size)) ++removed;
         for (size_t slash = path.find('/'); slash != std::string::npos;
              slash = path.find('/', slash + 1))
             named.insert(path.substr(0, slash));

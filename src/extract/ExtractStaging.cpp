@@ -208,17 +208,19 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
 
 } // namespace
 
-bool EntryPathBelow(const std::string& name, std::string& relative) {
+bool EntryPathBelow(std::string_view name, std::string& relative) {
     relative.clear();
+    relative.reserve(name.size());
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        const std::string part = name.substr(start, end - start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view part = name.substr(start, end - start);
         start = end + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") return false;
-        relative += (relative.empty() ? "" : "/") + part;
+        if (!relative.empty()) relative += '/';
+        relative += part;
     }
     return !relative.empty();
 }
@@ -317,34 +319,44 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
 std::vector<std::string> RemoveFailedEntries(const std::string& folder,
                                              const std::vector<std::string>& names) {
     std::vector<std::string> listed;
-    std::unordered_set<std::string> seen;
+    // Views into listed, whose strings stay in place: it never grows past what is reserved.
+    listed.reserve(names.size());
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(names.size());
     ScopedFd top = OpenFolderNoFollow(folder);
     std::optional<ParentFolders> parents;
     if (top.valid()) parents.emplace(top.get());
     // The names each folder holds, read once: most entries of a run that stopped early were
     // never written, and looking each of them up on its own costs far more.
     std::unordered_map<std::string, std::unordered_set<std::string>> held;
+    const std::unordered_set<std::string>* inParent = nullptr;
+    std::string parentPath;
+    std::string relative, leaf;
     for (const std::string& name : names) {
-        std::string relative;
         const bool inside = EntryPathBelow(name, relative);
         const std::string& shown = inside ? relative : name;
-        if (!seen.insert(shown).second) continue;
+        if (seen.count(shown)) continue;
         listed.push_back(shown);
+        seen.insert(listed.back());
         if (!inside || !parents) continue;
-        std::string leaf;
         const int parent = parents->Open(relative, leaf);
         if (parent < 0) continue;
-        const std::string parentPath = relative.substr(0, relative.size() - leaf.size());
-        auto inParent = held.find(parentPath);
-        if (inParent == held.end()) {
-            std::vector<std::string> inFolder = NamesIn(parent);
-            inParent = held.emplace(parentPath, std::unordered_set<std::string>(inFolder.begin(),
-                                                                                inFolder.end()))
-                           .first;
+        const std::string_view parentOf =
+            std::string_view(relative).substr(0, relative.size() - leaf.size());
+        if (!inParent || parentOf != parentPath) {
+            parentPath.assign(parentOf);
+            auto found = held.find(parentPath);
+            if (found == held.end()) {
+                std::vector<std::string> inFolder = NamesIn(parent);
+                found = held.emplace(parentPath, std::unordered_set<std::string>(inFolder.begin(),
+                                                                                 inFolder.end()))
+                            .first;
+            }
+            inParent = &found->second;
         }
         struct stat info {};
         // A folder of that name keeps the entries below it that came out whole.
-        if (inParent->second.count(leaf) && LstatAt(parent, leaf, info) && !S_ISDIR(info.st_mode))
+        if (inParent->count(leaf) && LstatAt(parent, leaf, info) && !S_ISDIR(info.st_mode))
             ::unlinkat(parent, leaf.c_str(), 0);
     }
     return listed;
@@ -434,15 +446,18 @@ std::vector<std::string> NeverWrittenEntries(const std::unordered_set<std::strin
         choices.insert(std::move(relative));
     }
     const ChosenEntries chosen(std::move(choices));
-    std::unordered_set<std::string> seen;
-    for (const std::string& path : listed.files) {
-        std::string relative;
-        // A name that climbs out is written elsewhere by 7-Zip; an entry listed twice is one file.
-        if (!EntryPathBelow(path, relative) || !seen.insert(relative).second) continue;
+    // Listed paths are below the folder already; an entry listed twice is one file.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(listed.files.size());
+    std::string leaf;
+    for (const ListedFile& file : listed.files) {
+        const std::string& relative = file.path;
+        if (!seen.insert(relative).second) continue;
         if (!chosen.empty() && !chosen.Holds(relative)) continue;
         const size_t slash = relative.rfind('/');
-        const std::string written =
-            asked.flat && slash != std::string::npos ? relative.substr(slash + 1) : relative;
+        const bool flat = asked.flat && slash != std::string::npos;
+        if (flat) leaf.assign(relative, slash + 1);
+        const std::string& written = flat ? leaf : relative;
         if (leftOut.count(relative) || leftOut.count(written) || present.count(written)) continue;
         missing.push_back(relative);
     }
@@ -453,18 +468,20 @@ std::vector<std::string> NeverWrittenEntries(const std::unordered_set<std::strin
 // for those the listing names as entries of their own.
 void RemoveFoldersMadeFor(int topFd, const std::vector<std::string>& leftOut,
                           const ListedEntrySizes& listed) {
-    std::vector<std::string> below;
+    // Every folder that holds an entry left out, at any depth.
+    std::unordered_set<std::string> holding;
+    std::string relative;
     for (const std::string& entry : leftOut) {
-        std::string relative;
-        if (EntryPathBelow(entry, relative)) below.push_back(std::move(relative) + "/");
+        if (!EntryPathBelow(entry, relative)) continue;
+        // Entries come folder by folder: once a folder is known, so are those above it.
+        for (size_t slash = relative.rfind('/'); slash != std::string::npos;
+             slash = relative.rfind('/', slash - 1)) {
+            if (!holding.insert(relative.substr(0, slash)).second || slash == 0) break;
+        }
     }
-    if (below.empty()) return;
-    std::sort(below.begin(), below.end());
-    const auto holdsLeftOut = [&below](const std::string& folder) {
-        const std::string prefix = folder + "/";
-        const auto at = std::lower_bound(below.begin(), below.end(), prefix);
-        return at != below.end() && at->size() > prefix.size() &&
-               at->compare(0, prefix.size(), prefix) == 0;
+    if (holding.empty()) return;
+    const auto holdsLeftOut = [&holding](const std::string& folder) {
+        return holding.count(folder) > 0;
     };
     const auto listedFolder = [&listed](const std::string& folder) {
         return listed.folders.count(folder) > 0;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The one safe road from an archiver's output to the user's folder. Archive entry names and link
@@ -59,7 +60,7 @@ private:
 
 // An entry name as a tool prints it ("./dir//a.txt") as a path below the folder it wrote into
 // ("dir/a.txt"); false when it is empty or climbs out with "..".
-bool EntryPathBelow(const std::string& name, std::string& relative);
+bool EntryPathBelow(std::string_view name, std::string& relative);
 
 // Removes from a staged tree every symbolic link that could lead outside it (an absolute target,
 // ".." above the top, a path through another link) and every file with more hard links than the

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -195,11 +196,12 @@ void WalkStagedTree(int topFd, const std::function<void(const WalkedItem&)>& vis
 
 int ParentFolders::Open(const std::string& relative, std::string& leaf) {
     const size_t slash = relative.rfind('/');
-    leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
-    std::string parent = slash == std::string::npos ? "" : relative.substr(0, slash);
+    const std::string_view whole(relative);
+    leaf.assign(slash == std::string::npos ? whole : whole.substr(slash + 1));
+    const std::string_view parent = slash == std::string::npos ? "" : whole.substr(0, slash);
     if (!opened_ || parent != path_) {
-        fd_ = OpenFolderBelow(topFd_, parent);
-        path_ = std::move(parent);
+        path_.assign(parent);
+        fd_ = OpenFolderBelow(topFd_, path_);
         opened_ = true;
     }
     return fd_.get();

@@ -28,9 +28,9 @@ bool ValueOf(std::string_view line, std::string_view key, std::string_view& valu
     return true;
 }
 
-std::string LeafOf(const std::string& path) {
+std::string_view LeafOf(std::string_view path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 bool IsRealFolder(const std::string& path) {
@@ -155,25 +155,47 @@ bool IsZpaqVersionLine(const std::string& name) {
 
 } // namespace
 
-void ListedEntrySizes::AddFile(const std::string& relative, uint64_t size) {
-    files.push_back(relative);
-    fileSizes[relative] = size;
-    const std::string leaf = LeafOf(relative);
-    if (!leafSizes.emplace(leaf, size).second) ambiguousLeaves.insert(leaf);
+ListedFileIndex& ListedFileIndex::operator=(const ListedFileIndex&) {
+    builtFor_ = 0;
+    leavesBuilt_ = false;
+    byPath_.clear();
+    byLeaf_.clear();
+    return *this;
 }
 
-bool ListedEntrySizes::SizeOf(const std::string& relative, uint64_t& size) const {
-    if (auto found = fileSizes.find(relative); found != fileSizes.end()) {
+void ListedFileIndex::Build(const std::vector<ListedFile>& files) {
+    byPath_.clear();
+    byLeaf_.clear();
+    leavesBuilt_ = false;
+    byPath_.reserve(files.size());
+    for (const ListedFile& file : files)
+        if (file.sized) byPath_[file.path] = file.size;
+    builtFor_ = files.size();
+}
+
+void ListedFileIndex::BuildLeaves(const std::vector<ListedFile>& files) {
+    byLeaf_.reserve(files.size());
+    for (const ListedFile& file : files) {
+        if (!file.sized) continue;
+        const auto [at, added] = byLeaf_.emplace(LeafOf(file.path), file.size);
+        if (!added) at->second.reset();
+    }
+    leavesBuilt_ = true;
+}
+
+bool ListedFileIndex::SizeOf(const std::vector<ListedFile>& files, std::string_view path,
+                             uint64_t& size) {
+    if (builtFor_ != files.size() || files.empty()) Build(files);
+    if (auto found = byPath_.find(path); found != byPath_.end()) {
         size = found->second;
         return true;
     }
-    const std::string leaf = LeafOf(relative);
-    if (leaf != relative || ambiguousLeaves.count(leaf)) return false;
-    if (auto found = leafSizes.find(leaf); found != leafSizes.end()) {
-        size = found->second;
-        return true;
-    }
-    return false;
+    if (path.find('/') != std::string_view::npos) return false;
+    if (!leavesBuilt_) BuildLeaves(files);
+    const auto found = byLeaf_.find(path);
+    if (found == byLeaf_.end() || !found->second) return false;
+    size = *found->second;
+    return true;
 }
 
 void SevenZipSizeReader::Line(std::string_view line) {
@@ -194,7 +216,7 @@ void SevenZipSizeReader::Line(std::string_view line) {
     if (ValueOf(line, "Path", value)) {
         EndRecord();
         // A name that climbs out is never a file of the folder the tool wrote into.
-        if (!EntryPathBelow(std::string(value), path_)) path_.clear();
+        if (!EntryPathBelow(value, path_)) path_.clear();
     } else if (ValueOf(line, "Size", value)) {
         size_.assign(value);
     } else if (ValueOf(line, "Folder", value)) {
@@ -210,10 +232,8 @@ void SevenZipSizeReader::EndRecord() {
     } else if (!path_.empty()) {
         uint64_t size = 0;
         const char* end = size_.data() + size_.size();
-        if (!size_.empty() && std::from_chars(size_.data(), end, size).ptr == end)
-            sizes_.AddFile(path_, size);
-        else
-            sizes_.files.push_back(path_);
+        const bool sized = !size_.empty() && std::from_chars(size_.data(), end, size).ptr == end;
+        sizes_.files.push_back({path_, sized, sized ? size : 0});
     }
     path_.clear();
     size_.clear();
@@ -255,9 +275,9 @@ ListedEntrySizes CabinetListedSizes(std::string_view output) {
         const char* end = number.data() + number.size();
         std::string relative;
         if (number.empty() || std::from_chars(number.data(), end, size).ptr != end ||
-            !EntryPathBelow(std::string(line.substr(second + 3)), relative))
+            !EntryPathBelow(line.substr(second + 3), relative))
             continue;
-        sizes.AddFile(relative, size);
+        sizes.files.push_back({std::move(relative), true, size});
     }
     return sizes;
 }
@@ -275,7 +295,7 @@ ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {
         if (entry.name.back() == '/')
             sizes.folders.insert(relative);
         else
-            sizes.AddFile(relative, entry.size);
+            sizes.files.push_back({std::move(relative), true, entry.size});
     }
     return sizes;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,24 +18,56 @@
 // listing before anything is brought in.
 namespace extract {
 
+// A file an archive's listing names: its path as below the folder it is written into, and its
+// size where the listing gives one.
+struct ListedFile {
+    std::string path;
+    bool sized = false;
+    uint64_t size = 0;
+};
+
+// Finds a listing's sized files by path and by leaf name. Built on the first lookup: most checks
+// of a long listing look nothing up. Its keys point into the listing's own paths (which stay in
+// place when their vector moves), so a copy starts empty and builds its own.
+class ListedFileIndex {
+public:
+    ListedFileIndex() = default;
+    ListedFileIndex(const ListedFileIndex&) {}
+    ListedFileIndex& operator=(const ListedFileIndex&);
+    ListedFileIndex(ListedFileIndex&&) noexcept = default;
+    ListedFileIndex& operator=(ListedFileIndex&&) noexcept = default;
+
+    bool SizeOf(const std::vector<ListedFile>& files, std::string_view path, uint64_t& size);
+
+private:
+    void Build(const std::vector<ListedFile>& files);
+    void BuildLeaves(const std::vector<ListedFile>& files);
+
+    size_t builtFor_ = 0; // how many files the maps hold; none until the first lookup
+    bool leavesBuilt_ = false;
+    std::unordered_map<std::string_view, uint64_t> byPath_;
+    // Leaf names of files and the size listed under each; a leaf that two files share has no
+    // size, so a flat extraction ("e") finds its files by their names where they are unique.
+    std::unordered_map<std::string_view, std::optional<uint64_t>> byLeaf_;
+};
+
 // What an archive's own listing says its entries are: the size of each file and which paths are
 // folders.
 struct ListedEntrySizes {
-    bool known = false; // false: the listing could not be read, nothing is known
-    std::unordered_map<std::string, uint64_t> fileSizes; // entry path (as below the folder)
-    std::unordered_set<std::string> folders;
-    std::vector<std::string> files; // every file, sized or not, in the listing's order
-    // Leaf names of files and the size listed under each; ambiguous leaves are left out, so a
-    // flat extraction ("e") finds its files by their names.
-    std::unordered_map<std::string, uint64_t> leafSizes;
-    std::unordered_set<std::string> ambiguousLeaves;
+    bool known = false;            // false: the listing could not be read, nothing is known
+    std::vector<ListedFile> files; // every file, sized or not, in the listing's order
+    std::unordered_set<std::string> folders; // paths as below the folder
     // Staged files that are the run's input (the TAR of a TAR stage), never its output.
     std::unordered_set<std::string> inputs;
 
-    // The listed size of a staged file at relative; false when the listing names no such file.
-    bool SizeOf(const std::string& relative, uint64_t& size) const;
-    // Adds a file of the listing (its path as below the folder) with its size.
-    void AddFile(const std::string& relative, uint64_t size);
+    // The listed size of a staged file at relative (the last one listed there); false when the
+    // listing gives no size for such a file.
+    bool SizeOf(const std::string& relative, uint64_t& size) const {
+        return index_.SizeOf(files, relative, size);
+    }
+
+private:
+    mutable ListedFileIndex index_;
 };
 
 // Reads 7z's technical listing ("l -slt"): the records after its last "----------" line (an

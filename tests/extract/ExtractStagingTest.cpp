@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -337,6 +338,18 @@ TEST(ExtractStaging, ListedSizesAreTheRecordsAfterTheLastSeparator) {
     EXPECT_EQ(size, 7u);
     EXPECT_EQ(listed.folders, std::unordered_set<std::string>{"d"});
     EXPECT_FALSE(extract::SevenZipListedSizes("Path = a\nSize = 1\n").known);
+    // A copy made after the lookups answers from its own paths once the first is gone; names
+    // long enough to live outside the string itself.
+    const std::string longName = std::string(40, 'n') + "/" + std::string(40, 'l') + ".bin";
+    std::optional<extract::ListedEntrySizes> first =
+        extract::SevenZipListedSizes("----------\nPath = " + longName + "\nSize = 9\n");
+    ASSERT_TRUE(first->SizeOf(longName, size));
+    const extract::ListedEntrySizes copy = *first;
+    first.reset();
+    size = 0;
+    EXPECT_TRUE(copy.SizeOf(longName, size));
+    EXPECT_EQ(size, 9u);
+    EXPECT_TRUE(copy.SizeOf(std::string(40, 'l') + ".bin", size));
 }
 
 // Trees deeper than a path may be long: the walk reaches their bottom, and a link there that
@@ -464,7 +477,9 @@ TEST(ExtractStaging, ZpaqAndCabinetListingsGiveTheSizes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(c.listed.known);
-        std::map<std::string, uint64_t> sizes(c.listed.fileSizes.begin(), c.listed.fileSizes.end());
+        std::map<std::string, uint64_t> sizes;
+        for (const extract::ListedFile& file : c.listed.files)
+            if (file.sized) sizes[file.path] = file.size;
         EXPECT_EQ(sizes, c.sizes);
         EXPECT_EQ(c.listed.files.size(), c.sizes.size());
         EXPECT_EQ(c.listed.folders, c.folders);
