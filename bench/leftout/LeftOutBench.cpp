@@ -118,7 +118,7 @@ void KilledRun(const std::string& archive, int entries, int written, const std::
         auto start = Clock::now();
         const double processorStart = ProcessorSeconds();
         int exitCode = 128 + 9;
-        const std::vector<std::string> named = leaveOut(exitCode, {});
+        const std::vector<std::string> named = leaveOut(exitCode, {}).entries;
         // The job then leaves out what the run named, as it does for every run.
         extract::RemoveFailedEntries(staging.path(), named);
         leftOut = named.size();

@@ -6,6 +6,9 @@
 #include "util/FolderDeletion.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -14,6 +17,7 @@
 #include <set>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,6 +27,14 @@ namespace extract {
 namespace {
 
 using platform::ScopedFd;
+
+// The bytes an ordinary user may still write on the disk that holds the folder; when that cannot
+// be told, more than any file needs, so no full disk is claimed.
+uint64_t RoomOnDisk(int folderFd) {
+    struct statvfs disk {};
+    if (::fstatvfs(folderFd, &disk) != 0) return UINT64_MAX;
+    return uint64_t(disk.f_bavail) * uint64_t(disk.f_frsize);
+}
 
 bool LstatAt(int folderFd, const std::string& name, struct stat& info) {
     return ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
@@ -515,12 +527,18 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
         if (guessLast && !listed.inputs.count(file.relative) && ChangedLater(file.changed, last))
             last = file.changed;
     ParentFolders parents(top.get());
+    std::optional<uint64_t> room; // on the disk, before any cut file goes
     for (const StagedFile& file : staged.files) {
         if (namedPaths.count(file.relative) || listed.inputs.count(file.relative)) continue;
         uint64_t size = 0;
         const bool sized = listed.known && listed.SizeOf(file.relative, size);
         const bool cut = sized ? size != file.size : guessLast && !ChangedLater(last, file.changed);
         if (!cut) continue;
+        if (sized && size > file.size) {
+            if (!room) room = RoomOnDisk(top.get());
+            if (*room < size - file.size)
+                result.reasons.push_back(file.relative + ": " + ::strerrordesc_np(ENOSPC));
+        }
         std::string leaf;
         const int parent = parents.Open(file.relative, leaf);
         if (parent < 0 || ::unlinkat(parent, leaf.c_str(), 0) != 0) continue;

@@ -335,24 +335,25 @@ ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::s
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools) {
     struct Checked {
-        std::vector<std::string> entries;
+        LeftOutEntries leftOut;
         int exitCode = 0;
     };
     auto checked = std::make_shared<std::optional<Checked>>();
     return [checked, run, archive, tools](int& exitCode, const std::vector<std::string>& named) {
         if (*checked) {
             exitCode = (*checked)->exitCode;
-            return (*checked)->entries;
+            return (*checked)->leftOut;
         }
         const std::string folder = FolderWritten(run);
-        if (exitCode == platform::kExitStoppedByUser || folder.empty()) return named;
+        if (exitCode == platform::kExitStoppedByUser || folder.empty())
+            return LeftOutEntries{named, false, {}};
         const bool failed = exitCode != 0;
         const ListedEntrySizes listed = ListedSizesOf(run, failed, folder, archive, tools);
         LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
             folder, failed, EntriesNamed(named, folder), listed, run.Asked);
         if (exitCode == 0 && leftOut.sizesDiffer) exitCode = kExitCutEntries;
-        *checked = Checked{std::move(leftOut.entries), exitCode};
-        return (*checked)->entries;
+        *checked = Checked{std::move(leftOut), exitCode};
+        return (*checked)->leftOut;
     };
 }
 
@@ -361,7 +362,12 @@ ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string&
                                   const std::function<void(int)>& waitEvents) {
     const LeaveOutCheck leaveOut = MakeLeaveOutCheck(built, archive, tools);
     ToolRun run = RunBuiltCommand(built, waitEvents);
-    run.failedEntries = leaveOut(run.exitCode, run.failedEntries);
+    LeftOutEntries leftOut = leaveOut(run.exitCode, run.failedEntries);
+    run.failedEntries = std::move(leftOut.entries);
+    for (const std::string& reason : leftOut.reasons) {
+        if (!run.outputTail.empty() && run.outputTail.back() != '\n') run.outputTail += '\n';
+        run.outputTail += reason + '\n';
+    }
     return run;
 }
 

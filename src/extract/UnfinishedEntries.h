@@ -108,6 +108,9 @@ struct LeftOutEntries {
     // Each once: the entries the tool named, the files cut short, then the files never written.
     std::vector<std::string> entries;
     bool sizesDiffer = false; // a staged file was not the size the listing gives
+    // "ENTRY: No space left on device" for each file cut short, without a word from its tool, on
+    // a disk that has no room left for the rest of it (zpaq says nothing when a write fails).
+    std::vector<std::string> reasons;
 };
 
 // Leaves out of the folder a tool wrote into every entry that did not come out whole: the entries
@@ -126,11 +129,11 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
 inline constexpr int kExitCutEntries = 2;
 
 // Leaves out what a finished run did not write whole, given its exit code and the entries it
-// named as failed; returns the entries left out, and turns an exit code of 0 into
-// kExitCutEntries when a file was cut short. Made once per run, it checks once: a later call
-// gives the same entries and exit code.
+// named as failed; returns what it left out, and turns an exit code of 0 into kExitCutEntries
+// when a file was cut short. Made once per run, it checks once: a later call gives the same
+// entries and exit code.
 using LeaveOutCheck =
-    std::function<std::vector<std::string>(int& exitCode, const std::vector<std::string>& named)>;
+    std::function<LeftOutEntries(int& exitCode, const std::vector<std::string>& named)>;
 
 // The check of a built command that writes into a staging folder: the folder it wrote into, and
 // the listing of the archive (7z's own extraction) or of the TAR it unpacks (the TAR stage, whose
@@ -141,7 +144,8 @@ using LeaveOutCheck =
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools);
 
-// RunBuiltCommand, then the check of the run: its failed entries are every entry left out.
+// RunBuiltCommand, then the check of the run: its failed entries are every entry left out, and
+// the reasons the check found end its output.
 ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
                                   const ToolLocations& tools,
                                   const std::function<void(int)>& waitEvents);

@@ -107,8 +107,8 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     // (and a tool that ended with 0 after cutting a file short ends as failed).
     std::vector<std::string> leftOut;
     if (LeaveOut && exitCode != platform::kExitStoppedByUser) {
-        leftOut = LeaveOut(exitCode, result.FailedEntries);
         std::vector<std::string> rows;
+        leftOut = LeaveOut(exitCode, result.FailedEntries, rows);
         for (const std::string& entry : leftOut)
             rows.push_back(std::string(kNotExtracted) + " " + entry);
         report_->AddRows(rows);

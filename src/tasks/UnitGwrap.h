@@ -64,10 +64,12 @@ public:
     // Told the last task's exit code when the window is destroyed (the program's exit code).
     std::function<void(int)> ExitCodeSink;
     // Set for one extraction run: leaves out what the tool did not write whole, given its exit
-    // code and the entries it named, and returns the entries left out; a run that ended with 0
-    // yet cut a file short gets a failing exit code. Called once the tool has ended and before
-    // the end is shown, so the report names them and the end says the run failed.
-    std::function<std::vector<std::string>(int32_t& exitCode, const std::vector<std::string>&)>
+    // code and the entries it named, and returns the entries left out, with in reasons the lines
+    // that say why where the tool did not; a run that ended with 0 yet cut a file short gets a
+    // failing exit code. Called once the tool has ended and before the end is shown, so the
+    // report names them and the end says the run failed.
+    std::function<std::vector<std::string>(int32_t& exitCode, const std::vector<std::string>& named,
+                                           std::vector<std::string>& reasons)>
         LeaveOut;
 
     // --- the run (returns when the run and its inspection are over; the result is in Result())

@@ -54,6 +54,7 @@ protected:
     // What the task window's report named as not extracted, and the end's status text.
     struct Report {
         std::vector<std::string> leftOut;
+        std::vector<std::string> rows; // every row, as shown
         std::string end;
     };
     Report ReadReport(const std::string& dumpFile) {
@@ -63,6 +64,7 @@ protected:
         for (const std::string& line : app_test::Split(dump, '\n')) {
             if (line.rfind(row, 0) != 0) continue;
             const std::string text = line.substr(line.find('\t') + 1);
+            report.rows.push_back(text);
             if (text.rfind("Not extracted: ", 0) == 0)
                 report.leftOut.push_back(text.substr(std::string("Not extracted: ").size()));
         }
@@ -167,8 +169,8 @@ TEST_F(CutExtraction, FullDiskDeliversNoCutFile) {
 
 // zpaq ends with 0 ("all OK") when the disk is full, and cabextract names the file it could not
 // write by its path: neither delivers that file cut short. Each file of another size than the
-// archive's listing gives is left out and named, the run ends as failed, and every entry is
-// either delivered whole or named.
+// archive's listing gives is left out and named with the system's reason, the run ends as failed,
+// and every entry is either delivered whole or named.
 TEST_F(CutExtraction, FullDiskUnderToolsThatMissItDeliversNoCutFile) {
     // Repeated blocks: the archives stay small, the big entry does not fit.
     const std::string block = testing_support::RandomBytes(4096, 9);
@@ -198,6 +200,9 @@ TEST_F(CutExtraction, FullDiskUnderToolsThatMissItDeliversNoCutFile) {
         const Report report = ReadReport(dump);
         EXPECT_NE(std::find(report.leftOut.begin(), report.leftOut.end(), "big.bin"),
                   report.leftOut.end());
+        EXPECT_TRUE(std::any_of(report.rows.begin(), report.rows.end(), [](const std::string& row) {
+            return row.ends_with("big.bin: No space left on device");
+        })) << testing::PrintToString(report.rows);
         std::vector<std::string> accounted = report.leftOut;
         std::error_code ignored;
         for (auto it = fs::recursive_directory_iterator(disk.path() + "o", ignored);

@@ -5,6 +5,7 @@
 #include "support/DeepFolders.h"
 #include "support/ExtractTools.h"
 #include "support/FakePrograms.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
@@ -427,6 +428,40 @@ TEST(ExtractStaging, FoldersMadeOnlyForAnEntryNeverWrittenGoAtAnyDepth) {
         EXPECT_EQ(leftOut.entries, std::vector<std::string>{deep});
         EXPECT_EQ(Snapshot(tmp / "staged"), c.staying);
         testing_support::RemoveTreeOfAnyDepth(tmp / "staged");
+    }
+}
+
+// A file cut short by a tool that said nothing (zpaq ends with 0 when a write fails) is left out
+// either way, and said to be for want of room only where the disk has none left for the rest.
+TEST(ExtractStaging, CutFileIsSaidToLackRoomOnlyOnAFullDisk) {
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full disk" : "room left");
+        testing_support::SmallTmpfs disk("1m");
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        }
+        const std::string staged = disk.path() + "staged/";
+        fs::create_directories(staged);
+        std::ofstream(staged + "big.bin", std::ios::binary) << std::string(65536, 'b');
+        if (full) {
+            std::ofstream filler(disk.path() + "filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), block.size()) && filler.flush()) {
+            }
+        }
+        const extract::ListedEntrySizes listed =
+            extract::SevenZipListedSizes("----------\nPath = big.bin\nSize = 900000\n");
+
+        // The tool ended well: only the listed size tells.
+        const extract::LeftOutEntries leftOut =
+            extract::LeaveOutUnfinishedEntries(staged, false, {}, listed, {true, false, {}});
+
+        EXPECT_EQ(leftOut.entries, std::vector<std::string>{"big.bin"});
+        EXPECT_TRUE(leftOut.sizesDiffer);
+        EXPECT_FALSE(fs::exists(staged + "big.bin"));
+        EXPECT_EQ(leftOut.reasons,
+                  full ? std::vector<std::string>{"big.bin: No space left on device"}
+                       : std::vector<std::string>{});
     }
 }
 

@@ -162,13 +162,19 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     const extract::LeaveOutCheck leaveOut =
         extract::MakeLeaveOutCheck(built, view.archive, ExtractJobOptionsFromForm(form).tools);
     TFormGwrap* window = form.windows.FormGwrap;
-    if (window) window->LeaveOut = leaveOut;
+    if (window)
+        window->LeaveOut = [leaveOut](int32_t& exitCode, const std::vector<std::string>& named,
+                                      std::vector<std::string>& reasons) {
+            extract::LeftOutEntries leftOut = leaveOut(exitCode, named);
+            reasons = std::move(leftOut.reasons);
+            return std::move(leftOut.entries);
+        };
     extract::ToolRun run;
     run.exitCode =
         RunTask(launch, built.Cmd, built.JobId, view.output.empty() ? built.OutDir : view.output);
     if (window) window->LeaveOut = nullptr;
     run.failedEntries.swap(app.tasks.result.FailedEntries);
-    run.failedEntries = leaveOut(run.exitCode, run.failedEntries);
+    run.failedEntries = leaveOut(run.exitCode, run.failedEntries).entries;
     run.feederExitCode = app.tasks.result.FeederExitCode;
     launcher.CallerTitle.clear();
     app.settings.ConsoleInterfaceModeActive = console;
