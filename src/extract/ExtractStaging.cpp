@@ -485,7 +485,7 @@ void RemoveFoldersMadeFor(int topFd, const std::vector<std::string>& leftOut,
     std::string relative;
     for (const std::string& entry : leftOut) {
         if (!EntryPathBelow(entry, relative)) continue;
-        // Entries come folder by folder: once a folder is known, so are those above it.
+        // A folder already known has the folders above it known too.
         for (size_t slash = relative.rfind('/'); slash != std::string::npos;
              slash = relative.rfind('/', slash - 1)) {
             if (!holding.insert(relative.substr(0, slash)).second || slash == 0) break;

@@ -88,6 +88,12 @@ TEST_F(ArchiveUpdateSteps, AKilledUpdateIsPutRightFromItsLastRecordedStep) {
                                                       {"docs", ""},
                                                       {"docs/a.txt", "new content\n"},
                                                       {"docs/b.txt", "bee\n"}};
+    // The user's own a.txt stays, and what the killed update had moved aside stays where it is.
+    const std::map<std::string, std::string> usersKept = {{"a.txt", "the user's\n"},
+                                                          {kStaging, ""},
+                                                          {staged, "old root\n"},
+                                                          {"docs", ""},
+                                                          {"docs/b.txt", "bee\n"}};
     struct Case {
         const char* name;
         std::vector<Change> recorded; // the steps done and recorded before the kill
@@ -123,11 +129,7 @@ TEST_F(ArchiveUpdateSteps, AKilledUpdateIsPutRightFromItsLastRecordedStep) {
          {aside, add},
          create::kPhasePlacing,
          {{"add", "a.txt", "the user's\n"}},
-         {{"a.txt", "the user's\n"},
-          {kStaging, ""},
-          {staged, "old root\n"},
-          {"docs", ""},
-          {"docs/b.txt", "bee\n"}},
+         usersKept,
          true},
         {"placing over a docs/a.txt, the older one deleted",
          {{"add", "docs/a.txt", "older\n"}, aside, add},
@@ -150,11 +152,7 @@ TEST_F(ArchiveUpdateSteps, AKilledUpdateIsPutRightFromItsLastRecordedStep) {
          {aside},
          create::kPhaseAdding,
          {{"add", "a.txt", "the user's\n"}},
-         {{"a.txt", "the user's\n"},
-          {kStaging, ""},
-          {staged, "old root\n"},
-          {"docs", ""},
-          {"docs/b.txt", "bee\n"}},
+         usersKept,
          true,
          Case::NotTheArchive},
         {"putting back, the rename done",
@@ -166,11 +164,7 @@ TEST_F(ArchiveUpdateSteps, AKilledUpdateIsPutRightFromItsLastRecordedStep) {
          {aside},
          create::kPhaseBack,
          {{"add", "a.txt", "the user's\n"}},
-         {{"a.txt", "the user's\n"},
-          {kStaging, ""},
-          {staged, "old root\n"},
-          {"docs", ""},
-          {"docs/b.txt", "bee\n"}},
+         usersKept,
          true},
     };
     for (const Case& item : cases) {
