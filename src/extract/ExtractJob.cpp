@@ -370,8 +370,12 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             return outcome;
         }
         // zpaq writes a file's blocks from several threads at their offsets and ends well when
-        // a write fails: a disk without room for its files is said before it runs.
-        if (const std::string lack = LackOfRoom(named.entries, staging.path()); !lack.empty()) {
+        // a write fails: a disk without room for the files of a whole archive (not one item of
+        // a preview, nor files put back at their absolute paths) is said before it runs.
+        const bool wholeBelowTarget = built.Asked.known && built.Asked.paths.empty();
+        if (const std::string lack =
+                wholeBelowTarget ? LackOfRoom(named.entries, staging.path()) : std::string();
+            !lack.empty()) {
             WarnOf(hooks, "Not extracted, no room for its files: " + archive + " (" + lack + ")");
             return outcome;
         }
