@@ -9,6 +9,7 @@
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
+#include "platform/MachineReadings.h"
 #include "platform/StartQuestion.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
@@ -178,6 +179,7 @@ ExtractResult StreamedTarStage(const ExtractResult& first, const std::string& fo
     untar.OperationWord = "extract";
     untar.ToolLabel = "7z";
     untar.backendKey = "UN7Z";
+    untar.Asked.known = true; // the whole TAR
     return untar;
 }
 
@@ -253,6 +255,17 @@ NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
         work();
     result.stopped = stop;
     return result;
+}
+
+// What the files a check listing names need beyond the free room beside the staging folder (the
+// private copy of the archive, when it lies there, has taken its own already), as the reason of
+// a refusal; "" when they fit or the room cannot be told.
+std::string LackOfRoom(const std::vector<ListedEntry>& entries, const std::string& staging) {
+    const uint64_t needed = ZpaqListedFileBytes(entries);
+    const int64_t free = platform::ReadFileSystemSpace(staging).freeBytes;
+    if (free < 0 || needed <= uint64_t(free)) return "";
+    return "its files take " + std::to_string(needed) + " bytes: " + std::to_string(free) +
+           " bytes free in the output folder";
 }
 
 // The Kiv engine, and zpaq with relative paths, write below a folder named after the archive.
@@ -354,6 +367,16 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
                                     (copy.reason.empty() ? "" : " (" + copy.reason + ")")
                               : TextOf(hooks.text, kTextInvalidEntryName) + " " + *refused);
             outcome.refusedEntry = refused->empty() ? archive : *refused;
+            return outcome;
+        }
+        // zpaq writes a file's blocks from several threads at their offsets and ends well when
+        // a write fails: a disk without room for the files of a whole archive (not one item of
+        // a preview, nor files put back at their absolute paths) is said before it runs.
+        const bool wholeBelowTarget = built.Asked.known && built.Asked.paths.empty();
+        if (const std::string lack =
+                wholeBelowTarget ? LackOfRoom(named.entries, staging.path()) : std::string();
+            !lack.empty()) {
+            WarnOf(hooks, "Not extracted, no room for its files: " + archive + " (" + lack + ")");
             return outcome;
         }
     }

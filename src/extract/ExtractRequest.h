@@ -156,6 +156,9 @@ struct ExtractResult {
     std::string ListFile;
     // The command writes the inner TAR of a compressed TAR to its standard output.
     bool StreamsInnerTar = false;
+    // OutDir names the one file the tool writes (a single-stream tool): what it names as failed
+    // is that file, whatever path its words give (lzip names its archive).
+    bool WritesOneFile = false;
     // The first stage of a pipe: its standard output is this command's standard input, and
     // ArchiverStdinText, when given, is its standard input. Empty: no pipe.
     std::string FeederCmd;

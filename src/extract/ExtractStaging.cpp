@@ -2,6 +2,7 @@
 
 #include "extract/StagedTreeWalk.h"
 #include "extract/UnfinishedEntries.h"
+#include "platform/FileBlocks.h"
 #include "platform/FileSystem.h"
 #include "util/FolderDeletion.h"
 
@@ -380,10 +381,12 @@ struct StagedFile {
     std::string relative;
     uint64_t size = 0;
     timespec changed{};
+    uint64_t unwritten = 0; // bytes of it never written: a hole where a write failed
 };
 
-// What a tool left in its folder: the regular files with their sizes and the times they were
-// last changed (written, or given their times back by the tool), and the path of every item.
+// What a tool left in its folder: the regular files with their sizes, the bytes of each never
+// written and the times they were last changed (written, or given their times back by the
+// tool), and the path of every item.
 struct StagedItems {
     std::vector<StagedFile> files; // by path
     std::unordered_set<std::string> present;
@@ -399,11 +402,14 @@ StagedItems StagedItemsOf(int topFd) {
         std::vector<std::string> present;
     };
     std::vector<Found> found(kMostTreeWalkers);
-    WalkStagedTree(topFd, [&found](const WalkedItem& item) {
+    const bool showsHoles = platform::FileSystemShowsHoles(topFd);
+    WalkStagedTree(topFd, [&found, showsHoles](const WalkedItem& item) {
         Found& mine = found[item.worker];
         mine.present.push_back(item.relative);
         if (S_ISREG(item.info.st_mode))
-            mine.files.push_back({item.relative, uint64_t(item.info.st_size), item.info.st_ctim});
+            mine.files.push_back(
+                {item.relative, uint64_t(item.info.st_size), item.info.st_ctim,
+                 platform::UnwrittenBytesAt(item.folderFd, item.name, item.info, showsHoles)});
     });
     StagedItems items;
     for (Found& part : found) {
@@ -532,21 +538,30 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
         if (namedPaths.count(file.relative) || listed.inputs.count(file.relative)) continue;
         uint64_t size = 0;
         const bool sized = listed.known && listed.SizeOf(file.relative, size);
-        const bool cut = sized ? size != file.size : guessLast && !ChangedLater(last, file.changed);
+        // No tool here writes a hole on purpose: one is a write that failed (zpaq writes a
+        // file's blocks from several threads at their offsets and says nothing).
+        const bool holed = file.unwritten > 0;
+        const bool cut =
+            holed || (sized ? size != file.size : guessLast && !ChangedLater(last, file.changed));
         if (!cut) continue;
-        if (sized && size > file.size) {
+        const uint64_t missing =
+            holed ? file.unwritten : (sized && size > file.size ? size - file.size : 0);
+        if (missing > 0) {
             if (!room) room = RoomOnDisk(top.get());
-            if (*room < size - file.size)
+            if (*room < missing)
                 result.reasons.push_back(file.relative + ": " + ::strerrordesc_np(ENOSPC));
+            else if (holed)
+                result.reasons.push_back(file.relative + ": " + std::to_string(file.unwritten) +
+                                         " of its bytes were never written");
         }
         std::string leaf;
         const int parent = parents.Open(file.relative, leaf);
         if (parent < 0 || ::unlinkat(parent, leaf.c_str(), 0) != 0) continue;
         result.entries.push_back(file.relative);
-        result.sizesDiffer = result.sizesDiffer || sized;
+        result.notWhole = result.notWhole || sized || holed;
     }
     // A file cut short by a run that ended well means the tool stopped there too.
-    if (toolFailed || result.sizesDiffer) {
+    if (toolFailed || result.notWhole) {
         const std::unordered_set<std::string> already(result.entries.begin(), result.entries.end());
         for (std::string& relative : NeverWrittenEntries(staged.present, listed, asked, already))
             result.entries.push_back(std::move(relative));

@@ -79,6 +79,7 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     } else {
         cmd += " -d " + QuotedPath(input) + " -o " + QuotedPath(file);
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
+        out.WritesOneFile = true;
     }
     if (zstd) {
         cmd += " --long=31";
@@ -126,6 +127,7 @@ int BuildQuadExtractCommand(const ExtractInputs& in, const std::string& mode, bo
     if (!ConfirmReplace(in, file, createOut)) return -1;
     CreateParent(file);
     out.ToolLabel = "un" + program;
+    out.WritesOneFile = true;
     out.Cmd =
         ToolCommand(in, "quad", program) + verb + QuotedPath(in.archive) + " " + QuotedPath(file);
     out.JobId = MakeJobId(in.backendKey);
@@ -163,6 +165,7 @@ int BuildLpaqExtractCommand(const ExtractInputs& in, const std::string& mode, bo
     std::string program = RawExtension(in.archive);
     if (program.size() < 2) return -1;
     program.erase(0, 1);
+    out.WritesOneFile = true;
     out.Cmd =
         ToolCommand(in, "lpaq", program) + " d " + QuotedPath(in.archive) + " " + QuotedPath(file);
     out.JobId = MakeJobId(in.backendKey);

@@ -107,7 +107,11 @@ bool RunsCabextract(const std::vector<std::string>& words) {
 // cabinet's listing costs no more than its headers, so theirs are read after every run.
 ListedEntrySizes ListedSizesOf(const ExtractResult& run, bool failed, const std::string& folder,
                                const std::string& archive, const ToolLocations& tools) {
-    if (!run.FeederCmd.empty()) return {}; // a TAR read from a pipe has no listing
+    // A TAR read from a pipe is listed from the same pipe once more: the entries after the one
+    // that failed were never reached.
+    if (!run.FeederCmd.empty())
+        return failed ? ListStreamedTarEntrySizes(tools, run.FeederCmd, run.ArchiverStdinText)
+                      : ListedEntrySizes{};
     if (run.ToolLabel == "unzpaq") return ListZpaqEntrySizes(run);
     const std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
     if (run.ToolLabel == "uncustom" && RunsCabextract(words)) return ListCabinetEntrySizes(words);
@@ -124,9 +128,14 @@ ListedEntrySizes ListedSizesOf(const ExtractResult& run, bool failed, const std:
 }
 
 // The names a tool gave, with a path inside the folder it wrote into (cabextract names the file
-// it could not write) as the entry below the folder.
-std::vector<std::string> EntriesNamed(const std::vector<std::string>& named,
+// it could not write) as the entry below the folder. A tool that writes one file has that file as
+// its one entry, whatever path its words give (lzip names its archive).
+std::vector<std::string> EntriesNamed(const ExtractResult& run,
+                                      const std::vector<std::string>& named,
                                       const std::string& folder) {
+    if (run.WritesOneFile && !named.empty() && run.OutDir.size() > folder.size() &&
+        run.OutDir.compare(0, folder.size(), folder) == 0)
+        return {run.OutDir.substr(folder.size())};
     std::vector<std::string> entries;
     entries.reserve(named.size());
     for (const std::string& name : named)
@@ -282,6 +291,26 @@ ListedEntrySizes CabinetListedSizes(std::string_view output) {
     return sizes;
 }
 
+namespace {
+
+// An entry of zpaq's listing that its run writes: no record of a deletion, nor, in a listing of
+// every version, the line that opens a version.
+bool WrittenByZpaq(const ListedEntry& entry, bool allVersions) {
+    return !entry.deleted && !(allVersions && IsZpaqVersionLine(entry.name));
+}
+
+} // namespace
+
+uint64_t ZpaqListedFileBytes(const std::vector<ListedEntry>& entries) {
+    uint64_t bytes = 0;
+    // A version's line in a listing of the last version alone would be a file of that odd name:
+    // left out, the sum is at most a little short.
+    for (const ListedEntry& entry : entries)
+        if (WrittenByZpaq(entry, true) && !entry.name.empty() && entry.name.back() != '/')
+            bytes += entry.size;
+    return bytes;
+}
+
 ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {
     std::vector<ListedEntry> entries;
     if (!ZpaqListingEntries(output, entries)) return {};
@@ -289,9 +318,7 @@ ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {
     sizes.known = true;
     for (const ListedEntry& entry : entries) {
         std::string relative;
-        if (entry.deleted || (allVersions && IsZpaqVersionLine(entry.name)) ||
-            !EntryPathBelow(entry.name, relative))
-            continue;
+        if (!WrittenByZpaq(entry, allVersions) || !EntryPathBelow(entry.name, relative)) continue;
         if (entry.name.back() == '/')
             sizes.folders.insert(relative);
         else
@@ -300,18 +327,17 @@ ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {
     return sizes;
 }
 
-ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::string& archive,
-                                        const std::string& password) {
-    platform::ChildProcess child;
-    child.executable = ResolveSevenZip(tools).path;
-    // The archive's name is taken literally, never as a switch or a pattern.
-    child.parameters = {"l", "-slt", "-spd", "--", archive};
+namespace {
+
+// Runs 7z's technical listing prepared in child (its standard input, or its feeder's, given
+// input) and reads it to its end.
+ListedEntrySizes RunSevenZipSizeListing(platform::ChildProcess& child, const std::string& input) {
     child.output = platform::OutputMode::CaptureMerged;
     child.inputPipe = true;
     // Started as the window's listing is (the local time zone named, not looked up per entry).
     ProcessOptions options;
     if (child.executable.empty() || LaunchPreparedProcess(child, options) != 0) return {};
-    child.WriteInput(listing::StdinPayload({password, false}));
+    child.WriteInput(listing::StdinPayload({input, false}));
     child.CloseInput();
     SevenZipSizeReader reader;
     listing::LineSplitter splitter;
@@ -332,6 +358,27 @@ ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::s
     return reader.Finish();
 }
 
+} // namespace
+
+ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::string& archive,
+                                        const std::string& password) {
+    platform::ChildProcess child;
+    child.executable = ResolveSevenZip(tools).path;
+    // The archive's name is taken literally, never as a switch or a pattern.
+    child.parameters = {"l", "-slt", "-spd", "--", archive};
+    return RunSevenZipSizeListing(child, password);
+}
+
+ListedEntrySizes ListStreamedTarEntrySizes(const ToolLocations& tools, const std::string& feederCmd,
+                                           const std::string& feederInput) {
+    platform::ChildProcess child;
+    child.executable = ResolveSevenZip(tools).path;
+    child.parameters = {"l", "-slt", "-si", "-ttar"};
+    child.feeder = platform::SplitCommandWords(feederCmd, false);
+    if (child.feeder.empty()) return {};
+    return RunSevenZipSizeListing(child, feederInput);
+}
+
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools) {
     struct Checked {
@@ -350,8 +397,8 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
         const bool failed = exitCode != 0;
         const ListedEntrySizes listed = ListedSizesOf(run, failed, folder, archive, tools);
         LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
-            folder, failed, EntriesNamed(named, folder), listed, run.Asked);
-        if (exitCode == 0 && leftOut.sizesDiffer) exitCode = kExitCutEntries;
+            folder, failed, EntriesNamed(run, named, folder), listed, run.Asked);
+        if (exitCode == 0 && leftOut.notWhole) exitCode = kExitCutEntries;
         *checked = Checked{std::move(leftOut), exitCode};
         return (*checked)->leftOut;
     };

@@ -95,6 +95,12 @@ ListedEntrySizes SevenZipListedSizes(std::string_view output);
 ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::string& archive,
                                         const std::string& password);
 
+// Runs 7z's technical listing of the TAR that the feeder command writes to its standard output
+// (feederInput, when given, on the feeder's standard input) and reads it; unknown when the
+// tools cannot start or nothing is listed.
+ListedEntrySizes ListStreamedTarEntrySizes(const ToolLocations& tools, const std::string& feederCmd,
+                                           const std::string& feederInput);
+
 // Reads cabextract's listing ("-l"): "SIZE | DATE TIME | NAME" rows below each
 // "-----------+..." line; unknown when there is none.
 ListedEntrySizes CabinetListedSizes(std::string_view output);
@@ -103,43 +109,50 @@ ListedEntrySizes CabinetListedSizes(std::string_view output);
 // records of deletions and, in a listing of every version, the version lines are no entries.
 ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions);
 
+// The bytes of the files a zpaq listing (of the last version or of every version) names: what
+// its run writes, before the blocks of each file are counted.
+uint64_t ZpaqListedFileBytes(const std::vector<ListedEntry>& entries);
+
 // What the check of a tool's folder left out.
 struct LeftOutEntries {
     // Each once: the entries the tool named, the files cut short, then the files never written.
     std::vector<std::string> entries;
-    bool sizesDiffer = false; // a staged file was not the size the listing gives
-    // "ENTRY: No space left on device" for each file cut short, without a word from its tool, on
-    // a disk that has no room left for the rest of it (zpaq says nothing when a write fails).
+    // A staged file was not whole: not the size the listing gives, or holding a hole.
+    bool notWhole = false;
+    // "ENTRY: No space left on device" for each file cut short or holding a hole, without a word
+    // from its tool, on a disk that has no room left for the rest of it (zpaq says nothing when
+    // a write fails); "ENTRY: N of its bytes were never written" for a hole on a disk with room.
     std::vector<std::string> reasons;
 };
 
 // Leaves out of the folder a tool wrote into every entry that did not come out whole: the entries
-// the tool names, each file whose size is not the one the listing gives (whatever the tool's
-// exit code), and, when the tool did not end well and named none, the files it changed last (the
-// one it was writing when it stopped) if the listing gives no size for them. When the tool did
-// not end well, or cut a file short, the listed files the run was asked for that it never wrote
-// at all are named after them (where both are known). Folders that hold nothing but entries left
-// out go too, unless the listing names them as entries.
+// the tool names, each file whose size is not the one the listing gives or that holds a hole
+// (whatever the tool's exit code), and, when the tool did not end well and named none, the files it
+// changed last (the one it was writing when it stopped) if the listing gives no size for them. When
+// the tool did not end well, or cut a file short, the listed files the run was asked for that it
+// never wrote at all are named after them (where both are known). Folders that hold nothing but
+// entries left out go too, unless the listing names them as entries.
 LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
                                          const std::vector<std::string>& named,
                                          const ListedEntrySizes& listed, const AskedEntries& asked);
 
-// The exit code of a run that ended with 0 and yet wrote a file cut short (zpaq on a full disk):
-// 7-Zip's "fatal error".
+// The exit code of a run that ended with 0 and yet wrote a file that is not whole (zpaq on a full
+// disk): 7-Zip's "fatal error".
 inline constexpr int kExitCutEntries = 2;
 
 // Leaves out what a finished run did not write whole, given its exit code and the entries it
 // named as failed; returns what it left out, and turns an exit code of 0 into kExitCutEntries
-// when a file was cut short. Made once per run, it checks once: a later call gives the same
+// when a file was not whole. Made once per run, it checks once: a later call gives the same
 // entries and exit code.
 using LeaveOutCheck =
     std::function<LeftOutEntries(int& exitCode, const std::vector<std::string>& named)>;
 
 // The check of a built command that writes into a staging folder: the folder it wrote into, and
 // the listing of the archive (7z's own extraction) or of the TAR it unpacks (the TAR stage, whose
-// TAR is its input, not an entry) when it did not end well. zpaq ends with 0 when a write fails,
-// so its listing, and cabextract's, is read whatever the exit code. A name the tool gives as a
-// path inside the folder is the entry below it. A run stopped by the user, or one that writes
+// TAR is its input, not an entry, or the TAR it reads from a pipe) when it did not end well. zpaq
+// ends with 0 when a write fails, so its listing, and cabextract's, is read whatever the exit
+// code. A name the tool gives as a path inside the folder is the entry below it; a tool that
+// writes one file names that file. A run stopped by the user, or one that writes
 // outside a staging folder, is not checked: its named entries come back.
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools);

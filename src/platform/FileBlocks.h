@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -17,5 +18,19 @@ bool ReadFileInBlocks(const std::string& path, size_t blockSize,
 // as consume returns false.
 bool ReadFileInBlocksWhile(const std::string& path, size_t blockSize,
                            const std::function<bool(const uint8_t* data, size_t size)>& consume);
+
+// Whether the file system that holds the open file fd shows a range never written as a hole
+// that lseek finds (ext4, XFS, Btrfs, tmpfs, ZFS, F2FS, bcachefs). Elsewhere (FUSE, NFS, FAT
+// and the rest) lseek may see no hole at all, and the blocks allocated are what tells.
+bool FileSystemShowsHoles(int fd);
+
+// The bytes of the regular file `name` in the open folder folderFd (info: its own stat) that were
+// never written: the holes lseek finds, or, where the file system does not show its holes, the
+// bytes its allocated blocks fall short of its size. 0 for a whole file, and for one that cannot
+// be opened (a link is never followed). Where the file system shows holes the allocation is not
+// counted: a file system that compresses (ZFS) or keeps small files inside their inode (F2FS)
+// allocates fewer blocks than a whole file holds.
+uint64_t UnwrittenBytesAt(int folderFd, const std::string& name, const struct stat& info,
+                          bool showsHoles);
 
 } // namespace platform

@@ -23,6 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The steps that wait for the task window's end, dump the windows and close it.
+std::string CloseReport(const std::string& dump) {
+    return "waitfor FormGwrap/ButtonOK; dump " + dump + "; click FormGwrap/ButtonOK";
+}
+
 class CutExtraction : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,15 +100,62 @@ protected:
         return delivered;
     }
 
+    // The same where a tool puts the entries below a folder of its own (zpaq): every file below
+    // folder is a whole source under its own leaf name; returns those names.
+    std::vector<std::string> ExpectWholeFilesByName(const std::string& folder) {
+        std::vector<std::string> delivered;
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(folder, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            EXPECT_EQ(it->path().string().find(".qetmp"), std::string::npos) << it->path();
+            if (!it->is_regular_file(ignored)) continue;
+            const std::string name = it->path().filename().string();
+            EXPECT_TRUE(sources.count(name) &&
+                        app_test::ReadText(it->path().string()) == sources.at(name))
+                << it->path();
+            delivered.push_back(name);
+        }
+        std::sort(delivered.begin(), delivered.end());
+        return delivered;
+    }
+
+    // A copy of the program whose zpaq is a stand-in: every run but an extraction ("x") goes to
+    // the real one; an extraction runs the shell lines of body, which find the real zpaq in $real.
+    std::string ProgramWithZpaq(const std::string& body) {
+        const std::string program = app_test::CopyProgramFolder(user.root());
+        fs::create_directories(program + "res/bin/zpaq");
+        testing_support::WriteFakeProgram(program + "res/bin/zpaq/zpaq",
+                                          "real='" + app_test::BuildProgramFolder() +
+                                              "res/bin/zpaq/zpaq'\n"
+                                              "[ \"$1\" = x ] || exec \"$real\" \"$@\"\n" +
+                                              body);
+        return program + "tessaro";
+    }
+
+    // Extracts the archive dir + archive with "-ext2to" into the folder "o" of a disk that also
+    // holds the user's own keep.txt, which stays; the run fails by itself. Returns the task
+    // window's report; `after` are steps once it is closed, `program` a copy's (empty: built).
+    Report ExtractFailingOnto(const testing_support::SmallTmpfs& disk, const std::string& archive,
+                              const std::string& program = "", const std::string& after = "") {
+        std::ofstream(disk.path() + "keep.txt") << "the user's own";
+        fs::create_directories(disk.path() + "o");
+        const std::string dump = dir + archive + "-dump.txt";
+        const app_test::ProgramEnd ended =
+            app_test::RunToEnd({.arguments = {"-ext2to", dir + archive},
+                                .folder = dir,
+                                .steps = "file " + disk.path() + "o; " + CloseReport(dump) + after,
+                                .program = program});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_NE(ended.code, 0) << ended.errors;
+        EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
+        EXPECT_EQ(app_test::ReadText(disk.path() + "keep.txt"), "the user's own");
+        return ReadReport(dump);
+    }
+
     app_test::ScratchUser user;
     std::string dir;
     std::map<std::string, std::string> sources;
 };
-
-// The steps that wait for the task window's end, dump the windows and close it.
-std::string CloseReport(const std::string& dump) {
-    return "waitfor FormGwrap/ButtonOK; dump " + dump + "; click FormGwrap/ButtonOK";
-}
 
 // A disk that fills up during the extraction: 7-Zip stops with "No space left on device" and
 // names no entry. The entry it was writing is not delivered under its name, it is named in the
@@ -167,7 +219,8 @@ TEST_F(CutExtraction, FullDiskDeliversNoCutFile) {
     }
 }
 
-// zpaq ends with 0 ("all OK") when the disk is full, and cabextract names the file it could not
+// zpaq ends with 0 ("all OK") when the disk fills up as it writes (it had room when its listing
+// was checked; another writer took it meanwhile), and cabextract names the file it could not
 // write by its path: neither delivers that file cut short. Each file of another size than the
 // archive's listing gives is left out and named with the system's reason, the run ends as failed,
 // and every entry is either delivered whole or named.
@@ -182,44 +235,147 @@ TEST_F(CutExtraction, FullDiskUnderToolsThatMissItDeliversNoCutFile) {
         std::ofstream(dir + "src/" + name, std::ios::binary) << content;
     Tool({"zpaq", "a", dir + "z.zpaq", "big.bin", "small.txt"}, dir + "src");
     Tool({"gcab", "-c", dir + "c.cab", "big.bin", "small.txt"}, dir + "src");
-    for (const char* archive : {"z.zpaq", "c.cab"}) {
-        SCOPED_TRACE(archive);
-        testing_support::SmallTmpfs disk("5m");
+    struct Case {
+        const char* archive;
+        const char* diskSize;
+        bool fillsAsItRuns; // a stand-in zpaq leaves 1 MB free, then runs the real one
+    };
+    for (const Case& c : {Case{"z.zpaq", "16m", true}, Case{"c.cab", "5m", false}}) {
+        SCOPED_TRACE(c.archive);
+        testing_support::SmallTmpfs disk(c.diskSize);
         if (!disk.Mounted()) {
             GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
         }
-        std::ofstream(disk.path() + "keep.txt") << "the user's own";
-        fs::create_directories(disk.path() + "o");
-        const std::string dump = dir + archive + "-dump.txt";
-        const app_test::ProgramEnd ended = app_test::RunToEnd(
-            {{"-ext2to", dir + archive}, dir, "file " + disk.path() + "o; " + CloseReport(dump)});
-        EXPECT_TRUE(ended.byItself);
-        EXPECT_NE(ended.code, 0) << ended.errors;
-
-        EXPECT_EQ(app_test::ReadText(disk.path() + "keep.txt"), "the user's own");
-        const Report report = ReadReport(dump);
+        const std::string program =
+            c.fillsAsItRuns ? ProgramWithZpaq("avail=$(df -B1 --output=avail '" + disk.path() +
+                                              "' | tail -n 1)\n"
+                                              "fallocate -l $((avail - 1048576)) '" +
+                                              disk.path() + "filler'\nexec \"$real\" \"$@\"\n")
+                            : std::string();
+        const Report report = ExtractFailingOnto(disk, c.archive, program);
         EXPECT_NE(std::find(report.leftOut.begin(), report.leftOut.end(), "big.bin"),
                   report.leftOut.end());
         EXPECT_TRUE(std::any_of(report.rows.begin(), report.rows.end(), [](const std::string& row) {
             return row.ends_with("big.bin: No space left on device");
         })) << testing::PrintToString(report.rows);
         std::vector<std::string> accounted = report.leftOut;
-        std::error_code ignored;
-        for (auto it = fs::recursive_directory_iterator(disk.path() + "o", ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-            EXPECT_EQ(it->path().string().find(".qetmp"), std::string::npos) << it->path();
-            if (!it->is_regular_file(ignored)) continue;
-            const std::string name = it->path().filename().string();
-            EXPECT_TRUE(sources.count(name) &&
-                        app_test::ReadText(it->path().string()) == sources.at(name))
-                << it->path();
+        for (const std::string& name : ExpectWholeFilesByName(disk.path() + "o"))
             accounted.push_back(name);
-        }
         std::sort(accounted.begin(), accounted.end());
         EXPECT_EQ(accounted, (std::vector<std::string>{"big.bin", "small.txt"}));
         EXPECT_NE(report.end.find(std::to_string(report.leftOut.size()) + " item(s) not extracted"),
                   std::string::npos)
             << report.end;
+    }
+}
+
+// zpaq writes a file's blocks from several threads at their offsets and ends with 0 ("all OK")
+// when a write fails, leaving zeros in a file of its full size. Onto a disk without room for the
+// archive's files it is not started: the lack of room is said first, nothing is delivered and the
+// run fails. The data is random: a repeated block would be stored once and written in order.
+TEST_F(CutExtraction, ZpaqOntoADiskWithoutRoomForItsFilesIsRefusedFirst) {
+    testing_support::SmallTmpfs disk("4m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    }
+    std::ofstream(disk.path() + "keep.txt") << "the user's own";
+    fs::create_directories(disk.path() + "o");
+    sources = {{"r.bin", testing_support::RandomBytes(6000000, 11)}};
+    std::ofstream(dir + "src/r.bin", std::ios::binary) << sources["r.bin"];
+    Tool({"zpaq", "a", dir + "m.zpaq", "r.bin", "-method", "10"}, dir + "src");
+
+    const app_test::ProgramEnd ended = app_test::RunToEnd(
+        {{"-ext2to", dir + "m.zpaq"}, dir, "file " + disk.path() + "o; click bok"});
+    EXPECT_TRUE(ended.byItself);
+    EXPECT_NE(ended.code, 0) << ended.errors;
+    EXPECT_NE(ended.errors.find("dialog: Warning: Not extracted, no room for its files: " + dir +
+                                "m.zpaq (its files take 6000000 bytes: "),
+              std::string::npos)
+        << ended.errors;
+    EXPECT_EQ(app_test::ReadText(disk.path() + "keep.txt"), "the user's own");
+    EXPECT_EQ(ExpectOnlyWholeFiles(disk.path() + "o"), std::vector<std::string>{});
+}
+
+// A file zpaq wrote at its full size with a part never written (a write that failed on a disk
+// that filled up meanwhile; zpaq still ends with 0) is not delivered: it is named with the
+// system's reason and the run fails, while the whole file beside it is delivered. A stand-in zpaq
+// runs the real one, then leaves a hole where the middle of the file was and fills the disk, as
+// a disk that filled up part way leaves them.
+TEST_F(CutExtraction, ZpaqFileWithAHoleIsNotDelivered) {
+    testing_support::SmallTmpfs disk("8m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    }
+    sources = {{"r.bin", testing_support::RandomBytes(3000000, 12)}, {"small.txt", "small\n"}};
+    for (const auto& [name, content] : sources)
+        std::ofstream(dir + "src/" + name, std::ios::binary) << content;
+    Tool({"zpaq", "a", dir + "m.zpaq", "r.bin", "small.txt"}, dir + "src");
+    const std::string program =
+        ProgramWithZpaq("\"$real\" \"$@\" || exit $?\n"
+                        "for a in \"$@\"; do [ \"$prev\" = -to ] && out=\"$a\"; prev=\"$a\"; done\n"
+                        "fallocate -p -o 1000000 -l 1000000 \"${out}r.bin\" || exit 9\n"
+                        "cat /dev/zero > '" +
+                        disk.path() + "filler' 2>/dev/null\nexit 0\n");
+
+    const Report report = ExtractFailingOnto(disk, "m.zpaq", program);
+    EXPECT_EQ(report.leftOut, std::vector<std::string>{"r.bin"});
+    EXPECT_NE(std::find(report.rows.begin(), report.rows.end(), "r.bin: No space left on device"),
+              report.rows.end())
+        << testing::PrintToString(report.rows);
+    EXPECT_NE(report.end.find("1 item(s) not extracted"), std::string::npos) << report.end;
+    EXPECT_EQ(ExpectWholeFilesByName(disk.path() + "o"), std::vector<std::string>{"small.txt"});
+}
+
+// A compressed TAR is read through a pipe: on a disk that fills up, 7-Zip stops at the entry it
+// cannot write and never reaches those after it. Whatever tool feeds the pipe, each entry of the
+// TAR is delivered whole or named, as for a plain TAR, and the end counts the named ones. A
+// single compressed file that does not fit is named by the file it holds, not by the path in
+// the tool's words (lzip names its archive).
+TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
+    sources = {{"big.bin", testing_support::RandomBytes(3000000, 13)}, {"small.txt", "small\n"}};
+    for (const auto& [name, content] : sources)
+        std::ofstream(dir + "src/" + name, std::ios::binary) << content;
+    // The big entry first: the small one comes after the failing write.
+    Tool({"tar", "-cf", dir + "t.tar", "big.bin", "small.txt"}, dir + "src");
+    Tool({"lzip", "-0", "-k", "-o", dir + "big.bin.lz", "big.bin"}, dir + "src");
+    struct Case {
+        const char* archive;
+        std::vector<std::string> compress; // run in dir, writes the archive from t.tar
+        std::vector<std::string> entries;
+    };
+    const std::vector<std::string> both{"big.bin", "small.txt"};
+    const Case cases[] = {
+        {"t.tar.gz", {"gzip", "-1", "-k", "t.tar"}, both},
+        {"t.tar.xz", {"xz", "-0", "-k", "t.tar"}, both},
+        {"t.tar.zst", {"zstd", "-q", "-1", "-k", "t.tar"}, both},
+        {"t.tar.br", {"brotli", "-q", "1", "-k", "t.tar"}, both},
+        {"t.tar.lz", {"lzip", "-0", "-k", "t.tar"}, both},
+        {"big.bin.lz", {}, {"big.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        if (!c.compress.empty()) Tool(c.compress, dir);
+        testing_support::SmallTmpfs disk("2m");
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        }
+        // A failed TAR stage is said once more at the end.
+        const bool tar = c.entries.size() > 1;
+        const Report report = ExtractFailingOnto(disk, c.archive, "", tar ? "; click bok" : "");
+        const std::vector<std::string> delivered = ExpectOnlyWholeFiles(disk.path() + "o");
+        EXPECT_NE(std::find(report.leftOut.begin(), report.leftOut.end(), "big.bin"),
+                  report.leftOut.end())
+            << testing::PrintToString(report.leftOut);
+        for (const std::string& name : report.leftOut)
+            EXPECT_EQ(std::find(delivered.begin(), delivered.end(), name), delivered.end()) << name;
+        std::vector<std::string> accounted = delivered;
+        accounted.insert(accounted.end(), report.leftOut.begin(), report.leftOut.end());
+        std::sort(accounted.begin(), accounted.end());
+        EXPECT_EQ(accounted, c.entries);
+        EXPECT_NE(report.end.find(std::to_string(report.leftOut.size()) + " item(s) not extracted"),
+                  std::string::npos)
+            << report.end;
+        if (!c.compress.empty()) fs::remove(dir + c.archive);
     }
 }
 

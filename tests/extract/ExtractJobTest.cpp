@@ -51,6 +51,7 @@ struct Job {
     ExtractJobOptions options;
     std::string scope = "all";
     std::vector<std::string> warnings;
+    std::function<void()> beforeEachRun; // what happens right before a tool starts
 
     extract::ExtractJobResult Run(const std::vector<std::string>& archives,
                                   const std::string& output,
@@ -60,6 +61,12 @@ struct Job {
         extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in, scope);
         hooks.warn = [this](const std::string& text) { warnings.push_back(text); };
         hooks.detectEncryption = std::move(encryption);
+        if (beforeEachRun)
+            hooks.run = [run = hooks.run, this](const extract::ExtractResult& built,
+                                                const extract::ToolRunView& view) {
+                beforeEachRun();
+                return run(built, view);
+            };
         return extract::RunExtractJobItems(archives, output, options, hooks);
     }
 };
@@ -384,7 +391,9 @@ TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
 // zpaq ends with 0 when a write fails, and cabextract names the file it could not write by its
 // path. On a full disk (a small tmpfs, which needs root) neither delivers a file cut short: a
 // file of another size than the archive's listing gives is left out and named, the run fails,
-// and every entry is either delivered whole or named.
+// and every entry is either delivered whole or named. zpaq is not started at all onto a disk
+// without room for the files its listing names: that is said first; it runs when the disk had
+// room at its check and filled up meanwhile.
 TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
     testing_support::TempFolder tmp;
     // Repeated blocks: the archives stay small, the big entry does not fit.
@@ -397,18 +406,44 @@ TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
         tmp.Write("s/" + name, content);
     Tool({"zpaq", "a", tmp / "z.zpaq", "big.bin", "small.txt"}, tmp / "s");
     Tool({"gcab", "-c", tmp / "c.cab", "big.bin", "small.txt"}, tmp / "s");
-    testing_support::SmallTmpfs disk("5m");
-    if (!disk.Mounted()) {
-        GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
-    }
-    for (const char* archive : {"z.zpaq", "c.cab"}) {
-        SCOPED_TRACE(archive);
+    struct Case {
+        const char* archive;
+        const char* diskSize;
+        bool fillsBeforeRun; // all but 1 MB is taken once the tool is about to start
+        bool refused;
+    };
+    const Case cases[] = {
+        {"z.zpaq", "5m", false, true},
+        {"z.zpaq", "16m", true, false},
+        {"c.cab", "5m", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + " on " + c.diskSize);
+        testing_support::SmallTmpfs disk(c.diskSize);
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        }
         Job job;
-        const auto result = job.Run({tmp / archive}, disk.path() + "o");
+        if (c.fillsBeforeRun) job.beforeEachRun = [&disk] { disk.FillLeaving(1 << 20); };
+        const auto result = job.Run({tmp / c.archive}, disk.path() + "o");
         ASSERT_EQ(result.archives.size(), 1u);
         const extract::ArchiveOutcome& outcome = result.archives[0];
         EXPECT_FALSE(result.AllSucceeded());
         EXPECT_NE(outcome.exitCode, 0);
+        EXPECT_FALSE(HasStagingFolder(disk.path()));
+        if (c.refused) {
+            ASSERT_EQ(job.warnings.size(), 1u);
+            EXPECT_EQ(job.warnings[0].rfind(
+                          "Not extracted, no room for its files: " + tmp / c.archive +
+                              " (its files take " + std::to_string(big.size() + 6) + " bytes: ",
+                          0),
+                      0u)
+                << job.warnings[0];
+            EXPECT_EQ(outcome.failedEntries, std::vector<std::string>{});
+            EXPECT_TRUE(Snapshot(disk.path() + "o").empty());
+            continue;
+        }
+        EXPECT_EQ(job.warnings, std::vector<std::string>{});
         std::vector<std::string> accounted = outcome.failedEntries;
         EXPECT_NE(std::find(accounted.begin(), accounted.end(), "big.bin"), accounted.end());
         for (const auto& [path, what] : Snapshot(disk.path() + "o")) {
@@ -419,8 +454,6 @@ TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
         }
         std::sort(accounted.begin(), accounted.end());
         EXPECT_EQ(accounted, (std::vector<std::string>{"big.bin", "small.txt"}));
-        EXPECT_FALSE(HasStagingFolder(disk.path()));
-        fs::remove_all(disk / "o");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/DeepFolders.h"
 #include "support/ExtractTools.h"
 #include "support/FakePrograms.h"
+#include "support/RandomBytes.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -431,37 +432,57 @@ TEST(ExtractStaging, FoldersMadeOnlyForAnEntryNeverWrittenGoAtAnyDepth) {
     }
 }
 
-// A file cut short by a tool that said nothing (zpaq ends with 0 when a write fails) is left out
-// either way, and said to be for want of room only where the disk has none left for the rest.
-TEST(ExtractStaging, CutFileIsSaidToLackRoomOnlyOnAFullDisk) {
-    for (const bool full : {false, true}) {
-        SCOPED_TRACE(full ? "full disk" : "room left");
+// A file cut short, or of its full size with a hole where a write failed (zpaq writes a file's
+// blocks from several threads at their offsets), by a tool that said nothing (zpaq ends with 0
+// when a write fails) is left out either way, and said to be for want of room where the disk has
+// none left for the rest; a hole on a disk with room is said to be bytes never written.
+TEST(ExtractStaging, FileNotWholeIsLeftOutAndSaidToLackRoomOnlyOnAFullDisk) {
+    constexpr size_t kListed = 901120; // 220 pages
+    const std::string block = testing_support::RandomBytes(4096, 5);
+    struct Case {
+        const char* name;
+        bool holed;
+        bool full;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short, room left", false, false, nullptr},
+        {"cut short, full disk", false, true, "big.bin: No space left on device"},
+        {"hole, room left", true, false, "big.bin: 892928 of its bytes were never written"},
+        {"hole, full disk", true, true, "big.bin: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         testing_support::SmallTmpfs disk("1m");
         if (!disk.Mounted()) {
             GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
         }
         const std::string staged = disk.path() + "staged/";
         fs::create_directories(staged);
-        std::ofstream(staged + "big.bin", std::ios::binary) << std::string(65536, 'b');
-        if (full) {
-            std::ofstream filler(disk.path() + "filler", std::ios::binary);
-            const std::string block(4096, 'f');
-            while (filler.write(block.data(), block.size()) && filler.flush()) {
+        std::ofstream(staged + "whole.txt") << "whole";
+        {
+            // The first and the last block written, the blocks between never.
+            std::ofstream file(staged + "big.bin", std::ios::binary);
+            file << (c.holed ? block : std::string(65536, 'b'));
+            if (c.holed) {
+                file.seekp(kListed - block.size());
+                file << block;
             }
         }
-        const extract::ListedEntrySizes listed =
-            extract::SevenZipListedSizes("----------\nPath = big.bin\nSize = 900000\n");
+        if (c.full) disk.FillLeaving(0);
+        const extract::ListedEntrySizes listed = extract::SevenZipListedSizes(
+            "----------\nPath = big.bin\nSize = 901120\n\nPath = whole.txt\nSize = 5\n");
 
-        // The tool ended well: only the listed size tells.
+        // The tool ended well: only the listed size and the file's own blocks tell.
         const extract::LeftOutEntries leftOut =
             extract::LeaveOutUnfinishedEntries(staged, false, {}, listed, {true, false, {}});
 
         EXPECT_EQ(leftOut.entries, std::vector<std::string>{"big.bin"});
-        EXPECT_TRUE(leftOut.sizesDiffer);
+        EXPECT_TRUE(leftOut.notWhole);
         EXPECT_FALSE(fs::exists(staged + "big.bin"));
+        EXPECT_EQ(ReadAll(staged + "whole.txt"), "whole");
         EXPECT_EQ(leftOut.reasons,
-                  full ? std::vector<std::string>{"big.bin: No space left on device"}
-                       : std::vector<std::string>{});
+                  c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{});
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "support/TempFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace file_blocks_tests {
@@ -39,6 +42,40 @@ TEST(FileBlocks, RefusesWhatIsNoPlainFile) {
     const std::string fifo = folder / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(ReadFileInBlocks(fifo, 16, ignore)); // refused without blocking
+}
+
+// A file whose middle was never written (a write at a later offset went through, the one before
+// it failed) is told by the holes lseek finds, and, where a file system shows no holes, by the
+// blocks it allocates; a whole file and an empty one hold nothing unwritten, and a link is never
+// followed to the file it names.
+TEST(FileBlocks, UnwrittenBytesAreTheHolesOrTheBlocksNeverAllocated) {
+    testing_support::TempFolder folder;
+    const std::string block(65536, 'x');
+    folder.Write("whole.bin", block + block + block);
+    folder.Write("empty.bin", "");
+    const int holed = ::open((folder / "holed.bin").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holed, 0);
+    ASSERT_EQ(::pwrite(holed, block.data(), block.size(), 0), ssize_t(block.size()));
+    ASSERT_EQ(::pwrite(holed, block.data(), block.size(), 2 * 65536), ssize_t(block.size()));
+    ::close(holed);
+    ASSERT_EQ(::symlink("holed.bin", (folder / "link").c_str()), 0);
+    const int top = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    const auto unwritten = [&](const std::string& name, bool showsHoles) {
+        struct stat info {};
+        EXPECT_EQ(::fstatat(top, name.c_str(), &info, AT_SYMLINK_NOFOLLOW), 0) << name;
+        return platform::UnwrittenBytesAt(top, name, info, showsHoles);
+    };
+    // The temporary folder's file system (ext4 or tmpfs here) shows its holes.
+    EXPECT_TRUE(platform::FileSystemShowsHoles(top));
+    for (const bool showsHoles : {true, false}) {
+        SCOPED_TRACE(showsHoles ? "holes shown" : "blocks counted");
+        EXPECT_EQ(unwritten("holed.bin", showsHoles), 65536u);
+        EXPECT_EQ(unwritten("whole.bin", showsHoles), 0u);
+        EXPECT_EQ(unwritten("empty.bin", showsHoles), 0u);
+        EXPECT_EQ(unwritten("link", showsHoles), 0u);
+    }
+    ::close(top);
 }
 
 } // namespace file_blocks_tests
