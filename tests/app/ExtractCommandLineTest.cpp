@@ -432,19 +432,20 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     const std::string question = "other users of this computer can see it";
     {
         const ToolStarts sampler(user.root(), "zpaq", dir);
+        // The question comes before any zpaq run; its Cancel ends the run as a refused one.
         const app_test::ProgramEnd cancelled =
             app_test::RunToEnd({.arguments = {"-ext2here", "-p", key, "-o", dir + "NO", archive},
                                 .folder = dir,
-                                .steps = "click bcancel; click bok",
+                                .steps = "click bcancel",
                                 .program = sampler.Program()});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(cancelled.byItself) << cancelled.errors;
-        EXPECT_NE(cancelled.code, 0);
+        EXPECT_EQ(cancelled.code, 2);
         EXPECT_EQ(app_test::Occurrences(cancelled.errors, question), 1u) << cancelled.errors;
-        EXPECT_NE(cancelled.errors.find("dialog: Warning: Not extracted, the password was not "
-                                        "handed to zpaq: " +
-                                        archive),
+        EXPECT_NE(cancelled.errors.find("tessaro: -ext2here: " + archive + ": not extracted"),
                   std::string::npos)
+            << cancelled.errors;
+        EXPECT_EQ(cancelled.errors.find("cannot be started"), std::string::npos)
             << cancelled.errors;
         EXPECT_EQ(ShowingKey(seen, key), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(dir + "NO/a.txt"));
