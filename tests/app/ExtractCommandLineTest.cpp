@@ -120,6 +120,19 @@ TEST_F(ExtractCommandLine, ToAFolderChosenInTheDialogThatTheStartOpens) {
     EXPECT_EQ(Tree(dir + "CHOSEN"), Tree(dir + "src"));
     // Cancelled, nothing is extracted and the run says so with its code.
     EXPECT_EQ(Run({"-ext2to", dir + "a.7z"}, "file "), 2);
+    // Of two archives, a folder for each: the second dialog cancelled, the first archive is
+    // extracted and the second is said not to be, and the run does not end as done.
+    Tool({"7zz", "a", "-bd", "-tzip", "../b.zip", "."}, dir + "src");
+    fs::create_directories(dir + "FIRST");
+    const app_test::ProgramEnd two =
+        app_test::RunToEnd({.arguments = {"-ext2to", dir + "a.7z", dir + "b.zip"},
+                            .folder = dir,
+                            .steps = "file " + dir + "FIRST; file "});
+    EXPECT_TRUE(two.byItself) << two.errors;
+    EXPECT_EQ(two.code, 2) << two.errors;
+    EXPECT_NE(two.errors.find(dir + "b.zip: no output folder chosen"), std::string::npos)
+        << two.errors;
+    EXPECT_EQ(Tree(dir + "FIRST"), Tree(dir + "src"));
 }
 
 TEST_F(ExtractCommandLine, PasswordAndZpaq) {
