@@ -119,8 +119,9 @@ struct CreateCommand {
     bool InteractivePassword = false; // the user types the password in the tool's own console
     std::string ListFile;             // removed by the caller after the run
     bool MakeExecutable = false;      // a self-extracting archive that runs here: made executable
-    // Symbolic links that archive would give back as empty files (its module cannot make links),
-    // and the first few of their stored names: the run asks before it makes the archive.
+    // Symbolic links that archive would give back as empty files (its module cannot make links)
+    // or leave out (zpaq stores none), and the first few of their stored names: the run asks
+    // before it makes the archive.
     size_t EmptiedLinkCount = 0;
     std::vector<std::string> EmptiedLinks;
     std::vector<PreparationStep> Before;

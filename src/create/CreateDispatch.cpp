@@ -85,11 +85,14 @@ std::string EmptiedLinksQuestion(const CreateCommand& command) {
     for (const std::string& name : command.EmptiedLinks)
         names += (names.empty() ? "" : ", ") + name;
     if (command.EmptiedLinkCount > command.EmptiedLinks.size()) names += "...";
-    return "The inputs hold " + std::to_string(command.EmptiedLinkCount) + " symbolic link(s) (" +
-           names +
-           "). The self-extracting archive would give each back as an empty file: its module "
-           "cannot make links (7-Zip itself restores them). Make the self-extracting archive "
-           "anyway?";
+    const std::string held = "The inputs hold " + std::to_string(command.EmptiedLinkCount) +
+                             " symbolic link(s) (" + names + "). ";
+    if (command.ToolLabel == "zpaq")
+        return held + "zpaq stores no links: the archive would leave each of them out. Make the "
+                      "zpaq archive anyway?";
+    return held + "The self-extracting archive would give each back as an empty file: its module "
+                  "cannot make links (7-Zip itself restores them). Make the self-extracting "
+                  "archive anyway?";
 }
 
 int BuildAndRunArchiveCommand(const CreateInputs& in, const std::string& formatText,

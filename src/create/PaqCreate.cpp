@@ -1,6 +1,7 @@
 #include "create/PaqCreate.h"
 
 #include "create/CreateCommon.h"
+#include "create/SevenZipCreate.h"
 #include "extract/ExtractCommon.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
@@ -113,9 +114,14 @@ int BuildZpaq(const CreateInputs& in, const std::string& scope, CreateCommand& o
     out.Cmd += " " + GuardedPath(base + ".zpaq");
     out.AddWord(base + ".zpaq", true);
     // A folder is passed as itself: zpaq on Linux expands no "dir/*" and would archive nothing.
-    for (const std::string& item : ItemsOfScope(in, scope))
+    const std::vector<std::string> items = ItemsOfScope(in, scope);
+    for (const std::string& item : items)
         AddPath(out, item);
     out.OutPath = base + ".zpaq";
+    // zpaq passes symbolic links by without a word: the run asks first.
+    const SevenZipItems links = SymbolicLinksAmong(in, items);
+    out.EmptiedLinkCount = links.linkCount;
+    out.EmptiedLinks = links.links;
     return 0;
 }
 

@@ -6,7 +6,9 @@
 #include "extract/TargetChain.h"
 #include "extract/UnfinishedEntries.h"
 #include "i18n/LanguageTexts.h"
+#include "listing/LineSplitter.h"
 #include "listing/ListingRunner.h"
+#include "listing/OpenErrors.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
 #include "platform/MachineReadings.h"
@@ -145,7 +147,8 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
     ExtractResult untar;
     // Errors stay on standard output, where the entries that failed are named.
     // "-spd": the name of the .tar comes from the archive's and may hold "*" or "?".
-    untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 " +
+    // "-snld": the staging walk judges the TAR's links.
+    untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 -snld " +
                 (HoldsWildcard(tar) ? "-spd " : "") +
                 SevenZipOutputSwitch(folder, untar.WorkingFolder) + " " + QuotedPath(tar);
     untar.JobId = MakeJobId("UN7Z");
@@ -170,7 +173,7 @@ ExtractResult StreamedTarStage(const ExtractResult& first, const std::string& fo
     ExtractResult untar;
     // Errors stay on standard output, where the entries that failed are named.
     untar.WorkingFolder = first.WorkingFolder;
-    untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 " +
+    untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 -snld " +
                 SevenZipOutputSwitch(folder, untar.WorkingFolder) + " -si -ttar";
     untar.FeederCmd = first.Cmd;
     untar.ArchiverStdinText = first.ArchiverStdinText;
@@ -222,6 +225,7 @@ struct NameCheck {
     EntryCheck check = EntryCheck::NotNeeded;
     bool stopped = false; // the user's Stop ended the copy or the listing
     std::vector<ListedEntry> entries;
+    std::string words; // what the listing tool said when it failed
 };
 
 // The archive's private copy, made and listed away from the window's thread; the command is
@@ -246,7 +250,8 @@ NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
             if (hooks.build(copy.path, staging, built) == 0)
                 result.check = StartEntryListing(hooks.checkInputs(copy.path), built, child);
         });
-        if (result.check == EntryCheck::Listed) FinishEntryListing(child, stop, result.entries);
+        if (result.check == EntryCheck::Listed)
+            FinishEntryListing(child, stop, result.entries, &result.words);
     };
     const std::string doing = "Checking the entries of " + NameAfterDelimiter(archive);
     if (hooks.awayFromWindow)
@@ -266,6 +271,41 @@ std::string LackOfRoom(const std::vector<ListedEntry>& entries, const std::strin
     if (free < 0 || needed <= uint64_t(free)) return "";
     return "its files take " + std::to_string(needed) + " bytes: " + std::to_string(free) +
            " bytes free in the output folder";
+}
+
+// The links the staging walk took out (one leading outside the output folder, or to nothing
+// extracted with it) are no part of what was asked: the archive did not come out whole.
+void ReportRemovedLinks(const ExtractJobHooks& hooks, ArchiveOutcome& outcome) {
+    if (outcome.removedLinks.empty()) return;
+    constexpr size_t kNamedLinks = 10;
+    std::string names;
+    for (size_t i = 0; i < outcome.removedLinks.size() && i < kNamedLinks; ++i)
+        names += (i == 0 ? "" : ", ") + outcome.removedLinks[i];
+    if (outcome.removedLinks.size() > kNamedLinks) names += ", ...";
+    WarnOf(hooks, "Not extracted, links that lead outside the output folder or to nothing "
+                  "extracted with them: " +
+                      names + " (" + outcome.archive + ")");
+    outcome.succeeded = false;
+    if (outcome.exitCode == 0) outcome.exitCode = 2;
+}
+
+// Why an archive's entry names could not be checked, in the listing tool's words when it said
+// why: a wrong key, damage, or another reason.
+std::string UncheckedNamesText(const std::string& archive, const std::string& copyReason,
+                               const std::string& words) {
+    std::string text;
+    switch (ClassifyToolFailure(words, archive)) {
+    case ToolFailure::Password:
+        text = "Not extracted, the password is wrong: " + archive;
+        break;
+    case ToolFailure::Damage:
+        text = "Not extracted, the archive is damaged or incomplete: " + archive;
+        break;
+    case ToolFailure::Other:
+        text = "Not extracted, its entry names could not be checked: " + archive;
+    }
+    if (!copyReason.empty()) text += " (" + copyReason + ")";
+    return words.empty() ? text : text + "\r\n\r\n" + words;
 }
 
 // The Kiv engine, and zpaq with relative paths, write below a folder named after the archive.
@@ -363,8 +403,7 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         if (const std::optional<std::string> refused = FirstUnsafeEntry(named.entries, placement)) {
             // An entry without a name stands for a listing that could not be read.
             WarnOf(hooks, refused->empty()
-                              ? "Not extracted, its entry names could not be checked: " + archive +
-                                    (copy.reason.empty() ? "" : " (" + copy.reason + ")")
+                              ? UncheckedNamesText(archive, copy.reason, named.words)
                               : TextOf(hooks.text, kTextInvalidEntryName) + " " + *refused);
             outcome.refusedEntry = refused->empty() ? archive : *refused;
             return outcome;
@@ -471,6 +510,7 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
             outcome.skipped = true;
         } else {
             outcome = ExtractArchiveStaged(archives[i], outputFolder, options, hooks);
+            ReportRemovedLinks(hooks, outcome);
         }
         if (!outcome.succeeded) {
             ++result.TaskErrorCount;
@@ -523,6 +563,12 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     run.feederExitCode = child.FeederExitCode();
     keep(chunk);
     run.failedEntries = failed.Finish();
+    const DamageWordsTool tool = built.ToolLabel == "un7z" || built.ToolLabel == "7z"
+                                     ? DamageWordsTool::SevenZip
+                                 : built.ToolLabel == "unzpaq" ? DamageWordsTool::Zpaq
+                                                               : DamageWordsTool::Other;
+    run.exitCode =
+        ExitCodeWithDamageWords(run.exitCode, tool, listing::SplitLineViews(run.outputTail));
     return run;
 }
 
@@ -549,7 +595,7 @@ EntryCheck StartEntryListing(const ExtractInputs& in, const ExtractResult& built
 }
 
 void FinishEntryListing(platform::ChildProcess& child, const std::atomic<bool>& stop,
-                        std::vector<ListedEntry>& entries) {
+                        std::vector<ListedEntry>& entries, std::string* words) {
     entries.clear();
     std::string output, errors;
     bool stopped = false;
@@ -564,7 +610,11 @@ void FinishEntryListing(platform::ChildProcess& child, const std::atomic<bool>& 
         child.ReadAvailableErrors(errors); // read only so that the pipe never fills
     }
     const int exitCode = child.Started() && !stopped ? child.WaitForExit(&output, &errors) : -1;
-    if (exitCode != 0 || !ZpaqListingEntries(output, entries)) entries.push_back({});
+    if (exitCode != 0 || !ZpaqListingEntries(output, entries)) {
+        entries.push_back({});
+        // zpaq says why on its error output; its standard output names the private copy.
+        if (words) *words = listing::ToolFailureWords(errors.empty() ? output : errors);
+    }
 }
 
 ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string& scope) {
@@ -575,6 +625,7 @@ ExtractJobHooks MakeDirectJobHooks(const ExtractInputs& base, const std::string&
         in.outputFolder = folder;
         in.backendKey = "FILEBROWSER";
         in.errorsNamed = true;
+        in.linksJudgedByStaging = true;
         if (in.overwritePolicy == 4) in.overwritePolicy = 3;
         if (in.consoleInterface == 0) in.consoleInterface = 2;
         return in;

@@ -179,9 +179,10 @@ bool TrustsEntryNames(const ExtractResult& built);
 EntryCheck StartEntryListing(const ExtractInputs& in, const ExtractResult& built,
                              platform::ChildProcess& child);
 // Reads that listing to its end on any thread; stop ends it. A listing that was not started,
-// failed, was stopped or cannot be read gives one unnamed entry, which the check refuses.
+// failed, was stopped or cannot be read gives one unnamed entry, which the check refuses; words,
+// when given, receive what the tool said of a failure (a wrong key, damage).
 void FinishEntryListing(platform::ChildProcess& child, const std::atomic<bool>& stop,
-                        std::vector<ListedEntry>& entries);
+                        std::vector<ListedEntry>& entries, std::string* words = nullptr);
 
 // Hooks that build each archive's command from base (its archive and output folder replaced, the
 // backend detected afresh) and run it without a window. The tool always writes into an empty

@@ -67,6 +67,9 @@ struct ExtractInputs {
     bool nonVerbose = true;
     // A quiet extraction still writes its errors: the staged job leaves out what they name.
     bool errorsNamed = false;
+    // The tool writes into a staging folder whose walk judges every link: 7-Zip writes the links
+    // it would refuse as dangerous ("-snld"), those that stay inside the folder come back.
+    bool linksJudgedByStaging = false;
     std::string syntaxTag = "last";
     bool utcTimes = false;
     bool excludeEmptyFolders = false;

@@ -420,6 +420,9 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     AddPart(cmd, encodingSwitch);
     AddPart(cmd, zipSwitch);
     AddPart(cmd, pathSwitch);
+    if (in.linksJudgedByStaging && extracts && word != "d" && outputSwitch != "-so" &&
+        !IsOldSyntax(in.syntaxTag))
+        cmd += " -snld";
     AddPart(cmd, wimSwitches);
     if (word == "l" && (slt || sltPrepared)) cmd += " -slt";
     if (in.syntaxTag != "17" && in.syntaxTag != "16" && in.excludeEmptyFolders) cmd += " -xtd";

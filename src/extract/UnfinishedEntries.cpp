@@ -232,6 +232,8 @@ void SevenZipSizeReader::Line(std::string_view line) {
         folder_ = folder_ || value == "+";
     } else if (ValueOf(line, "Attributes", value)) {
         folder_ = folder_ || (!value.empty() && value[0] == 'D');
+    } else if (ValueOf(line, "Hard Link", value)) {
+        hardLink_.assign(value);
     }
 }
 
@@ -242,15 +244,34 @@ void SevenZipSizeReader::EndRecord() {
         uint64_t size = 0;
         const char* end = size_.data() + size_.size();
         const bool sized = !size_.empty() && std::from_chars(size_.data(), end, size).ptr == end;
+        std::string target;
+        // A hard link is listed with no data of its own: it is the file it links to.
+        if (!hardLink_.empty() && EntryPathBelow(hardLink_, target))
+            hardLinks_.push_back({sizes_.files.size(), std::move(target)});
         sizes_.files.push_back({path_, sized, sized ? size : 0});
     }
     path_.clear();
     size_.clear();
+    hardLink_.clear();
     folder_ = false;
 }
 
 ListedEntrySizes SevenZipSizeReader::Finish() {
     EndRecord();
+    if (!hardLinks_.empty()) {
+        std::unordered_map<std::string_view, const ListedFile*> byPath;
+        for (const ListedFile& file : sizes_.files)
+            byPath[file.path] = &file;
+        std::vector<ListedFile> linked;
+        for (const auto& [index, target] : hardLinks_) {
+            const auto found = byPath.find(target);
+            const bool known = found != byPath.end() && found->second->sized;
+            linked.push_back({sizes_.files[index].path, known, known ? found->second->size : 0});
+        }
+        for (size_t i = 0; i < hardLinks_.size(); ++i)
+            sizes_.files[hardLinks_[i].first] = std::move(linked[i]);
+        hardLinks_.clear();
+    }
     return std::move(sizes_);
 }
 

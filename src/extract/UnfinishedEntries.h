@@ -72,7 +72,8 @@ private:
 
 // Reads 7z's technical listing ("l -slt"): the records after its last "----------" line (an
 // archive comment above it may hold lines of that shape), "Path", "Size", and "Folder = +" or a
-// "D" attribute for folders. A record without a size gives none.
+// "D" attribute for folders. A record without a size gives none; a hard link ("Hard Link = X",
+// listed with size 0) has the size of the file X.
 class SevenZipSizeReader {
 public:
     void Line(std::string_view line);
@@ -85,7 +86,10 @@ private:
     bool inRecords_ = false;
     std::string path_;
     std::string size_;
+    std::string hardLink_;
     bool folder_ = false;
+    // The files listed as hard links (their index) and the files they link to.
+    std::vector<std::pair<size_t, std::string>> hardLinks_;
 };
 
 ListedEntrySizes SevenZipListedSizes(std::string_view output);

@@ -5,6 +5,7 @@
 #include "listing/RarTechListParser.h"
 #include "listing/SevenZipListParsers.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
 #include "util/FileSignatures.h"
 #include "util/SplitVolumes.h"
 
@@ -62,6 +63,20 @@ bool IsEncryptedZpaq(const std::string& path) {
         !S_ISREG(info.st_mode) || info.st_size == 0 || ::access(path.c_str(), R_OK) != 0)
         return false;
     return DetectTypeBySignature(path) != ".zpaq/ZPAQ";
+}
+
+bool IsEncryptedKiv(const std::string& path) {
+    if (PlainExtension(path) != ".kiv") return false;
+    const std::optional<std::string> head = platform::ReadFileHead(path, 16);
+    static const std::string kMagic("KIVARC\x1A\0", 8);
+    if (!head || head->size() < 16 || head->compare(0, 8, kMagic) != 0) return false;
+    const unsigned flags = unsigned(static_cast<unsigned char>((*head)[14])) |
+                           unsigned(static_cast<unsigned char>((*head)[15])) << 8;
+    return (flags & 1u) != 0;
+}
+
+bool IsSelfExtractingCandidate(const std::string& path) {
+    return PlainExtension(path) == ".exe";
 }
 
 bool IsEmptyArchiveFile(const std::string& path) {
@@ -172,8 +187,11 @@ ProbeVerdict JudgeProbe(const std::string& backendKey, const std::string& archiv
     }
     const std::vector<std::string_view> lines = outcome.Lines();
     if (outcome.exitCode != 0 || lines.empty())
-        // A failing zip or kiv listing is no sign.
-        return IsHeaderEncryptionFormat(archive) ? ProbeVerdict::Unreadable : ProbeVerdict::Clear;
+        // A failing zip or kiv listing is no sign; a self-extracting archive's failing listing
+        // is judged by the tool's words, as a 7z's.
+        return IsHeaderEncryptionFormat(archive) || IsSelfExtractingCandidate(archive)
+                   ? ProbeVerdict::Unreadable
+                   : ProbeVerdict::Clear;
     if (backendKey == "UN7Z") {
         ListingState state;
         const int found =

@@ -22,6 +22,12 @@ bool IsHeaderEncryptionFormat(const std::string& path);
 // A ".zpaq" file that does not begin with zpaq's signature: an encrypted zpaq archive begins
 // with the random salt of its key, a plain one with "7kS".
 bool IsEncryptedZpaq(const std::string& path);
+// A Kiv archive whose header says its payload is encrypted (flag bit 0 after the magic "KIVARC",
+// 0x1A, 0x00, the header size and the version); the first volume of a set holds the header.
+bool IsEncryptedKiv(const std::string& path);
+// An ".exe" file: a self-extracting archive is a program with the archive after it, which 7-Zip
+// opens as the archive; its payload may be an encrypted 7z.
+bool IsSelfExtractingCandidate(const std::string& path);
 // True when the whole volume set is smaller than the smallest non-empty archive of its type
 // (".7z" 33 bytes, ".rar" 25, ".zip" and ".zipx" 23); other types are never empty.
 bool IsEmptyArchiveFile(const std::string& path);

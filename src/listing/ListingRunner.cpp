@@ -254,6 +254,7 @@ std::string FilterFolderPart(const std::string& filter) {
 int RunListing(ListingRunner& run, const std::string& commandLine, const std::string& mode) {
     Call(run.hooks.restoreConsoleInterface);
     run.aborted = false;
+    run.startRefused = false;
     run.errorTail.clear();
     run.outputBytes = 0;
     run.lastArguments.clear();
@@ -292,11 +293,13 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
         run.stdinText.text.clear();
         run.stdinText.sendOnce = false;
     } else if (LaunchProcess(child, commandLine, run.processOptions) != 0) {
-        // The tool cannot be started: the run ends as a failed listing.
+        // The tool cannot be started, or the user kept it from starting: the run ends as a
+        // failed listing.
         run.lastArguments = child.Arguments();
+        run.startRefused = child.ExitCode() == platform::kExitStoppedByUser;
         if (!runOnly) ShowFailedListing(run, mode);
         Call(run.hooks.endBusy);
-        return platform::kExitCannotStart;
+        return run.startRefused ? platform::kExitStoppedByUser : platform::kExitCannotStart;
     }
     if (!recorded) {
         run.lastArguments = child.Arguments();

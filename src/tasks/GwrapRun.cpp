@@ -352,6 +352,8 @@ void TFormGwrap::RunTaskLoop() {
         report_->Finish(sevenZip ? std::vector<std::string>{}
                                  : SplitOutputLines(errorTail_.Text()));
         StringGridReport->scrollToBottom();
+        exitCode =
+            ExitCodeAfterDamageWords(exitCode, request.Backend, report_->output, errorTail_.Text());
     }
     ShowEndOfRun(exitCode, elapsedMs);
 }

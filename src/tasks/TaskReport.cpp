@@ -141,6 +141,22 @@ std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
     return words;
 }
 
+int ExitCodeAfterDamageWords(int32_t exitCode, const std::string& backend, const TaskOutput& output,
+                             std::string_view errors) {
+    const DamageWordsTool tool = backend == "UN7Z"     ? DamageWordsTool::SevenZip
+                                 : backend == "UNZPAQ" ? DamageWordsTool::Zpaq
+                                                       : DamageWordsTool::Other;
+    if (exitCode != 0 || tool == DamageWordsTool::Other) return exitCode;
+    std::vector<std::string_view> lines;
+    lines.reserve(output.LineCount());
+    for (size_t i = 0; i < output.LineCount(); ++i)
+        lines.push_back(output.Line(i));
+    const std::vector<std::string> errorLines = SplitOutputLines(errors);
+    for (const std::string& line : errorLines)
+        lines.push_back(line);
+    return ExitCodeWithDamageWords(exitCode, tool, lines);
+}
+
 std::string DamagedArchiveStatus(const TaskOutput& output, std::string_view errors,
                                  int32_t exitCode, const std::string& archive) {
     for (size_t i = 0; i < output.LineCount(); ++i)

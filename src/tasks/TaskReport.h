@@ -55,6 +55,10 @@ std::string WrongPasswordWords(const TaskOutput& output);
 std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
                                 const LauncherTexts& texts);
 
+// The exit code of a run of the backend's tool that ended with 0 although its words say the
+// archive is damaged (ExitCodeWithDamageWords): 7-Zip's 1, zpaq's 2.
+int ExitCodeAfterDamageWords(int32_t exitCode, const std::string& backend, const TaskOutput& output,
+                             std::string_view errors);
 // The status of a failed run whose tool named damage to its archive, on its error output (a tool
 // other than 7-Zip) or among its output lines: the exit code, the sentence that says the archive
 // is damaged or incomplete and the first line of the tool that says so; "" when no line says so,

@@ -181,11 +181,12 @@ ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive
     for (std::string_view sign :
          {"wrong password", "password incorrect", "encrypted file", "encrypted archive"})
         if (HoldsFolded(words, sign)) return ToolFailure::Password;
-    // As 7-Zip, zstd, lzip and brotli name damage.
+    // As 7-Zip, zstd, lzip, brotli and zpaq name damage.
     for (std::string_view sign :
          {"unexpected end", "premature end", "ends unexpectedly", "crc failed", "crc mismatch",
           "data error", "headers error", "corrupt", "decoding error", "decoder error",
-          "doesn't match checksum", "bad magic", "is not archive", "cannot open the file as"})
+          "doesn't match checksum", "bad magic", "is not archive", "cannot open the file as",
+          "skipping block"})
         if (HoldsFolded(words, sign)) return ToolFailure::Damage;
     return ToolFailure::Other;
 }
@@ -209,4 +210,30 @@ std::string DamageLines(std::string_view output, size_t maxLines, std::string_vi
     for (const std::string_view line : lines)
         report += (report.empty() ? "" : "\r\n") + std::string(line);
     return report;
+}
+
+int ExitCodeWithDamageWords(int exitCode, DamageWordsTool tool,
+                            const std::vector<std::string_view>& lines) {
+    if (exitCode != 0 || tool == DamageWordsTool::Other) return exitCode;
+    bool inWarnings = false;
+    for (std::string_view line : lines) {
+        const size_t erased = line.find_last_of("\r\b");
+        if (erased != std::string_view::npos) line.remove_prefix(erased + 1);
+        line = TrimFront(line);
+        if (tool == DamageWordsTool::Zpaq) {
+            if (ClassifyToolFailure(line) == ToolFailure::Damage) return 2;
+            continue;
+        }
+        if (line.empty()) {
+            inWarnings = false;
+        } else if (line == "WARNINGS:" || line == "WARNING:") {
+            inWarnings = true;
+        } else if (inWarnings && !HoldsFolded(line, "cannot open the file as") &&
+                   ClassifyToolFailure(line) == ToolFailure::Damage) {
+            // A run that ended well opened its archive: a type it could not open it as (the
+            // program part of a self-extracting archive) is no fault of the archive.
+            return 1;
+        }
+    }
+    return exitCode;
 }

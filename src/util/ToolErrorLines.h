@@ -58,5 +58,18 @@ ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive
 // or a line asks for a password.
 std::string DamageLines(std::string_view output, size_t maxLines, std::string_view archive = {});
 
+// A run that ended with 0 although its tool said its archive is damaged: 7-Zip lists a header it
+// could not read ("Headers Error", and the name it cut) as a warning of the archive under a
+// "WARNINGS:" heading and ends with 0; zpaq passes a block it cannot read by ("Skipping block at
+// 377: unexpected EOF") and ends with 0. The code such a run stands for: 1 (a warning) for 7-Zip,
+// 2 for zpaq; any other run keeps its code.
+enum class DamageWordsTool {
+    SevenZip,
+    Zpaq,
+    Other
+};
+int ExitCodeWithDamageWords(int exitCode, DamageWordsTool tool,
+                            const std::vector<std::string_view>& lines);
+
 // The start of the sentence that says an archive is damaged or incomplete.
 inline constexpr const char* kArchiveDamagedWords = "The archive is damaged or incomplete";

@@ -120,6 +120,19 @@ TEST_F(ExtractCommandLine, ToAFolderChosenInTheDialogThatTheStartOpens) {
     EXPECT_EQ(Tree(dir + "CHOSEN"), Tree(dir + "src"));
     // Cancelled, nothing is extracted and the run says so with its code.
     EXPECT_EQ(Run({"-ext2to", dir + "a.7z"}, "file "), 2);
+    // Of two archives, a folder for each: the second dialog cancelled, the first archive is
+    // extracted and the second is said not to be, and the run does not end as done.
+    Tool({"7zz", "a", "-bd", "-tzip", "../b.zip", "."}, dir + "src");
+    fs::create_directories(dir + "FIRST");
+    const app_test::ProgramEnd two =
+        app_test::RunToEnd({.arguments = {"-ext2to", dir + "a.7z", dir + "b.zip"},
+                            .folder = dir,
+                            .steps = "file " + dir + "FIRST; file "});
+    EXPECT_TRUE(two.byItself) << two.errors;
+    EXPECT_EQ(two.code, 2) << two.errors;
+    EXPECT_NE(two.errors.find(dir + "b.zip: no output folder chosen"), std::string::npos)
+        << two.errors;
+    EXPECT_EQ(Tree(dir + "FIRST"), Tree(dir + "src"));
 }
 
 TEST_F(ExtractCommandLine, PasswordAndZpaq) {
@@ -432,19 +445,20 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     const std::string question = "other users of this computer can see it";
     {
         const ToolStarts sampler(user.root(), "zpaq", dir);
+        // The question comes before any zpaq run; its Cancel ends the run as a refused one.
         const app_test::ProgramEnd cancelled =
             app_test::RunToEnd({.arguments = {"-ext2here", "-p", key, "-o", dir + "NO", archive},
                                 .folder = dir,
-                                .steps = "click bcancel; click bok",
+                                .steps = "click bcancel",
                                 .program = sampler.Program()});
         const std::set<std::string> seen = sampler.Stop();
         EXPECT_TRUE(cancelled.byItself) << cancelled.errors;
-        EXPECT_NE(cancelled.code, 0);
+        EXPECT_EQ(cancelled.code, 2);
         EXPECT_EQ(app_test::Occurrences(cancelled.errors, question), 1u) << cancelled.errors;
-        EXPECT_NE(cancelled.errors.find("dialog: Warning: Not extracted, the password was not "
-                                        "handed to zpaq: " +
-                                        archive),
+        EXPECT_NE(cancelled.errors.find("tessaro: -ext2here: " + archive + ": not extracted"),
                   std::string::npos)
+            << cancelled.errors;
+        EXPECT_EQ(cancelled.errors.find("cannot be started"), std::string::npos)
             << cancelled.errors;
         EXPECT_EQ(ShowingKey(seen, key), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(dir + "NO/a.txt"));

@@ -98,28 +98,38 @@ TEST(FormatSwitchesProgram, SelfExtracting7zRunsAndGivesBackItsFolder) {
     EXPECT_EQ(testing_support::TreeSnapshot(out + "d"), testing_support::TreeSnapshot(dir + "d"));
 }
 
-// The console module gives a stored symbolic link back as an empty file: "-add2sfx7z" of a
-// folder that holds one names it and asks first. No makes nothing and the run ends with 2; Yes
-// makes the archive as before.
-TEST(FormatSwitchesProgram, SelfExtracting7zOfLinksAsksFirst) {
+// The console module gives a stored symbolic link back as an empty file, and zpaq stores no
+// links at all: "-add2sfx7z" and "-add2zpaq" of a folder that holds one name it and ask first.
+// No makes nothing and the run ends with 2; Yes makes the archive as before.
+TEST(FormatSwitchesProgram, ArchivesThatLoseLinksAskFirst) {
     ScratchUser user;
     testing_support::ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
     const std::string dir = user.root().path() + "w/";
     user.root().Write("w/d/a.txt", "alpha\n");
     std::filesystem::create_symlink("a.txt", dir + "d/link");
     const std::string question = "The inputs hold 1 symbolic link(s) (d/link)";
-    for (const char* answer : {"bno", "byes"}) {
-        SCOPED_TRACE(answer);
-        const app_test::ProgramEnd made = app_test::RunToEnd(
-            {.arguments = {"-add2sfx7z", "d"},
-             .folder = dir,
-             .steps = std::string("waitfor FormDlg/") + answer + "; click " + answer});
-        ASSERT_TRUE(made.byItself) << made.errors;
-        EXPECT_NE(made.errors.find(question), std::string::npos) << made.errors;
-        const bool yes = std::string(answer) == "byes";
-        EXPECT_EQ(made.code, yes ? 0 : 2) << made.errors;
-        EXPECT_EQ(std::filesystem::exists(dir + "d.exe"), yes) << made.errors;
-    }
+    const struct {
+        const char* word;
+        const char* archive;
+        const char* why;
+    } formats[] = {
+        {"-add2sfx7z", "d.exe", "its module cannot make links"},
+        {"-add2zpaq", "d.zpaq", "zpaq stores no links: the archive would leave each of them out"},
+    };
+    for (const auto& format : formats)
+        for (const char* answer : {"bno", "byes"}) {
+            SCOPED_TRACE(std::string(format.word) + " " + answer);
+            const app_test::ProgramEnd made = app_test::RunToEnd(
+                {.arguments = {format.word, "d"},
+                 .folder = dir,
+                 .steps = std::string("waitfor FormDlg/") + answer + "; click " + answer});
+            ASSERT_TRUE(made.byItself) << made.errors;
+            EXPECT_NE(made.errors.find(question), std::string::npos) << made.errors;
+            EXPECT_NE(made.errors.find(format.why), std::string::npos) << made.errors;
+            const bool yes = std::string(answer) == "byes";
+            EXPECT_EQ(made.code, yes ? 0 : 2) << made.errors;
+            EXPECT_EQ(std::filesystem::exists(dir + format.archive), yes) << made.errors;
+        }
 }
 
 } // namespace

@@ -275,10 +275,11 @@ TEST(TestStepsProgram, WaitForAWindowsBareNameMatchesAQuestionOfTheStart) {
     const platform::ProcessOutcome made = platform::RunAndCapture(
         {"zpaq", "a", folder + "locked.zpaq", "a.txt", "-key", "K"}, {}, folder);
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    const auto outcome = RunWithSteps(
-        "waitfor FormDlg; click bcancel; waitfor FormDlg/LabelDlg=not handed; click bok",
-        {"-ext2here", "-p", "K", "-o", folder + "NO", folder + "locked.zpaq"});
-    EXPECT_EQ(outcome.exitCode, 255) << outcome.output;
+    // The question about the key comes before any zpaq run; its Cancel refuses the run.
+    const auto outcome =
+        RunWithSteps("waitfor FormDlg; click bcancel",
+                     {"-ext2here", "-p", "K", "-o", folder + "NO", folder + "locked.zpaq"});
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.output;
     EXPECT_EQ(outcome.output.find("test step failed"), std::string::npos) << outcome.output;
     EXPECT_FALSE(fs::exists(folder + "NO/a.txt"));
 }

@@ -168,6 +168,57 @@ TEST(ToolErrorLines, RealToolsNameDamageInWordsReadAsDamage) {
     }
 }
 
+// Damage a tool ends with 0 on: 7-Zip's warning of the archive, zpaq's skipped block. The type
+// 7-Zip could not open a self-extracting archive as before its payload is no damage.
+TEST(ToolErrorLines, DamageATaskEndsWithZeroOnGivesItsCode) {
+    const struct {
+        const char* what;
+        DamageWordsTool tool;
+        int exitCode;
+        std::vector<std::string_view> lines;
+        int expected;
+    } cases[] = {
+        {"headers error",
+         DamageWordsTool::SevenZip,
+         0,
+         {"Extracting archive: long.tar", "", "WARNINGS:", "Headers Error", "", "--",
+          "Everything is Ok", "", "Archives with Warnings: 1"},
+         1},
+        {"self-extracting archive",
+         DamageWordsTool::SevenZip,
+         0,
+         {"WARNING:", "/w/tree.exe", "Cannot open the file as [PE] archive",
+          "The file is open as [7z] archive", "", "--",
+          "Open WARNING: Cannot open the file as [PE] archive", "Type = 7z", "Everything is Ok",
+          "Archives with Warnings: 1"},
+         0},
+        {"a file named like damage",
+         DamageWordsTool::SevenZip,
+         0,
+         {"- corrupt data.txt", "Everything is Ok"},
+         0},
+        {"an error keeps its code",
+         DamageWordsTool::SevenZip,
+         2,
+         {"WARNINGS:", "Headers Error"},
+         2},
+        {"zpaq skipped a block",
+         DamageWordsTool::Zpaq,
+         0,
+         {"cut.zpaq: 1 versions, 0 files", "Skipping block at 377: unexpected EOF",
+          "0.005 seconds (all OK)"},
+         2},
+        {"sound zpaq",
+         DamageWordsTool::Zpaq,
+         0,
+         {"t.zpaq: 1 versions", "0.001 seconds (all OK)"},
+         0},
+        {"another tool", DamageWordsTool::Other, 0, {"WARNINGS:", "Headers Error"}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExitCodeWithDamageWords(c.exitCode, c.tool, c.lines), c.expected) << c.what;
+}
+
 } // namespace
 
 } // namespace tool_error_lines_tests

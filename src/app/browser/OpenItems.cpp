@@ -164,6 +164,7 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     in.extractAllForRun = extractAll;
     in.overwritePolicy = 3;
     in.errorsNamed = true;
+    in.linksJudgedByStaging = true;
     if (in.consoleInterface == 0) in.consoleInterface = 2;
     const bool intoWork = mode == "preview" || extractAll;
     if (intoWork && !platform::EnsurePrivateFolderAndParents(state.folders.WorkFolder)) return copy;

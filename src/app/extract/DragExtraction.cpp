@@ -37,6 +37,7 @@ bool RunDragExtraction(TFormKivch& form, const std::string& folder,
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
     in.nativeDragDrop = keepPaths;
     in.errorsNamed = true;
+    in.linksJudgedByStaging = true;
     in.overwritePolicy = 3;
     if (in.consoleInterface == 0) in.consoleInterface = 2;
     extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);

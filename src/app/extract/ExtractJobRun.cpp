@@ -63,14 +63,13 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
         for (const std::string& entry : scope.entries)
             in.listing.push_back({entry, entry.size() > 1 && entry.back() == '/', true});
     }
-    if (scope.direct && GetArchiveClass(archive, false) == 1) {
-        in.kivRestoreAttributes = true;
-        in.password.clear();
-        in.keyfile.clear();
-    }
+    // The password of an encrypted Kiv archive was asked for before the run: the engine reads
+    // it on its standard input, on this road as on the others.
+    if (scope.direct && GetArchiveClass(archive, false) == 1) in.kivRestoreAttributes = true;
     in.backendKey = "FILEBROWSER";
     in.forExtractionList = true;
     in.errorsNamed = true;
+    in.linksJudgedByStaging = true;
     in.outputFolder = folder;
     in.newFolderPerArchive = options.newFolderPerArchive;
     in.extractAction = options.withoutPaths ? 1 : 0;

@@ -19,7 +19,7 @@ extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form);
 struct ExtractJobScope {
     std::string word = "all"; // "all", "displayed" or "selected"
     std::vector<std::string> entries;
-    bool direct = false; // direct extraction: the Kiv engine restores attributes and asks itself
+    bool direct = false; // direct extraction: the Kiv engine restores attributes
 };
 
 // Runs one built extraction command through the task launcher (RunTask) as the job does: the

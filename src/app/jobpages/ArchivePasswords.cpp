@@ -27,6 +27,7 @@
 #include "util/KeyOnCommandLine.h"
 #include "util/SmallHelpers.h"
 #include "util/SmallWindowParts.h"
+#include "util/ToolErrorLines.h"
 #include "util/UnitDlg.h"
 
 #include <QApplication>
@@ -123,6 +124,23 @@ std::string OpenLocation(TFormKivch& form) {
     return form.browser && form.browser->EditOpenIn ? TextBytes(form.browser->EditOpenIn) : "";
 }
 
+// After an opening that failed: the password fields emptied, and the browser back where it was.
+void ForgetPasswordAndGoBack(TFormKivch& form, const std::string& archive) {
+    AppState& state = form.state;
+    // The next try asks for the password again.
+    for (QLineEdit* field : {form.windows.FormPW->EditPWpass, form.windows.FormPW->EditPWconfirm,
+                             form.windows.FormPW->EditPWkeyfile})
+        field->clear();
+    UpdatePasswordIndicators(form);
+    // The browser goes back to what it showed before, once this opening has ended.
+    const std::string before = state.archiveBrowser.browse.locationBeforeOpening;
+    if (before.empty() || before == archive) return;
+    QPointer<TFormKivch> window(&form);
+    QTimer::singleShot(0, &form, [window, before] {
+        if (window) OpenArchiveOrFolder(window->state, before);
+    });
+}
+
 // What 7-Zip says when it opens the archive with the password of the password window.
 std::string SevenZipWordsOn(TFormKivch& form, const std::string& archive) {
     AppState& state = form.state;
@@ -195,9 +213,21 @@ std::string ProbeBackendOf(const std::string& archive) {
     std::string backend;
     listing::BackendChoiceState choice;
     listing::GetBackendForPath(archive, backend, choice);
-    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNZPAQ") return {};
+    // A self-extracting archive is asked as the 7z it holds.
+    if (backend == "UN7Z" && listing::IsSelfExtractingCandidate(archive)) return backend;
+    if (backend != "UN7Z" && backend != "UNARC" && backend != "UNZPAQ" && backend != "UNKIV")
+        return {};
     if (!listing::IsEncryptionFormat(archive) || listing::IsEmptyArchiveFile(archive)) return {};
     return backend;
+}
+
+// zpaq takes a key only on its command line: the question about that comes before the first run
+// of the task, where a Cancel is said as the Cancel of the password prompt. False on Cancel.
+bool ZpaqKeyMayShow(TFormKivch& form, const std::string& archive) {
+    if (PasswordFieldsEmpty(form)) return true;
+    const std::string key =
+        form.windows.FormPW->EditPWpass->text().isEmpty() ? "<keyfile>" : "<password>";
+    return platform::StartAllowed({"zpaq", "x", archive, "-key", key});
 }
 
 // The probe's command for the archive; false when none can be built or the line is refused
@@ -253,8 +283,8 @@ void StartEncryptionProbeAhead(TFormKivch& form, const std::string& archive) {
     state.encryptionProbeAhead.reset();
     if (!EncryptionTestAsked(form)) return;
     const std::string backend = ProbeBackendOf(archive);
-    // zpaq's answer is in the archive's first bytes.
-    if (backend.empty() || backend == "UNZPAQ") return;
+    // The answers of zpaq and Kiv are in the archive's first bytes.
+    if (backend.empty() || backend == "UNZPAQ" || backend == "UNKIV") return;
     extract::ExtractResult out;
     // A refused line is said when the question itself is asked.
     if (!BuildProbeCommand(form, archive, backend, false, out)) return;
@@ -284,6 +314,16 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     // signature: no listing is needed, and a damaged plain one is no password question.
     if (backend == "UNZPAQ") {
         if (!listing::IsEncryptedZpaq(archive)) return 0;
+        if (context != "open" && PasswordFieldsEmpty(form) &&
+            PromptForArchivePassword(form, archive, true) != 0)
+            return 2;
+        if (context != "open" && !ZpaqKeyMayShow(form, archive)) return 2;
+        return 1;
+    }
+    // A Kiv archive's header says whether its payload is encrypted; the engine then reads the
+    // password on its standard input.
+    if (backend == "UNKIV") {
+        if (!listing::IsEncryptedKiv(archive)) return 0;
         if (context != "open" && PasswordFieldsEmpty(form) &&
             PromptForArchivePassword(form, archive, true) != 0)
             return 2;
@@ -322,6 +362,10 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     if (!saidEncrypted && backend == "UN7Z") {
         const std::string words = SevenZipWordsOn(form, archive);
         const listing::OpenFailure failure = listing::ClassifyOpenFailure(words, archive);
+        // A program file that is no self-extracting archive: its task says what 7-Zip finds.
+        if (listing::IsSelfExtractingCandidate(archive) &&
+            failure != listing::OpenFailure::Encrypted)
+            return 0;
         if (failure == listing::OpenFailure::Damaged) {
             if (context != "open") ReportDamagedArchive(form, archive, words);
             return 4;
@@ -534,16 +578,16 @@ bool ShouldSkipPasswordPrompt(TFormKivch& form, const std::string& location) {
 
 int AskPasswordIfEncrypted(TFormKivch& form) {
     const std::string& backend = form.state.BackendKey;
-    if (ForceTyping(form) || (backend != "UNARC" && backend != "UN7Z" && backend != "UNZPAQ"))
+    if (ForceTyping(form) ||
+        (backend != "UNARC" && backend != "UN7Z" && backend != "UNZPAQ" && backend != "UNKIV"))
         return 0;
     if (!form.state.listingState.encrypted || !PasswordFieldsEmpty(form)) return 0;
-    // Rows listed with the encrypted flag: the listing itself showed the cipher; a zpaq
+    // Rows listed with the encrypted flag: the listing itself showed the cipher; a zpaq or Kiv
     // archive's first bytes did.
     const listing::ListingGrid& grid = form.state.listing.StringGridList;
     const bool listed = grid.RowCount() >= 2 && !grid.Cell(1, 1).empty();
-    return PromptForArchivePassword(form, OpenLocation(form), listed || backend == "UNZPAQ") == 0
-               ? 0
-               : -1;
+    const bool headerSays = backend == "UNZPAQ" || backend == "UNKIV";
+    return PromptForArchivePassword(form, OpenLocation(form), listed || headerSays) == 0 ? 0 : -1;
 }
 
 namespace {
@@ -574,8 +618,11 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
     const std::string location = OpenLocation(form);
     const std::string& backend = state.BackendKey;
     if (SayNoArchive(form, location)) return -1;
-    if (grid.RowCount() < 2 || (backend != "UNARC" && backend != "UN7Z" && backend != "UNZPAQ") ||
-        ForceTyping(form) || !listing::IsEncryptionFormat(location) ||
+    if (grid.RowCount() < 2 ||
+        (backend != "UNARC" && backend != "UN7Z" && backend != "UNZPAQ" && backend != "UNKIV") ||
+        ForceTyping(form) ||
+        !(listing::IsEncryptionFormat(location) ||
+          (backend == "UN7Z" && listing::IsSelfExtractingCandidate(location))) ||
         listing::IsEmptyArchiveFile(location))
         return -1;
     if (state.listingState.summaryText ==
@@ -584,6 +631,17 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
         state.listingState.encrypted = true;
     if (backend == "UNZPAQ" && listing::IsEncryptedZpaq(location))
         state.listingState.encrypted = true;
+    if (backend == "UNKIV" && listing::IsEncryptedKiv(location))
+        state.listingState.encrypted = true;
+    // A plain zpaq archive that listed nothing: zpaq says why (a block it skipped, cut short).
+    if (backend == "UNZPAQ" && !state.listingState.encrypted && grid.Cell(1, 1).empty()) {
+        const std::string words =
+            DamageLines(state.archiveBrowser.Runner().errorTail, kToolWordLines, location);
+        if (!words.empty()) {
+            ReportArchiveNotOpened(form, location, words, true);
+            return -1;
+        }
+    }
     if (backend == "UN7Z" && !state.listingState.encrypted) {
         const int probed = DetectEncryption(form, location, "open");
         if (probed == 1) state.listingState.encrypted = true;
@@ -624,6 +682,13 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
 
 void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive) {
     AppState& state = form.state;
+    if (state.archiveBrowser.Runner().startRefused) {
+        // The user's Cancel at the question about the key on zpaq's command line.
+        form.windows.FormDlg->ShowWarningMessage(
+            "Not opened, the password was not handed to zpaq: " + VisibleName(archive));
+        ForgetPasswordAndGoBack(form, archive);
+        return;
+    }
     const std::string words = state.BackendKey == "UN7Z"
                                   ? SevenZipWordsOn(form, archive)
                                   : ToolWords(state.archiveBrowser.Runner().errorTail);
@@ -632,25 +697,13 @@ void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive) {
 
 void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive, const std::string& words,
                             bool damaged) {
-    AppState& state = form.state;
     if (damaged)
         ReportDamagedArchive(form, archive, words);
     else
         form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" +
                                                Text(form, kTextCannotList) +
                                                (words.empty() ? "" : "\r\n\r\n" + words));
-    // The next try asks for the password again.
-    for (QLineEdit* field : {form.windows.FormPW->EditPWpass, form.windows.FormPW->EditPWconfirm,
-                             form.windows.FormPW->EditPWkeyfile})
-        field->clear();
-    UpdatePasswordIndicators(form);
-    // The browser goes back to what it showed before, once this opening has ended.
-    const std::string before = state.archiveBrowser.browse.locationBeforeOpening;
-    if (before.empty() || before == archive) return;
-    QPointer<TFormKivch> window(&form);
-    QTimer::singleShot(0, &form, [window, before] {
-        if (window) OpenArchiveOrFolder(window->state, before);
-    });
+    ForgetPasswordAndGoBack(form, archive);
 }
 
 namespace {

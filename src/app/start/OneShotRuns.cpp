@@ -177,9 +177,15 @@ void BrowseItems(TFormKivch& form, const std::string& switchWord, bool askUnsupp
 }
 
 // The Kiv engine's test of the archive's streams, the one the browser runs (the engine lists
-// nothing). The engine asks for the password itself unless the password window holds one.
+// nothing). The password window's password reaches the engine on its standard input.
 int TestKivArchive(TFormKivch& form, const std::string& archive, int& code) {
     AppState& state = form.state;
+    // An encrypted archive is asked for its password first, as a 7z is.
+    if (DetectEncryption(form, archive, "closed") == 2) {
+        ReportRefusedItem(form, archive, "no password given");
+        code = kRefusedRun;
+        return 1;
+    }
     uint64_t size = 0;
     if (GetArchiveSetSize(archive, size) != 0) size = 0;
     state.launcher.TotalBytes = int64_t(size);
@@ -365,11 +371,10 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
             request.title = DesignedDialogTitle(form, "SelectDirectoryDialog1");
             request.folder = state.settings.DesktopPath;
             output = AskFolder(&form, request);
+            // Each archive not extracted counts, the first one or a later one.
             if (output.empty()) {
-                if (i == 0) {
-                    ReportRefusedItem(form, archive, "no output folder chosen");
-                    runCode = kRefusedRun;
-                }
+                ReportRefusedItem(form, archive, "no output folder chosen");
+                runCode = kRefusedRun;
                 break;
             }
         } else {
