@@ -16,12 +16,12 @@ inline void SetTextKeepingBytes(QLineEdit* edit, const std::string& text) {
 }
 
 // The path an edit names: the bytes last set, with what the user changed since (the characters
-// left untouched keep their bytes); the text as typed when no bytes were set. Nothing when a
-// U+FFFD typed into a name that is not UTF-8 leaves it unknown which name is meant.
+// left untouched keep their bytes); the text as typed when no bytes were set. A U+FFFD the user
+// typed names the item on disk shown that way; nothing when no single item is.
 inline std::optional<std::string> PathBytes(const QLineEdit* edit) {
     const QVariant kept = edit->property("textBytes");
     const std::string text = edit->text().toStdString();
-    if (!kept.isValid()) return text;
+    if (!kept.isValid()) return PathShownAs(text);
     return EditedPath(kept.toByteArray().toStdString(), text);
 }
 

@@ -7,6 +7,7 @@
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowDesign.h"
+#include "app/frame/ProgramWindows.h"
 #include "app/frame/WindowVerbs.h"
 #include "app/input/BrowserListInput.h"
 #include "app/input/MenuCopies.h"
@@ -468,8 +469,10 @@ void UseDefaultExtractFolder(TFormKivch& form) {
 }
 
 void SetDefaultExtractFolder(TFormKivch& form) {
-    std::string folder = TextBytes(form.extract->EditOutExtract);
-    if (folder.empty()) return;
+    const std::optional<std::string> typed =
+        UsablePathOf(form.windows, form.extract->EditOutExtract);
+    if (!typed || typed->empty()) return;
+    std::string folder = *typed;
     if (folder.back() != '/') folder += '/';
     form.state.settings.DefaultExtractOutput = folder;
     SetDefaultExtractItems(form, folder);
