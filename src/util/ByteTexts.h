@@ -29,3 +29,17 @@ inline std::optional<std::string> PathBytes(const QLineEdit* edit) {
 inline std::string TextBytes(const QLineEdit* edit) {
     return PathBytes(edit).value_or(std::string());
 }
+
+// An edit as it stands, its text and the bytes it keeps, to be put back once a command that set
+// it for a while is done: a text that cannot be used as a path comes back as the user left it.
+struct EditAsLeft {
+    QString text;
+    QVariant bytes;
+};
+inline EditAsLeft KeepEditAsLeft(const QLineEdit* edit) {
+    return {edit->text(), edit->property("textBytes")};
+}
+inline void PutEditBack(QLineEdit* edit, const EditAsLeft& left) {
+    edit->setProperty("textBytes", left.bytes);
+    edit->setText(left.text);
+}

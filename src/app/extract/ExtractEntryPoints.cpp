@@ -319,7 +319,7 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
     if (browserPage && !CanExtractSelection(form)) return;
 
     QLineEdit* output = form.extract->EditOutExtract;
-    const std::string savedOutput = TextBytes(output);
+    const EditAsLeft savedOutput = KeepEditAsLeft(output);
     const QString savedCaption = form.windowTitle();
     const bool savedNewFolder = state.settings.ExtractToNewFolder == 1;
     const bool savedSmart = state.settings.RemoveLoneTopFolder == 1;
@@ -342,13 +342,13 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
         // The extract page with archive files: its list as it stands.
         RunPreparedExtraction(form);
         state.settings.LastOutputPath = destination;
-        SetTextKeepingBytes(output, savedOutput);
+        PutEditBack(output, savedOutput);
         return;
     }
     if (PrepareExtraction(form, fileBrowser ? "multi" : scope, "quick") != 0) return;
     RunPreparedExtraction(form);
     state.settings.LastOutputPath = destination;
-    SetTextKeepingBytes(output, savedOutput);
+    PutEditBack(output, savedOutput);
     Verbs(form).RestoreCaption(savedCaption.toStdString());
     if (forced) {
         // Both put back, mirrors included, even where the job already restored the setting.
