@@ -70,15 +70,18 @@ std::string MakeTabCaption(const std::string& text) {
 }
 
 std::string FormatTabsFile(const std::vector<Location>& tabs, std::optional<size_t> activeTab,
-                           const ModeLabels& labels) {
+                           const ModeLabels& labels, std::vector<std::string>* leftOut) {
     std::string body;
     std::optional<size_t> activePosition;
     size_t written = 0;
     for (size_t index = 0; index < tabs.size(); ++index) {
         const Location& tab = tabs[index];
         // A line break would shift every later record of the file.
-        if (HoldsLineBreak(tab.path) || HoldsLineBreak(tab.include) || HoldsLineBreak(tab.exclude))
+        if (HoldsLineBreak(tab.path) || HoldsLineBreak(tab.include) ||
+            HoldsLineBreak(tab.exclude)) {
+            if (leftOut != nullptr) leftOut->push_back(tab.path);
             continue;
+        }
         if (activeTab && *activeTab == index) activePosition = written;
         for (const std::string* line :
              {&KindDigit(tab.modeLabel, labels), &tab.path, &tab.include, &tab.exclude})

@@ -29,9 +29,10 @@ struct TabsFileContent {
 
 // tabs.txt: byte-order mark, the active position, then kind, path, include and exclude per tab,
 // LF lines. A tab whose texts hold a line break cannot be stored and is left out; the active
-// position counts without it. No active position when activeTab is past the tabs.
+// position counts without it (leftOut, when given, gets the paths of the tabs left out). No
+// active position when activeTab is past the tabs.
 std::string FormatTabsFile(const std::vector<Location>& tabs, std::optional<size_t> activeTab,
-                           const ModeLabels& labels);
+                           const ModeLabels& labels, std::vector<std::string>* leftOut = nullptr);
 // Reads LF or CR LF lines; at most 255 tabs. A broken line 1 or kind line ends the reading there
 // (failed); an active position outside the tabs read becomes the first tab.
 TabsFileContent ParseTabsFile(const std::string& content, const ModeLabels& labels);

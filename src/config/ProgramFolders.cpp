@@ -3,6 +3,7 @@
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "util/PathTextHelpers.h"
+#include "util/ShownBytes.h"
 #include "util/SystemEnvironment.h"
 
 #include <chrono>
@@ -19,6 +20,13 @@ void InitProgramFolders(ProgramFolders& folders, const std::string& programFolde
     folders.ShareFolder = folders.ResFolder + "share/";
     folders.ConfFolder = folders.ResFolder + "conf/";
     folders.RandomSeedPath = folders.ConfFolder + "rnd";
+}
+
+std::string ProgramFolderProblemText(const ProgramFolders& folders) {
+    if (!folders.ProgramFolder.empty() && platform::IsFolder(folders.ProgramFolder)) return {};
+    return "Tessaro cannot find its own folder \"" + TextOfBytes(folders.ProgramFolder) +
+           "\": the archivers and the engine that lie beside the program cannot be started, and "
+           "its languages and themes cannot be read.";
 }
 
 void InitTempFolders(ProgramFolders& folders) {

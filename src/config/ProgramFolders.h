@@ -20,6 +20,9 @@ struct ProgramFolders {
 
 // The folders below the program folder (ResFolder, BinFolder, ShareFolder, ConfFolder).
 void InitProgramFolders(ProgramFolders& folders, const std::string& programFolder);
+// Why the program's own folder cannot be used (it is no folder on disk: the tools and shared
+// files beside the program cannot be reached); empty when it can.
+std::string ProgramFolderProblemText(const ProgramFolders& folders);
 // TempFolder, WorkFolder and DefaultWorkFolder. Nothing is created on disk.
 void InitTempFolders(ProgramFolders& folders);
 

@@ -573,6 +573,19 @@ std::string ComposeArchiveName(OptionsContext& context, const std::string& base)
     return b + "." + word;
 }
 
+bool StripComposedExtension(OptionsContext& context, std::string& name) {
+    const std::string appended = ComposeArchiveName(context, "");
+    if (appended.empty() || name.size() <= appended.size()) return false;
+    const size_t start = name.size() - appended.size();
+    if (name[start - 1] == '/') return false; // the ending alone is no name
+    for (size_t i = 0; i < appended.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[start + i])) !=
+            std::tolower(static_cast<unsigned char>(appended[i])))
+            return false;
+    name.resize(start);
+    return true;
+}
+
 void SyncConvertOptions(OptionsContext& context, int64_t folderCount) {
     auto& c = context.controls();
     if (c.Enabled("CheckBoxSeparate") && c.Checked("CheckBoxSeparate")) return;
@@ -797,8 +810,10 @@ void EditAddNameChange(OptionsContext& context) {
     if (typed == c.Text("EditAddFilepath") + ComposeArchiveName(context, c.Text("EditAddFilename")))
         return;
     // A name typed (or composed for another format): folder and base are taken from it again.
+    // One ending with the format's own extension (a self-extracting "new.exe") is taken as it is.
     std::string base = typed;
-    const size_t dot = base.find_last_of("./");
+    const bool composed = StripComposedExtension(context, base);
+    const size_t dot = composed ? std::string::npos : base.find_last_of("./");
     std::string extension =
         dot != std::string::npos && base[dot] == '.' ? base.substr(dot) : std::string();
     std::transform(extension.begin(), extension.end(), extension.begin(),

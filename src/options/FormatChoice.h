@@ -22,6 +22,9 @@ void DefaultArchiveName(OptionsContext& context, std::string& name, const std::s
 std::string DefaultArchiveFileName(OptionsContext& context, const std::string& format);
 // base with ".tar" (when TAR before is checked) and the format's extension.
 std::string ComposeArchiveName(OptionsContext& context, const std::string& base);
+// A name that already ends with what ComposeArchiveName appends (letter case aside) is that
+// archive's name: it loses that ending, so that composing gives the name back. True when so.
+bool StripComposedExtension(OptionsContext& context, std::string& name);
 // The output name's change handler: a name that is not the composed one is split again into
 // the output folder and the base name (known archive extensions and ".tar" removed).
 void EditAddNameChange(OptionsContext& context);

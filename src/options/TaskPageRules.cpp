@@ -153,6 +153,9 @@ void ApplyChosenArchiveName(OptionsContext& context, const std::string& chosen) 
     if (LowerExtension(name) == ".tar") {
         StripShortExtension(name);
         c.SetText("EditAddFilename", name);
+    } else if (StripComposedExtension(context, name)) {
+        // The name chosen is the archive's whole name ("in.7z" as offered), not its base.
+        c.SetText("EditAddFilename", name);
     }
     ComposeOutputName(context);
 }

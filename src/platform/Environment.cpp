@@ -38,6 +38,17 @@ std::string CurrentFolder() {
     return WithTrailingSeparator(buffer.data());
 }
 
+std::string RunningProgramPath() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length <= 0) return {};
+        if (static_cast<size_t>(length) < buffer.size())
+            return std::string(buffer.data(), static_cast<size_t>(length));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 std::string KernelVersion() {
     utsname names{};
     if (uname(&names) != 0) return {};

@@ -17,6 +17,10 @@ std::string HomeFolder();
 // The current folder with a trailing separator, empty when it cannot be read.
 std::string CurrentFolder();
 
+// The running program's file as the kernel names it (/proc/self/exe), its bytes as they are on
+// disk; empty when the system cannot tell.
+std::string RunningProgramPath();
+
 // Kernel release as "major.minor", and the machine name ("x86_64"), as uname reports them.
 std::string KernelVersion();
 std::string MachineName();

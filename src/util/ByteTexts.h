@@ -16,16 +16,30 @@ inline void SetTextKeepingBytes(QLineEdit* edit, const std::string& text) {
 }
 
 // The path an edit names: the bytes last set, with what the user changed since (the characters
-// left untouched keep their bytes); the text as typed when no bytes were set. Nothing when a
-// U+FFFD typed into a name that is not UTF-8 leaves it unknown which name is meant.
+// left untouched keep their bytes); the text as typed when no bytes were set. A U+FFFD the user
+// typed names the item on disk shown that way; nothing when no single item is.
 inline std::optional<std::string> PathBytes(const QLineEdit* edit) {
     const QVariant kept = edit->property("textBytes");
     const std::string text = edit->text().toStdString();
-    if (!kept.isValid()) return text;
+    if (!kept.isValid()) return PathShownAs(text);
     return EditedPath(kept.toByteArray().toStdString(), text);
 }
 
 // As PathBytes, empty for a path that cannot be used (callers that must say why ask PathBytes).
 inline std::string TextBytes(const QLineEdit* edit) {
     return PathBytes(edit).value_or(std::string());
+}
+
+// An edit as it stands, its text and the bytes it keeps, to be put back once a command that set
+// it for a while is done: a text that cannot be used as a path comes back as the user left it.
+struct EditAsLeft {
+    QString text;
+    QVariant bytes;
+};
+inline EditAsLeft KeepEditAsLeft(const QLineEdit* edit) {
+    return {edit->text(), edit->property("textBytes")};
+}
+inline void PutEditBack(QLineEdit* edit, const EditAsLeft& left) {
+    edit->setProperty("textBytes", left.bytes);
+    edit->setText(left.text);
 }

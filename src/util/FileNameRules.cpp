@@ -170,6 +170,12 @@ std::string UnquoteText(const std::string& text) {
     return result;
 }
 
+std::string UnquotedWholeArgument(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '"' && text.find('"', 1) == text.size() - 1)
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
 void ReplaceColons(std::string& path) {
     if (path.empty()) return;
     const std::string separator(1, platform::kSeparator);

@@ -57,6 +57,9 @@ std::string GetQuoteChar(const std::string& text = {});
 // exact text.
 std::string QuoteForCommandLine(const std::string& text);
 std::string UnquoteText(const std::string& text);
+// A text wholly in one pair of double quotes (none inside) as the one argument it stands for;
+// any other text as it is.
+std::string UnquotedWholeArgument(const std::string& text);
 
 // Makes an archive entry path usable as a path on disk (colons, names ending in a dot or a blank).
 void ReplaceColons(std::string& path);

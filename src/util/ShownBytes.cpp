@@ -153,7 +153,7 @@ std::string EditedBytes(const std::string& bytes, const std::string& edited, boo
         }
     }
     result += bytes.substr(map.bytesStart[was.size() - tail]);
-    if (unsure != nullptr) *unsure = typedReplacement && !IsUtf8Text(bytes);
+    if (unsure != nullptr) *unsure = typedReplacement;
     return result;
 }
 

@@ -18,12 +18,12 @@ bool IsUtf8Text(const std::string& bytes);
 
 // The bytes of a text after an edit of the text shown for bytes: what the edit left untouched
 // keeps the bytes it showed, what was typed is its UTF-8. unsure (when given) tells whether the
-// typed part holds U+FFFD while the bytes held a name that is not UTF-8: that character may then
-// stand for a byte the user meant to keep.
+// typed part holds U+FFFD: that character is what a name that is not UTF-8 shows, so it may stand
+// for a byte of a name on disk rather than for itself.
 std::string EditedBytes(const std::string& bytes, const std::string& edited,
                         bool* unsure = nullptr);
 // The same for a path: an unsure edit is taken back to the items on disk it shows (PathShownAs);
-// nothing when the disk cannot tell which path is meant.
+// nothing when the disk cannot tell which path is meant (no item shown that way, or several).
 std::optional<std::string> EditedPath(const std::string& bytes, const std::string& edited);
 
 // A path as a window shows it (U+FFFD for the bytes of names that are not UTF-8), taken back to

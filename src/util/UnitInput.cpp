@@ -141,8 +141,9 @@ void TFormInput::BitBtnBrowseClick() {
         this,
         {OpenDialogInput->title.toStdString(), OpenDialogInput->folder.toStdString(), {}, {}});
     if (chosen.empty()) return;
-    // A path holding the quote character becomes the rejected-argument sentinel.
-    SetQueryText(QString::fromStdString(QuoteForCommandLine(chosen)));
+    // The answer is one argument as it stands: the path's bytes, never quoted.
+    InputShownBytes = chosen;
+    SetQueryText(QString::fromStdString(TextOfBytes(chosen)));
 }
 
 void TFormInput::showEvent(QShowEvent* event) {
@@ -212,6 +213,7 @@ bool ShowInputDialog(TFormInput& form, const LanguageState& texts,
     form.InputTimestampMode = context.timestampStyle;
     form.InputBaseFolder = context.currentFolder;
     form.InputInitialText = value;
+    form.InputShownBytes = value;
     form.InputMoveToChosen = 0;
 
     const InputMode mode = InputModeOfCaption(caption, texts);
@@ -241,7 +243,7 @@ bool ShowInputDialog(TFormInput& form, const LanguageState& texts,
     switch (result) {
     case 1:
         // A name that is not UTF-8 keeps the bytes of every character the user left as it was.
-        value = EditedBytes(form.InputInitialText, form.QueryText().toStdString());
+        value = EditedBytes(form.InputShownBytes, form.QueryText().toStdString());
         accepted = true;
         break;
     case 2:

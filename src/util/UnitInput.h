@@ -30,6 +30,9 @@ public:
     int32_t InputMoveToChosen = 0;  // becomes 1 when the user chose "Move to..."
     std::string InputBaseFolder;    // the folder holding the item, ending with "/"
     std::string InputInitialText;   // what the query box was opened with
+    // The bytes the query box shows (a name that is not UTF-8 shows U+FFFD): what it was opened
+    // with, or the path Browse chose.
+    std::string InputShownBytes;
 
     QComboBox* Editinputquery = nullptr;
     QCheckBox* CheckBoxInputRecoursive = nullptr;

@@ -58,14 +58,10 @@ struct Road {
     std::vector<std::string> says = {};
 };
 
+using app_test::Replaced;
+
 void PrintTo(const Road& road, std::ostream* out) {
     *out << road.what;
-}
-
-std::string Replaced(std::string text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-        text.replace(at, key.size(), value);
-    return text;
 }
 
 void Write(const std::string& path, const std::string& text) {

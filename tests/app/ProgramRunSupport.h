@@ -30,12 +30,14 @@ inline platform::ProcessOutcome RunProgramWith(const std::string& steps,
     return outcome;
 }
 
-// A program folder of its own: the programs (hard links), the shared files and the links of two
-// tools, laid out as the build lays them out; a test places its stand-in tools in its res/bin.
-inline std::string CopyProgramFolder(const testing_support::TempFolder& root) {
+// A program folder of its own (named name, below root): the programs (hard links), the shared
+// files and the links of two tools, laid out as the build lays them out; a test places its
+// stand-in tools in its res/bin.
+inline std::string CopyProgramFolder(const testing_support::TempFolder& root,
+                                     const std::string& name = "program") {
     namespace fs = std::filesystem;
     const std::string build = BuildProgramFolder();
-    const std::string copy = root / "program/";
+    const std::string copy = root / (name + "/");
     fs::create_directories(copy + "res/bin/7z");
     fs::create_directories(copy + "res/bin/zstd");
     for (const char* name : {"tessaro", "tessaro-gui", "kiv", "res/bin/configure-tessaro"})
@@ -121,6 +123,14 @@ inline size_t Occurrences(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+// text with every key replaced by value (the placeholders of a table of steps).
+inline std::string Replaced(std::string text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
 }
 
 inline std::string ReadText(const std::string& path) {

@@ -48,7 +48,10 @@ TEST(TabsFile, ALocationWithALineBreakIsLeftOutAndTheActivePositionFollows) {
     EXPECT_EQ(file, "\xEF\xBB\xBF"
                     "0\n0\n/fx/b/\n*\n\n");
     // The active tab itself left out: the first tab written is active.
-    EXPECT_EQ(browser::FormatTabsFile(tabs, 0, {}), file);
+    std::vector<std::string> leftOut;
+    EXPECT_EQ(browser::FormatTabsFile(tabs, 0, {}, &leftOut), file);
+    // Each tab left out is named, to be told.
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"/fx/new\nline/", "/fx/c/"}));
 }
 
 TEST(TabsFile, ReadingCases) {

@@ -336,3 +336,21 @@ TEST_F(StartupTest, SettingsAreValidatedAfterTheRead) {
 }
 
 } // namespace startup_tests
+
+namespace startup_tests {
+
+// The program's own folder is said to be unusable only when it is no folder on disk: a name that
+// is not UTF-8 is a folder like any other.
+TEST(ProgramFolderProblem, SaidOnlyForAFolderThatIsNotOnDisk) {
+    TempFolder root;
+    fs::create_directories(root.path() + "inst\xfe");
+    ProgramFolders folders;
+    InitProgramFolders(folders, root.path() + "inst\xfe/");
+    EXPECT_EQ(ProgramFolderProblemText(folders), "");
+    InitProgramFolders(folders, root.path() + "inst\xef\xbf\xbd/");
+    const std::string said = ProgramFolderProblemText(folders);
+    EXPECT_NE(said.find("cannot find its own folder"), std::string::npos) << said;
+    EXPECT_NE(said.find(root.path() + "inst\xef\xbf\xbd/"), std::string::npos) << said;
+}
+
+} // namespace startup_tests

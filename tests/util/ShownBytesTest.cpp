@@ -64,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "d\xc3\xa9j\xc3\xa0 vu"},
         EditCase{"a truncated sequence", "x\xe2\x82", "x" + kShown + kShown + "y", "x\xe2\x82y"},
         EditCase{"U+FFFD typed into a name that is not UTF-8", "tgt\xfe", kShown + "tgt" + kShown,
-                 kShown + "tgt\xfe", true}),
+                 kShown + "tgt\xfe", true},
+        // What a name that is not UTF-8 shows, typed after a path that is UTF-8: it may stand
+        // for the byte of a name on disk.
+        EditCase{"U+FFFD typed after a UTF-8 path", "/d/", "/d/caf" + kShown + "/",
+                 "/d/caf" + kShown + "/", true}),
     testing_support::CaseName<EditCase>);
 
 TEST(ShownBytes, ShownTextReplacesEachByteThatIsNoCharacter) {
@@ -114,6 +118,26 @@ TEST(ShownBytes, AnEditKeepsThePathItShowsAndRefusesOneItCannotTell) {
     QLineEdit typed;
     typed.setText("/plain/path");
     EXPECT_EQ(TextBytes(&typed), "/plain/path");
+}
+
+TEST(ShownBytes, AU_FFFDTypedAfterAUtf8PathNamesTheItemShownThatWay) {
+    testing_support::EnsureQApplication();
+    testing_support::TempFolder fx;
+    std::filesystem::create_directories(fx.path() + "d/caf\xe9");
+    std::filesystem::create_directories(fx.path() + "two/caf\xe9");
+    std::filesystem::create_directories(fx.path() + "two/caf" + kShown);
+    QLineEdit edit;
+    SetTextKeepingBytes(&edit, fx.path() + "d/");
+    edit.setText(edit.text() + QString::fromStdString("caf" + kShown + "/"));
+    EXPECT_EQ(PathBytes(&edit), fx.path() + "d/caf\xe9/");
+    // A name with U+FFFD itself beside one shown that way: which is meant cannot be told.
+    SetTextKeepingBytes(&edit, fx.path() + "two/");
+    edit.setText(edit.text() + QString::fromStdString("caf" + kShown + "/"));
+    EXPECT_EQ(PathBytes(&edit), std::nullopt);
+    // An edit given no bytes is found on disk the same way.
+    QLineEdit typed;
+    typed.setText(QString::fromStdString(fx.path() + "d/caf" + kShown + "/"));
+    EXPECT_EQ(PathBytes(&typed), fx.path() + "d/caf\xe9/");
 }
 
 TEST(ShownBytes, AMenuCaptionWithoutItsBytesNamesNothingItCannotTell) {

@@ -116,9 +116,16 @@ std::vector<size_t> MarkedRows(TFormKivch& form) {
 }
 
 // The folder the "extandrun" copies go to: the extract page's output folder, else the folder
-// that holds the archive.
-std::string ExtractOutputFolder(TFormKivch& form) {
-    std::string folder = form.extract ? TextBytes(form.extract->EditOutExtract) : "";
+// that holds the archive. Nothing (and the user told why) when the output folder's text cannot
+// be used as a path.
+std::optional<std::string> ExtractOutputFolder(TFormKivch& form) {
+    std::string folder;
+    if (form.extract) {
+        const std::optional<std::string> output =
+            UsablePathOf(form.windows, form.extract->EditOutExtract);
+        if (!output) return std::nullopt;
+        folder = *output;
+    }
     if (folder.empty()) folder = PathBeforeDelimiter(form.browserView->Location());
     return folder;
 }
@@ -168,7 +175,10 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     if (in.consoleInterface == 0) in.consoleInterface = 2;
     const bool intoWork = mode == "preview" || extractAll;
     if (intoWork && !platform::EnsurePrivateFolderAndParents(state.folders.WorkFolder)) return copy;
-    const std::string target = intoWork ? state.folders.WorkFolder : ExtractOutputFolder(form);
+    const std::optional<std::string> output =
+        intoWork ? state.folders.WorkFolder : ExtractOutputFolder(form);
+    if (!output) return copy;
+    const std::string target = *output;
 
     extract::ExtractResult built;
     std::string stagingPath;

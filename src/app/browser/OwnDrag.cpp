@@ -224,7 +224,7 @@ void EndOwnDrag(TFormKivch& form, QPoint pointer, Qt::KeyboardModifiers keys, bo
     }
     std::string target = browser::GetDropTargetFolder();
     QLineEdit* output = form.extract->EditOutExtract;
-    const std::string remembered = TextBytes(output);
+    const EditAsLeft remembered = KeepEditAsLeft(output);
     if (target == kUnsupported) {
         if (ChooseExtractFolder(form) != 0) return;
         target = TextBytes(output);
@@ -233,13 +233,13 @@ void EndOwnDrag(TFormKivch& form, QPoint pointer, Qt::KeyboardModifiers keys, bo
     SetTextKeepingBytes(output, target);
     SumSelectedSizes(form);
     if (form.browserView->FreeSpaceWarning()) {
-        SetTextKeepingBytes(output, remembered);
+        PutEditBack(output, remembered);
         return;
     }
     DropOutside(form, target, pointer, keys);
     if (!InFileBrowser(form)) form.state.settings.LastExtractPath = target;
     form.state.settings.LastOutputPath = target;
-    SetTextKeepingBytes(output, remembered);
+    PutEditBack(output, remembered);
 }
 
 namespace {

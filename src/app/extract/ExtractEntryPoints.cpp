@@ -7,6 +7,7 @@
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowDesign.h"
+#include "app/frame/ProgramWindows.h"
 #include "app/frame/WindowVerbs.h"
 #include "app/input/BrowserListInput.h"
 #include "app/input/MenuCopies.h"
@@ -318,7 +319,7 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
     if (browserPage && !CanExtractSelection(form)) return;
 
     QLineEdit* output = form.extract->EditOutExtract;
-    const std::string savedOutput = TextBytes(output);
+    const EditAsLeft savedOutput = KeepEditAsLeft(output);
     const QString savedCaption = form.windowTitle();
     const bool savedNewFolder = state.settings.ExtractToNewFolder == 1;
     const bool savedSmart = state.settings.RemoveLoneTopFolder == 1;
@@ -341,13 +342,13 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
         // The extract page with archive files: its list as it stands.
         RunPreparedExtraction(form);
         state.settings.LastOutputPath = destination;
-        SetTextKeepingBytes(output, savedOutput);
+        PutEditBack(output, savedOutput);
         return;
     }
     if (PrepareExtraction(form, fileBrowser ? "multi" : scope, "quick") != 0) return;
     RunPreparedExtraction(form);
     state.settings.LastOutputPath = destination;
-    SetTextKeepingBytes(output, savedOutput);
+    PutEditBack(output, savedOutput);
     Verbs(form).RestoreCaption(savedCaption.toStdString());
     if (forced) {
         // Both put back, mirrors included, even where the job already restored the setting.
@@ -468,8 +469,10 @@ void UseDefaultExtractFolder(TFormKivch& form) {
 }
 
 void SetDefaultExtractFolder(TFormKivch& form) {
-    std::string folder = TextBytes(form.extract->EditOutExtract);
-    if (folder.empty()) return;
+    const std::optional<std::string> typed =
+        UsablePathOf(form.windows, form.extract->EditOutExtract);
+    if (!typed || typed->empty()) return;
+    std::string folder = *typed;
     if (folder.back() != '/') folder += '/';
     form.state.settings.DefaultExtractOutput = folder;
     SetDefaultExtractItems(form, folder);

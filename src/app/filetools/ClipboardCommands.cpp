@@ -8,6 +8,7 @@
 #include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindowAccess.h"
+#include "app/frame/ProgramWindows.h"
 #include "app/frame/StringGridModel.h"
 #include "app/frame/WindowVerbs.h"
 #include "app/jobpages/JobListPages.h"
@@ -402,7 +403,10 @@ void PasteDroppedFiles(TFormKivch& form, const std::string& operation) {
                                                             : name.substr(dot);
         queue.push_back({operation, name, type, dropped, filesystem, "", ""});
     }
-    form.state.browserView.PasteDestination = TextBytes(form.extract->EditOutExtract);
+    const std::optional<std::string> destination =
+        UsablePathOf(form.windows, form.extract->EditOutExtract);
+    if (!destination) return;
+    form.state.browserView.PasteDestination = *destination;
     if (!queue.empty() && !queue.front().fullPath.empty())
         ExecuteClipRecords(form, queue, form.state.browserView.PasteDestination);
 }

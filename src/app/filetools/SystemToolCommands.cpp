@@ -155,8 +155,9 @@ void OpenWithApplication(TFormKivch& form, std::string text) {
         Warn(form, Text(form, kTextDangerousCommand) + " " + text);
         return;
     }
-    // The whole answer is one argument of the opener: a program, file, folder or address.
-    if (!platform::OpenWithApplication(text))
+    // The whole answer is one argument of the opener: a program, file, folder or address, without
+    // the quotes a command line would put around it.
+    if (!platform::OpenWithApplication(UnquotedWholeArgument(text)))
         ReportStart(form, platform::kExitCannotStart, platform::kDefaultOpener);
     if (text != focused) form.state.LastRunCommand = text;
 }

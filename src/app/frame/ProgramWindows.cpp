@@ -8,6 +8,7 @@
 #include "tools/UnitImgCrop.h"
 #include "tools/UnitImgRes.h"
 #include "tools/UnitImgViewer.h"
+#include "util/ByteTexts.h"
 #include "util/UnitAdvf.h"
 #include "util/UnitComment.h"
 #include "util/UnitDlg.h"
@@ -37,4 +38,11 @@ std::vector<QWidget*> WindowsFollowingOpacity(TFormKivch& main) {
 std::vector<QWidget*> WindowsWithScaledControls(TFormKivch& main) {
     if (main.state.flags.MainWindowNeverShown) return {main.windows.FormPM, main.windows.FormGwrap};
     return {&main, main.windows.FormPM, main.windows.FormGwrap};
+}
+
+std::optional<std::string> UsablePathOf(const SecondaryWindows& windows, const QLineEdit* edit) {
+    std::optional<std::string> path = PathBytes(edit);
+    if (!path && windows.FormDlg != nullptr)
+        windows.FormDlg->ShowWarningMessage(UnusablePathMessage(edit->text().toStdString()));
+    return path;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
+class QLineEdit;
 class QWidget;
 class TFormKivch;
 class TFormDrop;
@@ -49,3 +52,7 @@ std::vector<QWidget*> WindowsFollowingOpacity(TFormKivch& main);
 // The windows whose controls the interface sizes reach: main window, password manager, task
 // window.
 std::vector<QWidget*> WindowsWithScaledControls(TFormKivch& main);
+
+// The path an edit names, for a command that acts on it. Nothing when its text cannot be used as
+// a path; the user is then told why.
+std::optional<std::string> UsablePathOf(const SecondaryWindows& windows, const QLineEdit* edit);

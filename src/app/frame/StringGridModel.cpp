@@ -1,5 +1,7 @@
 #include "app/frame/StringGridModel.h"
 
+#include "util/ShownBytes.h"
+
 StringGridModel::StringGridModel(StringGrid& grid, int firstEditable, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid), firstEditable_(firstEditable) {}
 
@@ -33,8 +35,11 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const {
 bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    grid_.Cell(static_cast<size_t>(index.column()), static_cast<size_t>(index.row()) + 1) =
-        value.toString().toStdString();
+    std::string& cell =
+        grid_.Cell(static_cast<size_t>(index.column()), static_cast<size_t>(index.row()) + 1);
+    // The view edits the text shown: what the edit left as it was keeps its bytes, so a program
+    // path that is not UTF-8 stays that program's path.
+    cell = EditedBytes(cell, value.toString().toStdString());
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     if (onEdited) onEdited();
     return true;

@@ -890,14 +890,18 @@ Qt::DropAction BrowserListInput::StartDragOut() {
     DragOutStarted = true;
     DragCancelled = false;
     qApp->installEventFilter(this);
+    // The drag of the time before has long been answered: its data can go.
+    if (lastDrag_) lastDrag_->deleteLater();
     QDrag* drag = MakeDrag(paths);
+    // The drag and its data stay after the drop: on X11 the other program asks for the data only
+    // then, and the platform lets the drag go once it has answered (or gave up waiting).
+    lastDrag_ = drag;
     Qt::DropAction result = runDrag(drag);
-    drag->deleteLater();
     qApp->removeEventFilter(this);
     if (DragCancelled) result = Qt::IgnoreAction;
     if (!marker.empty()) ::unlink(marker.c_str());
     DragOutStarted = false;
-    auto* target = qobject_cast<QWidget*>(drag->target());
+    auto* target = lastDrag_ ? qobject_cast<QWidget*>(lastDrag_->target()) : nullptr;
     if (result != Qt::IgnoreAction && target && target->window() == form_.window())
         DropOnNavigationTarget(form_, QCursor::pos());
     InternalDragActive = false;

@@ -4,8 +4,10 @@
 #include "browser/ListInput.h"
 #include "platform/FileSystem.h"
 
+#include <QDrag>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <chrono>
 #include <functional>
@@ -14,7 +16,6 @@
 
 class TFormKivch;
 class QAbstractItemView;
-class QDrag;
 class QFileSystemWatcher;
 class QKeyEvent;
 class QMouseEvent;
@@ -117,6 +118,8 @@ private:
     QPoint pressPos_;
     bool pressOnItem_ = false;
     bool dragArmed_ = false;
+    // The last drag out: kept past its drop for the data the target asks for then.
+    QPointer<QDrag> lastDrag_;
 };
 
 // Opens the focused folder or archive in a new tab.

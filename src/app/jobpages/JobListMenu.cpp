@@ -25,6 +25,7 @@
 #include "app/places/BookmarksWindow.h"
 #include "app/places/LocationCommands.h"
 #include "app/places/NavigationEntryPoints.h"
+#include "app/places/SessionCommands.h"
 #include "app/places/SessionHistoryWindow.h"
 #include "app/places/UserDataFiles.h"
 #include "browser/BookmarkRules.h"
@@ -40,7 +41,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QTableView>
 
@@ -166,7 +166,7 @@ void OpenInNewInstance(TFormKivch& form) {
     if (path.empty()) return;
     SaveCurrentState(form);
     if (form.isVisible()) QApplication::processEvents();
-    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    const std::string program = ProgramPathForRestart(form.state);
     const std::string line =
         QuoteForCommandLine(program) + " -ext2open " + QuoteForCommandLine(path);
     if (IsUnsafeCommandLine(line, form.state.processOptions.metacharacterMode) != 0) {

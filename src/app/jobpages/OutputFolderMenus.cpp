@@ -7,6 +7,7 @@
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/NamedMenuItems.h"
+#include "app/frame/ProgramWindows.h"
 #include "app/jobpages/TaskOptions.h"
 #include "app/jobpages/TaskPageMenus.h"
 #include "app/places/LocationCommands.h"
@@ -101,8 +102,9 @@ void ExploreArchiveToCreate(TFormKivch& form) {
 }
 
 void ExploreExtractOutput(TFormKivch& form) {
-    const std::string path = TextBytes(form.extract->EditOutExtract);
-    if (!IsOutputPlaceholder(path)) ExploreSelect(path, MainShellContext(form));
+    const std::optional<std::string> path =
+        UsablePathOf(form.windows, form.extract->EditOutExtract);
+    if (path && !IsOutputPlaceholder(*path)) ExploreSelect(*path, MainShellContext(form));
 }
 
 void ShowPlaces(TFormKivch& form) {

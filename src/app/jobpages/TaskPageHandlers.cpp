@@ -65,8 +65,13 @@ std::string ExtractSummary(TFormKivch& form) {
     if (auto* box = form.designed.Get<QAbstractButton>(QStringLiteral("CheckBoxrelative")))
         in.moveCaption = box->text().toStdString();
     in.inputDetails = page.LabelStatusExDetails->text().toStdString();
-    in.outputFolder = TextBytes(page.EditOutExtract);
-    in.outputFree = context.services.FreeSpaceText(in.outputFolder);
+    // A text that cannot be used as a path is said so in its place, with no free space to tell.
+    if (const std::optional<std::string> output = PathBytes(page.EditOutExtract)) {
+        in.outputFolder = *output;
+        in.outputFree = context.services.FreeSpaceText(in.outputFolder);
+    } else {
+        in.outputFolder = UnusablePathMessage(page.EditOutExtract->text().toStdString());
+    }
     in.workCaption = page.LabelStatusEx->text().toStdString();
     in.workFree = context.services.FreeSpaceText(form.state.folders.TempFolder);
     in.inputWord = context.Text(format_text::kInput);

@@ -6,9 +6,11 @@
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
+#include "app/frame/ProgramWindows.h"
 #include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskOptions.h"
+#include "app/places/SessionCommands.h"
 #include "create/CreateDispatch.h"
 #include "create/PageNaming.h"
 #include "create/TarPrepass.h"
@@ -25,7 +27,6 @@
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -118,7 +119,7 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
     };
     hooks.convertLine = [&form] {
         const AppState& app = form.state;
-        return ConvertScriptLine(QCoreApplication::applicationFilePath().toStdString(),
+        return ConvertScriptLine(ProgramPathForRestart(app),
                                  app.settings.ConversionInteractive == 1,
                                  JobListPaths(app.jobLists.add, false));
     };
@@ -187,7 +188,11 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
     if (!scope.ArchiveItems) options.archives = JobListPaths(state.jobLists.extract, false);
     options.deleteInputs =
         c.Checked("CheckBoxDeleteInputExt") && c.Index("ComboBoxActionExtract") < 2;
-    const std::string output = TextBytes(form.extract->EditOutExtract);
+    // An output folder that cannot be used as a path makes no script that writes elsewhere.
+    const std::optional<std::string> typedOutput =
+        UsablePathOf(form.windows, form.extract->EditOutExtract);
+    if (!typedOutput) return {};
+    const std::string output = *typedOutput;
     const uint8_t consoleSetting = state.settings.ConsoleInterfaceMode;
 
     ExtractScriptHooks hooks;

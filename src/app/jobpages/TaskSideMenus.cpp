@@ -8,6 +8,7 @@
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/NamedMenuItems.h"
+#include "app/frame/ProgramWindows.h"
 #include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/TaskOptions.h"
 #include "app/jobpages/TaskPageMenus.h"
@@ -167,9 +168,12 @@ void ConnectCustomMenu(TFormKivch& form) {
 
 // --- pmOpenPJ
 
-std::string ExtractOutputOr(TFormKivch& form, const std::string& archive) {
-    const std::string output = TextBytes(form.extract->EditOutExtract);
-    return IsOutputPlaceholder(output) ? PathBeforeDelimiter(archive) : output;
+// Nothing (and the user told why) when the output folder's text cannot be used as a path.
+std::optional<std::string> ExtractOutputOr(TFormKivch& form, const std::string& archive) {
+    const std::optional<std::string> output =
+        UsablePathOf(form.windows, form.extract->EditOutExtract);
+    if (!output) return std::nullopt;
+    return IsOutputPlaceholder(*output) ? PathBeforeDelimiter(archive) : *output;
 }
 
 void ConnectConsoleJobMenu(TFormKivch& form) {
@@ -232,7 +236,9 @@ void PutArchiveJobInConsole(TFormKivch& form, const std::string& scope) {
         const std::string archive = form.browserView->Location();
         extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
         in.openArchive = archive;
-        in.outputFolder = ExtractOutputOr(form, archive);
+        const std::optional<std::string> output = ExtractOutputOr(form, archive);
+        if (!output) return;
+        in.outputFolder = *output;
         // A console job is text the user sees and saves: it never holds the password.
         in.password.clear();
         in.keyfile.clear();

@@ -7,6 +7,7 @@
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowGraphics.h"
 #include "app/frame/NamedMenuItems.h"
+#include "app/frame/ProgramWindows.h"
 #include "app/places/NavigationEntryPoints.h"
 #include "app/places/NavigationTreeWindow.h"
 #include "app/places/SessionCommands.h"
@@ -23,6 +24,7 @@
 #include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
 #include "util/SmallWindowParts.h"
+#include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -696,8 +698,15 @@ protected:
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                const std::optional<std::string> typed = TypedAddressPath(form_);
+                if (!typed) {
+                    // The text stays to be corrected.
+                    form_.windows.FormDlg->ShowWarningMessage(UnusablePathMessage(
+                        form_.browser->EditOpenInInteractive->text().toStdString()));
+                    return true;
+                }
                 const std::string before = TextBytes(form_.browser->EditOpenIn);
-                NavigateToAddress(form_, TypedAddress(form_));
+                NavigateToAddress(form_, *typed);
                 // What was opened shows in the breadcrumb; an address that opened nothing stays
                 // to be corrected.
                 if (TextBytes(form_.browser->EditOpenIn) != before) EndAddressEdit(form_, 0);
@@ -1230,11 +1239,16 @@ bool TypedAddressIsLocation(TFormKivch& form) {
            QString::fromStdString(TextOfBytes(ShownAddressBytes(form)));
 }
 
-std::string TypedAddress(TFormKivch& form) {
+std::optional<std::string> TypedAddressPath(TFormKivch& form) {
     if (TypedAddressIsLocation(form)) return ShownAddress(form);
-    // What the user typed after a location whose name is not UTF-8 keeps that name's bytes.
-    const QLineEdit* typed = form.browser->EditOpenInInteractive;
-    return PathBytes(typed).value_or(typed->text().toStdString());
+    // What the user typed after a location whose name is not UTF-8 keeps that name's bytes; a
+    // U+FFFD typed names the item on disk shown that way.
+    return PathBytes(form.browser->EditOpenInInteractive);
+}
+
+std::string TypedAddress(TFormKivch& form) {
+    return TypedAddressPath(form).value_or(
+        form.browser->EditOpenInInteractive->text().toStdString());
 }
 
 void ShowLocationInTypedAddress(TFormKivch& form) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 class TFormKivch;
@@ -49,6 +50,9 @@ std::string ShownAddress(TFormKivch& form);
 // True while the typed address holds the shown address itself (nothing typed in its place).
 bool TypedAddressIsLocation(TFormKivch& form);
 // The address the typed field names: the location's own bytes while the field still shows it.
+// Nothing when the text cannot be used as a path (a U+FFFD typed that names no single item).
+std::optional<std::string> TypedAddressPath(TFormKivch& form);
+// The same, the text as typed where it names no path (a filter to type ahead with).
 std::string TypedAddress(TFormKivch& form);
 // The typed address back to the shown address.
 void ShowLocationInTypedAddress(TFormKivch& form);

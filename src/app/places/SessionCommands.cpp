@@ -4,6 +4,7 @@
 #include "app/frame/WindowVerbs.h"
 #include "config/CustomWorkFolder.h"
 #include "config/SessionState.h"
+#include "platform/Environment.h"
 #include "util/CommandLineSafety.h"
 #include "util/UnitDlg.h"
 
@@ -11,7 +12,9 @@
 
 std::string ProgramPathForRestart(const AppState& state) {
     if (!state.programPath.empty()) return state.programPath;
-    return QCoreApplication::applicationFilePath().toStdString();
+    // By its bytes: a folder whose name is not UTF-8 comes back from Qt's text with U+FFFD.
+    const std::string program = platform::RunningProgramPath();
+    return program.empty() ? QCoreApplication::applicationFilePath().toStdString() : program;
 }
 
 void RestartProgram(TFormKivch& form) {

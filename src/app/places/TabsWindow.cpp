@@ -5,13 +5,16 @@
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowGraphics.h"
+#include "app/frame/ProgramWindows.h"
 #include "app/places/AddressBarWindow.h"
 #include "app/places/BookmarksWindow.h"
 #include "app/places/SessionHistoryWindow.h"
 #include "browser/TabsFile.h"
 #include "platform/FileSystem.h"
 #include "util/ByteTexts.h"
+#include "util/FileNameRules.h"
 #include "util/MenuCaptions.h"
+#include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -494,8 +497,19 @@ bool SaveTabs(TFormKivch& form) {
             tabs.push_back(browser::LocationOfRow(rows, size_t(number)));
         }
     }
-    return platform::WriteFileAtomically(TabsFilePath(form),
-                                         browser::FormatTabsFile(tabs, active, Labels(form)));
+    std::vector<std::string> leftOut;
+    const bool saved = platform::WriteFileAtomically(
+        TabsFilePath(form), browser::FormatTabsFile(tabs, active, Labels(form), &leftOut));
+    if (!leftOut.empty()) {
+        std::string names;
+        for (const std::string& path : leftOut)
+            names += "\n" + VisibleName(path);
+        form.windows.FormDlg->ShowWarningMessage(
+            "tabs.txt holds one location a line, so a tab whose location's name holds a line "
+            "break was not saved and will not open at the next start:" +
+            names);
+    }
+    return saved;
 }
 
 void SetTabsOption(TFormKivch& form, int mode) {

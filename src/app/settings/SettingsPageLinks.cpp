@@ -144,7 +144,8 @@ void ConnectLinks(TFormKivch& form) {
            [&form] { form.windows.FormDlg->ShowInfoMessage(Text(form, 1271)); });
     const auto openDesktop = [&form] {
         if (auto* edit = form.designed.Get<QLineEdit>("EditDesk"))
-            OpenFolder(form, TextBytes(edit));
+            if (const std::optional<std::string> folder = UsablePathOf(form.windows, edit))
+                OpenFolder(form, *folder);
     };
     OnLink(form, "LabelOpenDesktop", openDesktop);
     OnLink(form, "Labelcb18", openDesktop);

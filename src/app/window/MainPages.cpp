@@ -220,11 +220,15 @@ void EnterExtractPage(TFormKivch& form) {
     if (QAction* item = form.menus->Item("mextractarchive")) item->setText(Q(Text(form, 936)));
 
     const QAction* useDefault = form.menus->Item("mdefaultextract");
-    SetTextKeepingBytes(page.EditOutExtract,
-                        ExtractOutputFolderForPage(useDefault != nullptr && useDefault->isChecked(),
-                                                   state.settings.DefaultExtractOutput,
-                                                   TextBytes(page.EditOutExtract),
-                                                   DesktopFolder(state)));
+    const bool byDefault = useDefault != nullptr && useDefault->isChecked();
+    // A typed text that cannot be used as a path stays to be corrected: the extraction says why,
+    // rather than going to the desktop in its place.
+    const std::optional<std::string> typed = PathBytes(page.EditOutExtract);
+    if (byDefault || typed)
+        SetTextKeepingBytes(
+            page.EditOutExtract,
+            ExtractOutputFolderForPage(byDefault, state.settings.DefaultExtractOutput,
+                                       typed.value_or(std::string()), DesktopFolder(state)));
 
     FocusIfPossible(form, page.ButtonExtOk);
     ResetProgressPanel(form, page.PanelProgressExtract);

@@ -203,6 +203,8 @@ void TFormKivch::FormShow() {
     if (const std::string problem = ConfigurationProblemText(loaded, state.folders.ConfFolder);
         !problem.empty())
         ReportFileProblem(*this, problem, false);
+    if (const std::string problem = ProgramFolderProblemText(state.folders); !problem.empty())
+        ReportFileProblem(*this, problem, false);
     LoadPresetNames(*this);
     LoadBookmarks(*this);
     LoadTabs(*this);

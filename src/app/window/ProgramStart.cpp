@@ -18,6 +18,10 @@
 #include <exception>
 
 std::string RunningProgramFolder() {
+    // The kernel's name of the program keeps the folder's bytes; Qt's text of it shows a name
+    // that is not UTF-8 with U+FFFD, which names no folder.
+    const std::string program = platform::RunningProgramPath();
+    if (!program.empty()) return program.substr(0, program.rfind('/') + 1);
     return platform::WithTrailingSeparator(QCoreApplication::applicationDirPath().toStdString());
 }
 
