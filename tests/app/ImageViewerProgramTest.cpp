@@ -118,7 +118,7 @@ TEST_F(ImageViewerProgram, RenamedPictureIsShownAgainAndATakenNameKeepsBothFiles
             dump + "; key Escape; close",
         {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
-    EXPECT_NE(outcome.output.find("yet exists"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("already exists"), std::string::npos) << outcome.output;
     EXPECT_EQ(QImage(QString::fromStdString(folder + "b.png")).width(), 50); // not replaced
     EXPECT_TRUE(fs::exists(folder + "new.png"));
     EXPECT_FALSE(fs::exists(folder + "a.png"));
