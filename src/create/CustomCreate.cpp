@@ -105,8 +105,13 @@ int BuildCustomArchiveCommand(const CreateInputs& in, const std::string& scope,
     const std::string program =
         rar && !in.rarProgram.empty() ? in.rarProgram : c.Text("EditNameCustom");
     if (program.empty() || program == " ") {
-        Warn(in,
-             InputText(in, kTextNoCustomExecutable, "Please provide the custom executable's name"));
+        // The RAR format chosen (a preset) where no rar was found: no name was left to provide.
+        if (c.Checked("cbRAR") && !in.rarAvailable)
+            Warn(in, "rar cannot be found: RAR archives need a compatible rar program in " +
+                         in.tools.BinFolder + "rar/");
+        else
+            Warn(in, InputText(in, kTextNoCustomExecutable,
+                               "Please provide the custom executable's name"));
         return -1;
     }
     if (in.addList.Empty()) return -1;

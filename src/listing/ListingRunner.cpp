@@ -258,6 +258,8 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
     run.outputBytes = 0;
     run.lastArguments.clear();
     run.lastProcessId = -1;
+    run.notStartedProgram.clear();
+    run.notStartedReason.clear();
     if (IsUnsafeCommandLine(commandLine, run.processOptions.metacharacterMode) != 0) {
         if (!commandLine.empty() && run.hooks.showWarning)
             run.hooks.showWarning(run.texts.dangerousCommand + " " + MaskPasswordArgs(commandLine));
@@ -294,6 +296,8 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
     } else if (LaunchProcess(child, commandLine, run.processOptions) != 0) {
         // The tool cannot be started: the run ends as a failed listing.
         run.lastArguments = child.Arguments();
+        run.notStartedProgram = run.lastArguments.empty() ? std::string() : run.lastArguments[0];
+        run.notStartedReason = child.StartError();
         if (!runOnly) ShowFailedListing(run, mode);
         Call(run.hooks.endBusy);
         return platform::kExitCannotStart;
