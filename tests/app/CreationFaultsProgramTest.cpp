@@ -199,10 +199,10 @@ TEST_F(CreationFaults, RarPresetWithoutRarSaysRarCannotBeFound) {
     const Ended ended = Run({"-add2preset", "4", dir + "d/a.txt"},
                             "waitfor Formkivch; click ButtonArchiveOK; click bok; close");
     EXPECT_TRUE(ended.byItself);
-    EXPECT_TRUE(Holds(ended.errors, "dialog: Warning: rar cannot be found: RAR archives need a "
-                                    "compatible rar program in "))
+    EXPECT_TRUE(Holds(ended.errors, ": rar cannot be found (RAR archives need a compatible rar "
+                                    "program in " +
+                                        app_test::BuildProgramFolder() + "res/bin/rar/)"))
         << ended.errors;
-    EXPECT_FALSE(Holds(ended.errors, "custom executable's name")) << ended.errors;
     EXPECT_EQ(Names(dir + "d"), (std::vector<std::string>{"a.txt", "sub"}));
 }
 

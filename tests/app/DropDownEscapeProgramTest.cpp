@@ -142,11 +142,11 @@ TEST_P(DropDownEscape, ClosesTheOpenListAlone) {
     program.parameters.push_back(dir + c.file);
     program.workingFolder = dir;
     program.output = platform::OutputMode::CaptureSeparately;
-    program.extraEnvironment = {{"DISPLAY", x.Display()},
-                                {"QT_QPA_PLATFORM", "xcb"},
-                                {"TESSARO_TEST_STEPS", "waitfor Formkivch; dump " + before +
-                                                           "; waitfor file " + go + "; dump " +
-                                                           after + "; close"}};
+    // The last step waits for what never comes: only the page's Cancel ends the program.
+    const std::string steps = "waitfor Formkivch; dump " + before + "; waitfor file " + go +
+                              "; dump " + after + "; waitfor file " + dir + "never";
+    program.extraEnvironment = {
+        {"DISPLAY", x.Display()}, {"QT_QPA_PLATFORM", "xcb"}, {"TESSARO_TEST_STEPS", steps}};
     ASSERT_TRUE(program.Start()) << program.StartError();
     std::string output, errors;
     const auto read = [&] {
@@ -179,11 +179,25 @@ TEST_P(DropDownEscape, ClosesTheOpenListAlone) {
     ASSERT_TRUE(WaitUntil([&] { return x.WindowsOf(program.Pid()).size() == 2; }))
         << "the list did not open";
 
-    // Escape closes the list, and only the list.
+    // Escape closes the list, and only the list: the page is still shown.
     x.Xdo({"key", "Escape"});
     EXPECT_TRUE(
         WaitUntil([&] { return x.WindowsOf(program.Pid()).size() == 1 || !program.Running(); }));
     std::ofstream(go) << "go";
+    std::vector<std::string> page;
+    WaitUntil([&] {
+        read();
+        page = DumpLine(ReadText(after), c.page);
+        return page.size() == 11 || !program.Running();
+    });
+    EXPECT_EQ(page.size(), 11u) << "the program ended with the list: " << errors;
+    if (page.size() == 11) {
+        EXPECT_EQ(page[1], "1") << c.page << " was closed";
+    }
+
+    // With no list open, Escape is the page's Cancel again: the page started from the command
+    // line closes, and the program with it.
+    x.Xdo({"key", "Escape"});
     const bool ended = WaitUntil(
         [&] {
             read();
@@ -194,9 +208,6 @@ TEST_P(DropDownEscape, ClosesTheOpenListAlone) {
     program.WaitForExit(&output, &errors);
     EXPECT_TRUE(ended);
     EXPECT_EQ(program.ExitCode(), 0) << errors;
-    const std::vector<std::string> page = DumpLine(ReadText(after), c.page);
-    ASSERT_EQ(page.size(), 11u) << "the program ended before the list was closed: " << errors;
-    EXPECT_EQ(page[1], "1") << c.page << " was closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPage, DropDownEscape, ::testing::ValuesIn(kCases),

@@ -120,8 +120,9 @@ TEST(PasswordProgram, KeyfileDialogWritesPrivateKeyfileAndSeed) {
 TEST(PasswordProgram, UnlockingAsksForTheMasterPasswordOnceAndANewOneTwice) {
     ScratchUser user;
     auto outcome = RunWithSteps(std::string("click mpm; ") + kMaster +
-                                "click ButtonPanelPMOK; click mnew; set Editinputquery=kept-one; "
-                                "click ButtonPanelInputOK; click ButtonPanelPMOK; close");
+                                "click ButtonPanelPMOK; click mpm; click mnew; "
+                                "set Editinputquery=kept-one; click ButtonPanelInputOK; "
+                                "click ButtonPanelPMOK; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
 
     const std::string asked = user.root().path() + "asked.txt";
