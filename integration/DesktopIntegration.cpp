@@ -27,6 +27,10 @@ const char* const kServiceMenuExtract = "kio/servicemenus/tessaro-extract.deskto
 const char* const kServiceMenuAdd = "kio/servicemenus/tessaro-add.desktop";
 const char* const kNautilusFolder = "nautilus/scripts/Tessaro";
 const char* const kNemoScript = "nemo/actions/tessaro-run.sh";
+// update-desktop-database's cache of the folder's MIME types, and the line of the desktop file
+// that says the program's run made it (so that the removal takes it too, once it lists nothing).
+const char* const kMimeCache = "applications/mimeinfo.cache";
+const char* const kMadeMimeCacheLine = "X-Tessaro-Made-Mimeinfo-Cache=true\n";
 
 // One file-manager action: a switch of the program and the text of its caption.
 struct Action {
@@ -245,6 +249,36 @@ void RefreshDesktopDatabase(const std::string& dataFolder) {
         }
     }
     posix_spawn_file_actions_destroy(&actions);
+}
+
+bool IsRegularFileBelow(const std::string& dataFolder, const std::string& relativePath) {
+    struct stat info {};
+    return !dataFolder.empty() && ::lstat((dataFolder + relativePath).c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+// Whether the program's desktop file below dataFolder says the program's run made the cache.
+bool SaysCacheMadeByProgram(const std::string& dataFolder) {
+    if (!IsRegularFileBelow(dataFolder, kDesktopFile)) return false;
+    const std::string text =
+        platform::ReadRegularFile(dataFolder + kDesktopFile).value_or(std::string());
+    return text.find(std::string("\n") + kMadeMimeCacheLine) != std::string::npos;
+}
+
+// A cache that names no type: what update-desktop-database writes for a folder without any.
+bool CacheListsNothing(const std::string& dataFolder) {
+    if (!IsRegularFileBelow(dataFolder, kMimeCache)) return false;
+    const std::string text =
+        platform::ReadRegularFile(dataFolder + kMimeCache).value_or(std::string("?"));
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line != "[MIME Cache]") return false;
+    }
+    return true;
 }
 
 bool HasControlCharacter(const std::string& text) {
@@ -478,6 +512,7 @@ int InstallFiles(const std::string& dataFolder, const std::vector<IntegrationFil
 
 int RemoveFiles(const std::string& dataFolder, std::ostream& out, std::ostream& err) {
     if (dataFolder.empty()) return kWriteFailed;
+    const bool cacheIsOurs = SaysCacheMadeByProgram(dataFolder);
     int result = kDone;
     for (const std::string& relative : IntegrationPaths()) {
         const std::string path = dataFolder + relative;
@@ -491,6 +526,9 @@ int RemoveFiles(const std::string& dataFolder, std::ostream& out, std::ostream& 
     RemoveOtherScripts(dataFolder, {});
     RemoveEmptyFolderBelow(dataFolder, kNautilusFolder);
     RefreshDesktopDatabase(dataFolder);
+    // The cache the install made goes too, unless other programs' entries need it now.
+    if (cacheIsOurs && CacheListsNothing(dataFolder) && RemoveFileBelow(dataFolder, kMimeCache) > 0)
+        out << "removed: " << dataFolder + kMimeCache << "\n";
     return result;
 }
 
@@ -515,8 +553,13 @@ int RunConfigureTessaro(const std::vector<std::string>& arguments, std::ostream&
     }
     const std::string dataFolder = UserDataFolder();
     // The scripts are named by their captions: those of another language go first.
-    const std::vector<IntegrationFile> files =
+    std::vector<IntegrationFile> files =
         IntegrationFiles(program, CaptionsOfChosenLanguage(argument.substr(prefix.size())));
+    // The cache update-desktop-database makes is this program's when there was none before it
+    // (or an earlier run of it made the one there).
+    if (!IsRegularFileBelow(dataFolder, kMimeCache) || SaysCacheMadeByProgram(dataFolder))
+        for (IntegrationFile& file : files)
+            if (file.relativePath == kDesktopFile) file.content += kMadeMimeCacheLine;
     RemoveOtherScripts(dataFolder, files);
     return InstallFiles(dataFolder, files, out, err);
 }

@@ -8,6 +8,7 @@
 #include "util/PathTextHelpers.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -21,13 +22,17 @@ ThemeFolders ThemeFoldersOf(const ProgramFolders& folders) {
     return {folders.ShareFolder, folders.ConfFolder};
 }
 
-// Creates a folder and its parents, private to the user.
-bool CreateFolder(const std::string& folder) {
+// Creates a folder and its parents, private to the user; an existing one is made private.
+// openModeBefore, when given, receives the mode of an existing folder that was open to other users
+// (else it is left as it is).
+bool CreateFolder(const std::string& folder, int* openModeBefore = nullptr) {
+    const bool existed = platform::IsFolder(folder);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!platform::IsFolder(folder)) return false;
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, error);
+    // A folder made just now was open to nobody yet.
+    const int before = platform::MakeOwnFolderPrivate(folder);
+    if (openModeBefore && existed && before >= 0) *openModeBefore = before;
     return true;
 }
 
@@ -69,7 +74,7 @@ bool CopyFileWhole(const std::string& from, const std::string& to) {
 
 } // namespace
 
-int SetConfFolder(ProgramFolders& folders) {
+int SetConfFolder(ProgramFolders& folders, int* openModeBefore) {
     folders.BinFolder = folders.ResFolder + "bin/";
     folders.ShareFolder = folders.ResFolder + "share/";
     const std::string portableFolder = folders.ResFolder + "conf/";
@@ -78,7 +83,7 @@ int SetConfFolder(ProgramFolders& folders) {
         return 0;
     }
     std::string perUser = platform::XdgConfigHome() + "tessaro/";
-    CreateFolder(perUser);
+    CreateFolder(perUser, openModeBefore);
     perUser = platform::WithTrailingSeparator(platform::LexicalFullPath(perUser));
     if (platform::IsFolder(perUser)) {
         folders.ConfFolder = perUser;
@@ -106,9 +111,9 @@ ConfigurationOutcome LoadConfiguration(ConfigurationContext& context,
     SetDefaultsInMemory(context);
     outcome.confStatus = "1";
 
-    if (SetConfFolder(context.folders) != 0) {
+    if (SetConfFolder(context.folders, &outcome.confFolderOpenModeBefore) != 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (SetConfFolder(context.folders) != 0) {
+        if (SetConfFolder(context.folders, &outcome.confFolderOpenModeBefore) != 0) {
             SetDefaultsInMemory(context);
             WriteConfErrorFile(context, outcome.confStatus);
             outcome.builtInDefaultsOnly = true;
@@ -174,8 +179,11 @@ ConfigurationOutcome LoadConfiguration(ConfigurationContext& context,
     return outcome;
 }
 
-std::string ConfigurationProblemText(const ConfigurationOutcome& outcome,
-                                     const std::string& confFolder) {
+namespace {
+
+// What the start's reading of conf.txt leaves the user to know; empty when nothing.
+std::string ConfReadProblemText(const ConfigurationOutcome& outcome,
+                                const std::string& confFolder) {
     const std::string conf = confFolder + kConfFileName;
     const std::string lastGood = confFolder + kLastGoodConfFileName;
     // Changes made since the last good copy are gone: the user hears of it.
@@ -188,6 +196,25 @@ std::string ConfigurationProblemText(const ConfigurationOutcome& outcome,
     if (outcome.wroteDefaults) return text + "the default settings were written in its place";
     return text + "the default settings are used, and the settings of this session cannot be "
                   "saved there";
+}
+
+} // namespace
+
+std::string ConfFolderMadePrivateText(int modeBefore, const std::string& confFolder) {
+    if (modeBefore < 0) return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(modeBefore) & 07777u);
+    return "The configuration folder " + confFolder + " was open to other users (mode " + mode +
+           "). It holds your settings and your password list: it is now closed to them.";
+}
+
+std::string ConfigurationProblemText(const ConfigurationOutcome& outcome,
+                                     const std::string& confFolder) {
+    const std::string madePrivate =
+        ConfFolderMadePrivateText(outcome.confFolderOpenModeBefore, confFolder);
+    const std::string problem = ConfReadProblemText(outcome, confFolder);
+    if (madePrivate.empty() || problem.empty()) return madePrivate + problem;
+    return madePrivate + "\n\n" + problem;
 }
 
 bool SaveConf(ConfigurationContext& context) {

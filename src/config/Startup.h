@@ -58,17 +58,24 @@ struct ConfigurationOutcome {
     // Why an existing conf.txt could not be read (a folder in its place, no permission); empty
     // when it was read or did not exist.
     std::string unreadableReason;
+    // The mode the per-user configuration folder had when this start closed it to other users;
+    // -1 when it was private already.
+    int confFolderOpenModeBefore = -1;
 };
 
-// What the user is told about the start's reading of conf.txt; empty when there is nothing to
-// tell. confFolder: the folder the outcome concerns.
+// What the user is told about the start's configuration folder and its reading of conf.txt;
+// empty when there is nothing to tell. confFolder: the folder the outcome concerns.
 std::string ConfigurationProblemText(const ConfigurationOutcome& outcome,
                                      const std::string& confFolder);
 
 // Chooses the configuration folder: ResFolder + "conf/" when the file "portable" lies in
 // ResFolder, else $XDG_CONFIG_HOME/tessaro/ (default ~/.config/tessaro/), created when missing.
-// 0 when ConfFolder is set.
-int SetConfFolder(ProgramFolders& folders);
+// The folder is made private to the user; openModeBefore, when given, receives the mode it had
+// when it was open to other users (else it is left as it is). 0 when ConfFolder is set.
+int SetConfFolder(ProgramFolders& folders, int* openModeBefore = nullptr);
+
+// The sentence that says the configuration folder was closed to other users; empty for -1.
+std::string ConfFolderMadePrivateText(int modeBefore, const std::string& confFolder);
 
 // The configuration sequence of the first show: defaults, configuration folder, reset switches
 // ("-tessaroreset", "-tessarototalreset" as firstArgument), conf.txt accepted by its check value,

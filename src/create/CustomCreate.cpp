@@ -105,8 +105,14 @@ int BuildCustomArchiveCommand(const CreateInputs& in, const std::string& scope,
     const std::string program =
         rar && !in.rarProgram.empty() ? in.rarProgram : c.Text("EditNameCustom");
     if (program.empty() || program == " ") {
-        Warn(in,
-             InputText(in, kTextNoCustomExecutable, "Please provide the custom executable's name"));
+        std::string said =
+            InputText(in, kTextNoCustomExecutable, "Please provide the custom executable's name");
+        // RAR asked for (as the RAR preset does) where no rar was found: that is why no name is
+        // there.
+        if (c.Checked("cbRAR") && !in.rarAvailable)
+            said += ": rar cannot be found (RAR archives need a compatible rar program in " +
+                    in.tools.BinFolder + "rar/)";
+        Warn(in, said);
         return -1;
     }
     if (in.addList.Empty()) return -1;

@@ -259,6 +259,8 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
     run.outputBytes = 0;
     run.lastArguments.clear();
     run.lastProcessId = -1;
+    run.notStartedProgram.clear();
+    run.notStartedReason.clear();
     if (IsUnsafeCommandLine(commandLine, run.processOptions.metacharacterMode) != 0) {
         if (!commandLine.empty() && run.hooks.showWarning)
             run.hooks.showWarning(run.texts.dangerousCommand + " " + MaskPasswordArgs(commandLine));
@@ -297,6 +299,10 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
         // failed listing.
         run.lastArguments = child.Arguments();
         run.startRefused = child.ExitCode() == platform::kExitStoppedByUser;
+        if (!run.startRefused && !run.lastArguments.empty()) {
+            run.notStartedProgram = run.lastArguments[0];
+            run.notStartedReason = child.StartError();
+        }
         if (!runOnly) ShowFailedListing(run, mode);
         Call(run.hooks.endBusy);
         return run.startRefused ? platform::kExitStoppedByUser : platform::kExitCannotStart;

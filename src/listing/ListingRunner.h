@@ -119,9 +119,13 @@ struct ListingRunner {
     // Set for the opening's one technical listing: the run in mode "silent" gives the pre-scan
     // the plain listing it stands for and fills this (see SharedListing.h).
     OpeningListing* opening = nullptr;
-    bool aborted = false; // the last run was stopped (output cap or stop request)
     // The user kept the last tool from starting (the question about a key on its command line).
     bool startRefused = false;
+    // Why the last run's tool could not be started (its program and the system's reason); both
+    // empty when it started or no run was tried.
+    std::string notStartedProgram;
+    std::string notStartedReason;
+    bool aborted = false;     // the last run was stopped (output cap or stop request)
     uint64_t outputBytes = 0; // what the last run read of the tool's standard output
     int lastProcessId = -1;   // the process (and group) of the last child started
 };

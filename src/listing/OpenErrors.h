@@ -46,5 +46,9 @@ inline constexpr const char* kDamagedArchiveText =
 inline constexpr const char* kDamagedEntryText =
     "The archive is damaged or incomplete: the item cannot be extracted whole.";
 inline constexpr const char* kEncryptedArchiveText = "The archive is encrypted: enter its password";
+// The sentence for a RAR archive where the installed 7-Zip has no RAR decoder: the archive may
+// be whole, it is this system that cannot read it.
+inline constexpr const char* kRarUnreadableText =
+    "RAR archives cannot be read on this system: its 7-Zip has no RAR support";
 
 } // namespace listing

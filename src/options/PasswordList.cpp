@@ -72,7 +72,7 @@ void WipePasswordEntries(std::vector<TPasswordEntry>& entries) {
 
 TMasterKeyStatus GetMasterPassword(const TMasterKeyFields& fields, std::string& key) {
     if (fields.password.empty() && fields.keyfile.empty()) return TMasterKeyStatus::Empty;
-    if (!fields.showPasswordInClear && !fields.password.empty() &&
+    if (!fields.showPasswordInClear && !fields.unlocking && !fields.password.empty() &&
         fields.confirmation != fields.password)
         return TMasterKeyStatus::Mismatch;
     std::string candidate = fields.password;

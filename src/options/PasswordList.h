@@ -35,12 +35,14 @@ struct TMasterKeyFields {
     std::string keyfile;
     bool showPasswordInClear = false;
     bool limitKeyfileSize = false;
+    // The fields open a list kept under them: nothing new is set, so nothing is confirmed.
+    bool unlocking = false;
 };
 
 enum class TMasterKeyStatus {
     Ok,
     Empty,             // neither a password nor a keyfile: no message
-    Mismatch,          // confirmation differs while the password is hidden
+    Mismatch,          // confirmation of a new password differs while the password is hidden
     KeyfileUnreadable, // the message names the keyfile
 };
 

@@ -289,10 +289,16 @@ int TFormPM::PromptMasterPassword() {
         ctrlpm->setEnabled(false);
         LabelPMadd->setEnabled(false);
         LabelPMremove->setEnabled(false);
+        // Unlocking asks for the master password once: confirming belongs to setting a new one.
+        LableListPath3->hide();
+        EditUn7zaPW1->hide();
         const int result = exec();
+        SetMasterFieldsLook();
         if (result == 1) {
             LoadPasswordList();
             answer = PasswordListLocked == 1 ? -1 : 0;
+            // The password that opened the list is the one kept: it stands confirmed.
+            if (answer == 0) EditUn7zaPW1->setText(EditUn7zaPW->text());
         } else {
             answer = result == 2 ? 1 : -1;
         }
@@ -318,7 +324,7 @@ void TFormPM::RestorePasswordListBackup() {
     SetTextKeepingBytes(EditName3, backupKeyfile_);
 }
 
-int TFormPM::GetMasterPassword(std::string& key) {
+int TFormPM::GetMasterPassword(std::string& key, bool unlocking) {
     TMasterKeyFields fields;
     fields.password = Text(EditUn7zaPW->text());
     fields.confirmation = Text(EditUn7zaPW1->text());
@@ -334,6 +340,7 @@ int TFormPM::GetMasterPassword(std::string& key) {
     fields.keyfile = *keyfile;
     fields.showPasswordInClear = settings && settings->ShowPasswordInClear == 1;
     fields.limitKeyfileSize = !settings || settings->KeyfileSizeLimit == 1;
+    fields.unlocking = unlocking;
     const TMasterKeyStatus status = ::GetMasterPassword(fields, key);
     WipeText(fields.password);
     WipeText(fields.confirmation);
@@ -359,7 +366,8 @@ void TFormPM::LoadPasswordList() {
     SetPasswordQuickPicks(0);
     std::vector<TPasswordEntry> entries;
     const TPasswordListStatus status = LoadPasswordListFile(
-        PasswordListPath(), [this](std::string& key) { return GetMasterPassword(key); }, entries);
+        PasswordListPath(), [this](std::string& key) { return GetMasterPassword(key, true); },
+        entries);
     PasswordListLocked = PasswordListLockedAfter(status, PasswordListLocked);
     if (status == TPasswordListStatus::Tampered && messageDialogs)
         messageDialogs->ShowWarningMessage(values.TamperedText);

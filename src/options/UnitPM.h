@@ -98,7 +98,8 @@ public:
     int SavePasswordList();
     void AbandonPasswordList();
     // 0 with the master key; -1 (a message named the reason, none when both fields are empty).
-    int GetMasterPassword(std::string& key);
+    // unlocking: the key opens the list kept under it, so the confirmation is not asked for.
+    int GetMasterPassword(std::string& key, bool unlocking = false);
 
     void SelectPmTab(int page); // 1 list, 2 master
     void DrawTitleHover(int page, bool hovered);

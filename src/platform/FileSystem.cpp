@@ -356,4 +356,15 @@ bool IsWritableByUser(const std::string& path) {
     return !path.empty() && ::access(path.c_str(), W_OK) == 0;
 }
 
+int MakeOwnFolderPrivate(const std::string& path) {
+    ScopedFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!folder.valid() || ::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid())
+        return -1;
+    const mode_t before = info.st_mode & 07777;
+    const mode_t wanted = (before & S_ISGID) | S_IRWXU;
+    if (before == wanted || ::fchmod(folder.get(), wanted) != 0) return -1;
+    return (before & 077) != 0 ? int(before) : -1;
+}
+
 } // namespace platform

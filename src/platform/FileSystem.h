@@ -77,4 +77,10 @@ std::string ResolvedFullPath(const std::string& path);
 // True when the user may write to the item (the access check of the system).
 bool IsWritableByUser(const std::string& path);
 
+// Makes a folder of the user's own private: read, write and search for the owner alone. The
+// set-group-ID bit stays (it gives no access). The mode the folder had when group or others lost
+// access by this call; -1 when they had none, or the folder is no folder of this user or cannot
+// be changed.
+int MakeOwnFolderPrivate(const std::string& path);
+
 } // namespace platform

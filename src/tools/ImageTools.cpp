@@ -249,12 +249,28 @@ std::string BatchProgressCaption(const std::string& caption, size_t index, size_
     return caption + " (" + std::to_string(index) + "/" + std::to_string(total) + ") " + path;
 }
 
+namespace {
+
+std::string NamesOf(const std::vector<std::string>& paths) {
+    NameList names;
+    for (const std::string& path : paths)
+        names.Add(path);
+    return names.Text();
+}
+
+} // namespace
+
 std::string FailedImagesMessage(const LanguageState& language,
                                 const std::vector<std::string>& failed) {
     if (failed.empty()) return {};
-    NameList names;
-    for (const std::string& path : failed)
-        names.Add(path);
     return language.Text(202) + " " + std::to_string(failed.size()) + " " + language.Text(1082) +
-           ":\r\n" + names.Text();
+           ":\r\n" + NamesOf(failed);
+}
+
+std::string SkippedImagesMessage(const LanguageState& language,
+                                 const std::vector<std::string>& skipped) {
+    if (skipped.empty()) return {};
+    return language.Text(501) + ": the margins leave nothing of these pictures, which were left " +
+           "as they are. " + std::to_string(skipped.size()) + " " + language.Text(1082) + ":\r\n" +
+           NamesOf(skipped);
 }

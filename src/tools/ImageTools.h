@@ -96,3 +96,7 @@ std::string BatchProgressCaption(const std::string& caption, size_t index, size_
 // The message that ends a batch in which files failed; empty when none failed.
 std::string FailedImagesMessage(const LanguageState& language,
                                 const std::vector<std::string>& failed);
+// The message that names the pictures a crop left as they were, its margins leaving nothing of
+// them; empty when there are none.
+std::string SkippedImagesMessage(const LanguageState& language,
+                                 const std::vector<std::string>& skipped);

@@ -69,7 +69,7 @@ const char* const kDefaultTexts[] = {"Cannot display image",
                                      "\\ / : * ? ' \" < > | characters are not allowed in file "
                                      "names",
                                      "is not a valid name.",
-                                     "yet exists, please provide a different path"};
+                                     "already exists, please provide a different path"};
 
 void ProcessPendingEvents() {
     QApplication::processEvents();

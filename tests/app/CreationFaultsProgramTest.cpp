@@ -194,6 +194,18 @@ TEST_F(CreationFaults, RarSwitchWithoutRarIsRefused) {
     }
 }
 
+// The "High compression, RAR" preset without rar says that rar cannot be found, and makes nothing.
+TEST_F(CreationFaults, RarPresetWithoutRarSaysRarCannotBeFound) {
+    const Ended ended = Run({"-add2preset", "4", dir + "d/a.txt"},
+                            "waitfor Formkivch; click ButtonArchiveOK; click bok; close");
+    EXPECT_TRUE(ended.byItself);
+    EXPECT_TRUE(Holds(ended.errors, ": rar cannot be found (RAR archives need a compatible rar "
+                                    "program in " +
+                                        app_test::BuildProgramFolder() + "res/bin/rar/)"))
+        << ended.errors;
+    EXPECT_EQ(Names(dir + "d"), (std::vector<std::string>{"a.txt", "sub"}));
+}
+
 // A 7Z method the system's 7-Zip lacks, asked for by a preset, is said and makes no archive; the
 // standard method makes it.
 TEST_F(CreationFaults, SevenZipMethodTheSystemLacksIsSaidAndMakesNoArchive) {

@@ -282,7 +282,88 @@ TEST(DamagedArchiveFromOutside, AFileThatIsNoArchiveSaysSo) {
         EXPECT_NE(caption.find("not an archive: 7-Zip cannot open it"), std::string::npos)
             << caption;
         EXPECT_EQ(caption.find("password"), std::string::npos) << caption;
+        // The status bar says it too, with no advice to give a password (F9).
+        const std::vector<std::string> status = DumpLine(ReadText(dump), "LabelStatusdisplayed");
+        ASSERT_GT(status.size(), 8u) << c.name;
+        EXPECT_NE(status[8].find("not an archive"), std::string::npos) << status[8];
+        EXPECT_EQ(status[8].find("password"), std::string::npos) << status[8];
     }
+}
+
+// A RAR archive (known by its signature, whatever its name) where the system's 7-Zip has no RAR
+// support: every road says this system cannot read it, never that the archive is damaged.
+TEST(DamagedArchiveFromOutside, ARarArchiveSaysThisSystemCannotReadIt) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    // A whole RAR 4 archive that holds nothing: the signature, the main header, the end.
+    const std::string emptyRar("Rar!\x1a\x07\x00\xcf\x90\x73\x00\x00\x0d\x00\x00\x00\x00"
+                               "\x00\x00\x00\xc4\x3d\x7b\x00\x40\x07\x00",
+                               27);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string steps;
+    } cases[] = {
+        {"open.rar", {"-ext2open"}, "click bok; waitfor Formkivch; close"},
+        {"named.dat", {"-ext2openasarchive"}, "click bok; waitfor Formkivch; close"},
+        {"test.rar", {"-ext2test"}, "click bok"},
+        {"list.rar", {"-ext2list"}, "click bok"},
+        {"here.rar", {"-ext2here_"}, "click bok"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = temp.Write(c.name, emptyRar);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(path);
+        const ProgramEnd ended =
+            RunToEnd({.arguments = arguments, .folder = temp.path(), .steps = c.steps});
+        EXPECT_TRUE(ended.byItself) << c.name << ": " << ended.errors;
+        EXPECT_NE(ended.errors.find("dialog: Error: " + path +
+                                    "\\r\\nRAR archives cannot be read on this system"),
+                  std::string::npos)
+            << c.name << ": " << ended.errors;
+        EXPECT_EQ(ended.errors.find("damaged"), std::string::npos)
+            << c.name << ": " << ended.errors;
+    }
+}
+
+// A 7-Zip alias that names no program: opening a sound 7z says the program cannot be started, as
+// a test of it does, and asks for no password.
+TEST(DamagedArchiveFromOutside, ASevenZipThatCannotBeStartedIsSaidOnEveryRoad) {
+    ScratchUser user;
+    FirstRun(user);
+    ASSERT_TRUE(platform::WriteFileAtomically(
+        user.ConfFile(), WithConfValue(ReadText(user.ConfFile()),
+                                       "[alias for 7z / p7zip binary name]", "nosuch7z")));
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "alpha");
+    const std::string archive = temp.path() + "a.7z";
+    ASSERT_EQ(
+        platform::RunAndCapture({"7zz", "a", "-bd", archive, "a.txt"}, {}, temp.path() + "src")
+            .exitCode,
+        0);
+    const std::string said = "nosuch7z cannot be started until a compatible program is placed in "
+                             "its res/bin/7z/ folder";
+    const std::string dump = temp.path() + "dump.txt";
+    const ProgramEnd opened =
+        RunToEnd({.arguments = {"-ext2open", archive},
+                  .folder = temp.path(),
+                  .steps = "click bok; waitfor Formkivch; dump " + dump + "; close"});
+    EXPECT_TRUE(opened.byItself) << opened.errors;
+    EXPECT_EQ(opened.code, 0) << opened.errors;
+    EXPECT_NE(opened.errors.find("dialog: Error: " + archive + "\\r\\n" + said), std::string::npos)
+        << opened.errors;
+    const std::string shown = ReadText(dump);
+    EXPECT_EQ(DumpLine(shown, "FormPW").at(1), "0") << "the password window was shown";
+    EXPECT_EQ(DumpLine(shown, "LabelStatusdisplayed").at(8).find("password"), std::string::npos)
+        << DumpLine(shown, "LabelStatusdisplayed").at(8);
+
+    const std::string report = temp.path() + "report.txt";
+    const ProgramEnd tested = RunToEnd(
+        {.arguments = {"-ext2test", archive},
+         .folder = temp.path(),
+         .steps = "waitfor FormGwrap/ButtonOK; dump " + report + "; click FormGwrap/ButtonOK"});
+    EXPECT_TRUE(tested.byItself) << tested.errors;
+    EXPECT_NE(DumpLine(ReadText(report), "FormGwrap/l6").at(8).find(said), std::string::npos);
 }
 
 } // namespace damaged_archive_program_tests

@@ -43,17 +43,18 @@ protected:
 const std::string kOpenFile = "Open file";
 const std::string kSaveAs = "Save as";
 const std::string kSelectDirectory = "Select directory";
-const std::string kSaveScript = "Save task definition as script";
 const std::string kInFolder = "waitfor ListViewBrowser[0]; ";
 const std::string kOneRowMarked = kInFolder + "click ListViewBrowser[0]; ";
 
 const DialogCase kCases[] = {
     {"OpenPath", kInFolder + "click MenuItemOpen_path", kSelectDirectory},
     {"MainMenuOpenPath", kInFolder + "click munkivbrowse", kSelectDirectory},
-    {"SaveListingCsv", kInFolder + "click pmsaveascsv", kSaveScript},
-    {"SaveListingCsvSemicolon", kInFolder + "click MenuItemOpen_saveascsvl", kSaveScript},
-    {"SaveListingTsv", kInFolder + "click pmsaveastsv", kSaveScript},
-    {"SaveListingTxt", kInFolder + "click MenuItemOpen_saveastxt", kSaveScript},
+    // A listing saved as text, from the column-header menu or the context menu.
+    {"SaveListingCsv", kInFolder + "click pmsaveascsv", kSaveAs},
+    {"SaveListingCsvSemicolon", kInFolder + "click MenuItemOpen_saveascsvl", kSaveAs},
+    {"SaveListingTsv", kInFolder + "click pmsaveastsv", kSaveAs},
+    {"SaveListingTxtFromTheHeader", kInFolder + "click pmsaveastxt", kSaveAs},
+    {"SaveListingTxt", kInFolder + "click MenuItemOpen_saveastxt", kSaveAs},
     {"LoadCompressionSettings", kInFolder + "click mloadcompsettings", kOpenFile},
     {"LoadLayout", kInFolder + "click mloadlayout", kOpenFile},
     {"SecondFileOfAComparison", kOneRowMarked + "click po_compare", kOpenFile},

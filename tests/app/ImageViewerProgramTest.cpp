@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ TEST_F(ImageViewerProgram, RenamedPictureIsShownAgainAndATakenNameKeepsBothFiles
             dump + "; key Escape; close",
         {"-ext2open", folder});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
-    EXPECT_NE(outcome.output.find("yet exists"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("already exists"), std::string::npos) << outcome.output;
     EXPECT_EQ(QImage(QString::fromStdString(folder + "b.png")).width(), 50); // not replaced
     EXPECT_TRUE(fs::exists(folder + "new.png"));
     EXPECT_FALSE(fs::exists(folder + "a.png"));
@@ -186,6 +187,44 @@ TEST_F(ImageViewerProgram, CropDialogCropsInPlaceOnYes) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(QImage(QString::fromStdString(folder + "a.png")).size(), QSize(32, 24));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+}
+
+// Margins that leave nothing of a picture leave it as it is, and the end of the batch names it.
+TEST_F(ImageViewerProgram, CropMarginsThatMeetNameThePicturesTheyLeaveAlone) {
+    struct Case {
+        const char* what;
+        std::string margins;
+        std::vector<std::string> skipped;
+        QSize bSize; // b.png is 50 x 30
+    };
+    const Case cases[] = {
+        {"left and right 50 %",
+         "set FormImgCrop/SpinEditL=50; set FormImgCrop/SpinEditR=50; ",
+         {"a.png", "b.png", "c.png"},
+         QSize(50, 30)},
+        {"45 pixels of the width",
+         "set FormImgCrop/CheckBoxPercent=0; set FormImgCrop/SpinEditT=0; "
+         "set FormImgCrop/SpinEditB=0; set FormImgCrop/SpinEditR=25; "
+         "set FormImgCrop/SpinEditL=20; ",
+         {"a.png"},
+         QSize(5, 30)},
+    };
+    for (const Case& c : cases) {
+        auto outcome = RunWithSteps("click po_selectall; click po_im_crop; " + c.margins +
+                                        "click ButtonPanelImgCropOK; click byes; click bok; close",
+                                    {"-ext2open", folder});
+        ASSERT_EQ(outcome.exitCode, 0) << c.what << outcome.output;
+        const size_t told = outcome.output.find("dialog: Warning: Crop: the margins leave nothing");
+        ASSERT_NE(told, std::string::npos) << c.what << outcome.output;
+        const std::string message =
+            outcome.output.substr(told, outcome.output.find('\n', told) - told);
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            EXPECT_EQ(message.find(folder + name) != std::string::npos,
+                      std::find(c.skipped.begin(), c.skipped.end(), name) != c.skipped.end())
+                << c.what << ": " << name << " in " << message;
+        EXPECT_EQ(QImage(QString::fromStdString(folder + "a.png")).size(), QSize(40, 30)) << c.what;
+        EXPECT_EQ(QImage(QString::fromStdString(folder + "b.png")).size(), c.bSize) << c.what;
+    }
 }
 
 } // namespace

@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
         Road{.what = "a bookmark of a folder holding a line break",
              .open = kBreak,
              .steps = kBreakListed + kBookmarkNu + "waitfor FormDlg/bok; click FormDlg/bok",
-             .says = {"line break was not bookmarked"}},
+             .says = {"holds a line break, was not bookmarked"}},
         Road{.what = "the archive console on a folder holding a line break",
              .open = kBreak + "in/",
              .steps = "waitfor ListViewBrowser[0]=ok.txt; click po_selectall; "

@@ -267,4 +267,21 @@ TEST(ScriptSubPagesProgram, AddScheduleWritesTheScriptAndTheCrontabEntry) {
     EXPECT_NE(autostart.find("Exec=\"" + script + "\""), std::string::npos) << autostart;
 }
 
+// The scheduler's link lists the program's crontab entries; with none it says there is none.
+TEST(ScriptSubPagesProgram, TheSchedulerLinkWithNoTaskSaysThereIsNone) {
+    ScratchUser user;
+    const std::string root = user.root().path();
+    std::filesystem::create_directories(root + "bin");
+    testing_support::WriteFakeProgram(
+        root + "bin/crontab", "[ \"$1\" = -l ] && { echo \"no crontab for $USER\" >&2; exit 1; }\n"
+                              "exit 2\n");
+    const auto outcome = RunWithCrontab(
+        "page archive; click LabelTitleAdd4; click Lmanageschedule2; click bok; close",
+        root + "bin");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("dialog: Info: No task of Tessaro is scheduled in your crontab."),
+              std::string::npos)
+        << outcome.output;
+}
+
 } // namespace script_sub_pages_window_tests

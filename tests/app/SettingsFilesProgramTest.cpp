@@ -379,4 +379,28 @@ TEST(SettingsFilesProgram, ASettingsFileCutShortIsRestoredFromItsLastGoodCopyWit
     EXPECT_EQ(ReadText(lastGood), conf);
 }
 
+// A configuration folder that other users may read (a group folder, say) is closed to them, and
+// the start that closes it says so; later starts find it private and say nothing.
+TEST(SettingsFilesProgram, AConfigurationFolderOpenToOthersIsClosedAndTheUserIsTold) {
+    ScratchUser user;
+    FirstRun(user);
+    ASSERT_EQ(::chmod(user.ConfFolder().c_str(), 02775), 0);
+    const std::string told =
+        "The configuration folder " + user.ConfFolder() + " was open to other users (mode 2775)";
+
+    ProgramEnd end = RunToEnd({.steps = "click bok; close"});
+    ASSERT_TRUE(end.byItself) << end.errors;
+    EXPECT_EQ(end.code, 0) << end.errors;
+    EXPECT_EQ(Occurrences(end.errors, "dialog: Warning: " + told), 1u) << end.errors;
+    struct stat info {};
+    ASSERT_EQ(::stat(user.ConfFolder().c_str(), &info), 0);
+    // Others lose every access; the group ID bit, which gives none, stays.
+    EXPECT_EQ(info.st_mode & 07777, 02700u);
+
+    end = RunToEnd({.steps = "close"});
+    ASSERT_TRUE(end.byItself) << end.errors;
+    EXPECT_EQ(end.code, 0) << end.errors;
+    EXPECT_EQ(end.errors.find("was open to other users"), std::string::npos) << end.errors;
+}
+
 } // namespace settings_files_program_tests

@@ -1,13 +1,13 @@
 // The settings pages in a started program: the option search, OK and Cancel with conf.txt and
 // custedit.txt read back, the applications grids and the theme page's stored values.
 #include "AppTestSupport.h"
-#include "app/settings/ApplicationsPage.h"
 #include "app/extract/DefaultOutputFolders.h"
-#include "app/window/MainPages.h"
-#include "app/settings/OptionsNavigation.h"
 #include "app/frame/OptionsPages.h"
-#include "app/settings/ThemePageControls.h"
 #include "app/frame/TitleTabLook.h"
+#include "app/settings/ApplicationsPage.h"
+#include "app/settings/OptionsNavigation.h"
+#include "app/settings/ThemePageControls.h"
+#include "app/window/MainPages.h"
 #include "appearance/ThemeColors.h"
 #include "config/ConfFile.h"
 #include "platform/ChildProcess.h"
@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QThread>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace settings_pages_window_tests {
@@ -521,6 +522,8 @@ TEST(SettingsPagesProgram, ResetApplicationsAnswers) {
     const std::string custEdit = user.ConfFolder() + "custedit.txt";
     user.root().Write("config/tessaro/custedit.txt",
                       std::string("\xEF\xBB\xBF") + kCustomEditorsHeader + "\nMine\n");
+    // Private, as the program keeps it (one open to others is closed with a word at the start).
+    std::filesystem::permissions(user.ConfFolder(), std::filesystem::perms::owner_all);
     const std::string before = FileText(custEdit);
     auto outcome = RunSteps("click mDefaults; click LabelTitleOptions5; click LabelResetApp1; "
                             "click bno; click ButtonOptCancel; close");

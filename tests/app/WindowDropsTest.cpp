@@ -4,6 +4,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/extract/ExtractEntryPoints.h"
+#include "app/frame/ArchiveLocation.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
@@ -178,7 +179,7 @@ TEST(WindowDrops, TheBookmarksPanelTakesDropsAlsoWithAnArchiveOpen) {
     const std::string zip = w.Zip("open");
     const std::string folder = w.fx.path() + "marked/";
     fs::create_directories(folder);
-    w.form->state.archiveBrowser.OpenPath(zip);
+    OpenArchiveOrFolder(w.form->state, zip);
     QApplication::processEvents();
     ASSERT_EQ(w.form->state.BackendKey, "UN7Z");
     auto* view = w.form->designed.Get<QTableView>("StringGridBookmarks");
@@ -198,7 +199,7 @@ TEST(WindowDrops, AFolderDroppedOnAnOpenArchiveIsAddedToItWithoutAQuestion) {
     const std::string archive = w.Zip("open");
     const std::string folder = w.fx.path() + "more/";
     w.fx.Write("more/new.txt", "new");
-    w.form->state.archiveBrowser.OpenPath(archive);
+    OpenArchiveOrFolder(w.form->state, archive);
     QApplication::processEvents();
     ASSERT_EQ(w.form->state.BackendKey, "UN7Z");
 

@@ -310,8 +310,8 @@ TEST(BrowserViewCommands, NewFolderSaysWhyNoneWasMade) {
         std::string message;
     };
     const Case cases[] = {
-        {"taken", "\"taken\" yet exists, please provide a different path"},
-        {".hidden", "\".hidden\" yet exists, please provide a different path"},
+        {"taken", "\"taken\" already exists, please provide a different path"},
+        {".hidden", "\".hidden\" already exists, please provide a different path"},
         {tooLong, "File name too long"},
     };
     for (const Case& c : cases) {

@@ -120,7 +120,8 @@ TEST_F(StartupTest, BothFilesBrokenGivesTheDefaults) {
 }
 
 TEST_F(StartupTest, DefaultsThatCannotBeWrittenLeaveTheErrorFile) {
-    fs::create_directories(Conf("conf.txt")); // a folder where the file should be
+    fs::create_directories(Conf("conf.txt"));        // a folder where the file should be
+    fs::permissions(Conf(""), fs::perms::owner_all); // private, as the program leaves it
     ConfigurationOutcome outcome = Start();
     EXPECT_TRUE(outcome.builtInDefaultsOnly);
     EXPECT_EQ(outcome.confStatus, "2b");

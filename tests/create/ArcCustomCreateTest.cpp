@@ -158,9 +158,18 @@ TEST(CustomCreateTest, NameRulesAndRefusals) {
 
     std::string warning;
     in.hooks.showWarning = [&warning](const std::string& text) { warning = text; };
+    page.c().SetChecked("cbRAR", false);
     page.c().SetText("EditNameCustom", " ");
     EXPECT_EQ(create::BuildCustomArchiveCommand(in, "all", out), -1);
     EXPECT_EQ(warning, "Please provide the custom executable's name");
+
+    // RAR asked for (the RAR preset) where no rar was found: that is said too.
+    page.c().SetText("EditNameCustom", "");
+    page.c().SetChecked("cbRAR", true);
+    in.tools.BinFolder = "/opt/tessaro/res/bin/";
+    EXPECT_EQ(create::BuildCustomArchiveCommand(in, "all", out), -1);
+    EXPECT_EQ(warning, "Please provide the custom executable's name: rar cannot be found (RAR "
+                       "archives need a compatible rar program in /opt/tessaro/res/bin/rar/)");
 }
 
 // The RAR panel with RAR5, dictionary 32, level "normal" and no extras.

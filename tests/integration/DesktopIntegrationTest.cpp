@@ -196,6 +196,58 @@ TEST(DesktopIntegration, RemoveTakesOnlyItsOwnFiles) {
     EXPECT_EQ(scratch.Run({"/REMOVE"}).exitCode, 0);
 }
 
+// update-desktop-database leaves a cache of the folder's MIME types: the removal takes the one
+// the install made, and keeps one that was there before it or that other programs' entries need.
+TEST(DesktopIntegration, RemoveTakesTheMimeCacheItsInstallMade) {
+    const auto otherDesktopFile = [](const ScratchHome& scratch, const std::string& mimeType) {
+        const std::string applications = scratch.dataFolder + "applications/";
+        fs::create_directories(applications);
+        std::ofstream(applications + "other.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\nMimeType=" << mimeType
+            << ";\n";
+    };
+    const auto refresh = [](const ScratchHome& scratch) {
+        return platform::RunAndCapture(
+                   {"update-desktop-database", "-q", scratch.dataFolder + "applications"})
+            .exitCode;
+    };
+    struct Case {
+        const char* what;
+        bool cacheBefore; // another program's entry and its cache before the install
+        bool entryAfter;  // another program's entry added after the install
+        bool cacheKept;
+    };
+    const Case cases[] = {
+        {"a cache the install made", false, false, false},
+        {"a cache that was there before", true, false, true},
+        {"a cache the install made that another entry needs now", false, true, true},
+    };
+    for (const Case& c : cases) {
+        ScratchHome scratch;
+        const std::string cache = scratch.dataFolder + "applications/mimeinfo.cache";
+        if (c.cacheBefore) {
+            otherDesktopFile(scratch, "text/x-other");
+            ASSERT_EQ(refresh(scratch), 0) << c.what;
+        }
+        ASSERT_EQ(scratch.Run({"/DIR=" + scratch.MakeProgramFolder("bin")}).exitCode, 0) << c.what;
+        ASSERT_NE(platform::ReadRegularFile(cache).value_or("").find("tessaro.desktop"),
+                  std::string::npos)
+            << c.what;
+        if (c.entryAfter) otherDesktopFile(scratch, "text/x-other");
+
+        const auto outcome = scratch.Run({"/REMOVE"});
+        EXPECT_EQ(outcome.exitCode, 0) << c.what << outcome.output;
+        EXPECT_EQ(fs::exists(cache), c.cacheKept) << c.what;
+        EXPECT_EQ(outcome.output.find("removed: " + cache) != std::string::npos, !c.cacheKept)
+            << c.what << outcome.output;
+        if (c.cacheKept) {
+            const std::string kept = platform::ReadRegularFile(cache).value_or("");
+            EXPECT_EQ(kept.find("tessaro.desktop"), std::string::npos) << c.what << kept;
+            EXPECT_NE(kept.find("text/x-other=other.desktop;"), std::string::npos) << c.what;
+        }
+    }
+}
+
 TEST(DesktopIntegration, BadArgumentsWriteNothing) {
     ScratchHome scratch;
     fs::create_directories(scratch.root.path() + "empty");

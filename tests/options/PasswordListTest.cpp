@@ -304,6 +304,8 @@ TEST_F(MasterKey, FieldsGiveTheKeyOrTheReason) {
         {{"pw", "pw", "", false, false}, TMasterKeyStatus::Ok, "pw"},
         {{"pw", "px", "", false, false}, TMasterKeyStatus::Mismatch, ""},
         {{"pw", "", "", true, false}, TMasterKeyStatus::Ok, "pw"},
+        // Opening a kept list sets nothing new: nothing to confirm.
+        {{"pw", "", "", false, false, true}, TMasterKeyStatus::Ok, "pw"},
         {{"pw", "pw", keyfile, false, false}, TMasterKeyStatus::Ok, digest + "pw"},
         {{"", "", keyfile, false, true}, TMasterKeyStatus::Ok, digest},
         {{"pw", "pw", temp_ / "absent", false, false}, TMasterKeyStatus::KeyfileUnreadable, ""},

@@ -115,4 +115,43 @@ TEST(PasswordProgram, KeyfileDialogWritesPrivateKeyfileAndSeed) {
               std::string::npos);
 }
 
+// Opening a kept list asks for its master password once; a new master password is still typed
+// twice, and the list opens under the new one at the next start.
+TEST(PasswordProgram, UnlockingAsksForTheMasterPasswordOnceAndANewOneTwice) {
+    ScratchUser user;
+    auto outcome = RunWithSteps(std::string("click mpm; ") + kMaster +
+                                "click ButtonPanelPMOK; click mpm; click mnew; "
+                                "set Editinputquery=kept-one; click ButtonPanelInputOK; "
+                                "click ButtonPanelPMOK; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+
+    const std::string asked = user.root().path() + "asked.txt";
+    const std::string opened = user.root().path() + "opened.txt";
+    outcome = RunWithSteps("click mpm; dump " + asked +
+                           "; set EditUn7zaPW=M-pass-1; click ButtonPanelPMOK; dump " + opened +
+                           "; click ButtonPanelPMOK; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.find("dialog: "), std::string::npos) << outcome.output;
+    for (const char* name : {"FormPM/EditUn7zaPW1\t", "FormPM/LableListPath3\t"}) {
+        const std::string row = DumpRows(asked, name);
+        ASSERT_FALSE(row.empty()) << name;
+        EXPECT_EQ(row.substr(row.find('\t'), 3), "\t0\t") << row;
+    }
+    EXPECT_NE(DumpRows(opened, "FormPM/StringGridPM[").find("\tkept-one\t"), std::string::npos);
+
+    // A new master password on the master page: a confirmation that differs is refused.
+    outcome = RunWithSteps("click mpm; set EditUn7zaPW=M-pass-1; click ButtonPanelPMOK; "
+                           "click LabelTitlePM2; set EditUn7zaPW=M-pass-2; click ButtonPanelPMOK; "
+                           "click bok; set EditUn7zaPW1=M-pass-2; click ButtonPanelPMOK; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    const size_t refused = outcome.output.find("fields doesn't match");
+    EXPECT_NE(refused, std::string::npos) << outcome.output;
+    EXPECT_EQ(refused, outcome.output.rfind("fields doesn't match")) << outcome.output;
+    const std::string reopened = user.root().path() + "reopened.txt";
+    outcome = RunWithSteps("click mpm; set EditUn7zaPW=M-pass-2; click ButtonPanelPMOK; dump " +
+                           reopened + "; click ButtonPanelPMCancel; close");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(DumpRows(reopened, "FormPM/StringGridPM[").find("\tkept-one\t"), std::string::npos);
+}
+
 } // namespace password_program_tests

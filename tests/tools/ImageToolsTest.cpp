@@ -264,6 +264,10 @@ TEST(ImageToolTexts, CaptionsQuestionAndFailureMessage) {
     EXPECT_EQ(FailedImagesMessage(language, {}), "");
     EXPECT_EQ(FailedImagesMessage(language, {"/p/a.jpg"}),
               "Error(s) detected. 1 object(s):\r\n/p/a.jpg");
+    EXPECT_EQ(SkippedImagesMessage(language, {}), "");
+    EXPECT_EQ(SkippedImagesMessage(language, {"/p/a.jpg", "/p/b.png"}),
+              "Crop: the margins leave nothing of these pictures, which were left as they are. "
+              "2 object(s):\r\n/p/a.jpg\r\n/p/b.png");
 }
 
 } // namespace

@@ -278,7 +278,7 @@ TEST_F(ImageViewer, RenameKeepsBothFilesOnATakenNameAndRefusesBadNames) {
     EXPECT_TRUE(fs::exists(Pic("1.png")));
     EXPECT_EQ(QImage(QString::fromStdString(Pic("2.png"))).width(), 20); // not replaced
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_NE(dialogs.shown[0].find("yet exists"), std::string::npos) << dialogs.shown[0];
+    EXPECT_NE(dialogs.shown[0].find("already exists"), std::string::npos) << dialogs.shown[0];
     EXPECT_TRUE(viewer.ViewerReturnPath.empty());
 
     renameTo("a|b.png");

@@ -79,7 +79,8 @@ std::string ListingCaption(TFormKivch& form) {
 bool SaveListingAs(TFormKivch& form, const std::string& kind, const std::string& separator) {
     const browser::ListingExportFormat format = browser::ListingExportFormatFor(kind, separator);
     FileDialogRequest request;
-    request.title = DesignedDialogTitle(form, "SaveDialogPJ");
+    // A listing saved as text is no task definition: the plain save dialog's title.
+    request.title = DesignedDialogTitle(form, "SaveDialogAS");
     const std::string desktop = form.state.settings.DesktopPath;
     std::error_code error;
     if (!desktop.empty() && std::filesystem::is_directory(desktop, error)) request.folder = desktop;

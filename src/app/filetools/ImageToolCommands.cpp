@@ -1,8 +1,8 @@
 #include "app/filetools/ImageToolCommands.h"
 
-#include "app/frame/MainWindowDesign.h"
-#include "app/frame/MainWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindow.h"
+#include "app/frame/MainWindowDesign.h"
 #include "tools/ImageHelpers.h"
 #include "tools/ImageTools.h"
 #include "tools/UnitImgCrop.h"
@@ -31,14 +31,15 @@ bool ImageSelectionToWorkOn(TFormKivch& form, int& count, std::string& summary) 
 }
 
 // Runs perFile on each path off the GUI thread, the caption showing the progress; stops after the
-// current file when the window closes. Ends with the folder listed again and, when files failed,
-// a message that counts them.
+// current file when the window closes. Ends with the folder listed again and, when files failed
+// or were skipped by rule, a message that names them.
 void RunImageBatch(TFormKivch& form, const std::string& caption,
                    const std::vector<std::string>& paths, bool replace, const PerFile& perFile) {
     const QString savedCaption = form.windowTitle();
     form.setProperty(kImageBatchRunning, true);
     form.browserView->BeginBusy();
     std::vector<std::string> failed;
+    std::vector<std::string> skipped;
     for (size_t i = 0; i < paths.size(); ++i) {
         if (!form.state.flags.MainWindowActive) break;
         const std::string& path = paths[i];
@@ -47,14 +48,18 @@ void RunImageBatch(TFormKivch& form, const std::string& caption,
         ImageFileResult result = ImageFileResult::Failed;
         RunOffGuiThread([&] { result = perFile(path, replace); });
         if (result == ImageFileResult::Failed) failed.push_back(path);
+        if (result == ImageFileResult::Skipped) skipped.push_back(path);
     }
     form.browserView->EndBusy();
     form.setWindowTitle(savedCaption);
     form.setProperty(kImageBatchRunning, false);
     if (!form.state.flags.MainWindowActive) return;
     form.browserView->ReloadLocation();
-    if (!failed.empty())
-        form.windows.FormDlg->ShowWarningMessage(FailedImagesMessage(form.state.language, failed));
+    const std::string failures = FailedImagesMessage(form.state.language, failed);
+    const std::string skips = SkippedImagesMessage(form.state.language, skipped);
+    if (!failures.empty() || !skips.empty())
+        form.windows.FormDlg->ShowWarningMessage(
+            failures + (failures.empty() || skips.empty() ? "" : "\r\n\r\n") + skips);
 }
 
 // The shared steps of every batch: the selection, the work list, the question (when asked) and

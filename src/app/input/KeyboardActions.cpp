@@ -47,9 +47,11 @@
 #include "util/UnitInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -60,6 +62,25 @@
 namespace {
 
 using Handler = std::function<void(TFormKivch&)>;
+
+// Escape belongs to an open pop-up (a drop-down list, a menu) and closes it alone. Under a window
+// manager the key reaches the main window first, where the main menu's Cancel would take it and
+// close the page below the list.
+class PopupKeepsEscape : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget() &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            // Taken as the pop-up's own key: no shortcut fires, the key press goes to the pop-up.
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 bool BrowserShown(TFormKivch& form) {
     return form.browser->PanelOpen->isVisibleTo(&form);
@@ -499,6 +520,7 @@ void ConnectKeyboardActions(TFormKivch& form) {
                              [&form] { SortBy(form, kCommentColumn); });
     // Keys the main menu's own items carry.
     if (auto* cancel = form.designed.Get<QAction>("mcancel")) cancel->setShortcut(Qt::Key_Escape);
+    qApp->installEventFilter(new PopupKeepsEscape(&form));
     if (auto* utilities = form.designed.Get<QAction>("mkivutils"))
         utilities->setShortcut(QKeySequence("Shift+Ctrl+F12"));
     auto* list = new QObject(&form);

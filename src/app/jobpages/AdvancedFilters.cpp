@@ -94,7 +94,7 @@ void ShowFilterInformation(TFormKivch& form) {
 }
 
 // The browser's include filter edit. None is made here: the browser view reads the edit when it
-// exists, so a stand-in edit would filter every listing.
+// exists, so an edit made only for this would filter every listing.
 QLineEdit* IncludeFilterEdit(TFormKivch& form) {
     return form.designed.Get<QLineEdit>("EditUn7zaFilter");
 }

@@ -19,6 +19,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/StartQuestion.h"
 #include "tasks/TaskLauncher.h"
+#include "tasks/TaskReport.h"
 #include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileDigests.h"
@@ -378,7 +379,22 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     return result;
 }
 
+bool RarUnreadableHere(TFormKivch& form, const std::string& archive) {
+    if (DetectTypeBySignature(archive).find("/RAR") == std::string::npos) return false;
+    LearnSevenZipCodecs(form.state);
+    const OptionsState& options = form.state.options;
+    if (!options.sevenZipCodecsKnown) return true; // a 7-Zip that says nothing reads nothing
+    for (const std::string& codec : options.sevenZipCodecs)
+        if (codec.rfind("RAR", 0) == 0) return false;
+    return true;
+}
+
 void ReportDamagedArchive(TFormKivch& form, const std::string& archive, const std::string& words) {
+    if (RarUnreadableHere(form, archive)) {
+        form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" +
+                                               listing::kRarUnreadableText);
+        return;
+    }
     form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" +
                                            listing::kDamagedArchiveText +
                                            (words.empty() ? "" : "\r\n\r\n" + words));
@@ -592,6 +608,18 @@ int AskPasswordIfEncrypted(TFormKivch& form) {
 
 namespace {
 
+// Why the opened file shows nothing, in place of the advice to try a password or another view:
+// the caption and the status bar's label both say it, and nothing counts as encrypted.
+void ShowListingNotice(TFormKivch& form, const std::string& notice) {
+    AppState& state = form.state;
+    state.listingState.summaryText = notice;
+    state.listingState.ListingNotice = notice;
+    state.listingState.encrypted = false;
+    if (!form.browserView) return;
+    form.browserView->UpdateCaptionAndBars();
+    form.browserView->SetColumnCaptions();
+}
+
 // A listing that found nothing in a file where neither its first bytes nor 7-Zip show an archive
 // of any type: the caption says so, in place of the advice to try a password or the flat view
 // (which stays for a damaged file of a known type). True when it did.
@@ -604,11 +632,12 @@ bool SayNoArchive(TFormKivch& form, const std::string& location) {
             Text(form, kTextNoMatch) + Text(form, kTextPossibleSolutions) ||
         !listing::SaysNoArchive(SevenZipWordsOn(form, location)))
         return false;
-    state.listingState.summaryText = listing::kNoArchiveText;
-    state.listingState.ListingNotice = listing::kNoArchiveText;
-    if (form.browserView) form.browserView->UpdateCaptionAndBars();
+    ShowListingNotice(form, listing::kNoArchiveText);
     return true;
 }
+
+bool SayListingToolNotStarted(TFormKivch& form, const std::string& archive);
+bool SayRarUnreadable(TFormKivch& form, const std::string& archive);
 
 } // namespace
 
@@ -617,7 +646,9 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
     const listing::ListingGrid& grid = state.listing.StringGridList;
     const std::string location = OpenLocation(form);
     const std::string& backend = state.BackendKey;
-    if (SayNoArchive(form, location)) return -1;
+    if (SayListingToolNotStarted(form, location) || SayRarUnreadable(form, location) ||
+        SayNoArchive(form, location))
+        return -1;
     if (grid.RowCount() < 2 ||
         (backend != "UNARC" && backend != "UN7Z" && backend != "UNZPAQ" && backend != "UNKIV") ||
         ForceTyping(form) ||
@@ -694,6 +725,37 @@ void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive) {
                                   : ToolWords(state.archiveBrowser.Runner().errorTail);
     ReportArchiveNotOpened(form, archive, words, false);
 }
+
+namespace {
+
+// The listing's tool could not be started: the reason is said (as a task says it), and nothing is
+// taken for a sign of encryption. True when it was so.
+bool SayListingToolNotStarted(TFormKivch& form, const std::string& archive) {
+    AppState& state = form.state;
+    const listing::ListingRunner& runner = state.archiveBrowser.Runner();
+    if (state.BackendKey != "UN7Z" || runner.notStartedProgram.empty()) return false;
+    const std::string said = CannotStartText(runner.notStartedProgram, runner.notStartedReason);
+    ShowListingNotice(form, said);
+    form.windows.FormDlg->ShowErrorMessage(VisibleName(archive) + "\r\n" + said);
+    ForgetPasswordAndGoBack(form, archive);
+    return true;
+}
+
+// A RAR archive that listed nothing where this system cannot read RAR: said so, whatever the
+// file's name, and no password is asked for. True when it was so.
+bool SayRarUnreadable(TFormKivch& form, const std::string& archive) {
+    AppState& state = form.state;
+    const listing::ListingGrid& grid = state.listing.StringGridList;
+    if (state.BackendKey != "UN7Z" || (grid.RowCount() >= 2 && !grid.Cell(1, 1).empty()) ||
+        !RarUnreadableHere(form, archive))
+        return false;
+    ShowListingNotice(form, listing::kRarUnreadableText);
+    ReportDamagedArchive(form, archive, {});
+    ForgetPasswordAndGoBack(form, archive);
+    return true;
+}
+
+} // namespace
 
 void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive, const std::string& words,
                             bool damaged) {

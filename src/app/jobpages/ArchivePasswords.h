@@ -18,8 +18,11 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
 // with the tool's words, unless context is "open"). context "open": the archive open in the
 // browser (no prompt, no message); "closed": ask.
 int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context);
-// A damaged or incomplete archive, in one sentence with the tool's words.
+// A damaged or incomplete archive, in one sentence with the tool's words; a RAR archive that this
+// system cannot read (RarUnreadableHere) is said to be one.
 void ReportDamagedArchive(TFormKivch& form, const std::string& archive, const std::string& words);
+// True when the file carries the RAR signature and the installed 7-Zip has no RAR decoder.
+bool RarUnreadableHere(TFormKivch& form, const std::string& archive);
 // The probe of an archive about to be extracted, started while the program still readies itself;
 // the next DetectEncryption of that archive reads its answer, any other question drops it.
 void StartEncryptionProbeAhead(TFormKivch& form, const std::string& archive);

@@ -342,7 +342,8 @@ void ShowScheduledEntries(TFormKivch& form) {
     std::string shown;
     for (const std::string& line : ProgramCrontabEntries(table))
         shown += line + "\r\n";
-    form.windows.FormDlg->ShowInfoMessage(shown.empty() ? "-" : shown);
+    form.windows.FormDlg->ShowInfoMessage(
+        shown.empty() ? "No task of Tessaro is scheduled in your crontab." : shown);
 }
 
 void ConnectPage(TFormKivch& form, bool isExtract) {

@@ -128,7 +128,7 @@ void AppOptionsServices::UpdatePasswordIndicators() {
 
 namespace {
 
-// The stand-ins serve a state that no window has given its own services.
+// These services serve a state that no window has given services of its own.
 OptionsServices& ServicesOf(AppState& state) {
     if (!state.optionServices) state.optionServices = std::make_shared<AppOptionsServices>(state);
     return *state.optionServices;

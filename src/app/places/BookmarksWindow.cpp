@@ -412,8 +412,8 @@ void AddBookmark(TFormKivch& form, const std::string& target) {
         ResolveBookmarkTarget(target, SourcesNow(form), ComputerRoot(form), &unstorable);
     if (!unstorable.empty())
         form.windows.FormDlg->ShowWarningMessage(
-            "Bookmarks are kept one a line, so this location holding a line break was not "
-            "bookmarked:\n" +
+            "Bookmarks are kept one per line, so this location, whose name holds a line break, "
+            "was not bookmarked:\n" +
             VisibleName(unstorable));
     if (location) {
         const bool historyOn = state.settings.KeepRecentHistory == 1;

@@ -282,7 +282,10 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
                                : 0;
     if (encryption == 2 || encryption == 4) {
         ReportRefusedItem(form, archive,
-                          encryption == 2 ? "no password given" : "damaged or incomplete archive");
+                          encryption == 2                    ? "no password given"
+                          : RarUnreadableHere(form, archive) ? "RAR archives cannot be read on "
+                                                               "this system"
+                                                             : "damaged or incomplete archive");
         code = kRefusedRun;
         return 1;
     }
