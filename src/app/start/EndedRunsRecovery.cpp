@@ -76,6 +76,17 @@ platform::FileIdentity TemporaryIdentity(const std::vector<std::string>& fields)
     return identity;
 }
 
+// A file a killed run made for its own use: removed wherever it still is, and only that file.
+void RemoveIntermediateFile(const std::vector<std::string>& fields) {
+    if (fields.size() < 4) return;
+    platform::FileIdentity identity = IdentityFrom(fields[0], fields[1]);
+    if (!identity.known) return;
+    if (!ReadUnsigned(fields[2], identity.bornNs)) identity.bornNs = 0;
+    for (size_t i = 3; i < fields.size(); ++i)
+        if (IsRegularFile(fields[i]) && platform::IdentityOf(fields[i]) == identity)
+            ::unlink(fields[i].c_str());
+}
+
 PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields) {
     const std::string& temporary = fields[0];
     // A record without the second field came from a run that did not say: the archive is
@@ -219,6 +230,10 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
             if (IsRegularFile(path)) ::unlink(path.c_str());
         return {};
     }
+    if (record.kind == platform::kIntermediateFileRecord) {
+        RemoveIntermediateFile(record.fields);
+        return {};
+    }
     if (record.kind == platform::kArchiverTemporaryRecord && !record.fields.empty())
         return PutRightArchiverTemporary(record.fields);
     if (record.kind == extract::kExtractionStagingRecord && record.fields.size() >= 2)
@@ -235,9 +250,10 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
 // conversion's folder may hold an extraction's staging folder), unknown kinds last.
 int RankOf(const std::string& kind) {
     const std::string order[] = {
-        platform::kTemporaryFileRecord,    platform::kArchiverTemporaryRecord,
-        extract::kExtractionStagingRecord, create::kArchiveStagingRecord,
-        create::kArchiveUpdateRecord,      create::kConversionFoldersRecord};
+        platform::kTemporaryFileRecord,     platform::kIntermediateFileRecord,
+        platform::kArchiverTemporaryRecord, extract::kExtractionStagingRecord,
+        create::kArchiveStagingRecord,      create::kArchiveUpdateRecord,
+        create::kConversionFoldersRecord};
     const auto found = std::find(std::begin(order), std::end(order), kind);
     return int(found - std::begin(order));
 }
