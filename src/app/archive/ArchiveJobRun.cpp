@@ -291,8 +291,11 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
         return ReadOutputWithEvents(form, listWords, output);
     };
     TFormGwrap* window = form.windows.FormGwrap;
+    // The exit code the tool ended with, before what it made was looked at.
+    std::optional<int> toolCode;
     if (window)
-        window->CheckMade = [&made, &list](int32_t& exitCode, int32_t feederCode) {
+        window->CheckMade = [&made, &list, &toolCode](int32_t& exitCode, int32_t feederCode) {
+            toolCode = exitCode;
             const create::MadeArchive::Outcome& outcome = made.End(exitCode, feederCode, list);
             exitCode = outcome.exitCode;
             return outcome.lines;
@@ -301,6 +304,7 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     int code =
         RunTask(ctx, command.Cmd, words, command.SwitchText(), command.JobId, command.OutPath);
     if (window) window->CheckMade = nullptr;
+    if (!toolCode) toolCode = code;
     temporary.End(code);
     const int feeder = state.tasks.result.FeederExitCode;
     const create::MadeArchive::Outcome& outcome = made.End(code, feeder, list);
@@ -311,7 +315,9 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
         // The stage's own words say why no archive was made.
         form.windows.FormDlg->ShowErrorMessage(
             TarStageFailureText(command.OutPath, feeder, state.tasks.result.UnreadInputs));
-    } else if (!outcome.lines.empty()) {
+    } else if (!outcome.lines.empty() && *toolCode == 0) {
+        // The tool said it succeeded: that its archive is not whole (or not under its name) is
+        // said where the user looks after the run. A failure of its own was shown as such.
         std::string text;
         for (const std::string& line : outcome.lines)
             text += (text.empty() ? "" : "\r\n") + line;
