@@ -3,6 +3,7 @@
 #include "extract/EntryNameCheck.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
+#include "util/PathTextHelpers.h"
 
 #include <cerrno>
 #include <csignal>
@@ -17,11 +18,6 @@ namespace {
 // How many names a message shows of a list; the rest is counted.
 constexpr size_t kNamesShown = 5;
 
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -29,7 +25,7 @@ std::string WithoutTrailingSlashes(std::string path) {
 }
 
 bool IsZpaq(const std::vector<std::string>& words) {
-    return !words.empty() && NameOf(words.front()) == "zpaq";
+    return !words.empty() && NameAfterDelimiter(words.front()) == "zpaq";
 }
 
 // The tools whose new archive goes through a temporary: they write the name they are given and
@@ -43,14 +39,14 @@ bool WritesThroughTemporary(const CreateCommand& command, const std::vector<std:
             if (word.rfind("-seml", 0) == 0) return false;
         return true;
     }
-    return key == "CUSTOM" && !words.empty() && NameOf(words.front()) == "gcab";
+    return key == "CUSTOM" && !words.empty() && NameAfterDelimiter(words.front()) == "gcab";
 }
 
 // The temporary's ending: the archive's own extension, which some tools read (zpaq appends
 // ".zpaq" to any other name, 7-Zip adds one to a name without).
 std::string EndingFor(const std::string& archive, bool zpaq) {
     if (zpaq) return ".zpaq";
-    const std::string name = NameOf(archive);
+    const std::string name = NameAfterDelimiter(archive);
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || name.size() - dot > platform::kTemporaryEndingMax)
         return ".tmp";
@@ -139,7 +135,8 @@ std::string ShortfallText(const Shortfall& shortfall) {
 }
 
 MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>& words)
-    : archive_(command.OutPath), toolLabel_(words.empty() ? command.ToolLabel : NameOf(words[0])) {
+    : archive_(command.OutPath),
+      toolLabel_(words.empty() ? command.ToolLabel : NameAfterDelimiter(words[0])) {
     if (archive_.empty()) return;
     size_t at = 0;
     for (size_t i = 1; i < words.size() && at == 0; ++i)
@@ -166,8 +163,8 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
         if (command.BackendKey == "7Z" && at != 0)
             if (const std::string why = platform::WhyNoRoomFor(archive_, 4); !why.empty())
                 refusal_ = archive_ + " cannot be updated: 7-Zip writes the new archive as " +
-                           NameOf(archive_) + ".tmp beside it first, and that name is too long (" +
-                           why + ")";
+                           NameAfterDelimiter(archive_) +
+                           ".tmp beside it first, and that name is too long (" + why + ")";
         return;
     }
     if (at == 0 || !WritesThroughTemporary(command, words)) return;
