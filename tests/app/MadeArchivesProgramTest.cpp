@@ -311,38 +311,75 @@ TEST_F(MadeArchives, AnUnreadableInputLeavesNoArchiveWhileTheFailureIsShown) {
     EXPECT_EQ(Names(dir), std::vector<std::string>{"dd"});
 }
 
-// The program killed while zstd writes: the temporary it wrote through is written down, and the
-// next start removes it without a word. Nothing ever stood under the archive's name.
-TEST_F(MadeArchives, AKilledStreamedCreationLeavesNothingAfterTheNextStart) {
-    const std::string held = dir + "zstd.pid";
-    const std::string program = ProgramWithZstd(
-        "out=''; previous=''\n"
-        "for a in \"$@\"; do [ \"$previous\" = -o ] && out=\"$a\"; previous=\"$a\"; done\n"
-        "printf partial > \"$out\"\n"
-        "echo $$ > '" +
-        held + ".part'; mv '" + held + ".part' '" + held + "'\nexec sleep 600\n");
-    Write(dir + "in/in.bin", "input\n");
-    platform::ChildProcess child;
-    child.executable = program;
-    child.parameters = {"-add2zstd", dir + "in/in.bin"};
-    child.workingFolder = dir;
-    child.output = platform::OutputMode::Discard;
-    ASSERT_TRUE(child.Start());
-    const std::string pid = testing_support::WaitForFileText(held);
-    ASSERT_FALSE(pid.empty());
-    ASSERT_EQ(::kill(child.Pid(), SIGKILL), 0);
-    child.WaitForExit();
-    ::kill(pid_t(std::stol(pid)), SIGKILL);
-    fs::remove(held);
-    const std::vector<std::string> left = Names(dir + "in");
-    ASSERT_EQ(left.size(), 2u) << testing::PrintToString(left);
-    EXPECT_EQ(left[0].rfind(".tsr", 0), 0u) << left[0];
-    EXPECT_EQ(left[1], "in.bin");
+// The program killed while the compressor runs: what the run wrote beside the archive is
+// written down, and the next start removes it without a word; nothing ever stood under the
+// archive's name. zstd has written part of its temporary; "TAR before" with XZ has named its TAR,
+// which 7-Zip compresses.
+TEST_F(MadeArchives, AKilledCreationLeavesNothingAfterTheNextStart) {
+    const std::string held = dir + "tool.pid";
+    // The stand-in says it holds, by its process id, and stays.
+    const std::string hold =
+        "echo $$ > '" + held + ".part'; mv '" + held + ".part' '" + held + "'\nexec sleep 600\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments; // the items in dir + "in/"
+        std::string tool;                   // the tool the stand-in replaces
+        std::string script;
+        std::vector<std::string> left; // the names in dir + "in/" after the kill ("" temporary)
+    };
+    const std::vector<Case> cases = {
+        {"zstd",
+         {"-add2zstd", "in.bin"},
+         "zstd",
+         "out=''; previous=''\n"
+         "for a in \"$@\"; do [ \"$previous\" = -o ] && out=\"$a\"; previous=\"$a\"; done\n"
+         "printf partial > \"$out\"\n" +
+             hold,
+         {"", "in.bin"}},
+        {"TAR before XZ",
+         {"-add2xz", "dd"},
+         "7z",
+         "for a in \"$@\"; do [ \"$a\" = -txz ] && { " + hold +
+             "}; done\nexec /usr/bin/7zz \"$@\"\n",
+         {"dd", "dd.tar"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(user.root().path() + "program");
+        fs::remove_all(dir + "in");
+        const std::string program = app_test::CopyProgramFolder(user.root());
+        const std::string tool = program + "res/bin/" + c.tool + "/" + c.tool;
+        fs::remove(tool);
+        testing_support::WriteFakeProgram(tool, c.script);
+        Write(dir + "in/in.bin", "input\n");
+        Write(dir + "in/dd/a.txt", "alpha\n");
+        std::vector<std::string> arguments = {c.arguments[0], dir + "in/" + c.arguments[1]};
+        platform::ChildProcess child;
+        child.executable = program + "tessaro";
+        child.parameters = arguments;
+        child.workingFolder = dir;
+        child.output = platform::OutputMode::Discard;
+        ASSERT_TRUE(child.Start());
+        const std::string pid = testing_support::WaitForFileText(held);
+        ASSERT_FALSE(pid.empty());
+        ASSERT_EQ(::kill(child.Pid(), SIGKILL), 0);
+        child.WaitForExit();
+        ::kill(pid_t(std::stol(pid)), SIGKILL);
+        fs::remove(held);
+        std::vector<std::string> left = Names(dir + "in");
+        for (std::string& name : left)
+            if (name.rfind(".tsr", 0) == 0) name.clear();
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> expected = c.left;
+        expected.push_back(c.arguments[1] == "dd" ? "in.bin" : "dd");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(left, expected);
 
-    const platform::ProcessOutcome next = app_test::RunProgramWith("close");
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_FALSE(Holds(next.output, "dialog:")) << next.output;
-    EXPECT_EQ(Names(dir + "in"), std::vector<std::string>{"in.bin"});
+        const platform::ProcessOutcome next = app_test::RunProgramWith("close");
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_FALSE(Holds(next.output, "dialog:")) << next.output;
+        EXPECT_EQ(Names(dir + "in"), (std::vector<std::string>{"dd", "in.bin"}));
+    }
 }
 
 // Archive names as long as the folder takes (252 to 255 bytes) are made: their temporaries are
