@@ -17,6 +17,8 @@ namespace {
 
 // How many names a message shows of a list; the rest is counted.
 constexpr size_t kNamesShown = 5;
+// The exit code of a run the user stopped.
+constexpr int kStoppedByUser = 255;
 
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -78,7 +80,7 @@ void AddFolderFiles(const std::string& folder, ExpectedInputs& inputs) {
 }
 
 std::string ExitText(const std::string& tool, int code) {
-    if (code == 255) return "it was stopped";
+    if (code == kStoppedByUser) return "it was stopped";
     return tool + " ended with exit code " + std::to_string(code);
 }
 
@@ -229,12 +231,14 @@ const MadeArchive::Outcome& MadeArchive::End(int exitCode, int feederCode,
         temporary_.Remove();
         return outcome_;
     }
-    if (exitCode != 0) {
-        Fail(ExitText(toolLabel_, exitCode));
+    // A first stage that failed by itself (not by the pipe the tool closed) is what failed.
+    const bool feederFailed = feederCode > 0 && feederCode != 128 + SIGPIPE;
+    if (feederFailed && exitCode != kStoppedByUser) {
+        Fail("the stage that fed it ended with exit code " + std::to_string(feederCode));
         return outcome_;
     }
-    if (feederCode > 0 && feederCode != 128 + SIGPIPE) {
-        Fail("the stage that fed it ended with exit code " + std::to_string(feederCode));
+    if (exitCode != 0) {
+        Fail(ExitText(toolLabel_, exitCode));
         return outcome_;
     }
     if (!listWords_.empty()) {
