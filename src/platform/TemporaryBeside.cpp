@@ -26,6 +26,13 @@ std::string NameOf(const std::string& target) {
     return slash == std::string::npos ? target : target.substr(slash + 1);
 }
 
+// When the item at path was last written, in ns (links not followed); 0 when it is missing.
+uint64_t ModifiedNs(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec);
+}
+
 std::string_view ShortEnding(std::string_view ending) {
     return ending.substr(0, std::min(ending.size(), kTemporaryEndingMax));
 }
@@ -83,7 +90,7 @@ TemporaryBeside::~TemporaryBeside() {
 
 TemporaryBeside::TemporaryBeside(TemporaryBeside&& other) noexcept
     : target_(std::move(other.target_)), path_(std::move(other.path_)), named_(other.named_),
-      record_(std::move(other.record_)) {
+      namedModifiedNs_(other.namedModifiedNs_), record_(std::move(other.record_)) {
     other.path_.clear();
     other.named_ = {};
 }
@@ -94,6 +101,7 @@ TemporaryBeside& TemporaryBeside::operator=(TemporaryBeside&& other) noexcept {
         target_ = std::move(other.target_);
         path_ = std::move(other.path_);
         named_ = other.named_;
+        namedModifiedNs_ = other.namedModifiedNs_;
         record_ = std::move(other.record_);
         other.path_.clear();
         other.named_ = {};
@@ -125,10 +133,13 @@ TransferResult TemporaryBeside::GiveNameForTheRun() {
         errno = ENOENT;
         return TransferResult::Failed;
     }
-    // Written down by its identity under both names before it changes name.
+    // Written down by its identity under both names before it changes name. An inode number
+    // is soon given to the next file where the birth time is not told: the time it was last
+    // written tells the run's finished file from one made later.
+    const uint64_t modified = ModifiedNs(path_);
     record_.Update(kIntermediateFileRecord,
                    {std::to_string(identity.device), std::to_string(identity.inode),
-                    std::to_string(identity.bornNs), path_, target_});
+                    std::to_string(identity.bornNs), std::to_string(modified), path_, target_});
     const TransferResult given = RenameNoReplace(path_, target_);
     if (given != TransferResult::Done) {
         const int reason = errno;
@@ -138,6 +149,7 @@ TransferResult TemporaryBeside::GiveNameForTheRun() {
     }
     path_ = target_;
     named_ = identity;
+    namedModifiedNs_ = modified;
     return given;
 }
 
@@ -145,7 +157,7 @@ void TemporaryBeside::Remove() {
     if (path_.empty()) return;
     struct stat info {};
     if (::lstat(path_.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
-        (!named_.known || IdentityOf(path_) == named_))
+        (!named_.known || (IdentityOf(path_) == named_ && ModifiedNs(path_) == namedModifiedNs_)))
         ::unlink(path_.c_str());
     Keep();
 }

@@ -4,6 +4,7 @@
 #include "platform/RunJournal.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,7 @@ private:
     std::string target_;
     std::string path_;
     FileIdentity named_; // after GiveNameForTheRun: the file now under the target's name
+    uint64_t namedModifiedNs_ = 0;
     JournalEntry record_;
 };
 

@@ -78,13 +78,22 @@ platform::FileIdentity TemporaryIdentity(const std::vector<std::string>& fields)
 
 // A file a killed run made for its own use: removed wherever it still is, and only that file.
 void RemoveIntermediateFile(const std::vector<std::string>& fields) {
-    if (fields.size() < 4) return;
+    if (fields.size() < 5) return;
     platform::FileIdentity identity = IdentityFrom(fields[0], fields[1]);
-    if (!identity.known) return;
+    uint64_t modified = 0;
+    if (!identity.known || !ReadUnsigned(fields[3], modified)) return;
     if (!ReadUnsigned(fields[2], identity.bornNs)) identity.bornNs = 0;
-    for (size_t i = 3; i < fields.size(); ++i)
-        if (IsRegularFile(fields[i]) && platform::IdentityOf(fields[i]) == identity)
+    for (size_t i = 4; i < fields.size(); ++i) {
+        struct stat info {};
+        if (!IsRegularFile(fields[i]) || platform::IdentityOf(fields[i]) != identity ||
+            ::lstat(fields[i].c_str(), &info) != 0)
+            continue;
+        // An inode number freed by one file is soon given to the next: the run's own file was
+        // last written when the record says.
+        if (uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec) ==
+            modified)
             ::unlink(fields[i].c_str());
+    }
 }
 
 PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields) {
