@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kTextConfirmDelete = 425;
 constexpr int kTextObjects = 1082;
-constexpr int kTextOriginalsKept = 328;
 
 std::string Text(const ArchiveJobHooks& hooks, int number, const char* english) {
     if (hooks.text) {

@@ -95,16 +95,19 @@ int BuildTarPrepassCommand(const CreateInputs& in, const std::string& scope, Cre
         out.Cmd += " " + work.text;
         out.AddWord(work.word, true);
     }
+    const bool scriptPipe = s.TarPipe == 1 && in.tarPipeOffered &&
+                            FindCreateBuilder(in, c.ItemText("cbType")).backendKey == "7Z";
     if (in.streamTar)
         // Standard output carries the TAR: errors only, on the error stream.
         AddSwitches(out, "-bb0 -bse2 -bsp0");
+    else if (scriptPipe || s.SevenZipQuietLog != 1)
+        AddSwitches(out, s.SevenZipQuietLog == 1 ? "-bb0 -bse0 -bsp2" : "-bb1 -bse1 -bsp2");
     else
-        // Quiet or not, 7-Zip's errors reach the report of a failed stage.
-        AddSwitches(out, s.SevenZipQuietLog == 1 ? "-bb0 -bse1 -bsp2" : "-bb1 -bse1 -bsp2");
+        // Quiet, 7-Zip's errors still reach the report of a failed stage (never into a TAR
+        // that a script's pipe carries on standard output).
+        AddSwitches(out, "-bb0 -bse1 -bsp2");
     if (items.wildcard) AddSwitches(out, "-spd");
-    const bool pipe =
-        in.streamTar || (s.TarPipe == 1 && in.tarPipeOffered &&
-                         FindCreateBuilder(in, c.ItemText("cbType")).backendKey == "7Z");
+    const bool pipe = in.streamTar || scriptPipe;
     if (pipe) {
         // 7z writes the TAR stream to standard output, for the tool that reads it.
         AddSwitches(out, "dummy -so");

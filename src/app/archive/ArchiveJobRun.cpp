@@ -69,8 +69,6 @@ namespace {
 constexpr int kTextAsciiPassword = 56;
 constexpr int kTextSeemsEmpty = 133;
 constexpr int kTextOriginalsKept = 328;
-constexpr int kTextConfirmDelete = 425;
-constexpr int kTextObjects = 1082;
 constexpr int kTextDangerous = 684;
 constexpr int kTextFileNotFound = 34;
 // How often an update that waits for the browser's listing looks whether it has ended.
@@ -361,8 +359,8 @@ int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
 
 namespace {
 
-// The TAR stage of "TAR before": 7z packs the inputs, the inputs are deleted when asked, and the
-// list then holds the TAR alone.
+// The TAR stage of "TAR before": 7z packs the inputs, and the list then holds the TAR alone (the
+// inputs are deleted, when asked, only after the archive made of it is whole).
 int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
                         std::string& tarPath, platform::TemporaryBeside& tarFile) {
     AppState& state = form.state;
