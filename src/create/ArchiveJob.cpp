@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kTextConfirmDelete = 425;
 constexpr int kTextObjects = 1082;
-constexpr int kTextOriginalsKept = 328;
 
 std::string Text(const ArchiveJobHooks& hooks, int number, const char* english) {
     if (hooks.text) {
@@ -47,7 +46,8 @@ void RunOne(const ArchiveJobOptions& options, const ArchiveJobHooks& hooks,
 }
 
 // The TAR first, then the chosen format on it. A failed TAR ends the job before anything is
-// compressed; the TAR is kept only when the inputs were deleted and the compression failed.
+// compressed (its failure said, with the inputs kept); the TAR goes once it is compressed, as
+// the inputs are deleted only after the archive made of it is whole.
 void RunWithTarPrepass(const ArchiveJobOptions& options, const ArchiveJobHooks& hooks,
                        ArchiveJobResult& result) {
     std::string tarPath;
@@ -55,19 +55,15 @@ void RunWithTarPrepass(const ArchiveJobOptions& options, const ArchiveJobHooks& 
     if (tarCode != 0) {
         result.failed = true;
         result.CreationBuildResult = -1;
-        if (tarCode > 0) result.lastExitCode = tarCode;
+        if (tarCode > 0) {
+            result.lastExitCode = tarCode;
+            result.originalsKeptSaid = true;
+        }
         return;
     }
     if (hooks.setMainVisible) hooks.setMainVisible(false);
     RunOne(options, hooks, "all", result);
-    if (options.deleteInputs && result.failed) {
-        if (hooks.showError)
-            hooks.showError(Text(hooks, kTextOriginalsKept,
-                                 "Error(s) detected, original files will not be deleted") +
-                            "\r\n\r\n" + tarPath);
-    } else if (hooks.removeFile && !tarPath.empty()) {
-        hooks.removeFile(tarPath);
-    }
+    if (hooks.removeFile && !tarPath.empty()) hooks.removeFile(tarPath);
 }
 
 } // namespace
@@ -121,11 +117,11 @@ ArchiveJobResult RunArchiveJob(const ArchiveJobOptions& options, const ArchiveJo
     if (hooks.progress) hooks.progress(100);
     Events(hooks);
 
-    if (!options.tarBefore && options.deleteInputs && !options.isUpx) {
+    if (options.deleteInputs && !options.isUpx) {
         int count = 0;
         const std::string names = hooks.inputSummary ? hooks.inputSummary(count) : std::string();
         if (result.failed) {
-            if (hooks.showOriginalsKept) hooks.showOriginalsKept();
+            if (hooks.showOriginalsKept && !result.originalsKeptSaid) hooks.showOriginalsKept();
         } else {
             bool yes = options.noConfirm;
             if (!yes && hooks.askYesNo)

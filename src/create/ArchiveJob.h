@@ -4,7 +4,8 @@
 #include <string>
 
 // The creation job: one archive for all inputs, or one archive per input, each built and run by
-// the dispatcher, then tested, and the inputs deleted only when nothing failed.
+// the dispatcher, then tested, and the inputs deleted only when nothing failed, at the end (also
+// after "TAR before": never before the archive made of them is whole).
 namespace create {
 
 struct ArchiveJobOptions {
@@ -58,6 +59,7 @@ struct ArchiveJobResult {
     bool failed = false;
     int lastExitCode = 0; // the last non-zero exit code of a run, 0 when none
     bool inputsDeleted = false;
+    bool originalsKeptSaid = false; // a failed TAR stage said that the inputs are kept
     bool waitForEachTask = false;
     bool ended = false; // ended early (unwritable folder)
 };

@@ -619,7 +619,8 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
         add(header);
     }
     add(cipher);
-    add(s.SevenZipQuietLog == 1 ? "-bb0 -bse0 -bsp2" : "-bb1 -bse1 -bsp2");
+    // Quiet or not, 7-Zip's errors ("errno=28 : No space left on device") reach the report.
+    add(s.SevenZipQuietLog == 1 ? "-bb0 -bse1 -bsp2" : "-bb1 -bse1 -bsp2");
     add(mail);
     if (!sfxModule.empty()) {
         out.Cmd += " " + QuoteForCommandLine(CopyCommandText(GuardFileName(sfxModule, 0)));

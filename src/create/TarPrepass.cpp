@@ -7,6 +7,8 @@
 #include "util/ListFile.h"
 #include "util/ToolErrorLines.h"
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace create {
@@ -93,15 +95,19 @@ int BuildTarPrepassCommand(const CreateInputs& in, const std::string& scope, Cre
         out.Cmd += " " + work.text;
         out.AddWord(work.word, true);
     }
+    const bool scriptPipe = s.TarPipe == 1 && in.tarPipeOffered &&
+                            FindCreateBuilder(in, c.ItemText("cbType")).backendKey == "7Z";
     if (in.streamTar)
         // Standard output carries the TAR: errors only, on the error stream.
         AddSwitches(out, "-bb0 -bse2 -bsp0");
-    else
+    else if (scriptPipe || s.SevenZipQuietLog != 1)
         AddSwitches(out, s.SevenZipQuietLog == 1 ? "-bb0 -bse0 -bsp2" : "-bb1 -bse1 -bsp2");
+    else
+        // Quiet, 7-Zip's errors still reach the report of a failed stage (never into a TAR
+        // that a script's pipe carries on standard output).
+        AddSwitches(out, "-bb0 -bse1 -bsp2");
     if (items.wildcard) AddSwitches(out, "-spd");
-    const bool pipe =
-        in.streamTar || (s.TarPipe == 1 && in.tarPipeOffered &&
-                         FindCreateBuilder(in, c.ItemText("cbType")).backendKey == "7Z");
+    const bool pipe = in.streamTar || scriptPipe;
     if (pipe) {
         // 7z writes the TAR stream to standard output, for the tool that reads it.
         AddSwitches(out, "dummy -so");
@@ -124,20 +130,34 @@ TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::stri
     }
     result.tarPath = command.OutPath;
     result.plannedName = TarPrepassPlannedName(in);
+    if (const std::string why = platform::WhyNoTemporaryBeside(result.tarPath, ".tar");
+        !why.empty()) {
+        if (hooks.showError) hooks.showError(result.tarPath + " cannot be made: " + why);
+        result.exitCode = -1;
+        return result;
+    }
+    result.tarFile = platform::TemporaryBeside(result.tarPath, ".tar");
+    for (std::string& word : command.Words)
+        if (word == result.tarPath) word = result.tarFile.Path();
     std::string report;
     result.exitCode = hooks.run ? hooks.run(command, report) : -1;
     RemoveListFile(command.ListFile);
     if (result.exitCode != 0) {
         // Nothing of a failed TAR is used: the inputs stay and a partial TAR goes.
-        if (result.exitCode > 0) ::unlink(result.tarPath.c_str());
+        result.tarFile.Remove();
         // A refused command was already explained.
         if (result.exitCode > 0 && hooks.showError)
             hooks.showError(TarStageFailureText(in, result.exitCode, report, deleteInputs));
         return result;
     }
-    if (deleteInputs && hooks.confirmDelete && hooks.confirmDelete() && hooks.wipeInputs) {
-        hooks.wipeInputs();
-        result.inputsDeleted = true;
+    if (result.tarFile.GiveNameForTheRun() != platform::TransferResult::Done) {
+        const std::string reason = std::strerror(errno);
+        result.tarFile.Remove();
+        result.exitCode = 2;
+        if (hooks.showError)
+            hooks.showError("[TAR] " + result.tarPath + " could not be given its name (" + reason +
+                            "); nothing was compressed");
+        return result;
     }
     if (hooks.replaceInputs) hooks.replaceInputs(result.tarPath);
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "create/CreateCommand.h"
+#include "platform/TemporaryBeside.h"
 
 #include <functional>
 #include <string>
@@ -23,9 +24,6 @@ struct TarPrepassHooks {
     // -1 when it was refused (the refusal already shown). report receives the end of what the
     // tool wrote.
     std::function<int(const CreateCommand&, std::string& report)> run;
-    // Deleting the inputs after a good TAR: the question (true: go on) and the wipe.
-    std::function<bool()> confirmDelete;
-    std::function<void()> wipeInputs;
     // The input list becomes the TAR file alone.
     std::function<void(const std::string& tarPath)> replaceInputs;
     std::function<void(const std::string&)> showError;
@@ -35,13 +33,15 @@ struct TarPrepassResult {
     int exitCode = 0;        // of 7z; -1 when nothing ran
     std::string tarPath;     // the TAR file
     std::string plannedName; // TarPrepassPlannedName: the archive's base name
-    bool inputsDeleted = false;
+    // The TAR, the run's own file until the job removes it (a start after a kill removes it).
+    platform::TemporaryBeside tarFile;
 };
 
-// Builds and runs the pre-pass. A failed 7z run leaves the inputs as they were: the "[TAR] "
-// error says the stage failed and shows the tool's report (and that nothing is deleted, when
-// deletion was asked), a partial TAR is removed and nothing is deleted. On success the inputs are
-// deleted when asked, and the list holds the TAR alone.
+// Builds and runs the pre-pass. 7z writes the TAR beside its name, which it takes only when 7z
+// made it whole. A failed 7z run leaves the inputs as they were: the "[TAR] " error says the
+// stage failed and shows the tool's report (and that nothing is deleted, when deletion was
+// asked), and the partial TAR is removed. On success the list holds the TAR alone. The inputs
+// are never deleted here: only once the archive made of the TAR is whole.
 TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::string& scope,
                                          bool deleteInputs, const TarPrepassHooks& hooks);
 

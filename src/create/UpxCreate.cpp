@@ -2,6 +2,7 @@
 
 #include "create/CreateCommon.h"
 #include "extract/ExtractCommon.h"
+#include "platform/TemporaryBeside.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,8 +46,9 @@ int BackupExecutable(const std::string& path) {
     const mode_t mode = ::fstat(in, &info) == 0 ? (info.st_mode & 0777) : 0600;
     // Copied beside the backup and renamed over it: an earlier backup stays whole on a failure.
     const std::string target = path + ".backup";
-    std::string pattern = target + ".XXXXXX";
-    const int out = ::mkstemp(pattern.data());
+    const std::string pattern = platform::TemporaryNameBeside(target);
+    const int out =
+        ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
         return -1;

@@ -3,6 +3,7 @@
 #include "platform/Environment.h"
 #include "platform/RunJournal.h"
 #include "platform/SecureRandom.h"
+#include "platform/TemporaryBeside.h"
 
 #include <cerrno>
 #include <climits>
@@ -138,15 +139,11 @@ namespace {
 
 constexpr int kTemporaryNameTries = 100;
 
-// Creates "<path>.XXXXXX" (six random letters or digits) that did not exist, with the given
+// Creates a temporary beside path (TemporaryNameBeside) that did not exist, with the given
 // permissions before the umask. Invalid when no name could be taken; errno holds the reason.
 ScopedFd CreateTemporaryBeside(const std::string& path, mode_t permissions, std::string& name) {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        name = path + ".";
-        for (int i = 0; i < 6; ++i)
-            name += kLetters[SecureRandomBelow(sizeof kLetters - 1)];
+        name = TemporaryNameBeside(path);
         ScopedFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            permissions));
         if (fd.valid() || errno != EEXIST) return fd;
@@ -210,9 +207,8 @@ int WriteThroughTemporaryFile(const std::string& requested, const std::string& c
         (!WriteAll(fd.get(), content.data(), content.size()) || ::fsync(fd.get()) != 0))
         reason = errno;
     if (::close(fd.release()) != 0 && reason == 0) reason = errno;
-    if (reason == 0 && (replace ? ::rename(tempPath.c_str(), path.c_str())
-                                : ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(),
-                                              RENAME_NOREPLACE)) != 0)
+    if (reason == 0 && replace && ::rename(tempPath.c_str(), path.c_str()) != 0) reason = errno;
+    if (reason == 0 && !replace && RenameNoReplace(tempPath, path) != TransferResult::Done)
         reason = errno;
     if (reason != 0) {
         ::unlink(tempPath.c_str());

@@ -155,9 +155,60 @@ TransferResult CopyFileBytes(const std::string& from, const std::string& to,
     return result;
 }
 
+namespace {
+
+// The file system cannot refuse to replace in a rename (NFS, 9p, some FUSE file systems).
+bool CannotRefuseToReplace(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// The file system has no hard links to give a file a second name.
+bool HasNoHardLinks(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK ||
+           error == EXDEV;
+}
+
+// The name is taken first by an empty placeholder made only where nothing is (O_EXCL, mkdir),
+// which the rename then replaces: nothing the name held before is ever replaced.
+TransferResult RenameOverPlaceholder(const std::string& from, const std::string& to, bool folder) {
+    if (folder) {
+        if (::mkdir(to.c_str(), 0700) != 0) return FromErrno(errno);
+    } else {
+        const int fd =
+            ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return FromErrno(errno);
+        ::close(fd);
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) return TransferResult::Done;
+    const int reason = errno;
+    if (folder)
+        ::rmdir(to.c_str());
+    else
+        ::unlink(to.c_str());
+    errno = reason;
+    return FromErrno(reason);
+}
+
+// A second name that refuses a taken one (link), then the first name goes.
+TransferResult RenameThroughLink(const std::string& from, const std::string& to) {
+    struct stat info {};
+    if (!LinkStat(from, info)) return FromErrno(errno);
+    if (S_ISDIR(info.st_mode)) return RenameOverPlaceholder(from, to, true);
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (HasNoHardLinks(errno)) return RenameOverPlaceholder(from, to, false);
+        return FromErrno(errno);
+    }
+    // Both names hold the file now; the first one going is all that is left to do.
+    ::unlink(from.c_str());
+    return TransferResult::Done;
+}
+
+} // namespace
+
 TransferResult RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return TransferResult::Done;
+    if (CannotRefuseToReplace(errno)) return RenameThroughLink(from, to);
     return FromErrno(errno);
 }
 

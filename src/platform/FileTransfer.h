@@ -25,7 +25,10 @@ enum class TransferResult {
 };
 
 // rename(2) that refuses to replace an existing target (renameat2 with RENAME_NOREPLACE).
-// Exists when the target is taken, CrossDevice when both lie on different file systems.
+// Exists when the target is taken, CrossDevice when both lie on different file systems. Where
+// the file system cannot refuse in a rename (NFS, 9p, some FUSE), a file gets its new name by a
+// link and loses the old one, and without hard links (as a folder) the new name is first taken
+// by an empty placeholder that the rename replaces.
 TransferResult RenameNoReplace(const std::string& from, const std::string& to);
 
 // rename(2) that replaces a target that is not a folder.

@@ -17,6 +17,11 @@ namespace platform {
 
 // A temporary file of an atomic write: field its path.
 inline constexpr const char* kTemporaryFileRecord = "temporary-file";
+// A file a run made for its own use only (the TAR of a TAR stage), under its temporary name and
+// then under a name of its own: fields its device, inode, birth time (ns, 0 when not told) and
+// the time it was last written (ns), then the paths it may be found at. A start removes each
+// path that holds that very file.
+inline constexpr const char* kIntermediateFileRecord = "intermediate-file";
 // The archive an archiver writes through "<archive>.tmp": fields that temporary path, "1" when
 // the archive existed before the run, else "0", then the device, inode and birth time (ns, 0 when
 // not told) of the temporary once the archiver has made it (empty before).

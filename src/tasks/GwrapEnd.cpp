@@ -113,6 +113,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
             rows.push_back(std::string(kNotExtracted) + " " + entry);
         report_->AddRows(rows);
     }
+    // What a creation made is whole under its name, or the report and the end say what it is.
+    std::vector<std::string> made;
+    if (CheckMade) {
+        made = CheckMade(exitCode, result.FeederExitCode);
+        report_->AddRows(made);
+    }
     result.ExitCode = exitCode;
     const bool job = !request.QueuePosition.empty();
     // A task from the command line that ended as it should hides at once: its finished look is
@@ -159,6 +165,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         }
         if (!leftOut.empty())
             status += " - " + std::to_string(leftOut.size()) + " " + kItemsNotExtracted;
+        if (!made.empty()) status += " - " + made.front();
         if (!wrongPassword.empty()) status += " - " + wrongPassword;
         l6->setText(Q(status));
         l6->show();

@@ -282,7 +282,8 @@ void TFormGwrap::EstimateOutputProgress() {
     in.texts.Compression = settings.Texts.Compression;
     in.texts.Remaining = texts.Text(LtRemaining);
 
-    const std::string file = ProgressFileToMeasure(request.OutputPath, Mode, OutputIsFile);
+    const std::string file = ProgressFileToMeasure(
+        request.WrittenPath.empty() ? request.OutputPath : request.WrittenPath, Mode, OutputIsFile);
     progress.BarWidth = -1;
     progress.GlobalBarWidth = -1;
     ::EstimateOutputProgress(in, MeasureOutputSize(file), progress);

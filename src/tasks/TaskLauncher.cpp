@@ -171,6 +171,7 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     FillTaskRequest(in, ctx.task.request);
     ctx.task.request.CommandWords = ctx.state.CommandWords;
     ctx.task.request.FeederWords = ctx.state.FeederWords;
+    ctx.task.request.WrittenPath = ctx.state.WrittenPath;
     if (ownConsoleMode) {
         ParsedTaskMode parsed = ParseTaskMode(ctx.task.request.ModeText);
         ctx.task.request.ModeText =
@@ -371,6 +372,7 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         ctx.task.request.FromDropInstance = false;
         state.FeederWords.clear();
         ctx.task.request.FeederWords.clear();
+        state.WrittenPath.clear();
         return code;
     };
     const auto refuse = [&] {

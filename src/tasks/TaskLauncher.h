@@ -47,6 +47,9 @@ struct LauncherState {
     // safety check reads of it (its program and switches); single use.
     std::vector<std::string> FeederWords;
     std::string FeederCheckText;
+    // The file the tool writes while it runs, when it is not the output path (the temporary of
+    // a new archive); single use.
+    std::string WrittenPath;
     // The last lines the engine (kiv) wrote on its output and its errors in the last run that
     // started it directly; they are also passed on to this program's own streams.
     std::string EngineOutputTail;

@@ -17,6 +17,7 @@ struct TaskRequest {
     std::string ItemSizeText = "0";  // byte size of the current item
     std::string InputPath = "na";    // the task's input archive; "na" for none
     std::string OutputPath;          // where the task writes; "na" for the benchmark
+    std::string WrittenPath;         // the file the tool writes until the end, when not OutputPath
     std::string TempPath;            // intermediate folder of a two-step extraction
     std::string CommandLine;
     // The words that run, when the caller built them (paths as bytes); empty: CommandLine split.

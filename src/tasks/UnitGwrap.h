@@ -71,6 +71,12 @@ public:
     std::function<std::vector<std::string>(int32_t& exitCode, const std::vector<std::string>& named,
                                            std::vector<std::string>& reasons)>
         LeaveOut;
+    // Set for one creation run: what the run made is looked at once the tool has ended and
+    // before the end is shown, given its exit code and the pipe's first stage's (-1 without
+    // one). It returns the lines that say what became of the archive when it is not whole under
+    // its name, which the report and the status show, and may turn the exit code into a failing
+    // one.
+    std::function<std::vector<std::string>(int32_t& exitCode, int32_t feederCode)> CheckMade;
 
     // --- the run (returns when the run and its inspection are over; the result is in Result())
     void RunTaskInWindow();

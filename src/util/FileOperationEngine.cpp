@@ -5,6 +5,7 @@
 #include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderTreeRemoval.h"
+#include "platform/TemporaryBeside.h"
 #include "util/MessageDialog.h"
 #include "util/ProcessLaunch.h"
 
@@ -238,7 +239,7 @@ private:
             std::string temp;
             TransferResult copied = TransferResult::Exists;
             for (int attempt = 0; attempt < 8 && copied == TransferResult::Exists; ++attempt) {
-                temp = FolderOf(target) + ".tessaro-" + MakeRandomToken() + ".part";
+                temp = platform::TemporaryNameBeside(target, ".part");
                 copied = platform::CopyItem(source, temp, shared_.cancel, Counter());
             }
             if (copied == TransferResult::Cancelled) return Step::Cancelled;

@@ -179,6 +179,26 @@ protected:
             std::chrono::seconds(120));
     }
 
+    // The file 7-Zip writes a new archive through ("<temporary>.tmp" beside the temporary the
+    // archive is made under), once it has grown past a megabyte; empty when none did.
+    std::string SevenZipWritingGrown() {
+        std::string found;
+        testing_support::WaitUntil(
+            [&] {
+                std::error_code ignored;
+                for (auto it = fs::directory_iterator(dir, ignored); it != fs::directory_iterator();
+                     it.increment(ignored)) {
+                    const std::string name = it->path().filename().string();
+                    if (name.rfind(".tsr", 0) == 0 && name.ends_with(".tmp") &&
+                        fs::file_size(it->path(), ignored) > (1u << 20) && !ignored)
+                        found = it->path().string();
+                }
+                return !found.empty();
+            },
+            std::chrono::seconds(120));
+        return found;
+    }
+
     // The next start puts right what the killed run left, tells the user so, and keeps no record.
     void ExpectNextStartTells(const std::string& message) {
         const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
@@ -380,14 +400,16 @@ TEST_F(KilledRuns, WhatAKilledSevenZipWroteIsRemovedAndTheFailureTold) {
                              Case{{"-add2convimm", dir + "conv.zip"}, dir + "conv.7z"}}) {
         SCOPED_TRACE(item.arguments[0]);
         Launch(item.arguments, "");
-        ASSERT_TRUE(WaitUntilGrown(item.archive + ".tmp"));
+        const std::string writing = SevenZipWritingGrown();
+        ASSERT_NE(writing, "");
         KillSevenZip();
         int code = 0;
         const std::string errors = ErrorsAtEnd(code);
         EXPECT_NE(code, 0);
         EXPECT_NE(errors.find("tessaro: "), std::string::npos) << errors;
         EXPECT_NE(errors.find("137"), std::string::npos) << errors;
-        EXPECT_FALSE(fs::exists(item.archive + ".tmp"));
+        EXPECT_FALSE(fs::exists(writing));
+        EXPECT_FALSE(AnyNamed(dir, ".tsr"));
         EXPECT_FALSE(fs::exists(item.archive));
         EXPECT_FALSE(fs::exists(dir + "conv"));
         EXPECT_TRUE(fs::exists(dir + "b.bin"));
@@ -465,14 +487,17 @@ TEST_F(KilledRuns, AConversionKilledMidwayLeavesNoExtractionFolderAfterTheNextSt
     const std::vector<std::string> original = Listing(dir + "conv.zip");
 
     Launch({"-add2convimm", dir + "conv.zip"}, "");
-    ASSERT_TRUE(WaitUntilGrown(dir + "conv.7z.tmp"));
+    const std::string writing = SevenZipWritingGrown();
+    ASSERT_NE(writing, "");
     KillSession();
     EXPECT_TRUE(fs::exists(dir + "conv/conv/big.bin"));
     EmptyRuntimeFolder();
 
     ExpectNextStartTells("A conversion of " + dir + "conv.zip");
     EXPECT_FALSE(fs::exists(dir + "conv"));
-    EXPECT_FALSE(fs::exists(dir + "conv.7z.tmp"));
+    EXPECT_FALSE(fs::exists(writing));
+    EXPECT_FALSE(AnyNamed(dir, ".tsr"));
+    EXPECT_FALSE(fs::exists(dir + "conv.7z"));
     EXPECT_EQ(Listing(dir + "conv.zip"), original);
 }
 

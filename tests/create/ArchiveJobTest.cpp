@@ -119,34 +119,41 @@ TEST(ArchiveJob, OneArchiveForAllAndTheWaitRule) {
 
 namespace {
 
-// "TAR before": the TAR stage, then the format on the TAR; the TAR is removed unless it is the
-// only copy left of deleted inputs.
-TEST(ArchiveJob, TarStageFailureEndsTheJobAndTheTarFollowsTheResult) {
+// "TAR before": the TAR stage, then the format on the TAR. The TAR goes once it is compressed,
+// and the inputs are deleted at the job's end, only when the archive made of the TAR is whole:
+// never after the TAR alone.
+TEST(ArchiveJob, TarStageFailureEndsTheJobAndInputsGoOnlyAfterTheArchive) {
     struct Case {
         int tarCode;
         int compressCode;
         bool deleteInputs;
-        bool compressed, failed, removed, keptMessage;
+        bool compressed, failed, removed, wiped;
+        int keptMessages; // "original files will not be deleted" said by the job
     };
     const std::vector<Case> cases = {
-        {0, 0, true, true, false, true, false},  // all good: the TAR goes
-        {2, 0, true, false, true, false, false}, // TAR failed: nothing compressed, nothing kept
-        {0, 1, true, true, true, false, true},   // inputs gone, compression failed: TAR kept
-        {0, 1, false, true, true, true, false},  // inputs still there: the TAR goes
+        {0, 0, true, true, false, true, true, 0},   // all good: the TAR goes, then the inputs
+        {2, 0, true, false, true, false, false, 0}, // TAR failed: its own error said it
+        {0, 2, true, true, true, true, false, 1},   // compression failed: the inputs stay
+        {0, 1, false, true, true, true, false, 0},  // no deletion asked: nothing said
     };
     for (const Case& test : cases) {
         JobRecord record;
         ArchiveJobHooks hooks = Hooks(record, {test.compressCode});
-        std::vector<std::string> removed, errors;
+        std::vector<std::string> removed;
+        bool compressedBeforeWipe = true;
         hooks.runTarPrepass = [&](std::string& tar) {
             tar = "/o/data.tar";
             return test.tarCode;
         };
         hooks.removeFile = [&](const std::string& path) { removed.push_back(path); };
-        hooks.showError = [&](const std::string& text) { errors.push_back(text); };
+        hooks.wipeInputs = [&](int) {
+            compressedBeforeWipe = !record.scopes.empty() && !removed.empty();
+            ++record.wipes;
+        };
         ArchiveJobOptions options;
         options.tarBefore = true;
         options.deleteInputs = test.deleteInputs;
+        options.noConfirm = true;
         options.dataRows = 1;
         const create::ArchiveJobResult result = create::RunArchiveJob(options, hooks);
         const std::string label = std::to_string(test.tarCode) + "/" +
@@ -154,12 +161,13 @@ TEST(ArchiveJob, TarStageFailureEndsTheJobAndTheTarFollowsTheResult) {
                                   std::to_string(test.deleteInputs);
         EXPECT_EQ(!record.scopes.empty(), test.compressed) << label;
         EXPECT_EQ(result.failed, test.failed) << label;
-        EXPECT_EQ(!removed.empty(), test.removed) << label;
-        EXPECT_EQ(errors.size(), test.keptMessage ? 1u : 0u) << label;
-        if (test.keptMessage) {
-            EXPECT_NE(errors[0].find("/o/data.tar"), std::string::npos);
-        }
-        EXPECT_EQ(record.wipes, 0) << label; // the TAR stage deletes, never the job
+        EXPECT_EQ(removed, test.removed ? std::vector<std::string>{"/o/data.tar"}
+                                        : std::vector<std::string>{})
+            << label;
+        EXPECT_EQ(result.inputsDeleted, test.wiped) << label;
+        EXPECT_EQ(record.wipes, test.wiped ? 1 : 0) << label;
+        EXPECT_TRUE(compressedBeforeWipe) << label;
+        EXPECT_EQ(record.keptMessages, test.keptMessages) << label;
         if (test.tarCode != 0) {
             EXPECT_EQ(result.lastExitCode, test.tarCode);
         }

@@ -344,12 +344,12 @@ TEST(OtherFormatsCreate, TarPrepassCommandAtEachSyntaxLevel) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {4, true, "a -ttar \"-wT/out\" -bb0 -bse0 -bsp2 \"T/out/x.tar\" \"T/in/a\" "},
-        {2, true, "a -ttar -xtd \"-wT/out\" -bb0 -bse0 -bsp2 \"T/out/x.tar\" \"T/in/a\" "},
+        {4, true, "a -ttar \"-wT/out\" -bb0 -bse1 -bsp2 \"T/out/x.tar\" \"T/in/a\" "},
+        {2, true, "a -ttar -xtd \"-wT/out\" -bb0 -bse1 -bsp2 \"T/out/x.tar\" \"T/in/a\" "},
         {0, true,
-         "a -ttar -mm=pax -mtp=3 -snl -mtc=on -mta=on -xtd \"-wT/out\" -bb0 -bse0 -bsp2 "
+         "a -ttar -mm=pax -mtp=3 -snl -mtc=on -mta=on -xtd \"-wT/out\" -bb0 -bse1 -bsp2 "
          "\"T/out/x.tar\" \"T/in/a\" "},
-        {0, false, "a -ttar -snl -xtd \"-wT/out\" -bb0 -bse0 -bsp2 \"T/out/x.tar\" \"T/in/a\" "},
+        {0, false, "a -ttar -snl -xtd \"-wT/out\" -bb0 -bse1 -bsp2 \"T/out/x.tar\" \"T/in/a\" "},
     };
     for (const Case& test : cases) {
         Page page;
@@ -506,9 +506,6 @@ TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureSaysSoAndKeepsEveryth
         create::CreateInputs bad = failing.Inputs(fakeBin);
         replaced.clear();
         errors.clear();
-        bool wiped = false;
-        hooks.confirmDelete = [] { return true; };
-        hooks.wipeInputs = [&] { wiped = true; };
         const create::TarPrepassResult failed =
             create::RunTarBeforeCompression(bad, "all", deleteInputs, hooks);
         EXPECT_EQ(failed.exitCode, 2);
@@ -519,9 +516,10 @@ TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureSaysSoAndKeepsEveryth
         if (deleteInputs)
             expected += "\r\n\r\nError(s) detected, original files will not be deleted";
         EXPECT_EQ(errors[0], expected) << "deletion asked: " << deleteInputs;
-        EXPECT_FALSE(wiped);
         EXPECT_TRUE(replaced.empty());
         EXPECT_FALSE(fs::exists(tmp.path() + "again.tar"));
+        for (const auto& item : fs::directory_iterator(tmp.path()))
+            EXPECT_NE(item.path().filename().string().rfind(".tsr", 0), 0u) << item.path();
         EXPECT_TRUE(fs::exists(data + "/-rf"));
     }
 }

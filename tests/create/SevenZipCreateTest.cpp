@@ -49,13 +49,13 @@ TEST(SevenZipCreate, CommandTextsOfTheFormatsAndTheirEdgeCases) {
     std::ofstream(out + "x.7z.001") << "taken";
     const std::vector<TextCase> cases = {
         {"7Z LZMA2 Ultra", "7Z", [](Page& p) { p.Pick("ComboBox7zLevel", "Ultra"); },
-         "a -t7z -m0=LZMA2 -mmt=on -mx9 -md=256m -mfb=64 -ms=16g -sccUTF-8 -bb0 -bse0 -bsp2 "
+         "a -t7z -m0=LZMA2 -mmt=on -mx9 -md=256m -mfb=64 -ms=16g -sccUTF-8 -bb0 -bse1 -bsp2 "
          "\"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.7z\" \"T/in/a.txt\" "},
         {"7Z PPMd", "7Z", [](Page& p) { p.Pick("ComboBox7zMethod", "PPMd"); },
-         "a -t7z -m0=PPMd -mmt=off -mx3 -mmem=4m -mo=4 -ms=512m -sccUTF-8 -bb0 -bse0 -bsp2 "
+         "a -t7z -m0=PPMd -mmt=off -mx3 -mmem=4m -mo=4 -ms=512m -sccUTF-8 -bb0 -bse1 -bsp2 "
          "\"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.7z\" \"T/in/a.txt\" "},
         {"7Z Store", "7Z", [](Page& p) { p.Pick("ComboBox7zLevel", "Store"); },
-         "a -t7z -m0=Copy -mmt=off -mx0 -ms=off -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -snl "
+         "a -t7z -m0=Copy -mmt=off -mx0 -ms=off -sccUTF-8 -bb0 -bse1 -bsp2 \"-wT/out\" -snl "
          "-mtc=on -mta=on \"T/out/x.7z\" \"T/in/a.txt\" "},
         {"ZIP LZMA zipx", "ZIP",
          [](Page& p) {
@@ -63,28 +63,28 @@ TEST(SevenZipCreate, CommandTextsOfTheFormatsAndTheirEdgeCases) {
              p.Pick("ComboBox7zMethod", "LZMA");
          },
          "a -tzip -mtp=0 -mm=LZMA -mmt=on -mx3 -md=4m -mfb=32 -sccUTF-8 -mcu=on -bb0 "
-         "-bse0 -bsp2 \"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.zipx\" \"T/in/a.txt\" "},
+         "-bse1 -bsp2 \"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.zipx\" \"T/in/a.txt\" "},
         {"ZIP Store", "ZIP", [](Page& p) { p.Pick("ComboBox7zLevel", "Store"); },
-         "a -tzip -mtp=0 -mm=Copy -mmt=off -mx0 -sccUTF-8 -mcu=on -bb0 -bse0 -bsp2 "
+         "a -tzip -mtp=0 -mm=Copy -mmt=off -mx0 -sccUTF-8 -mcu=on -bb0 -bse1 -bsp2 "
          "\"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.zip\" \"T/in/a.txt\" "},
         {"XZ", "XZ", [](Page&) {},
-         "a -txz -mmt=on -mx5 -md=16m -mfb=32 -ms=4g -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -snl "
+         "a -txz -mmt=on -mx5 -md=16m -mfb=32 -ms=4g -sccUTF-8 -bb0 -bse1 -bsp2 \"-wT/out\" -snl "
          "\"T/out/x.xz\" \"T/in/a.txt\" "},
         {"GZip", "GZip", [](Page&) {},
-         "a -tgzip -mx5 -mfb=32 -mpass=1 -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -snl "
+         "a -tgzip -mx5 -mfb=32 -mpass=1 -sccUTF-8 -bb0 -bse1 -bsp2 \"-wT/out\" -snl "
          "\"T/out/x.gz\" \"T/in/a.txt\" "},
         {"WIM", "WIM", [](Page&) {},
-         "a -twim -mx0 -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -sns -snl \"T/out/x.wim\" "
+         "a -twim -mx0 -sccUTF-8 -bb0 -bse1 -bsp2 \"-wT/out\" -sns -snl \"T/out/x.wim\" "
          "\"T/in/a.txt\" "},
         {"TAR pax Linux (1 ns)", "TAR",
          [](Page& p) {
              p.Pick("ComboBoxTAR", "pax");
              p.Pick("ComboBoxTARTS", "Linux (1 ns)");
          },
-         "a -ttar -mm=pax -mtp=3 -mx0 -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" -snl -mtc=on -mta=on "
+         "a -ttar -mm=pax -mtp=3 -mx0 -sccUTF-8 -bb0 -bse1 -bsp2 \"-wT/out\" -snl -mtc=on -mta=on "
          "\"T/out/x.tar\" \"T/in/a.txt\" "},
         {"syntax 16.02 XZ", "XZ", [](Page& p) { p.settings.SevenZipSyntaxLevel = 4; },
-         "a -txz -mmt=on -mx5 -md=16m -mfb=32 -sccUTF-8 -bb0 -bse0 -bsp2 \"-wT/out\" "
+         "a -txz -mmt=on -mx5 -md=16m -mfb=32 -sccUTF-8 -bb0 -bse1 -bsp2 \"-wT/out\" "
          "\"T/out/x.xz\" \"T/in/a.txt\" "},
         {"syntax 16.02 ZIP all timestamps", "ZIP",
          [](Page& p) {
@@ -92,12 +92,12 @@ TEST(SevenZipCreate, CommandTextsOfTheFormatsAndTheirEdgeCases) {
              p.c().SetChecked("cbtimecreated", true);
          },
          "a -tzip -mm=Deflate -mmt=on -mx3 -mfb=32 -mpass=1 -sccUTF-8 -mcu=on -bb0 "
-         "-bse0 -bsp2 \"-wT/out\" -mtc=on \"T/out/x.zip\" \"T/in/a.txt\" "},
+         "-bse1 -bsp2 \"-wT/out\" -mtc=on \"T/out/x.zip\" \"T/in/a.txt\" "},
         {"split with x.7z.001 present", "7Z", [](Page& p) { p.c().SetIndex("cbSplit", 3); },
-         "a -t7z -m0=LZMA2 -mmt=on -mx3 -md=4m -mfb=32 -ms=1g -sccUTF-8 -bb0 -bse0 -bsp2 "
+         "a -t7z -m0=LZMA2 -mmt=on -mx3 -md=4m -mfb=32 -ms=1g -sccUTF-8 -bb0 -bse1 -bsp2 "
          "-v10485760 \"-wT/out\" -snl -mtc=on -mta=on \"T/out/x - 1.7z\" \"T/in/a.txt\" "},
         {"password and names encrypted", "7Z", [](Page&) {},
-         "a -t7z -m0=LZMA2 -mmt=on -mx3 -md=4m -mfb=32 -ms=1g -sccUTF-8 -p -mhe=on -bb0 -bse0 "
+         "a -t7z -m0=LZMA2 -mmt=on -mx3 -md=4m -mfb=32 -ms=1g -sccUTF-8 -p -mhe=on -bb0 -bse1 "
          "-bsp2 \"-wT/out\" -snl -mtc=on -mta=on \"T/out/x.7z\" \"T/in/a.txt\" "},
     };
     for (const TextCase& test : cases) {

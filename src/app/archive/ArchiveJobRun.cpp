@@ -22,10 +22,10 @@
 #include "create/CreateDispatch.h"
 #include "create/CreateFolders.h"
 #include "create/CreateNames.h"
+#include "create/MadeArchive.h"
 #include "create/PageNaming.h"
 #include "create/SfxModule.h"
 #include "create/TarPrepass.h"
-#include "create/ZpaqNewArchive.h"
 #include "extract/ExtractDispatch.h"
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
@@ -37,6 +37,7 @@
 #include "platform/RunJournal.h"
 #include "platform/StartQuestion.h"
 #include "tasks/TaskOutput.h"
+#include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
@@ -68,8 +69,6 @@ namespace {
 constexpr int kTextAsciiPassword = 56;
 constexpr int kTextSeemsEmpty = 133;
 constexpr int kTextOriginalsKept = 328;
-constexpr int kTextConfirmDelete = 425;
-constexpr int kTextObjects = 1082;
 constexpr int kTextDangerous = 684;
 constexpr int kTextFileNotFound = 34;
 // How often an update that waits for the browser's listing looks whether it has ended.
@@ -180,6 +179,26 @@ int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words
     return child.ExitCode();
 }
 
+int ReadOutputWithEvents(TFormKivch& form, const std::vector<std::string>& words,
+                         std::string& output) {
+    if (words.empty()) return platform::kExitCannotStart;
+    platform::ChildProcess child;
+    child.output = platform::OutputMode::CaptureSeparately;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    if (LaunchPreparedProcess(child, form.state.processOptions) != 0) return child.ExitCode();
+    std::string errors;
+    while (child.Running()) {
+        child.WaitForOutput(20);
+        child.ReadAvailable(output);
+        // Read only so that the pipe never fills.
+        child.ReadAvailableErrors(errors);
+        errors.clear();
+        ProcessEvents();
+    }
+    return child.WaitForExit(&output, &errors);
+}
+
 create::CreateInputs CreateInputsOf(TFormKivch& form) {
     AppState& state = form.state;
     create::CreateInputs in(state.options.controls, state.settings, state.jobLists.add);
@@ -255,27 +274,52 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     state.launcher.TotalFiles = int64_t(state.archiveJob.Files);
     state.launcher.TotalFolders = int64_t(state.archiveJob.Folders);
     state.launcher.FromCommandLine = !state.flags.InteractiveSession;
-    // 7z rewrites an archive through "<archive>.tmp" beside it.
-    platform::ArchiverTemporary temporary(command.BackendKey == "7Z" ? command.OutPath : "");
     std::vector<std::string> words = command.Words;
-    create::ZpaqNewArchive newZpaq(command, words);
+    // A new archive is written beside its name and takes it only when it is whole.
+    create::MadeArchive made(command, words);
+    if (!made.Refusal().empty()) {
+        form.windows.FormDlg->ShowErrorMessage(made.Refusal());
+        return 2;
+    }
+    // 7z rewrites an archive through "<archive>.tmp" beside it.
+    platform::ArchiverTemporary temporary(command.BackendKey == "7Z" ? made.Written() : "");
+    if (made.Written() != command.OutPath) state.launcher.WrittenPath = made.Written();
+    const create::ProgramRunner list = [&form](const std::vector<std::string>& listWords,
+                                               std::string& output) {
+        return ReadOutputWithEvents(form, listWords, output);
+    };
+    TFormGwrap* window = form.windows.FormGwrap;
+    // The exit code the tool ended with, before what it made was looked at.
+    std::optional<int> toolCode;
+    if (window)
+        window->CheckMade = [&made, &list, &toolCode](int32_t& exitCode, int32_t feederCode) {
+            toolCode = exitCode;
+            const create::MadeArchive::Outcome& outcome = made.End(exitCode, feederCode, list);
+            exitCode = outcome.exitCode;
+            return outcome.lines;
+        };
     state.tasks.result.FeederExitCode = -1;
     int code =
         RunTask(ctx, command.Cmd, words, command.SwitchText(), command.JobId, command.OutPath);
+    if (window) window->CheckMade = nullptr;
+    if (!toolCode) toolCode = code;
     temporary.End(code);
-    if (const std::string notMade = newZpaq.End(code); !notMade.empty()) {
-        form.windows.FormDlg->ShowErrorMessage(notMade);
-        if (code == 0) code = 2; // a run that made nothing under its name failed
-    }
     const int feeder = state.tasks.result.FeederExitCode;
-    if (!command.FeederWords.empty() && code != 0 && feeder != 0 && !command.OutPath.empty()) {
-        // The TAR stage failed: what the tool compressed is no archive of the inputs. The task
-        // window showed the stage's own lines; that no archive is left is said here.
-        ::unlink(command.OutPath.c_str());
-        // A TAR stage ended by its closed pipe only followed the compressor's own failure.
-        if (code != platform::kExitStoppedByUser && feeder != 128 + SIGPIPE)
-            form.windows.FormDlg->ShowErrorMessage(
-                TarStageFailureText(command.OutPath, feeder, state.tasks.result.UnreadInputs));
+    const create::MadeArchive::Outcome& outcome = made.End(code, feeder, list);
+    code = outcome.exitCode;
+    // A TAR stage ended by its closed pipe only followed the compressor's own failure.
+    if (!command.FeederWords.empty() && code != 0 && feeder != 0 &&
+        code != platform::kExitStoppedByUser && feeder != 128 + SIGPIPE) {
+        // The stage's own words say why no archive was made.
+        form.windows.FormDlg->ShowErrorMessage(
+            TarStageFailureText(command.OutPath, feeder, state.tasks.result.UnreadInputs));
+    } else if (!outcome.lines.empty() && *toolCode == 0) {
+        // The tool said it succeeded: that its archive is not whole (or not under its name) is
+        // said where the user looks after the run. A failure of its own was shown as such.
+        std::string text;
+        for (const std::string& line : outcome.lines)
+            text += (text.empty() ? "" : "\r\n") + line;
+        form.windows.FormDlg->ShowErrorMessage(text);
     }
     return code;
 }
@@ -315,10 +359,10 @@ int TestCreatedArchive(TFormKivch& form, const std::string& archive) {
 
 namespace {
 
-// The TAR stage of "TAR before": 7z packs the inputs, the inputs are deleted when asked, and the
-// list then holds the TAR alone.
+// The TAR stage of "TAR before": 7z packs the inputs, and the list then holds the TAR alone (the
+// inputs are deleted, when asked, only after the archive made of it is whole).
 int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
-                        std::string& tarPath) {
+                        std::string& tarPath, platform::TemporaryBeside& tarFile) {
     AppState& state = form.state;
     MessageDialogs& dialogs = *form.windows.FormDlg;
     state.jobLists.TarPrepassDone = true;
@@ -358,29 +402,16 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
         tick.start();
         return RunProgramWithEvents(form, command.Words, &report);
     };
-    hooks.confirmDelete = [&form, &job, &dialogs] {
-        int count = 0;
-        std::string names;
-        create::GetAddListSummary(form.state.jobLists.add, count, names);
-        if (job.noConfirm) return true;
-        return dialogs.AskWarningYesNo(Text(form, kTextConfirmDelete) + "\r\n\r\n" +
-                                       job.deleteModeText + " " + std::to_string(count) + " " +
-                                       Text(form, kTextObjects) + ":\r\n\r\n" + names) == mrYes;
-    };
-    hooks.wipeInputs = [&form, &job] {
-        DeletionContext deletion = MakeDeletionContext(form);
-        std::string cmd;
-        WipeInputsOfAddList(deletion, form.state.jobLists.add, false, job.deleteMode, 1, cmd);
-    };
     hooks.replaceInputs = [&form](const std::string& tar) {
         form.state.jobLists.add.Clear();
         AddPathsToAddList(form, {tar});
         UpdateAddListStatus(form, true);
     };
     hooks.showError = [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); };
-    const create::TarPrepassResult result =
+    create::TarPrepassResult result =
         create::RunTarBeforeCompression(in, "all", job.deleteInputs, hooks);
     tarPath = result.tarPath;
+    tarFile = std::move(result.tarFile);
     state.jobLists.TarArchiveBase = result.plannedName;
     return result.exitCode;
 }
@@ -529,10 +560,12 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     hooks.testArchive = [&form](const std::string& archive) {
         return TestCreatedArchive(form, archive);
     };
-    hooks.runTarPrepass = [&form, &job](std::string& tarPath) {
-        return RunTarPrepassOnForm(form, job, tarPath);
+    // The TAR of "TAR before" lives as long as the job, and goes once it is compressed.
+    platform::TemporaryBeside tarFile;
+    hooks.runTarPrepass = [&form, &job, &tarFile](std::string& tarPath) {
+        return RunTarPrepassOnForm(form, job, tarPath, tarFile);
     };
-    hooks.removeFile = [](const std::string& path) { ::unlink(path.c_str()); };
+    hooks.removeFile = [&tarFile](const std::string&) { tarFile.Remove(); };
     hooks.showError = [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); };
     hooks.takeStopAllMarker = [&state] {
         if (!StopAllMarkerExists(state.folders)) return false;
@@ -553,10 +586,17 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         QTimer::singleShot(ms, &wait, &QEventLoop::quit);
         wait.exec();
     };
-    hooks.inputSummary = [&list](int& count) {
+    // The inputs as the user gave them, for their deletion at the end: "TAR before" puts its
+    // TAR in their place in the list.
+    JobList inputs(JobListKind::Add);
+    if (job.deleteInputs) {
+        inputs.SetRows(list.Rows());
+        inputs.currentRow = list.currentRow;
+    }
+    hooks.inputSummary = [&inputs](int& count) {
         std::string text;
         count = 0;
-        create::GetAddListSummary(list, count, text);
+        create::GetAddListSummary(inputs, count, text);
         return text;
     };
     hooks.askYesNo = [&dialogs](const std::string& question) {
@@ -565,10 +605,10 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     hooks.showOriginalsKept = [&form, &dialogs] {
         dialogs.ShowErrorMessage(Text(form, kTextOriginalsKept));
     };
-    hooks.wipeInputs = [&form, &list](int mode) {
+    hooks.wipeInputs = [&form, &inputs](int mode) {
         DeletionContext deletion = MakeDeletionContext(form);
         std::string cmd;
-        WipeInputsOfAddList(deletion, list, false, mode, 1, cmd);
+        WipeInputsOfAddList(deletion, inputs, false, mode, 1, cmd);
     };
 
     UpdateStaging staging;

@@ -76,6 +76,26 @@ platform::FileIdentity TemporaryIdentity(const std::vector<std::string>& fields)
     return identity;
 }
 
+// A file a killed run made for its own use: removed wherever it still is, and only that file.
+void RemoveIntermediateFile(const std::vector<std::string>& fields) {
+    if (fields.size() < 5) return;
+    platform::FileIdentity identity = IdentityFrom(fields[0], fields[1]);
+    uint64_t modified = 0;
+    if (!identity.known || !ReadUnsigned(fields[3], modified)) return;
+    if (!ReadUnsigned(fields[2], identity.bornNs)) identity.bornNs = 0;
+    for (size_t i = 4; i < fields.size(); ++i) {
+        struct stat info {};
+        if (!IsRegularFile(fields[i]) || platform::IdentityOf(fields[i]) != identity ||
+            ::lstat(fields[i].c_str(), &info) != 0)
+            continue;
+        // An inode number freed by one file is soon given to the next: the run's own file was
+        // last written when the record says.
+        if (uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec) ==
+            modified)
+            ::unlink(fields[i].c_str());
+    }
+}
+
 PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields) {
     const std::string& temporary = fields[0];
     // A record without the second field came from a run that did not say: the archive is
@@ -219,6 +239,10 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
             if (IsRegularFile(path)) ::unlink(path.c_str());
         return {};
     }
+    if (record.kind == platform::kIntermediateFileRecord) {
+        RemoveIntermediateFile(record.fields);
+        return {};
+    }
     if (record.kind == platform::kArchiverTemporaryRecord && !record.fields.empty())
         return PutRightArchiverTemporary(record.fields);
     if (record.kind == extract::kExtractionStagingRecord && record.fields.size() >= 2)
@@ -235,9 +259,10 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
 // conversion's folder may hold an extraction's staging folder), unknown kinds last.
 int RankOf(const std::string& kind) {
     const std::string order[] = {
-        platform::kTemporaryFileRecord,    platform::kArchiverTemporaryRecord,
-        extract::kExtractionStagingRecord, create::kArchiveStagingRecord,
-        create::kArchiveUpdateRecord,      create::kConversionFoldersRecord};
+        platform::kTemporaryFileRecord,     platform::kIntermediateFileRecord,
+        platform::kArchiverTemporaryRecord, extract::kExtractionStagingRecord,
+        create::kArchiveStagingRecord,      create::kArchiveUpdateRecord,
+        create::kConversionFoldersRecord};
     const auto found = std::find(std::begin(order), std::end(order), kind);
     return int(found - std::begin(order));
 }

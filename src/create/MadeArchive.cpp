@@ -1,0 +1,278 @@
+#include "create/MadeArchive.h"
+
+#include "extract/EntryNameCheck.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderListing.h"
+#include "util/PathTextHelpers.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace create {
+
+namespace {
+
+// How many names a message shows of a list; the rest is counted.
+constexpr size_t kNamesShown = 5;
+// The exit code of a run the user stopped.
+constexpr int kStoppedByUser = 255;
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool IsZpaq(const std::vector<std::string>& words) {
+    return !words.empty() && NameAfterDelimiter(words.front()) == "zpaq";
+}
+
+// The tools whose new archive goes through a temporary: they write the name they are given and
+// nothing beside it. 7-Zip's mail switch sends the archive by its name; a custom tool may name
+// its output itself, except gcab (the cabinet preset).
+bool WritesThroughTemporary(const CreateCommand& command, const std::vector<std::string>& words) {
+    const std::string& key = command.BackendKey;
+    if (key == "ZSTD" || key == "BROTLI" || key == "PAQ" || key == "QUAD") return true;
+    if (key == "7Z") {
+        for (const std::string& word : words)
+            if (word.rfind("-seml", 0) == 0) return false;
+        return true;
+    }
+    return key == "CUSTOM" && !words.empty() && NameAfterDelimiter(words.front()) == "gcab";
+}
+
+// The temporary's ending: the archive's own extension, which some tools read (zpaq appends
+// ".zpaq" to any other name, 7-Zip adds one to a name without).
+std::string EndingFor(const std::string& archive, bool zpaq) {
+    if (zpaq) return ".zpaq";
+    const std::string name = NameAfterDelimiter(archive);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name.size() - dot > platform::kTemporaryEndingMax)
+        return ".tmp";
+    return name.substr(dot);
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < kNamesShown; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > kNamesShown)
+        text += " and " + std::to_string(names.size() - kNamesShown) + " more";
+    return text;
+}
+
+void AddFolderFiles(const std::string& folder, ExpectedInputs& inputs) {
+    const auto items = platform::ListFolder(folder);
+    if (!items) {
+        inputs.unreadable.push_back(folder);
+        return;
+    }
+    for (const platform::ItemInfo& item : *items) {
+        const std::string path = folder + "/" + item.name;
+        if (item.kind == platform::ItemKind::File)
+            inputs.files.push_back({path, item.size});
+        else if (item.kind == platform::ItemKind::Folder)
+            AddFolderFiles(path, inputs);
+    }
+}
+
+std::string ExitText(const std::string& tool, int code) {
+    if (code == kStoppedByUser) return "it was stopped";
+    return tool + " ended with exit code " + std::to_string(code);
+}
+
+} // namespace
+
+ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items) {
+    ExpectedInputs inputs;
+    for (const std::string& given : items) {
+        const std::string item = WithoutTrailingSlashes(given);
+        const auto info = platform::DescribeItem(item);
+        if (!info) {
+            inputs.unreadable.push_back(item);
+        } else if (info->kind == platform::ItemKind::File) {
+            inputs.files.push_back({item, info->size});
+        } else if (info->kind == platform::ItemKind::Folder) {
+            AddFolderFiles(item, inputs);
+        }
+    }
+    return inputs;
+}
+
+Shortfall CompareZpaqListing(const std::string& listing, const ExpectedInputs& inputs) {
+    Shortfall shortfall;
+    shortfall.expected = inputs.files.size();
+    shortfall.unreadable = inputs.unreadable;
+    std::vector<extract::ListedEntry> entries;
+    shortfall.listed = extract::ZpaqListingEntries(listing, entries);
+    if (!shortfall.listed) return shortfall;
+    std::unordered_map<std::string, uint64_t> sizes;
+    for (const extract::ListedEntry& entry : entries)
+        if (!entry.deleted && !entry.name.empty() && entry.name.back() != '/')
+            sizes[entry.name] = entry.size;
+    for (const ExpectedFile& file : inputs.files) {
+        const auto found = sizes.find(file.name);
+        if (found == sizes.end())
+            shortfall.missing.push_back(file.name);
+        else if (found->second != file.size)
+            shortfall.otherSize.push_back(file.name);
+    }
+    return shortfall;
+}
+
+std::string ShortfallText(const Shortfall& shortfall) {
+    if (!shortfall.listed) return "its listing cannot be read";
+    const size_t held = shortfall.expected - shortfall.missing.size() - shortfall.otherSize.size();
+    std::string text = "it holds " + std::to_string(held) + " of the " +
+                       std::to_string(shortfall.expected) + " input files whole";
+    if (!shortfall.missing.empty()) text += "; missing: " + Listed(shortfall.missing);
+    if (!shortfall.otherSize.empty())
+        text += "; of another size than on disk: " + Listed(shortfall.otherSize);
+    if (!shortfall.unreadable.empty())
+        text += "; inputs that cannot be read: " + Listed(shortfall.unreadable);
+    return text;
+}
+
+MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>& words)
+    : archive_(command.OutPath),
+      toolLabel_(words.empty() ? command.ToolLabel : NameAfterDelimiter(words[0])) {
+    if (archive_.empty()) return;
+    size_t at = 0;
+    for (size_t i = 1; i < words.size() && at == 0; ++i)
+        if (words[i] == archive_) at = i;
+    existed_ = platform::Exists(archive_);
+    const bool zpaq = IsZpaq(words) && at != 0;
+    if (zpaq) {
+        listWords_ = {words.front(), "l"};
+        keyTyped_ = command.InteractivePassword;
+        for (size_t i = 1; i + 1 < at && !keyTyped_; ++i)
+            if (words[i] == "-key") listWords_.insert(listWords_.end(), {"-key", words[i + 1]});
+        items_.assign(words.begin() + long(at) + 1, words.end());
+        if (existed_) {
+            const auto info = platform::DescribeItem(archive_);
+            sizeBefore_ = info ? info->size : 0;
+        }
+    }
+    if (const std::string why = platform::WhyNoRoomFor(archive_); !why.empty()) {
+        refusal_ = archive_ + " cannot be made: " + why;
+        return;
+    }
+    if (existed_) {
+        // 7-Zip writes the new archive as "<archive>.tmp" beside the old one first.
+        if (command.BackendKey == "7Z" && at != 0)
+            if (const std::string why = platform::WhyNoRoomFor(archive_, 4); !why.empty())
+                refusal_ = archive_ + " cannot be updated: 7-Zip writes the new archive as " +
+                           NameAfterDelimiter(archive_) +
+                           ".tmp beside it first, and that name is too long (" + why + ")";
+        return;
+    }
+    if (at == 0 || !WritesThroughTemporary(command, words)) return;
+    const std::string ending = EndingFor(archive_, zpaq);
+    if (const std::string why = platform::WhyNoTemporaryBeside(archive_, ending); !why.empty()) {
+        refusal_ = archive_ + " cannot be made: no temporary name fits beside it (" + why + ")";
+        return;
+    }
+    temporary_ = platform::TemporaryBeside(archive_, ending);
+    words[at] = temporary_.Path();
+}
+
+const std::string& MadeArchive::Written() const {
+    return temporary_.Active() ? temporary_.Path() : archive_;
+}
+
+bool MadeArchive::ZpaqChecked(const ProgramRunner& run, std::string& why) const {
+    std::vector<std::string> words = listWords_;
+    words.insert(words.begin() + 2, Written());
+    std::string listing;
+    const int code = run ? run(words, listing) : -1;
+    if (code != 0) {
+        why = "zpaq cannot list it (exit code " + std::to_string(code) + ")";
+        return false;
+    }
+    ExpectedInputs inputs = ExpectedZpaqInputs(items_);
+    // The archive itself, inside a folder it archives, is no input it must hold.
+    std::erase_if(inputs.files, [this](const ExpectedFile& file) {
+        return file.name == archive_ || file.name == Written();
+    });
+    const Shortfall shortfall = CompareZpaqListing(listing, inputs);
+    if (shortfall.Empty()) return true;
+    why = ShortfallText(shortfall);
+    return false;
+}
+
+void MadeArchive::Fail(const std::string& why) {
+    if (outcome_.exitCode == 0 || outcome_.exitCode == 1) outcome_.exitCode = 2;
+    if (temporary_.Active()) {
+        temporary_.Remove();
+        outcome_.lines.push_back(archive_ + " was not made: " + why);
+        return;
+    }
+    if (existed_ && !listWords_.empty()) {
+        // zpaq appends a version: its former length is the archive as it was.
+        if (::truncate(archive_.c_str(), off_t(sizeBefore_)) == 0)
+            outcome_.lines.push_back(archive_ + " is kept as it was before the update: " + why);
+        else
+            outcome_.lines.push_back(archive_ + " could not be given back as it was (" +
+                                     std::strerror(errno) + "): " + why);
+    }
+}
+
+const MadeArchive::Outcome& MadeArchive::End(int exitCode, int feederCode,
+                                             const ProgramRunner& run) {
+    if (ended_) return outcome_;
+    ended_ = true;
+    outcome_.exitCode = exitCode;
+    if (archive_.empty() || !refusal_.empty()) return outcome_;
+    if (exitCode < 0) {
+        // Nothing ran (the command was refused, and said so).
+        temporary_.Remove();
+        return outcome_;
+    }
+    // A first stage that failed by itself (not by the pipe the tool closed) is what failed.
+    const bool feederFailed = feederCode > 0 && feederCode != 128 + SIGPIPE;
+    if (feederFailed && exitCode != kStoppedByUser) {
+        Fail("the stage that fed it ended with exit code " + std::to_string(feederCode));
+        return outcome_;
+    }
+    if (exitCode != 0) {
+        Fail(ExitText(toolLabel_, exitCode));
+        return outcome_;
+    }
+    if (!listWords_.empty()) {
+        std::string why;
+        if (keyTyped_) {
+            // Without the key its listing cannot be read: the archive stays, the inputs too.
+            outcome_.exitCode = 1;
+            outcome_.lines.push_back(archive_ +
+                                     " was not checked against its inputs: its key is typed in "
+                                     "zpaq's own window");
+        } else if (!ZpaqChecked(run, why)) {
+            Fail(why);
+            return outcome_;
+        }
+    }
+    if (!temporary_.Active()) return outcome_;
+    const std::string temporary = temporary_.Path();
+    switch (temporary_.GiveName()) {
+    case platform::TransferResult::Done:
+        break;
+    case platform::TransferResult::Exists:
+        outcome_.exitCode = 2;
+        outcome_.lines.push_back(archive_ +
+                                 " appeared while the archive was made and was left as it is; "
+                                 "the new archive is " +
+                                 temporary);
+        break;
+    default:
+        outcome_.exitCode = 2;
+        outcome_.lines.push_back(archive_ + " could not be given its name (" +
+                                 std::strerror(errno) + "); the finished archive is kept as " +
+                                 temporary);
+    }
+    return outcome_;
+}
+
+} // namespace create

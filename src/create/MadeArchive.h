@@ -1,0 +1,92 @@
+#pragma once
+
+#include "create/CreateCommand.h"
+#include "platform/TemporaryBeside.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What a creation run makes is whole before it takes its name. A new archive is written under a
+// temporary beside it (one name for every tool, written down while it exists so a start after a
+// kill removes it) and takes its name only when every stage of the run succeeded and, where the
+// tool can fail silently (zpaq ends with 0 on a full disk), its own listing holds every input. A
+// zpaq archive that existed is given back its former length when the update falls short. What
+// went wrong is said in lines for the task's report.
+namespace create {
+
+// A file an archive must hold: its name as the tool stores it, and its size on disk.
+struct ExpectedFile {
+    std::string name;
+    uint64_t size = 0;
+};
+
+// The plain files zpaq stores of its inputs (it skips links, pipes and devices), with the
+// folders below them that cannot be read.
+struct ExpectedInputs {
+    std::vector<ExpectedFile> files;
+    std::vector<std::string> unreadable;
+};
+ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items);
+
+// What a listing lacks of the inputs: files not listed, and files listed with another size.
+struct Shortfall {
+    bool listed = false; // the listing had the tool's shape
+    size_t expected = 0;
+    std::vector<std::string> missing;
+    std::vector<std::string> otherSize;
+    std::vector<std::string> unreadable;
+    bool Empty() const {
+        return listed && missing.empty() && otherSize.empty() && unreadable.empty();
+    }
+};
+Shortfall CompareZpaqListing(const std::string& listing, const ExpectedInputs& inputs);
+// The shortfall in words ("lists 0 of 1 input files; missing: /a/b").
+std::string ShortfallText(const Shortfall& shortfall);
+
+// Runs a program to its end; its exit code, output (standard output only) in output.
+using ProgramRunner =
+    std::function<int(const std::vector<std::string>& words, std::string& output)>;
+
+class MadeArchive {
+public:
+    // words: the words that run; the output's word names the temporary when the output is new.
+    MadeArchive(const CreateCommand& command, std::vector<std::string>& words);
+    MadeArchive(const MadeArchive&) = delete;
+    MadeArchive& operator=(const MadeArchive&) = delete;
+
+    // Why the run must not start (a name that leaves no room for what is written beside it),
+    // in words for the user; empty when it may.
+    const std::string& Refusal() const { return refusal_; }
+    // The file the tool writes: the temporary, else the archive itself.
+    const std::string& Written() const;
+
+    struct Outcome {
+        int exitCode = 0;
+        // What became of the archive when it is not whole under its name (empty when it is).
+        std::vector<std::string> lines;
+    };
+    // After the run (feederCode: the pipe's first stage's, -1 without one). Called again, it
+    // tells what it told the first time.
+    const Outcome& End(int exitCode, int feederCode, const ProgramRunner& run);
+    bool Ended() const { return ended_; }
+
+private:
+    bool ZpaqChecked(const ProgramRunner& run, std::string& why) const;
+    void Fail(const std::string& why);
+
+    std::string archive_;
+    std::string toolLabel_;
+    std::vector<std::string> listWords_; // zpaq's listing of what it wrote, without the archive
+    std::vector<std::string> items_;     // zpaq's inputs
+    bool keyTyped_ = false;              // zpaq's key is typed in its own console
+    platform::TemporaryBeside temporary_;
+    bool existed_ = false;
+    uint64_t sizeBefore_ = 0; // of a zpaq archive that existed
+    std::string refusal_;
+    bool ended_ = false;
+    Outcome outcome_;
+};
+
+} // namespace create

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/FileTransfer.h"
+#include "platform/RunJournal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What a run writes is written under a temporary name beside its target and takes the target's
+// name only once it is whole. Every such temporary is named here, with one fixed short length
+// that never depends on the target's name: a target whose name is as long as the file system
+// allows still has a temporary beside it.
+namespace platform {
+
+// The longest ending a temporary takes (the tool's own extension, where the tool needs one).
+inline constexpr size_t kTemporaryEndingMax = 8;
+// The length of a temporary's name without its ending: "." + "tsr" + ten letters and digits.
+inline constexpr size_t kTemporaryStemLength = 14;
+
+// A name for a temporary beside target: its folder, "." + "tsr" + ten random letters and digits,
+// then ending (cut to kTemporaryEndingMax bytes). Nothing is made: the name is free when told,
+// as far as random names go (one that exists is never given).
+std::string TemporaryNameBeside(const std::string& target, std::string_view ending = ".tmp");
+
+// Why a name of extra bytes more than the target's own cannot be had beside it (the folder's
+// longest name, or the longest path, would be passed), in the system's words; empty when it can.
+// extra 0 asks about the target's own name.
+std::string WhyNoRoomFor(const std::string& target, size_t extra = 0);
+// Why no temporary with this ending can be had beside target (a folder whose path leaves no room
+// for one); empty when it can.
+std::string WhyNoTemporaryBeside(const std::string& target, std::string_view ending = ".tmp");
+
+// A temporary beside a target, written down in the run journal while it exists so that a start
+// after a kill removes it. It is the tool's to make; whatever is left under its name when the
+// object ends, or on Remove, is removed.
+class TemporaryBeside {
+public:
+    TemporaryBeside() = default;
+    explicit TemporaryBeside(const std::string& target, std::string_view ending = ".tmp");
+    ~TemporaryBeside();
+    TemporaryBeside(TemporaryBeside&& other) noexcept;
+    TemporaryBeside& operator=(TemporaryBeside&& other) noexcept;
+    TemporaryBeside(const TemporaryBeside&) = delete;
+    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
+
+    // The temporary's path; empty when none (no target, or the object was moved from).
+    const std::string& Path() const { return path_; }
+    const std::string& Target() const { return target_; }
+    bool Active() const { return !path_.empty(); }
+
+    // The work is whole: the temporary takes the target's name, never replacing what holds it
+    // (RenameNoReplace). Anything but Done keeps the work under the temporary's name, which no
+    // later start removes then (errno holds the reason).
+    TransferResult GiveName();
+    // The same for a file that the rest of the run reads and then removes (the TAR of a TAR
+    // stage): under its name it stays written down, by its identity, until Remove, so a start
+    // after a kill removes it and nothing that took its name later.
+    TransferResult GiveNameForTheRun();
+    // Removes what is under the temporary's name (or under the target's after
+    // GiveNameForTheRun, when it is still the run's file) and forgets it.
+    void Remove();
+    // Keeps what is there and forgets it: no later start removes it.
+    void Keep();
+
+private:
+    std::string target_;
+    std::string path_;
+    FileIdentity named_; // after GiveNameForTheRun: the file now under the target's name
+    uint64_t namedModifiedNs_ = 0;
+    JournalEntry record_;
+};
+
+} // namespace platform

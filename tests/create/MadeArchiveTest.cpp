@@ -1,0 +1,218 @@
+// What a creation run makes is whole before it takes its name: the real tools run on files made
+// here, full disks are small tmpfs mounts and the data is random, so compression hides nothing.
+#include "create/MadeArchive.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
+#include "support/RandomBytes.h"
+#include "support/RefusedSyscalls.h"
+#include "support/ScopedVariable.h"
+#include "support/SmallTmpfs.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+
+namespace made_archive_tests {
+
+namespace fs = std::filesystem;
+using create::CreateCommand;
+using create::MadeArchive;
+
+std::string NameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+CreateCommand Command(const std::string& backend, const std::vector<std::string>& words,
+                      const std::string& archive) {
+    CreateCommand command;
+    command.BackendKey = backend;
+    command.Words = words;
+    command.OutPath = archive;
+    return command;
+}
+
+int RunTool(const std::vector<std::string>& words, std::string& output) {
+    const platform::ProcessOutcome run = platform::RunAndCapture(words);
+    output = run.output;
+    return run.exitCode;
+}
+
+// zpaq reads its standard output only for the listing.
+const create::ProgramRunner kList = [](const std::vector<std::string>& words, std::string& output) {
+    platform::ChildProcess child;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    child.output = platform::OutputMode::CaptureSeparately;
+    if (!child.Start()) return 127;
+    std::string errors;
+    return child.WaitForExit(&output, &errors);
+};
+
+class MadeArchiveRun : public ::testing::Test {
+protected:
+    testing_support::TempFolder home_;
+    testing_support::ScopedVariable state_{"XDG_STATE_HOME", home_.path() + "state"};
+};
+
+// zpaq ends with 0 on a full disk with an archive that lists no file: the check of its listing
+// against the inputs fails the run, with the reason, and nothing stands under the new name. An
+// archive that existed is given back its former length: it holds what it held.
+TEST_F(MadeArchiveRun, ZpaqThatFellShortOnAFullDiskLeavesNoArchiveAndKeepsAnOldOne) {
+    testing_support::SmallTmpfs disk("3m");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    testing_support::TempFolder inputs;
+    const std::string big = inputs.Write("big.bin", testing_support::RandomBytes(4000000, 3));
+    const std::string small = inputs.Write("small.txt", "small\n");
+
+    const std::string archive = disk / "new.zpaq";
+    std::vector<std::string> words = {"zpaq", "-method", "1", "a", archive, big};
+    MadeArchive made(Command("PAQ", words, archive), words);
+    ASSERT_EQ(made.Refusal(), "");
+    EXPECT_NE(words[4], archive);
+    EXPECT_EQ(words[4], made.Written());
+    std::string output;
+    const int code = RunTool(words, output);
+    const MadeArchive::Outcome& outcome = made.End(code, -1, kList);
+    EXPECT_EQ(outcome.exitCode, 2);
+    ASSERT_EQ(outcome.lines.size(), 1u);
+    EXPECT_EQ(outcome.lines[0].rfind(archive + " was not made: ", 0), 0u) << outcome.lines[0];
+    EXPECT_EQ(Names(disk.path()), std::vector<std::string>{});
+
+    // An archive of the small file that exists, then the big one added to it.
+    ASSERT_EQ(RunTool({"zpaq", "a", archive, small}, output), 0) << output;
+    const std::string before = platform::ReadRegularFile(archive).value();
+    std::vector<std::string> update = {"zpaq", "-method", "1", "a", archive, big};
+    MadeArchive updated(Command("PAQ", update, archive), update);
+    EXPECT_EQ(update[4], archive);
+    const MadeArchive::Outcome& kept = updated.End(RunTool(update, output), -1, kList);
+    EXPECT_EQ(kept.exitCode, 2);
+    ASSERT_EQ(kept.lines.size(), 1u);
+    EXPECT_EQ(kept.lines[0].rfind(archive + " is kept as it was before the update: ", 0), 0u)
+        << kept.lines[0];
+    EXPECT_TRUE(platform::ReadRegularFile(archive) == before);
+    EXPECT_EQ(Names(disk.path()), std::vector<std::string>{"new.zpaq"});
+}
+
+// Inputs zpaq could not read, or that are not what was stored, are a shortfall too; links,
+// which zpaq skips, are not.
+TEST(ZpaqListingCheck, ComparesEveryPlainFileWithWhatTheListingHolds) {
+    testing_support::TempFolder folder;
+    const std::string root = folder.path() + "in";
+    folder.Write("in/a.txt", "alpha");
+    folder.Write("in/sub/b line\nbreak", "bravo!");
+    fs::create_symlink("a.txt", root + "/link");
+    const create::ExpectedInputs inputs = create::ExpectedZpaqInputs({root + "/"});
+    ASSERT_EQ(inputs.files.size(), 2u);
+    const std::string listing = "zpaq v7.15 journaling archiver\n"
+                                "x.zpaq: 1 versions, 3 files, 2 fragments, 0.001 MB\n\n"
+                                "- 2026-01-01 10:00:00            0 d0755 " +
+                                root +
+                                "/\n"
+                                "- 2026-01-01 10:00:00            5  0644 " +
+                                root +
+                                "/a.txt\n"
+                                "- 2026-01-01 10:00:00            4  0644 " +
+                                root +
+                                "/sub/b line\nbreak\n\n0.000 MB of 0.000 MB (3 files) shown\n";
+    const create::Shortfall other = create::CompareZpaqListing(listing, inputs);
+    EXPECT_FALSE(other.Empty());
+    EXPECT_EQ(other.otherSize, std::vector<std::string>{root + "/sub/b line\nbreak"});
+    EXPECT_EQ(create::ShortfallText(other),
+              "it holds 1 of the 2 input files whole; of another size than on disk: " + root +
+                  "/sub/b line\nbreak");
+    std::string whole = listing;
+    const std::string cut = "            4  0644";
+    whole.replace(whole.find(cut), cut.size(), "            6  0644");
+    EXPECT_TRUE(create::CompareZpaqListing(whole, inputs).Empty());
+    EXPECT_FALSE(create::CompareZpaqListing("not a listing", inputs).listed);
+}
+
+// The streamed tools write the new archive under a temporary of one short length: an archive
+// name as long as the folder allows works, a failed stage removes what was written, and a name
+// that leaves no room is refused before the run with the reason.
+TEST_F(MadeArchiveRun, StreamedArchivesGoThroughATemporaryOfOneShortLength) {
+    testing_support::TempFolder folder;
+    const std::string input = folder.Write("in.bin", testing_support::RandomBytes(100000, 5));
+    const std::string longest = folder.path() + std::string(251, 'z') + ".zst";
+    std::vector<std::string> words = {"zstd", "-q", input, "-o", longest};
+    MadeArchive made(Command("ZSTD", words, longest), words);
+    ASSERT_EQ(made.Refusal(), "");
+    std::string output;
+    const MadeArchive::Outcome& done = made.End(RunTool(words, output), -1, kList);
+    EXPECT_EQ(done.exitCode, 0) << output;
+    EXPECT_TRUE(done.lines.empty());
+    EXPECT_EQ(RunTool({"zstd", "-t", longest}, output), 0) << output;
+
+    // A first stage that failed (7-Zip's exit code 2): nothing under the name, nothing beside.
+    const std::string fed = folder.path() + "fed.tar.zst";
+    std::vector<std::string> stream = {"zstd", "-q", "-o", fed};
+    MadeArchive streamed(Command("ZSTD", stream, fed), stream);
+    ASSERT_EQ(RunTool({"sh", "-c", "echo cut | zstd -q -o '" + stream.back() + "'"}, output), 0);
+    const MadeArchive::Outcome& failed = streamed.End(0, 2, kList);
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_EQ(failed.lines,
+              std::vector<std::string>{
+                  fed + " was not made: the stage that fed it ended with exit code 2"});
+    EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"in.bin", NameOf(longest)}));
+
+    // 7-Zip writes an archive it updates through "<name>.tmp": a name of 252 bytes leaves no room.
+    const std::string old = folder.Write(std::string(249, 'o') + ".7z", "old");
+    std::vector<std::string> add = {"7zz", "a", old, input};
+    MadeArchive refused(Command("7Z", add, old), add);
+    EXPECT_EQ(
+        refused.Refusal().rfind(old + " cannot be updated: 7-Zip writes the new archive as ", 0),
+        0u)
+        << refused.Refusal();
+}
+
+// The rename of a finished archive that fails for a reason other than a taken name keeps the
+// archive under its temporary and names it; a taken name is never replaced.
+TEST_F(MadeArchiveRun, AFailedRenameKeepsTheFinishedArchiveAndNamesIt) {
+    testing_support::TempFolder folder;
+    const std::string input = folder.Write("in.bin", "data");
+    const struct {
+        const char* name;
+        std::vector<testing_support::RefusedCall> refused;
+        bool taken;
+        std::string said;
+    } cases[] = {
+        {"rename refused", {{SYS_renameat2, EIO}}, false, " could not be given its name ("},
+        {"name taken", {}, true, " appeared while the archive was made"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = folder.path() + "out.br";
+        fs::remove(archive);
+        std::vector<std::string> words = {"brotli", input, "-o", archive};
+        MadeArchive made(Command("BROTLI", words, archive), words);
+        // Taken after the name was found free, as by another program meanwhile.
+        if (c.taken) folder.Write("out.br", "the user's");
+        const std::string temporary = made.Written();
+        std::string output;
+        ASSERT_EQ(RunTool(words, output), 0) << output;
+        const std::string said = testing_support::RunWithRefusedCalls(c.refused, [&] {
+            const MadeArchive::Outcome& outcome = made.End(0, -1, kList);
+            return std::to_string(outcome.exitCode) + " " +
+                   (outcome.lines.empty() ? "" : outcome.lines[0]);
+        });
+        EXPECT_EQ(said.rfind("2 " + archive + c.said, 0), 0u) << said;
+        EXPECT_NE(said.find(temporary), std::string::npos) << said;
+        EXPECT_EQ(RunTool({"brotli", "-t", temporary}, output), 0) << output;
+        EXPECT_EQ(platform::ReadRegularFile(archive).value_or(""), c.taken ? "the user's" : "");
+        fs::remove(temporary);
+    }
+}
+
+} // namespace made_archive_tests

@@ -1,0 +1,193 @@
+#include "platform/TemporaryBeside.h"
+
+#include "platform/FileSystem.h"
+#include "platform/RunJournal.h"
+#include "support/RefusedSyscalls.h"
+#include "support/ScopedVariable.h"
+#include "support/TempFolder.h"
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+
+namespace temporary_beside_tests {
+
+namespace fs = std::filesystem;
+using platform::TransferResult;
+using testing_support::TempFolder;
+
+std::string NameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The journal of this process's runs: what a start after a kill would find.
+std::vector<platform::JournalRecord> LivingRecords() {
+    std::vector<platform::JournalRecord> records;
+    std::error_code ignored;
+    for (const auto& item : fs::directory_iterator(platform::JournalFolder(), ignored)) {
+        const auto text = platform::ReadRegularFile(item.path().string());
+        if (!text) continue;
+        platform::JournalRecord record;
+        record.file = item.path().string();
+        record.kind = text->substr(0, text->find('\n'));
+        records.push_back(record);
+    }
+    return records;
+}
+
+class TemporaryBeside : public ::testing::Test {
+protected:
+    TempFolder home_;
+    testing_support::ScopedVariable state_{"XDG_STATE_HOME", home_.path() + "state"};
+};
+
+// Every temporary has one short length whatever its target's name, lies in the target's folder
+// and is free; a target as long as the folder allows still has one.
+TEST_F(TemporaryBeside, NamesHaveOneShortLengthBesideTheirTarget) {
+    TempFolder folder;
+    const std::string longest = folder.path() + std::string(251, 'n') + ".zst";
+    ASSERT_EQ(NameOf(longest).size(), 255u);
+    const struct {
+        std::string target, ending;
+        size_t length;
+    } cases[] = {
+        {folder.path() + "a.zst", ".zst", platform::kTemporaryStemLength + 4},
+        {longest, ".zst", platform::kTemporaryStemLength + 4},
+        {folder.path() + "b.zpaq", ".zpaq", platform::kTemporaryStemLength + 5},
+        {folder.path() + "c", ".an-ending-too-long", platform::kTemporaryStemLength + 8},
+    };
+    for (const auto& c : cases) {
+        const std::string name = platform::TemporaryNameBeside(c.target, c.ending);
+        EXPECT_EQ(name.rfind(folder.path(), 0), 0u) << name;
+        EXPECT_EQ(NameOf(name).size(), c.length) << name;
+        EXPECT_EQ(NameOf(name).rfind(".tsr", 0), 0u) << name;
+        EXPECT_FALSE(platform::Exists(name));
+        EXPECT_EQ(platform::WhyNoTemporaryBeside(c.target, c.ending), "");
+    }
+    // The longest name leaves no room for 7-Zip's "<name>.tmp", and a short name in a folder
+    // whose path nearly fills the longest path leaves none for a temporary.
+    EXPECT_NE(platform::WhyNoRoomFor(longest, 4), "");
+    std::string deep = folder.path();
+    const size_t folderLength = PATH_MAX - 10;
+    while (deep.size() < folderLength) {
+        const size_t left = folderLength - deep.size();
+        deep += std::string(left > 200 ? 180 : left - 1, 'd') + "/";
+        ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << deep.size();
+    }
+    const std::string crowded = deep + "x.zst";
+    EXPECT_EQ(platform::WhyNoRoomFor(crowded), "");
+    EXPECT_NE(platform::WhyNoTemporaryBeside(crowded, ".zst"), "");
+}
+
+// The temporary is written down while it exists and takes its target's name when whole; a name
+// taken meanwhile keeps the work under the temporary, and what is left goes at the end.
+TEST_F(TemporaryBeside, GivesItsNameOnlyWhereNothingIsAndIsWrittenDownMeanwhile) {
+    TempFolder folder;
+    const std::string target = folder.path() + "made.tar.zst";
+    {
+        platform::TemporaryBeside temporary(target, ".zst");
+        ASSERT_TRUE(temporary.Active());
+        ASSERT_EQ(LivingRecords().size(), 1u);
+        EXPECT_EQ(LivingRecords()[0].kind, platform::kTemporaryFileRecord);
+        folder.Write(NameOf(temporary.Path()), "whole");
+        EXPECT_EQ(temporary.GiveName(), TransferResult::Done);
+        EXPECT_FALSE(temporary.Active());
+        EXPECT_TRUE(LivingRecords().empty());
+    }
+    EXPECT_EQ(platform::ReadRegularFile(target), "whole");
+
+    std::string kept;
+    {
+        platform::TemporaryBeside temporary(target, ".zst");
+        kept = temporary.Path();
+        folder.Write(NameOf(kept), "second");
+        EXPECT_EQ(temporary.GiveName(), TransferResult::Exists);
+        EXPECT_TRUE(LivingRecords().empty());
+    }
+    EXPECT_EQ(platform::ReadRegularFile(target), "whole");
+    EXPECT_EQ(platform::ReadRegularFile(kept), "second");
+
+    std::string left;
+    {
+        platform::TemporaryBeside temporary(folder.path() + "cut.zst", ".zst");
+        left = temporary.Path();
+        folder.Write(NameOf(left), "cut");
+    }
+    EXPECT_FALSE(platform::Exists(left));
+    EXPECT_TRUE(LivingRecords().empty());
+}
+
+// A file the run reads after naming it (a TAR) is written down by its identity under both names
+// and removed at the end; another file that took its name meanwhile stays.
+TEST_F(TemporaryBeside, AFileNamedForTheRunGoesAtItsEndAndNothingElse) {
+    TempFolder folder;
+    const std::string tar = folder.path() + "d.tar";
+    {
+        platform::TemporaryBeside temporary(tar, ".tar");
+        folder.Write(NameOf(temporary.Path()), "tar");
+        ASSERT_EQ(temporary.GiveNameForTheRun(), TransferResult::Done);
+        EXPECT_EQ(temporary.Path(), tar);
+        ASSERT_EQ(LivingRecords().size(), 1u);
+        EXPECT_EQ(LivingRecords()[0].kind, platform::kIntermediateFileRecord);
+        EXPECT_EQ(platform::ReadRegularFile(tar), "tar");
+    }
+    EXPECT_FALSE(platform::Exists(tar));
+    EXPECT_TRUE(LivingRecords().empty());
+
+    platform::TemporaryBeside temporary(tar, ".tar");
+    folder.Write(NameOf(temporary.Path()), "tar");
+    ASSERT_EQ(temporary.GiveNameForTheRun(), TransferResult::Done);
+    fs::remove(tar);
+    folder.Write("d.tar", "the user's");
+    temporary.Remove();
+    EXPECT_EQ(platform::ReadRegularFile(tar), "the user's");
+}
+
+// Where the file system cannot refuse to replace in a rename (EINVAL from RENAME_NOREPLACE on
+// NFS, 9p, some FUSE), files and folders still get a free name and never a taken one: through a
+// link, or without hard links through a placeholder the rename replaces.
+TEST(RenameNoReplaceFallback, NeverReplacesWhereRenameCannotRefuse) {
+    using testing_support::RefusedCall;
+    const struct {
+        const char* name;
+        std::vector<RefusedCall> refused;
+    } systems[] = {
+        {"no RENAME_NOREPLACE", {{SYS_renameat2, EINVAL}}},
+        {"no RENAME_NOREPLACE, no hard links",
+         {{SYS_renameat2, EINVAL}, {SYS_link, EPERM}, {SYS_linkat, EPERM}}},
+    };
+    for (const auto& system : systems) {
+        SCOPED_TRACE(system.name);
+        TempFolder folder;
+        const std::string a = folder.Write("a", "a");
+        const std::string b = folder.Write("b", "b");
+        fs::create_directory(folder / "d1");
+        folder.Write("d1/in", "in");
+        fs::create_directory(folder / "d2");
+        const std::string seen = testing_support::RunWithRefusedCalls(system.refused, [&] {
+            std::string said;
+            const auto result = [&said](TransferResult r) {
+                said += r == TransferResult::Done     ? "done "
+                        : r == TransferResult::Exists ? "exists "
+                                                      : "failed ";
+            };
+            result(platform::RenameNoReplace(a, b));
+            result(platform::RenameNoReplace(a, folder / "c"));
+            result(platform::RenameNoReplace(folder / "d1", folder / "d2"));
+            result(platform::RenameNoReplace(folder / "d1", folder / "d3"));
+            return said;
+        });
+        EXPECT_EQ(seen, "exists done exists done ");
+        EXPECT_FALSE(platform::Exists(a));
+        EXPECT_EQ(platform::ReadRegularFile(b), "b");
+        EXPECT_EQ(platform::ReadRegularFile(folder / "c"), "a");
+        EXPECT_FALSE(platform::Exists(folder / "d1"));
+        EXPECT_EQ(platform::ReadRegularFile(folder / "d3/in"), "in");
+        EXPECT_TRUE(fs::is_empty(folder / "d2"));
+    }
+}
+
+} // namespace temporary_beside_tests
