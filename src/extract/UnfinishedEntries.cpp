@@ -219,6 +219,10 @@ void SevenZipSizeReader::Line(std::string_view line) {
         if (!EntryPathBelow(value, path_)) path_.clear();
     } else if (ValueOf(line, "Size", value)) {
         size_.assign(value);
+    } else if (ValueOf(line, "CRC", value)) {
+        crc_.assign(value);
+    } else if (ValueOf(line, "Modified", value)) {
+        modified_.assign(value);
     } else if (ValueOf(line, "Folder", value)) {
         folder_ = folder_ || value == "+";
     } else if (ValueOf(line, "Attributes", value)) {
@@ -233,10 +237,12 @@ void SevenZipSizeReader::EndRecord() {
         uint64_t size = 0;
         const char* end = size_.data() + size_.size();
         const bool sized = !size_.empty() && std::from_chars(size_.data(), end, size).ptr == end;
-        sizes_.files.push_back({path_, sized, sized ? size : 0});
+        sizes_.files.push_back({path_, sized, sized ? size : 0, crc_, modified_});
     }
     path_.clear();
     size_.clear();
+    crc_.clear();
+    modified_.clear();
     folder_ = false;
 }
 
@@ -277,7 +283,7 @@ ListedEntrySizes CabinetListedSizes(std::string_view output) {
         if (number.empty() || std::from_chars(number.data(), end, size).ptr != end ||
             !EntryPathBelow(line.substr(second + 3), relative))
             continue;
-        sizes.files.push_back({std::move(relative), true, size});
+        sizes.files.push_back({std::move(relative), true, size, {}, {}});
     }
     return sizes;
 }
@@ -295,7 +301,7 @@ ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {
         if (entry.name.back() == '/')
             sizes.folders.insert(relative);
         else
-            sizes.files.push_back({std::move(relative), true, entry.size});
+            sizes.files.push_back({std::move(relative), true, entry.size, {}, {}});
     }
     return sizes;
 }

@@ -26,6 +26,7 @@
 #include "create/SfxModule.h"
 #include "create/TarPrepass.h"
 #include "create/ZpaqNewArchive.h"
+#include "extract/ArchiveRewrite.h"
 #include "extract/ExtractDispatch.h"
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
@@ -46,6 +47,7 @@
 #include "util/FileNameRules.h"
 #include "util/ListFile.h"
 #include "util/ProcessLaunch.h"
+#include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
 
 #include <QApplication>
@@ -256,13 +258,21 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     state.launcher.TotalFolders = int64_t(state.archiveJob.Folders);
     state.launcher.FromCommandLine = !state.flags.InteractiveSession;
     // 7z rewrites an archive through "<archive>.tmp" beside it.
-    platform::ArchiverTemporary temporary(command.BackendKey == "7Z" ? command.OutPath : "");
+    platform::ArchiverTemporary temporary(
+        command.BackendKey == "7Z" ? command.OutPath : "",
+        extract::SevenZipWholeCheck(ResolveSevenZip(ToolLocationsOf(form)).path,
+                                    command.StdinText));
     std::vector<std::string> words = command.Words;
     create::ZpaqNewArchive newZpaq(command, words);
     state.tasks.result.FeederExitCode = -1;
     int code =
         RunTask(ctx, command.Cmd, words, command.SwitchText(), command.JobId, command.OutPath);
-    temporary.End(code);
+    const platform::TemporaryEnd replaced = temporary.End(code);
+    if (const std::string told = extract::ReplacedArchiveText(replaced); !told.empty()) {
+        form.windows.FormDlg->ShowWarningMessage(told);
+        // The archive holds the whole of what the run wrote: its work is done.
+        if (replaced.outcome == platform::TemporaryOutcome::NamedBack) code = 0;
+    }
     if (const std::string notMade = newZpaq.End(code); !notMade.empty()) {
         form.windows.FormDlg->ShowErrorMessage(notMade);
         if (code == 0) code = 2; // a run that made nothing under its name failed
