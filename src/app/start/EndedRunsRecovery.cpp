@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -62,8 +63,10 @@ bool ReadUnsigned(const std::string& text, uint64_t& value) {
 // leaves it to the next, which tells it again. Field: the text.
 constexpr const char* kStartMessageRecord = "start-message";
 
-PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields,
-                                          const std::string& sevenZip) {
+// found: told of the file a run's record did not name yet, once it is found.
+PutRightOutcome PutRightArchiverTemporary(
+    const std::vector<std::string>& fields, const std::string& sevenZip,
+    const std::function<void(const std::string&, const platform::FileIdentity&)>& found) {
     std::string temporary = fields[0];
     // A record without the second field came from a run that did not say: the archive is
     // taken to have existed, so its only copy is never removed.
@@ -73,8 +76,9 @@ PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields
     // Killed before its record named the file it wrote, the run left the archive missing: its
     // file is the one made since it started.
     uint64_t started = 0;
-    if (!identity.known && existed && fields.size() >= 7 && ReadUnsigned(fields[6], started))
-        platform::FindUnrecordedTemporary(archive, started, temporary, identity);
+    if (!identity.known && existed && fields.size() >= 7 && ReadUnsigned(fields[6], started) &&
+        platform::FindUnrecordedTemporary(archive, started, temporary, identity))
+        found(archive, identity);
     const std::string head = "A run of 7-Zip on " + archive + " was interrupted before its end; ";
     switch (platform::SettleArchiverTemporary(temporary, existed, identity,
                                               extract::SevenZipWholeCheck(sevenZip))) {
@@ -236,8 +240,13 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
         return {};
     }
     if (record.kind == platform::kArchiverTemporaryRecord && !record.fields.empty()) {
-        PutRightOutcome outcome =
-            PutRightArchiverTemporary(record.fields, ResolveSevenZip(ToolLocationsOf(form)).path);
+        // An update's put-back then knows the archive as the run's own writing.
+        const auto found = [&progress](const std::string& archive,
+                                       const platform::FileIdentity& identity) {
+            progress.writes[archive].push_back(identity);
+        };
+        PutRightOutcome outcome = PutRightArchiverTemporary(
+            record.fields, ResolveSevenZip(ToolLocationsOf(form)).path, found);
         if (outcome.keep)
             progress.awaitingName.insert(platform::ArchiveOfTemporary(record.fields[0]));
         return outcome;
