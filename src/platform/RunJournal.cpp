@@ -4,6 +4,7 @@
 #include "platform/PrivateTempFolder.h"
 #include "platform/SecureRandom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -447,9 +448,11 @@ void JournalEntry::Leave() {
 }
 
 std::vector<std::string> ArchiverTemporaryFields(const std::string& temporary, bool archiveExisted,
-                                                 const FileIdentity& identity, uint64_t startedNs) {
+                                                 const FileIdentity& identity, uint64_t startedNs,
+                                                 const std::vector<std::string>& takenNames) {
     std::vector<std::string> fields = {temporary, archiveExisted ? "1" : "0", "", "", "",
                                        "",        std::to_string(startedNs)};
+    fields.insert(fields.end(), takenNames.begin(), takenNames.end());
     if (!identity.known) return fields;
     fields[2] = std::to_string(identity.device);
     fields[3] = std::to_string(identity.inode);
@@ -480,22 +483,49 @@ FileIdentity ArchiverTemporaryIdentity(const std::vector<std::string>& fields) {
     return identity;
 }
 
-bool FindUnrecordedTemporary(const std::string& archive, uint64_t startedNs, std::string& temporary,
-                             FileIdentity& identity) {
-    struct stat info {};
-    if (startedNs == 0 || ::lstat(archive.c_str(), &info) == 0) return false;
-    const size_t slash = archive.find_last_of(kSeparator);
-    const std::string folder = slash == std::string::npos ? "./" : archive.substr(0, slash + 1);
-    const std::string base =
-        (slash == std::string::npos ? archive : archive.substr(slash + 1)) + ".tmp";
+namespace {
+
+// The names in folder an archiver may write base's archive through: base + ".tmp", then with a
+// number.
+std::vector<std::string> TemporaryNamesIn(const std::string& folder, const std::string& base) {
+    std::vector<std::string> names;
+    const std::string prefix = base + ".tmp";
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return false;
-    int found = 0;
+    if (!dir) return names;
     while (const dirent* item = ::readdir(dir)) {
         const std::string name = item->d_name;
-        if (name.rfind(base, 0) != 0 ||
-            name.find_first_not_of("0123456789", base.size()) != std::string::npos)
-            continue;
+        if (name.rfind(prefix, 0) == 0 &&
+            name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.find_last_of(kSeparator);
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string NameOfPath(const std::string& path) {
+    const size_t slash = path.find_last_of(kSeparator);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+bool FindUnrecordedTemporary(const std::vector<std::string>& fields, std::string& temporary,
+                             FileIdentity& identity) {
+    uint64_t startedNs = 0;
+    if (fields.size() < 7 || !ReadDecimal(fields[6], startedNs) || startedNs == 0) return false;
+    const std::string archive = ArchiveOfTemporary(fields[0]);
+    struct stat info {};
+    if (archive.empty() || ::lstat(archive.c_str(), &info) == 0) return false;
+    const std::string folder = FolderOfPath(archive);
+    const std::vector<std::string> taken(fields.begin() + 7, fields.end());
+    int found = 0;
+    for (const std::string& name : TemporaryNamesIn(folder, NameOfPath(archive))) {
+        if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
         const std::string path = folder + name;
         const FileIdentity made = IdentityOf(path);
         if (!made.known || made.bornNs == 0 || made.bornNs < startedNs ||
@@ -505,7 +535,6 @@ bool FindUnrecordedTemporary(const std::string& archive, uint64_t startedNs, std
         temporary = path;
         identity = made;
     }
-    ::closedir(dir);
     return found == 1;
 }
 
@@ -523,6 +552,7 @@ ArchiverTemporary::ArchiverTemporary(const std::string& archive, ArchiveWholeChe
     if (name_.empty()) return;
     struct stat info {};
     archiveExisted_ = ::lstat(archive.c_str(), &info) == 0;
+    takenNames_ = TemporaryNamesIn(folder_, name_);
     // The coarse clock stamps the times of new files: a file the archiver makes after this
     // reading is born at it or later.
     timespec now{};
@@ -536,12 +566,14 @@ ArchiverTemporary::ArchiverTemporary(const std::string& archive, ArchiveWholeChe
         StopWatching();
         if (::lstat(expected.c_str(), &info) == 0) return;
         unwatchedTemporary_ = expected;
-        record_ = JournalEntry(kArchiverTemporaryRecord,
-                               ArchiverTemporaryFields(expected, archiveExisted_, {}, startedNs_));
+        record_ = JournalEntry(
+            kArchiverTemporaryRecord,
+            ArchiverTemporaryFields(expected, archiveExisted_, {}, startedNs_, takenNames_));
         return;
     }
-    record_ = JournalEntry(kArchiverTemporaryRecord,
-                           ArchiverTemporaryFields(expected, archiveExisted_, {}, startedNs_));
+    record_ = JournalEntry(
+        kArchiverTemporaryRecord,
+        ArchiverTemporaryFields(expected, archiveExisted_, {}, startedNs_, takenNames_));
     watcher_ = std::thread([this] { Watch(); });
 }
 
@@ -576,9 +608,9 @@ void ArchiverTemporary::Watch() {
                 if (!identity.known) continue;
                 temporary_ = path;
                 identity_ = identity;
-                record_.Update(
-                    kArchiverTemporaryRecord,
-                    ArchiverTemporaryFields(path, archiveExisted_, identity, startedNs_));
+                record_.Update(kArchiverTemporaryRecord,
+                               ArchiverTemporaryFields(path, archiveExisted_, identity, startedNs_,
+                                                       takenNames_));
                 // The archiver makes one temporary a run.
                 return;
             }

@@ -22,7 +22,8 @@ inline constexpr const char* kTemporaryFileRecord = "temporary-file";
 // the archive existed before the run, else "0", then the device, inode, birth time (ns, 0 when
 // not told) and file system id (hex) of the temporary once the archiver has made it (empty
 // before), then when the run started (ns since the epoch, by the clock file times are stamped
-// with). One record a run: a step that runs the archiver twice writes two, one after the other.
+// with) and the names "<archive>.tmp[N]" already taken then, one a field. One record a run: a
+// step that runs the archiver twice writes two, one after the other.
 inline constexpr const char* kArchiverTemporaryRecord = "archiver-temporary";
 
 // The journal folder: $XDG_STATE_HOME/tessaro/journal/, else ~/.local/state/tessaro/journal/
@@ -152,6 +153,7 @@ private:
     std::string name_;
     bool archiveExisted_ = false;
     uint64_t startedNs_ = 0;
+    std::vector<std::string> takenNames_; // "<archive>.tmp[N]" names there before the run
     ArchiveWholeCheck whole_;
     int events_ = -1;
     int wake_ = -1;
@@ -167,15 +169,17 @@ private:
 
 // The record fields of an archiver's temporary once it is known.
 std::vector<std::string> ArchiverTemporaryFields(const std::string& temporary, bool archiveExisted,
-                                                 const FileIdentity& identity, uint64_t startedNs);
+                                                 const FileIdentity& identity, uint64_t startedNs,
+                                                 const std::vector<std::string>& takenNames);
 // The identity those fields give (unknown before the archiver made its file).
 FileIdentity ArchiverTemporaryIdentity(const std::vector<std::string>& fields);
 
 // The temporary of a run killed before its record could name the file (a small archive is
-// written within a moment): the one file "<archive>.tmp[N]" made since the run started
-// (startedNs, from the record), while the archive is missing. False when there is none or more
-// than one, or where the file system does not tell when a file was made.
-bool FindUnrecordedTemporary(const std::string& archive, uint64_t startedNs, std::string& temporary,
+// written within a moment), from the record's fields: while the archive is missing, the one file
+// "<archive>.tmp[N]" under a name that was free when the run started, made since (the archiver
+// never reuses a taken name). False when there is none or more than one, or where the file
+// system does not tell when a file was made.
+bool FindUnrecordedTemporary(const std::vector<std::string>& fields, std::string& temporary,
                              FileIdentity& identity);
 
 // Puts right the temporary of an archiver's unfinished run, when it is the file identity names:

@@ -205,7 +205,7 @@ TEST_F(RunJournal, AKilledRunRecordsTheIdentityOfTheTemporaryItsArchiverMade) {
     const platform::JournalRecord& record = ended.Records()[0];
     EXPECT_EQ(record.kind, platform::kArchiverTemporaryRecord);
     const platform::FileIdentity made = platform::IdentityOf(temporary);
-    ASSERT_EQ(record.fields.size(), 7u);
+    ASSERT_EQ(record.fields.size(), 7u); // no name "b.7z.tmp[N]" was taken before the run
     EXPECT_EQ(record.fields[0], temporary);
     EXPECT_EQ(record.fields[1], "1");
     EXPECT_EQ(record.fields[2], std::to_string(made.device));
@@ -406,14 +406,15 @@ TEST_F(RunJournal, PendingRecordsOfAnotherMachineAreLeftAlone) {
 
 // A run killed before its record could name the file its archiver made (a small archive is
 // written, the old one deleted, within a moment): with the archive missing, the one file
-// "<archive>.tmp[N]" made since the run started is the run's; a file of that name made before
-// it is not. Two such files, or the archive there: none is taken.
+// "<archive>.tmp[N]" under a name free when the run started, made since, is the run's; a file of
+// a name taken then is not, however close in time it was made. Two such files, or the archive
+// there: none is taken.
 TEST_F(RunJournal, AnUnrecordedTemporaryIsTheOneMadeSinceTheRunStarted) {
     const std::string archive = home_.path() + "c.7z";
     platform::WriteFileAtomically(archive, "old");
     platform::WriteFileAtomically(archive + ".tmp", "the user's, made before");
-    const platform::FileIdentity users = platform::IdentityOf(archive + ".tmp");
-    if (users.bornNs == 0) GTEST_SKIP() << "this file system does not tell when a file was made";
+    if (platform::IdentityOf(archive + ".tmp").bornNs == 0)
+        GTEST_SKIP() << "this file system does not tell when a file was made";
     std::vector<std::string> fields;
     {
         platform::ArchiverTemporary guard(archive);
@@ -427,19 +428,19 @@ TEST_F(RunJournal, AnUnrecordedTemporaryIsTheOneMadeSinceTheRunStarted) {
         platform::WriteFileAtomically(archive + ".tmp1", "the run's");
         fs::remove(archive);
     }
-    ASSERT_EQ(fields.size(), 8u); // the kind, then the fields
+    ASSERT_EQ(fields.size(), 9u); // the kind, the fields, the name taken before the run
     fields.erase(fields.begin());
+    EXPECT_EQ(fields.back(), "c.7z.tmp");
     std::string found;
     platform::FileIdentity identity;
-    uint64_t started = std::stoull(fields[6]);
-    ASSERT_TRUE(platform::FindUnrecordedTemporary(archive, started, found, identity));
+    ASSERT_TRUE(platform::FindUnrecordedTemporary(fields, found, identity));
     EXPECT_EQ(found, archive + ".tmp1");
     EXPECT_EQ(identity, platform::IdentityOf(archive + ".tmp1"));
     platform::WriteFileAtomically(archive + ".tmp2", "another");
-    EXPECT_FALSE(platform::FindUnrecordedTemporary(archive, started, found, identity));
+    EXPECT_FALSE(platform::FindUnrecordedTemporary(fields, found, identity));
     fs::remove(archive + ".tmp2");
     platform::WriteFileAtomically(archive, "back");
-    EXPECT_FALSE(platform::FindUnrecordedTemporary(archive, started, found, identity));
+    EXPECT_FALSE(platform::FindUnrecordedTemporary(fields, found, identity));
 }
 
 } // namespace run_journal_tests

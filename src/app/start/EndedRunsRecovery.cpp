@@ -13,7 +13,6 @@
 #include "util/UnitDlg.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <map>
 #include <set>
@@ -52,13 +51,6 @@ bool Exists(const std::string& path) {
     return ::lstat(WithoutTrailingSeparators(path).c_str(), &info) == 0;
 }
 
-// The whole text as a number; false for anything else.
-bool ReadUnsigned(const std::string& text, uint64_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc() && stop == end;
-}
-
 // The record a start leaves of what it told while its message shows: a start ended meanwhile
 // leaves it to the next, which tells it again. Field: the text.
 constexpr const char* kStartMessageRecord = "start-message";
@@ -75,9 +67,8 @@ PutRightOutcome PutRightArchiverTemporary(
     const std::string archive = platform::ArchiveOfTemporary(temporary);
     // Killed before its record named the file it wrote, the run left the archive missing: its
     // file is the one made since it started.
-    uint64_t started = 0;
-    if (!identity.known && existed && fields.size() >= 7 && ReadUnsigned(fields[6], started) &&
-        platform::FindUnrecordedTemporary(archive, started, temporary, identity))
+    if (!identity.known && existed &&
+        platform::FindUnrecordedTemporary(fields, temporary, identity))
         found(archive, identity);
     const std::string head = "A run of 7-Zip on " + archive + " was interrupted before its end; ";
     switch (platform::SettleArchiverTemporary(temporary, existed, identity,
