@@ -6,6 +6,7 @@
 #include "ToolStarts.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
+#include "support/ProcFiles.h"
 
 #include <algorithm>
 #include <csignal>
@@ -41,18 +42,11 @@ Tree TreeOf(const std::string& root) {
     return items;
 }
 
-// The state field of a process ("S", "T", "Z" ...); empty once it is gone. Plain reads: a stream
-// throws when the process ends during the read.
+// The state field of a process ("S", "T", "Z" ...); empty once it is gone.
 std::string ProcessState(const std::string& pid) {
-    std::string text;
-    const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[1024];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    if (got > 0) text.assign(buffer, size_t(got));
-    const size_t end = text.rfind(") ");
-    return end == std::string::npos ? std::string() : text.substr(end + 2, 1);
+    testing_support::ProcessStat stat;
+    if (!testing_support::ReadProcessStat(pid_t(std::stol(pid)), stat)) return "";
+    return std::string(1, stat.state);
 }
 
 class ZpaqArchives : public ::testing::Test {
