@@ -12,6 +12,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/UnfinishedEntries.h"
 #include "options/JobListOps.h"
+#include "options/OptionControls.h"
 #include "options/UnitPW.h"
 #include "platform/CommandWords.h"
 #include "tasks/UnitGwrap.h"
@@ -260,6 +261,9 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
 
     extract::ExtractJobResult result =
         extract::RunExtractJobItems(archives, outputFolder, options, hooks);
+    // The last archives may never have reached the task window (skipped, refused): the window
+    // that waited for them ends the job.
+    if (form.windows.FormGwrap) form.windows.FormGwrap->EndJobQueue();
     state.extractJob.TaskFailed = result.TaskFailed;
     state.extractJob.TaskErrorCount = result.TaskErrorCount;
     if (InnerTarFailed(result)) ShowOriginalsKept(form, result);
@@ -352,8 +356,15 @@ bool RunExtractionOfPage(TFormKivch& form) {
     return true;
 }
 
+void ResetExtractAction(TFormKivch& form) {
+    OptionControls& controls = form.state.options.controls;
+    controls.SetIndex("ComboBoxActionExtract", 0);
+    controls.RunHandler("ComboBoxActionExtract");
+}
+
 void RunExtractJobFromPage(TFormKivch& form) {
     if (!RunExtractionOfPage(form)) return;
+    ResetExtractAction(form);
     AppState& state = form.state;
     if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
         Verbs(form).SaveAndClose();

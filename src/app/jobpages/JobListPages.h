@@ -56,3 +56,5 @@ std::string FocusedJobListPath(TFormKivch& form);
 struct AddReport;
 // Says once which names of an add were refused because archives cannot hold them.
 void ShowRefusedNames(TFormKivch& form, const AddReport& report);
+// Says which files named on their own the extract list left out, and the option that takes them.
+void ShowFilesLeftOut(TFormKivch& form, const AddReport& report);

@@ -230,7 +230,7 @@ void PutArchiveJobInConsole(TFormKivch& form, const std::string& scope) {
     bool built = false;
     if (ListedBySevenZipOrArc(state.BackendKey)) {
         const std::string archive = form.browserView->Location();
-        extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+        extract::ExtractInputs in = ExtractPageInputs(form, archive);
         in.openArchive = archive;
         in.outputFolder = ExtractOutputOr(form, archive);
         // A console job is text the user sees and saves: it never holds the password.
