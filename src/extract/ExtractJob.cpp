@@ -444,8 +444,8 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     outcome.removedLinks = RemoveEscapingItems(staging.path());
     // A tool that writes below a folder of its own (the Kiv engine, zpaq) lands as 7z does: its
     // entries straight in, or that folder as the archive's new folder, under a name still free.
-    const bool ownFolder =
-        ToolMakesOwnFolder(built) && toolFolder != staging.path() && !options.twoStep;
+    const bool ownFolder = options.sameLayoutForEveryTool && ToolMakesOwnFolder(built) &&
+                           toolFolder != staging.path() && !options.twoStep;
     if (ownFolder && options.newFolderPerArchive && !options.entriesOnly)
         toolFolder = FreeOwnFolder(toolFolder, staging.path(), output);
 
@@ -460,7 +460,9 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         source += subPath;
     } else if (options.entriesOnly || (ownFolder && !options.newFolderPerArchive)) {
         source = toolFolder;
-    } else if (options.removeRedundantFolder && options.newFolderPerArchive) {
+    } else if (options.removeRedundantFolder &&
+               (options.newFolderPerArchive ||
+                (!options.sameLayoutForEveryTool && ToolMakesOwnFolder(built)))) {
         // The archive's own folder holds one item: that item goes up, unless its name is taken.
         std::string own = SingleItemOf(source);
         if (!own.empty() && IsRealFolder(source + own)) {

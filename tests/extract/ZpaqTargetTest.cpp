@@ -135,10 +135,40 @@ TEST(ZpaqTarget, LoneChainOfFoldersComesUpIntoTheTarget) {
     EXPECT_TRUE(fs::is_symlink(tmp / "t/l"));
 }
 
+// What comes up of a lone chain is what the archive does not name itself: the folders of the
+// path it was made from, never a folder the user archived, and never past the first folder that
+// holds two items.
+TEST(ZpaqTarget, OnlyTheFoldersOfThePathTheArchiveWasMadeFromComeUp) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        size_t implied;
+    };
+    const std::vector<Case> cases = {
+        {"an archived folder", {"/home/u/Tree/", "/home/u/Tree/a.txt"}, 2},
+        {"a relative folder", {"Tree/", "Tree/a.txt", "Tree/sub/b.txt"}, 0},
+        {"archived items", {"/tmp/f/x.txt", "/tmp/f/d/", "/tmp/f/d/z.txt"}, 2},
+        {"a drive", {"C:/x/y.txt", "C:/x/z.txt"}, 2},
+        {"one file", {"/a/b/c.txt"}, 2},
+        {"a file at the top", {"a.txt"}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(extract::ImpliedTopFolders(c.names), c.implied) << c.what;
+
+    // The collapse follows that many links only.
+    testing_support::TempFolder tmp;
+    tmp.Write("t/home/u/Tree/a.txt", "a");
+    EXPECT_TRUE(extract::CollapseLoneTopFolder(tmp / "t", 2));
+    EXPECT_EQ(Snapshot(tmp / "t"), (Tree{{"Tree", "folder"}, {"Tree/a.txt", "file:a"}}));
+    EXPECT_FALSE(extract::CollapseLoneTopFolder(tmp / "t", 0));
+}
+
 // The program's own "add to zpaq" stores absolute paths; archives made on Windows hold drive
 // names. zpaq writes both inside its target folder: they are extracted there, whole, and the
-// lone chain above their content comes up. Where the option "Restore to absolute paths" drops
-// the target folder, such names stay refused.
+// folders of the path the archive was made from come up, down to the folder the user archived
+// ("src"). Where the option "Restore to absolute paths" drops the target folder, such names stay
+// refused.
 TEST(ZpaqTarget, AbsoluteAndDriveNamesExtractInsideTheOutput) {
     testing_support::TempFolder tmp;
     tmp.Write("src/a.txt", "alpha");
@@ -154,9 +184,10 @@ TEST(ZpaqTarget, AbsoluteAndDriveNamesExtractInsideTheOutput) {
     EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
     EXPECT_EQ(job.warnings, std::vector<std::string>{});
     EXPECT_EQ(Snapshot(tmp / "out"), (Tree{{"abs", "folder"},
-                                           {"abs/a.txt", "file:alpha"},
-                                           {"abs/sub", "folder"},
-                                           {"abs/sub/b.txt", "file:beta"},
+                                           {"abs/src", "folder"},
+                                           {"abs/src/a.txt", "file:alpha"},
+                                           {"abs/src/sub", "folder"},
+                                           {"abs/src/sub/b.txt", "file:beta"},
                                            {"drive", "folder"},
                                            {"drive/y.txt", "file:why"}}));
     EXPECT_EQ(SnapshotWithout(tmp.path(), {"out"}), before);

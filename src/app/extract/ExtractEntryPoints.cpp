@@ -127,7 +127,8 @@ int FillWithMarkedArchives(TFormKivch& form) {
         paths.push_back(std::move(path));
     }
     ClearExtractList(form);
-    AddPathsToExtractList(form, paths);
+    // A selection's other files are no news, unless none of it is an archive.
+    AddPathsToExtractList(form, paths, true);
     return 0;
 }
 

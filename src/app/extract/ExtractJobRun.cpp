@@ -131,6 +131,7 @@ extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
     options.removeRedundantFolder = settings.RemoveLoneTopFolder == 1;
     options.innerTar = settings.ExtractInnerTar == 1;
     options.withoutPaths = settings.SevenZipAltAction == 1;
+    options.sameLayoutForEveryTool = true;
     options.tools.BinFolder = form.state.folders.BinFolder;
     options.tools.ProgramFolder = form.state.folders.ProgramFolder;
     options.tools.UseSystem7z = settings.UseSystem7z;

@@ -725,7 +725,8 @@ void AddFolderDialogToAddList(TFormKivch& form) {
     if (!folder.empty()) AddPathToAddList(form, folder.back() == '/' ? folder : folder + "/");
 }
 
-void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& paths) {
+void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& paths,
+                           bool quietWhenAnyAdded) {
     JobListState& lists = Lists(form);
     BusyCursor busy(ExtractView(form));
     ResetJobListMarks(lists.extract);
@@ -743,7 +744,7 @@ void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& pat
         lists.extract.Append(found.Row(i));
     RefreshExtractPanel(form);
     ShowRefusedNames(form, report);
-    ShowFilesLeftOut(form, report);
+    if (!quietWhenAnyAdded || report.added == 0) ShowFilesLeftOut(form, report);
 }
 
 void AddItemToExtractList(TFormKivch& form, const std::string& name) {

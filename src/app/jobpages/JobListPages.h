@@ -26,7 +26,10 @@ void AddFolderDialogToAddList(TFormKivch& form);
 
 void AddItemToExtractList(TFormKivch& form, const std::string& name);
 void AddPathToExtractList(TFormKivch& form, const std::string& path);
-void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& paths);
+// Files named on their own that are no archives are said (ShowFilesLeftOut); for a selection of
+// the browser (quietWhenAnyAdded) only when none of it was taken.
+void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& paths,
+                           bool quietWhenAnyAdded = false);
 void AddFilesDialogToExtractList(TFormKivch& form);
 void AddFolderDialogToExtractList(TFormKivch& form);
 
