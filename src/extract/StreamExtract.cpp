@@ -251,6 +251,7 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     std::string tool = ToolCommand(in, "zpaq", "zpaq");
     std::string cmd;
     if (mode == "list") {
+        out.OperationWord = "list";
         cmd = tool + " l " + QuotedPath(in.archive);
         // Every version's names, when every version is what the extraction writes.
         if (in.zpaqAllRevisions) cmd += " -all";
