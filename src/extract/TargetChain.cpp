@@ -176,6 +176,8 @@ std::vector<std::string> FlattenTree(const std::string& folder, FlatClash clash)
         std::string to = top + name;
         if (Exists(to)) {
             if (clash == FlatClash::KeepFirst) {
+                // Dropped from the private tree, so that its folder can go.
+                ::unlink(from.c_str());
                 dropped.push_back(item.relative);
                 continue;
             }

@@ -32,7 +32,8 @@ enum class FlatClash {
 
 // Brings every file, link and other non-folder item below folder (links are never followed) to
 // folder's top, then removes the folders, which hold nothing any more: an extraction without
-// paths. Items are taken in name order. The items dropped by KeepFirst are returned, relative.
+// paths. Items are taken in name order. The items dropped by KeepFirst are removed and returned,
+// relative.
 std::vector<std::string> FlattenTree(const std::string& folder, FlatClash clash);
 
 } // namespace extract

@@ -164,6 +164,43 @@ TEST(ZpaqTarget, OnlyTheFoldersOfThePathTheArchiveWasMadeFromComeUp) {
     EXPECT_FALSE(extract::CollapseLoneTopFolder(tmp / "t", 0));
 }
 
+// Without paths every file of a tree comes to its top (a link as itself, never followed) and
+// no folder is left; files that meet on one name follow the naming rule.
+TEST(ZpaqTarget, FlatteningBringsEveryFileUpByTheNamingRule) {
+    using extract::FlatClash;
+    struct Case {
+        const char* what;
+        FlatClash clash;
+        Tree after;
+        std::vector<std::string> dropped;
+    };
+    const Tree always = {{"link", "link:../a.txt"}, {"x", "file:X"}};
+    auto with = [&always](Tree more) {
+        more.insert(always.begin(), always.end());
+        return more;
+    };
+    const std::vector<Case> cases = {
+        {"numbered",
+         FlatClash::Number,
+         with({{"a.txt", "file:A"}, {"a_1.txt", "file:B"}, {"a_2.txt", "file:C"}}),
+         {}},
+        {"first kept", FlatClash::KeepFirst, with({{"a.txt", "file:A"}}), {"d/a.txt", "d/e/a.txt"}},
+        {"last kept", FlatClash::Replace, with({{"a.txt", "file:C"}}), {}},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempFolder tmp;
+        tmp.Write("t/a.txt", "A");
+        tmp.Write("t/d/a.txt", "B");
+        tmp.Write("t/d/e/a.txt", "C");
+        fs::create_directories(tmp / "t/d/f");
+        fs::create_symlink("../a.txt", tmp / "t/d/link");
+        // A file named as the folder it lies in takes that name.
+        tmp.Write("t/x/x", "X");
+        EXPECT_EQ(extract::FlattenTree(tmp / "t", c.clash), c.dropped) << c.what;
+        EXPECT_EQ(Snapshot(tmp / "t"), c.after) << c.what;
+    }
+}
+
 // The program's own "add to zpaq" stores absolute paths; archives made on Windows hold drive
 // names. zpaq writes both inside its target folder: they are extracted there, whole, and the
 // folders of the path the archive was made from come up, down to the folder the user archived
