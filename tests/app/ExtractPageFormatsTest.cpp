@@ -3,6 +3,7 @@
 // picked and run with OK, as a user does. One archive of each format, and all of them at once.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
+#include "create/SfxModule.h"
 #include "platform/ChildProcess.h"
 #include "support/TreeSnapshot.h"
 
@@ -61,8 +62,8 @@ std::string ArchiveOf(const Format& format) {
 
 // The console module of 7-Zip that makes a self-extracting archive on this system.
 std::string SfxModule() {
-    for (const char* folder : {"/usr/lib/p7zip/", "/usr/libexec/p7zip/", "/usr/lib/7zip/"})
-        if (fs::exists(std::string(folder) + "7zCon.sfx")) return std::string(folder) + "7zCon.sfx";
+    for (const std::string& folder : create::SystemSfxFolders())
+        if (fs::exists(folder + "7zCon.sfx")) return folder + "7zCon.sfx";
     return "";
 }
 

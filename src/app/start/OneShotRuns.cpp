@@ -184,6 +184,12 @@ void BrowseItems(TFormKivch& form, const std::string& switchWord, bool askUnsupp
 int CheckByBuilder(TFormKivch& form, const std::string& archive, const std::string& backend,
                    const std::string& mode, int& code) {
     AppState& state = form.state;
+    // An encrypted archive is asked for its password first, as a 7z is.
+    if (backend == "UNKIV" && DetectEncryption(form, archive, "closed") == 2) {
+        ReportRefusedItem(form, archive, "no password given");
+        code = kRefusedRun;
+        return 1;
+    }
     uint64_t size = 0;
     if (GetArchiveSetSize(archive, size) != 0) size = 0;
     state.launcher.TotalBytes = int64_t(size);
