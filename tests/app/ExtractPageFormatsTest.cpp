@@ -209,9 +209,13 @@ TEST_P(ExtractPageFormats, EveryFunctionRunsOnEveryFormatAndEnds) {
         std::erase_if(landed, [](const auto& item) { return item.first.starts_with(".dump"); });
         EXPECT_EQ(landed, expected);
 
-        // A list names the entries of its archive (the TAR's of a compressed TAR).
+        // Each archive's task showed its end (a program that ended before would leave no
+        // dump); a list names the entries of its archive (the TAR's of a compressed TAR).
         for (size_t i = 0; function.word && i < set.size(); ++i) {
             const std::string report = ReadWholeFile(out + ".dump" + std::to_string(i));
+            const std::vector<std::string> window = app_test::DumpLine(report, "FormGwrap");
+            EXPECT_EQ(window.size() > 8 ? window[8] : "<no task window seen>",
+                      "Done: " + std::string(function.word) + " " + ArchiveOf(set[i]));
             if (std::string(function.word) == "List")
                 EXPECT_NE(report.find("sub/b-" + NameOf(set[i]) + ".txt"), std::string::npos)
                     << ArchiveOf(set[i]) << "\n"
