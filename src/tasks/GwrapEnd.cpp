@@ -271,9 +271,9 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
 
 void TFormGwrap::EndJobQueue() {
     TaskRequest& request = Request();
-    if (TaskRunning || !Finished || isHidden() || request.QueuePosition.empty() ||
-        request.IsLastItem)
-        return;
+    // Between a job's items the window waits as a running task; its last run has ended.
+    if (!Finished || isHidden() || request.QueuePosition.empty() || request.IsLastItem) return;
+    TaskRunning = false;
     request.IsLastItem = true;
     LabelTitle[0]->setText("      " + Q(texts.Text(LtStatus)) + "      ");
     PanelTitlePLTabAlign->setFixedWidth(TabStripWidth());

@@ -176,7 +176,7 @@ TEST_P(ExtractPageFormats, EveryFunctionRunsOnEveryFormatAndEnds) {
             mine[NameOf(format)] = "folder";
             mine[NameOf(format) + "/mine.txt"] = "file:mine";
         }
-        std::string steps = "waitfor Formkivch; set EditOutExtract=" + out +
+        std::string steps = "waitfor Formkivch; dump " + out + ".page; set EditOutExtract=" + out +
                             "; set ComboBoxActionExtract=" + std::to_string(function.item) +
                             "; click ButtonExtOk";
         // Each list or test shows its end in the task window, read and closed in turn.
@@ -206,8 +206,14 @@ TEST_P(ExtractPageFormats, EveryFunctionRunsOnEveryFormatAndEnds) {
             }
         }
         Tree landed = TreeSnapshot(out);
-        std::erase_if(landed, [](const auto& item) { return item.first.starts_with(".dump"); });
+        std::erase_if(landed, [](const auto& item) {
+            return item.first.starts_with(".dump") || item.first == ".page";
+        });
         EXPECT_EQ(landed, expected);
+        // The Function list is offered alike for one archive and for several.
+        const std::vector<std::string> list =
+            app_test::DumpLine(ReadWholeFile(out + ".page"), "ComboBoxActionExtract");
+        EXPECT_EQ(list.size() > 2 ? list[2] : "<not seen>", "1") << "the Function list is disabled";
 
         // Each archive's task showed its end (a program that ended before would leave no
         // dump); a list names the entries of its archive (the TAR's of a compressed TAR).
@@ -222,6 +228,45 @@ TEST_P(ExtractPageFormats, EveryFunctionRunsOnEveryFormatAndEnds) {
                     << report.substr(0, 4000);
         }
     }
+}
+
+// "-ext2list" (the file managers' List) lists every format with its own list, as the page does:
+// a compressed TAR the TAR it holds, zpaq and the Kiv engine their entries.
+TEST_F(ExtractPageRun, TheCommandLineListIsEachFormatsOwnList) {
+    SetSetting("[reporting: ", "1");
+    for (const Format& format : kFormats) {
+        MakeArchive(format);
+        const std::string archive = ArchiveOf(format);
+        SCOPED_TRACE(archive);
+        const std::string dump = dir + archive + ".dump";
+        const app_test::ProgramEnd ended =
+            Run({"-ext2list", dir + archive}, "waitfor FormGwrap=Done: List " + archive +
+                                                  "; dump " + dump + "; click FormGwrap/ButtonOK");
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        const std::string report = ReadWholeFile(dump);
+        EXPECT_NE(report.find("sub/b-" + NameOf(format) + ".txt"), std::string::npos)
+            << report.substr(0, 4000);
+    }
+}
+
+// A job whose last archive is refused before its tool runs (zpaq takes "*" in a name for a part
+// number) ends all the same: the task window that waited for it ends the job, the refusal is
+// said, the other archive is extracted and the run ends with a code that is not 0.
+TEST_F(ExtractPageRun, AJobWhoseLastArchiveIsRefusedEnds) {
+    MakeArchive({"7z", ".7z"});
+    MakeArchive({"zpaq", ".zpaq"});
+    fs::rename(dir + "Tzpaq.zpaq", dir + "T*.zpaq");
+    const app_test::ProgramEnd ended =
+        Run({"-ext2main", dir + "T7z.7z", dir + "T*.zpaq"},
+            "waitfor Formkivch; set EditOutExtract=" + dir + "out/; click ButtonExtOk; click bok");
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 2) << ended.errors;
+    EXPECT_NE(ended.errors.find("dialog: Warning: Operation stopped, invalid file name detected: " +
+                                dir + "T*.zpaq"),
+              std::string::npos)
+        << ended.errors;
+    EXPECT_EQ(ReadWholeFile(dir + "out/T7z/a-T7z.txt"), "a of T7z");
 }
 
 // A self-extracting archive given to the page is taken as the archive it is; a program that

@@ -323,10 +323,14 @@ bool RunExtractionOfPage(TFormKivch& form) {
     const std::string listOrTest = ListOrTestModeOf(state.settings.SevenZipAltAction);
     if (!listOrTest.empty()) {
         // Nothing is written: each archive of the page is listed or tested in the task window.
-        if (listScope.ArchiveItems)
+        if (listScope.ArchiveItems) {
             ListOrTestOpenArchive(form, listOrTest, scope.word, scope.entries);
-        else
-            ListOrTestArchiveFiles(form, listOrTest, archives);
+        } else {
+            // A run started for the page ends with the code of the last archive that failed.
+            for (const int code : ListOrTestArchiveFiles(form, listOrTest, archives))
+                if (code != 0 && !state.flags.InteractiveSession)
+                    state.exitCode = code > 0 ? code : 2;
+        }
         return true;
     }
     QLineEdit* edit = form.extract->EditOutExtract;
@@ -351,6 +355,9 @@ bool RunExtractionOfPage(TFormKivch& form) {
     const extract::ExtractJobResult result =
         RunExtractJob(form, archives, output, ExtractJobOptionsFromForm(form), scope);
     if (wasVisible && state.flags.InteractiveSession) ShowMainWindowAfterRun(form);
+    for (const extract::ArchiveOutcome& outcome : result.archives)
+        if (!outcome.succeeded && !state.flags.InteractiveSession)
+            state.exitCode = outcome.exitCode > 0 ? outcome.exitCode : 2;
     // A part of an open archive never deletes the archive.
     if (state.settings.DeleteAfterExtraction == 1 && !listScope.ArchiveItems)
         DeleteSourcesAfterExtraction(form, result);
