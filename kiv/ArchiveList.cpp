@@ -42,16 +42,16 @@ std::string ListHead(const std::string& archive, const ArchiveHeader& header, bo
         head += "Compression = " + std::to_string(header.compression) + "\n";
         head += "Volume size = " + std::to_string(header.volumeSize) + "\n";
     }
-    head += std::string("\nDate       Time     K         Size  ") + (details ? "Mode " : "") +
-            "Name\n";
+    head +=
+        std::string("\nDate       Time     K         Size  ") + (details ? "Mode " : "") + "Name\n";
     return head + kRuler;
 }
 
 std::string ListLine(const EntryRecord& record, uint64_t size, bool details) {
     char sizeText[32] = {};
     std::snprintf(sizeText, sizeof sizeText, "%12llu", static_cast<unsigned long long>(size));
-    std::string line = LocalTime(record.mtimeNs) + " " + KindLetter(record.kind) + " " +
-                       sizeText + "  ";
+    std::string line =
+        LocalTime(record.mtimeNs) + " " + KindLetter(record.kind) + " " + sizeText + "  ";
     if (details) {
         char mode[16] = {};
         std::snprintf(mode, sizeof mode, "%04o ", static_cast<unsigned>(record.mode & 07777));
@@ -74,8 +74,7 @@ void CountListed(const EntryRecord& record, uint64_t size, ListTotals& totals) {
 
 std::string ListTail(const ListTotals& totals) {
     std::string tail = kRuler;
-    tail += std::to_string(totals.files) + " files, " + std::to_string(totals.folders) +
-            " folders";
+    tail += std::to_string(totals.files) + " files, " + std::to_string(totals.folders) + " folders";
     if (totals.links > 0) tail += ", " + std::to_string(totals.links) + " links";
     return tail + ", " + std::to_string(totals.bytes) + " bytes\n";
 }
