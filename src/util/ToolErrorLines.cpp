@@ -181,12 +181,13 @@ ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive
     for (std::string_view sign :
          {"wrong password", "password incorrect", "encrypted file", "encrypted archive"})
         if (HoldsFolded(words, sign)) return ToolFailure::Password;
-    // As 7-Zip, zstd, lzip, brotli and zpaq name damage.
+    // As 7-Zip, zstd, lzip, brotli and zpaq name damage. zpaq's listing of an archive cut
+    // after a data block ends "all OK" with only a note that the bytes do not add up.
     for (std::string_view sign :
          {"unexpected end", "premature end", "ends unexpectedly", "crc failed", "crc mismatch",
           "data error", "headers error", "corrupt", "decoding error", "decoder error",
           "doesn't match checksum", "bad magic", "is not archive", "cannot open the file as",
-          "skipping block"})
+          "skipping block", "compressed bytes are in archive"})
         if (HoldsFolded(words, sign)) return ToolFailure::Damage;
     return ToolFailure::Other;
 }

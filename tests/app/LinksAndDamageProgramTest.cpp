@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,18 @@ TEST(LinksAndDamageProgram, DamageAToolEndsWithZeroOnIsSaid) {
     ASSERT_EQ(platform::RunAndCapture({"zpaq", "a", "whole.zpaq", "Tree"}, {}, dir).exitCode, 0);
     const std::string whole = testing_support::ReadWholeFile(dir + "whole.zpaq");
     std::ofstream(dir + "cut.zpaq", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    // One file zpaq cannot shrink, cut inside its data block: zpaq lists no file, "all OK".
+    std::string noise(200000, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise)
+        c = char(random());
+    user.root().Write("w/noise.bin", noise);
+    ASSERT_EQ(platform::RunAndCapture({"zpaq", "a", "noise.zpaq", "noise.bin"}, {}, dir).exitCode,
+              0);
+    const std::string noisy = testing_support::ReadWholeFile(dir + "noise.zpaq");
+    std::ofstream(dir + "noted.zpaq", std::ios::binary) << noisy.substr(0, noisy.size() / 2);
+    fs::remove(dir + "noise.zpaq");
+    fs::remove(dir + "noise.bin");
     fs::create_directories(dir + "src");
     MakeTarWithCutLongName(dir, dir + "long.tar");
     fs::remove_all(dir + "src");
@@ -118,6 +131,12 @@ TEST(LinksAndDamageProgram, DamageAToolEndsWithZeroOnIsSaid) {
          0,
          "The archive is damaged or incomplete: it cannot be opened, tested or extracted."
          "\\r\\n\\r\\nSkipping block at "},
+        {"zpaq open, only a note",
+         {"-ext2open", dir + "noted.zpaq"},
+         "waitfor FormDlg/bok; click bok; close",
+         0,
+         "The archive is damaged or incomplete: it cannot be opened, tested or extracted."
+         "\\r\\n\\r\\nNote: "},
         {"zpaq test",
          {"-ext2test", dir + "cut.zpaq"},
          kReport,

@@ -673,10 +673,14 @@ int CheckEncryptionOnOpen(TFormKivch& form) {
         state.listingState.encrypted = true;
     if (backend == "UNKIV" && listing::IsEncryptedKiv(location))
         state.listingState.encrypted = true;
-    // A plain zpaq archive that listed nothing: zpaq says why (a block it skipped, cut short).
+    // A plain zpaq archive that listed nothing: zpaq says why (a block it skipped, cut short),
+    // or, cut after a data block, only notes on its output that the bytes do not add up.
     if (backend == "UNZPAQ" && !state.listingState.encrypted && grid.Cell(1, 1).empty()) {
-        const std::string words =
-            DamageLines(state.archiveBrowser.Runner().errorTail, kToolWordLines, location);
+        const listing::ListingRunner& runner = state.archiveBrowser.Runner();
+        std::string said = runner.errorTail;
+        for (const std::string& line : runner.MemoList)
+            said += "\n" + line;
+        const std::string words = DamageLines(said, kToolWordLines, location);
         if (!words.empty()) {
             ReportArchiveNotOpened(form, location, words, true);
             return -1;
