@@ -1,6 +1,7 @@
 // The one-shot switch table, the item paths and the list and test commands by archive class.
 #include "app/start/CommandLineSwitches.h"
 
+#include "platform/CommandWords.h"
 #include "util/ArchiveTypes.h"
 
 #include <gtest/gtest.h>
@@ -148,9 +149,9 @@ TEST(ListOrTestCommands, CommandsByClass) {
         {"zstd", Request(kClassZstd), "UNZSTD", "test", "\"/p/bin/zstd/zstd\" -t \"/a/arc file\"",
          ""},
         {"zpaq list", Request(kClassZpaq, "l"), "UNZPAQ", "list",
-         "\"/p/bin/zpaq/zpaq\" l \"/a/arc file\" -key pw", ""},
+         "\"/p/bin/zpaq/zpaq\" l \"/a/arc file\" -key \"pw\"", ""},
         {"zpaq test", Request(kClassZpaq), "UNZPAQ", "test",
-         "\"/p/bin/zpaq/zpaq\" x \"/a/arc file\" -test -key pw", ""},
+         "\"/p/bin/zpaq/zpaq\" x \"/a/arc file\" -test -key \"pw\"", ""},
         {"ace", Request(kClassAce), "UNACE", "test", "\"/p/bin/unace/unace\" t \"/a/arc file\"",
          ""},
         {"arc", Request(kClassArc, "l"), "UNARC", "list",
@@ -225,6 +226,20 @@ TEST(ListOrTestCommands, SettingsChangeTheRows) {
     ASSERT_EQ(BuildListOrTestCommand(in, out), 0);
     EXPECT_EQ(out.backendKey, "UN7Z");
     EXPECT_EQ(out.command, "\"/p/bin/unrar/unrar\" lb -ppw \"/a/arc file\"");
+}
+
+// zpaq gets the key as one exact argument, whatever it holds.
+TEST(ListOrTestCommands, ZpaqKeyIsOneArgument) {
+    for (const std::string key : {"my pass word", "a\"b", "-dash"}) {
+        ListOrTestRequest in = Request(kClassZpaq);
+        in.password = key;
+        ListOrTestCommand out;
+        ASSERT_EQ(BuildListOrTestCommand(in, out), 0) << key;
+        const std::vector<std::string> words = platform::SplitCommandWords(out.command, false);
+        ASSERT_GE(words.size(), 2u) << out.command;
+        EXPECT_EQ(words[words.size() - 2], "-key") << out.command;
+        EXPECT_EQ(words.back(), key) << out.command;
+    }
 }
 
 TEST(ListOrTestCommands, ClassesThatCannotBeListedOrTested) {

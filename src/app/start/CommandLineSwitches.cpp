@@ -139,7 +139,8 @@ int BuildListOrTestCommand(const ListOrTestRequest& in, ListOrTestCommand& out) 
         const std::string word = in.mode == "l" ? "l" : "x";
         out.command = ToolProgram(in, "zpaq", true) + " " + word + " " + archive;
         if (word == "x") out.command += " -test";
-        std::string key = in.plainZpaq ? std::string() : "-key " + in.password;
+        // The key in quotes, as every zpaq line holds it: a blank in it would split it in two.
+        std::string key = in.plainZpaq ? std::string() : "-key " + QuoteForCommandLine(in.password);
         if (in.forceConsolePassword == 1 && !in.plainZpaq) {
             key = "-key";
             out.ownConsole = true;
