@@ -155,7 +155,7 @@ TEST(ListOrTestCommands, CommandsByClass) {
         {"ace", Request(kClassAce), "UNACE", "test", "\"/p/bin/unace/unace\" t \"/a/arc file\"",
          ""},
         {"arc", Request(kClassArc, "l"), "UNARC", "list",
-         "\"/p/bin/arc/arc\" l \"/a/arc file\" -ppw", ""},
+         "\"/p/bin/arc/arc\" l \"/a/arc file\" \"-ppw\"", ""},
         {"split volumes take 7z", Request(kClassSplit), "UN7Z", "test",
          "\"/p/bin/7z/7z\" t -bb0 -bse1 -bsp2 \"/a/arc file\"", "pw"},
         {"folders take 7z", Request(kClassFolder), "UN7Z", "test",
@@ -202,7 +202,7 @@ TEST(ListOrTestCommands, SettingsChangeTheRows) {
     in = Request(kClassArc);
     in.tools.UseSystem7z = 2;
     ASSERT_EQ(BuildListOrTestCommand(in, out), 0);
-    EXPECT_EQ(out.command, "\"/p/bin/arc/arc\" t \"/a/arc file\" -ppw");
+    EXPECT_EQ(out.command, "\"/p/bin/arc/arc\" t \"/a/arc file\" \"-ppw\"");
 
     // A plain zpaq archive takes no key; the console setting asks in the tool's own console.
     in = Request(kClassZpaq);
@@ -225,20 +225,32 @@ TEST(ListOrTestCommands, SettingsChangeTheRows) {
     in.rar5WithPlugin = true;
     ASSERT_EQ(BuildListOrTestCommand(in, out), 0);
     EXPECT_EQ(out.backendKey, "UN7Z");
-    EXPECT_EQ(out.command, "\"/p/bin/unrar/unrar\" lb -ppw \"/a/arc file\"");
+    EXPECT_EQ(out.command, "\"/p/bin/unrar/unrar\" lb \"-ppw\" \"/a/arc file\"");
 }
 
-// zpaq gets the key as one exact argument, whatever it holds.
-TEST(ListOrTestCommands, ZpaqKeyIsOneArgument) {
-    for (const std::string key : {"my pass word", "a\"b", "-dash"}) {
+// The tools that take a password on their line get it as one exact argument, whatever it holds.
+TEST(ListOrTestCommands, APasswordOnTheLineIsOneArgument) {
+    for (const std::string password : {"my pass word", "a\"b", "-dash"}) {
         ListOrTestRequest in = Request(kClassZpaq);
-        in.password = key;
+        in.password = password;
         ListOrTestCommand out;
-        ASSERT_EQ(BuildListOrTestCommand(in, out), 0) << key;
-        const std::vector<std::string> words = platform::SplitCommandWords(out.command, false);
+        ASSERT_EQ(BuildListOrTestCommand(in, out), 0) << password;
+        std::vector<std::string> words = platform::SplitCommandWords(out.command, false);
         ASSERT_GE(words.size(), 2u) << out.command;
         EXPECT_EQ(words[words.size() - 2], "-key") << out.command;
-        EXPECT_EQ(words.back(), key) << out.command;
+        EXPECT_EQ(words.back(), password) << out.command;
+        in = Request(kClassArc);
+        in.password = password;
+        ASSERT_EQ(BuildListOrTestCommand(in, out), 0) << password;
+        words = platform::SplitCommandWords(out.command, false);
+        EXPECT_EQ(words.back(), "-p" + password) << out.command;
+        in = Request(kClassSevenZip);
+        in.rar5WithPlugin = true;
+        in.password = password;
+        ASSERT_EQ(BuildListOrTestCommand(in, out), 0) << password;
+        words = platform::SplitCommandWords(out.command, false);
+        ASSERT_EQ(words.size(), 4u) << out.command;
+        EXPECT_EQ(words[2], "-p" + password) << out.command;
     }
 }
 
