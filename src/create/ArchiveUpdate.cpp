@@ -1,5 +1,6 @@
 #include "create/ArchiveUpdate.h"
 
+#include "extract/ArchiveRewrite.h"
 #include "platform/ChildProcess.h"
 #include "platform/RunJournal.h"
 #include "util/EditableTypes.h"
@@ -278,6 +279,15 @@ bool SevenZipRun(const std::string& sevenZip, const std::vector<std::string>& wo
     return platform::RunAndCapture(argv, "\n").exitCode == 0;
 }
 
+// One run of 7-Zip that rewrites the archive, its temporary recorded while it runs. A run stopped
+// once its new archive was whole has done its work.
+bool SevenZipRewrite(const std::string& sevenZip, const std::string& archive,
+                     const std::vector<std::string>& words) {
+    platform::ArchiverTemporary temporary(archive, extract::SevenZipWholeCheck(sevenZip));
+    const bool done = SevenZipRun(sevenZip, words);
+    return temporary.End(done ? 0 : 1).outcome == platform::TemporaryOutcome::NamedBack || done;
+}
+
 // Whether the archive shows the outcome of the step the record had under way (then the archive
 // was written by that step, not by someone else since).
 bool StepUnderWayDone(const StagingRecord& record, const std::unordered_set<std::string>& paths) {
@@ -350,11 +360,8 @@ UndoOutcome UndoArchiveStaging(const std::string& sevenZip, StagingRecord& recor
     steps.write = write;
     // Names reach 7z exactly: "-spd" keeps wildcards literal, "--" ends the switches.
     steps.rename = [&](const std::string& from, const std::string& to, bool replace) {
-        platform::ArchiverTemporary temporary(archive);
-        const bool done = (!replace || SevenZipRun(sevenZip, {"d", "-spd", "--", archive, to})) &&
-                          SevenZipRun(sevenZip, {"rn", "-spd", "--", archive, from, to});
-        temporary.End(done ? 0 : 1);
-        return done;
+        return (!replace || SevenZipRewrite(sevenZip, archive, {"d", "-spd", "--", archive, to})) &&
+               SevenZipRewrite(sevenZip, archive, {"rn", "-spd", "--", archive, from, to});
     };
     outcome.steps = PutEntriesBack(record, steps, true);
     return outcome;

@@ -1,10 +1,13 @@
 #include "create/Conversion.h"
 
+#include "crypto/Checksums.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
@@ -45,20 +48,13 @@ std::vector<std::string> FolderEntries(const std::string& folder, size_t limit) 
     return names;
 }
 
-// A folder's device, inode and birth time: a folder made later under the same name differs even
-// where the inode number is reused. Empty for anything else than a folder, a link included.
-std::string FolderIdentity(const std::string& path) {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME,
-                &info) != 0 ||
-        !S_ISDIR(info.stx_mode))
-        return "";
-    std::string identity = std::to_string(info.stx_dev_major) + ":" +
-                           std::to_string(info.stx_dev_minor) + ":" + std::to_string(info.stx_ino);
-    if (info.stx_mask & STATX_BTIME)
-        identity += ":" + std::to_string(info.stx_btime.tv_sec) + "." +
-                    std::to_string(info.stx_btime.tv_nsec);
-    return identity;
+// What tells a folder from one made later under the same name (its file system's own id, inode
+// and birth time: they outlast a reboot). Unknown for anything else than a folder, a link
+// included.
+platform::FileIdentity FolderIdentityOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    return platform::IdentityOf(path);
 }
 
 } // namespace
@@ -154,7 +150,7 @@ bool MakeConvertedRow(ConvertedInput kind, const std::string& folder, ConvertedR
 void RecordConversionFolder(ConversionRecord& record, const std::string& archive,
                             const std::string& folder) {
     record.createdFolders.push_back(folder);
-    const std::string identity = FolderIdentity(folder);
+    const std::string identity = platform::IdentityText(FolderIdentityOf(folder));
     if (identity.empty()) return;
     record.journalFields.insert(record.journalFields.end(), {archive, folder, identity});
     if (record.journal.Active())
@@ -182,7 +178,8 @@ std::vector<LeftConversionFolder> LeftConversionFolders(const std::vector<std::s
     std::vector<LeftConversionFolder> left;
     for (size_t at = 0; at + 3 <= fields.size(); at += 3) {
         LeftConversionFolder item{fields[at], fields[at + 1], false};
-        item.sameFolder = FolderIdentity(item.folder) == fields[at + 2];
+        const platform::FileIdentity recorded = platform::IdentityFromText(fields[at + 2]);
+        item.sameFolder = recorded.known && FolderIdentityOf(item.folder) == recorded;
         left.push_back(std::move(item));
     }
     return left;
@@ -214,15 +211,64 @@ int OpenParentBelow(const std::string& root, const std::string& relative, std::s
     return -1;
 }
 
-// Removes the file at relative when it is a plain file of the given size.
-bool RemoveListedFile(const std::string& root, const std::string& relative, uint64_t size) {
+// The CRC-32 of the open file's content, as 7-Zip lists it ("ED6F7A7A"); empty when it cannot
+// be read.
+std::string Crc32Text(int fd) {
+    uint32_t crc = 0;
+    Crc32Start(crc);
+    char buffer[65535];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return "";
+        if (got == 0) break;
+        Crc32Feed(crc, buffer, uint16_t(got));
+    }
+    Crc32Finish(crc);
+    char text[9] = {};
+    std::snprintf(text, sizeof text, "%08X", crc);
+    return text;
+}
+
+// Whether a file's modification time is the one the listing gives, as 7-Zip prints it (local
+// time, to the second, then as many digits of the fraction as it shows).
+bool SameModified(const struct stat& info, const std::string& listed) {
+    std::tm local{};
+    if (::localtime_r(&info.st_mtim.tv_sec, &local) == nullptr) return false;
+    char text[64] = {};
+    if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return false;
+    char fraction[16] = {};
+    std::snprintf(fraction, sizeof fraction, "%09ld", long(info.st_mtim.tv_nsec));
+    const std::string seconds = text;
+    if (listed.compare(0, seconds.size(), seconds) != 0) return false;
+    if (listed.size() == seconds.size()) return true;
+    const std::string digits = listed.substr(seconds.size() + 1);
+    return listed[seconds.size()] == '.' && digits.size() <= 9 &&
+           std::string(fraction).compare(0, digits.size(), digits) == 0;
+}
+
+// Removes the file at relative when it is the entry the job extracted there: a plain file of
+// the listed size whose content has the listed CRC, or, where the listing gives none, the listed
+// modification time. A file the user changed since (edited in place to the same length) stays.
+bool RemoveListedFile(const std::string& root, const extract::ListedFile& listed) {
+    if (listed.crc.empty() && listed.modified.empty()) return false;
     std::string leaf;
-    const int parent = OpenParentBelow(root, relative, leaf);
+    const int parent = OpenParentBelow(root, listed.path, leaf);
     if (parent < 0) return false;
+    bool removed = false;
+    const int fd = ::openat(parent, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
-    const bool removed = ::fstatat(parent, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISREG(info.st_mode) && uint64_t(info.st_size) == size &&
-                         ::unlinkat(parent, leaf.c_str(), 0) == 0;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        uint64_t(info.st_size) == listed.size) {
+        const bool same =
+            !listed.crc.empty() ? Crc32Text(fd) == listed.crc : SameModified(info, listed.modified);
+        struct stat named {};
+        // Still the file that was read under that name.
+        removed = same && ::fstatat(parent, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  named.st_ino == info.st_ino && named.st_dev == info.st_dev &&
+                  ::unlinkat(parent, leaf.c_str(), 0) == 0;
+    }
+    if (fd >= 0) ::close(fd);
     ::close(parent);
     return removed;
 }
@@ -240,6 +286,41 @@ void RemoveEmptyFolder(const std::string& root, const std::string& relative) {
 
 namespace {
 
+// The items below the folder that are no folders (files, links, the rest), by their paths below
+// it, at most limit of them; links are never followed.
+void ItemsLeftBelow(int folder, const std::string& prefix, std::vector<std::string>& items,
+                    size_t limit) {
+    const int listed = ::dup(folder);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(info.st_mode))
+            folders.push_back(name);
+        else if (items.size() < limit)
+            items.push_back(prefix + name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : folders) {
+        if (items.size() >= limit) return;
+        const int sub =
+            ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;
+        const size_t before = items.size();
+        ItemsLeftBelow(sub, prefix + name + "/", items, limit);
+        ::close(sub);
+        // An empty folder that stayed is named as the folder.
+        if (items.size() == before && items.size() < limit) items.push_back(prefix + name + "/");
+    }
+}
+
 // Removes the listed files from folder and the folders this leaves empty; the number removed.
 size_t RemoveListedFiles(const std::string& folder, const extract::ListedEntrySizes& listed) {
     size_t removed = 0;
@@ -247,7 +328,7 @@ size_t RemoveListedFiles(const std::string& folder, const extract::ListedEntrySi
     for (const extract::ListedFile& file : listed.files) {
         if (!file.sized) continue;
         const std::string& path = file.path;
-        if (RemoveListedFile(folder, path, file.size)) ++removed;
+        if (RemoveListedFile(folder, file)) ++removed;
         for (size_t slash = path.find('/'); slash != std::string::npos;
              slash = path.find('/', slash + 1))
             named.insert(path.substr(0, slash));
@@ -283,7 +364,11 @@ ConversionLeftovers RemoveConvertedFiles(const std::string& folder, const std::s
     }
     result.folderRemoved = ::rmdir(folder.c_str()) == 0;
     if (!result.folderRemoved) {
-        result.kept = FolderEntries(folder, 11);
+        const int top = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (top >= 0) {
+            ItemsLeftBelow(top, "", result.kept, 11);
+            ::close(top);
+        }
         std::sort(result.kept.begin(), result.kept.end());
         result.moreKept = result.kept.size() > 10;
         if (result.moreKept) result.kept.resize(10);

@@ -66,8 +66,8 @@ struct ConversionRecord {
     std::vector<std::string> journalFields;
 };
 // The journal record of a job's conversion folders: for each, its archive, its path and what
-// tells the folder itself (device, inode, birth time): a folder made since under the same name is
-// none of the job's.
+// tells the folder itself (its file system's id, inode, birth time): a folder made since under the
+// same name is none of the job's.
 inline constexpr const char* kConversionFoldersRecord = "conversion-folders";
 // Adds a folder the job has just made for archive.
 void RecordConversionFolder(ConversionRecord& record, const std::string& archive,
@@ -86,13 +86,15 @@ struct LeftConversionFolder {
 };
 std::vector<LeftConversionFolder> LeftConversionFolders(const std::vector<std::string>& fields);
 // What a start did with a conversion folder a killed job left. Only what the job extracted goes:
-// the files the archive's listing names, with the listed size, in the folder below it named after
-// the archive, and the folders that this leaves empty; links are never followed. What the user
-// put there meanwhile stays.
+// the files the archive's listing names, in the folder below it named after the archive, with the
+// listed size and content (the listed CRC, or where the listing gives none, the listed
+// modification time), and the folders that this leaves empty; links are never followed. What the
+// user put there meanwhile, or changed since, stays.
 struct ConversionLeftovers {
     size_t removedFiles = 0;
     bool folderRemoved = false;
-    std::vector<std::string> kept; // names directly in the folder that stayed, at most 10
+    // What stayed, by its path below the folder (a folder only when it holds nothing), at most 10.
+    std::vector<std::string> kept;
     bool moreKept = false;
 };
 ConversionLeftovers RemoveConvertedFiles(const std::string& folder, const std::string& archive,

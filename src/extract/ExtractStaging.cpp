@@ -4,6 +4,7 @@
 #include "extract/UnfinishedEntries.h"
 #include "platform/FileBlocks.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderListing.h"
 #include "util/FolderDeletion.h"
 
 #include <algorithm>
@@ -343,6 +344,9 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
     // never written, and looking each of them up on its own costs far more.
     std::unordered_map<std::string, std::unordered_set<std::string>> held;
     const std::unordered_set<std::string>* inParent = nullptr;
+    // Whether the parent folder may match names without regard to case.
+    std::unordered_map<std::string, bool> folds;
+    bool parentFolds = false;
     std::string parentPath;
     std::string relative, leaf;
     for (const std::string& name : names) {
@@ -366,10 +370,18 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
                             .first;
             }
             inParent = &found->second;
+            const auto known = folds.find(parentPath);
+            parentFolds =
+                known != folds.end()
+                    ? known->second
+                    : folds.emplace(parentPath, platform::MayFoldCase(parent)).first->second;
         }
         struct stat info {};
+        // A disk that folds case holds "a.txt" for a failed "A.txt": the system's own lookup of
+        // the name as given finds it.
+        const bool onDisk = inParent->count(leaf) != 0 || parentFolds;
         // A folder of that name keeps the entries below it that came out whole.
-        if (inParent->count(leaf) && LstatAt(parent, leaf, info) && !S_ISDIR(info.st_mode))
+        if (onDisk && LstatAt(parent, leaf, info) && !S_ISDIR(info.st_mode))
             ::unlinkat(parent, leaf.c_str(), 0);
     }
     return listed;

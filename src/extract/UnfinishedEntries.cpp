@@ -228,6 +228,10 @@ void SevenZipSizeReader::Line(std::string_view line) {
         if (!EntryPathBelow(value, path_)) path_.clear();
     } else if (ValueOf(line, "Size", value)) {
         size_.assign(value);
+    } else if (ValueOf(line, "CRC", value)) {
+        crc_.assign(value);
+    } else if (ValueOf(line, "Modified", value)) {
+        modified_.assign(value);
     } else if (ValueOf(line, "Folder", value)) {
         folder_ = folder_ || value == "+";
     } else if (ValueOf(line, "Attributes", value)) {
@@ -248,11 +252,13 @@ void SevenZipSizeReader::EndRecord() {
         // A hard link is listed with no data of its own: it is the file it links to.
         if (!hardLink_.empty() && EntryPathBelow(hardLink_, target))
             hardLinks_.push_back({sizes_.files.size(), std::move(target)});
-        sizes_.files.push_back({path_, sized, sized ? size : 0});
+        sizes_.files.push_back({path_, sized, sized ? size : 0, crc_, modified_});
     }
     path_.clear();
     size_.clear();
     hardLink_.clear();
+    crc_.clear();
+    modified_.clear();
     folder_ = false;
 }
 
@@ -265,8 +271,12 @@ ListedEntrySizes SevenZipSizeReader::Finish() {
         std::vector<ListedFile> linked;
         for (const auto& [index, target] : hardLinks_) {
             const auto found = byPath.find(target);
-            const bool known = found != byPath.end() && found->second->sized;
-            linked.push_back({sizes_.files[index].path, known, known ? found->second->size : 0});
+            ListedFile file{sizes_.files[index].path, false, 0, {}, {}};
+            if (found != byPath.end() && found->second->sized) {
+                file = *found->second;
+                file.path = sizes_.files[index].path;
+            }
+            linked.push_back(std::move(file));
         }
         for (size_t i = 0; i < hardLinks_.size(); ++i)
             sizes_.files[hardLinks_[i].first] = std::move(linked[i]);
@@ -307,7 +317,7 @@ ListedEntrySizes CabinetListedSizes(std::string_view output) {
         if (number.empty() || std::from_chars(number.data(), end, size).ptr != end ||
             !EntryPathBelow(line.substr(second + 3), relative))
             continue;
-        sizes.files.push_back({std::move(relative), true, size});
+        sizes.files.push_back({std::move(relative), true, size, {}, {}});
     }
     return sizes;
 }
@@ -343,7 +353,7 @@ ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {
         if (entry.name.back() == '/')
             sizes.folders.insert(relative);
         else
-            sizes.files.push_back({std::move(relative), true, entry.size});
+            sizes.files.push_back({std::move(relative), true, entry.size, {}, {}});
     }
     return sizes;
 }

@@ -24,6 +24,11 @@ struct ListedFile {
     std::string path;
     bool sized = false;
     uint64_t size = 0;
+    // The CRC-32 and the modification time ("2024-05-01 10:20:30[.fraction]", local time) where
+    // the listing gives them (7-Zip's; empty otherwise): what tells the entry's own content from
+    // a file of the same name and size.
+    std::string crc;
+    std::string modified;
 };
 
 // Finds a listing's sized files by path and by leaf name. Built on the first lookup: most checks
@@ -87,6 +92,8 @@ private:
     std::string path_;
     std::string size_;
     std::string hardLink_;
+    std::string crc_;
+    std::string modified_;
     bool folder_ = false;
     // The files listed as hard links (their index) and the files they link to.
     std::vector<std::pair<size_t, std::string>> hardLinks_;

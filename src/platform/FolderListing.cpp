@@ -7,7 +7,10 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -170,6 +173,20 @@ LocalTimeParts LocalTimeOf(int64_t secondsSinceEpoch) {
     parts.minute = local.tm_min;
     parts.second = local.tm_sec;
     return parts;
+}
+
+bool MayFoldCase(int folderFd) {
+    struct statfs system {};
+    if (::fstatfs(folderFd, &system) != 0) return false;
+    // FAT, exFAT, NTFS (two drivers), HFS+, FUSE, SMB (three), VirtualBox and 9P shares.
+    static constexpr unsigned long kFolding[] = {0x4d44, 0x2011bab0, 0x5346544e, 0x7366746e,
+                                                 0x482b, 0x65735546, 0xff534d42, 0xfe534d42,
+                                                 0x517b, 0x786f4256, 0x01021997};
+    for (unsigned long type : kFolding)
+        if (static_cast<unsigned long>(system.f_type) == type) return true;
+    // ext4, f2fs and tmpfs fold case in the folders marked so.
+    int flags = 0;
+    return ::ioctl(folderFd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
 }
 
 } // namespace platform

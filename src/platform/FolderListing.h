@@ -47,6 +47,11 @@ std::optional<ItemInfo> DescribeItem(const std::string& path, bool checkWritable
 // True when path is a folder on another file system than the folder that holds it.
 bool IsMountPoint(const std::string& path);
 
+// Whether the open folder may match names without regard to case: a FAT, exFAT or NTFS disk, a
+// folder of a case-folding ext4 or f2fs, a network or FUSE file system that may do so. A name
+// that is not among those the folder lists may then still reach a file by the system's lookup.
+bool MayFoldCase(int folderFd);
+
 // Moves a file or folder to a target name that must not exist yet. Within one file system the item
 // is renamed; a regular file may also be copied to another file system and then removed.
 bool MoveItemNoReplace(const std::string& source, const std::string& target);

@@ -1,10 +1,14 @@
 #include "platform/RunJournal.h"
 
 #include "platform/Environment.h"
+#include "platform/FileTransfer.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/SecureRandom.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -135,7 +140,8 @@ void SyncFolder(const std::string& folder) {
 // that must outlast a power loss). The new file's descriptor, or -1 with errno set.
 int WriteLockedRecord(const std::string& folder, const std::string& path, const std::string& text,
                       bool replace, bool sync) {
-    const std::string pending = folder + kPendingPrefix + RandomHex();
+    // Named for its machine: a start on another machine sharing the home leaves it alone.
+    const std::string pending = folder + kPendingPrefix + JournalMachineId() + "-" + RandomHex();
     const int fd =
         ::open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
@@ -215,10 +221,10 @@ bool IsHex(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// The machine a record file's name gives; "" for the names of records written before records
-// named their machine (taken as this machine's). False for a name that is no record's.
-bool RecordMachine(const std::string& name, std::string& machine) {
-    const std::string prefix = kRecordPrefix;
+// The machine a record file's name (prefix: its record or pending prefix) gives; "" for the
+// names written before names carried their machine (taken as this machine's). False for a name
+// that is no record's.
+bool NamedMachine(const std::string& name, const std::string& prefix, std::string& machine) {
     if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + kRandomLength) return false;
     const std::string random = name.substr(name.size() - kRandomLength);
     if (!IsHex(random)) return false;
@@ -230,6 +236,10 @@ bool RecordMachine(const std::string& name, std::string& machine) {
     if (rest < 2 || name[name.size() - kRandomLength - 1] != '-') return false;
     machine = name.substr(prefix.size(), rest - 1);
     return !machine.empty();
+}
+
+bool RecordMachine(const std::string& name, std::string& machine) {
+    return NamedMachine(name, kRecordPrefix, machine);
 }
 
 std::string FirstLineOf(const std::string& path) {
@@ -278,13 +288,91 @@ std::string JournalMachineId() {
 }
 
 FileIdentity IdentityOf(const std::string& path) {
+    // One open of the item itself, so the file system asked is the item's, not a link target's.
+    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
     struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0)
-        return {};
-    FileIdentity identity{uint64_t(makedev(info.stx_dev_major, info.stx_dev_minor)),
-                          uint64_t(info.stx_ino), true};
-    if (info.stx_mask & STATX_BTIME)
-        identity.bornNs = uint64_t(info.stx_btime.tv_sec) * 1000000000ULL + info.stx_btime.tv_nsec;
+    FileIdentity identity;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) == 0) {
+        identity = {uint64_t(makedev(info.stx_dev_major, info.stx_dev_minor)),
+                    uint64_t(info.stx_ino), true};
+        if (info.stx_mask & STATX_BTIME)
+            identity.bornNs =
+                uint64_t(info.stx_btime.tv_sec) * 1000000000ULL + info.stx_btime.tv_nsec;
+        struct statfs system {};
+        if (::fstatfs(fd, &system) == 0) {
+            int halves[2] = {};
+            static_assert(sizeof halves == sizeof system.f_fsid);
+            std::memcpy(halves, &system.f_fsid, sizeof halves);
+            identity.fileSystem = (uint64_t(uint32_t(halves[0])) << 32) | uint32_t(halves[1]);
+            identity.fileSystemKnown = true;
+        }
+    }
+    ::close(fd);
+    return identity;
+}
+
+namespace {
+
+bool ReadDecimal(const std::string& text, uint64_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (true) {
+        const size_t next = text.find(separator, at);
+        parts.push_back(text.substr(at, next == std::string::npos ? next : next - at));
+        if (next == std::string::npos) return parts;
+        at = next + 1;
+    }
+}
+
+} // namespace
+
+std::string IdentityText(const FileIdentity& identity) {
+    if (!identity.known) return "";
+    char system[17] = {};
+    std::snprintf(system, sizeof system, "%016llx",
+                  static_cast<unsigned long long>(identity.fileSystem));
+    const std::string head = identity.fileSystemKnown ? std::string("fs") + system
+                                                      : "dev" + std::to_string(identity.device);
+    return head + ":" + std::to_string(identity.inode) + ":" + std::to_string(identity.bornNs);
+}
+
+FileIdentity IdentityFromText(const std::string& text) {
+    const std::vector<std::string> parts = SplitOn(text, ':');
+    FileIdentity identity;
+    if (parts.size() == 3 && parts[0].rfind("fs", 0) == 0) {
+        const std::string hex = parts[0].substr(2);
+        const char* end = hex.data() + hex.size();
+        const auto [stop, error] = std::from_chars(hex.data(), end, identity.fileSystem, 16);
+        identity.fileSystemKnown = !hex.empty() && error == std::errc() && stop == end;
+        identity.known = identity.fileSystemKnown && ReadDecimal(parts[1], identity.inode) &&
+                         ReadDecimal(parts[2], identity.bornNs);
+    } else if (parts.size() == 3 && parts[0].rfind("dev", 0) == 0) {
+        identity.known = ReadDecimal(parts[0].substr(3), identity.device) &&
+                         ReadDecimal(parts[1], identity.inode) &&
+                         ReadDecimal(parts[2], identity.bornNs);
+    } else if (parts.size() == 3 || parts.size() == 4) {
+        // The earlier form: the device's major and minor numbers, the inode, then the birth
+        // time as seconds "." nanoseconds where it was told.
+        uint64_t major = 0, minor = 0;
+        identity.known = ReadDecimal(parts[0], major) && ReadDecimal(parts[1], minor) &&
+                         ReadDecimal(parts[2], identity.inode);
+        identity.device = uint64_t(makedev(unsigned(major), unsigned(minor)));
+        if (identity.known && parts.size() == 4) {
+            const std::vector<std::string> born = SplitOn(parts[3], '.');
+            uint64_t seconds = 0, nanoseconds = 0;
+            identity.known = born.size() == 2 && ReadDecimal(born[0], seconds) &&
+                             ReadDecimal(born[1], nanoseconds);
+            identity.bornNs = seconds * 1000000000ULL + nanoseconds;
+        }
+    }
+    if (!identity.known) return {};
     return identity;
 }
 
@@ -360,7 +448,104 @@ void JournalEntry::Leave() {
     path_.clear();
 }
 
-ArchiverTemporary::ArchiverTemporary(const std::string& archive) {
+std::vector<std::string> ArchiverTemporaryFields(const std::string& temporary, bool archiveExisted,
+                                                 const FileIdentity& identity, uint64_t startedNs,
+                                                 const std::vector<std::string>& takenNames) {
+    std::vector<std::string> fields = {temporary, archiveExisted ? "1" : "0", "", "", "",
+                                       "",        std::to_string(startedNs)};
+    fields.insert(fields.end(), takenNames.begin(), takenNames.end());
+    if (!identity.known) return fields;
+    fields[2] = std::to_string(identity.device);
+    fields[3] = std::to_string(identity.inode);
+    fields[4] = std::to_string(identity.bornNs);
+    if (identity.fileSystemKnown) {
+        char system[17] = {};
+        std::snprintf(system, sizeof system, "%016llx",
+                      static_cast<unsigned long long>(identity.fileSystem));
+        fields[5] = system;
+    }
+    return fields;
+}
+
+FileIdentity ArchiverTemporaryIdentity(const std::vector<std::string>& fields) {
+    FileIdentity identity;
+    if (fields.size() < 4) return identity;
+    identity.known =
+        ReadDecimal(fields[2], identity.device) && ReadDecimal(fields[3], identity.inode);
+    if (!identity.known) return {};
+    if (fields.size() >= 5 && !ReadDecimal(fields[4], identity.bornNs)) identity.bornNs = 0;
+    // Records of earlier runs name the device alone.
+    if (fields.size() >= 6 && !fields[5].empty()) {
+        const std::string& hex = fields[5];
+        const char* end = hex.data() + hex.size();
+        const auto [stop, error] = std::from_chars(hex.data(), end, identity.fileSystem, 16);
+        identity.fileSystemKnown = error == std::errc() && stop == end;
+    }
+    return identity;
+}
+
+namespace {
+
+// The names in folder an archiver may write base's archive through: base + ".tmp", then with a
+// number.
+std::vector<std::string> TemporaryNamesIn(const std::string& folder, const std::string& base) {
+    std::vector<std::string> names;
+    const std::string prefix = base + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name.rfind(prefix, 0) == 0 &&
+            name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.find_last_of(kSeparator);
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string NameOfPath(const std::string& path) {
+    const size_t slash = path.find_last_of(kSeparator);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+bool FindUnrecordedTemporary(const std::vector<std::string>& fields, std::string& temporary,
+                             FileIdentity& identity) {
+    uint64_t startedNs = 0;
+    if (fields.size() < 7 || !ReadDecimal(fields[6], startedNs) || startedNs == 0) return false;
+    const std::string archive = ArchiveOfTemporary(fields[0]);
+    struct stat info {};
+    if (archive.empty() || ::lstat(archive.c_str(), &info) == 0) return false;
+    const std::string folder = FolderOfPath(archive);
+    const std::vector<std::string> taken(fields.begin() + 7, fields.end());
+    int found = 0;
+    for (const std::string& name : TemporaryNamesIn(folder, NameOfPath(archive))) {
+        if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
+        const std::string path = folder + name;
+        const FileIdentity made = IdentityOf(path);
+        if (!made.known || made.bornNs == 0 || made.bornNs < startedNs ||
+            ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        ++found;
+        temporary = path;
+        identity = made;
+    }
+    return found == 1;
+}
+
+std::string ArchiveOfTemporary(const std::string& temporary) {
+    const size_t suffix = temporary.rfind(".tmp");
+    return suffix == std::string::npos ? std::string() : temporary.substr(0, suffix);
+}
+
+ArchiverTemporary::ArchiverTemporary(const std::string& archive, ArchiveWholeCheck whole)
+    : whole_(std::move(whole)) {
     if (archive.empty()) return;
     const size_t slash = archive.find_last_of(kSeparator);
     folder_ = slash == std::string::npos ? "./" : archive.substr(0, slash + 1);
@@ -368,8 +553,13 @@ ArchiverTemporary::ArchiverTemporary(const std::string& archive) {
     if (name_.empty()) return;
     struct stat info {};
     archiveExisted_ = ::lstat(archive.c_str(), &info) == 0;
+    takenNames_ = TemporaryNamesIn(folder_, name_);
+    // The coarse clock stamps the times of new files: a file the archiver makes after this
+    // reading is born at it or later.
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0)
+        startedNs_ = uint64_t(now.tv_sec) * 1000000000ULL + uint64_t(now.tv_nsec);
     const std::string expected = archive + ".tmp";
-    const std::string existed = archiveExisted_ ? "1" : "0";
     events_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (events_ < 0 || wake_ < 0 ||
@@ -377,10 +567,14 @@ ArchiverTemporary::ArchiverTemporary(const std::string& archive) {
         StopWatching();
         if (::lstat(expected.c_str(), &info) == 0) return;
         unwatchedTemporary_ = expected;
-        record_ = JournalEntry(kArchiverTemporaryRecord, {expected, existed, "", ""});
+        record_ = JournalEntry(
+            kArchiverTemporaryRecord,
+            ArchiverTemporaryFields(expected, archiveExisted_, {}, startedNs_, takenNames_));
         return;
     }
-    record_ = JournalEntry(kArchiverTemporaryRecord, {expected, existed, "", ""});
+    record_ = JournalEntry(
+        kArchiverTemporaryRecord,
+        ArchiverTemporaryFields(expected, archiveExisted_, {}, startedNs_, takenNames_));
     watcher_ = std::thread([this] { Watch(); });
 }
 
@@ -416,8 +610,8 @@ void ArchiverTemporary::Watch() {
                 temporary_ = path;
                 identity_ = identity;
                 record_.Update(kArchiverTemporaryRecord,
-                               {path, archiveExisted_ ? "1" : "0", std::to_string(identity.device),
-                                std::to_string(identity.inode), std::to_string(identity.bornNs)});
+                               ArchiverTemporaryFields(path, archiveExisted_, identity, startedNs_,
+                                                       takenNames_));
                 // The archiver makes one temporary a run.
                 return;
             }
@@ -438,33 +632,56 @@ void ArchiverTemporary::StopWatching() {
     events_ = wake_ = -1;
 }
 
-void ArchiverTemporary::End(int exitCode) {
+TemporaryEnd ArchiverTemporary::End(int exitCode) {
     StopWatching();
-    if (exitCode != 0) {
-        if (!temporary_.empty())
-            RemoveArchiverTemporary(temporary_, archiveExisted_, identity_);
-        else if (!unwatchedTemporary_.empty())
-            RemoveArchiverTemporary(unwatchedTemporary_, archiveExisted_,
-                                    IdentityOf(unwatchedTemporary_));
+    TemporaryEnd end;
+    end.archive = folder_ + name_;
+    if (!temporary_.empty()) {
+        end.temporary = temporary_;
+        end.outcome = SettleArchiverTemporary(temporary_, archiveExisted_, identity_, whole_);
+    } else if (!unwatchedTemporary_.empty()) {
+        end.temporary = unwatchedTemporary_;
+        // Known by its name alone: after a run that ended well it can only be a stranger's.
+        end.outcome = exitCode == 0
+                          ? TemporaryOutcome::Absent
+                          : SettleArchiverTemporary(unwatchedTemporary_, archiveExisted_,
+                                                    IdentityOf(unwatchedTemporary_), whole_);
     }
-    record_.Done();
+    // The only copy of the archive stays written down: the next start tells of it again, and
+    // gives it the name once it can.
+    if (end.outcome == TemporaryOutcome::KeptOnlyCopy)
+        record_.Leave();
+    else
+        record_.Done();
     temporary_.clear();
     unwatchedTemporary_.clear();
+    return end;
 }
 
-TemporaryOutcome RemoveArchiverTemporary(const std::string& temporary, bool archiveExisted,
-                                         const FileIdentity& identity) {
-    const size_t suffix = temporary.rfind(".tmp");
-    if (suffix == std::string::npos || suffix == 0) return TemporaryOutcome::Absent;
-    const std::string archive = temporary.substr(0, suffix);
+TemporaryOutcome SettleArchiverTemporary(const std::string& temporary, bool archiveExisted,
+                                         const FileIdentity& identity,
+                                         const ArchiveWholeCheck& whole) {
+    const std::string archive = ArchiveOfTemporary(temporary);
+    if (archive.empty()) return TemporaryOutcome::Absent;
     struct stat info {};
     if (::lstat(temporary.c_str(), &info) != 0) return TemporaryOutcome::Absent;
     if (!identity.known || !S_ISREG(info.st_mode) || IdentityOf(temporary) != identity)
         return TemporaryOutcome::KeptNotTheRuns;
-    if (archiveExisted && ::lstat(archive.c_str(), &info) != 0)
-        return TemporaryOutcome::KeptOnlyCopy;
-    return ::unlink(temporary.c_str()) == 0 ? TemporaryOutcome::Removed
-                                            : TemporaryOutcome::KeptNotTheRuns;
+    const bool archiveThere = ::lstat(archive.c_str(), &info) == 0;
+    if (archiveThere || !archiveExisted)
+        return ::unlink(temporary.c_str()) == 0 ? TemporaryOutcome::Removed
+                                                : TemporaryOutcome::KeptNotTheRuns;
+    // The archiver had finished the new archive and deleted the old one when it was stopped: the
+    // new one takes the name, once it is known to be whole.
+    if (whole && whole(temporary) &&
+        RenameNoReplace(temporary, archive) == TransferResult::Done)
+        return TemporaryOutcome::NamedBack;
+    return TemporaryOutcome::KeptOnlyCopy;
+}
+
+TemporaryOutcome RemoveArchiverTemporary(const std::string& temporary, bool archiveExisted,
+                                         const FileIdentity& identity) {
+    return SettleArchiverTemporary(temporary, archiveExisted, identity, {});
 }
 
 EndedRuns::EndedRuns(const std::string& given) {
@@ -473,12 +690,15 @@ EndedRuns::EndedRuns(const std::string& given) {
     DIR* dir = ::opendir(folder_.c_str());
     if (!dir) return;
     std::vector<std::string> names, pending;
+    const auto ours = [](const std::string& machine) {
+        return machine.empty() || machine == JournalMachineId();
+    };
     while (const dirent* item = ::readdir(dir)) {
         const std::string name = item->d_name;
         std::string machine;
-        if (RecordMachine(name, machine) && (machine.empty() || machine == JournalMachineId()))
+        if (RecordMachine(name, machine) && ours(machine))
             names.push_back(name);
-        else if (name.rfind(kPendingPrefix, 0) == 0)
+        else if (NamedMachine(name, kPendingPrefix, machine) && ours(machine))
             pending.push_back(name);
     }
     ::closedir(dir);

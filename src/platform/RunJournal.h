@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,13 +19,16 @@ namespace platform {
 // A temporary file of an atomic write: field its path.
 inline constexpr const char* kTemporaryFileRecord = "temporary-file";
 // A file a run made for its own use only (the TAR of a TAR stage), under its temporary name and
-// then under a name of its own: fields its device, inode, birth time (ns, 0 when not told) and
-// the time it was last written (ns), then the paths it may be found at. A start removes each
-// path that holds that very file.
+// then under a name of its own: fields its identity (IdentityText) and the time it was last
+// written (ns), then the paths it may be found at. A start removes each path that holds that
+// very file.
 inline constexpr const char* kIntermediateFileRecord = "intermediate-file";
 // The archive an archiver writes through "<archive>.tmp": fields that temporary path, "1" when
-// the archive existed before the run, else "0", then the device, inode and birth time (ns, 0 when
-// not told) of the temporary once the archiver has made it (empty before).
+// the archive existed before the run, else "0", then the device, inode, birth time (ns, 0 when
+// not told) and file system id (hex) of the temporary once the archiver has made it (empty
+// before), then when the run started (ns since the epoch, by the clock file times are stamped
+// with) and the names "<archive>.tmp[N]" already taken then, one a field. One record a run: a
+// step that runs the archiver twice writes two, one after the other.
 inline constexpr const char* kArchiverTemporaryRecord = "archiver-temporary";
 
 // The journal folder: $XDG_STATE_HOME/tessaro/journal/, else ~/.local/state/tessaro/journal/
@@ -47,13 +51,25 @@ struct FileIdentity {
     // When the file was made, in ns (0: not told). An inode number freed by one file is soon
     // given to the next: the birth time tells them apart.
     uint64_t bornNs = 0;
+    // The file system's own id (statfs): device numbers change at a reboot on btrfs subvolumes,
+    // LVM and NFS, this does not. Where both sides know it, it is compared in place of the device.
+    uint64_t fileSystem = 0;
+    bool fileSystemKnown = false;
     bool operator==(const FileIdentity& other) const {
-        return device == other.device && inode == other.inode && known == other.known &&
+        const bool sameFileSystem = fileSystemKnown && other.fileSystemKnown
+                                        ? fileSystem == other.fileSystem
+                                        : device == other.device;
+        return sameFileSystem && inode == other.inode && known == other.known &&
                (bornNs == 0 || other.bornNs == 0 || bornNs == other.bornNs);
     }
 };
 // The identity of the item at path itself (a link is not followed); unknown when it is missing.
 FileIdentity IdentityOf(const std::string& path);
+// An identity as one field of a record ("fs<hex>:<inode>:<birth ns>"), and back. The reader also
+// takes the form records had before ("<major>:<minor>:<inode>[:<s>.<ns>]"); unknown for anything
+// else.
+std::string IdentityText(const FileIdentity& identity);
+FileIdentity IdentityFromText(const std::string& text);
 
 // One record, kept while the object lives (move-only). Each write goes to a new file that takes
 // the record's name only when it is whole, so a record is always its last good text.
@@ -93,17 +109,44 @@ private:
     std::string reason_;
 };
 
+// Whether a file is a whole archive, by the archiver's own test.
+using ArchiveWholeCheck = std::function<bool(const std::string& path)>;
+
+// What became of the temporary of an archiver's run that ended or was killed.
+enum class TemporaryOutcome {
+    Removed,
+    Absent,
+    // The archive was missing (7-Zip deletes it just before it renames the finished temporary
+    // over it) and the run's temporary, tested whole, took its name.
+    NamedBack,
+    KeptOnlyCopy,  // the archive is missing and the temporary could not take its name (not
+                   // tested whole, or the name could not be given): it may be its only copy
+    KeptNotTheRuns // a file of that name that is not the one the run made
+};
+
+struct TemporaryEnd {
+    TemporaryOutcome outcome = TemporaryOutcome::Absent;
+    std::string temporary; // the file the run wrote through, where known
+    std::string archive;
+};
+
 // The temporary file through which 7-Zip writes an archive, "<archive>.tmp" ("<archive>.tmp1"
 // and on when that name is taken): the file the archiver makes during the run is watched for
-// and written down with its identity while the run lasts (a start after a killed run removes
-// that file and no other), and removed by End when the run did not end with 0.
+// and written down with its identity while the run lasts (a start after a killed run puts right
+// that file and no other). One object a run of the archiver. End settles the file after the run.
 class ArchiverTemporary {
 public:
-    explicit ArchiverTemporary(const std::string& archive);
+    // whole: the test that lets a finished temporary take the archive's name when the run was
+    // killed between deleting the archive and renaming; without it the temporary is only kept.
+    explicit ArchiverTemporary(const std::string& archive, ArchiveWholeCheck whole = {});
     ~ArchiverTemporary();
     ArchiverTemporary(const ArchiverTemporary&) = delete;
     ArchiverTemporary& operator=(const ArchiverTemporary&) = delete;
-    void End(int exitCode);
+    // Whatever the exit code: a temporary of the run's that is left goes while the archive is
+    // there, takes the archive's name when it went (see whole), or is kept. The record goes
+    // unless the temporary had to be kept as the archive's only copy: then the next start
+    // takes it over.
+    TemporaryEnd End(int exitCode);
 
 private:
     void Watch();
@@ -114,6 +157,9 @@ private:
     std::string folder_;
     std::string name_;
     bool archiveExisted_ = false;
+    uint64_t startedNs_ = 0;
+    std::vector<std::string> takenNames_; // "<archive>.tmp[N]" names there before the run
+    ArchiveWholeCheck whole_;
     int events_ = -1;
     int wake_ = -1;
     std::thread watcher_;
@@ -126,18 +172,33 @@ private:
     JournalEntry record_;
 };
 
-// What became of the temporary of an archiver's unfinished run.
-enum class TemporaryOutcome {
-    Removed,
-    Absent,
-    KeptOnlyCopy,  // the archive is missing: 7-Zip deletes it just before it renames the
-                   // finished temporary over it, so the temporary may be its only copy
-    KeptNotTheRuns // a file of that name that is not the one the run made
-};
-// Removes the temporary when it is the file identity names (and when the archive existed
-// before the run, only while the archive is there).
+// The record fields of an archiver's temporary once it is known.
+std::vector<std::string> ArchiverTemporaryFields(const std::string& temporary, bool archiveExisted,
+                                                 const FileIdentity& identity, uint64_t startedNs,
+                                                 const std::vector<std::string>& takenNames);
+// The identity those fields give (unknown before the archiver made its file).
+FileIdentity ArchiverTemporaryIdentity(const std::vector<std::string>& fields);
+
+// The temporary of a run killed before its record could name the file (a small archive is
+// written within a moment), from the record's fields: while the archive is missing, the one file
+// "<archive>.tmp[N]" under a name that was free when the run started, made since (the archiver
+// never reuses a taken name). False when there is none or more than one, or where the file
+// system does not tell when a file was made.
+bool FindUnrecordedTemporary(const std::vector<std::string>& fields, std::string& temporary,
+                             FileIdentity& identity);
+
+// Puts right the temporary of an archiver's unfinished run, when it is the file identity names:
+// removed while the archive is there, or when the run was making a new archive; given the
+// archive's name when the archive existed, is missing and the temporary is whole (whole);
+// else kept.
+TemporaryOutcome SettleArchiverTemporary(const std::string& temporary, bool archiveExisted,
+                                         const FileIdentity& identity,
+                                         const ArchiveWholeCheck& whole);
+// The same without a test: a temporary that may be the archive's only copy is kept.
 TemporaryOutcome RemoveArchiverTemporary(const std::string& temporary, bool archiveExisted,
                                          const FileIdentity& identity);
+// The archive a temporary of 7-Zip's is written for ("<archive>.tmp", "<archive>.tmp1" ...).
+std::string ArchiveOfTemporary(const std::string& temporary);
 
 struct JournalRecord {
     std::string kind;

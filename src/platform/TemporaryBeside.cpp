@@ -138,8 +138,7 @@ TransferResult TemporaryBeside::GiveNameForTheRun() {
     // written tells the run's finished file from one made later.
     const uint64_t modified = ModifiedNs(path_);
     record_.Update(kIntermediateFileRecord,
-                   {std::to_string(identity.device), std::to_string(identity.inode),
-                    std::to_string(identity.bornNs), std::to_string(modified), path_, target_});
+                   {IdentityText(identity), std::to_string(modified), path_, target_});
     const TransferResult given = RenameNoReplace(path_, target_);
     if (given != TransferResult::Done) {
         const int reason = errno;

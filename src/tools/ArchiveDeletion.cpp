@@ -1,11 +1,13 @@
 #include "tools/ArchiveDeletion.h"
 
+#include "extract/ArchiveRewrite.h"
 #include "extract/OtherExtract.h"
 #include "extract/SevenZipExtract.h"
 #include "listing/ListingRunner.h"
 #include "tools/Deletion.h"
 #include "util/EditableTypes.h"
 #include "util/MessageDialog.h"
+#include "util/ToolResolver.h"
 
 int GetUpdatability(const std::string& backendKey, const std::string& archive,
                     bool editNonCanonical, bool rarUsable) {
@@ -36,7 +38,17 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
     if (extract::Build7zExtractCommand(inputs, "delete", "selected", false, built) != 0) return -1;
     run.stdinText.text = built.ArchiverStdinText;
     run.stdinText.sendOnce = false;
-    const int code = listing::RunListing(run, built.Cmd, "delete");
+    // 7z rewrites the archive through "<archive>.tmp" beside it.
+    platform::ArchiverTemporary temporary(
+        inputs.archive,
+        extract::SevenZipWholeCheck(ResolveSevenZip(inputs.tools).path, built.ArchiverStdinText));
+    int code = listing::RunListing(run, built.Cmd, "delete");
+    const platform::TemporaryEnd replaced = temporary.End(code);
+    if (const std::string told = extract::ReplacedArchiveText(replaced); !told.empty()) {
+        context.dialogs.ShowWarningMessage(told);
+        // The archive holds the whole of what the run wrote: the entries are deleted.
+        if (replaced.outcome == platform::TemporaryOutcome::NamedBack) code = 0;
+    }
     if (code != 0 && !editNonCanonical)
         context.dialogs.ShowWarningMessage(DeletionText(context, 848));
     return code;

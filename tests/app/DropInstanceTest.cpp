@@ -2,6 +2,7 @@
 // the real 7-Zip, the markers it leaves in the work folder.
 #include "AppTestSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/ProcFiles.h"
 
 #include <chrono>
 #include <filesystem>
@@ -34,19 +35,6 @@ std::map<std::string, std::string> Tree(const std::string& root) {
     return files;
 }
 
-// The process and every descendant of it.
-std::vector<pid_t> ProcessTree(pid_t top) {
-    std::vector<pid_t> found = {top};
-    for (size_t i = 0; i < found.size(); ++i) {
-        std::ifstream children("/proc/" + std::to_string(found[i]) + "/task/" +
-                               std::to_string(found[i]) + "/children");
-        pid_t child = 0;
-        while (children >> child)
-            found.push_back(child);
-    }
-    return found;
-}
-
 class DropInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,10 +65,10 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (child.Running() && std::chrono::steady_clock::now() < deadline) {
             if (sample) {
-                for (pid_t pid : ProcessTree(child.Pid())) {
+                for (pid_t pid : testing_support::ProcessTree(child.Pid())) {
                     ++samples;
-                    for (const char* part : {"/cmdline", "/environ"}) {
-                        const std::string text = ReadAll("/proc/" + std::to_string(pid) + part);
+                    for (const char* part : {"cmdline", "environ"}) {
+                        const std::string text = testing_support::ReadProcFile(pid, part);
                         if (text.find(password) != std::string::npos) leaked = true;
                     }
                 }

@@ -8,6 +8,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/RunJournal.h"
 #include "support/FakePrograms.h"
+#include "support/ProcFiles.h"
 #include "support/RandomBytes.h"
 #include "support/SmallTmpfs.h"
 
@@ -80,7 +81,7 @@ protected:
         // setsid forks first: until the forked child has called setsid() it is still in our
         // session, and killing that session would end the test runner itself.
         ASSERT_TRUE(testing_support::WaitUntil([&] {
-            for (const Stat& process : Processes())
+            for (const Stat& process : testing_support::LiveProcesses())
                 if (process.parent == child->Pid() && process.session == process.pid)
                     session = process.session;
             return session > 0;
@@ -88,15 +89,23 @@ protected:
         ASSERT_NE(session, ::getsid(0));
     }
 
-    // What the program wrote on standard error, once it has ended by itself.
-    std::string ErrorsAtEnd(int& exitCode) {
+    // What the program writes on standard error while it runs, for two minutes at most, or
+    // until seen finds what it waits for.
+    std::string ErrorsWhileRunning(const std::function<bool(const std::string&)>& seen = {}) {
         std::string output, errors;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (child->Running() && std::chrono::steady_clock::now() < deadline) {
             child->WaitForOutput(20);
             child->ReadAvailable(output);
             child->ReadAvailableErrors(errors);
+            if (seen && seen(errors)) break;
         }
+        return errors;
+    }
+
+    // What the program wrote on standard error, once it has ended by itself.
+    std::string ErrorsAtEnd(int& exitCode) {
+        std::string output, errors = ErrorsWhileRunning();
         EXPECT_FALSE(child->Running());
         if (child->Running()) child->Terminate();
         child->WaitForExit(&output, &errors);
@@ -109,12 +118,9 @@ protected:
     pid_t ToolRunning(const std::string& name) {
         pid_t tool = 0;
         testing_support::WaitUntil([&] {
-            for (const Stat& process : Processes()) {
-                std::ifstream in("/proc/" + std::to_string(process.pid) + "/comm");
-                std::string comm;
-                std::getline(in, comm);
-                if (process.session == session && comm.rfind(name, 0) == 0) tool = process.pid;
-            }
+            for (const Stat& process : testing_support::LiveProcesses())
+                if (process.session == session && process.name.rfind(name, 0) == 0)
+                    tool = process.pid;
             return tool > 0;
         });
         return tool;
@@ -127,37 +133,14 @@ protected:
         ASSERT_EQ(::kill(tool, SIGKILL), 0);
     }
 
-    struct Stat {
-        pid_t pid = 0, parent = 0, group = 0, session = 0;
-    };
-    static std::vector<Stat> Processes() {
-        std::vector<Stat> all;
-        std::error_code ignored;
-        for (auto it = fs::directory_iterator("/proc", ignored); it != fs::directory_iterator();
-             it.increment(ignored)) {
-            const std::string pid = it->path().filename().string();
-            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::ifstream in(it->path() / "stat");
-            std::string text((std::istreambuf_iterator<char>(in)), {});
-            const size_t name = text.rfind(')');
-            if (name == std::string::npos) continue;
-            std::istringstream fields(text.substr(name + 2));
-            char state = 0;
-            Stat stat;
-            if (fields >> state >> stat.parent >> stat.group >> stat.session) {
-                stat.pid = pid_t(std::atoi(pid.c_str()));
-                if (state != 'Z') all.push_back(stat);
-            }
-        }
-        return all;
-    }
+    using Stat = testing_support::ProcessStat;
 
     // Every process of the program's session, killed until none is left.
     void KillSession() {
         ASSERT_GT(session, 0);
         const auto members = [this] {
             std::vector<Stat> found;
-            for (const Stat& process : Processes())
+            for (const Stat& process : testing_support::LiveProcesses())
                 if (process.session == session) found.push_back(process);
             return found;
         };
@@ -247,23 +230,100 @@ protected:
                dir + "new/a.txt; click pmAddFile; click ButtonArchiveOK";
     }
 
+    // t.7z as MakeArchive makes it, with c.txt at its root too: a.txt, c.txt, docs/b.txt.
+    void MakeArchiveWithC() {
+        Write("src/c.txt", "sea\n");
+        MakeArchive();
+        Tool({"7zz", "a", "-bd", dir + "t.7z", "c.txt"}, dir + "src");
+    }
+
+    // The steps that delete c.txt from the open t.7z made by MakeArchiveWithC.
+    static std::string DeleteC() {
+        return "waitfor ListViewBrowser[2]=c.txt; click ListViewBrowser[2]; click po_delete; "
+               "click byes";
+    }
+
+    // The deletion of c.txt from t.7z, its 7-Zip killed at the call named (see
+    // ProgramWithKilledSevenZip), the program with it.
+    void DeleteKilledWithProgramAt(const std::string& program, const std::string& call) {
+        MakeArchiveWithC();
+        std::ofstream(dir + "kill-d") << call;
+        std::ofstream(dir + "kill-program") << "";
+        Launch({dir + "t.7z"}, DeleteC(), program);
+        AwaitKilledProgram();
+        fs::remove(dir + "kill-program");
+    }
+
     // A program folder of the test's own whose 7-Zip is 7-Zip itself, held for good at the
     // command a marker file names ("hold-rn": before the rename, "hold-after-rn": once it is
     // done), so that the test kills the program at that exact step.
     std::string ProgramWithHeldSevenZip() {
+        return ProgramWithSevenZipScript(
+            "if [ -e \"$w/hold-$1\" ]; then : > \"$w/held\"; exec tail -f /dev/null; fi\n"
+            "if [ -e \"$w/hold-after-$1\" ]; then\n"
+            "  7zz \"$@\" || exit\n"
+            "  : > \"$w/held\"; exec tail -f /dev/null\n"
+            "fi\n"
+            "exec 7zz \"$@\"\n");
+    }
+
+    // A program folder of the test's own whose 7-Zip is a script (w: the test's folder).
+    std::string ProgramWithSevenZipScript(const std::string& body) {
         const std::string program = app_test::CopyProgramFolder(user.root());
         const std::string tool = program + "res/bin/7z/7z";
         fs::remove(tool);
-        testing_support::WriteFakeProgram(
-            tool, "w='" + dir +
-                      "'\n"
-                      "if [ -e \"$w/hold-$1\" ]; then : > \"$w/held\"; exec tail -f /dev/null; fi\n"
-                      "if [ -e \"$w/hold-after-$1\" ]; then\n"
-                      "  7zz \"$@\" || exit\n"
-                      "  : > \"$w/held\"; exec tail -f /dev/null\n"
-                      "fi\n"
-                      "exec 7zz \"$@\"\n");
+        testing_support::WriteFakeProgram(tool, "w='" + dir + "'\n" + body);
         return program + "tessaro";
+    }
+
+    // A program folder of the test's own whose 7-Zip is 7-Zip itself, killed by the system at the
+    // call a marker file names ("kill-<command word>" holding "rename" or "unlink"). 7-Zip has then
+    // written the new archive whole beside the old one and is about to delete the old one
+    // ("unlink"), or has deleted it and is about to give the new one its name ("rename"). The
+    // marker goes at its first use; with "kill-program" there too, the program goes with it.
+    std::string ProgramWithKilledSevenZip() {
+        return ProgramWithSevenZipScript(
+            "if [ -e \"$w/kill-$1\" ]; then\n"
+            "  call=$(cat \"$w/kill-$1\"); rm -f \"$w/kill-$1\"\n"
+            "  strace -f -o /dev/null -e inject=\"$call\":signal=KILL 7zz \"$@\"\n"
+            "  code=$?\n"
+            "  if [ -e \"$w/kill-program\" ]; then kill -9 \"$PPID\"; fi\n"
+            "  exit $code\n"
+            "fi\n"
+            "exec 7zz \"$@\"\n");
+    }
+
+    // The program started by Launch, once it has ended (killed from inside), and what is left of
+    // its session.
+    void AwaitKilledProgram() {
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return !child->Running(); },
+                                               std::chrono::seconds(120)));
+        KillSession();
+    }
+
+    // Waits until the program started by Launch has written text on standard error.
+    bool ErrorsShow(const std::string& text) {
+        return ErrorsWhileRunning([&text](const std::string& errors) {
+                   return errors.find(text) != std::string::npos;
+               }).find(text) != std::string::npos;
+    }
+
+    // The archive's entry paths, in order.
+    std::vector<std::string> Paths(const std::string& archive) {
+        std::vector<std::string> paths;
+        for (const std::string& line : Listing(archive))
+            if (line.rfind("Path = ", 0) == 0) paths.push_back(line.substr(7));
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    // The files 7-Zip may write t.7z through, beside it.
+    std::vector<std::string> TemporariesOfT() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("t.7z.tmp", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
     }
 
     // Starts the program, waits until its 7-Zip is held at the marked step, and kills it there.
@@ -501,6 +561,51 @@ TEST_F(KilledRuns, AConversionKilledMidwayLeavesNoExtractionFolderAfterTheNextSt
     EXPECT_EQ(Listing(dir + "conv.zip"), original);
 }
 
+// A conversion killed while it compresses, and a file it extracted edited in place since, to the
+// same length: the next start removes what the run extracted and keeps the edited file, naming
+// it. What the run wrote is told by the listing's CRC (ZIP), or where the listing gives none, by
+// its modification time (TAR).
+TEST_F(KilledRuns, AStartAfterAKilledConversionKeepsAFileEditedSinceAndNamesIt) {
+    Write("src/big.bin", testing_support::RandomBytes(48 << 20, 19));
+    Write("src/note.txt", "original note\n");
+    fs::last_write_time(dir + "src/note.txt",
+                        fs::last_write_time(dir + "src/note.txt") - std::chrono::hours(24 * 400));
+    for (const std::string type : {"zip", "tar"}) {
+        SCOPED_TRACE(type);
+        const std::string archive = dir + "conv." + type;
+        // Stored: 7-Zip extracts it in a moment and takes long to compress it again.
+        Tool({"7zz", "a", "-bd", "-t" + type, type == "zip" ? "-mx0" : "-bb0", archive, "big.bin",
+              "note.txt"},
+             dir + "src");
+        Launch({"-add2convimm", archive}, "");
+        const std::string writing = SevenZipWritingGrown();
+        ASSERT_NE(writing, "");
+        KillSession();
+        const std::string note = dir + "conv/conv/note.txt";
+        ASSERT_TRUE(fs::exists(note));
+        {
+            std::fstream edit(note, std::ios::in | std::ios::out | std::ios::binary);
+            edit << "an edited one\n";
+        }
+        EmptyRuntimeFolder();
+
+        const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_NE(next.output.find("dialog: Warning: A conversion of " + archive),
+                  std::string::npos)
+            << next.output;
+        EXPECT_NE(next.output.find("conv/note.txt"), std::string::npos) << next.output;
+        EXPECT_FALSE(fs::exists(dir + "conv/conv/big.bin"));
+        std::ifstream kept(note);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an edited one\n");
+        EXPECT_EQ(JournalRecords(), 0u);
+        EXPECT_FALSE(fs::exists(writing));
+        EXPECT_FALSE(AnyNamed(dir, ".tsr"));
+        fs::remove_all(dir + "conv");
+        fs::remove(archive);
+    }
+}
+
 // A temporary file of a killed run's atomic write (conf.txt.XXXXXX), recorded by a process
 // killed before it could finish: the next start removes it, without a word.
 TEST_F(KilledRuns, ATemporaryOfAKilledWriteIsRemovedAtTheNextStart) {
@@ -675,6 +780,145 @@ TEST_F(KilledRuns, AStartPutsRightOnlyWhatItsOwnKilledRunsMade) {
         EXPECT_NE(next.output.find(named), std::string::npos) << named << "\n" << next.output;
     EXPECT_TRUE(fs::exists(otherMachines));
     EXPECT_TRUE(fs::exists(anotherUsers));
+}
+
+// 7-Zip killed between deleting the archive it rewrites and giving the new one its name, on each
+// road that rewrites the open archive: a deletion, a rename over another entry (a delete and a
+// rename, two runs), an add into a folder (moving aside, adding, placing, moving back). Killed
+// alone, the program gives the new archive the name at once and goes on; killed with the
+// program, the next start does, then puts back what the road had moved aside. Either way the
+// archive is whole under its name, holds what the road meant, and nothing is left beside it.
+TEST_F(KilledRuns, SevenZipKilledAtItsRenameLeavesTheArchiveWholeUnderItsName) {
+    const std::string program = ProgramWithKilledSevenZip();
+    const std::string deleteC = DeleteC();
+    const std::string renameAOverC =
+        "waitfor ListViewBrowser[2]=c.txt; click ListViewBrowser[1]; click po_rename; "
+        "waitfor FormInput/Editinputquery; set Editinputquery=c.txt; click ButtonPanelInputOK; "
+        "click byes";
+    const std::vector<std::string> original = {"a.txt", "c.txt", "docs", "docs/b.txt"};
+    struct Case {
+        const char* name;
+        std::string steps;
+        const char* killed; // the command word of the run killed at its rename
+        bool withProgram;
+        std::vector<std::string> paths;
+        std::string cText; // c.txt's text, where it is there
+    };
+    const Case cases[] = {
+        {"delete, 7-Zip alone", deleteC, "d", false, {"a.txt", "docs", "docs/b.txt"}, ""},
+        {"delete, with the program", deleteC, "d", true, {"a.txt", "docs", "docs/b.txt"}, ""},
+        {"rename over an entry, 7-Zip alone",
+         renameAOverC,
+         "rn",
+         false,
+         {"c.txt", "docs", "docs/b.txt"},
+         "old root\n"},
+        {"rename over an entry, with the program",
+         renameAOverC,
+         "rn",
+         true,
+         {"c.txt", "docs", "docs/b.txt"},
+         "old root\n"},
+        {"add into a folder, 7-Zip alone",
+         AddIntoDocs(),
+         "a",
+         false,
+         {"a.txt", "c.txt", "docs", "docs/a.txt", "docs/b.txt"},
+         "sea\n"},
+        {"add into a folder, with the program",
+         AddIntoDocs(),
+         "a",
+         true,
+         {"a.txt", "c.txt", "docs", "docs/a.txt", "docs/b.txt"},
+         "sea\n"},
+        {"add into a folder, killed moving aside, with the program", AddIntoDocs(), "rn", true,
+         original, "sea\n"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        MakeArchiveWithC();
+        ASSERT_EQ(Paths(dir + "t.7z"), original);
+        std::ofstream(dir + "kill-" + item.killed) << "rename";
+        if (item.withProgram) std::ofstream(dir + "kill-program") << "";
+        if (item.withProgram) {
+            Launch({dir + "t.7z"}, item.steps, program);
+            AwaitKilledProgram();
+            ASSERT_FALSE(fs::exists(dir + "t.7z")); // what the kill left
+            EmptyRuntimeFolder();
+            ExpectNextStartTells("A run of 7-Zip on " + dir +
+                                 "t.7z was interrupted before its end; it was replacing the "
+                                 "archive with the one it had written, which is whole");
+        } else {
+            // The task window of an add stays open on the failure it saw.
+            const std::string taskWindow =
+                std::string(item.killed) == "a"
+                    ? "; waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK"
+                    : "";
+            Launch({dir + "t.7z"},
+                   item.steps + taskWindow +
+                       "; waitfor FormDlg/bok; click FormDlg/bok; waitfor PanelOpen; close",
+                   program);
+            int code = 0;
+            const std::string errors = ErrorsAtEnd(code);
+            EXPECT_EQ(code, 0) << errors;
+            EXPECT_NE(errors.find("dialog: Warning: 7-Zip was stopped while it put the new " + dir +
+                                  "t.7z in place of the old one; the new one is whole"),
+                      std::string::npos)
+                << errors;
+            EXPECT_EQ(JournalRecords(), 0u);
+        }
+        EXPECT_FALSE(fs::exists(dir + "kill-" + std::string(item.killed)));
+        fs::remove(dir + "kill-program");
+        ASSERT_TRUE(fs::exists(dir + "t.7z"));
+        EXPECT_EQ(Paths(dir + "t.7z"), item.paths);
+        Tool({"7zz", "t", dir + "t.7z"}, dir); // whole
+        if (!item.cText.empty()) {
+            EXPECT_EQ(EntryText(dir + "t.7z", "c.txt"), item.cText);
+        }
+        if (CountOf(item.paths, "docs/a.txt") != 0) {
+            EXPECT_EQ(EntryText(dir + "t.7z", "docs/a.txt"), "new content\n");
+            EXPECT_EQ(EntryText(dir + "t.7z", "a.txt"), "old root\n");
+        }
+        EXPECT_TRUE(TemporariesOfT().empty()) << TemporariesOfT().front();
+    }
+}
+
+// A deletion inside the open archive killed with the program once 7-Zip had written the new
+// archive, before it deleted the old one, while a file of the user's holds the name t.7z.tmp
+// (7-Zip then writes t.7z.tmp1): the next start removes what the run wrote, without a word, and
+// leaves the archive and the user's file as they were.
+TEST_F(KilledRuns, AStartRemovesTheTemporaryOfADeletionKilledBeforeItReplacedTheArchive) {
+    const std::string program = ProgramWithKilledSevenZip();
+    Write("t.7z.tmp", "the user's");
+    DeleteKilledWithProgramAt(program, "unlink");
+    const std::vector<std::string> original = {"a.txt", "c.txt", "docs", "docs/b.txt"};
+    ASSERT_TRUE(fs::exists(dir + "t.7z.tmp1")); // the new archive the run wrote, whole
+    EmptyRuntimeFolder();
+
+    const platform::ProcessOutcome next = app_test::RunProgramWith("close");
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
+    EXPECT_FALSE(fs::exists(dir + "t.7z.tmp1"));
+    std::ifstream users(dir + "t.7z.tmp");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(users), {}), "the user's");
+    EXPECT_EQ(Paths(dir + "t.7z"), original);
+    EXPECT_EQ(JournalRecords(), 0u);
+}
+
+// A start that puts right what a killed run left tells the user so; killed itself while its
+// message shows, it leaves the words to the next start, which tells them again.
+TEST_F(KilledRuns, AStartKilledWhileItsMessageShowsLeavesItToTheNextStart) {
+    DeleteKilledWithProgramAt(ProgramWithKilledSevenZip(), "rename");
+    ASSERT_FALSE(fs::exists(dir + "t.7z"));
+
+    const std::string told = "A run of 7-Zip on " + dir + "t.7z was interrupted before its end";
+    Launch({}, "waitfor file " + dir + "never");
+    ASSERT_TRUE(ErrorsShow("dialog: Warning: " + told));
+    KillSession();
+    EXPECT_TRUE(fs::exists(dir + "t.7z"));
+
+    ExpectNextStartTells(told);
+    EXPECT_EQ(Paths(dir + "t.7z"), (std::vector<std::string>{"a.txt", "docs", "docs/b.txt"}));
 }
 
 } // namespace killed_runs_program_tests

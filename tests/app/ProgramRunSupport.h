@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "support/ProcFiles.h"
 
 #include <chrono>
 #include <csignal>
@@ -198,7 +199,8 @@ inline std::vector<pid_t> InstancesOf(const ScratchUser& user) {
         const std::filesystem::path exe =
             std::filesystem::read_symlink(entry.path() / "exe", linkError);
         if (linkError || exe != program) continue;
-        const std::string environment = ReadText(entry.path().string() + "/environ");
+        const std::string environment =
+            testing_support::ReadProcFile(entry.path().string() + "/environ");
         if (environment.find("XDG_CONFIG_HOME=" + user.root().path() + "config") !=
             std::string::npos)
             found.push_back(pid_t(std::stol(name)));

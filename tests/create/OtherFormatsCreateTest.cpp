@@ -5,6 +5,7 @@
 #include "create/TarPrepass.h"
 #include "create/UpxCreate.h"
 #include "platform/ChildProcess.h"
+#include "support/ProcFiles.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -583,7 +584,7 @@ TEST(OtherFormatsCreate, KivArchiveTakesItsPasswordOnStandardInput) {
     bool leaked = false;
     std::string output;
     const int code = RunWords(cmd.Words, cmd.StdinText, &output, [&](pid_t pid) {
-        const std::string line = Slurp("/proc/" + std::to_string(pid) + "/cmdline");
+        const std::string line = testing_support::ReadProcFile(pid, "cmdline");
         if (line.find("pässword") != std::string::npos) leaked = true;
     });
     ASSERT_EQ(code, 0) << output;

@@ -4,6 +4,7 @@
 #include "create/CreateDispatch.h"
 #include "create/SfxModule.h"
 #include "platform/ChildProcess.h"
+#include "support/ProcFiles.h"
 #include "support/TempFolder.h"
 #include "util/ProcessLaunch.h"
 
@@ -381,7 +382,7 @@ TEST(SevenZipCreate, PasswordGoesOnStandardInputOnly) {
     int samples = 0;
     const auto sample = [&](pid_t pid) {
         for (const char* file : {"cmdline", "environ"}) {
-            const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/" + file);
+            const std::string text = testing_support::ReadProcFile(pid, file);
             if (!text.empty()) ++samples;
             leaked = leaked || text.find(password) != std::string::npos;
         }

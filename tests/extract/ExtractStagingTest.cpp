@@ -5,6 +5,7 @@
 #include "support/DeepFolders.h"
 #include "support/ExtractTools.h"
 #include "support/FakePrograms.h"
+#include "support/FatDisk.h"
 #include "support/RandomBytes.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
@@ -578,5 +579,25 @@ TEST(ExtractStaging, NumberedNamesAndSwitches) {
 }
 
 } // namespace
+
+// A disk that folds case (FAT, exFAT, a case-folding ext4 folder) holds "a.txt" where the tool
+// named "A.txt" as failed: the file is still found, by the system's own lookup of the name, and
+// goes; the rest stays.
+TEST(ExtractStaging, AFailedEntryIsFoundOnADiskThatFoldsCase) {
+    if (testing_support::FatDisk::NeedsRoot()) GTEST_SKIP() << "mounting a FAT disk needs root";
+    testing_support::FatDisk disk;
+    ASSERT_TRUE(disk.Mounted());
+    const std::string folder = disk.path() + "stage/";
+    fs::create_directories(folder + "sub");
+    std::ofstream(folder + "a.txt") << "cut short";
+    std::ofstream(folder + "sub/b.txt") << "cut short too";
+    std::ofstream(folder + "keep.txt") << "whole";
+    const std::vector<std::string> entries =
+        extract::RemoveFailedEntries(folder, {"A.txt", "SUB/B.TXT"});
+    EXPECT_EQ(entries, (std::vector<std::string>{"A.txt", "SUB/B.TXT"}));
+    EXPECT_FALSE(fs::exists(folder + "a.txt"));
+    EXPECT_FALSE(fs::exists(folder + "sub/b.txt"));
+    EXPECT_TRUE(fs::exists(folder + "keep.txt"));
+}
 
 } // namespace extract_staging_tests

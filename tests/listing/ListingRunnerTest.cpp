@@ -3,6 +3,7 @@
 #include "ListingTestSupport.h"
 #include "listing/ListCommands.h"
 #include "platform/CommandWords.h"
+#include "support/ProcFiles.h"
 #include "util/CommandLineSafety.h"
 #include "util/PathTextHelpers.h"
 
@@ -63,15 +64,8 @@ std::string Quoted(const std::string& text) {
 // True while a process of the group lives (zombies waiting for their parent do not count).
 bool GroupMemberLives(int group) {
     if (group <= 0) return false;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string stat = ReadTextFile(entry.path().string() + "/stat").value_or("");
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 > stat.size()) continue;
-        char state = stat[close + 2];
-        int parent = 0, processGroup = 0;
-        if (std::sscanf(stat.c_str() + close + 4, "%d %d", &parent, &processGroup) != 2) continue;
-        if (processGroup == group && state != 'Z' && state != 'X') return true;
-    }
+    for (const testing_support::ProcessStat& process : testing_support::LiveProcesses())
+        if (process.group == group) return true;
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,24 +101,36 @@ TEST_F(RunJournal, AKilledProcessLeavesItsRecordsForTheNextStart) {
     EXPECT_EQ(RecordFiles(), 0u);
 }
 
-// 7-Zip's "<archive>.tmp" after a run that did not end with 0: removed when the run made it, kept
-// when it was there before (7-Zip then writes "<archive>.tmp1", which goes), and kept when 7-Zip
-// had already deleted the archive it rewrote (the temporary is then its only copy).
-TEST_F(RunJournal, AnArchiverTemporaryGoesAfterARunThatFailed) {
+// 7-Zip's "<archive>.tmp" after a run: removed when the run made it, kept when it was there
+// before (7-Zip then writes "<archive>.tmp1", which goes). When 7-Zip had already deleted the
+// archive it rewrote, the temporary takes the archive's name where the archiver's test finds it
+// whole; else it is kept as the archive's only copy, and its record stays for the next start.
+TEST_F(RunJournal, AnArchiverTemporaryIsSettledAfterItsRun) {
     const std::string archive = home_.path() + "a.7z";
     const std::string temporary = archive + ".tmp";
     struct Case {
         const char* name;
         bool archiveBefore, temporaryBefore;
         int exitCode;
-        bool archiveDeletedByRun, runsTemporaryKept;
+        bool archiveDeletedByRun;
+        std::optional<bool> whole; // what the test says; none: no test
+        platform::TemporaryOutcome outcome;
+        bool runsTemporaryKept;
+        const char* archiveAfter; // empty: none
     };
+    using O = platform::TemporaryOutcome;
     const Case cases[] = {
-        {"new archive, tool killed", false, false, 137, false, false},
-        {"update, tool killed", true, false, 137, false, false},
-        {"update, killed after the archive went", true, false, 137, true, true},
-        {"another's temporary", true, true, 2, false, false},
-        {"good run", true, false, 0, false, true},
+        {"new archive, tool killed", false, false, 137, false, true, O::Removed, false, ""},
+        {"update, tool killed", true, false, 137, false, true, O::Removed, false, "old"},
+        {"update, killed after the archive went, whole", true, false, 137, true, true, O::NamedBack,
+         false, "written"},
+        {"update, killed after the archive went, not whole", true, false, 137, true, false,
+         O::KeptOnlyCopy, true, ""},
+        {"update, killed after the archive went, no test", true, false, 137, true, std::nullopt,
+         O::KeptOnlyCopy, true, ""},
+        {"another's temporary", true, true, 2, false, true, O::Removed, false, "old"},
+        {"a run that ended well and left its temporary", true, false, 0, false, true, O::Removed,
+         false, "old"},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -126,14 +139,33 @@ TEST_F(RunJournal, AnArchiverTemporaryGoesAfterARunThatFailed) {
         if (item.archiveBefore) platform::WriteFileAtomically(archive, "old");
         if (item.temporaryBefore) platform::WriteFileAtomically(temporary, "theirs");
         const std::string runs = item.temporaryBefore ? temporary + "1" : temporary;
-        platform::ArchiverTemporary guard(archive);
+        std::string tested;
+        platform::ArchiveWholeCheck whole;
+        if (item.whole)
+            whole = [&tested, &item](const std::string& path) {
+                tested = path;
+                return *item.whole;
+            };
+        platform::ArchiverTemporary guard(archive, whole);
         EXPECT_EQ(RecordFiles(), 1u);
-        std::ofstream(runs) << "half written";
+        std::ofstream(runs) << "written";
         if (item.archiveDeletedByRun) fs::remove(archive);
-        guard.End(item.exitCode);
+        const platform::TemporaryEnd end = guard.End(item.exitCode);
+        EXPECT_EQ(end.outcome, item.outcome);
+        EXPECT_EQ(end.archive, archive);
         EXPECT_EQ(fs::exists(runs), item.runsTemporaryKept);
         EXPECT_EQ(fs::exists(temporary), item.temporaryBefore || item.runsTemporaryKept);
-        EXPECT_EQ(RecordFiles(), 0u);
+        if (item.outcome == O::NamedBack) {
+            EXPECT_EQ(tested, runs);
+        }
+        std::ifstream after(archive);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), item.archiveAfter);
+        EXPECT_EQ(fs::exists(archive), *item.archiveAfter != '\0');
+        // The only copy stays written down, for the next start.
+        EXPECT_EQ(RecordFiles(), item.outcome == O::KeptOnlyCopy ? 1u : 0u);
+        platform::EndedRuns ended;
+        for (const platform::JournalRecord& record : ended.Records())
+            ended.Forget(record);
     }
 }
 
@@ -173,12 +205,26 @@ TEST_F(RunJournal, AKilledRunRecordsTheIdentityOfTheTemporaryItsArchiverMade) {
     const platform::JournalRecord& record = ended.Records()[0];
     EXPECT_EQ(record.kind, platform::kArchiverTemporaryRecord);
     const platform::FileIdentity made = platform::IdentityOf(temporary);
-    ASSERT_EQ(record.fields.size(), 5u);
+    ASSERT_EQ(record.fields.size(), 7u); // no name "b.7z.tmp[N]" was taken before the run
     EXPECT_EQ(record.fields[0], temporary);
     EXPECT_EQ(record.fields[1], "1");
     EXPECT_EQ(record.fields[2], std::to_string(made.device));
     EXPECT_EQ(record.fields[3], std::to_string(made.inode));
     EXPECT_EQ(record.fields[4], std::to_string(made.bornNs));
+    ASSERT_TRUE(made.fileSystemKnown);
+    EXPECT_EQ(platform::ArchiverTemporaryIdentity(record.fields), made);
+    // The file system's id, not the device number, tells the file after a reboot: a device
+    // numbered otherwise since (a btrfs subvolume, LVM, NFS) still holds the run's file.
+    std::vector<std::string> renumbered = record.fields;
+    renumbered[2] = std::to_string(made.device + 1);
+    EXPECT_EQ(platform::ArchiverTemporaryIdentity(renumbered), made);
+    std::vector<std::string> otherSystem = record.fields;
+    otherSystem[5] = "00000000deadbeef";
+    EXPECT_NE(platform::ArchiverTemporaryIdentity(otherSystem), made);
+    // A record of an earlier build, without the file system's id, names the device.
+    EXPECT_EQ(platform::ArchiverTemporaryIdentity(
+                  {temporary, "1", record.fields[2], record.fields[3], record.fields[4]}),
+              made);
 
     // A file that was given the run's inode number once the run's file had gone (same device
     // and inode, made at another time) is not the run's either.
@@ -294,6 +340,107 @@ TEST_F(RunJournal, TheJournalLivesInThePrivateStateFolder) {
                 << lasting.Reason();
         }
     }
+}
+
+// Identities that outlast a reboot: the file system's own id, the inode and the birth time, one
+// field of a record; the reader still takes the device form of earlier records.
+TEST_F(RunJournal, AnIdentityNamesTheFileSystemAndReadsBack) {
+    const std::string file = home_.path() + "f";
+    platform::WriteFileAtomically(file, "x");
+    const platform::FileIdentity made = platform::IdentityOf(file);
+    ASSERT_TRUE(made.known);
+    ASSERT_TRUE(made.fileSystemKnown);
+    const std::string text = platform::IdentityText(made);
+    EXPECT_EQ(text.rfind("fs", 0), 0u) << text;
+    const platform::FileIdentity read = platform::IdentityFromText(text);
+    EXPECT_TRUE(read.known);
+    EXPECT_EQ(read, made);
+    EXPECT_EQ(read.fileSystem, made.fileSystem);
+    // Another device number, the same file system: the same file.
+    platform::FileIdentity renumbered = made;
+    renumbered.device += 1;
+    EXPECT_EQ(renumbered, made);
+    platform::FileIdentity elsewhere = made;
+    elsewhere.fileSystem += 1;
+    EXPECT_NE(elsewhere, made);
+    // The form records had before: major:minor:inode:seconds.nanoseconds.
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    const std::string earlier =
+        std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev)) + ":" +
+        std::to_string(info.st_ino) + ":" + std::to_string(made.bornNs / 1000000000ULL) + "." +
+        std::to_string(made.bornNs % 1000000000ULL);
+    EXPECT_EQ(platform::IdentityFromText(earlier), made);
+    for (const char* bad : {"", "fs:1:2", "fsxyz:1:2", "1:2", "a:b:c"})
+        EXPECT_FALSE(platform::IdentityFromText(bad).known) << bad;
+}
+
+// The new text of a record is written under a name that carries the machine: a start takes
+// and removes only the pending files of its own machine (and those of earlier builds, which
+// named none), never one that a start on another machine sharing the home is writing.
+TEST_F(RunJournal, PendingRecordsOfAnotherMachineAreLeftAlone) {
+    const std::string folder = platform::JournalFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string ours = folder + "new-" + platform::JournalMachineId() + "-0123456789abcdef";
+    const std::string earlier = folder + "new-0123456789abcdef";
+    const std::string other = platform::JournalMachineId() == "0123456789abcdef0123456789abcdef"
+                                  ? "fedcba9876543210fedcba9876543210"
+                                  : "0123456789abcdef0123456789abcdef";
+    const std::string theirs = folder + "new-" + other + "-0123456789abcdef";
+    for (const std::string& path : {ours, earlier, theirs})
+        platform::WriteFileAtomically(path, "kind\n");
+    {
+        platform::EndedRuns ended;
+        EXPECT_TRUE(ended.Records().empty());
+    }
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_TRUE(fs::exists(theirs));
+    // Records written now are pending under this machine's name first: none is left behind.
+    {
+        platform::JournalEntry entry("kind", {"field"});
+        entry.Update("kind", {"other"});
+    }
+    EXPECT_EQ(RecordFiles(), 1u); // theirs alone
+}
+
+// A run killed before its record could name the file its archiver made (a small archive is
+// written, the old one deleted, within a moment): with the archive missing, the one file
+// "<archive>.tmp[N]" under a name free when the run started, made since, is the run's; a file of
+// a name taken then is not, however close in time it was made. Two such files, or the archive
+// there: none is taken.
+TEST_F(RunJournal, AnUnrecordedTemporaryIsTheOneMadeSinceTheRunStarted) {
+    const std::string archive = home_.path() + "c.7z";
+    platform::WriteFileAtomically(archive, "old");
+    platform::WriteFileAtomically(archive + ".tmp", "the user's, made before");
+    if (platform::IdentityOf(archive + ".tmp").bornNs == 0)
+        GTEST_SKIP() << "this file system does not tell when a file was made";
+    std::vector<std::string> fields;
+    {
+        platform::ArchiverTemporary guard(archive);
+        for (const auto& item : fs::directory_iterator(platform::JournalFolder())) {
+            std::ifstream in(item.path());
+            std::string line;
+            while (std::getline(in, line))
+                fields.push_back(line);
+        }
+        // The run's file, made after the run started; then the archive goes.
+        platform::WriteFileAtomically(archive + ".tmp1", "the run's");
+        fs::remove(archive);
+    }
+    ASSERT_EQ(fields.size(), 9u); // the kind, the fields, the name taken before the run
+    fields.erase(fields.begin());
+    EXPECT_EQ(fields.back(), "c.7z.tmp");
+    std::string found;
+    platform::FileIdentity identity;
+    ASSERT_TRUE(platform::FindUnrecordedTemporary(fields, found, identity));
+    EXPECT_EQ(found, archive + ".tmp1");
+    EXPECT_EQ(identity, platform::IdentityOf(archive + ".tmp1"));
+    platform::WriteFileAtomically(archive + ".tmp2", "another");
+    EXPECT_FALSE(platform::FindUnrecordedTemporary(fields, found, identity));
+    fs::remove(archive + ".tmp2");
+    platform::WriteFileAtomically(archive, "back");
+    EXPECT_FALSE(platform::FindUnrecordedTemporary(fields, found, identity));
 }
 
 } // namespace run_journal_tests

@@ -2,6 +2,7 @@
 
 #include "config/ConfFile.h"
 #include "platform/ChildProcess.h"
+#include "support/ProcFiles.h"
 #include "support/RandomBytes.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -57,18 +58,9 @@ bool Lists(const std::string& listing, const std::string& path) {
 // The command lines of this process's children, as the system shows them to everyone.
 std::vector<std::string> ChildCommandLines() {
     std::vector<std::string> lines;
-    const std::string parent = std::to_string(::getpid());
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string field, statPid, name, state, ppid;
-        stat >> statPid >> name >> state >> ppid;
-        if (ppid != parent) continue;
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        lines.emplace_back(std::istreambuf_iterator<char>(cmdline),
-                           std::istreambuf_iterator<char>());
-    }
+    for (const testing_support::ProcessStat& process : testing_support::LiveProcesses())
+        if (process.parent == ::getpid())
+            lines.push_back(testing_support::ReadProcFile(process.pid, "cmdline"));
     return lines;
 }
 

@@ -26,6 +26,7 @@
 #include "create/PageNaming.h"
 #include "create/SfxModule.h"
 #include "create/TarPrepass.h"
+#include "extract/ArchiveRewrite.h"
 #include "extract/ExtractDispatch.h"
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
@@ -47,6 +48,7 @@
 #include "util/FileNameRules.h"
 #include "util/ListFile.h"
 #include "util/ProcessLaunch.h"
+#include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
 
 #include <QApplication>
@@ -282,7 +284,19 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
         return 2;
     }
     // 7z rewrites an archive through "<archive>.tmp" beside it.
-    platform::ArchiverTemporary temporary(command.BackendKey == "7Z" ? made.Written() : "");
+    platform::ArchiverTemporary temporary(
+        command.BackendKey == "7Z" ? made.Written() : "",
+        extract::SevenZipWholeCheck(ResolveSevenZip(ToolLocationsOf(form)).path,
+                                    command.StdinText));
+    // 7-Zip's own temporary is settled before what was made is looked at: 7-Zip killed at its
+    // rename left the archive whole under that temporary alone.
+    std::optional<platform::TemporaryEnd> replaced;
+    const auto settle = [&temporary, &replaced](int32_t& exitCode) {
+        if (replaced) return;
+        replaced = temporary.End(exitCode);
+        // The archive holds the whole of what the run wrote: its work is done.
+        if (replaced->outcome == platform::TemporaryOutcome::NamedBack) exitCode = 0;
+    };
     if (made.Written() != command.OutPath) state.launcher.WrittenPath = made.Written();
     const create::ProgramRunner list = [&form](const std::vector<std::string>& listWords,
                                                std::string& output) {
@@ -292,7 +306,9 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     // The exit code the tool ended with, before what it made was looked at.
     std::optional<int> toolCode;
     if (window)
-        window->CheckMade = [&made, &list, &toolCode](int32_t& exitCode, int32_t feederCode) {
+        window->CheckMade = [&made, &list, &toolCode, &settle](int32_t& exitCode,
+                                                               int32_t feederCode) {
+            settle(exitCode);
             toolCode = exitCode;
             const create::MadeArchive::Outcome& outcome = made.End(exitCode, feederCode, list);
             exitCode = outcome.exitCode;
@@ -302,8 +318,10 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     int code =
         RunTask(ctx, command.Cmd, words, command.SwitchText(), command.JobId, command.OutPath);
     if (window) window->CheckMade = nullptr;
+    settle(code);
     if (!toolCode) toolCode = code;
-    temporary.End(code);
+    if (const std::string told = extract::ReplacedArchiveText(*replaced); !told.empty())
+        form.windows.FormDlg->ShowWarningMessage(told);
     const int feeder = state.tasks.result.FeederExitCode;
     const create::MadeArchive::Outcome& outcome = made.End(code, feeder, list);
     code = outcome.exitCode;

@@ -14,6 +14,7 @@
 #include "browser/FileClipboard.h"
 #include "config/RenderingStyle.h"
 #include "create/CreateNames.h"
+#include "extract/ArchiveRewrite.h"
 #include "extract/ExtractEntryRules.h"
 #include "listing/ListingRunner.h"
 #include "options/UnitPW.h"
@@ -24,6 +25,7 @@
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
+#include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
 #include "util/UnitInput.h"
 
@@ -535,17 +537,24 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     run.backendKey = state.BackendKey;
     run.hooks.processEvents = [] { QApplication::processEvents(); };
     const auto runOne = [&](const std::string& cmd) {
+        // 7z rewrites the archive through "<archive>.tmp", once for each of its runs.
+        platform::ArchiverTemporary temporary(
+            in.rarPath ? "" : archive,
+            extract::SevenZipWholeCheck(ResolveSevenZip(in.tools).path, plan.stdinText));
         run.stdinText = {plan.stdinText, in.rarPath};
-        const int code = listing::RunAndCapture(run, cmd);
+        int code = listing::RunAndCapture(run, cmd);
         run.stdinText.text.assign(run.stdinText.text.size(), '\0');
+        const platform::TemporaryEnd replaced = temporary.End(code);
+        if (const std::string told = extract::ReplacedArchiveText(replaced); !told.empty()) {
+            form.windows.FormDlg->ShowWarningMessage(told);
+            // The archive holds the whole of what the run wrote: its work is done.
+            if (replaced.outcome == platform::TemporaryOutcome::NamedBack) code = 0;
+        }
         return code;
     };
-    // 7z rewrites the archive through "<archive>.tmp".
-    platform::ArchiverTemporary temporary(in.rarPath ? "" : archive);
     int code = 0;
     if (!plan.deleteCmd.empty()) code = runOne(plan.deleteCmd);
     if (code == 0) code = runOne(plan.renameCmd);
-    temporary.End(code);
     plan.stdinText.assign(plan.stdinText.size(), '\0');
     if (code != 0) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextUpdateFailed));
     return code;

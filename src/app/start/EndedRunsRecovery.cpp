@@ -4,6 +4,7 @@
 #include "app/jobpages/TaskLaunch.h"
 #include "create/ArchiveUpdate.h"
 #include "create/Conversion.h"
+#include "extract/ArchiveRewrite.h"
 #include "extract/ExtractStaging.h"
 #include "extract/UnfinishedEntries.h"
 #include "platform/RunJournal.h"
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +52,10 @@ bool Exists(const std::string& path) {
     return ::lstat(WithoutTrailingSeparators(path).c_str(), &info) == 0;
 }
 
+// The record a start leaves of what it told while its message shows: a start ended meanwhile
+// leaves it to the next, which tells it again. Field: the text.
+constexpr const char* kStartMessageRecord = "start-message";
+
 // The whole text as a number; false for anything else.
 bool ReadUnsigned(const std::string& text, uint64_t& value) {
     const char* end = text.data() + text.size();
@@ -56,34 +63,13 @@ bool ReadUnsigned(const std::string& text, uint64_t& value) {
     return !text.empty() && error == std::errc() && stop == end;
 }
 
-// The identity a record gives (device and inode fields); unknown when they are no numbers.
-platform::FileIdentity IdentityFrom(const std::string& device, const std::string& inode) {
-    platform::FileIdentity identity;
-    identity.known = ReadUnsigned(device, identity.device) && ReadUnsigned(inode, identity.inode);
-    return identity;
-}
-
-// The archive a temporary of 7-Zip's is written for ("<archive>.tmp", "<archive>.tmp1" ...).
-std::string ArchiveOfTemporary(const std::string& temporary) {
-    return temporary.substr(0, temporary.rfind(".tmp"));
-}
-
-// The identity of the temporary a record gives: device, inode, then birth time (ns) when known.
-platform::FileIdentity TemporaryIdentity(const std::vector<std::string>& fields) {
-    if (fields.size() < 4) return {};
-    platform::FileIdentity identity = IdentityFrom(fields[2], fields[3]);
-    if (fields.size() >= 5 && !ReadUnsigned(fields[4], identity.bornNs)) identity.bornNs = 0;
-    return identity;
-}
-
 // A file a killed run made for its own use: removed wherever it still is, and only that file.
 void RemoveIntermediateFile(const std::vector<std::string>& fields) {
-    if (fields.size() < 5) return;
-    platform::FileIdentity identity = IdentityFrom(fields[0], fields[1]);
+    if (fields.size() < 3) return;
+    const platform::FileIdentity identity = platform::IdentityFromText(fields[0]);
     uint64_t modified = 0;
-    if (!identity.known || !ReadUnsigned(fields[3], modified)) return;
-    if (!ReadUnsigned(fields[2], identity.bornNs)) identity.bornNs = 0;
-    for (size_t i = 4; i < fields.size(); ++i) {
+    if (!identity.known || !ReadUnsigned(fields[1], modified)) return;
+    for (size_t i = 2; i < fields.size(); ++i) {
         struct stat info {};
         if (!IsRegularFile(fields[i]) || platform::IdentityOf(fields[i]) != identity ||
             ::lstat(fields[i].c_str(), &info) != 0)
@@ -96,29 +82,45 @@ void RemoveIntermediateFile(const std::vector<std::string>& fields) {
     }
 }
 
-PutRightOutcome PutRightArchiverTemporary(const std::vector<std::string>& fields) {
-    const std::string& temporary = fields[0];
+// found: told of the file a run's record did not name yet, once it is found.
+PutRightOutcome PutRightArchiverTemporary(
+    const std::vector<std::string>& fields, const std::string& sevenZip,
+    const std::function<void(const std::string&, const platform::FileIdentity&)>& found) {
+    std::string temporary = fields[0];
     // A record without the second field came from a run that did not say: the archive is
     // taken to have existed, so its only copy is never removed.
     const bool existed = fields.size() < 2 || fields[1] != "0";
-    const platform::FileIdentity identity = TemporaryIdentity(fields);
-    const std::string archive = ArchiveOfTemporary(temporary);
-    switch (platform::RemoveArchiverTemporary(temporary, existed, identity)) {
+    platform::FileIdentity identity = platform::ArchiverTemporaryIdentity(fields);
+    const std::string archive = platform::ArchiveOfTemporary(temporary);
+    // Killed before its record named the file it wrote, the run left the archive missing: its
+    // file is the one made since it started.
+    if (!identity.known && existed &&
+        platform::FindUnrecordedTemporary(fields, temporary, identity))
+        found(archive, identity);
+    const std::string head = "A run of 7-Zip on " + archive + " was interrupted before its end; ";
+    switch (platform::SettleArchiverTemporary(temporary, existed, identity,
+                                              extract::SevenZipWholeCheck(sevenZip))) {
     case platform::TemporaryOutcome::Removed:
     case platform::TemporaryOutcome::Absent:
         return {};
+    case platform::TemporaryOutcome::NamedBack:
+        return {head +
+                "it was replacing the archive with the one it had written, which is whole "
+                "and was given the archive's name: " +
+                archive};
     case platform::TemporaryOutcome::KeptOnlyCopy:
-        return {"A run of 7-Zip on " + archive +
-                " was interrupted before its end; its temporary file was kept, since the archive "
-                "is missing and it may be its only copy: " +
-                temporary};
+        // Written down still: each start tells it until the archive has its name again.
+        return {head +
+                    "the archive is missing, and the file it wrote was kept, since it may be "
+                    "the archive's only copy (7-Zip does not find it whole, or the name could "
+                    "not be given to it): " +
+                    temporary,
+                true};
     case platform::TemporaryOutcome::KeptNotTheRuns:
         break;
     }
-    return {"A run of 7-Zip on " + archive +
-            " was interrupted before its end; this file was kept, since it is not known to be "
-            "the one that run made: " +
-            temporary};
+    return {head +
+            "this file was kept, since it is not known to be the one that run made: " + temporary};
 }
 
 // The staging folder an extraction made: ".qetmp" and a token, directly in its output folder.
@@ -195,18 +197,34 @@ OwnWrites OwnWritesOf(const std::vector<platform::JournalRecord>& records) {
     OwnWrites writes;
     for (const platform::JournalRecord& record : records) {
         if (record.kind != platform::kArchiverTemporaryRecord || record.fields.empty()) continue;
-        const platform::FileIdentity identity = TemporaryIdentity(record.fields);
-        if (identity.known) writes[ArchiveOfTemporary(record.fields[0])].push_back(identity);
+        const platform::FileIdentity identity = platform::ArchiverTemporaryIdentity(record.fields);
+        if (identity.known)
+            writes[platform::ArchiveOfTemporary(record.fields[0])].push_back(identity);
     }
     return writes;
 }
 
+// What a start learns while it puts the records right one after the other.
+struct StartProgress {
+    OwnWrites writes; // taken before the temporaries' records are handled and forgotten
+    // Archives that are missing while the only copy a killed 7-Zip wrote is kept beside them.
+    std::set<std::string> awaitingName;
+};
+
 PutRightOutcome PutRightArchiveUpdate(TFormKivch& form, platform::EndedRuns& ended,
                                       const platform::JournalRecord& record,
-                                      create::StagingRecord& staging, const OwnWrites& writes) {
-    if (!IsRegularFile(staging.archive)) return {};
+                                      create::StagingRecord& staging,
+                                      const StartProgress& progress) {
     const std::string head =
         "An update of " + staging.archive + " was interrupted before its end; ";
+    if (!IsRegularFile(staging.archive)) {
+        if (progress.awaitingName.count(staging.archive) != 0)
+            return {head + "the archive is missing, so the entries moved aside are put back once "
+                           "it has its name again.",
+                    true};
+        return {head + "the archive is missing, so the entries moved aside could not be put back."};
+    }
+    const OwnWrites& writes = progress.writes;
     static const std::vector<platform::FileIdentity> kNone;
     const auto written = writes.find(staging.archive);
     const auto write = [&ended, &record](const create::StagingRecord& progress) {
@@ -233,7 +251,7 @@ PutRightOutcome PutRightArchiveUpdate(TFormKivch& form, platform::EndedRuns& end
 }
 
 PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
-                         const platform::JournalRecord& record, const OwnWrites& writes) {
+                         const platform::JournalRecord& record, StartProgress& progress) {
     if (record.kind == platform::kTemporaryFileRecord) {
         for (const std::string& path : record.fields)
             if (IsRegularFile(path)) ::unlink(path.c_str());
@@ -243,26 +261,40 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
         RemoveIntermediateFile(record.fields);
         return {};
     }
-    if (record.kind == platform::kArchiverTemporaryRecord && !record.fields.empty())
-        return PutRightArchiverTemporary(record.fields);
+    if (record.kind == platform::kArchiverTemporaryRecord && !record.fields.empty()) {
+        // An update's put-back then knows the archive as the run's own writing.
+        const auto found = [&progress](const std::string& archive,
+                                       const platform::FileIdentity& identity) {
+            progress.writes[archive].push_back(identity);
+        };
+        PutRightOutcome outcome = PutRightArchiverTemporary(
+            record.fields, ResolveSevenZip(ToolLocationsOf(form)).path, found);
+        if (outcome.keep)
+            progress.awaitingName.insert(platform::ArchiveOfTemporary(record.fields[0]));
+        return outcome;
+    }
+    if (record.kind == kStartMessageRecord && !record.fields.empty()) return {record.fields[0]};
     if (record.kind == extract::kExtractionStagingRecord && record.fields.size() >= 2)
         return PutRightExtractionStaging(record.fields);
     if (record.kind == create::kConversionFoldersRecord)
         return PutRightConversion(form, record.fields);
     create::StagingRecord staging;
     if (create::ParseStagingRecord(record.kind, record.fields, staging))
-        return PutRightArchiveUpdate(form, ended, record, staging, writes);
+        return PutRightArchiveUpdate(form, ended, record, staging, progress);
     return {};
 }
 
 // The order in which records are put right: temporaries and staging folders first (a
 // conversion's folder may hold an extraction's staging folder), unknown kinds last.
 int RankOf(const std::string& kind) {
-    const std::string order[] = {
-        platform::kTemporaryFileRecord,     platform::kIntermediateFileRecord,
-        platform::kArchiverTemporaryRecord, extract::kExtractionStagingRecord,
-        create::kArchiveStagingRecord,      create::kArchiveUpdateRecord,
-        create::kConversionFoldersRecord};
+    const std::string order[] = {platform::kTemporaryFileRecord,
+                                 platform::kIntermediateFileRecord,
+                                 platform::kArchiverTemporaryRecord,
+                                 extract::kExtractionStagingRecord,
+                                 create::kArchiveStagingRecord,
+                                 create::kArchiveUpdateRecord,
+                                 create::kConversionFoldersRecord,
+                                 kStartMessageRecord};
     const auto found = std::find(std::begin(order), std::end(order), kind);
     return int(found - std::begin(order));
 }
@@ -277,13 +309,25 @@ void PutRightEndedRuns(TFormKivch& form) {
     std::stable_sort(records.begin(), records.end(), [](const auto* a, const auto* b) {
         return RankOf(a->kind) < RankOf(b->kind);
     });
-    // Taken before the temporaries' records are handled and forgotten.
-    const OwnWrites writes = OwnWritesOf(ended.Records());
+    StartProgress progress;
+    progress.writes = OwnWritesOf(ended.Records());
     std::string told;
+    // Records whose work is done but whose words the user has not seen yet.
+    std::vector<const platform::JournalRecord*> toldOnly;
     for (const platform::JournalRecord* record : records) {
-        const PutRightOutcome outcome = PutRight(form, ended, *record, writes);
+        const PutRightOutcome outcome = PutRight(form, ended, *record, progress);
         if (!outcome.told.empty()) told += (told.empty() ? "" : "\r\n\r\n") + outcome.told;
-        if (!outcome.keep) ended.Forget(*record);
+        if (outcome.keep) continue;
+        if (outcome.told.empty()) {
+            ended.Forget(*record);
+        } else {
+            // Left as the words alone until the message is closed: a start ended while it shows
+            // leaves them to the next.
+            ended.Update(*record, kStartMessageRecord, {outcome.told});
+            toldOnly.push_back(record);
+        }
     }
     if (!told.empty()) form.windows.FormDlg->ShowWarningMessage(told);
+    for (const platform::JournalRecord* record : toldOnly)
+        ended.Forget(*record);
 }
