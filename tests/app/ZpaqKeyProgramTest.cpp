@@ -193,8 +193,11 @@ TEST(ZpaqKeyMasking, TheKeyIsShownAndWrittenNowhere) {
     app_test::ScratchUser user;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     app_test::FirstRun(user);
-    const std::string conf =
+    // The log of commands kept; every task window kept open with its outcome, so each is read
+    // when its run has ended.
+    std::string conf =
         app_test::WithConfValue(app_test::ReadText(user.ConfFile()), "[keep log of tasks]", "1");
+    conf = app_test::WithConfValue(conf, "[reporting: 0 always keep open task window", "0");
     ASSERT_TRUE(platform::WriteFileAtomically(user.ConfFile(), conf));
     const std::string root = user.root().path();
     const std::string dir = root + "d/";
@@ -248,7 +251,7 @@ TEST(ZpaqKeyMasking, TheKeyIsShownAndWrittenNowhere) {
                   "click FormPW/ButtonPanelPWOK; waitfor FormDlg/bok; click bok; "
                   "waitfor Formkivch=k.zpaq | ; click ListViewBrowser[0]; key Ctrl+V; "
                   "waitfor ButtonArchiveOK; click ButtonArchiveOK; waitfor FormDlg/bok; click bok; "
-                  "waitfor FormGwrap=Done: ; dump " +
+                  "waitfor FormGwrap/ButtonOK; dump " +
                   dump + "; click FormGwrap/ButtonOK; click mlog; dump " + logDump +
                   "; click FormPaths/ButtonPanelPathsOK; close"});
     EXPECT_TRUE(updated.byItself) << updated.errors;
