@@ -49,9 +49,14 @@ bool FindSwitchValue(const std::string& cmd, const std::string& switchText, char
     if (p == std::string::npos) return false;
     size_t valueStart = p + switchText.size();
     size_t close = valueStart <= cmd.size() ? cmd.find(closing, valueStart) : std::string::npos;
+    // A doubled quote inside the quoted run is part of the secret, not its end.
+    size_t runEnd = close;
+    while (closing == kQuote && runEnd != std::string::npos && runEnd + 1 < cmd.size() &&
+           cmd[runEnd + 1] == kQuote)
+        runEnd = cmd.find(kQuote, runEnd + 2);
     span.cutStart = p + cutFromOffset;
     span.secretStart = std::min(valueStart, cmd.size());
-    span.secretEnd = close == std::string::npos ? cmd.size() : close;
+    span.secretEnd = runEnd == std::string::npos ? cmd.size() : runEnd;
     span.cutEnd = close == std::string::npos ? span.secretStart : close + 1;
     return true;
 }
@@ -98,12 +103,66 @@ std::vector<PasswordSpan> FindPasswordSpans(const std::string& cmd) {
         spans.push_back(span);
     if (arcOrRar && FindPasswordSwitch(cmd, "-hp", span)) spans.push_back(span);
     if (IsZpaqCommandLine(cmd)) {
-        // " -key " and the key's opening quote belong to the switch.
+        // " -key " and the key's opening quote belong to the switch. The key itself is masked
+        // word by word (MaskZpaqKeys), as zpaq receives it.
         std::string keySwitch = std::string(" -key ") + kQuote;
-        if (FindSwitchValue(cmd, keySwitch, kQuote, 1, span)) spans.push_back(span);
+        if (FindSwitchValue(cmd, keySwitch, kQuote, 1, span)) {
+            span.secretStart = span.secretEnd = 0;
+            spans.push_back(span);
+        }
     }
     if (IsKivCommandLine(cmd) && FindKivBatchPassword(cmd, span)) spans.push_back(span);
     return spans;
+}
+
+// Where each word of cmd lies, split as a process start splits the line: blanks end a word
+// outside double-quoted runs, a doubled quote inside a run belongs to it.
+struct WordSpan {
+    size_t start = 0;
+    size_t end = 0;
+};
+
+std::vector<WordSpan> WordSpans(const std::string& cmd) {
+    std::vector<WordSpan> words;
+    bool inWord = false;
+    bool quoted = false;
+    for (size_t i = 0; i < cmd.size(); ++i) {
+        const char c = cmd[i];
+        if (quoted) {
+            if (c == kQuote && i + 1 < cmd.size() && cmd[i + 1] == kQuote)
+                ++i;
+            else if (c == kQuote)
+                quoted = false;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (inWord) words.back().end = i;
+            inWord = false;
+            continue;
+        }
+        if (!inWord) words.push_back({i, cmd.size()});
+        inWord = true;
+        quoted = c == kQuote;
+    }
+    return words;
+}
+
+// zpaq takes the word after its "-key" as the key, whatever quotes it. The switch is looked for
+// on every line, since zpaq may run under another name or through a terminal and no other tool
+// takes it; a "-key" followed by another switch holds no key (zpaq is left to ask).
+void MaskZpaqKeys(const std::string& cmd, std::string& masked) {
+    const std::vector<WordSpan> words = WordSpans(cmd);
+    for (size_t n = 0; n + 1 < words.size(); ++n) {
+        if (cmd.compare(words[n].start, words[n].end - words[n].start, "-key") != 0) continue;
+        const WordSpan key = words[++n];
+        if (cmd[key.start] == '-') continue;
+        for (size_t i = key.start; i < key.end; ++i) {
+            const bool enclosingQuote =
+                cmd[i] == kQuote &&
+                (i == key.start || (i + 1 == key.end && cmd[key.start] == kQuote));
+            if (!enclosingQuote) masked[i] = '*';
+        }
+    }
 }
 
 // The line with every double-quoted run emptied: a quoted run is one argument of the process,
@@ -168,6 +227,7 @@ std::string MaskPasswordArgs(const std::string& cmd) {
             if (!enclosingQuote) masked[i] = '*';
         }
     }
+    MaskZpaqKeys(cmd, masked);
     return masked;
 }
 

@@ -47,31 +47,45 @@ int LaunchProcess(platform::ChildProcess& proc, const std::string& cmd, ProcessO
 namespace {
 
 // The executable and its parameters joined by blanks, with every password masked. The masking
-// reads a copy written as the command builders write a line: a parameter holding a blank, and the
-// key after zpaq's "-key", in quotes, so such a password is found whole. The quotes added for the
-// copy are dropped again.
+// reads a copy written as the command builders write a line: a word holding a blank or a quote,
+// and the key after zpaq's "-key", in quotes with each quote inside doubled, so every word is
+// found whole. What was added for the copy is dropped again.
 std::string PreparedLogText(const platform::ChildProcess& proc) {
-    std::string quoted = proc.executable;
-    std::vector<size_t> addedQuotes;
+    std::string quoted;
+    std::vector<size_t> added;
+    auto append = [&](const std::string& word, bool quote) {
+        if (quote) {
+            added.push_back(quoted.size());
+            quoted += '"';
+        }
+        for (char c : word) {
+            quoted += c;
+            if (quote && c == '"') {
+                added.push_back(quoted.size());
+                quoted += c;
+            }
+        }
+        if (quote) {
+            added.push_back(quoted.size());
+            quoted += '"';
+        }
+    };
+    auto needsQuotes = [](const std::string& word) {
+        return word.empty() || word.find_first_of(" \t\"") != std::string::npos;
+    };
+    append(proc.executable, !proc.executable.empty() && needsQuotes(proc.executable));
     std::string previous;
     for (const std::string& parameter : proc.parameters) {
         quoted += ' ';
-        bool quote = parameter.empty() || parameter.find_first_of(" \t") != std::string::npos ||
-                     previous == "-key";
-        if (quote) addedQuotes.push_back(quoted.size());
-        quoted += quote ? '"' + parameter : parameter;
-        if (quote) {
-            addedQuotes.push_back(quoted.size());
-            quoted += '"';
-        }
+        append(parameter, needsQuotes(parameter) || previous == "-key");
         previous = parameter;
     }
-    std::string masked = MaskPasswordArgs(quoted);
+    const std::string masked = MaskPasswordArgs(quoted);
     std::string text;
     text.reserve(masked.size());
     size_t next = 0;
     for (size_t i = 0; i < masked.size(); ++i) {
-        if (next < addedQuotes.size() && addedQuotes[next] == i) {
+        if (next < added.size() && added[next] == i) {
             ++next;
             continue;
         }

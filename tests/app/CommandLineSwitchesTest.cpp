@@ -1,6 +1,7 @@
 // The one-shot switch table, the item paths and the list and test commands by archive class.
 #include "app/start/CommandLineSwitches.h"
 
+#include "platform/CommandWords.h"
 #include "util/ArchiveTypes.h"
 
 #include <gtest/gtest.h>
@@ -148,13 +149,13 @@ TEST(ListOrTestCommands, CommandsByClass) {
         {"zstd", Request(kClassZstd), "UNZSTD", "test", "\"/p/bin/zstd/zstd\" -t \"/a/arc file\"",
          ""},
         {"zpaq list", Request(kClassZpaq, "l"), "UNZPAQ", "list",
-         "\"/p/bin/zpaq/zpaq\" l \"/a/arc file\" -key pw", ""},
+         "\"/p/bin/zpaq/zpaq\" l \"/a/arc file\" -key \"pw\"", ""},
         {"zpaq test", Request(kClassZpaq), "UNZPAQ", "test",
-         "\"/p/bin/zpaq/zpaq\" x \"/a/arc file\" -test -key pw", ""},
+         "\"/p/bin/zpaq/zpaq\" x \"/a/arc file\" -test -key \"pw\"", ""},
         {"ace", Request(kClassAce), "UNACE", "test", "\"/p/bin/unace/unace\" t \"/a/arc file\"",
          ""},
         {"arc", Request(kClassArc, "l"), "UNARC", "list",
-         "\"/p/bin/arc/arc\" l \"/a/arc file\" -ppw", ""},
+         "\"/p/bin/arc/arc\" l \"/a/arc file\" \"-ppw\"", ""},
         {"split volumes take 7z", Request(kClassSplit), "UN7Z", "test",
          "\"/p/bin/7z/7z\" t -bb0 -bse1 -bsp2 \"/a/arc file\"", "pw"},
         {"folders take 7z", Request(kClassFolder), "UN7Z", "test",
@@ -201,7 +202,7 @@ TEST(ListOrTestCommands, SettingsChangeTheRows) {
     in = Request(kClassArc);
     in.tools.UseSystem7z = 2;
     ASSERT_EQ(BuildListOrTestCommand(in, out), 0);
-    EXPECT_EQ(out.command, "\"/p/bin/arc/arc\" t \"/a/arc file\" -ppw");
+    EXPECT_EQ(out.command, "\"/p/bin/arc/arc\" t \"/a/arc file\" \"-ppw\"");
 
     // A plain zpaq archive takes no key; the console setting asks in the tool's own console.
     in = Request(kClassZpaq);
@@ -224,7 +225,33 @@ TEST(ListOrTestCommands, SettingsChangeTheRows) {
     in.rar5WithPlugin = true;
     ASSERT_EQ(BuildListOrTestCommand(in, out), 0);
     EXPECT_EQ(out.backendKey, "UN7Z");
-    EXPECT_EQ(out.command, "\"/p/bin/unrar/unrar\" lb -ppw \"/a/arc file\"");
+    EXPECT_EQ(out.command, "\"/p/bin/unrar/unrar\" lb \"-ppw\" \"/a/arc file\"");
+}
+
+// The tools that take a password on their line get it as one exact argument, whatever it holds.
+TEST(ListOrTestCommands, APasswordOnTheLineIsOneArgument) {
+    for (const std::string password : {"my pass word", "a\"b", "-dash"}) {
+        ListOrTestRequest in = Request(kClassZpaq);
+        in.password = password;
+        ListOrTestCommand out;
+        ASSERT_EQ(BuildListOrTestCommand(in, out), 0) << password;
+        std::vector<std::string> words = platform::SplitCommandWords(out.command, false);
+        ASSERT_GE(words.size(), 2u) << out.command;
+        EXPECT_EQ(words[words.size() - 2], "-key") << out.command;
+        EXPECT_EQ(words.back(), password) << out.command;
+        in = Request(kClassArc);
+        in.password = password;
+        ASSERT_EQ(BuildListOrTestCommand(in, out), 0) << password;
+        words = platform::SplitCommandWords(out.command, false);
+        EXPECT_EQ(words.back(), "-p" + password) << out.command;
+        in = Request(kClassSevenZip);
+        in.rar5WithPlugin = true;
+        in.password = password;
+        ASSERT_EQ(BuildListOrTestCommand(in, out), 0) << password;
+        words = platform::SplitCommandWords(out.command, false);
+        ASSERT_EQ(words.size(), 4u) << out.command;
+        EXPECT_EQ(words[2], "-p" + password) << out.command;
+    }
 }
 
 TEST(ListOrTestCommands, ClassesThatCannotBeListedOrTested) {

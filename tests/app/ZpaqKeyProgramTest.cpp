@@ -4,10 +4,12 @@
 #include "ProgramRunSupport.h"
 #include "platform/FileSystem.h"
 #include "support/CaseNames.h"
+#include "support/TreeSnapshot.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -181,6 +183,105 @@ TEST(ZpaqKeyConsole, EncryptedArchivesAreRefusedAndPlainOnesRun) {
         EXPECT_NE(keyed.errors.find(refusal), std::string::npos) << keyed.errors;
         EXPECT_FALSE(fs::exists(dir + "one.txt"));
     }
+}
+
+// The key given in the password window is shown and written nowhere: not in the task window
+// (console, report, status), the job definition and report it saves, the log of commands, the
+// error output, nor any file below the user's folders. It reaches zpaq whole, blank and all:
+// on creation, on a test, and on the update of the archive opened with it.
+TEST(ZpaqKeyMasking, TheKeyIsShownAndWrittenNowhere) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app_test::FirstRun(user);
+    // The log of commands kept; every task window kept open with its outcome, so each is read
+    // when its run has ended.
+    std::string conf =
+        app_test::WithConfValue(app_test::ReadText(user.ConfFile()), "[keep log of tasks]", "1");
+    conf = app_test::WithConfValue(conf, "[reporting: 0 always keep open task window", "0");
+    ASSERT_TRUE(platform::WriteFileAtomically(user.ConfFile(), conf));
+    const std::string root = user.root().path();
+    const std::string dir = root + "d/";
+    fs::create_directories(dir + "in");
+    std::ofstream(dir + "in/one.txt") << "one";
+    std::ofstream(dir + "in/two.txt") << "two";
+    const std::vector<std::string> parts = {"Zq-Mask", "Qv7"};
+    const std::string key = parts[0] + " " + parts[1];
+    const std::string dump = dir + "dump.txt";
+    const std::string logDump = dir + "log.txt";
+    const std::string given = "set FormPW/EditPWpass=" + key + "; ";
+    // Made by the program: the archive page, format ZPAQ, the key in the password window.
+    const app_test::ProgramEnd made = app_test::RunToEnd(
+        {.arguments = {"-ext2open", dir + "in/"},
+         .folder = dir,
+         .steps = "waitfor ListViewBrowser[0]=one.txt; click po_selectall; "
+                  "click po_addtoarchive; waitfor StringGridAdd[1]; set cbType=17; "
+                  "click BtnPasswordArchive; " +
+                  given + "set FormPW/EditPWconfirm=" + key +
+                  "; click FormPW/ButtonPanelPWOK; click ButtonArchiveOK; click bok; "
+                  "waitfor FormGwrap=Done: Create in.zpaq; dump " +
+                  dump + "; close"});
+    ASSERT_EQ(made.code, 0) << made.errors;
+    const std::string archive = dir + "in/in.zpaq";
+    ASSERT_EQ(platform::RunAndCapture({"zpaq", "l", archive, "-key", key}).exitCode, 0);
+    // Tested by the program with the key given in the password window; the task window saves
+    // its job definition and its report.
+    const app_test::ProgramEnd tested = app_test::RunToEnd(
+        {.arguments = {"-ext2test", archive},
+         .folder = dir,
+         .steps = "waitfor FormPW/ButtonPanelPWOK; " + given +
+                  "click FormPW/ButtonPanelPWOK; waitfor FormDlg/bok; click bok; "
+                  "waitfor FormGwrap/ButtonOK; dump " +
+                  dump + "; file " + dir + "job.sh; click FormGwrap/LabelSavePJ; file " + dir +
+                  "report.txt; click FormGwrap/LabelSaveReport; click FormGwrap/ButtonOK"});
+    EXPECT_TRUE(tested.byItself) << tested.errors;
+    EXPECT_EQ(tested.code, 0) << tested.errors;
+    ASSERT_TRUE(fs::exists(dir + "job.sh"));
+    ASSERT_TRUE(fs::exists(dir + "report.txt"));
+    // Opened with the key in the password window and updated: a file copied in the folder is
+    // pasted into the open archive; then the log of the run's commands is shown.
+    fs::create_directories(dir + "up");
+    fs::copy_file(archive, dir + "up/k.zpaq");
+    std::ofstream(dir + "up/new.txt") << "new";
+    const app_test::ProgramEnd updated = app_test::RunToEnd(
+        {.arguments = {"-ext2open", dir + "up/"},
+         .folder = dir,
+         .steps = "waitfor ListViewBrowser[1]=new.txt; click ListViewBrowser[1]; click po_copy; "
+                  "click ListViewBrowser[0]; key Return; waitfor FormPW/ButtonPanelPWOK; " +
+                  given +
+                  "click FormPW/ButtonPanelPWOK; waitfor FormDlg/bok; click bok; "
+                  "waitfor Formkivch=k.zpaq | ; click ListViewBrowser[0]; key Ctrl+V; "
+                  "waitfor ButtonArchiveOK; click ButtonArchiveOK; waitfor FormDlg/bok; click bok; "
+                  "waitfor FormGwrap/ButtonOK; dump " +
+                  dump + "; click FormGwrap/ButtonOK; click mlog; dump " + logDump +
+                  "; click FormPaths/ButtonPanelPathsOK; close"});
+    EXPECT_TRUE(updated.byItself) << updated.errors;
+    EXPECT_EQ(updated.code, 0) << updated.errors;
+    const platform::ProcessOutcome listed =
+        platform::RunAndCapture({"zpaq", "l", dir + "up/k.zpaq", "-key", key});
+    EXPECT_NE(listed.output.find("new.txt"), std::string::npos) << listed.output;
+
+    // Each console showed the key masked, as long as it is, and so did the log.
+    const std::string masked = "-key \"" + std::string(key.size(), '*') + "\"";
+    const std::string dumped = app_test::ReadText(dump);
+    EXPECT_EQ(app_test::Occurrences(dumped, masked), 3u)
+        << app_test::DumpLine(dumped, "FormGwrap/MemoConsole").at(8);
+    const std::string logDumped = app_test::ReadText(logDump);
+    const std::vector<std::string> log = app_test::DumpLine(logDumped, "FormPaths/MemoPaths");
+    ASSERT_GT(log.size(), 8u);
+    EXPECT_NE(log[8].find("-key " + std::string(key.size(), '*')), std::string::npos) << log[8];
+    // The password window's own fields hold what was typed; nothing else does.
+    std::string shown;
+    for (const std::string& line : app_test::Split(dumped + logDumped, '\n'))
+        if (line.rfind("FormPW/", 0) != 0) shown += line + "\n";
+    std::map<std::string, std::string> written = testing_support::TreeSnapshot(root);
+    written.erase("d/dump.txt");
+    written.erase("d/log.txt");
+    written["(shown)"] = shown;
+    written["(error output)"] = made.errors + tested.errors + updated.errors;
+    for (const auto& [what, content] : written)
+        for (const std::string& part : parts)
+            for (const std::string& line : app_test::Split(content, '\n'))
+                EXPECT_EQ(line.find(part), std::string::npos) << what << ": " << line;
 }
 
 } // namespace

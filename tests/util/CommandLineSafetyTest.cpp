@@ -106,7 +106,51 @@ TEST(MaskPasswordArgs, NoPasswordLeftInTheClear) {
     EXPECT_EQ(MaskPasswordArgs("zpaq a o in -key \"k3y\""), "zpaq a o in -key \"***\"");
     EXPECT_EQ(MaskPasswordArgs("\"/p/kiv\" X BATCH \"pw\" NOKEYFILE"),
               "\"/p/kiv\" X BATCH \"**\" NOKEYFILE");
+    EXPECT_EQ(MaskPasswordArgs("rar x \"-pa\"\"b c\" \"o.rar\""), "rar x \"-p******\" \"o.rar\"");
     EXPECT_EQ(MaskPasswordArgs("7z l \"a.7z\""), "7z l \"a.7z\"");
+}
+
+// zpaq takes the word after its "-key" as the key, however the line names the program or
+// quotes the key; nothing else of the line is masked.
+TEST(MaskPasswordArgs, ZpaqKeyWhateverItsQuotingOrProgram) {
+    const std::string zpaq = "\"/o/res/bin/zpaq/zpaq\"";
+    const std::pair<std::string, std::string> cases[] = {
+        // The key unquoted (a command-line test), quoted, with blanks, with a doubled quote.
+        {zpaq + " x \"/a/k.zpaq\" -test -key Secret1",
+         zpaq + " x \"/a/k.zpaq\" -test -key *******"},
+        {zpaq + " x \"/a/k.zpaq\" -key \"Secret1\" -to \"/o/\"",
+         zpaq + " x \"/a/k.zpaq\" -key \"*******\" -to \"/o/\""},
+        {zpaq + " x \"/a/k.zpaq\" -test -key \"my sec ret\"",
+         zpaq + " x \"/a/k.zpaq\" -test -key \"**********\""},
+        {zpaq + " x \"/a/k.zpaq\" -test -key \"a\"\"b\"",
+         zpaq + " x \"/a/k.zpaq\" -test -key \"****\""},
+        {zpaq + " x \"/a/k.zpaq\" -test -key \"-dash\"",
+         zpaq + " x \"/a/k.zpaq\" -test -key \"*****\""},
+        // The key before the command (creation).
+        {zpaq + " -key \"k y\" -method 3 a \"/o.zpaq\" \"/in\"",
+         zpaq + " -key \"***\" -method 3 a \"/o.zpaq\" \"/in\""},
+        // The program by its bare name, under another name, through a terminal, in a folder
+        // whose name holds "zpaq" and a blank.
+        {"zpaq l a.zpaq -key Secret1", "zpaq l a.zpaq -key *******"},
+        {"\"/opt/tools/zp\" l \"a.zpaq\" -key \"Secret1\"",
+         "\"/opt/tools/zp\" l \"a.zpaq\" -key \"*******\""},
+        {"xterm -e zpaq l \"a.zpaq\" -key \"Secret1\"",
+         "xterm -e zpaq l \"a.zpaq\" -key \"*******\""},
+        {"\"/home/u/my zpaq/zpaq\" l \"/d/a b.zpaq\" -key \"Secret1\"",
+         "\"/home/u/my zpaq/zpaq\" l \"/d/a b.zpaq\" -key \"*******\""},
+        // A name that holds " -key " is a name; the key after it is still found.
+        {zpaq + " x \"/d/x -key \" -test -key \"K9\"",
+         zpaq + " x \"/d/x -key \" -test -key \"**\""},
+        // No key on the line: zpaq asks, or "-key" is a quoted name, or the line holds none.
+        {zpaq + " x \"/a/k.zpaq\" -test -key", zpaq + " x \"/a/k.zpaq\" -test -key"},
+        {zpaq + " -key -method 3 a \"/o.zpaq\" \"/in\"",
+         zpaq + " -key -method 3 a \"/o.zpaq\" \"/in\""},
+        {zpaq + " a \"/o.zpaq\" \"-key\" \"/in\"", zpaq + " a \"/o.zpaq\" \"-key\" \"/in\""},
+        {"\"/r/bin/7z/7z\" x \"/d/bin/zpaq/a.7z\" \"-o/out\"",
+         "\"/r/bin/7z/7z\" x \"/d/bin/zpaq/a.7z\" \"-o/out\""},
+    };
+    for (const auto& [line, masked] : cases)
+        EXPECT_EQ(MaskPasswordArgs(line), masked) << line;
 }
 
 TEST(HasShellOperatorsOrEmpty, IgnoresTheOption) {

@@ -92,8 +92,9 @@ TEST(LaunchPreparedProcess, LogsExecutableAndParametersJoinedByBlanks) {
 
 TEST(LaunchPreparedProcess, LogShowsNoPasswordInTheClear) {
     testing_support::TempFolder folder;
-    // Stand-ins that the recognisers take for 7z, zpaq and the Kiv engine.
-    for (const char* tool : {"bin/7z/7z", "bin/zpaq/zpaq", "kiv"}) {
+    // Stand-ins that the recognisers take for 7z, zpaq and the Kiv engine; zpaq under another
+    // name and a terminal that runs it.
+    for (const char* tool : {"bin/7z/7z", "bin/zpaq/zpaq", "kiv", "tools/zp", "xterm"}) {
         std::filesystem::create_directories(std::filesystem::path(folder / tool).parent_path());
         std::filesystem::create_symlink("/bin/true", folder / tool);
     }
@@ -105,7 +106,10 @@ TEST(LaunchPreparedProcess, LogShowsNoPasswordInTheClear) {
     const Case cases[] = {
         {"bin/7z/7z", {"a", "-pmy secret", "out.7z"}, " a -p********* out.7z"},
         {"bin/7z/7z", {"a", "-psecret", "out 1.7z"}, " a -p****** out 1.7z"},
+        {"bin/7z/7z", {"a", "-pa\"b", "out.7z"}, " a -p*** out.7z"},
         {"bin/zpaq/zpaq", {"a", "o.zpaq", "in", "-key", "k3y"}, " a o.zpaq in -key ***"},
+        {"tools/zp", {"x", "a\"b.zpaq", "-key", "k \"3y"}, " x a\"b.zpaq -key *****"},
+        {"xterm", {"-e", "zpaq", "x", "a.zpaq", "-key", "k3y"}, " -e zpaq x a.zpaq -key ***"},
         {"kiv",
          {"X", "BATCH", "my pw", "NOKEYFILE", "FROMCL", "/in"},
          " X BATCH ***** NOKEYFILE FROMCL /in"},

@@ -131,15 +131,17 @@ int BuildListOrTestCommand(const ListOrTestRequest& in, ListOrTestCommand& out) 
         return 0;
     case kClassArc:
         out.backendKey = "UNARC";
-        out.command =
-            ToolProgram(in, "arc", false) + " " + in.mode + " " + archive + " -p" + in.password;
+        // Passwords stand in quotes on every line, so a blank never splits one.
+        out.command = ToolProgram(in, "arc", false) + " " + in.mode + " " + archive + " " +
+                      QuoteForCommandLine("-p" + in.password);
         return 0;
     case kClassZpaq: {
         out.backendKey = "UNZPAQ";
         const std::string word = in.mode == "l" ? "l" : "x";
         out.command = ToolProgram(in, "zpaq", true) + " " + word + " " + archive;
         if (word == "x") out.command += " -test";
-        std::string key = in.plainZpaq ? std::string() : "-key " + in.password;
+        // The key in quotes too, as every zpaq line holds it.
+        std::string key = in.plainZpaq ? std::string() : "-key " + QuoteForCommandLine(in.password);
         if (in.forceConsolePassword == 1 && !in.plainZpaq) {
             key = "-key";
             out.ownConsole = true;
@@ -162,7 +164,8 @@ int BuildListOrTestCommand(const ListOrTestRequest& in, ListOrTestCommand& out) 
     }
     out.backendKey = "UN7Z";
     if (in.rar5WithPlugin) {
-        out.command = ResolveUnrar(in.tools).command + " lb -p" + in.password + " " + archive;
+        out.command = ResolveUnrar(in.tools).command + " lb " +
+                      QuoteForCommandLine("-p" + in.password) + " " + archive;
         return 0;
     }
     // A quiet test still keeps 7-Zip's error lines: they name the damage it met.
