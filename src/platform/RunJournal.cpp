@@ -521,7 +521,7 @@ bool FindUnrecordedTemporary(const std::vector<std::string>& fields, std::string
     if (fields.size() < 7 || !ReadDecimal(fields[6], startedNs) || startedNs == 0) return false;
     const std::string archive = ArchiveOfTemporary(fields[0]);
     struct stat info {};
-    if (archive.empty() || ::lstat(archive.c_str(), &info) == 0) return false;
+    if (archive.empty()) return false;
     const std::string folder = FolderOfPath(archive);
     const std::vector<std::string> taken(fields.begin() + 7, fields.end());
     int found = 0;
@@ -673,8 +673,7 @@ TemporaryOutcome SettleArchiverTemporary(const std::string& temporary, bool arch
                                                 : TemporaryOutcome::KeptNotTheRuns;
     // The archiver had finished the new archive and deleted the old one when it was stopped: the
     // new one takes the name, once it is known to be whole.
-    if (whole && whole(temporary) &&
-        RenameNoReplace(temporary, archive) == TransferResult::Done)
+    if (whole && whole(temporary) && RenameNoReplace(temporary, archive) == TransferResult::Done)
         return TemporaryOutcome::NamedBack;
     return TemporaryOutcome::KeptOnlyCopy;
 }

@@ -180,10 +180,11 @@ std::vector<std::string> ArchiverTemporaryFields(const std::string& temporary, b
 FileIdentity ArchiverTemporaryIdentity(const std::vector<std::string>& fields);
 
 // The temporary of a run killed before its record could name the file (a small archive is
-// written within a moment), from the record's fields: while the archive is missing, the one file
-// "<archive>.tmp[N]" under a name that was free when the run started, made since (the archiver
-// never reuses a taken name). False when there is none or more than one, or where the file
-// system does not tell when a file was made.
+// written within a moment, before the watch has told of it), from the record's fields: the one
+// file "<archive>.tmp[N]" under a name that was free when the run started, made since (the
+// archiver never reuses a taken name), whether or not the old archive was deleted yet. False
+// when there is none or more than one, or where the file system does not tell when a file was
+// made.
 bool FindUnrecordedTemporary(const std::vector<std::string>& fields, std::string& temporary,
                              FileIdentity& identity);
 

@@ -182,12 +182,22 @@ protected:
         return found;
     }
 
+    // A start of the built program driven by steps, ended by the test if it hangs (a dialog no
+    // step answers), so that what it said shows.
+    static app_test::ProgramEnd NextStart(const std::string& steps,
+                                          const std::vector<std::string>& arguments = {}) {
+        const app_test::ProgramEnd ended =
+            app_test::RunToEnd({.arguments = arguments, .steps = steps, .limitSeconds = 90});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        return ended;
+    }
+
     // The next start puts right what the killed run left, tells the user so, and keeps no record.
     void ExpectNextStartTells(const std::string& message) {
-        const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
-        EXPECT_EQ(next.exitCode, 0) << next.output;
-        EXPECT_NE(next.output.find("dialog: Warning: " + message), std::string::npos)
-            << next.output;
+        const app_test::ProgramEnd next = NextStart("click bok; close");
+        EXPECT_EQ(next.code, 0) << next.errors;
+        EXPECT_NE(next.errors.find("dialog: Warning: " + message), std::string::npos)
+            << next.errors;
         EXPECT_EQ(JournalRecords(), 0u);
     }
 
@@ -508,9 +518,9 @@ TEST_F(KilledRuns, AKilledZpaqLeavesNoCutArchiveUnderTheNewName) {
             EXPECT_FALSE(fs::exists(dir + "b.zpaq"));
             EXPECT_EQ(zpaqFiles().size(), 1u); // the temporary, until the next start
             EmptyRuntimeFolder();
-            const platform::ProcessOutcome next = app_test::RunProgramWith("close");
-            EXPECT_EQ(next.exitCode, 0) << next.output;
-            EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
+            const app_test::ProgramEnd next = NextStart("close");
+            EXPECT_EQ(next.code, 0) << next.errors;
+            EXPECT_EQ(next.errors.find("dialog:"), std::string::npos) << next.errors;
         } else {
             ASSERT_EQ(::kill(zpaq, SIGKILL), 0);
             int code = 0;
@@ -589,12 +599,12 @@ TEST_F(KilledRuns, AStartAfterAKilledConversionKeepsAFileEditedSinceAndNamesIt) 
         }
         EmptyRuntimeFolder();
 
-        const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
-        EXPECT_EQ(next.exitCode, 0) << next.output;
-        EXPECT_NE(next.output.find("dialog: Warning: A conversion of " + archive),
+        const app_test::ProgramEnd next = NextStart("click bok; close");
+        EXPECT_EQ(next.code, 0) << next.errors;
+        EXPECT_NE(next.errors.find("dialog: Warning: A conversion of " + archive),
                   std::string::npos)
-            << next.output;
-        EXPECT_NE(next.output.find("conv/note.txt"), std::string::npos) << next.output;
+            << next.errors;
+        EXPECT_NE(next.errors.find("conv/note.txt"), std::string::npos) << next.errors;
         EXPECT_FALSE(fs::exists(dir + "conv/conv/big.bin"));
         std::ifstream kept(note);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an edited one\n");
@@ -616,9 +626,9 @@ TEST_F(KilledRuns, ATemporaryOfAKilledWriteIsRemovedAtTheNextStart) {
     });
     ASSERT_TRUE(fs::exists(temporary));
 
-    const platform::ProcessOutcome next = app_test::RunProgramWith("close");
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
+    const app_test::ProgramEnd next = NextStart("close");
+    EXPECT_EQ(next.code, 0) << next.errors;
+    EXPECT_EQ(next.errors.find("dialog:"), std::string::npos) << next.errors;
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(JournalRecords(), 0u);
 }
@@ -637,11 +647,11 @@ TEST_F(KilledRuns, AnUpdateWhoseWayBackCannotBeRecordedIsRefusedWithTheReason) {
     const std::vector<std::string> original = Listing(dir + "t.7z");
     disk.FillLeaving(0);
 
-    const platform::ProcessOutcome run =
-        app_test::RunProgramWith(AddIntoDocs() + "; click bok; close", {dir + "t.7z"});
-    EXPECT_NE(run.output.find("cannot record the update: No space left on device"),
+    const app_test::ProgramEnd run =
+        NextStart(AddIntoDocs() + "; click bok; close", {dir + "t.7z"});
+    EXPECT_NE(run.errors.find("cannot record the update: No space left on device"),
               std::string::npos)
-        << run.output;
+        << run.errors;
     EXPECT_EQ(Listing(dir + "t.7z"), original);
     EXPECT_FALSE(fs::exists(dir + "t.7z.tmp"));
 }
@@ -762,8 +772,8 @@ TEST_F(KilledRuns, AStartPutsRightOnlyWhatItsOwnKilledRunsMade) {
     Write(own + "part.bin", "p");
     WriteRecord(machine, "extraction-staging", {dir + own, dir + "OUT4/"});
 
-    const platform::ProcessOutcome next = app_test::RunProgramWith("click bok; close");
-    EXPECT_EQ(next.exitCode, 0) << next.output;
+    const app_test::ProgramEnd next = NextStart("click bok; close");
+    EXPECT_EQ(next.code, 0) << next.errors;
     // What the runs made is gone.
     for (const std::string gone :
          {"conv/conv/big.bin", "conv/conv/sub/c.txt", "OUT4/.qetmpcccccccccccccccc"})
@@ -777,7 +787,7 @@ TEST_F(KilledRuns, AStartPutsRightOnlyWhatItsOwnKilledRunsMade) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(temporary), {}), "the user's");
     for (const std::string& named :
          std::vector<std::string>{"notes.txt", "OUT/plain/", deeper, "t.7z.tmp"})
-        EXPECT_NE(next.output.find(named), std::string::npos) << named << "\n" << next.output;
+        EXPECT_NE(next.errors.find(named), std::string::npos) << named << "\n" << next.errors;
     EXPECT_TRUE(fs::exists(otherMachines));
     EXPECT_TRUE(fs::exists(anotherUsers));
 }
@@ -895,9 +905,9 @@ TEST_F(KilledRuns, AStartRemovesTheTemporaryOfADeletionKilledBeforeItReplacedThe
     ASSERT_TRUE(fs::exists(dir + "t.7z.tmp1")); // the new archive the run wrote, whole
     EmptyRuntimeFolder();
 
-    const platform::ProcessOutcome next = app_test::RunProgramWith("close");
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
+    const app_test::ProgramEnd next = NextStart("close");
+    EXPECT_EQ(next.code, 0) << next.errors;
+    EXPECT_EQ(next.errors.find("dialog:"), std::string::npos) << next.errors;
     EXPECT_FALSE(fs::exists(dir + "t.7z.tmp1"));
     std::ifstream users(dir + "t.7z.tmp");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(users), {}), "the user's");

@@ -405,10 +405,10 @@ TEST_F(RunJournal, PendingRecordsOfAnotherMachineAreLeftAlone) {
 }
 
 // A run killed before its record could name the file its archiver made (a small archive is
-// written, the old one deleted, within a moment): with the archive missing, the one file
-// "<archive>.tmp[N]" under a name free when the run started, made since, is the run's; a file of
-// a name taken then is not, however close in time it was made. Two such files, or the archive
-// there: none is taken.
+// written, the old one deleted, within a moment): the one file "<archive>.tmp[N]" under a name
+// free when the run started, made since, is the run's, with the archive missing or still there
+// (killed before it deleted it); a file of a name taken then is not, however close in time it
+// was made. Two such files: none is taken.
 TEST_F(RunJournal, AnUnrecordedTemporaryIsTheOneMadeSinceTheRunStarted) {
     const std::string archive = home_.path() + "c.7z";
     platform::WriteFileAtomically(archive, "old");
@@ -440,7 +440,9 @@ TEST_F(RunJournal, AnUnrecordedTemporaryIsTheOneMadeSinceTheRunStarted) {
     EXPECT_FALSE(platform::FindUnrecordedTemporary(fields, found, identity));
     fs::remove(archive + ".tmp2");
     platform::WriteFileAtomically(archive, "back");
-    EXPECT_FALSE(platform::FindUnrecordedTemporary(fields, found, identity));
+    found.clear();
+    ASSERT_TRUE(platform::FindUnrecordedTemporary(fields, found, identity));
+    EXPECT_EQ(found, archive + ".tmp1");
 }
 
 } // namespace run_journal_tests

@@ -92,8 +92,8 @@ PutRightOutcome PutRightArchiverTemporary(
     const bool existed = fields.size() < 2 || fields[1] != "0";
     platform::FileIdentity identity = platform::ArchiverTemporaryIdentity(fields);
     const std::string archive = platform::ArchiveOfTemporary(temporary);
-    // Killed before its record named the file it wrote, the run left the archive missing: its
-    // file is the one made since it started.
+    // Killed before its record named the file it wrote (before or after the old archive went):
+    // its file is the one made since it started.
     if (!identity.known && existed &&
         platform::FindUnrecordedTemporary(fields, temporary, identity))
         found(archive, identity);
@@ -287,14 +287,11 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
 // The order in which records are put right: temporaries and staging folders first (a
 // conversion's folder may hold an extraction's staging folder), unknown kinds last.
 int RankOf(const std::string& kind) {
-    const std::string order[] = {platform::kTemporaryFileRecord,
-                                 platform::kIntermediateFileRecord,
-                                 platform::kArchiverTemporaryRecord,
-                                 extract::kExtractionStagingRecord,
-                                 create::kArchiveStagingRecord,
-                                 create::kArchiveUpdateRecord,
-                                 create::kConversionFoldersRecord,
-                                 kStartMessageRecord};
+    const std::string order[] = {
+        platform::kTemporaryFileRecord,     platform::kIntermediateFileRecord,
+        platform::kArchiverTemporaryRecord, extract::kExtractionStagingRecord,
+        create::kArchiveStagingRecord,      create::kArchiveUpdateRecord,
+        create::kConversionFoldersRecord,   kStartMessageRecord};
     const auto found = std::find(std::begin(order), std::end(order), kind);
     return int(found - std::begin(order));
 }
