@@ -253,9 +253,8 @@ NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
         if (result.check == EntryCheck::Listed)
             FinishEntryListing(child, stop, result.entries, &result.words);
     };
-    const std::string doing = "Checking the entries of " + NameAfterDelimiter(archive);
     if (hooks.awayFromWindow)
-        hooks.awayFromWindow(doing, stop, work);
+        hooks.awayFromWindow(CheckingEntriesOf(archive), stop, work);
     else
         work();
     result.stopped = stop;
@@ -314,6 +313,10 @@ bool ToolMakesOwnFolder(const ExtractResult& built) {
 }
 
 } // namespace
+
+std::string CheckingEntriesOf(const std::string& archive) {
+    return "Checking the entries of " + NameAfterDelimiter(archive);
+}
 
 bool TrustsEntryNames(const ExtractResult& built) {
     return built.ToolLabel == "unzpaq";
@@ -598,18 +601,7 @@ void FinishEntryListing(platform::ChildProcess& child, const std::atomic<bool>& 
                         std::vector<ListedEntry>& entries, std::string* words) {
     entries.clear();
     std::string output, errors;
-    bool stopped = false;
-    while (child.Started() && child.Running()) {
-        if (stop) {
-            child.Terminate(100);
-            stopped = true;
-            break;
-        }
-        if (!child.WaitForOutput(100)) child.WaitForEnd(20);
-        child.ReadAvailable(output);
-        child.ReadAvailableErrors(errors); // read only so that the pipe never fills
-    }
-    const int exitCode = child.Started() && !stopped ? child.WaitForExit(&output, &errors) : -1;
+    const int exitCode = ReadListingToEnd(child, stop, output, errors);
     if (exitCode != 0 || !ZpaqListingEntries(output, entries)) {
         entries.push_back({});
         // zpaq says why on its error output; its standard output names the private copy.

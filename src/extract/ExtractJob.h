@@ -65,6 +65,14 @@ enum class EntryCheck {
     StoppedByUser
 };
 
+// Runs work that can take long (the copy of an archive, a listing of it) away from the window's
+// thread, with a busy window saying `doing` whose Stop sets stop; empty: right here.
+using AwayFromWindow = std::function<void(const std::string& doing, std::atomic<bool>& stop,
+                                          const std::function<void()>& work)>;
+
+// What the busy window says while an archive's entries are listed to be checked.
+std::string CheckingEntriesOf(const std::string& archive);
+
 struct ExtractJobHooks {
     // 2 when the archive is encrypted and the user skipped it; anything else goes on.
     std::function<int(const std::string& archive)> detectEncryption;
@@ -78,11 +86,8 @@ struct ExtractJobHooks {
     // write, for archive (the private copy it runs on), built as the extraction's; asked on the
     // window's thread. Empty: no check.
     std::function<ExtractInputs(const std::string& archive)> checkInputs;
-    // Runs work that can take long (the copy of an archive and its check listing) away from the
-    // window's thread, with a busy window saying `doing` whose Stop sets stop; empty: right here.
-    std::function<void(const std::string& doing, std::atomic<bool>& stop,
-                       const std::function<void()>& work)>
-        awayFromWindow;
+    // The copy of an archive and its check listing run there (see AwayFromWindow).
+    AwayFromWindow awayFromWindow;
     // From inside that work: runs step on the window's thread (a start that may ask a question,
     // a builder that may warn) and waits for it; empty: right here.
     std::function<void(const std::function<void()>& step)> onWindow;

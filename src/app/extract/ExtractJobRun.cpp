@@ -158,8 +158,8 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     LauncherContext launch = MakeLauncherContext(form);
     // What the run did not write whole is left out before the task window shows its end, so its
     // report names it; a run without that window is checked right after.
-    const extract::LeaveOutCheck leaveOut =
-        extract::MakeLeaveOutCheck(built, view.archive, ExtractJobOptionsFromForm(form).tools);
+    const extract::LeaveOutCheck leaveOut = extract::MakeLeaveOutCheck(
+        built, view.archive, ExtractJobOptionsFromForm(form).tools, LongWorkAwayFromWindow(form));
     TFormGwrap* window = form.windows.FormGwrap;
     if (window)
         window->LeaveOut = [leaveOut](int32_t& exitCode, const std::vector<std::string>& named,
@@ -205,11 +205,15 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
     return hooks;
 }
 
-void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks) {
-    hooks.awayFromWindow = [&form](const std::string& doing, std::atomic<bool>& stop,
-                                   const std::function<void()>& work) {
+extract::AwayFromWindow LongWorkAwayFromWindow(TFormKivch& form) {
+    return [&form](const std::string& doing, std::atomic<bool>& stop,
+                   const std::function<void()>& work) {
         RunOffGuiThreadWithStop(&form, doing, TextOf(form, kTextStop), stop, work);
     };
+}
+
+void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks) {
+    hooks.awayFromWindow = LongWorkAwayFromWindow(form);
     hooks.onWindow = RunOnGuiThread;
 }
 
