@@ -1,6 +1,7 @@
 #include "ArchiveRead.h"
 
 #include "ArchiveFormat.h"
+#include "ArchiveList.h"
 #include "ArchiveSecret.h"
 #include "Digests.h"
 
@@ -180,6 +181,8 @@ void AddBlocks(uint64_t from, uint64_t to, std::vector<BlockPipeline::Block>& bl
 struct Options {
     std::string archive, target;
     bool resetDate = false, setAttr = false, test = false, testBatch = false;
+    // A list reads and checks every entry as a test does, and names each on standard output.
+    bool list = false, details = false;
     SecretSource secret;
 };
 
@@ -194,9 +197,12 @@ bool ParseOptions(const Args& args, Options& options) {
             options.resetDate = true;
         } else if (word == "SETATTR" || word == "RESETATTR") {
             options.setAttr = word == "SETATTR";
-        } else if (word == "EXTRACT2DIR" || word == "EXTRACT2TEST" || word == "EXTRACT2TESTB") {
+        } else if (word == "EXTRACT2DIR" || word == "EXTRACT2TEST" || word == "EXTRACT2TESTB" ||
+                   word == "EXTRACT2LIST" || word == "EXTRACT2LISTV") {
             options.test = word != "EXTRACT2DIR";
             options.testBatch = word == "EXTRACT2TESTB";
+            options.list = word == "EXTRACT2LIST" || word == "EXTRACT2LISTV";
+            options.details = word == "EXTRACT2LISTV";
             mode = true;
         } else if (word == "INTERACTIVE" && !secret) {
             options.secret.interactive = secret = true;
@@ -668,7 +674,7 @@ struct Inflater {
 
 // Inflates a file's chunks into fd (or nowhere), then checks its size and object digest.
 bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, Inflater& inflater,
-                     int fd, const std::string& path, std::string& error) {
+                     int fd, const std::string& path, uint64_t& dataSize, std::string& error) {
     z_stream& zs = inflater.zs;
     if (!inflater.ready || inflateReset(&zs) != Z_OK) {
         error = "decompression failed";
@@ -733,14 +739,18 @@ bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, Inflat
         const std::vector<uint8_t> value = digest ? digest->Finish() : std::vector<uint8_t>{};
         ok = std::string(value.begin(), value.end()) == storedDigest;
     }
+    dataSize = size;
     if (!ok && error.empty())
         error = StopRequested() ? "stopped" : "the data of " + path + " is damaged";
     return ok;
 }
 
+// Called for each entry once it was read whole and checked, with its data size.
+using ListedEntry = std::function<void(const EntryRecord&, uint64_t)>;
+
 // Second pass: every record checked and written into the staging folder.
 bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging& staging,
-                    std::string& error) {
+                    const ListedEntry& listed, std::string& error) {
     Inflater inflater;
     for (;;) {
         if (StopRequested()) {
@@ -770,6 +780,7 @@ bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging
                 error = "cannot create the folder " + record.path;
                 return false;
             }
+            if (listed) listed(record, 0);
             break;
         case EntryKind::Link:
             if (!IsSafeLinkTarget(record.path, record.linkTarget)) {
@@ -777,6 +788,7 @@ bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging
                 return false;
             }
             staging.AddLink(record);
+            if (listed) listed(record, 0);
             break;
         case EntryKind::File: {
             const int fd = staging.OpenFile(record);
@@ -784,9 +796,12 @@ bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging
                 error = "cannot create " + record.path;
                 return false;
             }
-            const bool ok = ExtractFileData(payload, header, inflater, fd, record.path, error);
+            uint64_t size = 0;
+            const bool ok =
+                ExtractFileData(payload, header, inflater, fd, record.path, size, error);
             if (fd >= 0) staging.CloseFile(fd, record);
             if (!ok) return false;
+            if (listed) listed(record, size);
             break;
         }
         default:
@@ -804,8 +819,8 @@ int RunUnkiv(const Args& args, Streams& streams) {
     Options options;
     if (!ParseOptions(args, options)) {
         streams.err << "kiv: UNKIV needs: archive target [RESETDATE] [SETATTR|RESETATTR] "
-                       "EXTRACT2DIR|EXTRACT2TEST|EXTRACT2TESTB INTERACTIVE|BATCH password "
-                       "keyfile\n";
+                       "EXTRACT2DIR|EXTRACT2TEST|EXTRACT2TESTB|EXTRACT2LIST|EXTRACT2LISTV "
+                       "INTERACTIVE|BATCH password keyfile\n";
         return kExitUsage;
     }
     const mode_t umaskBits = ::umask(0);
@@ -821,9 +836,20 @@ int RunUnkiv(const Args& args, Streams& streams) {
     if (code == kExitOk) {
         Staging staging(options, umaskBits);
         PayloadReader payload(volumes, verified, buffers);
-        if (!staging.Create(error) || !ExtractPayload(payload, verified.header, staging, error) ||
+        ListTotals totals;
+        ListedEntry listed;
+        if (options.list) {
+            streams.out << ListHead(options.archive, verified.header, options.details);
+            listed = [&](const EntryRecord& record, uint64_t size) {
+                streams.out << ListLine(record, size, options.details);
+                CountListed(record, size, totals);
+            };
+        }
+        if (!staging.Create(error) ||
+            !ExtractPayload(payload, verified.header, staging, listed, error) ||
             !staging.Complete(error) || !staging.MoveIntoTarget(renamed, streams, error))
             code = StopRequested() ? kExitStopped : kExitFatal;
+        if (options.list && code == kExitOk) streams.out << ListTail(totals);
     }
     std::memset(verified.master.data(), 0, verified.master.size());
     if (code == kExitOk && StopRequested()) code = kExitStopped;

@@ -222,6 +222,15 @@ bool PrepareStreamTarget(const ExtractInputs& in, const std::string& mode, bool 
     return true;
 }
 
+void ListInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder, bool details,
+                             ExtractResult& out) {
+    out.FeederCmd = feeder;
+    out.Cmd = ResolveSevenZip(in.tools).command + " l -si -ttar -bb0 -bse1 -bsp2 -sccUTF-8" +
+              (details ? " -slt" : "");
+    out.OperationWord = "list";
+    out.OutDir.clear();
+}
+
 std::string ToolCommand(const ExtractInputs& in, const std::string& folder,
                         const std::string& name) {
     if (in.tools.UseSystem7z >= 2) return name;

@@ -76,6 +76,10 @@ namespace extract {
 // there is nothing to run.
 bool PrepareStreamTarget(const ExtractInputs& in, const std::string& mode, bool createOut,
                          ExtractResult& out, std::string& folder);
+// The list of the TAR that feeder writes to its standard output (name.tar.zst, name.tar.gz):
+// 7z reads it from a pipe, so the entries shown are those an extraction of the archive gives.
+void ListInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder, bool details,
+                             ExtractResult& out);
 // A bundled tool's command text: its quoted path, or the bare name when every tool runs from PATH.
 std::string ToolCommand(const ExtractInputs& in, const std::string& folder,
                         const std::string& name);

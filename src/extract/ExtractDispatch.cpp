@@ -7,6 +7,19 @@
 
 namespace extract {
 
+namespace {
+
+// The engine lists and tests as asked, the extract page's Function included; every other
+// request extracts.
+std::string KivModeOf(const ExtractInputs& in, const std::string& mode) {
+    if (mode == "list" || mode == "info" || mode == "test") return mode;
+    if (mode != "neutral") return "";
+    static const char* const kActions[] = {"", "", "list", "info", "test"};
+    return in.extractAction >= 0 && in.extractAction <= 4 ? kActions[in.extractAction] : "";
+}
+
+} // namespace
+
 int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
                         const std::string& scope, bool createOut, ExtractResult& out) {
     ExtractInputs in = request;
@@ -57,7 +70,7 @@ int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
     } else if (key == listing::backend::kAce) {
         result = BuildAceExtractCommand(in, mode, scope, createOut, out);
     } else if (key == "RFJ" || key == listing::backend::kKiv) {
-        result = BuildKivExtractCommand(in, "", out);
+        result = BuildKivExtractCommand(in, KivModeOf(in, mode), out);
     }
     if (result != 0) {
         out.Cmd.clear();

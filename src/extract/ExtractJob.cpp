@@ -3,6 +3,7 @@
 #include "extract/ArchiveCopy.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
+#include "extract/ExtractionFolders.h"
 #include "extract/TargetChain.h"
 #include "extract/UnfinishedEntries.h"
 #include "i18n/LanguageTexts.h"
@@ -12,6 +13,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
 #include "platform/MachineReadings.h"
+#include "platform/FileTransfer.h"
 #include "platform/StartQuestion.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
@@ -312,6 +314,33 @@ bool ToolMakesOwnFolder(const ExtractResult& built) {
     return built.ToolLabel == "unzpaq" || built.ToolLabel == "unkiv";
 }
 
+// Same-archive files that meet on one name when paths are dropped: as the policy treats a taken
+// name in the output folder ("ask" was answered by overwriting in the staging folder).
+FlatClash FlatClashOf(OverwritePolicy policy) {
+    switch (policy) {
+    case OverwritePolicy::Skip:
+        return FlatClash::KeepFirst;
+    case OverwritePolicy::Overwrite:
+    case OverwritePolicy::Ask:
+        return FlatClash::Replace;
+    default:
+        return FlatClash::Number;
+    }
+}
+
+// The tool's own folder, renamed inside the staging folder when the output folder holds its name
+// already: a new folder never merges into one the user has (as 7z's new folder never does).
+std::string FreeOwnFolder(const std::string& toolFolder, const std::string& staging,
+                          const std::string& output) {
+    const std::string name = NameAfterDelimiter(WithoutTrailingSeparator(toolFolder));
+    if (name.empty() || !Exists(output + name)) return toolFolder;
+    const std::string free = FreeExtractionFolder(staging, name);
+    if (platform::RenameNoReplace(WithoutTrailingSeparator(toolFolder),
+                                  WithoutTrailingSeparator(free)) != platform::TransferResult::Done)
+        return toolFolder;
+    return free;
+}
+
 } // namespace
 
 std::string CheckingEntriesOf(const std::string& archive) {
@@ -387,6 +416,8 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     // A tool that trusts entry names runs on a private copy of the archive, the very bytes its
     // check read: no other archive can be put in its place between the check and the run.
     ArchiveCopy copy;
+    // The names the check read; none known: every lone folder counts as the target's own.
+    std::optional<std::vector<std::string>> checkedNames;
     if (hooks.checkInputs && TrustsEntryNames(built)) {
         NameCheck named = CheckEntryNames(archive, output, staging.path(), hooks, copy, built);
         if (named.stopped) {
@@ -421,6 +452,9 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             WarnOf(hooks, "Not extracted, no room for its files: " + archive + " (" + lack + ")");
             return outcome;
         }
+        checkedNames.emplace();
+        for (const ListedEntry& entry : named.entries)
+            if (!entry.deleted) checkedNames->push_back(entry.name);
     }
     // A two-step extraction asks only for what lies below its entry folder.
     if (options.twoStep && !subPath.empty()) {
@@ -457,17 +491,28 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             std::filesystem::is_empty(staging.path(), ignored) && !StreamHoldsTar(running))
             outcome.untarState = 2;
     }
-    const std::string toolFolder = ToolFolderOf(running, staging.path());
+    std::string toolFolder = ToolFolderOf(running, staging.path());
     outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
-    if (running.CollapsesTargetChain) CollapseLoneTopFolder(toolFolder);
+    // Only the folders of the path the archive was made from go, never one the user archived.
+    if (running.CollapsesTargetChain)
+        CollapseLoneTopFolder(toolFolder,
+                              checkedNames ? ImpliedTopFolders(*checkedNames) : SIZE_MAX);
     if (!streamed && outcome.exitCode == 0 && options.innerTar) {
         const InnerTarStage stage =
             RunInnerTarStage(archive, toolFolder, view, options, hooks, outcome.failedEntries);
         outcome.untarState = stage.state;
         if (stage.stopped) return outcome;
     }
+    // Without paths every file comes to the top, whichever tool wrote it, TAR inside or not.
+    if (options.withoutPaths) FlattenTree(toolFolder, FlatClashOf(options.policy));
     const bool toolSucceeded = outcome.exitCode == 0 && outcome.untarState == 0;
     outcome.removedLinks = RemoveEscapingItems(staging.path());
+    // A tool that writes below a folder of its own (the Kiv engine, zpaq) lands as 7z does: its
+    // entries straight in, or that folder as the archive's new folder, under a name still free.
+    const bool ownFolder = options.sameLayoutForEveryTool && ToolMakesOwnFolder(built) &&
+                           toolFolder != staging.path() && !options.twoStep;
+    if (ownFolder && options.newFolderPerArchive && !options.entriesOnly)
+        toolFolder = FreeOwnFolder(toolFolder, staging.path(), output);
 
     std::string source = staging.path();
     std::string destination = output;
@@ -478,10 +523,11 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             return outcome;
         }
         source += subPath;
-    } else if (options.entriesOnly) {
+    } else if (options.entriesOnly || (ownFolder && !options.newFolderPerArchive)) {
         source = toolFolder;
     } else if (options.removeRedundantFolder &&
-               (options.newFolderPerArchive || ToolMakesOwnFolder(built))) {
+               (options.newFolderPerArchive ||
+                (!options.sameLayoutForEveryTool && ToolMakesOwnFolder(built)))) {
         // The archive's own folder holds one item: that item goes up, unless its name is taken.
         std::string own = SingleItemOf(source);
         if (!own.empty() && IsRealFolder(source + own)) {

@@ -32,6 +32,10 @@ struct ExtractJobOptions {
     // folder: the archive's entries alone, where the tool puts them below a folder named after
     // the archive (Kiv, zpaq).
     bool entriesOnly = false;
+    // A tool that writes below a folder of its own named after the archive (the Kiv engine,
+    // zpaq) lands as 7z does: its entries straight into the output folder, or that folder as the
+    // archive's new folder. Off: the tool's folder comes in as it is (a preview, a copy to open).
+    bool sameLayoutForEveryTool = false;
     bool innerTar = true;      // name.tar.gz and the like: the .tar is unpacked too
     bool withoutPaths = false; // every file straight into the output folder ("e")
     // Two-step: only the content of this entry folder ("docs/img/") reaches the output folder.

@@ -102,6 +102,7 @@ struct ExtractInputs {
     int32_t customSyntax = 0;
     bool zpaqAbsolutePaths = false;     // "Restore to absolute paths"
     bool zpaqAllRevisions = false;      // "Extract separately all revisions"
+    bool zpaqFullPaths = false;         // "Full paths": the stored paths are kept whole
     bool overwriteSingleStream = false; // "Overwrite existing files" of zpaq, brotli and zstd
     bool zstdKeepOnErrors = false;
     bool kivRestoreAttributes = false;

@@ -35,4 +35,8 @@ int BuildLzipExtractCommand(const ExtractInputs& in, const std::string& mode,
                             const std::string& scope, bool createOut, ExtractResult& out);
 int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, ExtractResult& out);
 
+// Why a single-stream file has no list to show ("list" and "info"): a brotli stream keeps none,
+// unless it holds a TAR that is listed instead (innerTar). Empty when it has one.
+std::string WhyStreamHasNoList(const std::string& archive, bool innerTar);
+
 } // namespace extract

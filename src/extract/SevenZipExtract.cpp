@@ -42,9 +42,6 @@ int AppendSelectedPatterns(const ExtractInputs& in, std::string& cmd,
 
 } // namespace
 
-namespace {
-
-// name.tar.gz, .tar.bz2, .tar.xz, .tar.lzma, .tar.z: one compressed stream holding one TAR.
 bool IsSingleStreamTar(const std::string& archive) {
     const std::string name = NameAfterDelimiter(archive);
     if (LowerExtension(WithoutShortExtension(name)) != ".tar") return false;
@@ -53,6 +50,8 @@ bool IsSingleStreamTar(const std::string& archive) {
         if (outer == single) return true;
     return false;
 }
+
+namespace {
 
 bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
     for (const char* w : words)
@@ -457,6 +456,16 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     out.Asked = AskedEntriesOf(in, mode, scope, word);
     if (outputSwitch == "-so" || !pathSwitch.empty()) out.Asked = {};
     out.Cmd = cmd;
+    // The list of a single-stream TAR whose TAR an extraction unpacks too: the TAR's entries.
+    if (word == "l" && scope == "all" && in.streamInnerTar && !in.advancedFilters.active &&
+        IsSingleStreamTar(archive)) {
+        ListInnerTarThroughPipe(in,
+                                ResolveSevenZip(in.tools).command + " x -so -bb0 -bse2 -bsp0" +
+                                    (literalNames ? " -spd " : " ") + QuotedPath(archive),
+                                slt || sltPrepared, out);
+        out.JobId = MakeJobId(in.backendKey);
+        return 0;
+    }
     out.JobId = MakeJobId(in.backendKey);
     return out.Cmd.empty() ? -1 : 0;
 }

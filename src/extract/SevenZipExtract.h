@@ -13,6 +13,10 @@ namespace extract {
 int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
                           const std::string& scope, bool createOut, ExtractResult& out);
 
+// name.tar.gz, .tar.bz2, .tar.xz, .tar.lzma, .tar.z: one compressed stream holding one TAR, which
+// 7z reads as that stream.
+bool IsSingleStreamTar(const std::string& archive);
+
 // The RAR5 builder for the unrar plug-in. It refuses "delete".
 int BuildRarExtractCommand(const ExtractInputs& in, const std::string& mode,
                            const std::string& scope, bool createOut, ExtractResult& out);

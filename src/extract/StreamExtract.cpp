@@ -48,8 +48,38 @@ std::string ToolInputPath(const std::string& archive) {
 }
 
 std::string EffectiveMode(const ExtractInputs& in, const std::string& mode) {
-    if (mode != "list" && in.extractAction == 4) return "test";
+    if (mode == "neutral" && (in.extractAction == 2 || in.extractAction == 3))
+        return in.extractAction == 2 ? "list" : "info";
+    if (mode != "list" && mode != "info" && in.extractAction == 4) return "test";
     return mode;
+}
+
+// A compressed TAR whose TAR the caller wants unpacked as well (name.tar.zst): its list is the
+// TAR's.
+bool HoldsInnerTar(const std::string& archive, bool innerTar) {
+    return innerTar && LowerExtension(WithoutShortExtension(NameAfterDelimiter(archive))) == ".tar";
+}
+
+// The list of a single-stream file: the inner TAR's entries, or the tool's own list of its
+// stream; brotli keeps none. -1 after saying so when there is none.
+int BuildStreamList(const ExtractInputs& in, const std::string& mode, ExtractResult& out,
+                    const char* tool, bool zstd) {
+    const std::string input = QuotedPath(ToolInputPath(in.archive));
+    const std::string program = ToolCommand(in, tool, tool);
+    out.JobId = MakeJobId(in.backendKey);
+    if (HoldsInnerTar(in.archive, in.streamInnerTar)) {
+        ListInnerTarThroughPipe(in, program + " -d " + input + " -c" + (zstd ? " --long=31" : ""),
+                                mode == "info", out);
+        return 0;
+    }
+    const std::string why = WhyStreamHasNoList(in.archive, in.streamInnerTar);
+    if (!why.empty()) {
+        Warn(in, "Not listed, " + why + ": " + VisibleName(in.archive));
+        return -1;
+    }
+    out.Cmd = program + " -l" + (mode == "info" ? " -v " : " ") + input;
+    out.OperationWord = "list";
+    return 0;
 }
 
 // name.tar.zst and the like, extracted by the staged job that unpacks the inner TAR.
@@ -63,6 +93,7 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     std::string mode = EffectiveMode(in, requestedMode);
     out.OperationWord = mode == "test" ? "test" : "extract";
     out.ToolLabel = std::string("un") + tool;
+    if (mode == "list" || mode == "info") return BuildStreamList(in, mode, out, tool, zstd);
     std::string folder;
     if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
     std::string file = OutputFileFor(in, folder);
@@ -91,6 +122,11 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
 }
 
 } // namespace
+
+std::string WhyStreamHasNoList(const std::string& archive, bool innerTar) {
+    if (LowerExtension(archive) != ".br" || HoldsInnerTar(archive, innerTar)) return "";
+    return "brotli keeps no list of what it holds (Test reads it whole)";
+}
 
 int BuildBrotliExtractCommand(const ExtractInputs& in, const std::string& mode,
                               const std::string& /*scope*/, bool createOut, ExtractResult& out) {
@@ -182,6 +218,8 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         return -1;
     }
     std::string mode = EffectiveMode(request, requestedMode);
+    // zpaq's list already names every detail it keeps.
+    if (mode == "info") mode = "list";
     // zpaq output always goes to a folder of its own unless paths are absolute.
     ExtractInputs in = request;
     if (!in.zpaqAbsolutePaths) in.newFolderPerArchive = true;
@@ -216,6 +254,7 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     std::string tool = ToolCommand(in, "zpaq", "zpaq");
     std::string cmd;
     if (mode == "list") {
+        out.OperationWord = "list";
         cmd = tool + " l " + QuotedPath(in.archive);
         // Every version's names, when every version is what the extraction writes.
         if (in.zpaqAllRevisions) cmd += " -all";
@@ -247,8 +286,10 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         if (!in.zpaqAbsolutePaths) {
             cmd += " -to " + outputSwitch;
             out.NamesUnderTarget = true;
-            // A preview names its one file; every revision keeps a folder of its own.
-            out.CollapsesTargetChain = mode != "preview" && !in.zpaqAllRevisions;
+            // A preview names its one file; every revision keeps a folder of its own; full
+            // paths keep every stored folder.
+            out.CollapsesTargetChain =
+                mode != "preview" && !in.zpaqAllRevisions && !in.zpaqFullPaths;
         }
         // The whole archive, below its output folder: each listed file is written there.
         out.Asked.known = !in.zpaqAbsolutePaths && out.ExtractedItemName.empty();
@@ -288,7 +329,14 @@ int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, Ext
         out.Cmd = engine + " RFJ " + QuotedPath(in.archive) + " BATCH " + QuotedPath(target);
     } else if (in.backendKey == "UNKIV") {
         std::string action = "EXTRACT2DIR";
-        if (mode == "test") action = in.kivBatchTestReport ? "EXTRACT2TESTB" : "EXTRACT2TEST";
+        if (mode == "test") {
+            action = in.kivBatchTestReport ? "EXTRACT2TESTB" : "EXTRACT2TEST";
+            out.OperationWord = "test";
+        } else if (mode == "list" || mode == "info") {
+            // The engine reads and checks every entry as a test does, and names each.
+            action = mode == "info" ? "EXTRACT2LISTV" : "EXTRACT2LIST";
+            out.OperationWord = "list";
+        }
         std::string cmd = engine + " UNKIV " + QuotedPath(in.archive) + " " + QuotedPath(target) +
                           " RESETDATE " + (in.kivRestoreAttributes ? "SETATTR" : "RESETATTR") +
                           " " + action;

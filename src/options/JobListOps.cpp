@@ -4,6 +4,7 @@
 #include "platform/FolderListing.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
+#include "util/FileSignatures.h"
 #include "util/FolderScan.h"
 #include "util/SizeFormatting.h"
 #include "util/SplitVolumes.h"
@@ -243,7 +244,8 @@ int CountFolderContent(const std::string& dir, bool countRoot, int64_t& items, i
 bool IsExtractableFile(const std::string& name, const ExtractRuleOptions& options) {
     if (GetArchiveClass(name, false) == kClassNone) return options.ExtractUnsupported;
     const int code = GetArchiveTypeCode(name);
-    if (code >= 500 && code <= 503) return options.ExtractNotArchives;
+    if (code >= 500 && code <= 503)
+        return options.ExtractNotArchives || HoldsSelfExtractingArchive(name);
     return true;
 }
 
@@ -256,8 +258,15 @@ bool IsExtractableArchive(const std::string& name, const JobList& list,
 void MergeAddReport(AddReport& report, const AddReport& part) {
     report.added += part.added;
     report.refusedCount += part.refusedCount;
-    for (const std::string& name : part.refused)
-        if (report.refused.size() < kRefusedNamesKept) report.refused.push_back(name);
+    report.notArchiveCount += part.notArchiveCount;
+    report.unsupportedCount += part.unsupportedCount;
+    auto merge = [](std::vector<std::string>& into, const std::vector<std::string>& from) {
+        for (const std::string& name : from)
+            if (into.size() < kRefusedNamesKept) into.push_back(name);
+    };
+    merge(report.refused, part.refused);
+    merge(report.notArchives, part.notArchives);
+    merge(report.unsupported, part.unsupported);
 }
 
 AddReport AddPathsToAddList(JobList& list, const std::vector<std::string>& paths, bool countContent,
@@ -287,12 +296,20 @@ AddReport AddPathsToAddList(JobList& list, const std::vector<std::string>& paths
 AddReport AddPathsToExtractList(JobList& list, const std::vector<std::string>& paths,
                                 const ExtractRuleOptions& options, EventPump& pump) {
     AddReport report;
-    auto addFile = [&](const std::string& path) {
+    auto addFile = [&](const std::string& path, bool named) {
         if (IsUncarriableName(path) != 0) {
             NoteRefused(report, path);
             return;
         }
-        if (!IsExtractableArchive(path, list, options)) return;
+        if (IsInJobList(path, list) != 0) return;
+        if (!IsExtractableFile(path, options)) {
+            if (!named) return; // a folder's other files are no news
+            const bool unsupported = GetArchiveClass(path, false) == kClassNone;
+            std::vector<std::string>& names = unsupported ? report.unsupported : report.notArchives;
+            ++(unsupported ? report.unsupportedCount : report.notArchiveCount);
+            if (names.size() < kRefusedNamesKept) names.push_back(path);
+            return;
+        }
         const auto item = platform::DescribeItem(path, true);
         if (!item || IsFolderItem(*item)) return;
         list.Append(MakeFileRow(list, path, item));
@@ -302,7 +319,7 @@ AddReport AddPathsToExtractList(JobList& list, const std::vector<std::string>& p
         pump.Tick();
         if (given.empty()) continue;
         if (given.back() != '/' && !platform::IsFolder(given)) {
-            addFile(given);
+            addFile(given, true);
             continue;
         }
         FolderScanSettings everything{1, pump.StopFlag()};
@@ -313,7 +330,7 @@ AddReport AddPathsToExtractList(JobList& list, const std::vector<std::string>& p
             pump.Tick();
             const size_t at = static_cast<size_t>(i);
             if (found.Letters[at].find('D') != std::string::npos) continue;
-            addFile(found.Names[at]);
+            addFile(found.Names[at], false);
         }
     }
     return report;

@@ -89,6 +89,8 @@ struct ExtractRuleOptions {
     bool ExtractUnsupported = false; // CheckBoxExtUnsupported
     bool ExtractNotArchives = false; // CheckBoxExtNotArchives
 };
+// A program that carries an archive (a self-extracting 7z or zip) is an archive, whatever the
+// rule for programs and documents says.
 bool IsExtractableFile(const std::string& name, const ExtractRuleOptions& options);
 bool IsExtractableArchive(const std::string& name, const JobList& list,
                           const ExtractRuleOptions& options);
@@ -98,6 +100,12 @@ struct AddReport {
     size_t added = 0;
     size_t refusedCount = 0;
     std::vector<std::string> refused; // the first few
+    // Files named on their own that the extract rule leaves out, by the option that would take
+    // them: a program or document that holds no archive, a file of no archive type.
+    size_t notArchiveCount = 0;
+    std::vector<std::string> notArchives; // the first few
+    size_t unsupportedCount = 0;
+    std::vector<std::string> unsupported; // the first few
 };
 // Adds the counts and the first few refused names of part to report.
 void MergeAddReport(AddReport& report, const AddReport& part);
@@ -106,7 +114,7 @@ void MergeAddReport(AddReport& report, const AddReport& part);
 AddReport AddPathsToAddList(JobList& list, const std::vector<std::string>& paths, bool countContent,
                             EventPump& pump);
 // Adds the files that pass the extract rule; a folder path ending in "/" adds every extractable
-// file below it. No recount.
+// file below it. A file named on its own that the rule leaves out is reported. No recount.
 AddReport AddPathsToExtractList(JobList& list, const std::vector<std::string>& paths,
                                 const ExtractRuleOptions& options, EventPump& pump);
 

@@ -135,6 +135,28 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
     return head;
 }
 
+std::optional<std::string> ReadFileTail(const std::string& path, size_t count, uint64_t& size) {
+    ScopedFd fd = OpenRegularFileForReading(path);
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) return std::nullopt;
+    size = static_cast<uint64_t>(info.st_size);
+    const uint64_t start = size > count ? size - count : 0;
+    std::string tail(static_cast<size_t>(size - start), '\0');
+    size_t filled = 0;
+    while (filled < tail.size()) {
+        const ssize_t got = ::pread(fd.get(), tail.data() + filled, tail.size() - filled,
+                                    static_cast<off_t>(start + filled));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    tail.resize(filled);
+    return tail;
+}
+
 namespace {
 
 constexpr int kTemporaryNameTries = 100;

@@ -50,6 +50,8 @@ std::string WhyNotReadableFile(const std::string& path);
 
 // Up to count bytes from the start of a plain file (fewer when the file is shorter).
 std::optional<std::string> ReadFileHead(const std::string& path, size_t count);
+// Up to count bytes from the end of a plain file, and the file's size.
+std::optional<std::string> ReadFileTail(const std::string& path, size_t count, uint64_t& size);
 
 // Writes all of data to an open file, going on after interrupted writes. False on an error.
 bool WriteAll(int fd, const char* data, size_t size);

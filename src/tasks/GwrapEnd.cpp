@@ -276,6 +276,23 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         CloseTaskWindowWhenDone();
 }
 
+void TFormGwrap::EndJobQueue() {
+    TaskRequest& request = Request();
+    // Between a job's items the window waits as a running task; its last run has ended.
+    if (!Finished || isHidden() || request.QueuePosition.empty() || request.IsLastItem) return;
+    TaskRunning = false;
+    request.IsLastItem = true;
+    LabelTitle[0]->setText("      " + Q(texts.Text(LtStatus)) + "      ");
+    PanelTitlePLTabAlign->setFixedWidth(TabStripWidth());
+    ShowFinishedButtons();
+    if (!ShapeGlobalProgress->isHidden())
+        ShapeGlobalProgress->resize(std::max(width() - 3, 0), ShapeGlobalProgress->height());
+    if (TaskKeepsWindowOpen(request.ReportingLevel, Result().ExitCode, Mode))
+        KeepTaskWindowOpen();
+    else
+        CloseTaskWindowWhenDone();
+}
+
 void TFormGwrap::ExtractCommentFromListing(int32_t code, const std::string& exitText) {
     hide();
     TaskResult& result = Result();

@@ -407,7 +407,9 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     const std::string& backend = ctx.backendKey;
     const std::string& op = state.OperationWord;
     bool browseAfter = true;
-    if (IsOneOf(backend, {"KIV", "UNKIV", "RFJ", "RFS"}) && !piped) {
+    // The engine's archive reads (extract, list, test) show in the task window as every other
+    // archive's do: each is reported, and a job's queue reaches its last item.
+    if (IsOneOf(backend, {"KIV", "RFJ", "RFS"}) && !piped) {
         exitCode = RunDirect(ctx, commandLine);
     } else if (!piped &&
                (state.ForceConsole || backend == "UPX" || (backend == "UNACE" && op != "list"))) {

@@ -80,6 +80,10 @@ public:
 
     // --- the run (returns when the run and its inspection are over; the result is in Result())
     void RunTaskInWindow();
+    // A job whose later items never reached the window (skipped, refused) ends here as after
+    // its last item: the window that waits for the next one closes, or stays for the user when
+    // the reporting level keeps it for the last result.
+    void EndJobQueue();
     bool StopRequested = false;
     bool Finished = false;
     bool RunningFlag = false;

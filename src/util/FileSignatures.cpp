@@ -1,5 +1,6 @@
 #include "util/FileSignatures.h"
 
+#include "crypto/Checksums.h"
 #include "platform/FileSystem.h"
 #include "util/ArchiveTypes.h"
 
@@ -104,6 +105,60 @@ std::string DetectTypeBySignature(const std::string& path) {
 
 std::string DetectImageBySignature(const std::string& path) {
     return Detect(path, kImageSignatures);
+}
+
+namespace {
+
+constexpr size_t kStubSearchBytes = 4u << 20;
+constexpr size_t kZipEndSearchBytes = 65557; // the end record and the longest comment
+
+uint64_t LittleEndian(std::string_view bytes, size_t at, size_t count) {
+    uint64_t value = 0;
+    for (size_t i = count; i > 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i - 1]);
+    return value;
+}
+
+// A 7z start header after the code: signature, version 0.x, and a start header whose CRC holds
+// and whose next header lies inside the file.
+bool HoldsSevenZipAfterStub(std::string_view head, uint64_t fileSize) {
+    constexpr std::string_view kSignature = "\x37\x7A\xBC\xAF\x27\x1C"sv;
+    for (size_t at = head.find(kSignature, 1); at != std::string_view::npos;
+         at = head.find(kSignature, at + 1)) {
+        if (at + 32 > head.size() || head[at + 6] != 0) continue;
+        uint32_t crc = 0;
+        Crc32Start(crc);
+        Crc32Feed(crc, head.data() + at + 12, 20);
+        Crc32Finish(crc);
+        if (crc != LittleEndian(head, at + 8, 4)) continue;
+        const uint64_t next = LittleEndian(head, at + 12, 8), size = LittleEndian(head, at + 20, 8);
+        if (size > 0 && at + 32 + next + size <= fileSize) return true;
+    }
+    return false;
+}
+
+// A zip's end record whose central directory lies right before it.
+bool HoldsZipAtEnd(std::string_view tail) {
+    constexpr std::string_view kEnd = "PK\x05\x06"sv;
+    for (size_t at = tail.rfind(kEnd); at != std::string_view::npos && at + 22 <= tail.size();
+         at = at == 0 ? std::string_view::npos : tail.rfind(kEnd, at - 1)) {
+        const uint64_t directory = LittleEndian(tail, at + 12, 4);
+        if (directory == 0 || directory > at) continue;
+        if (tail.substr(at - directory, 4) == "PK\x01\x02"sv) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HoldsSelfExtractingArchive(const std::string& path) {
+    const std::string type = DetectTypeBySignature(path);
+    if (!type.ends_with("/ELF") && !type.ends_with("/EXE")) return false;
+    uint64_t size = 0;
+    const std::optional<std::string> tail = platform::ReadFileTail(path, kZipEndSearchBytes, size);
+    if (tail && HoldsZipAtEnd(*tail)) return true;
+    const std::optional<std::string> head = platform::ReadFileHead(path, kStubSearchBytes);
+    return head && HoldsSevenZipAfterStub(*head, size);
 }
 
 bool IsWorkTempName(const std::string& path) {

@@ -8,5 +8,9 @@
 std::string DetectTypeBySignature(const std::string& path);
 std::string DetectImageBySignature(const std::string& path);
 
+// A program (ELF or Windows) that carries an archive after its own code: a self-extracting 7z
+// (its start header whole, within the first 4 MiB) or zip (its central directory at the end).
+bool HoldsSelfExtractingArchive(const std::string& path);
+
 // True when path lies in one of the program's own temporary work folders.
 bool IsWorkTempName(const std::string& path);

@@ -30,15 +30,18 @@ TEST(CloseStep, EndsTheProgramFromAnyPage) {
         const char* what;
         std::vector<std::string> arguments;
         std::string steps;
+        int code; // the failed extraction of a run started for it ends with its code
     } cases[] = {
-        {"the archive page", {"-ext2open", dir}, "waitfor Formkivch; page archive"},
-        {"the extract page", {"-ext2open", dir}, "waitfor Formkivch; page extract"},
+        {"the archive page", {"-ext2open", dir}, "waitfor Formkivch; page archive", 0},
+        {"the extract page", {"-ext2open", dir}, "waitfor Formkivch; page extract", 0},
         {"a failed extraction's report kept open",
          {"-ext2main", dir + "bad.7z"},
-         "waitfor Formkivch; click ButtonExtOk; waitfor FormGwrap=Error"},
+         "waitfor Formkivch; click ButtonExtOk; waitfor FormGwrap=Error",
+         2},
         {"a test's report kept open",
          {"-ext2open", dir + "a.7z"},
-         "waitfor ListViewBrowser[0]; click ButtonUn7zaTest; waitfor FormGwrap=Done"},
+         "waitfor ListViewBrowser[0]; click ButtonUn7zaTest; waitfor FormGwrap=Done",
+         0},
     };
     for (const auto& c : cases) {
         const ProgramEnd ended = RunToEnd({.arguments = c.arguments,
@@ -47,7 +50,7 @@ TEST(CloseStep, EndsTheProgramFromAnyPage) {
                                            .environment = {{"QT_QPA_PLATFORM", "offscreen"}},
                                            .limitSeconds = 90});
         EXPECT_TRUE(ended.byItself) << c.what;
-        EXPECT_EQ(ended.code, 0) << c.what << ": " << ended.errors;
+        EXPECT_EQ(ended.code, c.code) << c.what << ": " << ended.errors;
     }
 }
 

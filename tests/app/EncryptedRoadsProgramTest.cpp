@@ -40,6 +40,7 @@ struct Case {
     std::string said;          // in what the run wrote on its error output; "" nothing asked
     bool asked = true;         // the password window was shown for the archive
     bool zpaqRunsKeyed = true; // zpaq ran with the key given (zpaq cases)
+    std::string reported = ""; // in the task window's report, dumped to @report
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -57,9 +58,9 @@ const std::string kKeyCancelled = "waitfor FormDlg/bcancel; click bcancel; ";
 const std::string kKeyAllowed = "waitfor FormDlg/bok; click bok; ";
 
 std::string Replaced(std::string text, const std::string& archive, const std::string& folder,
-                     const std::string& dump) {
+                     const std::string& dump, const std::string& report) {
     for (const auto& [mark, value] : std::vector<std::pair<std::string, std::string>>{
-             {"@dump", dump}, {"@", archive}, {"%", folder}})
+             {"@dump", dump}, {"@report", report}, {"@", archive}, {"%", folder}})
         for (size_t at; (at = text.find(mark)) != std::string::npos;)
             text.replace(at, mark.size(), value);
     return text;
@@ -119,15 +120,16 @@ TEST_P(EncryptedRoads, AskInThePasswordWindowAndHandThePasswordToTheTool) {
     fs::rename(dir + "tree", user.root().path() + "source");
     fs::create_directories(dir + "OUT");
     const std::string dump = user.root().path() + "dump.txt";
+    const std::string report = user.root().path() + "report.txt";
 
     std::vector<std::string> arguments;
     for (const std::string& word : c.arguments)
-        arguments.push_back(Replaced(word, archive, dir, dump));
+        arguments.push_back(Replaced(word, archive, dir, dump, report));
     const app_test::ToolStarts zpaqStarts(user.root(), "zpaq", dir);
     const app_test::ProgramEnd ended =
         app_test::RunToEnd({.arguments = arguments,
                             .folder = dir,
-                            .steps = Replaced(c.steps, archive, dir, dump),
+                            .steps = Replaced(c.steps, archive, dir, dump, report),
                             .limitSeconds = 40,
                             .program = zpaqStarts.Program()});
     const std::set<std::string> starts = zpaqStarts.Stop();
@@ -145,7 +147,15 @@ TEST_P(EncryptedRoads, AskInThePasswordWindowAndHandThePasswordToTheTool) {
                                  " | The archive is encrypted: enter its password");
     }
     if (!c.said.empty()) {
-        EXPECT_NE(ended.errors.find(Replaced(c.said, archive, dir, dump)), std::string::npos)
+        EXPECT_NE(ended.errors.find(Replaced(c.said, archive, dir, dump, report)),
+                  std::string::npos)
+            << ended.errors;
+    }
+    if (!c.reported.empty()) {
+        const std::vector<std::string> shown =
+            app_test::DumpLine(app_test::ReadText(report), "FormGwrap/StringGridReport[0]");
+        EXPECT_NE(shown.empty() ? std::string::npos : shown.back().find(c.reported),
+                  std::string::npos)
             << ended.errors;
     }
     for (const char* wrong :
@@ -166,13 +176,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"kiv here", Kind::Kiv, {"-ext2here_", "@"}, kGiven, 0, true, ""},
         Case{"kiv new folder", Kind::Kiv, {"-ext2newfolder_", "@"}, kGiven, 0, true, ""},
         Case{"kiv to", Kind::Kiv, {"-ext2to", "@"}, "file %OUT; " + kGiven, 0, true, ""},
-        Case{"kiv test", Kind::Kiv, {"-ext2test", "@"}, kGiven, 0, false, ""},
+        // A test runs in the task window, which stays open with the outcome until OK.
+        Case{"kiv test",
+             Kind::Kiv,
+             {"-ext2test", "@"},
+             kGiven + "waitfor FormGwrap/pm2restore=Done: Test; click FormGwrap/ButtonOK",
+             0,
+             false,
+             ""},
         Case{"kiv test wrong",
              Kind::Kiv,
              {"-ext2test", "@"},
-             kWrong + "waitfor FormDlg/bok; click bok",
+             kWrong + "waitfor FormGwrap/ButtonOK; dump @report; click FormGwrap/ButtonOK",
              2,
              false,
+             "",
+             true,
+             true,
              "kiv: wrong password"},
         Case{"kiv here cancelled",
              Kind::Kiv,

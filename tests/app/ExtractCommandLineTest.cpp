@@ -140,8 +140,9 @@ TEST_F(ExtractCommandLine, PasswordAndZpaq) {
     Tool({"zpaq", "a", "../z.zpaq", "a.txt", "sub"}, dir + "src");
     EXPECT_EQ(Run({"-ext2here", "-p", "Secret", "-o", dir + "OUT2", dir + "pw.7z"}), 0);
     EXPECT_EQ(Tree(dir + "OUT2"), Tree(dir + "src"));
+    // zpaq lands as 7z does: "here" puts its top items straight into the output folder.
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "OUT3", dir + "z.zpaq"}), 0);
-    EXPECT_EQ(Tree(dir + "OUT3/z"), Tree(dir + "src"));
+    EXPECT_EQ(Tree(dir + "OUT3"), Tree(dir + "src"));
 }
 
 TEST_F(ExtractCommandLine, RenameExtractedFromConfTxt) {
@@ -324,8 +325,8 @@ TEST_F(ExtractCommandLine, AnArchiveOfAFolderComesOutAsThatFolderWhateverItsForm
 }
 
 // "-ext2test" (the file managers' Test) on a Kiv archive runs the engine's check of the archive's
-// streams, as the browser's test does: a whole archive passes, a damaged one fails with the
-// engine's word, and nothing is written anywhere.
+// streams in the task window, as the browser's test does: a whole archive passes, a damaged one
+// fails and is said to, and nothing is written anywhere.
 TEST_F(ExtractCommandLine, TestOfAKivArchiveRunsTheEnginesCheck) {
     fs::create_directories(dir + "made/Tree");
     std::ofstream(dir + "made/Tree/top.txt") << "top";
@@ -341,18 +342,18 @@ TEST_F(ExtractCommandLine, TestOfAKivArchiveRunsTheEnginesCheck) {
     }
     struct Case {
         const char* archive;
-        const char* steps; // the answer to the error message, when one comes
         int code;
         const char* said;
     };
+    // Nobody sees the task window: its end goes to standard error.
     const std::vector<Case> cases = {
-        {"Tree.kiv", "", 0, ""},
-        {"damaged.kiv", "click bok", 2, "dialog: Error: kiv: "},
+        {"Tree.kiv", 0, ""},
+        {"damaged.kiv", 2, "tessaro: Error: Test damaged.kiv: 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
-        const app_test::ProgramEnd ended = app_test::RunToEnd(
-            {.arguments = {"-ext2test", dir + "k/" + c.archive}, .folder = dir, .steps = c.steps});
+        const app_test::ProgramEnd ended =
+            app_test::RunToEnd({.arguments = {"-ext2test", dir + "k/" + c.archive}, .folder = dir});
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_EQ(ended.code, c.code) << ended.errors;
         EXPECT_EQ(ended.errors.find("not yet implemented"), std::string::npos) << ended.errors;
@@ -364,8 +365,8 @@ TEST_F(ExtractCommandLine, TestOfAKivArchiveRunsTheEnginesCheck) {
 }
 
 // A .kiv extracted and tested from the extract page and the browser: the password reaches the
-// engine on its standard input, never on a command line, and the items (two of them: a lone one
-// would go up) go into a folder named after the archive.
+// engine on its standard input, never on a command line, and the items land as a 7z's do (no new
+// folder asked for: straight into the output folder).
 TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
     const std::string password = "Kiv-Secret9";
     fs::create_directories(dir + "k/src");
@@ -423,7 +424,7 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
         }
         EXPECT_TRUE(fromStandardInput) << "the password never reached kiv";
     }
-    EXPECT_EQ(ReadAll(dir + "OUT/sealed/note.txt"), "kiv note");
+    EXPECT_EQ(ReadAll(dir + "OUT/note.txt"), "kiv note");
 }
 
 // The sampled command lines that show key.
@@ -507,15 +508,15 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
     Tool({"zpaq", "a", "../s/locked.zpaq", "a.txt", "-key", key}, dir + "src");
     const std::string archive = dir + "s/locked.zpaq";
     const std::string pw = "FormPW/";
-    // Opened with the password it asks for, extracted here twice: the second time from the
-    // folder, which the browser shows flat after the first (the new folder, its file, then the
-    // archive).
+    // Opened with the password it asks for, extracted into a new folder twice: the second time
+    // from the folder, which the browser shows flat after the first (the new folder, its file,
+    // then the archive).
     const std::string steps = "set " + pw + "EditPWpass=" + key + "; set " + pw +
                               "EditPWconfirm=" + key + "; click " + pw +
                               "ButtonPanelPWOK; click bok; waitfor ListViewBrowser[0]=a.txt; "
-                              "click shiftctrlaltE; click bok; "
+                              "click shiftctrlaltN; click bok; "
                               "waitfor ListViewBrowser[2]=locked.zpaq; click ListViewBrowser[2]; "
-                              "click shiftctrlaltE; click bok; waitfor file " +
+                              "click shiftctrlaltN; click bok; waitfor file " +
                               dir + "s/locked - 1/a.txt; close";
     const ToolStarts sampler(user.root(), "zpaq", dir);
     const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = {"-ext2open", archive},

@@ -240,7 +240,13 @@ TEST(StartExtractTask, AnEmptyListLeavesThePageWithThePlainAction) {
     ASSERT_EQ(form->state.pages.CurrentPage, "extract");
     form->state.options.controls.SetIndex("ComboBoxActionExtract", 2);
     ClearExtractList(*form);
-    StartExtractTask(*form);
+    {
+        AnswerEveryDialog answers(*form);
+        StartExtractTask(*form);
+        // OK on an empty page is answered.
+        EXPECT_EQ(answers.messages,
+                  std::vector<std::string>{"Nothing to extract: the list holds no archive."});
+    }
     EXPECT_EQ(form->state.options.controls.Index("ComboBoxActionExtract"), 0);
     EXPECT_EQ(form->state.pages.CurrentPage, "open");
     EXPECT_TRUE(form->centralWidget()->isEnabled());

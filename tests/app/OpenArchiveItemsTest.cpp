@@ -3,9 +3,9 @@
 #include "app/browser/ArchiveOpening.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/OptionsPages.h"
-#include "app/frame/BrowserView.h"
 #include "listing/ListingGrid.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
@@ -379,7 +379,15 @@ TEST_F(OpenArchiveItemsTest, DropMenuItemsActOnTheDropFolder) {
     form->state.DropTargetFolder = target;
     form->browserView->BrowsePath(dir + "src/");
     Mark("a.txt");
+    // No archive is among the marked files: the page says it left a.txt out.
+    std::string said;
+    testing_support::WhenModalOpens([&said](QWidget* window) {
+        if (auto* label = window->findChild<QLabel*>("LabelDlg"))
+            said = label->text().toStdString();
+        testing_support::ClickButton(window, "bok");
+    });
     Item("pmintddextract")->trigger();
+    EXPECT_NE(said.find("1 file(s) not added"), std::string::npos) << said;
     EXPECT_EQ(form->extract->EditOutExtract->text().toStdString(), target);
     EXPECT_EQ(form->state.pages.CurrentPage, "extract");
 

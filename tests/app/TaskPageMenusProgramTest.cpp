@@ -70,8 +70,8 @@ TEST(TaskPageMenusProgram, ListMenuActsOnThePageShown) {
     const std::string removed = user.root().path() + "removed.txt";
     const std::string cleared = user.root().path() + "cleared.txt";
     const auto run = RunProgram(
-        "page extract; file " + dir + "a.7z|" + dir + "x.exe; click pmAddFile; dump " + added +
-        "; key Ctrl+R; dump " + removed + "; click pmAddFile; page archive; file " + dir +
+        "page extract; file " + dir + "a.7z|" + dir + "x.exe; click pmAddFile; click bok; dump " +
+        added + "; key Ctrl+R; dump " + removed + "; click pmAddFile; page archive; file " + dir +
         "notes.txt; click pmAddFile; " + "file " + dir +
         "a.7z; page extract; click pmAddFile; page archive; click MenuItem3; dump " + cleared +
         "; close");

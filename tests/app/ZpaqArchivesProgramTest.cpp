@@ -88,9 +88,11 @@ protected:
 } // namespace
 
 // The program's own "add to zpaq" stores absolute paths, and archives made on Windows hold drive
-// names ("C:/x/y.txt"): zpaq writes both inside the folder it is given, and the chain of lone
-// folders above their content comes up. Every road extracts them inside the output folder,
-// whole: the command line, the browser's Extract here, and Enter on an entry.
+// names ("C:/x/y.txt"): zpaq writes both inside the folder it is given, and the folders of that
+// path come up, down to what the archive names itself (the folder "src" that was archived; the
+// two files of the drive archive, which land at the output's top as a 7z's top files do). Every
+// road extracts them inside the output folder, whole: the command line, the browser's Extract
+// here, and Enter on an entry.
 TEST_F(ZpaqArchives, ArchivesWithAbsoluteAndDriveNamesExtract) {
     Write("src/a.txt", "alpha");
     Write("src/b.txt", "beta");
@@ -107,17 +109,19 @@ TEST_F(ZpaqArchives, ArchivesWithAbsoluteAndDriveNamesExtract) {
     const Tree before = TreeOf(dir);
 
     struct Case {
-        std::string archive, folder; // the archive in A, and the folder its content goes to
+        std::string archive, folder; // the archive in A, and its top folder ("": none)
         std::string first, second;   // its two files
         std::string row;             // the listing row of the first file
     };
     const std::vector<Case> cases = {
         {"src.zpaq", "src", "a.txt", "b.txt", "1"},
-        {"drive.zpaq", "drive", "y.txt", "z.txt", "0"},
+        {"drive.zpaq", "", "y.txt", "z.txt", "0"},
     };
     const std::string opened = dir + "opened.txt";
     for (const Case& c : cases) {
         const std::string archive = dir + "A/" + c.archive;
+        const std::string into = c.folder.empty() ? "A/" : "A/" + c.folder + "/";
+        const std::string source = c.folder == "src" ? "src/" : "w/C:/x/";
         const std::string list = "waitfor ListViewBrowser[" + c.row + "]=" + c.first + "; ";
         struct Road {
             std::string what;
@@ -128,8 +132,7 @@ TEST_F(ZpaqArchives, ArchivesWithAbsoluteAndDriveNamesExtract) {
             {"switch", {"-ext2here_", archive}, ""},
             {"browser's Extract here",
              {"-ext2open", archive},
-             list + "click shiftctrlaltE; waitfor file " + dir + "A/" + c.folder + "/" + c.second +
-                 "; close"},
+             list + "click shiftctrlaltE; waitfor file " + dir + into + c.second + "; close"},
             {"Enter",
              {"-ext2open", archive},
              list + "click ListViewBrowser[" + c.row + "]; key Return; waitfor file " + opened +
@@ -147,17 +150,16 @@ TEST_F(ZpaqArchives, ArchivesWithAbsoluteAndDriveNamesExtract) {
                           [](const auto& item) { return item.first.rfind("opene", 0) == 0; });
             Tree expected = before;
             if (road.what == "Enter") {
-                EXPECT_EQ(ReadAll(opened),
-                          ReadAll(dir + (c.folder == "src" ? "src/" : "w/C:/x/") + c.first));
+                EXPECT_EQ(ReadAll(opened), ReadAll(dir + source + c.first));
             } else {
-                expected["A/" + c.folder] = "<dir>";
-                expected["A/" + c.folder + "/" + c.first] =
-                    before.at(c.folder == "src" ? "src/" + c.first : "w/C:/x/" + c.first);
-                expected["A/" + c.folder + "/" + c.second] =
-                    before.at(c.folder == "src" ? "src/" + c.second : "w/C:/x/" + c.second);
+                if (!c.folder.empty()) expected["A/" + c.folder] = "<dir>";
+                expected[into + c.first] = before.at(source + c.first);
+                expected[into + c.second] = before.at(source + c.second);
             }
             EXPECT_EQ(after, expected);
-            fs::remove_all(dir + "A/" + c.folder);
+            if (!c.folder.empty()) fs::remove_all(dir + into);
+            fs::remove(dir + "A/" + c.first);
+            fs::remove(dir + "A/" + c.second);
             fs::remove(opened);
         }
     }
@@ -247,10 +249,9 @@ TEST_F(ZpaqArchives, EncryptedArchiveIsAskedForItsKey) {
         Tree extracted; // what E holds after the run, beside the archive
     };
     const Tree nothing = {{"enc.zpaq", "<archive>"}};
-    const Tree both = {{"enc.zpaq", "<archive>"},
-                       {"enc", "<dir>"},
-                       {"enc/a.txt", "hello"},
-                       {"enc/b.txt", "world"}};
+    // The folder "d" the archive holds lands beside it, as a 7z's would.
+    const Tree both = {
+        {"enc.zpaq", "<archive>"}, {"d", "<dir>"}, {"d/a.txt", "hello"}, {"d/b.txt", "world"}};
     const std::vector<Road> roads = {
         {"open", {"-ext2open", archive}, given + "waitfor ListViewBrowser[0]=d; close", 0, nothing},
         {"test",
@@ -265,7 +266,7 @@ TEST_F(ZpaqArchives, EncryptedArchiveIsAskedForItsKey) {
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
         fs::remove(dump);
-        fs::remove_all(dir + "E/enc");
+        fs::remove_all(dir + "E/d");
         const app_test::ToolStarts starts(user.root(), "zpaq", dir);
         const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = road.arguments,
                                                                .folder = dir,

@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"compressed tar", "in/c*.tar.gz", "g*z", true, "g*z/c*/d"},
                       FolderCase{"compressed tar without own folder", "in/c.tar.gz", "g*z", false,
                                  "g*z/d"},
-                      // zpaq's own folder takes the place of the lone folder "d".
-                      FolderCase{"zpaq", "z.zpaq", "z*?q", false, "z*?q/z"}),
+                      // zpaq writes below its own folder; the folder "d" it holds stays.
+                      FolderCase{"zpaq", "z.zpaq", "z*?q", false, "z*?q/z/d"}),
     testing_support::CaseName<FolderCase>);
 
 } // namespace

@@ -135,10 +135,77 @@ TEST(ZpaqTarget, LoneChainOfFoldersComesUpIntoTheTarget) {
     EXPECT_TRUE(fs::is_symlink(tmp / "t/l"));
 }
 
+// What comes up of a lone chain is what the archive does not name itself: the folders of the
+// path it was made from, never a folder the user archived, and never past the first folder that
+// holds two items.
+TEST(ZpaqTarget, OnlyTheFoldersOfThePathTheArchiveWasMadeFromComeUp) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        size_t implied;
+    };
+    const std::vector<Case> cases = {
+        {"an archived folder", {"/home/u/Tree/", "/home/u/Tree/a.txt"}, 2},
+        {"a relative folder", {"Tree/", "Tree/a.txt", "Tree/sub/b.txt"}, 0},
+        {"archived items", {"/tmp/f/x.txt", "/tmp/f/d/", "/tmp/f/d/z.txt"}, 2},
+        {"a drive", {"C:/x/y.txt", "C:/x/z.txt"}, 2},
+        {"one file", {"/a/b/c.txt"}, 2},
+        {"a file at the top", {"a.txt"}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(extract::ImpliedTopFolders(c.names), c.implied) << c.what;
+
+    // The collapse follows that many links only.
+    testing_support::TempFolder tmp;
+    tmp.Write("t/home/u/Tree/a.txt", "a");
+    EXPECT_TRUE(extract::CollapseLoneTopFolder(tmp / "t", 2));
+    EXPECT_EQ(Snapshot(tmp / "t"), (Tree{{"Tree", "folder"}, {"Tree/a.txt", "file:a"}}));
+    EXPECT_FALSE(extract::CollapseLoneTopFolder(tmp / "t", 0));
+}
+
+// Without paths every file of a tree comes to its top (a link as itself, never followed) and
+// no folder is left; files that meet on one name follow the naming rule.
+TEST(ZpaqTarget, FlatteningBringsEveryFileUpByTheNamingRule) {
+    using extract::FlatClash;
+    struct Case {
+        const char* what;
+        FlatClash clash;
+        Tree after;
+        std::vector<std::string> dropped;
+    };
+    const Tree always = {{"link", "link:../a.txt"}, {"x", "file:X"}};
+    auto with = [&always](Tree more) {
+        more.insert(always.begin(), always.end());
+        return more;
+    };
+    const std::vector<Case> cases = {
+        {"numbered",
+         FlatClash::Number,
+         with({{"a.txt", "file:A"}, {"a_1.txt", "file:B"}, {"a_2.txt", "file:C"}}),
+         {}},
+        {"first kept", FlatClash::KeepFirst, with({{"a.txt", "file:A"}}), {"d/a.txt", "d/e/a.txt"}},
+        {"last kept", FlatClash::Replace, with({{"a.txt", "file:C"}}), {}},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempFolder tmp;
+        tmp.Write("t/a.txt", "A");
+        tmp.Write("t/d/a.txt", "B");
+        tmp.Write("t/d/e/a.txt", "C");
+        fs::create_directories(tmp / "t/d/f");
+        fs::create_symlink("../a.txt", tmp / "t/d/link");
+        // A file named as the folder it lies in takes that name.
+        tmp.Write("t/x/x", "X");
+        EXPECT_EQ(extract::FlattenTree(tmp / "t", c.clash), c.dropped) << c.what;
+        EXPECT_EQ(Snapshot(tmp / "t"), c.after) << c.what;
+    }
+}
+
 // The program's own "add to zpaq" stores absolute paths; archives made on Windows hold drive
 // names. zpaq writes both inside its target folder: they are extracted there, whole, and the
-// lone chain above their content comes up. Where the option "Restore to absolute paths" drops
-// the target folder, such names stay refused.
+// folders of the path the archive was made from come up, down to the folder the user archived
+// ("src"). Where the option "Restore to absolute paths" drops the target folder, such names stay
+// refused.
 TEST(ZpaqTarget, AbsoluteAndDriveNamesExtractInsideTheOutput) {
     testing_support::TempFolder tmp;
     tmp.Write("src/a.txt", "alpha");
@@ -154,9 +221,10 @@ TEST(ZpaqTarget, AbsoluteAndDriveNamesExtractInsideTheOutput) {
     EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
     EXPECT_EQ(job.warnings, std::vector<std::string>{});
     EXPECT_EQ(Snapshot(tmp / "out"), (Tree{{"abs", "folder"},
-                                           {"abs/a.txt", "file:alpha"},
-                                           {"abs/sub", "folder"},
-                                           {"abs/sub/b.txt", "file:beta"},
+                                           {"abs/src", "folder"},
+                                           {"abs/src/a.txt", "file:alpha"},
+                                           {"abs/src/sub", "folder"},
+                                           {"abs/src/sub/b.txt", "file:beta"},
                                            {"drive", "folder"},
                                            {"drive/y.txt", "file:why"}}));
     EXPECT_EQ(SnapshotWithout(tmp.path(), {"out"}), before);

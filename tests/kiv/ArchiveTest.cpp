@@ -4,6 +4,7 @@
 #include "support/KivEntries.h"
 #include "support/RandomBytes.h"
 #include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -61,6 +62,38 @@ Stat StatOf(const std::string& path) {
 }
 
 } // namespace
+
+// The list words read and check the archive as a test does and name every entry, with its size
+// (and with details its mode and the archive's words); nothing is written, and a damaged archive
+// lists nothing and fails.
+TEST(KivArchive, ListNamesEveryEntryAndWritesNothing) {
+    testing_support::TempFolder scratch;
+    MakeTree(scratch);
+    ASSERT_EQ(RunProgram(Archive(scratch / "d/rep", "0", "RIPEMD160", {"BATCH"})).code, 0);
+    for (const char* word : {"EXTRACT2LIST", "EXTRACT2LISTV"}) {
+        SCOPED_TRACE(word);
+        const auto listed = RunProgram({"UNKIV", scratch / "d/rep.kiv", scratch / "out/rep",
+                                        "RESETDATE", "RESETATTR", word, "INTERACTIVE"});
+        ASSERT_EQ(listed.code, 0) << listed.err;
+        for (const char* entry : {"src/a.txt", "src/empty", "src/sub/deeper/big.bin"})
+            EXPECT_NE(listed.out.find(entry), std::string::npos) << entry << "\n" << listed.out;
+        EXPECT_NE(listed.out.find("200000  "), std::string::npos) << listed.out;
+        EXPECT_NE(listed.out.find("src/link -> a.txt"), std::string::npos) << listed.out;
+        EXPECT_NE(listed.out.find("3 files, 4 folders, 1 links, 200006 bytes"), std::string::npos)
+            << listed.out;
+        const bool details = std::string(word) == "EXTRACT2LISTV";
+        EXPECT_EQ(listed.out.find("Stream = RIPEMD160") != std::string::npos, details);
+        EXPECT_EQ(listed.out.find("0640 src/a.txt") != std::string::npos, details);
+        EXPECT_FALSE(fs::exists(scratch / "out"));
+    }
+    std::string bytes = testing_support::ReadWholeFile(scratch / "d/rep.kiv");
+    bytes[bytes.size() / 2] ^= 0x55;
+    std::ofstream(scratch / "d/cut.kiv", std::ios::binary) << bytes;
+    const auto damaged = RunProgram({"UNKIV", scratch / "d/cut.kiv", scratch / "out/cut",
+                                     "EXTRACT2LIST", "BATCH", "nocrypt", "NOKEYFILE"});
+    EXPECT_NE(damaged.code, 0);
+    EXPECT_EQ(damaged.out.find("src/a.txt"), std::string::npos) << damaged.out;
+}
 
 TEST(KivArchive, PlainArchiveRoundTripsThroughTheProgramWithTimesAndModes) {
     testing_support::TempFolder scratch;

@@ -44,6 +44,9 @@ bool RunDragExtraction(TFormKivch& form, const std::string& folder,
     options.newFolderPerArchive = false;
     options.removeRedundantFolder = false;
     options.innerTar = false;
+    // The dragged entries come as the drag's own call extracts them.
+    options.withoutPaths = false;
+    options.sameLayoutForEveryTool = false;
     options.policy = keepPaths ? extract::OverwritePolicy::Overwrite : options.policy;
     extract::ExtractJobHooks hooks = FormExtractHooks(form);
     hooks.build = [in, call](const std::string& path, const std::string& staging,

@@ -128,7 +128,8 @@ int FillWithMarkedArchives(TFormKivch& form) {
         paths.push_back(std::move(path));
     }
     ClearExtractList(form);
-    AddPathsToExtractList(form, paths);
+    // A selection's other files are no news, unless none of it is an archive.
+    AddPathsToExtractList(form, paths, true);
     return 0;
 }
 
@@ -144,13 +145,6 @@ void DisableExtractInputDeletion(TFormKivch& form) {
         box->setToolTip(QString::fromStdString(Text(form, kTextClickExtractAll)));
     }
     if (auto* combo = form.findChild<QWidget*>("cbDeleteInputModeExt")) combo->setEnabled(false);
-}
-
-// The page's action (extract, list, test...) goes back to plain extraction after each start.
-void ResetExtractAction(TFormKivch& form) {
-    OptionControls& controls = form.state.options.controls;
-    controls.SetIndex("ComboBoxActionExtract", 0);
-    controls.RunHandler("ComboBoxActionExtract");
 }
 
 // Runs the prepared page and shows the folder again, so that what came out is listed.
@@ -292,8 +286,14 @@ void StartExtractTask(TFormKivch& form) {
     AppState& state = form.state;
     SetMainWindowBodyEnabled(form, false);
     CancelPendingWorkFolder(state);
+    const bool nothingListed = state.jobLists.extract.Empty();
     if (form.browserView && form.browserView->FreeSpaceWarning()) ClearExtractList(form);
     if (state.jobLists.extract.Empty()) {
+        // OK on an empty page is answered, and a run started for it ends as refused.
+        if (nothingListed)
+            form.windows.FormDlg->ShowWarningMessage(
+                "Nothing to extract: the list holds no archive.");
+        if (!state.flags.InteractiveSession) state.exitCode = 2;
         ResetExtractAction(form);
         if (state.flags.InteractiveSession)
             Verbs(form).ClearExtractPageAndReopen();

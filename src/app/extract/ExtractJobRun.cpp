@@ -12,6 +12,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/UnfinishedEntries.h"
 #include "options/JobListOps.h"
+#include "options/OptionControls.h"
 #include "options/UnitPW.h"
 #include "platform/CommandWords.h"
 #include "tasks/UnitGwrap.h"
@@ -129,6 +130,7 @@ extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
     options.removeRedundantFolder = settings.RemoveLoneTopFolder == 1;
     options.innerTar = settings.ExtractInnerTar == 1;
     options.withoutPaths = settings.SevenZipAltAction == 1;
+    options.sameLayoutForEveryTool = true;
     options.tools.BinFolder = form.state.folders.BinFolder;
     options.tools.ProgramFolder = form.state.folders.ProgramFolder;
     options.tools.UseSystem7z = settings.UseSystem7z;
@@ -263,6 +265,9 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
 
     extract::ExtractJobResult result =
         extract::RunExtractJobItems(archives, outputFolder, options, hooks);
+    // The last archives may never have reached the task window (skipped, refused): the window
+    // that waited for them ends the job.
+    if (form.windows.FormGwrap) form.windows.FormGwrap->EndJobQueue();
     state.extractJob.TaskFailed = result.TaskFailed;
     state.extractJob.TaskErrorCount = result.TaskErrorCount;
     if (InnerTarFailed(result)) ShowOriginalsKept(form, result);
@@ -321,10 +326,14 @@ bool RunExtractionOfPage(TFormKivch& form) {
     const std::string listOrTest = ListOrTestModeOf(state.settings.SevenZipAltAction);
     if (!listOrTest.empty()) {
         // Nothing is written: each archive of the page is listed or tested in the task window.
-        if (listScope.ArchiveItems)
+        if (listScope.ArchiveItems) {
             ListOrTestOpenArchive(form, listOrTest, scope.word, scope.entries);
-        else
-            ListOrTestArchiveFiles(form, listOrTest, archives);
+        } else {
+            // A run started for the page ends with the code of the last archive that failed.
+            for (const int code : ListOrTestArchiveFiles(form, listOrTest, archives))
+                if (code != 0 && !state.flags.InteractiveSession)
+                    state.exitCode = code > 0 ? code : 2;
+        }
         return true;
     }
     QLineEdit* edit = form.extract->EditOutExtract;
@@ -349,14 +358,24 @@ bool RunExtractionOfPage(TFormKivch& form) {
     const extract::ExtractJobResult result =
         RunExtractJob(form, archives, output, ExtractJobOptionsFromForm(form), scope);
     if (wasVisible && state.flags.InteractiveSession) ShowMainWindowAfterRun(form);
+    for (const extract::ArchiveOutcome& outcome : result.archives)
+        if (!outcome.succeeded && !state.flags.InteractiveSession)
+            state.exitCode = outcome.exitCode > 0 ? outcome.exitCode : 2;
     // A part of an open archive never deletes the archive.
     if (state.settings.DeleteAfterExtraction == 1 && !listScope.ArchiveItems)
         DeleteSourcesAfterExtraction(form, result);
     return true;
 }
 
+void ResetExtractAction(TFormKivch& form) {
+    OptionControls& controls = form.state.options.controls;
+    controls.SetIndex("ComboBoxActionExtract", 0);
+    controls.RunHandler("ComboBoxActionExtract");
+}
+
 void RunExtractJobFromPage(TFormKivch& form) {
     if (!RunExtractionOfPage(form)) return;
+    ResetExtractAction(form);
     AppState& state = form.state;
     if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)
         Verbs(form).SaveAndClose();

@@ -61,6 +61,10 @@ bool RunExtractionOfPage(TFormKivch& form);
 // or the program closes when it serves a command-line job.
 void RunExtractJobFromPage(TFormKivch& form);
 
+// The page's Function (extract, list, test...) goes back to plain extraction after each start,
+// before the state is saved: no later run takes a list or a path-less extraction for granted.
+void ResetExtractAction(TFormKivch& form);
+
 // The one-shot extraction starts "-ext2here", "-ext2newfolder", "-ext2smart", "-ext2folder" and
 // "-ext2neutral" with the options "-i", "-o FOLDER" and "-p PASSWORD" before the archives (or
 // folders of archives). False when the command line is no such start; otherwise the job has run

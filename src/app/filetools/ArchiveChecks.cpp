@@ -19,6 +19,7 @@
 #include "listing/BackendChoice.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
+#include "platform/CommandWords.h"
 #include "platform/StartQuestion.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ByteTexts.h"
@@ -152,10 +153,12 @@ int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::str
         for (const std::string& entry : entries)
             in.listing.push_back({entry, !entry.empty() && entry.back() == '/', true});
     }
+    // A compressed TAR lists the entries its extraction gives: those of the TAR inside.
+    in.streamInnerTar = form.state.settings.ExtractInnerTar == 1;
     extract::ExtractResult out;
     int built = -1;
     if (backend == "UNKIV")
-        built = extract::BuildKivExtractCommand(in, "test", out);
+        built = extract::BuildKivExtractCommand(in, mode, out);
     else
         built = extract::BuildExtractCommand(in, mode, scope, false, out);
     if (built != 0) return -1;
@@ -163,6 +166,10 @@ int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::str
     launcher.OperationWord = out.OperationWord;
     launcher.ArchiverStdinText = out.ArchiverStdinText;
     launcher.StdinOnce = false;
+    if (!out.FeederCmd.empty()) {
+        launcher.FeederWords = platform::SplitCommandWords(out.FeederCmd, false);
+        launcher.FeederCheckText = out.FeederCmd;
+    }
     form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
     const int code = RunTask(form, out.Cmd, out.JobId, out.OutDir);
     if (!out.ListFile.empty()) {
@@ -205,10 +212,8 @@ void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string
     const std::string archive = OpenLocation(form);
     if (backend == "UN7Z" || backend == "UNARC" || backend == "UNZPAQ")
         RunArchiveCheck(form, archive, backend, mode, scope, entries);
-    else if (listing::IsStreamToolKey(backend))
+    else if (listing::IsStreamToolKey(backend) || backend == "UNKIV")
         RunArchiveCheck(form, archive, backend, mode, "all");
-    else if (backend == "UNKIV")
-        RunArchiveCheck(form, archive, backend, "test", "all");
     form.state.launcher.DetailedListing = true;
     ShowMain(form, wasVisible);
 }
@@ -268,13 +273,13 @@ void RunBatchEntries(TFormKivch& form, const std::string& mode, bool details,
         listing::BackendChoiceState choice;
         listing::GetBackendForPath(entry.path, backend, choice);
         state.BackendKey = backend;
-        const bool everyMode = backend == "UN7Z" || backend == "UNARC";
-        const bool testOnly =
-            listing::IsStreamToolKey(backend) || backend == "UNZPAQ" || backend == "UNKIV";
-        if (everyMode || (testOnly && mode == "test")) {
+        // Every archive is listed by its own backend's list, and tested by its test.
+        const bool everyMode = backend == "UN7Z" || backend == "UNARC" || backend == "UNZPAQ" ||
+                               backend == "UNKIV" || listing::IsStreamToolKey(backend);
+        if (everyMode) {
             entry.result = std::to_string(RunArchiveCheck(form, entry.path, backend, mode, "all"));
             if (entry.result == "-1") entry.result.clear();
-        } else if (!testOnly && details) {
+        } else if (details) {
             if (!ShowKivDetails(form, entry.path)) break;
         } else {
             notRun.push_back(entry.path);
@@ -297,6 +302,32 @@ void AddBatchEntries(std::vector<BatchEntry>& entries, size_t row, const std::st
         }
     }
     entries.push_back({row, path, {}});
+}
+
+// Before anything runs: the archives the mode cannot do, each with why, are said and left out
+// of the run. How many were left out.
+size_t SayWhatCannotRun(TFormKivch& form, const std::string& mode,
+                        std::vector<BatchEntry>& entries) {
+    if (mode != "list" && mode != "info") return 0;
+    const bool innerTar = form.state.settings.ExtractInnerTar == 1;
+    std::map<std::string, std::vector<std::string>> byReason;
+    std::vector<BatchEntry> kept;
+    for (BatchEntry& entry : entries) {
+        const std::string why = extract::WhyStreamHasNoList(entry.path, innerTar);
+        if (why.empty())
+            kept.push_back(std::move(entry));
+        else
+            byReason[why].push_back(entry.path);
+    }
+    const size_t leftOut = entries.size() - kept.size();
+    entries.swap(kept);
+    for (const auto& [why, names] : byReason) {
+        std::string text = "Not listed, " + why + ":";
+        for (size_t i = 0; i < names.size() && i < 6; ++i)
+            text += "\r\n" + (i == 5 ? std::string("...") : VisibleName(names[i]));
+        form.windows.FormDlg->ShowWarningMessage(text);
+    }
+    return leftOut;
 }
 
 // A batch asked for with nothing to run on says so.
@@ -373,6 +404,7 @@ std::vector<int> ListOrTestArchiveFiles(TFormKivch& form, const std::string& mod
     std::vector<BatchEntry> entries;
     for (const std::string& path : paths)
         AddBatchEntries(entries, 0, path, mode);
+    const size_t leftOut = SayWhatCannotRun(form, mode, entries);
     ClearMinimizedMarker(state.folders);
     bool wasVisible = false;
     HideMain(form, wasVisible);
@@ -383,7 +415,7 @@ std::vector<int> ListOrTestArchiveFiles(TFormKivch& form, const std::string& mod
     SetOpenLocation(form, savedLocation);
     state.BackendKey = savedBackend;
     ShowMain(form, wasVisible);
-    std::vector<int> codes;
+    std::vector<int> codes(leftOut, -1);
     for (const BatchEntry& entry : entries)
         codes.push_back(entry.result.empty() ? -1 : std::atoi(entry.result.c_str()));
     return codes;

@@ -25,7 +25,8 @@ void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string
 // selected, or a file no backend of the mode reads, is said.
 void BatchListOrTest(TFormKivch& form, std::string mode);
 // One task per archive file, in order: "list", "info" or "test" (a folder: the archives it holds).
-// The exit code of each, -1 where nothing ran.
+// The exit code of each, -1 where nothing ran; the archives the mode cannot do are said first,
+// with why, and not run (their -1 come first).
 std::vector<int> ListOrTestArchiveFiles(TFormKivch& form, const std::string& mode,
                                         const std::vector<std::string>& paths);
 // The test (or another mode) of the open archive, or of the selected files in the file browser.

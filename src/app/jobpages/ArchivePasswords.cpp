@@ -174,6 +174,7 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
     in.forceConsolePassword = settings.ConsolePassword == 1;
     in.limitKeyfileSize = settings.KeyfileSizeLimit == 1;
     in.workingDirectory = settings.WorkingDirectoryMode;
+    in.zpaqFullPaths = settings.ZpaqFullPaths == 1;
     in.outputFolder = state.folders.WorkFolder;
     in.password = S(form.windows.FormPW->EditPWpass->text());
     in.keyfile = TextBytes(form.windows.FormPW->EditPWkeyfile);
@@ -199,6 +200,14 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
     };
     const LanguageState* language = &state.language;
     in.hooks.text = [language](int number) { return LauncherText(*language, number); };
+    return in;
+}
+
+extract::ExtractInputs ExtractPageInputs(TFormKivch& form, const std::string& archive) {
+    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    const Settings& settings = form.state.settings;
+    in.extractAction = settings.SevenZipAltAction;
+    in.overwritePolicy = settings.SevenZipOverwritePolicy;
     return in;
 }
 

@@ -86,6 +86,8 @@ EventPump MakePump() {
 }
 
 constexpr int kTextAdding = 726;
+constexpr int kTextExtractNotArchives = 675;
+constexpr int kTextExtractUnsupported = 676;
 constexpr int kTextStop = 524;
 
 // A walk over the file system that can be long (a folder's whole content, "/" itself): off the
@@ -487,6 +489,24 @@ void ShowRefusedNames(TFormKivch& form, const AddReport& report) {
     form.windows.FormDlg->ShowWarningMessage(message);
 }
 
+void ShowFilesLeftOut(TFormKivch& form, const AddReport& report) {
+    // Each group names the option of the Advanced tab that would take its files.
+    auto say = [&form](size_t count, const std::vector<std::string>& names, const std::string& what,
+                       int option) {
+        if (count == 0) return;
+        std::string message = std::to_string(count) + " file(s) not added, " + what +
+                              " (the option \"" + Text(form, option) + "\" takes them):";
+        for (const std::string& name : names)
+            message += "\n" + VisibleName(name);
+        if (count > names.size()) message += "\n...";
+        form.windows.FormDlg->ShowWarningMessage(message);
+    };
+    say(report.notArchiveCount, report.notArchives, "programs or documents that hold no archive",
+        kTextExtractNotArchives);
+    say(report.unsupportedCount, report.unsupported, "files of no archive type",
+        kTextExtractUnsupported);
+}
+
 void SetJobListHeaders(TFormKivch& form) {
     static constexpr std::array<int, 9> kAddTexts = {0, 1062, 1247, 1193, 970, 962, 194, 829, 976};
     static constexpr std::array<int, 9> kExtractTexts = {0,   1062, 1247, 1193, 1106,
@@ -605,12 +625,13 @@ void SetExtractOptionsPanel(TFormKivch& form, int mode) {
     auto* brZst = form.findChild<QLabel*>("LabelAdvExtZpaqBrZst");
     auto* force = form.findChild<QCheckBox*>("CheckBoxzpaqforce");
     const bool zpaqPanel = mode == 1 || mode == 2;
-    const bool listsEnabled = mode == 0 || mode == 2;
     const bool streamControls = mode != 0;
     if (panel) panel->setVisible(zpaqPanel);
     if (title) title->setVisible(zpaqPanel);
-    if (action) action->setEnabled(listsEnabled);
-    if (overwrite) overwrite->setEnabled(listsEnabled);
+    // Every Function and every Naming runs for every archive, one or several: the lists are
+    // the same for a zpaq or zstd file alone as in a mixed list.
+    if (action) action->setEnabled(true);
+    if (overwrite) overwrite->setEnabled(true);
     if (brZst) brZst->setVisible(streamControls);
     if (force) force->setVisible(streamControls);
 }
@@ -704,7 +725,8 @@ void AddFolderDialogToAddList(TFormKivch& form) {
     if (!folder.empty()) AddPathToAddList(form, folder.back() == '/' ? folder : folder + "/");
 }
 
-void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& paths) {
+void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& paths,
+                           bool quietWhenAnyAdded) {
     JobListState& lists = Lists(form);
     BusyCursor busy(ExtractView(form));
     ResetJobListMarks(lists.extract);
@@ -722,6 +744,7 @@ void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& pat
         lists.extract.Append(found.Row(i));
     RefreshExtractPanel(form);
     ShowRefusedNames(form, report);
+    if (!quietWhenAnyAdded || report.added == 0) ShowFilesLeftOut(form, report);
 }
 
 void AddItemToExtractList(TFormKivch& form, const std::string& name) {

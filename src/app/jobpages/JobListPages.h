@@ -26,7 +26,10 @@ void AddFolderDialogToAddList(TFormKivch& form);
 
 void AddItemToExtractList(TFormKivch& form, const std::string& name);
 void AddPathToExtractList(TFormKivch& form, const std::string& path);
-void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& paths);
+// Files named on their own that are no archives are said (ShowFilesLeftOut); for a selection of
+// the browser (quietWhenAnyAdded) only when none of it was taken.
+void AddPathsToExtractList(TFormKivch& form, const std::vector<std::string>& paths,
+                           bool quietWhenAnyAdded = false);
 void AddFilesDialogToExtractList(TFormKivch& form);
 void AddFolderDialogToExtractList(TFormKivch& form);
 
@@ -56,3 +59,5 @@ std::string FocusedJobListPath(TFormKivch& form);
 struct AddReport;
 // Says once which names of an add were refused because archives cannot hold them.
 void ShowRefusedNames(TFormKivch& form, const AddReport& report);
+// Says which files named on their own the extract list left out, and the option that takes them.
+void ShowFilesLeftOut(TFormKivch& form, const AddReport& report);

@@ -16,6 +16,7 @@
 #include "create/TarPrepass.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
+#include "extract/ExtractStaging.h"
 #include "options/JobListOps.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/TaskScripts.h"
@@ -197,7 +198,7 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
 
     ExtractScriptHooks hooks;
     hooks.build = [&form, &scope, output](const std::string& archive, BuiltLine& built) {
-        extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+        extract::ExtractInputs in = ExtractPageInputs(form, archive);
         in.backendKey = "FILEBROWSER";
         in.forExtractionList = !scope.ArchiveItems;
         in.scriptPageShown = true;
@@ -225,8 +226,17 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
         tools.UseSystem7z = form.state.settings.UseSystem7z;
         tools.SevenZipAlias = form.state.settings.SevenZipAlias;
         const std::string base = extract::WithoutTrailingSeparator(folder);
-        return ResolveSevenZip(tools).command + " x -aoa " + (HoldsWildcard(tar) ? "-spd " : "") +
-               extract::QuotedSwitchPath("-o", base) + " " + extract::QuotedPath(base + "/" + tar);
+        // The TAR's files follow the page's Naming too; "ask" leaves 7-Zip to ask on the
+        // terminal that runs the script.
+        const int policy = form.state.settings.SevenZipOverwritePolicy;
+        const std::string naming =
+            policy == 4
+                ? ""
+                : extract::SevenZipOverwriteSwitch(extract::OverwritePolicyFromSetting(policy)) +
+                      " ";
+        return ResolveSevenZip(tools).command + " x " + naming +
+               (HoldsWildcard(tar) ? "-spd " : "") + extract::QuotedSwitchPath("-o", base) + " " +
+               extract::QuotedPath(base + "/" + tar);
     };
     JobList& list = state.jobLists.extract;
     hooks.currentRow = [&list, &scope](size_t index) {

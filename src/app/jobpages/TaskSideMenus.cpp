@@ -234,7 +234,7 @@ void PutArchiveJobInConsole(TFormKivch& form, const std::string& scope) {
     bool built = false;
     if (ListedBySevenZipOrArc(state.BackendKey)) {
         const std::string archive = form.browserView->Location();
-        extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+        extract::ExtractInputs in = ExtractPageInputs(form, archive);
         in.openArchive = archive;
         const std::optional<std::string> output = ExtractOutputOr(form, archive);
         if (!output) return;

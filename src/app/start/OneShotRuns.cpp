@@ -21,6 +21,7 @@
 #include "config/RenderingStyle.h"
 #include "create/CreateFolders.h"
 #include "extract/ExtractCommon.h"
+#include "extract/SevenZipExtract.h"
 #include "listing/BackendChoice.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
@@ -176,12 +177,15 @@ void BrowseItems(TFormKivch& form, const std::string& switchWord, bool askUnsupp
     state.exitCode = runCode;
 }
 
-// The Kiv engine's test of the archive's streams, the one the browser runs (the engine lists
-// nothing). The password window's password reaches the engine on its standard input.
-int TestKivArchive(TFormKivch& form, const std::string& archive, int& code) {
+// The list ("list") or test ("test") of one archive by the command its backend's builder makes,
+// as the extract page runs it: the Kiv engine's, a compressed file's own list or the list of the
+// TAR it holds. An encrypted Kiv archive is asked for its password first. 0 when it ran, 1
+// (code 2) when nothing could be built for it.
+int CheckByBuilder(TFormKivch& form, const std::string& archive, const std::string& backend,
+                   const std::string& mode, int& code) {
     AppState& state = form.state;
     // An encrypted archive is asked for its password first, as a 7z is.
-    if (DetectEncryption(form, archive, "closed") == 2) {
+    if (backend == "UNKIV" && DetectEncryption(form, archive, "closed") == 2) {
         ReportRefusedItem(form, archive, "no password given");
         code = kRefusedRun;
         return 1;
@@ -189,15 +193,22 @@ int TestKivArchive(TFormKivch& form, const std::string& archive, int& code) {
     uint64_t size = 0;
     if (GetArchiveSetSize(archive, size) != 0) size = 0;
     state.launcher.TotalBytes = int64_t(size);
-    state.BackendKey = "UNKIV";
+    state.BackendKey = backend;
     state.launcher.FromCommandLine = true;
-    code = RunArchiveCheck(form, archive, "UNKIV", "test", "all");
+    code = RunArchiveCheck(form, archive, backend, mode, "all");
     state.launcher.FromCommandLine = false;
     state.BackendKey = "FILEBROWSER";
     if (code >= 0) return 0;
-    ReportRefusedItem(form, archive, "command refused");
+    ReportRefusedItem(form, archive, mode == "list" ? "not listed" : "command refused");
     code = kRefusedRun;
-    return -1;
+    return 1;
+}
+
+// A compressed file lists what its extraction gives: the TAR inside (name.tar.zst, .tar.gz), or
+// its tool's own list of its stream.
+bool ListedByItsBuilder(uint16_t kind, const std::string& archive) {
+    return kind == kClassBrotli || kind == kClassZstd || kind == kClassLzip ||
+           extract::IsSingleStreamTar(archive);
 }
 
 // The list or test task of one archive: 0 and code set when a task ran, 1 when the archive was
@@ -223,8 +234,9 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
     request.sevenZipSyntaxTag = "last";
     SetSevenZipSyntaxTag(settings.SevenZipSyntaxLevel, request.sevenZipSyntaxTag);
     const uint16_t kind = request.archiveClass;
-    if (kind == kClassKiv && mode == "t") return TestKivArchive(form, archive, code);
-    if (kind == kClassNone || kind == kClassKiv || kind == kClassPaq || kind == kClassQuadBalzBcm ||
+    if (kind == kClassKiv)
+        return CheckByBuilder(form, archive, "UNKIV", mode == "t" ? "test" : "list", code);
+    if (kind == kClassNone || kind == kClassPaq || kind == kClassQuadBalzBcm ||
         kind == kClassLpaq) {
         Dialogs(form).ShowWarningMessage(
             NotImplementedWarning(archive, Text(form, kTextNotImplemented)));
@@ -288,6 +300,12 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
                                                              : "damaged or incomplete archive");
         code = kRefusedRun;
         return 1;
+    }
+    if (mode == "l" && ListedByItsBuilder(kind, archive)) {
+        std::string backend;
+        listing::BackendChoiceState choice;
+        listing::GetBackendForPath(archive, backend, choice);
+        return CheckByBuilder(form, archive, backend, "list", code);
     }
     std::string password;
     if (!extract::ReadPassword(ExtractInputsFromForm(form, archive), password)) return -1;
