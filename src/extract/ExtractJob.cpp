@@ -237,17 +237,11 @@ NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
                           ArchiveCopy& copy, ExtractResult& built) {
     NameCheck result;
     std::atomic<bool> stop{false};
-    auto onWindow = [&hooks](const std::function<void()>& step) {
-        if (hooks.onWindow)
-            hooks.onWindow(step);
-        else
-            step();
-    };
     auto work = [&] {
         MakeArchiveCopy(archive, output, stop, copy);
         if (copy.path.empty() || stop) return;
         platform::ChildProcess child;
-        onWindow([&] {
+        StepOnWindow(hooks.onWindow, [&] {
             built = {};
             if (hooks.build(copy.path, staging, built) == 0)
                 result.check = StartEntryListing(hooks.checkInputs(copy.path), built, child);
@@ -342,6 +336,13 @@ std::string FreeOwnFolder(const std::string& toolFolder, const std::string& stag
 }
 
 } // namespace
+
+void StepOnWindow(const OnWindow& onWindow, const std::function<void()>& step) {
+    if (onWindow)
+        onWindow(step);
+    else
+        step();
+}
 
 std::string CheckingEntriesOf(const std::string& archive) {
     return "Checking the entries of " + NameAfterDelimiter(archive);

@@ -107,19 +107,26 @@ private:
 
 ListedEntrySizes SevenZipListedSizes(std::string_view output);
 
+// How a listing that can take long runs: its tool starts through onWindow (on the window's
+// thread, where a start may ask the user a question); stop, when given and set, ends the tool's
+// process group, and what was read by then comes back, marked stopped.
+struct ListingControl {
+    const std::atomic<bool>* stop = nullptr;
+    OnWindow onWindow;
+};
+
 // Runs 7z's technical listing of an archive (the password, when given, on standard input) and
-// reads it; unknown when the tool cannot start or lists nothing. stop, when given and set, ends
-// the tool's process group: what was read by then comes back, marked stopped.
+// reads it; unknown when the tool cannot start or lists nothing.
 ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::string& archive,
                                         const std::string& password,
-                                        const std::atomic<bool>* stop = nullptr);
+                                        const ListingControl& control = {});
 
 // Runs 7z's technical listing of the TAR that the feeder command writes to its standard output
 // (feederInput, when given, on the feeder's standard input) and reads it; unknown when the
-// tools cannot start or nothing is listed. stop as above, ending the feeder too.
+// tools cannot start or nothing is listed. A stop ends the feeder too.
 ListedEntrySizes ListStreamedTarEntrySizes(const ToolLocations& tools, const std::string& feederCmd,
                                            const std::string& feederInput,
-                                           const std::atomic<bool>* stop = nullptr);
+                                           const ListingControl& control = {});
 
 // Reads a started listing tool's output and errors to its end; a stop ends its process group.
 // The tool's exit code (kExitStoppedByUser once stopped, with what it wrote by then read), -1
@@ -145,7 +152,7 @@ struct LeftOutEntries {
     std::vector<std::string> entries;
     // A staged file was not whole: not the size the listing gives, or holding a hole.
     bool notWhole = false;
-    // A staged file was left out unchecked: the listing that gives its size was stopped.
+    // The listing that gives the sizes was stopped: what it did not reach was not checked.
     bool notChecked = false;
     // "ENTRY: No space left on device" for each file cut short or holding a hole, without a word
     // from its tool, on a disk that has no room left for the rest of it (zpaq says nothing when
@@ -160,8 +167,8 @@ struct LeftOutEntries {
 // the tool did not end well, or cut a file short, the listed files the run was asked for that it
 // never wrote at all are named after them (where both are known). A listing the user stopped
 // vouches for none of the files it did not size: each goes, with the reason "ENTRY: not checked,
-// its listing was stopped". Folders that hold nothing but entries left out go too, unless the
-// listing names them as entries.
+// its listing was stopped", and a last reason says the check was stopped.
+// Folders that hold nothing but entries left out go too, unless the listing names them as entries.
 LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
                                          const std::vector<std::string>& named,
                                          const ListedEntrySizes& listed, const AskedEntries& asked);
@@ -183,17 +190,18 @@ using LeaveOutCheck =
 // ends with 0 when a write fails, so its listing, and cabextract's, is read whatever the exit
 // code. A name the tool gives as a path inside the folder is the entry below it; a tool that
 // writes one file names that file. A run stopped by the user, or one that writes
-// outside a staging folder, is not checked: its named entries come back. The listing runs through
-// away (a large archive, or a compressed TAR decompressed once more, takes long), whose Stop ends
-// it; empty: right here.
+// outside a staging folder, is not checked: its named entries come back. The listing runs away
+// from the window's thread through away (a large archive, or a compressed TAR decompressed once
+// more, takes long), whose Stop ends it, its tool started through away's onWindow; empty: right
+// here.
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
-                                const ToolLocations& tools, const AwayFromWindow& away = {});
+                                const ToolLocations& tools, const WorkAwayFromWindow& away = {});
 
 // RunBuiltCommand, then the check of the run (its listing through away): its failed entries are
 // every entry left out, and the reasons the check found end its output.
 ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
                                   const ToolLocations& tools,
                                   const std::function<void(int)>& waitEvents,
-                                  const AwayFromWindow& away = {});
+                                  const WorkAwayFromWindow& away = {});
 
 } // namespace extract

@@ -358,7 +358,7 @@ TEST(ExtractStaging, ListedSizesAreTheRecordsAfterTheLastSeparator) {
 // A listing the user stopped part way vouches only for the records it read whole (the one it
 // cut gives no size): a staged file it sizes is judged by that size; every other one is left
 // out, with the folders made only for it, and said not checked, whether the tool failed or
-// ended well.
+// ended well; the stop itself is said last.
 TEST(ExtractStaging, StoppedListingVouchesOnlyForTheFilesItSized) {
     extract::SevenZipSizeReader reader;
     for (const char* line : {"----------", "Path = a.txt", "Size = 5", "", "Path = b.txt",
@@ -369,6 +369,12 @@ TEST(ExtractStaging, StoppedListingVouchesOnlyForTheFilesItSized) {
     uint64_t size = 0;
     EXPECT_TRUE(part.SizeOf("c/d.txt", size));
     EXPECT_FALSE(part.SizeOf("e.txt", size));
+    extract::SevenZipSizeReader further;
+    for (const char* line :
+         {"----------", "Path = a.txt", "Size = 5", "", "Path = b.txt", "Size = 3",
+          "Path = c/d.txt", "Size = 1", "Path = e.txt", "Size = 1", "", "Path = f.txt", "Size = 9"})
+        further.Line(line);
+    const extract::ListedEntrySizes everyStaged = further.FinishStopped();
     extract::ListedEntrySizes nothing;
     nothing.stopped = true;
     struct Case {
@@ -388,6 +394,8 @@ TEST(ExtractStaging, StoppedListingVouchesOnlyForTheFilesItSized) {
          {},
          {"a.txt", "b.txt", "c/d.txt", "e.txt"},
          {"a.txt", "b.txt", "c/d.txt", "e.txt"}},
+        // What the listing did not reach is not there: nothing to leave out, the stop is said.
+        {"stopped after every staged file", everyStaged, false, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,7 +416,12 @@ TEST(ExtractStaging, StoppedListingVouchesOnlyForTheFilesItSized) {
         std::vector<std::string> reasons;
         for (const std::string& entry : c.unchecked)
             reasons.push_back(entry + ": not checked, its listing was stopped");
-        EXPECT_EQ(result.reasons, reasons);
+        reasons.push_back("The check of the extracted entries was stopped: what it did not reach "
+                          "is not extracted");
+        // The files in the order the walk met them, the stop last.
+        std::vector<std::string> said = result.reasons;
+        if (!said.empty()) std::sort(said.begin(), said.end() - 1);
+        EXPECT_EQ(said, reasons);
         EXPECT_TRUE(result.notChecked);
         EXPECT_EQ(Snapshot(tmp / "staged"), staying);
     }

@@ -207,16 +207,18 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
     return hooks;
 }
 
-extract::AwayFromWindow LongWorkAwayFromWindow(TFormKivch& form) {
-    return [&form](const std::string& doing, std::atomic<bool>& stop,
-                   const std::function<void()>& work) {
+extract::WorkAwayFromWindow LongWorkAwayFromWindow(TFormKivch& form) {
+    const auto away = [&form](const std::string& doing, std::atomic<bool>& stop,
+                              const std::function<void()>& work) {
         RunOffGuiThreadWithStop(&form, doing, TextOf(form, kTextStop), stop, work);
     };
+    return {away, RunOnGuiThread};
 }
 
 void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks) {
-    hooks.awayFromWindow = LongWorkAwayFromWindow(form);
-    hooks.onWindow = RunOnGuiThread;
+    const extract::WorkAwayFromWindow longWork = LongWorkAwayFromWindow(form);
+    hooks.awayFromWindow = longWork.away;
+    hooks.onWindow = longWork.onWindow;
 }
 
 extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,
