@@ -237,17 +237,11 @@ NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
                           ArchiveCopy& copy, ExtractResult& built) {
     NameCheck result;
     std::atomic<bool> stop{false};
-    auto onWindow = [&hooks](const std::function<void()>& step) {
-        if (hooks.onWindow)
-            hooks.onWindow(step);
-        else
-            step();
-    };
     auto work = [&] {
         MakeArchiveCopy(archive, output, stop, copy);
         if (copy.path.empty() || stop) return;
         platform::ChildProcess child;
-        onWindow([&] {
+        StepOnWindow(hooks.onWindow, [&] {
             built = {};
             if (hooks.build(copy.path, staging, built) == 0)
                 result.check = StartEntryListing(hooks.checkInputs(copy.path), built, child);
@@ -255,9 +249,8 @@ NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
         if (result.check == EntryCheck::Listed)
             FinishEntryListing(child, stop, result.entries, &result.words);
     };
-    const std::string doing = "Checking the entries of " + NameAfterDelimiter(archive);
     if (hooks.awayFromWindow)
-        hooks.awayFromWindow(doing, stop, work);
+        hooks.awayFromWindow(CheckingEntriesOf(archive), stop, work);
     else
         work();
     result.stopped = stop;
@@ -343,6 +336,17 @@ std::string FreeOwnFolder(const std::string& toolFolder, const std::string& stag
 }
 
 } // namespace
+
+void StepOnWindow(const OnWindow& onWindow, const std::function<void()>& step) {
+    if (onWindow)
+        onWindow(step);
+    else
+        step();
+}
+
+std::string CheckingEntriesOf(const std::string& archive) {
+    return "Checking the entries of " + NameAfterDelimiter(archive);
+}
 
 bool TrustsEntryNames(const ExtractResult& built) {
     return built.ToolLabel == "unzpaq";
@@ -644,18 +648,7 @@ void FinishEntryListing(platform::ChildProcess& child, const std::atomic<bool>& 
                         std::vector<ListedEntry>& entries, std::string* words) {
     entries.clear();
     std::string output, errors;
-    bool stopped = false;
-    while (child.Started() && child.Running()) {
-        if (stop) {
-            child.Terminate(100);
-            stopped = true;
-            break;
-        }
-        if (!child.WaitForOutput(100)) child.WaitForEnd(20);
-        child.ReadAvailable(output);
-        child.ReadAvailableErrors(errors); // read only so that the pipe never fills
-    }
-    const int exitCode = child.Started() && !stopped ? child.WaitForExit(&output, &errors) : -1;
+    const int exitCode = ReadListingToEnd(child, stop, output, errors);
     if (exitCode != 0 || !ZpaqListingEntries(output, entries)) {
         entries.push_back({});
         // zpaq says why on its error output; its standard output names the private copy.

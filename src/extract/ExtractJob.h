@@ -69,6 +69,27 @@ enum class EntryCheck {
     StoppedByUser
 };
 
+// Runs work that can take long (the copy of an archive, a listing of it) away from the window's
+// thread, with a busy window saying `doing` whose Stop sets stop; empty: right here.
+using AwayFromWindow = std::function<void(const std::string& doing, std::atomic<bool>& stop,
+                                          const std::function<void()>& work)>;
+
+// From inside such work: runs step on the window's thread (a start that may ask a question, a
+// builder that may warn) and waits for it; empty: right here.
+using OnWindow = std::function<void(const std::function<void()>& step)>;
+
+// Runs step through onWindow, or right here when it is empty.
+void StepOnWindow(const OnWindow& onWindow, const std::function<void()>& step);
+
+// Long work away from the window's thread, and the steps of it that belong on that thread.
+struct WorkAwayFromWindow {
+    AwayFromWindow away;
+    OnWindow onWindow;
+};
+
+// What the busy window says while an archive's entries are listed to be checked.
+std::string CheckingEntriesOf(const std::string& archive);
+
 struct ExtractJobHooks {
     // 2 when the archive is encrypted and the user skipped it; anything else goes on.
     std::function<int(const std::string& archive)> detectEncryption;
@@ -82,14 +103,10 @@ struct ExtractJobHooks {
     // write, for archive (the private copy it runs on), built as the extraction's; asked on the
     // window's thread. Empty: no check.
     std::function<ExtractInputs(const std::string& archive)> checkInputs;
-    // Runs work that can take long (the copy of an archive and its check listing) away from the
-    // window's thread, with a busy window saying `doing` whose Stop sets stop; empty: right here.
-    std::function<void(const std::string& doing, std::atomic<bool>& stop,
-                       const std::function<void()>& work)>
-        awayFromWindow;
-    // From inside that work: runs step on the window's thread (a start that may ask a question,
-    // a builder that may warn) and waits for it; empty: right here.
-    std::function<void(const std::function<void()>& step)> onWindow;
+    // The copy of an archive and its check listing run there (see AwayFromWindow).
+    AwayFromWindow awayFromWindow;
+    // What of that work belongs on the window's thread goes there (see OnWindow).
+    OnWindow onWindow;
     std::function<void(int ms)> waitEvents;
     std::function<bool()> stopRequested; // the stop-all marker: no further archive starts
     std::function<void(const std::string&)> warn;

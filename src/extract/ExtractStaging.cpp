@@ -528,7 +528,8 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
     LeftOutEntries result;
     ScopedFd top = OpenFolderNoFollow(folder);
     StagedItems staged;
-    if ((toolFailed || listed.known) && top.valid()) staged = StagedItemsOf(top.get());
+    if ((toolFailed || listed.known || listed.stopped) && top.valid())
+        staged = StagedItemsOf(top.get());
     result.entries = RemoveFailedEntries(folder, named);
     if (!top.valid()) return result;
     std::unordered_set<std::string> namedPaths;
@@ -553,8 +554,11 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
         // No tool here writes a hole on purpose: one is a write that failed (zpaq writes a
         // file's blocks from several threads at their offsets and says nothing).
         const bool holed = file.unwritten > 0;
+        // What the stopped listing did not reach may be cut short as well as whole.
+        const bool unchecked = listed.stopped && !sized;
         const bool cut =
-            holed || (sized ? size != file.size : guessLast && !ChangedLater(last, file.changed));
+            holed || unchecked ||
+            (sized ? size != file.size : guessLast && !ChangedLater(last, file.changed));
         if (!cut) continue;
         const uint64_t missing =
             holed ? file.unwritten : (sized && size > file.size ? size - file.size : 0);
@@ -571,7 +575,15 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
         if (parent < 0 || ::unlinkat(parent, leaf.c_str(), 0) != 0) continue;
         result.entries.push_back(file.relative);
         result.notWhole = result.notWhole || sized || holed;
+        if (unchecked && !holed)
+            result.reasons.push_back(file.relative + ": not checked, its listing was stopped");
     }
+    // A stopped listing may also not have reached entries the run never wrote: the check is not
+    // whole, and the run cannot end as one that delivered everything.
+    result.notChecked = listed.stopped;
+    if (listed.stopped)
+        result.reasons.push_back("The check of the extracted entries was stopped: what it did not "
+                                 "reach is not extracted");
     // A file cut short by a run that ended well means the tool stopped there too.
     if (toolFailed || result.notWhole) {
         const std::unordered_set<std::string> already(result.entries.begin(), result.entries.end());

@@ -50,25 +50,42 @@ std::string FolderWritten(const ExtractResult& run) {
     return folder;
 }
 
+// Keeps the whole lines of a listing cut by a stop: the last one may end part way.
+void KeepWholeLines(std::string& output) {
+    const size_t end = output.rfind('\n');
+    output.erase(end == std::string::npos ? 0 : end + 1);
+}
+
 // The standard output of a listing tool (its error output apart: zpaq's timing goes there);
-// nothing when it cannot start or does not end well.
+// nothing when it cannot start or does not end well. A stop ends it: its whole lines by then come
+// back, and stopped is set.
 std::optional<std::string> ListingOutput(const std::string& executable,
-                                         const std::vector<std::string>& parameters) {
+                                         const std::vector<std::string>& parameters,
+                                         const ListingControl& control, bool& stopped) {
     platform::ChildProcess child;
     child.executable = executable;
     child.parameters = parameters;
     child.output = platform::OutputMode::CaptureSeparately;
-    ProcessOptions options;
-    if (executable.empty() || LaunchPreparedProcess(child, options) != 0) return std::nullopt;
+    int launched = -1;
+    StepOnWindow(control.onWindow, [&] {
+        ProcessOptions options;
+        if (!executable.empty()) launched = LaunchPreparedProcess(child, options);
+    });
+    if (launched != 0) return std::nullopt;
+    const std::atomic<bool> never{false};
+    const std::atomic<bool>& stop = control.stop ? *control.stop : never;
     std::string output, errors;
-    if (child.WaitForExit(&output, &errors) != 0) return std::nullopt;
+    const int exitCode = ReadListingToEnd(child, stop, output, errors);
+    stopped = exitCode == platform::kExitStoppedByUser && stop;
+    if (stopped) KeepWholeLines(output);
+    if (exitCode != 0 && !stopped) return std::nullopt;
     return output;
 }
 
 // zpaq's listing of what its run "zpaq x ARCHIVE ... [-all] [-key K] ..." extracts: the archive
 // it ran on (a private copy of the user's), every version where it wrote every version, and its
 // key. A key typed in a console is not there to give.
-ListedEntrySizes ListZpaqEntrySizes(const ExtractResult& run) {
+ListedEntrySizes ListZpaqEntrySizes(const ExtractResult& run, const ListingControl& control) {
     const std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
     if (words.size() < 3 || words[1] != "x" || run.PasswordTypedInConsole) return {};
     std::vector<std::string> parameters{"l", words[2]};
@@ -82,49 +99,72 @@ ListedEntrySizes ListZpaqEntrySizes(const ExtractResult& run) {
             parameters.push_back(words[++i]);
         }
     }
-    const std::optional<std::string> output = ListingOutput(words[0], parameters);
-    return output ? ZpaqListedSizes(*output, allVersions) : ListedEntrySizes{};
+    bool stopped = false;
+    const std::optional<std::string> output = ListingOutput(words[0], parameters, control, stopped);
+    // Only a whole listing of zpaq's reads: a cut one gives no sizes.
+    ListedEntrySizes sizes = output ? ZpaqListedSizes(*output, allVersions) : ListedEntrySizes{};
+    sizes.stopped = stopped;
+    return sizes;
 }
 
 // cabextract's listing of the cabinet its run "cabextract [OPTIONS] -d FOLDER CABINET" extracts,
 // lowercased where the run lowercases names.
-ListedEntrySizes ListCabinetEntrySizes(const std::vector<std::string>& words) {
+ListedEntrySizes ListCabinetEntrySizes(const std::vector<std::string>& words,
+                                       const ListingControl& control) {
     std::vector<std::string> parameters{"-l"};
     for (size_t i = 1; i + 1 < words.size(); ++i)
         if (words[i] == "-L" || words[i] == "--lowercase") parameters.push_back("-L");
     parameters.push_back("--");
     parameters.push_back(words.back());
-    const std::optional<std::string> output = ListingOutput(words[0], parameters);
-    return output ? CabinetListedSizes(*output) : ListedEntrySizes{};
+    bool stopped = false;
+    const std::optional<std::string> output = ListingOutput(words[0], parameters, control, stopped);
+    ListedEntrySizes sizes = output ? CabinetListedSizes(*output) : ListedEntrySizes{};
+    sizes.stopped = stopped;
+    return sizes;
 }
 
 bool RunsCabextract(const std::vector<std::string>& words) {
     return words.size() >= 2 && NameAfterDelimiter(words[0]) == "cabextract";
 }
 
-// What the listing says of the entries the run was writing. 7-Zip ends with an error whenever a
-// write fails, so its archive is listed only then; zpaq ends with 0 on a full disk, and a
-// cabinet's listing costs no more than its headers, so theirs are read after every run.
-ListedEntrySizes ListedSizesOf(const ExtractResult& run, bool failed, const std::string& folder,
-                               const std::string& archive, const ToolLocations& tools) {
+// A listing of the archive to be run as control says.
+using SizeListing = std::function<ListedEntrySizes(const ListingControl& control)>;
+
+// The listing that says what of the entries the run was writing; none when nothing is to be
+// listed. 7-Zip ends with an error whenever a write fails, so its archive is listed only then;
+// zpaq ends with 0 on a full disk, and a cabinet's listing costs no more than its headers, so
+// theirs are read after every run. It refers to run and tools: it runs while they are there.
+SizeListing ListingAfterRun(const ExtractResult& run, bool failed, const std::string& folder,
+                            const std::string& archive, const ToolLocations& tools) {
     // A TAR read from a pipe is listed from the same pipe once more: the entries after the one
     // that failed were never reached.
-    if (!run.FeederCmd.empty())
-        return failed ? ListStreamedTarEntrySizes(tools, run.FeederCmd, run.ArchiverStdinText)
-                      : ListedEntrySizes{};
-    if (run.ToolLabel == "unzpaq") return ListZpaqEntrySizes(run);
-    const std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
-    if (run.ToolLabel == "uncustom" && RunsCabextract(words)) return ListCabinetEntrySizes(words);
+    if (!run.FeederCmd.empty()) {
+        if (!failed) return {};
+        return [&run, &tools](const ListingControl& control) {
+            return ListStreamedTarEntrySizes(tools, run.FeederCmd, run.ArchiverStdinText, control);
+        };
+    }
+    if (run.ToolLabel == "unzpaq")
+        return [&run](const ListingControl& control) { return ListZpaqEntrySizes(run, control); };
+    std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
+    if (run.ToolLabel == "uncustom" && RunsCabextract(words))
+        return [words = std::move(words)](const ListingControl& control) {
+            return ListCabinetEntrySizes(words, control);
+        };
     if (!failed) return {};
     if (run.ToolLabel == "un7z")
-        return ListSevenZipEntrySizes(tools, archive, run.ArchiverStdinText);
+        return [&run, &tools, archive](const ListingControl& control) {
+            return ListSevenZipEntrySizes(tools, archive, run.ArchiverStdinText, control);
+        };
     if (run.ToolLabel != "7z") return {};
     // The TAR stage names its TAR last.
     if (words.empty() || words.back().compare(0, folder.size(), folder) != 0) return {};
-    const std::string& tar = words.back();
-    ListedEntrySizes listed = ListSevenZipEntrySizes(tools, tar, "");
-    listed.inputs.insert(tar.substr(folder.size()));
-    return listed;
+    return [&tools, tar = words.back(),
+            input = words.back().substr(folder.size())](const ListingControl& control) {
+        ListedEntrySizes listed = ListSevenZipEntrySizes(tools, tar, "", control);
+        listed.inputs.insert(input);
+        return listed;
+    };
 }
 
 // The names a tool gave, with a path inside the folder it wrote into (cabextract names the file
@@ -262,6 +302,13 @@ void SevenZipSizeReader::EndRecord() {
     folder_ = false;
 }
 
+ListedEntrySizes SevenZipSizeReader::FinishStopped() {
+    path_.clear();
+    ListedEntrySizes sizes = Finish();
+    sizes.stopped = true;
+    return sizes;
+}
+
 ListedEntrySizes SevenZipSizeReader::Finish() {
     EndRecord();
     if (!hardLinks_.empty()) {
@@ -361,15 +408,21 @@ ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {
 namespace {
 
 // Runs 7z's technical listing prepared in child (its standard input, or its feeder's, given
-// input) and reads it to its end.
-ListedEntrySizes RunSevenZipSizeListing(platform::ChildProcess& child, const std::string& input) {
+// input) and reads it to its end, or until control's stop is set.
+ListedEntrySizes RunSevenZipSizeListing(platform::ChildProcess& child, const std::string& input,
+                                        const ListingControl& control) {
     child.output = platform::OutputMode::CaptureMerged;
     child.inputPipe = true;
-    // Started as the window's listing is (the local time zone named, not looked up per entry).
-    ProcessOptions options;
-    if (child.executable.empty() || LaunchPreparedProcess(child, options) != 0) return {};
+    bool launched = false;
+    StepOnWindow(control.onWindow, [&] {
+        // Started as the window's listing is (the local time zone named, not looked up per entry).
+        ProcessOptions options;
+        launched = !child.executable.empty() && LaunchPreparedProcess(child, options) == 0;
+    });
+    if (!launched) return {};
     child.WriteInput(listing::StdinPayload({input, false}));
     child.CloseInput();
+    const std::atomic<bool>* stop = control.stop;
     SevenZipSizeReader reader;
     listing::LineSplitter splitter;
     const auto feed = [&](const std::string& bytes) {
@@ -377,6 +430,10 @@ ListedEntrySizes RunSevenZipSizeListing(platform::ChildProcess& child, const std
     };
     std::string chunk;
     while (child.OutputOpen() || child.Running()) {
+        if (stop && *stop) {
+            child.Terminate(100);
+            return reader.FinishStopped();
+        }
         if (!child.WaitForOutput(100) && !child.OutputOpen()) child.WaitForEnd(100);
         chunk.clear();
         child.ReadAvailable(chunk);
@@ -392,53 +449,95 @@ ListedEntrySizes RunSevenZipSizeListing(platform::ChildProcess& child, const std
 } // namespace
 
 ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::string& archive,
-                                        const std::string& password) {
+                                        const std::string& password,
+                                        const ListingControl& control) {
     platform::ChildProcess child;
     child.executable = ResolveSevenZip(tools).path;
     // The archive's name is taken literally, never as a switch or a pattern.
     child.parameters = {"l", "-slt", "-spd", "--", archive};
-    return RunSevenZipSizeListing(child, password);
+    return RunSevenZipSizeListing(child, password, control);
 }
 
 ListedEntrySizes ListStreamedTarEntrySizes(const ToolLocations& tools, const std::string& feederCmd,
-                                           const std::string& feederInput) {
+                                           const std::string& feederInput,
+                                           const ListingControl& control) {
     platform::ChildProcess child;
     child.executable = ResolveSevenZip(tools).path;
     child.parameters = {"l", "-slt", "-si", "-ttar"};
     child.feeder = platform::SplitCommandWords(feederCmd, false);
     if (child.feeder.empty()) return {};
-    return RunSevenZipSizeListing(child, feederInput);
+    return RunSevenZipSizeListing(child, feederInput, control);
 }
 
+int ReadListingToEnd(platform::ChildProcess& child, const std::atomic<bool>& stop,
+                     std::string& output, std::string& errors) {
+    if (!child.Started()) return -1;
+    while (child.Running()) {
+        if (stop) {
+            child.Terminate(100);
+            return platform::kExitStoppedByUser;
+        }
+        if (!child.WaitForOutput(100)) child.WaitForEnd(20);
+        child.ReadAvailable(output);
+        child.ReadAvailableErrors(errors); // read, so that neither pipe fills
+    }
+    return child.WaitForExit(&output, &errors);
+}
+
+namespace {
+
+// The check of a run that ended with exitCode, which it turns from 0 into kExitCutEntries when
+// a file was not whole or not checked (see MakeLeaveOutCheck).
+LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
+                        const ToolLocations& tools, const WorkAwayFromWindow& away, int& exitCode,
+                        const std::vector<std::string>& named) {
+    const std::string folder = FolderWritten(run);
+    if (exitCode == platform::kExitStoppedByUser || folder.empty()) {
+        LeftOutEntries asNamed;
+        asNamed.entries = named;
+        return asNamed;
+    }
+    const bool failed = exitCode != 0;
+    ListedEntrySizes listed;
+    if (const SizeListing listing = ListingAfterRun(run, failed, folder, archive, tools)) {
+        std::atomic<bool> stop{false};
+        const auto work = [&] { listed = listing({&stop, away.onWindow}); };
+        if (away.away)
+            away.away(CheckingEntriesOf(archive), stop, work);
+        else
+            work();
+    }
+    LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
+        folder, failed, EntriesNamed(run, named, folder), listed, run.Asked);
+    if (exitCode == 0 && (leftOut.notWhole || leftOut.notChecked)) exitCode = kExitCutEntries;
+    return leftOut;
+}
+
+} // namespace
+
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
-                                const ToolLocations& tools) {
+                                const ToolLocations& tools, const WorkAwayFromWindow& away) {
     struct Checked {
         LeftOutEntries leftOut;
         int exitCode = 0;
     };
     auto checked = std::make_shared<std::optional<Checked>>();
-    return [checked, run, archive, tools](int& exitCode, const std::vector<std::string>& named) {
-        if (*checked) {
+    return
+        [checked, run, archive, tools, away](int& exitCode, const std::vector<std::string>& named) {
+            if (!*checked) {
+                LeftOutEntries leftOut = CheckRun(run, archive, tools, away, exitCode, named);
+                *checked = Checked{std::move(leftOut), exitCode};
+            }
             exitCode = (*checked)->exitCode;
             return (*checked)->leftOut;
-        }
-        const std::string folder = FolderWritten(run);
-        if (exitCode == platform::kExitStoppedByUser || folder.empty())
-            return LeftOutEntries{named, false, {}};
-        const bool failed = exitCode != 0;
-        const ListedEntrySizes listed = ListedSizesOf(run, failed, folder, archive, tools);
-        LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
-            folder, failed, EntriesNamed(run, named, folder), listed, run.Asked);
-        if (exitCode == 0 && leftOut.notWhole) exitCode = kExitCutEntries;
-        *checked = Checked{std::move(leftOut), exitCode};
-        return (*checked)->leftOut;
-    };
+        };
 }
 
 ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
                                   const ToolLocations& tools,
-                                  const std::function<void(int)>& waitEvents) {
-    const LeaveOutCheck leaveOut = MakeLeaveOutCheck(built, archive, tools);
+                                  const std::function<void(int)>& waitEvents,
+                                  const WorkAwayFromWindow& away) {
+    const LeaveOutCheck leaveOut = MakeLeaveOutCheck(built, archive, tools, away);
     ToolRun run = RunBuiltCommand(built, waitEvents);
     LeftOutEntries leftOut = leaveOut(run.exitCode, run.failedEntries);
     run.failedEntries = std::move(leftOut.entries);

@@ -4,6 +4,7 @@
 #include "extract/ExtractRequest.h"
 #include "util/ToolResolver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -64,6 +65,9 @@ struct ListedEntrySizes {
     std::unordered_set<std::string> folders; // paths as below the folder
     // Staged files that are the run's input (the TAR of a TAR stage), never its output.
     std::unordered_set<std::string> inputs;
+    // The user's Stop ended the listing part way: the files it gives no size for were not
+    // checked (known tells whether any of it was read).
+    bool stopped = false;
 
     // The listed size of a staged file at relative (the last one listed there); false when the
     // listing gives no size for such a file.
@@ -83,6 +87,8 @@ class SevenZipSizeReader {
 public:
     void Line(std::string_view line);
     ListedEntrySizes Finish();
+    // The records read whole before a stop; the one it cut is not among them.
+    ListedEntrySizes FinishStopped();
 
 private:
     void EndRecord();
@@ -101,16 +107,32 @@ private:
 
 ListedEntrySizes SevenZipListedSizes(std::string_view output);
 
+// How a listing that can take long runs: its tool starts through onWindow (on the window's
+// thread, where a start may ask the user a question); stop, when given and set, ends the tool's
+// process group, and what was read by then comes back, marked stopped.
+struct ListingControl {
+    const std::atomic<bool>* stop = nullptr;
+    OnWindow onWindow;
+};
+
 // Runs 7z's technical listing of an archive (the password, when given, on standard input) and
 // reads it; unknown when the tool cannot start or lists nothing.
 ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::string& archive,
-                                        const std::string& password);
+                                        const std::string& password,
+                                        const ListingControl& control = {});
 
 // Runs 7z's technical listing of the TAR that the feeder command writes to its standard output
 // (feederInput, when given, on the feeder's standard input) and reads it; unknown when the
-// tools cannot start or nothing is listed.
+// tools cannot start or nothing is listed. A stop ends the feeder too.
 ListedEntrySizes ListStreamedTarEntrySizes(const ToolLocations& tools, const std::string& feederCmd,
-                                           const std::string& feederInput);
+                                           const std::string& feederInput,
+                                           const ListingControl& control = {});
+
+// Reads a started listing tool's output and errors to its end; a stop ends its process group.
+// The tool's exit code (kExitStoppedByUser once stopped, with what it wrote by then read), -1
+// when it was not started.
+int ReadListingToEnd(platform::ChildProcess& child, const std::atomic<bool>& stop,
+                     std::string& output, std::string& errors);
 
 // Reads cabextract's listing ("-l"): "SIZE | DATE TIME | NAME" rows below each
 // "-----------+..." line; unknown when there is none.
@@ -130,6 +152,8 @@ struct LeftOutEntries {
     std::vector<std::string> entries;
     // A staged file was not whole: not the size the listing gives, or holding a hole.
     bool notWhole = false;
+    // The listing that gives the sizes was stopped: what it did not reach was not checked.
+    bool notChecked = false;
     // "ENTRY: No space left on device" for each file cut short or holding a hole, without a word
     // from its tool, on a disk that has no room left for the rest of it (zpaq says nothing when
     // a write fails); "ENTRY: N of its bytes were never written" for a hole on a disk with room.
@@ -141,20 +165,22 @@ struct LeftOutEntries {
 // (whatever the tool's exit code), and, when the tool did not end well and named none, the files it
 // changed last (the one it was writing when it stopped) if the listing gives no size for them. When
 // the tool did not end well, or cut a file short, the listed files the run was asked for that it
-// never wrote at all are named after them (where both are known). Folders that hold nothing but
-// entries left out go too, unless the listing names them as entries.
+// never wrote at all are named after them (where both are known). A listing the user stopped
+// vouches for none of the files it did not size: each goes, with the reason "ENTRY: not checked,
+// its listing was stopped", and a last reason says the check was stopped.
+// Folders that hold nothing but entries left out go too, unless the listing names them as entries.
 LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
                                          const std::vector<std::string>& named,
                                          const ListedEntrySizes& listed, const AskedEntries& asked);
 
 // The exit code of a run that ended with 0 and yet wrote a file that is not whole (zpaq on a full
-// disk): 7-Zip's "fatal error".
+// disk), or one whose check was stopped: 7-Zip's "fatal error".
 inline constexpr int kExitCutEntries = 2;
 
 // Leaves out what a finished run did not write whole, given its exit code and the entries it
 // named as failed; returns what it left out, and turns an exit code of 0 into kExitCutEntries
-// when a file was not whole. Made once per run, it checks once: a later call gives the same
-// entries and exit code.
+// when a file was not whole or not checked. Made once per run, it checks once: a later call gives
+// the same entries and exit code.
 using LeaveOutCheck =
     std::function<LeftOutEntries(int& exitCode, const std::vector<std::string>& named)>;
 
@@ -164,14 +190,18 @@ using LeaveOutCheck =
 // ends with 0 when a write fails, so its listing, and cabextract's, is read whatever the exit
 // code. A name the tool gives as a path inside the folder is the entry below it; a tool that
 // writes one file names that file. A run stopped by the user, or one that writes
-// outside a staging folder, is not checked: its named entries come back.
+// outside a staging folder, is not checked: its named entries come back. The listing runs away
+// from the window's thread through away (a large archive, or a compressed TAR decompressed once
+// more, takes long), whose Stop ends it, its tool started through away's onWindow; empty: right
+// here.
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
-                                const ToolLocations& tools);
+                                const ToolLocations& tools, const WorkAwayFromWindow& away = {});
 
-// RunBuiltCommand, then the check of the run: its failed entries are every entry left out, and
-// the reasons the check found end its output.
+// RunBuiltCommand, then the check of the run (its listing through away): its failed entries are
+// every entry left out, and the reasons the check found end its output.
 ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
                                   const ToolLocations& tools,
-                                  const std::function<void(int)>& waitEvents);
+                                  const std::function<void(int)>& waitEvents,
+                                  const WorkAwayFromWindow& away = {});
 
 } // namespace extract

@@ -6,10 +6,12 @@
 #include "platform/ChildProcess.h"
 #include "support/DeepFolders.h"
 #include "support/FakePrograms.h"
+#include "support/ProcFiles.h"
 #include "support/RandomBytes.h"
 #include "support/SmallTmpfs.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -134,17 +136,19 @@ protected:
 
     // Extracts the archive dir + archive with "-ext2to" into the folder "o" of a disk that also
     // holds the user's own keep.txt, which stays; the run fails by itself. Returns the task
-    // window's report; `after` are steps once it is closed, `program` a copy's (empty: built).
+    // window's report; `before` are steps before its end is awaited, `after` steps once it is
+    // closed, `program` a copy's (empty: built).
     Report ExtractFailingOnto(const testing_support::SmallTmpfs& disk, const std::string& archive,
-                              const std::string& program = "", const std::string& after = "") {
+                              const std::string& program = "", const std::string& after = "",
+                              const std::string& before = "") {
         std::ofstream(disk.path() + "keep.txt") << "the user's own";
         fs::create_directories(disk.path() + "o");
         const std::string dump = dir + archive + "-dump.txt";
-        const app_test::ProgramEnd ended =
-            app_test::RunToEnd({.arguments = {"-ext2to", dir + archive},
-                                .folder = dir,
-                                .steps = "file " + disk.path() + "o; " + CloseReport(dump) + after,
-                                .program = program});
+        const app_test::ProgramEnd ended = app_test::RunToEnd(
+            {.arguments = {"-ext2to", dir + archive},
+             .folder = dir,
+             .steps = "file " + disk.path() + "o; " + before + CloseReport(dump) + after,
+             .program = program});
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_NE(ended.code, 0) << ended.errors;
         EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
@@ -377,6 +381,65 @@ TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
             << report.end;
         if (!c.compress.empty()) fs::remove(dir + c.archive);
     }
+}
+
+// After a failed run the compressed TAR is decompressed and listed once more, to learn what was
+// delivered whole: that listing, long for a large archive, runs away from the window's thread.
+// The busy window shows meanwhile, the window takes its steps, and its Stop ends the listing's
+// whole process group, the decompressing tool with it. What the stopped listing did not vouch
+// for is not delivered: each such entry is named, as not checked. A stand-in 7-Zip stands still
+// as it starts that listing, as one that never ends, and is the real 7-Zip for every other run.
+TEST_F(CutExtraction, ListingAfterAFailedRunRunsAwayFromTheWindowWithAStop) {
+    sources = {{"a-small.txt", "small\n"}, {"big.bin", testing_support::RandomBytes(3000000, 14)}};
+    for (const auto& [name, content] : sources)
+        std::ofstream(dir + "src/" + name, std::ios::binary) << content;
+    Tool({"tar", "-cf", dir + "t.tar", "a-small.txt", "big.bin"}, dir + "src");
+    Tool({"zstd", "-q", "-1", "t.tar"}, dir);
+    const std::string program = app_test::CopyProgramFolder(user.root());
+    const std::string sevenZip = program + "res/bin/7z/7z";
+    const std::string held = dir + "held-groups.txt";
+    fs::remove(sevenZip);
+    testing_support::WriteFakeProgram(
+        sevenZip, "real='" + app_test::BuildProgramFolder() +
+                      "res/bin/7z/7z'\n"
+                      "if [ \"$1\" = l ]; then case \" $* \" in *\" -si \"*)\n"
+                      "  cut -d' ' -f5 /proc/$$/stat >> '" +
+                      held + "'; kill -STOP $$;; esac; fi\nexec \"$real\" \"$@\"\n");
+    testing_support::SmallTmpfs disk("2m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    }
+    const std::string busy = dir + "busy-dump.txt";
+    const Report report = ExtractFailingOnto(disk, "t.tar.zst", program + "tessaro", "; click bok",
+                                             "waitfor FormBusy/ButtonBusyStop; dump " + busy +
+                                                 "; click FormBusy/ButtonBusyStop; ");
+    // The Stop ended the listing it held, and everything of its group.
+    ASSERT_TRUE(fs::exists(held));
+    const std::vector<std::string> groups = app_test::Split(app_test::ReadText(held), '\n');
+    EXPECT_EQ(groups.size(), 1u);
+    for (const std::string& group : groups) {
+        const pid_t id = pid_t(std::stol(group));
+        const auto groupGone = [id] {
+            const std::vector<testing_support::ProcessStat> live = testing_support::LiveProcesses();
+            return std::none_of(live.begin(), live.end(),
+                                [id](const auto& process) { return process.group == id; });
+        };
+        const bool gone = testing_support::WaitUntil(groupGone);
+        EXPECT_TRUE(gone) << group;
+        if (!gone) ::kill(-id, SIGKILL);
+    }
+    const std::vector<std::string> label =
+        app_test::DumpLine(app_test::ReadText(busy), "FormBusy/LabelBusy");
+    EXPECT_EQ(label.size() > 8 ? label[8] : "<none>", "Checking the entries of t.tar.zst");
+    EXPECT_EQ(ExpectOnlyWholeFiles(disk.path() + "o"), std::vector<std::string>{});
+    std::vector<std::string> leftOut = report.leftOut;
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"a-small.txt", "big.bin"}));
+    EXPECT_NE(std::find(report.rows.begin(), report.rows.end(),
+                        "a-small.txt: not checked, its listing was stopped"),
+              report.rows.end())
+        << testing::PrintToString(report.rows);
+    EXPECT_NE(report.end.find("2 item(s) not extracted"), std::string::npos) << report.end;
 }
 
 // An entry below more folders than a path may hold: 7-Zip makes 2,000 of them, cannot write the

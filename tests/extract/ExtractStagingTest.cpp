@@ -355,6 +355,78 @@ TEST(ExtractStaging, ListedSizesAreTheRecordsAfterTheLastSeparator) {
     EXPECT_TRUE(copy.SizeOf(std::string(40, 'l') + ".bin", size));
 }
 
+// A listing the user stopped part way vouches only for the records it read whole (the one it
+// cut gives no size): a staged file it sizes is judged by that size; every other one is left
+// out, with the folders made only for it, and said not checked, whether the tool failed or
+// ended well; the stop itself is said last.
+TEST(ExtractStaging, StoppedListingVouchesOnlyForTheFilesItSized) {
+    extract::SevenZipSizeReader reader;
+    for (const char* line : {"----------", "Path = a.txt", "Size = 5", "", "Path = b.txt",
+                             "Size = 3", "Path = c/d.txt", "Size = 1", "", "Path = e.txt"})
+        reader.Line(line);
+    const extract::ListedEntrySizes part = reader.FinishStopped();
+    EXPECT_TRUE(part.known && part.stopped);
+    uint64_t size = 0;
+    EXPECT_TRUE(part.SizeOf("c/d.txt", size));
+    EXPECT_FALSE(part.SizeOf("e.txt", size));
+    extract::SevenZipSizeReader further;
+    for (const char* line :
+         {"----------", "Path = a.txt", "Size = 5", "", "Path = b.txt", "Size = 3",
+          "Path = c/d.txt", "Size = 1", "Path = e.txt", "Size = 1", "", "Path = f.txt", "Size = 9"})
+        further.Line(line);
+    const extract::ListedEntrySizes everyStaged = further.FinishStopped();
+    extract::ListedEntrySizes nothing;
+    nothing.stopped = true;
+    struct Case {
+        const char* name;
+        const extract::ListedEntrySizes& listed;
+        bool toolFailed;
+        std::vector<std::string> named;
+        std::vector<std::string> leftOut;   // sorted
+        std::vector<std::string> unchecked; // in the reasons
+    };
+    const Case cases[] = {
+        {"ended well, stopped part way", part, false, {}, {"e.txt"}, {"e.txt"}},
+        {"failed, one named", part, true, {"c/d.txt"}, {"c/d.txt", "e.txt"}, {"e.txt"}},
+        {"stopped before any record",
+         nothing,
+         false,
+         {},
+         {"a.txt", "b.txt", "c/d.txt", "e.txt"},
+         {"a.txt", "b.txt", "c/d.txt", "e.txt"}},
+        // What the listing did not reach is not there: nothing to leave out, the stop is said.
+        {"stopped after every staged file", everyStaged, false, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder tmp;
+        tmp.Write("staged/a.txt", "whole");
+        tmp.Write("staged/b.txt", "abc");
+        tmp.Write("staged/c/d.txt", "d");
+        tmp.Write("staged/e.txt", "e");
+        std::map<std::string, std::string> staying = Snapshot(tmp / "staged");
+        for (const std::string& item : c.leftOut)
+            staying.erase(item);
+        if (staying.count("c/d.txt") == 0) staying.erase("c");
+        const extract::LeftOutEntries result = extract::LeaveOutUnfinishedEntries(
+            tmp / "staged/", c.toolFailed, c.named, c.listed, {true, false, {}});
+        std::vector<std::string> leftOut = result.entries;
+        std::sort(leftOut.begin(), leftOut.end());
+        EXPECT_EQ(leftOut, c.leftOut);
+        std::vector<std::string> reasons;
+        for (const std::string& entry : c.unchecked)
+            reasons.push_back(entry + ": not checked, its listing was stopped");
+        reasons.push_back("The check of the extracted entries was stopped: what it did not reach "
+                          "is not extracted");
+        // The files in the order the walk met them, the stop last.
+        std::vector<std::string> said = result.reasons;
+        if (!said.empty()) std::sort(said.begin(), said.end() - 1);
+        EXPECT_EQ(said, reasons);
+        EXPECT_TRUE(result.notChecked);
+        EXPECT_EQ(Snapshot(tmp / "staged"), staying);
+    }
+}
+
 // Trees deeper than a path may be long: the walk reaches their bottom, and a link there that
 // leads out goes as it does near the top. A wide tree keeps few folders open: every one of its
 // links is checked as well.

@@ -207,8 +207,8 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         const bool wasRunning = form.state.ListToolRunning;
         form.state.ListToolRunning = true;
         form.browserView->BeginBusy();
-        extract::ToolRun run =
-            extract::RunBuiltCommandLeavingOut(out, view.archive, tools, WaitWithEvents);
+        extract::ToolRun run = extract::RunBuiltCommandLeavingOut(
+            out, view.archive, tools, WaitWithEvents, LongWorkAwayFromWindow(form));
         form.browserView->EndBusy();
         form.state.ListToolRunning = wasRunning;
         copy.toolOutput = run.outputTail;

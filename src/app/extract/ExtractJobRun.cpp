@@ -160,8 +160,8 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     LauncherContext launch = MakeLauncherContext(form);
     // What the run did not write whole is left out before the task window shows its end, so its
     // report names it; a run without that window is checked right after.
-    const extract::LeaveOutCheck leaveOut =
-        extract::MakeLeaveOutCheck(built, view.archive, ExtractJobOptionsFromForm(form).tools);
+    const extract::LeaveOutCheck leaveOut = extract::MakeLeaveOutCheck(
+        built, view.archive, ExtractJobOptionsFromForm(form).tools, LongWorkAwayFromWindow(form));
     TFormGwrap* window = form.windows.FormGwrap;
     if (window)
         window->LeaveOut = [leaveOut](int32_t& exitCode, const std::vector<std::string>& named,
@@ -207,12 +207,18 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
     return hooks;
 }
 
-void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks) {
-    hooks.awayFromWindow = [&form](const std::string& doing, std::atomic<bool>& stop,
-                                   const std::function<void()>& work) {
+extract::WorkAwayFromWindow LongWorkAwayFromWindow(TFormKivch& form) {
+    const auto away = [&form](const std::string& doing, std::atomic<bool>& stop,
+                              const std::function<void()>& work) {
         RunOffGuiThreadWithStop(&form, doing, TextOf(form, kTextStop), stop, work);
     };
-    hooks.onWindow = RunOnGuiThread;
+    return {away, RunOnGuiThread};
+}
+
+void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks) {
+    const extract::WorkAwayFromWindow longWork = LongWorkAwayFromWindow(form);
+    hooks.awayFromWindow = longWork.away;
+    hooks.onWindow = longWork.onWindow;
 }
 
 extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std::string>& archives,

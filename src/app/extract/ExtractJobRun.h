@@ -35,6 +35,9 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form);
 // window's thread, with the busy window and its Stop; what must happen on the window's thread
 // is handed back to it.
 void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks);
+// The same busy window and Stop, and the way back to the window's thread, for one piece of long
+// work: the listing that checks what a run wrote, when it has ended.
+extract::WorkAwayFromWindow LongWorkAwayFromWindow(TFormKivch& form);
 
 // Extracts the archives into the output folder, one after another; the outcome also lands in
 // the program's job state.
