@@ -2,23 +2,23 @@
 
 #include "AppTestSupport.h"
 #include "app/archive/ArchiveJobRun.h"
+#include "app/archive/SelectionToArchive.h"
 #include "app/browser/ArchiveOpening.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
-#include "app/archive/SelectionToArchive.h"
-#include "app/jobpages/TaskOptions.h"
 #include "app/frame/BrowserView.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskOptions.h"
+#include "app/window/MainPages.h"
 #include "config/CompressionSettings.h"
 #include "listing/ListingGrid.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/MouseClicks.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -232,9 +232,8 @@ TEST_F(OpenArchiveUpdateTest, PresetsUnderTheConvertButtonConvertAndUnderTheAddB
         Mark({"z.zip"});
         QWidget* widget = form->designed.Get<QWidget>(button);
         ASSERT_NE(widget, nullptr);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &press);
+        testing_support::SendMouse(widget, QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton,
+                                   Qt::LeftButton);
         preset->trigger();
     };
     OptionControls& c = form->state.options.controls;
