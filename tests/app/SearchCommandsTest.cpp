@@ -8,6 +8,7 @@
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "support/ScratchTree.h"
 #include "util/UnitInput.h"
 
 #include <QAbstractItemModel>
@@ -40,8 +41,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(home + name).parent_path());
-        std::ofstream(home + name) << text;
+        testing_support::WriteScratchFile(home + name, text);
     }
 
     // The names the list shows, sorted.

@@ -7,6 +7,7 @@
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
+#include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
 
 #include <algorithm>
@@ -52,8 +53,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& content) {
-        fs::create_directories(fs::path(dir + name).parent_path());
-        std::ofstream(dir + name, std::ios::binary) << content;
+        testing_support::WriteScratchFile(dir + name, content);
     }
 
     app_test::ProgramEnd Run(const std::vector<std::string>& arguments, const std::string& steps,
