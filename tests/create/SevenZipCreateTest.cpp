@@ -5,6 +5,7 @@
 #include "create/SfxModule.h"
 #include "platform/ChildProcess.h"
 #include "support/ProcFiles.h"
+#include "support/ScratchTree.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 #include "util/ProcessLaunch.h"
@@ -480,10 +481,9 @@ namespace {
 
 // A file of four bytes that starts as a program of this system does, or as a Windows module.
 void WriteModule(const std::string& path, bool elf) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << (elf ? std::string("\x7f"
-                                                                "ELF")
-                                                  : "MZ..");
+    testing_support::WriteScratchFile(path, elf ? std::string("\x7f"
+                                                              "ELF")
+                                                : "MZ..");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/ExtractTools.h"
 #include "support/KivEntries.h"
 #include "support/RandomBytes.h"
+#include "support/ScratchTree.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -399,8 +400,7 @@ TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
     while (big.size() < 11000000)
         big += block;
     const std::map<std::string, std::string> sources{{"big.bin", big}, {"small.txt", "small\n"}};
-    for (const auto& [name, content] : sources)
-        tmp.Write("s/" + name, content);
+    testing_support::WriteScratchTree(tmp / "s", sources);
     Tool({"zpaq", "a", tmp / "z.zpaq", "big.bin", "small.txt"}, tmp / "s");
     Tool({"gcab", "-c", tmp / "c.cab", "big.bin", "small.txt"}, tmp / "s");
     struct Case {
