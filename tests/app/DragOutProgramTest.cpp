@@ -115,12 +115,19 @@ TEST_P(DragOut, TheOtherProgramGetsTheDraggedFilesUriAfterTheDrop) {
         {{"TESSARO_TEST_STEPS", "waitfor ListViewBrowser[" + std::to_string(kRows - 1) +
                                     "]; dump " + firstDump + "; waitfor file " + done + "; dump " +
                                     lastDump + "; close"}});
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(firstDump); }, std::chrono::seconds(60)));
-    const std::string dump = Read(firstDump);
-    const auto window = app_test::DumpLine(dump, "Formkivch");
-    const auto list = app_test::DumpLine(dump, "ListViewBrowser");
-    ASSERT_EQ(window.size(), 11u);
-    ASSERT_EQ(list.size(), 11u);
+    // The dump is appended while it is read: wait for the two lines it must hold.
+    std::string dump;
+    std::vector<std::string> window, list;
+    WaitUntil(
+        [&] {
+            dump = Read(firstDump);
+            window = app_test::DumpLine(dump, "Formkivch");
+            list = app_test::DumpLine(dump, "ListViewBrowser");
+            return window.size() == 11 && list.size() == 11;
+        },
+        std::chrono::seconds(60));
+    ASSERT_EQ(window.size(), 11u) << dump;
+    ASSERT_EQ(list.size(), 11u) << dump;
     const int pressX = std::stoi(window[4]) + std::stoi(list[4]) + 60;
     const int pressY = std::stoi(window[5]) + std::stoi(list[5]) + std::stoi(list[7]) / 2;
     ASSERT_LT(pressX, kTargetLeft - 40) << dump;
