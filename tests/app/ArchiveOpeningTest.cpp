@@ -1,11 +1,12 @@
 #include "app/browser/ArchiveOpening.h"
 
 #include "AppTestSupport.h"
-#include "app/frame/BrowserPage.h"
 #include "app/browser/OpenItems.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/ScratchTree.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -35,8 +36,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(home + name).parent_path());
-        std::ofstream(home + name) << text;
+        testing_support::WriteScratchFile(home + name, text);
     }
 
     void RunTool(const std::vector<std::string>& command) {

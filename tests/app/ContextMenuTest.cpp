@@ -104,10 +104,6 @@ void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
-std::map<std::string, std::string> Tree(const std::string& folder) {
-    return testing_support::TreeSnapshot(folder);
-}
-
 } // namespace
 
 TEST(ContextMenuRules, EditedFilesAndNoPathsSwitch) {
@@ -210,7 +206,7 @@ TEST(ExtractToMenus, BookmarksKeysAndDrivesExtractToTheirFolders) {
     auto form = ShownProgram({"tessaro", "-ext2open", temp / "dir"});
     ASSERT_TRUE(form);
     PlainExtraction(*form);
-    const auto source = Tree(temp / "src");
+    const auto source = testing_support::TreeSnapshot(temp / "src");
 
     // A bookmark naming an archive: its folder is the destination.
     AnswerEveryDialog answers(*form);
@@ -220,7 +216,7 @@ TEST(ExtractToMenus, BookmarksKeysAndDrivesExtractToTheirFolders) {
     ASSERT_GT(book, 0);
     MarkByName(*form, {"one.7z"});
     Item(*form, ("mexttob" + std::to_string(book)).c_str())->trigger();
-    auto books = Tree(temp / "books");
+    auto books = testing_support::TreeSnapshot(temp / "books");
     books.erase("other.7z");
     EXPECT_EQ(books, source);
 
@@ -235,7 +231,7 @@ TEST(ExtractToMenus, BookmarksKeysAndDrivesExtractToTheirFolders) {
     PlainExtraction(*form);
     MarkByName(*form, {});
     Item(*form, ("ctrl" + std::to_string(target)).c_str())->trigger();
-    EXPECT_EQ(Tree(temp / "target"), source);
+    EXPECT_EQ(testing_support::TreeSnapshot(temp / "target"), source);
 
     // A drive item extracts the selection into the drive's mount point, whatever its caption.
     form->browserView->BrowsePath(temp / "dir/");
@@ -246,7 +242,7 @@ TEST(ExtractToMenus, BookmarksKeysAndDrivesExtractToTheirFolders) {
     form->state.browserView.DriveTable = {drive};
     MarkByName(*form, {"one.7z"});
     Item(*form, "mextto1")->trigger();
-    EXPECT_EQ(Tree(temp / "drive"), source);
+    EXPECT_EQ(testing_support::TreeSnapshot(temp / "drive"), source);
     form->close();
 }
 

@@ -5,6 +5,7 @@
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/RandomBytes.h"
+#include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
 
 #include <algorithm>
@@ -31,8 +32,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        fs::create_directories(fs::path(dir + name).parent_path());
-        std::ofstream(dir + name, std::ios::binary) << text;
+        testing_support::WriteScratchFile(dir + name, text);
     }
 
     std::string Tool(const std::vector<std::string>& words, const std::string& folder = "") {

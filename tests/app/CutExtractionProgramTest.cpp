@@ -8,6 +8,7 @@
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
 #include "support/RandomBytes.h"
+#include "support/ScratchTree.h"
 #include "support/SmallTmpfs.h"
 
 #include <algorithm>
@@ -51,8 +52,7 @@ protected:
         words.insert(words.end(), switches.begin(), switches.end());
         words.push_back(dir + name);
         for (const auto& [file, content] : files) {
-            fs::create_directories(fs::path(dir + "src/" + file).parent_path());
-            std::ofstream(dir + "src/" + file, std::ios::binary) << content;
+            testing_support::WriteScratchFile(dir + "src/" + file, content);
             words.push_back(file);
         }
         Tool(words, dir + "src");
@@ -235,8 +235,7 @@ TEST_F(CutExtraction, FullDiskUnderToolsThatMissItDeliversNoCutFile) {
     while (big.size() < 11000000)
         big += block;
     sources = {{"big.bin", big}, {"small.txt", "small\n"}};
-    for (const auto& [name, content] : sources)
-        std::ofstream(dir + "src/" + name, std::ios::binary) << content;
+    testing_support::WriteScratchTree(dir + "src/", sources);
     Tool({"zpaq", "a", dir + "z.zpaq", "big.bin", "small.txt"}, dir + "src");
     Tool({"gcab", "-c", dir + "c.cab", "big.bin", "small.txt"}, dir + "src");
     struct Case {
@@ -311,8 +310,7 @@ TEST_F(CutExtraction, ZpaqFileWithAHoleIsNotDelivered) {
         GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
     }
     sources = {{"r.bin", testing_support::RandomBytes(3000000, 12)}, {"small.txt", "small\n"}};
-    for (const auto& [name, content] : sources)
-        std::ofstream(dir + "src/" + name, std::ios::binary) << content;
+    testing_support::WriteScratchTree(dir + "src/", sources);
     Tool({"zpaq", "a", dir + "m.zpaq", "r.bin", "small.txt"}, dir + "src");
     const std::string program =
         ProgramWithZpaq("\"$real\" \"$@\" || exit $?\n"
@@ -337,8 +335,7 @@ TEST_F(CutExtraction, ZpaqFileWithAHoleIsNotDelivered) {
 // the tool's words (lzip names its archive).
 TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
     sources = {{"big.bin", testing_support::RandomBytes(3000000, 13)}, {"small.txt", "small\n"}};
-    for (const auto& [name, content] : sources)
-        std::ofstream(dir + "src/" + name, std::ios::binary) << content;
+    testing_support::WriteScratchTree(dir + "src/", sources);
     // The big entry first: the small one comes after the failing write.
     Tool({"tar", "-cf", dir + "t.tar", "big.bin", "small.txt"}, dir + "src");
     Tool({"lzip", "-0", "-k", "-o", dir + "big.bin.lz", "big.bin"}, dir + "src");

@@ -6,6 +6,7 @@
 #include "app/input/BrowsingModeWindow.h"
 #include "app/window/WindowColours.h"
 #include "support/DialogDriver.h"
+#include "support/MouseClicks.h"
 #include "util/SmallWindowParts.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -30,6 +30,7 @@
 namespace designed_items_tests {
 
 using namespace app_test;
+using testing_support::ClickWidget;
 
 namespace {
 
@@ -220,21 +221,6 @@ TEST(DesignedItems, EveryLinkColouredLabelRunsACommand) {
          {"LabelGoExtract", "Labelsetwork", "LabelmoreoptAdd", "LabelmoreoptExt"})
         EXPECT_EQ(found[name], 1) << name;
 }
-
-namespace {
-
-// A left press and release in the middle of the widget, as the user's click.
-void ClickWidget(QWidget* widget) {
-    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
-} // namespace
 
 // Controls that had no handler at all: each now opens its window or shows its message.
 TEST(DesignedItems, FormerlyDeadControlsOpenWhatTheyShould) {

@@ -7,6 +7,7 @@
 #include "support/CaseNames.h"
 #include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
+#include "support/XServer.h"
 
 #include <cctype>
 #include <filesystem>
@@ -32,39 +33,6 @@ constexpr int kRows = 60;
 std::string Read(const std::string& path) {
     return platform::ReadRegularFile(path).value_or(std::string());
 }
-
-// An X server of its own on a free display, ended with the test.
-class XServer {
-public:
-    explicit XServer(const std::string& folder) {
-        const std::string numberFile = folder + "display";
-        server_.executable = "/bin/sh";
-        // The server picks a free display and writes its number to descriptor 3.
-        server_.parameters = {"-c",
-                              "exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " +
-                                  std::to_string(kScreenWidth) + "x" +
-                                  std::to_string(kScreenHeight) + "x24 3>\"$0\"",
-                              numberFile};
-        server_.output = platform::OutputMode::Discard;
-        if (!server_.Start()) return;
-        WaitUntil([&] { return Read(numberFile).find('\n') != std::string::npos; });
-        const std::string number = Read(numberFile);
-        if (number.find('\n') != std::string::npos)
-            display_ = ":" + number.substr(0, number.find('\n'));
-    }
-    ~XServer() {
-        if (server_.Running()) server_.Terminate();
-        server_.WaitForEnd(10000);
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    const std::string& Display() const { return display_; }
-
-private:
-    platform::ChildProcess server_;
-    std::string display_;
-};
 
 // A program started on the X server, ended with the test when it is still running.
 struct OnScreen {
@@ -126,7 +94,8 @@ void PrintTo(const DraggedName& c, std::ostream* out) {
 class DragOut : public ::testing::TestWithParam<DraggedName> {};
 
 TEST_P(DragOut, TheOtherProgramGetsTheDraggedFilesUriAfterTheDrop) {
-    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed: no X server";
+    if (!testing_support::XServer::Installed())
+        GTEST_SKIP() << "Xvfb is not installed: no X server";
     const DraggedName& c = GetParam();
     app_test::ScratchUser user;
     const std::string root = user.root().path();
@@ -135,7 +104,7 @@ TEST_P(DragOut, TheOtherProgramGetsTheDraggedFilesUriAfterTheDrop) {
     for (int n = 1; n <= kRows; ++n)
         std::ofstream(fx + c.prefix + TwoDigits(n) + ".txt") << n;
 
-    XServer server(root);
+    testing_support::XServer server(kScreenWidth, kScreenHeight);
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     testing_support::ScopedVariable display("DISPLAY", server.Display());
 
@@ -146,12 +115,19 @@ TEST_P(DragOut, TheOtherProgramGetsTheDraggedFilesUriAfterTheDrop) {
         {{"TESSARO_TEST_STEPS", "waitfor ListViewBrowser[" + std::to_string(kRows - 1) +
                                     "]; dump " + firstDump + "; waitfor file " + done + "; dump " +
                                     lastDump + "; close"}});
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(firstDump); }, std::chrono::seconds(60)));
-    const std::string dump = Read(firstDump);
-    const auto window = app_test::DumpLine(dump, "Formkivch");
-    const auto list = app_test::DumpLine(dump, "ListViewBrowser");
-    ASSERT_EQ(window.size(), 11u);
-    ASSERT_EQ(list.size(), 11u);
+    // The dump is appended while it is read: wait for the two lines it must hold.
+    std::string dump;
+    std::vector<std::string> window, list;
+    WaitUntil(
+        [&] {
+            dump = Read(firstDump);
+            window = app_test::DumpLine(dump, "Formkivch");
+            list = app_test::DumpLine(dump, "ListViewBrowser");
+            return window.size() == 11 && list.size() == 11;
+        },
+        std::chrono::seconds(60));
+    ASSERT_EQ(window.size(), 11u) << dump;
+    ASSERT_EQ(list.size(), 11u) << dump;
     const int pressX = std::stoi(window[4]) + std::stoi(list[4]) + 60;
     const int pressY = std::stoi(window[5]) + std::stoi(list[5]) + std::stoi(list[7]) / 2;
     ASSERT_LT(pressX, kTargetLeft - 40) << dump;

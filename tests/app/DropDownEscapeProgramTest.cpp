@@ -6,12 +6,12 @@
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
+#include "support/XServer.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace drop_down_escape_program_tests {
 
@@ -22,33 +22,16 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using testing_support::WaitUntil;
 
-// An X server of its own on the display number it picks, with a window manager; both end with
-// the object.
+// An X server of its own with a window manager, and xdotool on it; both end with the object.
 class XDisplay {
 public:
-    ~XDisplay() {
-        if (manager_.Started()) manager_.Terminate();
-        if (server_ && server_->Started()) server_->Terminate();
-    }
-
     // Empty on success, else why it could not be had.
     std::string Start(const std::string& folder) {
-        // Displays 81 to 84 first (kept for such tests), then any the server finds free.
-        for (const char* display : {":81", ":82", ":83", ":84", ""})
-            if (StartServer(display)) break;
-        if (display_.empty()) return "Xvfb did not start";
-        // The manager runs its start-up command once it manages the screen.
-        const std::string ready = folder + "manager-ready";
-        manager_.executable = "openbox";
-        manager_.parameters = {"--startup", "touch " + ready};
-        manager_.output = platform::OutputMode::Discard;
-        manager_.extraEnvironment = {{"DISPLAY", display_}};
-        if (!manager_.Start()) return "openbox: " + manager_.StartError();
-        if (!WaitUntil([&] { return fs::exists(ready); })) return "openbox did not start";
-        return {};
+        if (server_.Display().empty()) return "Xvfb did not start";
+        return server_.StartWindowManager(folder);
     }
 
-    const std::string& Display() const { return display_; }
+    const std::string& Display() const { return server_.Display(); }
 
     // xdotool with its arguments on this display: what it printed, empty when it failed.
     std::string Xdo(const std::vector<std::string>& arguments) const {
@@ -56,7 +39,7 @@ public:
         tool.executable = "xdotool";
         tool.parameters = arguments;
         tool.output = platform::OutputMode::CaptureSeparately;
-        tool.extraEnvironment = {{"DISPLAY", display_}};
+        tool.extraEnvironment = {{"DISPLAY", Display()}};
         if (!tool.Start()) return {};
         std::string output;
         return tool.WaitForExit(&output) == 0 ? output : std::string();
@@ -72,33 +55,7 @@ public:
     }
 
 private:
-    // The server on display (empty: the first free one); true once it told its display number.
-    bool StartServer(const std::string& display) {
-        server_ = std::make_unique<platform::ChildProcess>();
-        server_->executable = "Xvfb";
-        if (!display.empty()) server_->parameters.push_back(display);
-        for (const char* word :
-             {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"})
-            server_->parameters.push_back(word);
-        server_->output = platform::OutputMode::CaptureSeparately;
-        if (!server_->Start()) return false;
-        std::string number;
-        WaitUntil([&] {
-            server_->WaitForOutput(50);
-            server_->ReadAvailable(number);
-            return number.find('\n') != std::string::npos || !server_->Running();
-        });
-        if (number.find('\n') == std::string::npos) {
-            server_->Terminate(); // a display in use: the server ends by itself
-            return false;
-        }
-        display_ = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-
-    std::unique_ptr<platform::ChildProcess> server_;
-    platform::ChildProcess manager_;
-    std::string display_;
+    testing_support::XServer server_{1280, 1024};
 };
 
 struct Case {
@@ -123,7 +80,7 @@ const Case kCases[] = {
 } // namespace
 
 TEST_P(DropDownEscape, ClosesTheOpenListAlone) {
-    if (platform::FindExecutable("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!testing_support::XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
     const Case& c = GetParam();
     ScratchUser user;
     const std::string dir = user.root().path() + "w/";

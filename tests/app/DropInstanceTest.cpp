@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/ProcFiles.h"
+#include "support/TreeSnapshot.h"
 
 #include <chrono>
 #include <filesystem>
@@ -24,15 +25,6 @@ std::string ReadAll(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
-}
-
-// Every file below root with its content, by relative path.
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(root))
-        files[std::filesystem::relative(item.path(), root).string()] =
-            item.is_regular_file() ? ReadAll(item.path().string()) : "<dir>";
-    return files;
 }
 
 class DropInstanceTest : public ::testing::Test {
@@ -93,7 +85,8 @@ TEST_F(DropInstanceTest, ExtractsTheTreeAndLeavesNoMarker) {
     EXPECT_EQ(Run({"-qdrop", "UN7Z", "0", "5005", dir + "t.7z", kSevenZip, "x", "-y", "-o" + out,
                    dir + "t.7z"}),
               0);
-    EXPECT_EQ(Tree(out + "/src"), Tree(dir + "src"));
+    EXPECT_EQ(testing_support::TreeSnapshot(out + "/src"),
+              testing_support::TreeSnapshot(dir + "src"));
     EXPECT_FALSE(Marker());
 }
 
@@ -106,7 +99,8 @@ TEST_F(DropInstanceTest, PasswordArrivesOnStandardInputOnly) {
                    dir + "enc.7z"},
                   codes + "\r\n", true),
               0);
-    EXPECT_EQ(Tree(out + "/src"), Tree(dir + "src"));
+    EXPECT_EQ(testing_support::TreeSnapshot(out + "/src"),
+              testing_support::TreeSnapshot(dir + "src"));
     EXPECT_GT(samples, 0);
     EXPECT_FALSE(leaked);
     EXPECT_FALSE(Marker());

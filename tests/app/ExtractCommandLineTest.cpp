@@ -6,6 +6,7 @@
 #include "platform/ChildProcess.h"
 #include "support/DamagedArchives.h"
 #include "support/RandomBytes.h"
+#include "support/TreeSnapshot.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,25 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using app_test::ToolStarts;
+using testing_support::TreeSnapshot;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every item below root (links not followed) with its content, by relative path.
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> items;
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(root, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        const std::string name = fs::relative(it->path(), root).string();
-        if (it->is_symlink(ignored))
-            items[name] = "link:" + fs::read_symlink(it->path()).string();
-        else
-            items[name] = it->is_regular_file(ignored) ? ReadAll(it->path().string()) : "<dir>";
-    }
-    return items;
 }
 
 class ExtractCommandLine : public ::testing::Test {
@@ -91,9 +78,9 @@ protected:
 
 TEST_F(ExtractCommandLine, HereAndNewFolderGiveTheSourceBack) {
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "OUT", dir + "a.7z"}), 0);
-    EXPECT_EQ(Tree(dir + "OUT"), Tree(dir + "src"));
+    EXPECT_EQ(TreeSnapshot(dir + "OUT"), TreeSnapshot(dir + "src"));
     EXPECT_EQ(Run({"-ext2newfolder", "-o", dir + "NEW", dir + "a.7z"}), 0);
-    EXPECT_EQ(Tree(dir + "NEW/a"), Tree(dir + "src"));
+    EXPECT_EQ(TreeSnapshot(dir + "NEW/a"), TreeSnapshot(dir + "src"));
     EXPECT_EQ(fs::directory_iterator(dir + "NEW")->path().filename(), "a");
 }
 
@@ -109,7 +96,7 @@ TEST_F(ExtractCommandLine, ExtractPageStartEndsWhenItsJobIsDone) {
                                 .steps = "set EditOutExtract=" + out + "; click ButtonExtOk"});
         EXPECT_TRUE(ended.byItself);
         EXPECT_EQ(ended.code, 0) << ended.errors;
-        EXPECT_EQ(Tree(out), Tree(dir + "src"));
+        EXPECT_EQ(TreeSnapshot(out), TreeSnapshot(dir + "src"));
     }
 }
 
@@ -117,7 +104,7 @@ TEST_F(ExtractCommandLine, ToAFolderChosenInTheDialogThatTheStartOpens) {
     // The folder dialog opens before any event loop runs; the queued answer is taken.
     fs::create_directories(dir + "CHOSEN");
     EXPECT_EQ(Run({"-ext2to", dir + "a.7z"}, "file " + dir + "CHOSEN"), 0);
-    EXPECT_EQ(Tree(dir + "CHOSEN"), Tree(dir + "src"));
+    EXPECT_EQ(TreeSnapshot(dir + "CHOSEN"), TreeSnapshot(dir + "src"));
     // Cancelled, nothing is extracted and the run says so with its code.
     EXPECT_EQ(Run({"-ext2to", dir + "a.7z"}, "file "), 2);
     // Of two archives, a folder for each: the second dialog cancelled, the first archive is
@@ -132,17 +119,17 @@ TEST_F(ExtractCommandLine, ToAFolderChosenInTheDialogThatTheStartOpens) {
     EXPECT_EQ(two.code, 2) << two.errors;
     EXPECT_NE(two.errors.find(dir + "b.zip: no output folder chosen"), std::string::npos)
         << two.errors;
-    EXPECT_EQ(Tree(dir + "FIRST"), Tree(dir + "src"));
+    EXPECT_EQ(TreeSnapshot(dir + "FIRST"), TreeSnapshot(dir + "src"));
 }
 
 TEST_F(ExtractCommandLine, PasswordAndZpaq) {
     Tool({"7zz", "a", "-bd", "-pSecret", "-mhe=on", "../pw.7z", "."}, dir + "src");
     Tool({"zpaq", "a", "../z.zpaq", "a.txt", "sub"}, dir + "src");
     EXPECT_EQ(Run({"-ext2here", "-p", "Secret", "-o", dir + "OUT2", dir + "pw.7z"}), 0);
-    EXPECT_EQ(Tree(dir + "OUT2"), Tree(dir + "src"));
+    EXPECT_EQ(TreeSnapshot(dir + "OUT2"), TreeSnapshot(dir + "src"));
     // zpaq lands as 7z does: "here" puts its top items straight into the output folder.
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "OUT3", dir + "z.zpaq"}), 0);
-    EXPECT_EQ(Tree(dir + "OUT3"), Tree(dir + "src"));
+    EXPECT_EQ(TreeSnapshot(dir + "OUT3"), TreeSnapshot(dir + "src"));
 }
 
 TEST_F(ExtractCommandLine, RenameExtractedFromConfTxt) {
@@ -171,21 +158,21 @@ TEST_F(ExtractCommandLine, HostileArchivesWriteNothingOutside) {
          dir);
     fs::create_directories(dir + "E");
     fs::create_directories(dir + "F");
-    const auto before = Tree(dir);
+    const auto before = TreeSnapshot(dir);
 
     // The refusal and the task window's report are answered by the steps.
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "E/OUT", dir + "evil.zpaq"}, "click bok"), 2);
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "F/OUT", dir + "evil.tar"},
                   "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK"),
               2);
-    auto after = Tree(dir);
+    auto after = TreeSnapshot(dir);
     for (const char* out : {"E/OUT", "F/OUT"})
-        for (const auto& [name, content] : Tree(dir + out))
+        for (const auto& [name, content] : TreeSnapshot(dir + out))
             after.erase(std::string(out) + "/" + name);
     after.erase("E/OUT");
     after.erase("F/OUT");
     EXPECT_EQ(after, before);
-    for (const auto& [name, content] : Tree(dir + "F/OUT"))
+    for (const auto& [name, content] : TreeSnapshot(dir + "F/OUT"))
         EXPECT_NE(content.rfind("link:", 0), 0u) << name;
     EXPECT_FALSE(fs::exists(dir + "x"));
     EXPECT_FALSE(fs::exists(dir + "E/x"));
@@ -216,7 +203,7 @@ TEST_F(ExtractCommandLine, ZpaqNamesHoldingLineBreaksStayInside) {
         Tool({"zpaq", "a", "../" + c.archive, "plain.txt", c.name}, work + "q");
         fs::remove(c.planted);
     }
-    const auto before = Tree(dir);
+    const auto before = TreeSnapshot(dir);
 
     struct Road {
         std::string what;
@@ -250,7 +237,7 @@ TEST_F(ExtractCommandLine, ZpaqNamesHoldingLineBreaksStayInside) {
             EXPECT_TRUE(ended.byItself) << ended.errors;
             EXPECT_FALSE(fs::exists(c.planted));
             // What lies outside the output folders is what was there before.
-            auto after = Tree(dir);
+            auto after = TreeSnapshot(dir);
             std::erase_if(after, [&](const auto& item) {
                 const std::string& name = item.first;
                 return name.rfind("OUT", 0) == 0 || name.rfind("l1/l2/l3/l4/W/", 0) == 0;
@@ -293,7 +280,7 @@ TEST_F(ExtractCommandLine, AnArchiveOfAFolderComesOutAsThatFolderWhateverItsForm
     fs::create_directories(dir + "made/Tree/sub");
     std::ofstream(dir + "made/Tree/top.txt") << "top";
     std::ofstream(dir + "made/Tree/sub/deep.bin", std::ios::binary) << std::string(3000, '\x02');
-    const std::map<std::string, std::string> tree = Tree(dir + "made");
+    const std::map<std::string, std::string> tree = TreeSnapshot(dir + "made");
     Tool({"7zz", "a", "-bd", "../Tree.7z", "Tree"}, dir + "made");
     Tool({app_test::BuildProgramFolder() + "kiv", "KIV", dir + "Tree", "0", "KCOMPRESS2", "CRC32",
           "CRC32", "RIPEMD160", "BATCH", "FROMCL", dir + "made/Tree"},
@@ -320,7 +307,7 @@ TEST_F(ExtractCommandLine, AnArchiveOfAFolderComesOutAsThatFolderWhateverItsForm
         const std::string steps = *c.target ? "file " + output : "";
         ASSERT_EQ(Run({c.word, folder + c.archive}, steps), 0);
         fs::remove(folder + c.archive);
-        EXPECT_EQ(Tree(output), tree);
+        EXPECT_EQ(TreeSnapshot(output), tree);
     }
 }
 
@@ -358,9 +345,10 @@ TEST_F(ExtractCommandLine, TestOfAKivArchiveRunsTheEnginesCheck) {
         EXPECT_EQ(ended.code, c.code) << ended.errors;
         EXPECT_EQ(ended.errors.find("not yet implemented"), std::string::npos) << ended.errors;
         EXPECT_NE(ended.errors.find(c.said), std::string::npos) << ended.errors;
-        EXPECT_EQ(Tree(dir + "k"), (std::map<std::string, std::string>{
-                                       {"Tree.kiv", ReadAll(dir + "k/Tree.kiv")},
-                                       {"damaged.kiv", ReadAll(dir + "k/damaged.kiv")}}));
+        EXPECT_EQ(TreeSnapshot(dir + "k"),
+                  (std::map<std::string, std::string>{
+                      {"Tree.kiv", "file:" + ReadAll(dir + "k/Tree.kiv")},
+                      {"damaged.kiv", "file:" + ReadAll(dir + "k/damaged.kiv")}}));
     }
 }
 
@@ -552,7 +540,7 @@ TEST_F(ExtractCommandLine, FailuresKeepWhatIsWholeAndSaySo) {
         platform::RunAndCapture({"7zz", "x", "-y", "-bd", "-o" + dir + "ref", dir + "z/d.zip"})
             .exitCode,
         2);
-    auto expected = Tree(dir + "ref");
+    auto expected = TreeSnapshot(dir + "ref");
     ASSERT_EQ(expected.erase("dir/f07.txt"), 1u);
 
     const std::string dump = dir + "dump.txt";
@@ -560,7 +548,7 @@ TEST_F(ExtractCommandLine, FailuresKeepWhatIsWholeAndSaySo) {
                                                                 dump + "; click FormGwrap/ButtonOK",
                                                             {"-ext2here_", dir + "z/d.zip"});
     EXPECT_EQ(zip.exitCode, 2) << zip.output;
-    auto delivered = Tree(dir + "z");
+    auto delivered = TreeSnapshot(dir + "z");
     delivered.erase("d.zip");
     EXPECT_EQ(delivered, expected);
     const std::string report = app_test::ReadText(dump);
@@ -576,8 +564,8 @@ TEST_F(ExtractCommandLine, FailuresKeepWhatIsWholeAndSaySo) {
               std::string::npos)
         << tar.output;
     std::vector<std::string> kept;
-    for (const auto& [name, content] : Tree(dir + "t"))
-        kept.push_back(name + ":" + std::to_string(content.size()));
+    for (const auto& [name, what] : TreeSnapshot(dir + "t"))
+        kept.push_back(name + ":" + std::to_string(what.size() - std::string("file:").size()));
     EXPECT_EQ(kept, (std::vector<std::string>{
                         "cut.tar.gz:" + std::to_string(fs::file_size(dir + "t/cut.tar.gz")),
                         "f1.bin:20000", "f2.bin:20000", "f3.bin:20000"}));

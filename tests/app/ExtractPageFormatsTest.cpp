@@ -5,6 +5,7 @@
 #include "ProgramRunSupport.h"
 #include "create/SfxModule.h"
 #include "platform/ChildProcess.h"
+#include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
 
 #include <filesystem>
@@ -82,8 +83,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        fs::create_directories(fs::path(dir + name).parent_path());
-        std::ofstream(dir + name, std::ios::binary) << text;
+        testing_support::WriteScratchFile(dir + name, text);
     }
 
     // conf.txt written by a first run, with the value after header replaced.

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/ScratchTree.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,8 +33,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        fs::create_directories(fs::path(dir + name).parent_path());
-        std::ofstream(dir + name, std::ios::binary) << text;
+        testing_support::WriteScratchFile(dir + name, text);
     }
 
     void Tool(const std::vector<std::string>& words) {

@@ -1,4 +1,5 @@
 #include "ProgramRunSupport.h"
+#include "support/ScratchTree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,10 +20,8 @@ protected:
     void SetUp() override {
         dir = user.root().path() + "u/";
         for (const char* name :
-             {"a/sub/inner.txt", "a/z.txt", "src/a.txt", "src/docs/b.txt", "src/docs/img/c.txt"}) {
-            fs::create_directories(fs::path(dir + name).parent_path());
-            std::ofstream(dir + name) << name;
-        }
+             {"a/sub/inner.txt", "a/z.txt", "src/a.txt", "src/docs/b.txt", "src/docs/img/c.txt"})
+            testing_support::WriteScratchFile(dir + name, name);
         const auto made = platform::RunAndCapture(
             {"7zz", "a", "-bd", dir + "t.7z", "a.txt", "docs"}, {}, dir + "src");
         ASSERT_EQ(made.exitCode, 0) << made.output;

@@ -10,6 +10,7 @@
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
 #include "support/RandomBytes.h"
+#include "support/ScratchTree.h"
 #include "support/SmallTmpfs.h"
 
 #include <algorithm>
@@ -43,8 +44,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        fs::create_directories(fs::path(dir + name).parent_path());
-        std::ofstream(dir + name, std::ios::binary) << text;
+        testing_support::WriteScratchFile(dir + name, text);
     }
 
     std::string Tool(const std::vector<std::string>& words, const std::string& folder) {

@@ -8,6 +8,7 @@
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/RandomBytes.h"
+#include "support/ScratchTree.h"
 #include "support/SmallTmpfs.h"
 
 #include <algorithm>
@@ -49,9 +50,7 @@ protected:
     }
 
     static std::string Write(const std::string& path, const std::string& content) {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return testing_support::WriteScratchFile(path, content);
     }
 
     // Every name in a folder, hidden ones too, sorted.

@@ -8,6 +8,7 @@
 #include "config/ProgramFolders.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
+#include "support/TreeSnapshot.h"
 #include "util/ProcessLaunch.h"
 
 #include <atomic>
@@ -32,16 +33,6 @@ namespace fs = std::filesystem;
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> items;
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(root, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored))
-        items[fs::relative(it->path(), root).string()] =
-            it->is_regular_file(ignored) ? ReadAll(it->path().string()) : "<dir>";
-    return items;
 }
 
 std::string Today() {
@@ -359,7 +350,9 @@ TEST_F(MultiSelectionProgram, EachArchiveOfAnExtractHereSelectionGoesBesideItsel
     }
     LaunchTogether("-ext2multihere", archives);
     for (const std::string name : {"a", "b", "c"}) {
-        EXPECT_EQ(Tree(dir + name), Tree(dir + "src/" + name)) << name;
+        EXPECT_EQ(testing_support::TreeSnapshot(dir + name),
+                  testing_support::TreeSnapshot(dir + "src/" + name))
+            << name;
         EXPECT_EQ(platform::RunAndCapture({"diff", "-r", dir + "src/" + name, dir + name}).exitCode,
                   0);
     }

@@ -7,6 +7,7 @@
 #include "platform/ChildProcess.h"
 #include "support/CaseNames.h"
 #include "support/FakePrograms.h"
+#include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
 #include "util/FileDigests.h"
 
@@ -65,8 +66,7 @@ void PrintTo(const Road& road, std::ostream* out) {
 }
 
 void Write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    testing_support::WriteScratchFile(path, text);
 }
 
 int SevenZip(const std::vector<std::string>& arguments, const std::string& folder) {

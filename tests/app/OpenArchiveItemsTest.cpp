@@ -9,6 +9,7 @@
 #include "listing/ListingGrid.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/ScratchTree.h"
 #include "util/ScriptedRun.h"
 
 #include <QAction>
@@ -79,8 +80,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        fs::create_directories(fs::path(dir + name).parent_path());
-        std::ofstream(dir + name, std::ios::binary) << text;
+        testing_support::WriteScratchFile(dir + name, text);
     }
 
     std::string Tool(const std::vector<std::string>& words, const std::string& folder = "") {

@@ -2,23 +2,24 @@
 
 #include "AppTestSupport.h"
 #include "app/archive/ArchiveJobRun.h"
+#include "app/archive/SelectionToArchive.h"
 #include "app/browser/ArchiveOpening.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
-#include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
-#include "app/archive/SelectionToArchive.h"
-#include "app/jobpages/TaskOptions.h"
 #include "app/frame/BrowserView.h"
+#include "app/jobpages/JobListPages.h"
+#include "app/jobpages/TaskOptions.h"
+#include "app/window/MainPages.h"
 #include "config/CompressionSettings.h"
 #include "listing/ListingGrid.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/MouseClicks.h"
+#include "support/ScratchTree.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -45,8 +46,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        fs::create_directories(fs::path(dir + name).parent_path());
-        std::ofstream(dir + name, std::ios::binary) << text;
+        testing_support::WriteScratchFile(dir + name, text);
     }
 
     std::string Tool(const std::vector<std::string>& words, const std::string& folder = "") {
@@ -232,9 +232,8 @@ TEST_F(OpenArchiveUpdateTest, PresetsUnderTheConvertButtonConvertAndUnderTheAddB
         Mark({"z.zip"});
         QWidget* widget = form->designed.Get<QWidget>(button);
         ASSERT_NE(widget, nullptr);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &press);
+        testing_support::SendMouse(widget, QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton,
+                                   Qt::LeftButton);
         preset->trigger();
     };
     OptionControls& c = form->state.options.controls;

@@ -8,6 +8,7 @@
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "support/ScratchTree.h"
 #include "util/UnitInput.h"
 
 #include <QAbstractItemModel>
@@ -40,8 +41,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(home + name).parent_path());
-        std::ofstream(home + name) << text;
+        testing_support::WriteScratchFile(home + name, text);
     }
 
     // The names the list shows, sorted.
@@ -200,10 +200,8 @@ TEST_F(SearchCommandsTest, TheCaptionSaysARecursiveSearchRunsUntilItsResultShows
 TEST(SearchFromOutside, ShiftF3ListsTheTreesMatchesAndTheSearchBarChoiceIsSaved) {
     ScratchUser user;
     const std::string home = user.root().path() + "home/";
-    for (const char* name : {"tree/a.txt", "tree/b.log", "tree/sub/c.txt", "tree/sub/d.log"}) {
-        std::filesystem::create_directories(std::filesystem::path(home + name).parent_path());
-        std::ofstream(home + name) << name;
-    }
+    for (const char* name : {"tree/a.txt", "tree/b.log", "tree/sub/c.txt", "tree/sub/d.log"})
+        testing_support::WriteScratchFile(home + name, name);
     const std::string dump = user.root().path() + "dump.txt";
     const auto outcome = RunProgramWith("key Shift+F3; set Editinputquery=*.txt; "
                                         "click ButtonPanelInputOK; dump " +
@@ -225,10 +223,8 @@ TEST(SearchFromOutside, ShiftF3ListsTheTreesMatchesAndTheSearchBarChoiceIsSaved)
 TEST(SearchFromOutside, APlainWordInsideAZipFindsWhatItsWildcardFormFinds) {
     ScratchUser user;
     const std::string home = user.root().path() + "home/";
-    for (const char* name : {"src/Report.txt", "src/notes.txt", "src/sub/myreport.log"}) {
-        std::filesystem::create_directories(std::filesystem::path(home + name).parent_path());
-        std::ofstream(home + name) << name;
-    }
+    for (const char* name : {"src/Report.txt", "src/notes.txt", "src/sub/myreport.log"})
+        testing_support::WriteScratchFile(home + name, name);
     ASSERT_EQ(
         platform::RunAndCapture({"7zz", "a", "-tzip", "../a.zip", "."}, {}, home + "src").exitCode,
         0);

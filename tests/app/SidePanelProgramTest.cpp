@@ -4,13 +4,13 @@
 #include "ProgramRunSupport.h"
 #include "app/frame/BrowserView.h"
 #include "listing/ListingGrid.h"
+#include "support/MouseClicks.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -134,9 +134,8 @@ TEST(ExtractHereLabel, TheNewFolderCaptionExtractsIntoANewFolderBesideTheArchive
     ASSERT_NE(label, nullptr);
     label->setText(QString::fromStdString(form->state.language.Text(76)));
     label->show();
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &release);
+    testing_support::SendMouse(label, QEvent::MouseButtonRelease, QPointF(2, 2), Qt::LeftButton,
+                               Qt::NoButton);
 
     EXPECT_EQ(testing_support::ReadWholeFile(temp / "set/one.txt"), "first");
     EXPECT_EQ(testing_support::ReadWholeFile(temp / "set/two.txt"), "second");

@@ -4,6 +4,7 @@
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
+#include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
 
 #include <algorithm>
@@ -31,8 +32,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& text) {
-        fs::create_directories(fs::path(dir + name).parent_path());
-        std::ofstream(dir + name, std::ios::binary) << text;
+        testing_support::WriteScratchFile(dir + name, text);
     }
 
     Ended Run(const std::vector<std::string>& arguments,

@@ -9,11 +9,11 @@
 #include "app/window/MainPages.h"
 #include "options/JobListOps.h"
 #include "platform/ChildProcess.h"
+#include "support/MouseClicks.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,19 +22,9 @@
 namespace task_page_links_window_tests {
 
 using namespace app_test;
+using testing_support::ClickWidget;
 
 namespace {
-
-// A left press and release in the middle of the widget, as the user's click.
-void Click(QWidget* widget) {
-    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 QWidget* Named(TFormKivch& form, const char* name) {
     auto* widget = form.findChild<QWidget*>(name);
@@ -74,7 +64,7 @@ TEST(TaskPageLinks, ExtractAllTakesTheWholeArchiveInPlaceOfTheChosenItems) {
     EXPECT_EQ(deleteAfter->toolTip().toStdString(), "Click \"Extract all\" to enable");
     const QString caption = form->windowTitle();
 
-    Click(link);
+    ClickWidget(link);
     EXPECT_EQ(form->extract->listScope.ExtractScope, "all");
     EXPECT_TRUE(form->extract->listScope.ArchiveItems);
     EXPECT_EQ(JobListPaths(form->state.jobLists.extract, false), std::vector<std::string>{"(all)"});
@@ -101,7 +91,7 @@ TEST(TaskPageLinks, WorkingDirectoryOpensTheSettingsAtTheWorkFolder) {
     twoStep->click();
     ASSERT_TRUE(link->isEnabled());
 
-    Click(link);
+    ClickWidget(link);
     ExpectSettingsPage(*form, 1);
     // Scrolled down to the heading of the work folder settings, which shows.
     QScrollArea* page = form->options->PageOpt[0];
@@ -126,7 +116,7 @@ TEST(TaskPageLinks, ArchiveManagerOptionsOpenFromBothPages) {
         SetMainPage(*form, c.page);
         QWidget* link = Named(*form, c.link);
         ASSERT_NE(link, nullptr);
-        Click(link);
+        ClickWidget(link);
         ExpectSettingsPage(*form, 3);
         form->options->ButtonOptCancel->click();
         EXPECT_FALSE(form->options->PanelOptions->isVisible()) << c.link;

@@ -8,6 +8,7 @@
 #include "app/jobpages/JobListPages.h"
 #include "app/window/MainPages.h"
 #include "support/DialogDriver.h"
+#include "support/MouseClicks.h"
 #include "support/SmallTmpfs.h"
 #include "util/FileNameRules.h"
 #include "util/ScriptedRun.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -30,6 +30,7 @@
 namespace task_pages_window_tests {
 
 using namespace app_test;
+using testing_support::ClickWidget;
 
 namespace {
 
@@ -54,15 +55,6 @@ protected:
     void SetBox(const char* name, bool on) {
         QCheckBox* box = Box(name);
         if (box->isChecked() != on) box->click();
-    }
-    void ClickLabel(QWidget* label) {
-        const QPointF at(label->width() / 2.0, label->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(label, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(label, &release);
     }
     std::string MakeFile(const std::string& name, const std::string& text = "x") {
         std::ofstream(data + name) << text;
@@ -208,10 +200,10 @@ TEST_F(TaskPagesWindowTest, ExtractPageBoxesAndTabs) {
     auto* workDirectory = Get<QComboBox>("ComboBoxWD");
     ASSERT_GT(workDirectory->count(), 5);
     workDirectory->setCurrentIndex(5);
-    ClickLabel(page.titleTabs.labels[0]);
+    ClickWidget(page.titleTabs.labels[0]);
     EXPECT_FALSE(Box("CheckBoxrelative")->isEnabled());
     workDirectory->setCurrentIndex(1);
-    ClickLabel(page.titleTabs.labels[0]);
+    ClickWidget(page.titleTabs.labels[0]);
     EXPECT_TRUE(Box("CheckBoxrelative")->isEnabled());
 
     scripted_run::Activate();
@@ -229,7 +221,7 @@ TEST_F(TaskPagesWindowTest, ExtractStatusLabelsShowTheTaskSummary) {
             message = label->text().toStdString();
         testing_support::ClickButton(modal, "bok");
     });
-    ClickLabel(main->extract->LabelStatusExDetails);
+    ClickWidget(main->extract->LabelStatusExDetails);
     EXPECT_NE(message.find("Output " + data), std::string::npos) << message;
     EXPECT_NE(message.find("Input "), std::string::npos) << message;
 }

@@ -7,6 +7,7 @@
 #include "browser/BrowserListModel.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/ScratchTree.h"
 #include "support/TempFolder.h"
 #include "util/UnitDlg.h"
 
@@ -109,10 +110,8 @@ TEST(ThemeGraphicsWindow, SelectedThemePicturesReachTheStartupWindow) {
     const std::string theme = user.ConfFolder() + "themes/magenta/";
     const std::string png = MagentaPng();
     for (const auto* block : {&ThemeFilesBlockA(), &ThemeFilesBlockB()})
-        for (const std::string& file : *block) {
-            fs::create_directories(fs::path(theme + ThemeFileSubpath(file)).parent_path());
-            std::ofstream(theme + ThemeFileSubpath(file), std::ios::binary) << png;
-        }
+        for (const std::string& file : *block)
+            testing_support::WriteScratchFile(theme + ThemeFileSubpath(file), png);
     std::ofstream(theme + "theme.txt") << "magenta\nTester\nMIT\nthemes/magenta/\n100\n$00008AFF\n"
                                           "clWindow\n$00008AFF\nclAppWorkspace\nclWindowText\n"
                                           "0000102040\n100\n6\n0\n";

@@ -7,6 +7,8 @@
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
+#include "support/ScratchTree.h"
+#include "support/TreeSnapshot.h"
 
 #include <algorithm>
 #include <csignal>
@@ -30,18 +32,6 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every item below root (links not followed) with its content, by relative path.
-Tree TreeOf(const std::string& root) {
-    Tree items;
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(root, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        const std::string name = fs::relative(it->path(), root).string();
-        items[name] = it->is_regular_file(ignored) ? ReadAll(it->path().string()) : "<dir>";
-    }
-    return items;
-}
-
 // The state field of a process ("S", "T", "Z" ...); empty once it is gone.
 std::string ProcessState(const std::string& pid) {
     testing_support::ProcessStat stat;
@@ -63,8 +53,7 @@ protected:
     }
 
     void Write(const std::string& name, const std::string& content) {
-        fs::create_directories(fs::path(dir + name).parent_path());
-        std::ofstream(dir + name, std::ios::binary) << content;
+        testing_support::WriteScratchFile(dir + name, content);
     }
 
     app_test::ProgramEnd Run(const std::vector<std::string>& arguments, const std::string& steps,
@@ -106,7 +95,7 @@ TEST_F(ZpaqArchives, ArchivesWithAbsoluteAndDriveNamesExtract) {
     Write("w/C:/x/y.txt", "why");
     Write("w/C:/x/z.txt", "zed");
     Tool({"zpaq", "a", "../A/drive.zpaq", "C:/x/y.txt", "C:/x/z.txt"}, dir + "w");
-    const Tree before = TreeOf(dir);
+    const Tree before = testing_support::TreeSnapshot(dir);
 
     struct Case {
         std::string archive, folder; // the archive in A, and its top folder ("": none)
@@ -145,14 +134,14 @@ TEST_F(ZpaqArchives, ArchivesWithAbsoluteAndDriveNamesExtract) {
             EXPECT_TRUE(ended.byItself) << ended.errors;
             EXPECT_EQ(ended.code, 0) << ended.errors;
             EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
-            Tree after = TreeOf(dir);
+            Tree after = testing_support::TreeSnapshot(dir);
             std::erase_if(after,
                           [](const auto& item) { return item.first.rfind("opene", 0) == 0; });
             Tree expected = before;
             if (road.what == "Enter") {
                 EXPECT_EQ(ReadAll(opened), ReadAll(dir + source + c.first));
             } else {
-                if (!c.folder.empty()) expected["A/" + c.folder] = "<dir>";
+                if (!c.folder.empty()) expected["A/" + c.folder] = "folder";
                 expected[into + c.first] = before.at(source + c.first);
                 expected[into + c.second] = before.at(source + c.second);
             }
@@ -221,7 +210,8 @@ TEST_F(ZpaqArchives, CheckListingRunsAwayFromTheWindowWithAStop) {
         for (const std::string& call : app_test::Split(app_test::ReadText(calls), '\n'))
             EXPECT_NE(call.rfind("x ", 0), 0u) << call;
         EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
-        EXPECT_EQ(TreeOf(dir + "A"), (Tree{{"n.zpaq", ReadAll(archive)}}));
+        EXPECT_EQ(testing_support::TreeSnapshot(dir + "A"),
+                  (Tree{{"n.zpaq", "file:" + ReadAll(archive)}}));
         EXPECT_FALSE(fs::exists(opened));
     }
 }
@@ -250,8 +240,10 @@ TEST_F(ZpaqArchives, EncryptedArchiveIsAskedForItsKey) {
     };
     const Tree nothing = {{"enc.zpaq", "<archive>"}};
     // The folder "d" the archive holds lands beside it, as a 7z's would.
-    const Tree both = {
-        {"enc.zpaq", "<archive>"}, {"d", "<dir>"}, {"d/a.txt", "hello"}, {"d/b.txt", "world"}};
+    const Tree both = {{"enc.zpaq", "<archive>"},
+                       {"d", "folder"},
+                       {"d/a.txt", "file:hello"},
+                       {"d/b.txt", "file:world"}};
     const std::vector<Road> roads = {
         {"open", {"-ext2open", archive}, given + "waitfor ListViewBrowser[0]=d; close", 0, nothing},
         {"test",
@@ -279,8 +271,8 @@ TEST_F(ZpaqArchives, EncryptedArchiveIsAskedForItsKey) {
                   "enc.zpaq | The archive is encrypted: enter its password");
         EXPECT_EQ(ended.errors.find("password incorrect"), std::string::npos) << ended.errors;
         Tree expected = road.extracted;
-        expected["enc.zpaq"] = ReadAll(archive);
-        EXPECT_EQ(TreeOf(dir + "E"), expected);
+        expected["enc.zpaq"] = "file:" + ReadAll(archive);
+        EXPECT_EQ(testing_support::TreeSnapshot(dir + "E"), expected);
         // The key given reaches zpaq; after a Cancel zpaq never runs.
         if (road.code == 0)
             EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const std::string& line) {

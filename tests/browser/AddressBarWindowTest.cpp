@@ -2,10 +2,11 @@
 
 #include "app/AppTestSupport.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/frame/BrowserPage.h"
 #include "app/browser/BrowserViewCommands.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "support/MouseClicks.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTableView>
 #include <QThread>
 #include <QTreeWidget>
@@ -68,12 +68,7 @@ struct AddressWindow {
     void Click(const QString& name, Qt::MouseButton button = Qt::LeftButton) {
         auto* widget = form->designed.Get<QWidget>(name);
         ASSERT_NE(widget, nullptr) << name.toStdString();
-        const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
-        const QPointF global = widget->mapToGlobal(local);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, {});
-        QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, {});
-        QApplication::sendEvent(widget, &release);
+        testing_support::ClickWidget(widget, button);
         QApplication::processEvents();
     }
     void Key(int key, const QString& text = QString()) {

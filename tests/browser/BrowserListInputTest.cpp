@@ -10,6 +10,7 @@
 #include "app/window/MainPages.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/MouseClicks.h"
 #include "support/TempFolder.h"
 #include "tools/UnitImgViewer.h"
 #include "util/UnitInput.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -143,10 +143,7 @@ struct ListWindow {
     }
     void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* viewport = List()->viewport();
-        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons,
-                          modifiers);
-        QApplication::sendEvent(viewport, &event);
+        testing_support::SendMouse(List()->viewport(), type, at, button, buttons, modifiers);
     }
     void Click(size_t row) {
         const QPoint at = CellCenter(row);

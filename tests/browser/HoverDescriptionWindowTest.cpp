@@ -2,16 +2,16 @@
 // another folder and every page change, never takes a click meant for the rows below it, and is
 // never drawn as an empty box.
 #include "app/AppTestSupport.h"
-#include "app/input/BrowserListInput.h"
 #include "app/frame/BrowserPage.h"
-#include "app/window/MainPages.h"
 #include "app/frame/BrowserView.h"
+#include "app/input/BrowserListInput.h"
+#include "app/window/MainPages.h"
+#include "support/MouseClicks.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTableView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -53,10 +53,7 @@ struct ListWindow {
         return QPoint(5, List()->visualRect(index).center().y());
     }
     void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QWidget* viewport = List()->viewport();
-        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons,
-                          Qt::NoModifier);
-        QApplication::sendEvent(viewport, &event);
+        testing_support::SendMouse(List()->viewport(), type, at, button, buttons);
     }
     // The pointer rests on an item until the hint timer shows its description.
     void RestOn(const std::string& name) {

@@ -2,11 +2,12 @@
 // entries of an open archive (checked with the archiver's own listing), and the word of a format
 // whose entries cannot be renamed.
 #include "app/AppTestSupport.h"
+#include "app/ProgramRunSupport.h"
 #include "app/browser/ArchiveOpening.h"
 #include "app/frame/BrowserPage.h"
-#include "app/ProgramRunSupport.h"
 #include "app/frame/BrowserView.h"
 #include "platform/ChildProcess.h"
+#include "support/MouseClicks.h"
 #include "support/SevenZipEntries.h"
 #include "support/TempFolder.h"
 #include "util/UnitInput.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QThread>
@@ -134,14 +134,7 @@ TEST(RenameFromTheList, ASlowSecondClickRenamesAnEntryInsideAnArchive) {
     answer.start();
     const auto click = [&] {
         const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
-        QWidget* viewport = list->viewport();
-        for (const auto& [type, buttons] :
-             {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
-              std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
-            QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
-                              buttons, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &event);
-        }
+        testing_support::ClickWidgetAt(list->viewport(), at);
         QApplication::processEvents();
     };
     click();

@@ -2,16 +2,16 @@
 #include "app/places/SidePanelWindow.h"
 
 #include "BrowserWindowFixture.h"
+#include "app/frame/BrowserView.h"
 #include "app/input/StyleMenuWindow.h"
 #include "appearance/ThemeColors.h"
-#include "app/frame/BrowserView.h"
 #include "config/ConfFile.h"
+#include "support/MouseClicks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -152,9 +152,8 @@ TEST(SidePanelWindow, BottomListsShowTheirCaptionAndKeepTheirDraggedHeight) {
     EXPECT_EQ(w.form->state.settings.NavSplitterHeight, 150);
 
     // A click on the caption strip moves on to the status bar.
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(caption, &release);
+    testing_support::SendMouse(caption, QEvent::MouseButtonRelease, QPointF(2, 2), Qt::LeftButton,
+                               Qt::NoButton);
     EXPECT_EQ(w.form->state.settings.StatusBarView, 0);
     EXPECT_TRUE(w.Shown("PanelBottom"));
     EXPECT_FALSE(w.Shown("StringGridRecent"));

@@ -2,13 +2,13 @@
 
 #include "app/AppTestSupport.h"
 #include "app/frame/BrowserPage.h"
-#include "app/places/SessionHistoryWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/places/SessionHistoryWindow.h"
+#include "support/MouseClicks.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTabBar>
 #include <QToolButton>
 #include <filesystem>
@@ -56,9 +56,8 @@ struct TabsWindow {
     // The tab menu opened on tab `index` (-1: empty bar space).
     void MenuOn(int index) { TabBarContextPopup(*form, index); }
     void MiddleClick(QPoint point) {
-        QMouseEvent press(QEvent::MouseButtonPress, point, Bar()->mapToGlobal(point),
-                          Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(Bar(), &press);
+        testing_support::SendMouse(Bar(), QEvent::MouseButtonPress, point, Qt::MiddleButton,
+                                   Qt::MiddleButton);
     }
     // Tabs at a, b and c, c active.
     void ThreeTabs(const std::string& a, const std::string& b, const std::string& c) {

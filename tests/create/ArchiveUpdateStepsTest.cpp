@@ -1,6 +1,7 @@
 #include "create/ArchiveUpdate.h"
 #include "platform/ChildProcess.h"
 #include "platform/RunJournal.h"
+#include "support/ScratchTree.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -45,8 +46,7 @@ protected:
             return;
         }
         const std::string source = dir + "add" + std::to_string(++adds) + "/";
-        fs::create_directories(fs::path(source + change.a).parent_path());
-        std::ofstream(source + change.a) << change.b;
+        testing_support::WriteScratchFile(source + change.a, change.b);
         Run({"7zz", "a", "-bd", archive, change.a}, source);
     }
 

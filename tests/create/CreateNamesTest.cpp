@@ -2,6 +2,7 @@
 
 #include "create/CreateFolders.h"
 #include "options/JobListOps.h"
+#include "support/ScratchTree.h"
 #include "support/TempFolder.h"
 
 #include <ctime>
@@ -19,8 +20,7 @@ namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
 void Touch(const std::string& path) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path) << "x";
+    testing_support::WriteScratchFile(path, "x");
 }
 
 TEST(CreateNames, UniqueNamesSkipTakenFilesFoldersAndVolumes) {

@@ -5,7 +5,9 @@
 #include "create/SfxModule.h"
 #include "platform/ChildProcess.h"
 #include "support/ProcFiles.h"
+#include "support/ScratchTree.h"
 #include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
 #include "util/ProcessLaunch.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -138,23 +139,6 @@ int Tool(const std::vector<std::string>& arguments, std::string* output = nullpt
     return outcome.exitCode;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Every entry below root with its kind and content, by relative path.
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = entry.path().string().substr(root.size());
-        entries[relative] = entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
-    }
-    return entries;
-}
-
 // A tree of names that must reach 7z whole: switches, list-file markers, quotes, blanks, line
 // breaks, invalid UTF-8, patterns, device names and Windows-illegal endings.
 std::string AwkwardTree(const testing_support::TempFolder& tmp) {
@@ -187,7 +171,8 @@ TEST(SevenZipCreate, AwkwardNamesReachSevenZipWholeAndComeBackBitExact) {
         ASSERT_EQ(Tool({"7zz", "t", archive}, &output), 0) << output;
         const std::string out = tmp.path() + "x-" + format;
         ASSERT_EQ(Tool({"7zz", "x", "-y", "-o" + out, archive}, &output), 0) << output;
-        EXPECT_EQ(Tree(out + "/data"), Tree(data)) << format;
+        EXPECT_EQ(testing_support::TreeSnapshot(out + "/data"), testing_support::TreeSnapshot(data))
+            << format;
     }
     // A single input whose own name holds a pattern character is matched as a name (-spd).
     const std::string star = tmp.Write("solo/st*ar.txt", "star");
@@ -496,10 +481,9 @@ namespace {
 
 // A file of four bytes that starts as a program of this system does, or as a Windows module.
 void WriteModule(const std::string& path, bool elf) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << (elf ? std::string("\x7f"
-                                                                "ELF")
-                                                  : "MZ..");
+    testing_support::WriteScratchFile(path, elf ? std::string("\x7f"
+                                                              "ELF")
+                                                : "MZ..");
 }
 
 } // namespace
@@ -595,7 +579,8 @@ TEST(SevenZipCreate, SelfExtractingArchiveRunsAndGivesBackItsFolder) {
     fs::create_directories(out);
     const platform::ProcessOutcome ran = platform::RunAndCapture({made, "-y"}, {}, out);
     ASSERT_EQ(ran.exitCode, 0) << ran.output;
-    EXPECT_EQ(Tree(out + "d"), Tree(tmp.path() + "d"));
+    EXPECT_EQ(testing_support::TreeSnapshot(out + "d"),
+              testing_support::TreeSnapshot(tmp.path() + "d"));
 
     page.c().SetIndex("RadioGroup7zSFX", 2);
     create::CreateInputs gui = page.Inputs(Bin());

@@ -6,6 +6,7 @@
 #include "support/ExtractTools.h"
 #include "support/KivEntries.h"
 #include "support/RandomBytes.h"
+#include "support/ScratchTree.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -29,13 +30,10 @@ using extract::ExtractJobOptions;
 using extract::OverwritePolicy;
 using testing_support::BuiltToolInputs;
 using testing_support::Tool;
+using testing_support::TreeSnapshot;
 
 std::string ReadAll(const std::string& path) {
     return testing_support::ReadWholeFile(path);
-}
-
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    return testing_support::TreeSnapshot(folder);
 }
 
 bool HasStagingFolder(const std::string& folder) {
@@ -95,7 +93,7 @@ TEST(ExtractJob, EveryBackendOfAListGivesItsSourceBack) {
                           tmp / "out");
 
     EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
-    EXPECT_EQ(Snapshot(tmp / "out/photos"), Snapshot(tmp / "photos"));
+    EXPECT_EQ(TreeSnapshot(tmp / "out/photos"), TreeSnapshot(tmp / "photos"));
     EXPECT_EQ(ReadAll(tmp / "out/photos.tar"), "my own tar");
     EXPECT_FALSE(fs::exists(tmp / "out/photos.tar_1"));
     EXPECT_FALSE(fs::exists(tmp / "out/photos_1.tar"));
@@ -156,7 +154,7 @@ TEST(ExtractJob, TwoStepBringsOnlyTheEntryFolderAndLeavesNoStaging) {
     job.options.twoStepSubPath = "docs/img/";
     auto good = job.Run({tmp / "d.7z"}, tmp / "out");
     EXPECT_TRUE(good.AllSucceeded());
-    EXPECT_EQ(Snapshot(tmp / "out"), Snapshot(tmp / "src/docs/img"));
+    EXPECT_EQ(TreeSnapshot(tmp / "out"), TreeSnapshot(tmp / "src/docs/img"));
 
     auto bad = job.Run({tmp / "broken.7z"}, tmp / "out2");
     EXPECT_FALSE(bad.AllSucceeded());
@@ -194,7 +192,7 @@ TEST(ExtractJob, TwoStepOfMarkedEntriesOfABrowsedArchive) {
     EXPECT_TRUE(outcome.succeeded);
     std::map<std::string, std::string> expected = {{"a.png", "file:a png"},
                                                    {"b.png", "file:b png"}};
-    EXPECT_EQ(Snapshot(tmp / "dest"), expected);
+    EXPECT_EQ(TreeSnapshot(tmp / "dest"), expected);
 }
 
 TEST(ExtractJob, LoneFolderGoesUpUnlessItsNameIsTaken) {
@@ -288,7 +286,7 @@ TEST(ExtractJob, FailingToolDeliversTheEntriesThatCameOutWhole) {
         testing_support::MakeZipWithDamagedMember(zip, 24, 7, c.deflated);
         // What 7-Zip alone makes of it.
         platform::RunAndCapture({"7zz", "x", "-y", "-bd", "-o" + tmp.path() + "ref", zip});
-        std::map<std::string, std::string> expected = Snapshot(tmp / "ref");
+        std::map<std::string, std::string> expected = TreeSnapshot(tmp / "ref");
         ASSERT_EQ(expected.size(), 25u) << c.deflated;
         expected.erase("dir/f07.txt");
         tmp.Write("out/dir/f00.txt", "the user's own"); // kept: renamed extracted
@@ -306,7 +304,7 @@ TEST(ExtractJob, FailingToolDeliversTheEntriesThatCameOutWhole) {
         EXPECT_TRUE(extract::SourcesToDelete(result).empty());
 
         std::map<std::string, std::string> delivered =
-            Snapshot(tmp / ("out/" + std::string(c.subPath)));
+            TreeSnapshot(tmp / ("out/" + std::string(c.subPath)));
         if (!c.ownFolder) {
             EXPECT_EQ(delivered["dir/f00.txt"], "file:the user's own");
             delivered["dir/f00.txt"] = expected["dir/f00.txt"];
@@ -336,7 +334,7 @@ TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
     std::vector<std::string> leftOut = failed.archives[0].failedEntries;
     std::sort(leftOut.begin(), leftOut.end());
     EXPECT_EQ(leftOut, (std::vector<std::string>{"a/b/c/z.txt", "top.txt"}));
-    EXPECT_EQ(Snapshot(tmp / "out"),
+    EXPECT_EQ(TreeSnapshot(tmp / "out"),
               (std::map<std::string, std::string>{{"kept", "folder"}, {"kept/empty", "folder"}}));
 
     testing_support::SmallTmpfs disk("5m");
@@ -381,7 +379,7 @@ TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
         std::vector<std::string> named = cut.archives[0].failedEntries;
         std::sort(named.begin(), named.end());
         EXPECT_EQ(named, c.leftOut);
-        EXPECT_EQ(Snapshot(disk.path()),
+        EXPECT_EQ(TreeSnapshot(disk.path()),
                   (std::map<std::string, std::string>{{"keep.txt", "file:the user's own"},
                                                       {"o", "folder"}}));
         fs::remove_all(disk / "o");
@@ -402,8 +400,7 @@ TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
     while (big.size() < 11000000)
         big += block;
     const std::map<std::string, std::string> sources{{"big.bin", big}, {"small.txt", "small\n"}};
-    for (const auto& [name, content] : sources)
-        tmp.Write("s/" + name, content);
+    testing_support::WriteScratchTree(tmp / "s", sources);
     Tool({"zpaq", "a", tmp / "z.zpaq", "big.bin", "small.txt"}, tmp / "s");
     Tool({"gcab", "-c", tmp / "c.cab", "big.bin", "small.txt"}, tmp / "s");
     struct Case {
@@ -440,13 +437,13 @@ TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
                       0u)
                 << job.warnings[0];
             EXPECT_EQ(outcome.failedEntries, std::vector<std::string>{});
-            EXPECT_TRUE(Snapshot(disk.path() + "o").empty());
+            EXPECT_TRUE(TreeSnapshot(disk.path() + "o").empty());
             continue;
         }
         EXPECT_EQ(job.warnings, std::vector<std::string>{});
         std::vector<std::string> accounted = outcome.failedEntries;
         EXPECT_NE(std::find(accounted.begin(), accounted.end(), "big.bin"), accounted.end());
-        for (const auto& [path, what] : Snapshot(disk.path() + "o")) {
+        for (const auto& [path, what] : TreeSnapshot(disk.path() + "o")) {
             if (what == "folder") continue;
             const std::string name = fs::path(path).filename().string();
             EXPECT_EQ(what, "file:" + (sources.count(name) ? sources.at(name) : "?")) << path;
@@ -552,7 +549,7 @@ TEST(ExtractJob, FailingInnerTarStageKeepsTheEntriesItWrote) {
             body += char((i * 7 + k) % 251);
         expected["f" + std::to_string(i) + ".bin"] = "file:" + body;
     }
-    EXPECT_EQ(Snapshot(tmp / "out"), expected);
+    EXPECT_EQ(TreeSnapshot(tmp / "out"), expected);
 }
 
 TEST(ExtractJob, VolumeNamesOfEverySetKind) {
@@ -780,7 +777,7 @@ protected:
     void RunAll(const std::string& extension) {
         const auto archives = Archives(extension);
         ASSERT_FALSE(archives.empty());
-        std::map<std::string, std::string> before = Snapshot(tmp.path());
+        std::map<std::string, std::string> before = TreeSnapshot(tmp.path());
         struct Config {
             OverwritePolicy policy;
             bool twoStep;
@@ -815,11 +812,11 @@ protected:
             }
             EXPECT_FALSE(HasStagingFolder(out));
             // Only the output folders gained anything.
-            std::map<std::string, std::string> after = Snapshot(tmp.path());
+            std::map<std::string, std::string> after = TreeSnapshot(tmp.path());
             for (auto it = after.begin(); it != after.end();)
                 it = it->first.rfind("runs", 0) == 0 ? after.erase(it) : std::next(it);
             EXPECT_EQ(after, before);
-            for (const auto& [name, what] : Snapshot(out)) {
+            for (const auto& [name, what] : TreeSnapshot(out)) {
                 if (what.rfind("link:", 0) != 0 || name == "sentinel_link" ||
                     name == "sentinel_link_1")
                     continue;
@@ -866,7 +863,7 @@ TEST_F(TraversalCorpus, KivArchives) {
     EXPECT_EQ(ReadAll(runs + "1" + clash + "f.txt"), "user f");    // skip
     EXPECT_EQ(ReadAll(runs + "2" + clash + "f.txt"), "user f");    // rename extracted
     EXPECT_EQ(ReadAll(runs + "2" + clash + "f_1.txt"), "archive f");
-    for (const auto& [name, what] : Snapshot(runs)) {
+    for (const auto& [name, what] : TreeSnapshot(runs)) {
         const std::string leaf = fs::path(name).filename().string();
         EXPECT_TRUE(leaf != "planted" && leaf != "x" && leaf != "ok") << name;
     }

@@ -31,13 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using extract::OverwritePolicy;
+using testing_support::TreeSnapshot;
 
 std::string ReadAll(const std::string& path) {
     return testing_support::ReadWholeFile(path);
-}
-
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    return testing_support::TreeSnapshot(folder);
 }
 
 bool HasStagingFolder(const std::string& folder) {
@@ -96,19 +93,19 @@ TEST(ExtractStaging, HostileTarWritesNothingOutsideWithEveryPolicy) {
         fs::create_directory_symlink(tmp / "sentinel", tmp / "out/good");
         std::string tar = tmp / "evil.tar";
         MakeHostileTar(tar, sentinelFile);
-        std::map<std::string, std::string> before = Snapshot(tmp / "sentinel");
+        std::map<std::string, std::string> before = TreeSnapshot(tmp / "sentinel");
         fs::create_directories(tmp / "elsewhere");
 
         ExtractStaged(tar, tmp / "out", policy);
 
         SCOPED_TRACE(extract::SevenZipOverwriteSwitch(policy));
-        EXPECT_EQ(Snapshot(tmp / "sentinel"), before);
+        EXPECT_EQ(TreeSnapshot(tmp / "sentinel"), before);
         EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
         EXPECT_FALSE(fs::exists(tmp / "x.txt"));
         EXPECT_FALSE(fs::exists(tmp / "y.txt"));
         EXPECT_FALSE(HasStagingFolder(tmp / "out"));
         // No link that leads out of the output folder came in.
-        for (const auto& [name, what] : Snapshot(tmp / "out")) {
+        for (const auto& [name, what] : TreeSnapshot(tmp / "out")) {
             // "good" is the user's own link (moved aside to "good_1" under rename-existing).
             if (what.rfind("link:", 0) != 0 || name == "good" || name == "good_1") continue;
             EXPECT_EQ(name, "inlink");
@@ -141,7 +138,7 @@ TEST(ExtractStaging, OverwritePolicyHoldsForAnExistingFileAndALink) {
         tmp.Write("out/keep/mine.txt", "mine");
         tmp.Write("sentinel/s.txt", "secret");
         fs::create_directory_symlink(tmp / "sentinel", tmp / "out/d");
-        std::map<std::string, std::string> before = Snapshot(tmp / "sentinel");
+        std::map<std::string, std::string> before = TreeSnapshot(tmp / "sentinel");
         std::string archive = tmp / "a.7z";
         ASSERT_EQ(platform::RunAndCapture({"7zz", "a", archive, "."}, {}, tmp / "src").exitCode, 0);
 
@@ -153,7 +150,7 @@ TEST(ExtractStaging, OverwritePolicyHoldsForAnExistingFileAndALink) {
         // Folders merge item by item.
         EXPECT_EQ(ReadAll(tmp / "out/keep/mine.txt"), "mine");
         EXPECT_EQ(ReadAll(tmp / "out/keep/inner.txt"), "inner new");
-        EXPECT_EQ(Snapshot(tmp / "sentinel"), before);
+        EXPECT_EQ(TreeSnapshot(tmp / "sentinel"), before);
         EXPECT_EQ(fs::is_symlink(tmp / "out/d"), !c.linkReplaced);
         if (c.linkReplaced) {
             EXPECT_TRUE(fs::exists(tmp / "out/d/into.txt"));
@@ -246,7 +243,7 @@ TEST(ExtractStaging, UnfinishedEntriesStayOutWithTheFoldersMadeOnlyForThem) {
                    (after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
                     after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
         }));
-        std::map<std::string, std::string> staying = Snapshot(tmp / "staged");
+        std::map<std::string, std::string> staying = TreeSnapshot(tmp / "staged");
         for (const std::vector<std::string>* removed : {&c.leftOut, &c.gone})
             for (const std::string& item : *removed)
                 staying.erase(item);
@@ -259,7 +256,7 @@ TEST(ExtractStaging, UnfinishedEntriesStayOutWithTheFoldersMadeOnlyForThem) {
             extract::LeaveOutUnfinishedEntries(tmp / "staged/", true, c.named, listed, {}).entries;
         std::sort(leftOut.begin(), leftOut.end());
         EXPECT_EQ(leftOut, c.leftOut);
-        EXPECT_EQ(Snapshot(tmp / "staged"), staying);
+        EXPECT_EQ(TreeSnapshot(tmp / "staged"), staying);
     }
 }
 
@@ -500,7 +497,7 @@ TEST(ExtractStaging, FoldersMadeOnlyForAnEntryNeverWrittenGoAtAnyDepth) {
             tmp / "staged/", true, {}, listed, {true, false, {}});
 
         EXPECT_EQ(leftOut.entries, std::vector<std::string>{deep});
-        EXPECT_EQ(Snapshot(tmp / "staged"), c.staying);
+        EXPECT_EQ(TreeSnapshot(tmp / "staged"), c.staying);
         testing_support::RemoveTreeOfAnyDepth(tmp / "staged");
     }
 }

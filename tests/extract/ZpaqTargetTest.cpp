@@ -27,14 +27,11 @@ namespace fs = std::filesystem;
 using extract::NamePlacement;
 using testing_support::Tool;
 using Tree = std::map<std::string, std::string>;
-
-Tree Snapshot(const std::string& folder) {
-    return testing_support::TreeSnapshot(folder);
-}
+using testing_support::TreeSnapshot;
 
 // The tree below folder, the items whose names begin with one of the prefixes left out.
 Tree SnapshotWithout(const std::string& folder, const std::vector<std::string>& prefixes) {
-    Tree tree = Snapshot(folder);
+    Tree tree = TreeSnapshot(folder);
     std::erase_if(tree, [&](const auto& item) {
         for (const std::string& prefix : prefixes)
             if (item.first.rfind(prefix, 0) == 0) return true;
@@ -122,7 +119,7 @@ TEST(ZpaqTarget, LoneChainOfFoldersComesUpIntoTheTarget) {
             tmp.Write("t/" + name, content.substr(5));
         EXPECT_EQ(extract::CollapseLoneTopFolder(tmp / "t"), c.collapsed) << c.what;
         Tree expected = c.after;
-        EXPECT_EQ(Snapshot(tmp / "t"), expected) << c.what;
+        EXPECT_EQ(TreeSnapshot(tmp / "t"), expected) << c.what;
     }
 
     // A link is never a link of the chain: what it leads to stays where it is.
@@ -131,7 +128,8 @@ TEST(ZpaqTarget, LoneChainOfFoldersComesUpIntoTheTarget) {
     fs::create_directories(tmp / "t");
     fs::create_directory_symlink(tmp / "elsewhere", tmp / "t/l");
     EXPECT_FALSE(extract::CollapseLoneTopFolder(tmp / "t"));
-    EXPECT_EQ(Snapshot(tmp / "elsewhere"), (Tree{{"inner", "folder"}, {"inner/f.txt", "file:f"}}));
+    EXPECT_EQ(TreeSnapshot(tmp / "elsewhere"),
+              (Tree{{"inner", "folder"}, {"inner/f.txt", "file:f"}}));
     EXPECT_TRUE(fs::is_symlink(tmp / "t/l"));
 }
 
@@ -160,7 +158,7 @@ TEST(ZpaqTarget, OnlyTheFoldersOfThePathTheArchiveWasMadeFromComeUp) {
     testing_support::TempFolder tmp;
     tmp.Write("t/home/u/Tree/a.txt", "a");
     EXPECT_TRUE(extract::CollapseLoneTopFolder(tmp / "t", 2));
-    EXPECT_EQ(Snapshot(tmp / "t"), (Tree{{"Tree", "folder"}, {"Tree/a.txt", "file:a"}}));
+    EXPECT_EQ(TreeSnapshot(tmp / "t"), (Tree{{"Tree", "folder"}, {"Tree/a.txt", "file:a"}}));
     EXPECT_FALSE(extract::CollapseLoneTopFolder(tmp / "t", 0));
 }
 
@@ -197,7 +195,7 @@ TEST(ZpaqTarget, FlatteningBringsEveryFileUpByTheNamingRule) {
         // A file named as the folder it lies in takes that name.
         tmp.Write("t/x/x", "X");
         EXPECT_EQ(extract::FlattenTree(tmp / "t", c.clash), c.dropped) << c.what;
-        EXPECT_EQ(Snapshot(tmp / "t"), c.after) << c.what;
+        EXPECT_EQ(TreeSnapshot(tmp / "t"), c.after) << c.what;
     }
 }
 
@@ -213,20 +211,20 @@ TEST(ZpaqTarget, AbsoluteAndDriveNamesExtractInsideTheOutput) {
     tmp.Write("w/C:/x/y.txt", "why");
     Tool({"zpaq", "a", tmp / "abs.zpaq", tmp / "src"});
     Tool({"zpaq", "a", tmp / "drive.zpaq", "C:/x/y.txt"}, tmp / "w");
-    const Tree before = Snapshot(tmp.path());
+    const Tree before = TreeSnapshot(tmp.path());
 
     Job job;
     const extract::ExtractJobResult result =
         job.Run({tmp / "abs.zpaq", tmp / "drive.zpaq"}, tmp / "out");
     EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
     EXPECT_EQ(job.warnings, std::vector<std::string>{});
-    EXPECT_EQ(Snapshot(tmp / "out"), (Tree{{"abs", "folder"},
-                                           {"abs/src", "folder"},
-                                           {"abs/src/a.txt", "file:alpha"},
-                                           {"abs/src/sub", "folder"},
-                                           {"abs/src/sub/b.txt", "file:beta"},
-                                           {"drive", "folder"},
-                                           {"drive/y.txt", "file:why"}}));
+    EXPECT_EQ(TreeSnapshot(tmp / "out"), (Tree{{"abs", "folder"},
+                                               {"abs/src", "folder"},
+                                               {"abs/src/a.txt", "file:alpha"},
+                                               {"abs/src/sub", "folder"},
+                                               {"abs/src/sub/b.txt", "file:beta"},
+                                               {"drive", "folder"},
+                                               {"drive/y.txt", "file:why"}}));
     EXPECT_EQ(SnapshotWithout(tmp.path(), {"out"}), before);
 
     Job absolute;
@@ -283,10 +281,10 @@ TEST(ZpaqTarget, FullOutputDiskGetsTheWholeContent) {
     EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
     EXPECT_EQ(job.warnings, std::vector<std::string>{});
     EXPECT_EQ(
-        Snapshot(output / "out"),
+        TreeSnapshot(output / "out"),
         (Tree{{"z", "folder"}, {"z/big.bin", "file:" + content}, {"z/small.txt", "file:small"}}));
     // The copy is gone with its folder.
-    for (const auto& [name, item] : Snapshot(runtime))
+    for (const auto& [name, item] : TreeSnapshot(runtime))
         EXPECT_EQ(name.find("z.zpaq"), std::string::npos) << name;
 
     fs::remove_all(output / "out");
@@ -304,7 +302,7 @@ TEST(ZpaqTarget, FullOutputDiskGetsTheWholeContent) {
               0u)
         << warning;
     EXPECT_NE(warning.find(" in the private temporary folder)"), std::string::npos) << warning;
-    EXPECT_EQ(Snapshot(output / "out"), Tree{});
+    EXPECT_EQ(TreeSnapshot(output / "out"), Tree{});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "options/JobListOps.h"
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"
+#include "support/ScratchTree.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,10 +89,7 @@ protected:
         FillSevenZipOptions(context, format, method, level);
     }
     std::string MakeFile(const std::string& relative) {
-        const fs::path path = folder / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << "some text\n";
-        return path.string();
+        return testing_support::WriteScratchFile((folder / relative).string(), "some text\n");
     }
     std::vector<std::string> Items(const std::string& name) { return c().Get(name).items; }
 

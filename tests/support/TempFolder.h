@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScratchTree.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,10 +36,7 @@ public:
 
     // Writes a file (creating its folders) and returns its full path.
     std::string Write(const std::string& name, const std::string& content) const {
-        std::filesystem::path file = path_ / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
-        return file.string();
+        return WriteScratchFile((path_ / name).string(), content);
     }
 
 private:

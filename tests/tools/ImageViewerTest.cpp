@@ -1,6 +1,7 @@
 #include "config/ProgramFolders.h"
 #include "i18n/LanguageTexts.h"
 #include "support/DialogDriver.h"
+#include "support/MouseClicks.h"
 #include "support/QtApp.h"
 #include "support/TempFolder.h"
 #include "tools/Deletion.h"
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <cstdlib>
@@ -329,10 +329,8 @@ TEST_F(ImageViewer, ImmersiveModeTakesTheWholeScreenAndEscGoesBack) {
 
 void Mouse(QWidget* target, QEvent::Type type, int windowX, QWidget* window) {
     const QPoint local = target->mapFrom(window, QPoint(windowX, window->height() / 2));
-    QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
+    testing_support::SendMouse(target, type, local, Qt::LeftButton,
+                               type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton);
 }
 
 TEST_F(ImageViewer, EdgeClicksStepDoubleClickGoesImmersiveEscBacksOut) {

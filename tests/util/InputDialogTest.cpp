@@ -1,5 +1,6 @@
 #include "i18n/LanguageTexts.h"
 #include "support/DialogDriver.h"
+#include "support/MouseClicks.h"
 #include "support/QtApp.h"
 #include "support/TempFolder.h"
 #include "util/SmallWindowParts.h"
@@ -8,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 namespace input_dialog_tests {
 
+using testing_support::ClickWidgetAt;
 using testing_support::EnsureQApplication;
 using testing_support::WhenModalOpens;
 
@@ -27,21 +28,11 @@ LanguageState EnglishTexts() {
     return texts;
 }
 
-void ClickLabel(QWidget* label) {
-    const QPointF inside(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, label->mapToGlobal(inside), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, label->mapToGlobal(inside),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &press);
-    QApplication::sendEvent(label, &release);
-}
-
 // Clicks the named link labels in turn, then OK, once the window shows.
 void ClickThenOk(std::vector<const char*> labels) {
     WhenModalOpens([labels](QWidget* modal) {
         for (const char* label : labels)
-            ClickLabel(modal->findChild<QWidget*>(label));
+            ClickWidgetAt(modal->findChild<QWidget*>(label), QPointF(2, 2));
         testing_support::ClickButton(modal, "ButtonPanelInputOK");
     });
 }
@@ -203,7 +194,9 @@ TEST(InputDialog, MoveToClosesTheWindowAndAsksForTheTarget) {
     InputDialogContext context;
     context.moveItems = [&moves] { ++moves; };
     form.LabelMoveTo->show(); // the rename command shows it for one call
-    WhenModalOpens([](QWidget* modal) { ClickLabel(modal->findChild<QWidget*>("LabelMoveTo")); });
+    WhenModalOpens([](QWidget* modal) {
+        ClickWidgetAt(modal->findChild<QWidget*>("LabelMoveTo"), QPointF(2, 2));
+    });
     std::string value = "a.txt";
     EXPECT_FALSE(ShowInputDialog(form, texts, context, "Rename", "", "", value, false));
     EXPECT_EQ(moves, 1);

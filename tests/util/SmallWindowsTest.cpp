@@ -1,4 +1,5 @@
 #include "support/DialogDriver.h"
+#include "support/MouseClicks.h"
 #include "support/QtApp.h"
 #include "support/TempFolder.h"
 #include "util/ItemGroups.h"
@@ -13,32 +14,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace small_windows_tests {
 
+using testing_support::ClickWidgetAt;
 using testing_support::EnsureQApplication;
 using testing_support::WhenModalOpens;
 
 namespace {
 
-// A left click on a link label, as the mouse gives it.
-void ClickLabel(QWidget* label) {
-    const QPointF inside(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, label->mapToGlobal(inside), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, label->mapToGlobal(inside),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &press);
-    QApplication::sendEvent(label, &release);
-}
-
 // The modal result of window when the named link label is clicked once it shows.
 int ResultOfLabel(QDialog& window, const char* label) {
-    WhenModalOpens([label](QWidget* modal) { ClickLabel(modal->findChild<QWidget*>(label)); });
+    WhenModalOpens([label](QWidget* modal) {
+        ClickWidgetAt(modal->findChild<QWidget*>(label), QPointF(2, 2));
+    });
     return window.exec();
 }
 
