@@ -401,7 +401,7 @@ TEST(ExtractStaging, StoppedListingVouchesOnlyForTheFilesItSized) {
         tmp.Write("staged/b.txt", "abc");
         tmp.Write("staged/c/d.txt", "d");
         tmp.Write("staged/e.txt", "e");
-        std::map<std::string, std::string> staying = Snapshot(tmp / "staged");
+        std::map<std::string, std::string> staying = TreeSnapshot(tmp / "staged");
         for (const std::string& item : c.leftOut)
             staying.erase(item);
         if (staying.count("c/d.txt") == 0) staying.erase("c");
@@ -420,7 +420,7 @@ TEST(ExtractStaging, StoppedListingVouchesOnlyForTheFilesItSized) {
         if (!said.empty()) std::sort(said.begin(), said.end() - 1);
         EXPECT_EQ(said, reasons);
         EXPECT_TRUE(result.notChecked);
-        EXPECT_EQ(Snapshot(tmp / "staged"), staying);
+        EXPECT_EQ(TreeSnapshot(tmp / "staged"), staying);
     }
 }
 
