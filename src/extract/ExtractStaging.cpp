@@ -153,9 +153,21 @@ std::string MoveUnderNumberedName(int fromFd, int toFd, const std::string& name)
     return "";
 }
 
+// Whether the destination's item is a folder to merge into: a folder, or with throughLinks a
+// link that leads to one.
+bool MergesInto(int toFd, const std::string& name, const struct stat& existing, bool throughLinks) {
+    if (S_ISDIR(existing.st_mode)) return true;
+    struct stat followed {};
+    return throughLinks && S_ISLNK(existing.st_mode) &&
+           ::fstatat(toFd, name.c_str(), &followed, 0) == 0 && S_ISDIR(followed.st_mode);
+}
+
 void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy policy,
-               const OverwriteQuestion& ask, MoveReport& report) {
+               const OverwriteQuestion& ask, const MoveChoices& choices, MoveReport& report) {
     for (const std::string& name : NamesIn(fromFd)) {
+        if (prefix.empty() && !choices.only.empty() &&
+            std::find(choices.only.begin(), choices.only.end(), name) == choices.only.end())
+            continue;
         std::string relative = prefix + name;
         if (::renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) == 0) {
             report.moved.push_back(relative);
@@ -171,11 +183,15 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
             report.failed.push_back(relative);
             continue;
         }
-        if (S_ISDIR(source.st_mode) && S_ISDIR(existing.st_mode)) {
+        if (S_ISDIR(source.st_mode) &&
+            MergesInto(toFd, name, existing, choices.throughFolderLinks)) {
             ScopedFd fromChild(::openat(fromFd, name.c_str(), kStagedFolderFlags));
-            ScopedFd toChild(::openat(toFd, name.c_str(), kStagedFolderFlags));
+            const int toFlags =
+                S_ISLNK(existing.st_mode) ? kStagedFolderFlags & ~O_NOFOLLOW : kStagedFolderFlags;
+            ScopedFd toChild(::openat(toFd, name.c_str(), toFlags));
             if (fromChild.valid() && toChild.valid())
-                MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, ask, report);
+                MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, ask, choices,
+                          report);
             else
                 report.failed.push_back(relative);
             continue;
@@ -189,7 +205,7 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
             break;
         case OverwritePolicy::Overwrite:
             // A user's folder is never replaced by a file of the archive.
-            if (S_ISDIR(existing.st_mode)) {
+            if (MergesInto(toFd, name, existing, choices.throughFolderLinks)) {
                 report.skipped.push_back(relative);
             } else if (::renameat(fromFd, name.c_str(), toFd, name.c_str()) == 0) {
                 report.moved.push_back(relative);
@@ -583,7 +599,7 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
 }
 
 MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,
-                           const OverwriteQuestion& ask) {
+                           const OverwriteQuestion& ask, const MoveChoices& choices) {
     MoveReport report;
     ScopedFd fromFd = OpenFolderNoFollow(from);
     ScopedFd toFd = OpenFolderNoFollow(to);
@@ -591,7 +607,7 @@ MoveReport MoveStagedItems(const std::string& from, const std::string& to, Overw
         report.failed.push_back("");
         return report;
     }
-    MoveItems(fromFd.get(), toFd.get(), "", policy, ask, report);
+    MoveItems(fromFd.get(), toFd.get(), "", policy, ask, choices, report);
     return report;
 }
 
