@@ -18,7 +18,7 @@ std::string TopOf(const std::string& name) {
 
 void AsAbsolute(std::vector<std::string>& names) {
     for (std::string& name : names)
-        name.insert(0, "/");
+        name = "/" + name;
 }
 
 } // namespace

@@ -96,6 +96,10 @@ TEST(ZpaqExtractOptions, EachBoxChangesTheCommandAndTheResultOnEveryRoad) {
     tool({"zpaq", "a", "A/abs.zpaq", dir + "asrc"}, dir);
     fs::remove_all(dir + "src");
     fs::remove_all(dir + "asrc");
+    // The overwrite box names zstd (and brotli) too.
+    write("notes.txt", "zed");
+    tool({"zstd", "-q", "notes.txt", "-o", "A/notes.txt.zst"}, dir);
+    fs::remove(dir + "notes.txt");
 
     app_test::FirstRun(user);
     const std::string conf = ReadAll(user.ConfFile());
@@ -153,11 +157,20 @@ TEST(ZpaqExtractOptions, EachBoxChangesTheCommandAndTheResultOnEveryRoad) {
          belowOutput,
          {"-f"},
          "/abs/"},
+        {"overwrite",
+         "0 0 1",
+         "notes.txt.zst",
+         "page",
+         {{"A/notes.txt", "mine"}},
+         {{"A/notes.txt", "zed"}},
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " on " + c.road);
         for (const auto& item : fs::directory_iterator(dir + "A"))
-            if (item.path().extension() != ".zpaq") fs::remove_all(item.path());
+            if (item.path().extension() != ".zpaq" && item.path().extension() != ".zst")
+                fs::remove_all(item.path());
         fs::remove_all(dir + "asrc");
         fs::remove(calls);
         for (const auto& [name, content] : c.before)
@@ -193,7 +206,9 @@ TEST(ZpaqExtractOptions, EachBoxChangesTheCommandAndTheResultOnEveryRoad) {
         after.erase("A");
         after.erase("A/t.zpaq");
         after.erase("A/abs.zpaq");
+        after.erase("A/notes.txt.zst");
         EXPECT_EQ(after, c.after);
+        if (c.toEnd.empty()) continue; // no zpaq archive
 
         const std::string call = ExtractionCall(calls);
         ASSERT_FALSE(call.empty()) << ReadAll(calls);
