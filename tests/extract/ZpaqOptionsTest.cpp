@@ -4,10 +4,12 @@
 // "Overwrite existing files" replacing what the destination holds.
 #include "extract/ExtractJob.h"
 #include "support/ExtractTools.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -200,6 +202,63 @@ TEST(ZpaqOptions, AbsolutePathsMixedWithRelativeNamesAndThroughLinks) {
     const Tree out = testing_support::TreeSnapshot(tmp / "out2");
     EXPECT_EQ(out.at(top + "/r.txt"), "file:rel");
     EXPECT_EQ(out.at(std::string(tmp / "w/a.txt").substr(1)), "file:abs");
+}
+
+// Absolute paths on another file system than the output folder (where the staging folder lies):
+// each item is copied whole beside its place and then takes its name, so a file that does not fit
+// leaves the user's file as it was, and is named.
+TEST(ZpaqOptions, AbsolutePathsOnAnotherFileSystem) {
+    testing_support::SmallTmpfs other("256k");
+    ASSERT_TRUE(other.Mounted()) << testing_support::SmallTmpfs::WhyNotMounted();
+    testing_support::TempFolder tmp;
+    const std::string big = std::string(100000, 'b');
+    const std::string src = other / "src/";
+    fs::create_directories(src + "sub");
+    std::ofstream(src + "a.txt") << "one";
+    std::ofstream(src + "sub/b.txt") << "beta";
+    std::ofstream(src + "big.bin") << big;
+    Tool({"zpaq", "a", tmp / "abs.zpaq", other / "src"});
+    std::ofstream(src + "a.txt", std::ios::trunc) << "mine";
+    fs::remove_all(src + "sub");
+    fs::remove(src + "big.bin");
+
+    auto run = [&tmp](bool overwrite, std::vector<std::string>& warnings) {
+        extract::ExtractInputs in = testing_support::BuiltToolInputs();
+        in.zpaqAbsolutePaths = true;
+        in.overwriteSingleStream = overwrite;
+        extract::ExtractJobOptions options;
+        options.tools = in.tools;
+        options.policy = extract::OverwritePolicy::Skip;
+        extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
+        hooks.warn = [&warnings](const std::string& text) { warnings.push_back(text); };
+        return extract::RunExtractJobItems({tmp / "abs.zpaq"}, tmp / "out", options, hooks);
+    };
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(run(false, warnings).AllSucceeded());
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    EXPECT_EQ(testing_support::TreeSnapshot(other.path()), (Tree{{"src", "folder"},
+                                                                 {"src/a.txt", "file:mine"},
+                                                                 {"src/big.bin", "file:" + big},
+                                                                 {"src/sub", "folder"},
+                                                                 {"src/sub/b.txt", "file:beta"}}));
+    EXPECT_TRUE(fs::is_empty(tmp / "out"));
+
+    // No room for a second copy of big.bin beside it: it stays as it was, and is named.
+    std::ofstream(src + "big.bin", std::ios::trunc) << "small";
+    other.FillLeaving(40000);
+    warnings.clear();
+    EXPECT_FALSE(run(true, warnings).AllSucceeded());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Not written to their absolute paths: " + src + "big.bin (" +
+                               (tmp / "abs.zpaq") + ")");
+    Tree after = testing_support::TreeSnapshot(other.path());
+    after.erase(".filler");
+    EXPECT_EQ(after, (Tree{{"src", "folder"},
+                           {"src/a.txt", "file:one"},
+                           {"src/big.bin", "file:small"},
+                           {"src/sub", "folder"},
+                           {"src/sub/b.txt", "file:beta"}}));
+    EXPECT_TRUE(fs::is_empty(tmp / "out"));
 }
 
 } // namespace zpaq_options_tests
