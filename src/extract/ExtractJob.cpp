@@ -1,5 +1,6 @@
 #include "extract/ExtractJob.h"
 
+#include "extract/AbsoluteRestore.h"
 #include "extract/ArchiveCopy.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
@@ -12,8 +13,8 @@
 #include "listing/OpenErrors.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
-#include "platform/MachineReadings.h"
 #include "platform/FileTransfer.h"
+#include "platform/MachineReadings.h"
 #include "platform/StartQuestion.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
@@ -284,6 +285,25 @@ void ReportRemovedLinks(const ExtractJobHooks& hooks, ArchiveOutcome& outcome) {
     if (outcome.exitCode == 0) outcome.exitCode = 2;
 }
 
+// What of an archive did not go back to its absolute paths, and why.
+void ReportAbsoluteRestore(const ExtractJobHooks& hooks, const std::string& archive,
+                           const AbsoluteRestore& restore) {
+    constexpr size_t kNamed = 10;
+    auto listed = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (size_t i = 0; i < names.size() && i < kNamed; ++i)
+            text += (i == 0 ? "" : ", ") + names[i];
+        return names.size() > kNamed ? text + ", ..." : text;
+    };
+    if (!restore.keptInOutput.empty())
+        WarnOf(hooks, "Extracted into the output folder, not to their absolute paths, as the "
+                      "archive also holds names below them without one: " +
+                          listed(restore.keptInOutput) + " (" + archive + ")");
+    if (!restore.moved.failed.empty())
+        WarnOf(hooks, "Not written to their absolute paths: " + listed(restore.moved.failed) +
+                          " (" + archive + ")");
+}
+
 // Why an archive's entry names could not be checked, in the listing tool's words when it said
 // why: a wrong key, damage, or another reason.
 std::string UncheckedNamesText(const std::string& archive, const std::string& copyReason,
@@ -508,6 +528,25 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     if (options.withoutPaths) FlattenTree(toolFolder, FlatClashOf(options.policy));
     const bool toolSucceeded = outcome.exitCode == 0 && outcome.untarState == 0;
     outcome.removedLinks = RemoveEscapingItems(staging.path());
+    // A tool told to overwrite existing files has the mover replace them.
+    const OverwritePolicy policy =
+        built.ReplacesExisting ? OverwritePolicy::Overwrite : options.policy;
+    MoveReport restored;
+    if (running.RestoresAbsolutePaths && checkedNames && !options.withoutPaths &&
+        !options.twoStep) {
+        AbsoluteRestore absolute =
+            RestoreAbsoluteEntries(toolFolder, *checkedNames, policy, hooks.ask);
+        ReportAbsoluteRestore(hooks, archive, absolute);
+        restored = std::move(absolute.moved);
+        // An archive of absolute names alone leaves nothing for the output folder.
+        std::error_code error;
+        if (std::filesystem::is_empty(toolFolder, error) && !error) {
+            outcome.moved = std::move(restored);
+            outcome.destination = output;
+            outcome.succeeded = toolSucceeded && outcome.moved.failed.empty();
+            return outcome;
+        }
+    }
     // A tool that writes below a folder of its own (the Kiv engine, zpaq) lands as 7z does: its
     // entries straight in, or that folder as the archive's new folder, under a name still free.
     const bool ownFolder = options.sameLayoutForEveryTool && ToolMakesOwnFolder(built) &&
@@ -536,7 +575,11 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             if (!item.empty() && !Exists(output + item)) source += own + "/";
         }
     }
-    outcome.moved = MoveStagedItems(source, destination, options.policy, hooks.ask);
+    outcome.moved = MoveStagedItems(source, destination, policy, hooks.ask);
+    for (auto [all, restoredPart] : {std::pair{&outcome.moved.moved, &restored.moved},
+                                     std::pair{&outcome.moved.skipped, &restored.skipped},
+                                     std::pair{&outcome.moved.failed, &restored.failed}})
+        all->insert(all->end(), restoredPart->begin(), restoredPart->end());
     outcome.destination = destination;
     outcome.succeeded = toolSucceeded && outcome.moved.failed.empty();
     return outcome;

@@ -36,6 +36,9 @@ struct ExtractJobOptions {
     // zpaq) lands as 7z does: its entries straight into the output folder, or that folder as the
     // archive's new folder. Off: the tool's folder comes in as it is (a preview, a copy to open).
     bool sameLayoutForEveryTool = false;
+    // zpaq's "Restore to absolute paths" for this road (the command line's own extraction
+    // always writes below the folder it is given).
+    bool zpaqAbsolutePaths = false;
     bool innerTar = true;      // name.tar.gz and the like: the .tar is unpacked too
     bool withoutPaths = false; // every file straight into the output folder ("e")
     // Two-step: only the content of this entry folder ("docs/img/") reaches the output folder.

@@ -100,7 +100,9 @@ struct ExtractInputs {
     std::string customExecutable;
     std::string customParameters;
     int32_t customSyntax = 0;
-    bool zpaqAbsolutePaths = false;     // "Restore to absolute paths"
+    // "Restore to absolute paths": zpaq still writes below the staging folder, and the job
+    // brings the entries stored with absolute names from there to those paths.
+    bool zpaqAbsolutePaths = false;
     bool zpaqAllRevisions = false;      // "Extract separately all revisions"
     bool zpaqFullPaths = false;         // "Full paths": the stored paths are kept whole
     bool overwriteSingleStream = false; // "Overwrite existing files" of zpaq, brotli and zstd
@@ -173,6 +175,12 @@ struct ExtractResult {
     // The whole archive goes into that target folder, so the lone chain of folders every name
     // begins with (an archive made with absolute paths) is brought up into it afterwards.
     bool CollapsesTargetChain = false;
+    // The entries stored with absolute names ("/home/u/a") go from the target folder back to
+    // those paths; the others stay in the output folder.
+    bool RestoresAbsolutePaths = false;
+    // The tool was asked to overwrite existing files ("-f"): what it wrote replaces the files of
+    // the same names where it is brought in.
+    bool ReplacesExisting = false;
 };
 
 // True for "/x", "\x" and "X:..." (archives made on Windows carry such names).

@@ -4,10 +4,12 @@
 #include "extract/UnfinishedEntries.h"
 #include "platform/FileBlocks.h"
 #include "platform/FileSystem.h"
+#include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"
 #include "util/FolderDeletion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -131,6 +133,74 @@ bool LinkStaysInside(const std::string& top, const std::string& relative, const 
     return LinkStaysInside(top, reached, next, depth + 1);
 }
 
+// The path of an item of an open folder, for the calls that take paths.
+std::string PathIn(int folderFd, const std::string& name) {
+    return "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+}
+
+// Copies the staged item into a new item `target` of toFd: a file with its content, a link as a
+// link, a folder item by item. False, with nothing left at target, when it cannot be whole.
+bool CopyAcross(int fromFd, const std::string& name, int toFd, const std::string& target) {
+    struct stat info {};
+    if (!LstatAt(fromFd, name, info)) return false;
+    const std::string from = PathIn(fromFd, name), to = PathIn(toFd, target);
+    if (!S_ISDIR(info.st_mode)) {
+        static const std::atomic<bool> kNeverCancelled{false};
+        return platform::CopyItem(from, to, kNeverCancelled, {}) == platform::TransferResult::Done;
+    }
+    if (platform::MakeFolderFor(to) != platform::TransferResult::Done) return false;
+    ScopedFd fromChild(::openat(fromFd, name.c_str(), kStagedFolderFlags));
+    ScopedFd toChild(::openat(toFd, target.c_str(), kStagedFolderFlags));
+    bool whole = fromChild.valid() && toChild.valid();
+    if (whole)
+        for (const std::string& child : NamesIn(fromChild.get()))
+            if (!(whole = CopyAcross(fromChild.get(), child, toChild.get(), child))) break;
+    if (whole)
+        platform::CopyFolderAttributes(from, to);
+    else
+        DeleteFolderTree(to);
+    return whole;
+}
+
+// The staged item given the name target in toFd across file systems: copied whole under a
+// hidden name beside target first, so that no half item ever carries the name, then renamed;
+// replace lets it take the place of an item that is not a folder. 0, or the reason (EEXIST
+// when target is taken and not to be replaced).
+int MoveAcross(int fromFd, const std::string& name, int toFd, const std::string& target,
+               bool replace) {
+    struct stat existing {};
+    if (!replace && LstatAt(toFd, target, existing)) return EEXIST;
+    std::random_device random;
+    char token[17];
+    std::snprintf(token, sizeof token, "%08x%08x", random(), random());
+    const std::string copy = std::string(".qmove") + token;
+    if (!CopyAcross(fromFd, name, toFd, copy)) return EIO;
+    int placed = ::renameat2(toFd, copy.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
+    if (placed != 0 && errno == EEXIST && replace) {
+        placed = ::renameat(toFd, copy.c_str(), toFd, target.c_str());
+        // A folder does not replace a file by a rename: the file goes once the folder is whole.
+        if (placed != 0 && (errno == ENOTDIR || errno == EISDIR) &&
+            LstatAt(toFd, target, existing) && !S_ISDIR(existing.st_mode) &&
+            ::unlinkat(toFd, target.c_str(), 0) == 0)
+            placed = ::renameat2(toFd, copy.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
+    }
+    const int reason = placed == 0 ? 0 : errno;
+    if (placed != 0) {
+        if (DeleteFolderTree(PathIn(toFd, copy)) != 0) ::unlinkat(toFd, copy.c_str(), 0);
+        return reason;
+    }
+    if (DeleteFolderTree(PathIn(fromFd, name)) != 0) ::unlinkat(fromFd, name.c_str(), 0);
+    return 0;
+}
+
+// The staged item under the name target in toFd, never replacing: a rename, or a copy across
+// file systems. 0, or the reason (EEXIST when target is taken).
+int PlaceNoReplace(int fromFd, const std::string& name, int toFd, const std::string& target) {
+    if (::renameat2(fromFd, name.c_str(), toFd, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EXDEV) return errno;
+    return MoveAcross(fromFd, name, toFd, target, false);
+}
+
 // Gives the item under `name` in `toFd` a free numbered name (the existing one moves aside).
 bool MoveExistingAside(int toFd, const std::string& name) {
     for (int number = 1; number < 100000; ++number) {
@@ -146,22 +216,35 @@ bool MoveExistingAside(int toFd, const std::string& name) {
 std::string MoveUnderNumberedName(int fromFd, int toFd, const std::string& name) {
     for (int number = 1; number < 100000; ++number) {
         std::string renamed = NumberedName(name, number);
-        if (::renameat2(fromFd, name.c_str(), toFd, renamed.c_str(), RENAME_NOREPLACE) == 0)
-            return renamed;
-        if (errno != EEXIST) return "";
+        const int reason = PlaceNoReplace(fromFd, name, toFd, renamed);
+        if (reason == 0) return renamed;
+        if (reason != EEXIST) return "";
     }
     return "";
 }
 
+// Whether the destination's item is a folder to merge into: a folder, or with throughLinks a
+// link that leads to one.
+bool MergesInto(int toFd, const std::string& name, const struct stat& existing, bool throughLinks) {
+    if (S_ISDIR(existing.st_mode)) return true;
+    struct stat followed {};
+    return throughLinks && S_ISLNK(existing.st_mode) &&
+           ::fstatat(toFd, name.c_str(), &followed, 0) == 0 && S_ISDIR(followed.st_mode);
+}
+
 void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy policy,
-               const OverwriteQuestion& ask, MoveReport& report) {
+               const OverwriteQuestion& ask, const MoveChoices& choices, MoveReport& report) {
     for (const std::string& name : NamesIn(fromFd)) {
+        if (prefix.empty() && !choices.only.empty() &&
+            std::find(choices.only.begin(), choices.only.end(), name) == choices.only.end())
+            continue;
         std::string relative = prefix + name;
-        if (::renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) == 0) {
+        const int placed = PlaceNoReplace(fromFd, name, toFd, name);
+        if (placed == 0) {
             report.moved.push_back(relative);
             continue;
         }
-        if (errno != EEXIST) {
+        if (placed != EEXIST) {
             report.failed.push_back(relative);
             continue;
         }
@@ -171,11 +254,15 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
             report.failed.push_back(relative);
             continue;
         }
-        if (S_ISDIR(source.st_mode) && S_ISDIR(existing.st_mode)) {
+        if (S_ISDIR(source.st_mode) &&
+            MergesInto(toFd, name, existing, choices.throughFolderLinks)) {
             ScopedFd fromChild(::openat(fromFd, name.c_str(), kStagedFolderFlags));
-            ScopedFd toChild(::openat(toFd, name.c_str(), kStagedFolderFlags));
+            const int toFlags =
+                S_ISLNK(existing.st_mode) ? kStagedFolderFlags & ~O_NOFOLLOW : kStagedFolderFlags;
+            ScopedFd toChild(::openat(toFd, name.c_str(), toFlags));
             if (fromChild.valid() && toChild.valid())
-                MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, ask, report);
+                MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, ask, choices,
+                          report);
             else
                 report.failed.push_back(relative);
             continue;
@@ -189,10 +276,16 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
             break;
         case OverwritePolicy::Overwrite:
             // A user's folder is never replaced by a file of the archive.
-            if (S_ISDIR(existing.st_mode)) {
+            if (MergesInto(toFd, name, existing, choices.throughFolderLinks)) {
                 report.skipped.push_back(relative);
             } else if (::renameat(fromFd, name.c_str(), toFd, name.c_str()) == 0) {
                 report.moved.push_back(relative);
+            } else if (errno == EXDEV) {
+                // The user's file goes only once the whole copy is there to take its place.
+                if (MoveAcross(fromFd, name, toFd, name, true) == 0)
+                    report.moved.push_back(relative);
+                else
+                    report.failed.push_back(relative);
             } else if (::unlinkat(toFd, name.c_str(), 0) == 0 &&
                        ::renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) ==
                            0) {
@@ -210,8 +303,7 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
             break;
         }
         case OverwritePolicy::RenameExisting:
-            if (MoveExistingAside(toFd, name) &&
-                ::renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) == 0)
+            if (MoveExistingAside(toFd, name) && PlaceNoReplace(fromFd, name, toFd, name) == 0)
                 report.moved.push_back(relative);
             else
                 report.failed.push_back(relative);
@@ -595,7 +687,7 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
 }
 
 MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,
-                           const OverwriteQuestion& ask) {
+                           const OverwriteQuestion& ask, const MoveChoices& choices) {
     MoveReport report;
     ScopedFd fromFd = OpenFolderNoFollow(from);
     ScopedFd toFd = OpenFolderNoFollow(to);
@@ -603,7 +695,7 @@ MoveReport MoveStagedItems(const std::string& from, const std::string& to, Overw
         report.failed.push_back("");
         return report;
     }
-    MoveItems(fromFd.get(), toFd.get(), "", policy, ask, report);
+    MoveItems(fromFd.get(), toFd.get(), "", policy, ask, choices, report);
     return report;
 }
 

@@ -79,11 +79,20 @@ struct MoveReport {
     std::vector<std::string> failed;  // could not be moved
 };
 
+struct MoveChoices {
+    // Only these items at the top of `from`; empty: every item.
+    std::vector<std::string> only;
+    // A link in the destination that leads to a folder is merged into as that folder. Only for
+    // files put back at the absolute paths their archive names, where the system's own links
+    // (/bin on a merged /usr) lead as they would for any program writing there.
+    bool throughFolderLinks = false;
+};
+
 // Moves every item of `from` into `to`: folders that exist merge item by item, a taken name
 // follows the policy, nothing is replaced unless the policy says so. The destination is opened
-// component by component and never through a link: a link in the output folder is an item, not
-// a way out.
+// component by component and never through a link (unless choices say so): a link in the output
+// folder is an item, not a way out.
 MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,
-                           const OverwriteQuestion& ask = {});
+                           const OverwriteQuestion& ask = {}, const MoveChoices& choices = {});
 
 } // namespace extract

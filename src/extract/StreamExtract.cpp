@@ -7,6 +7,7 @@
 #include "util/PathTextHelpers.h"
 
 #include <filesystem>
+#include <string_view>
 
 // The single-stream tools (brotli, zstd, lzip, quad, bcm, balz, lpaq), the PAQ family, zpaq and the
 // Kiv engine.
@@ -101,16 +102,20 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     if (createOut) CreateParent(file);
     std::string cmd = ToolCommand(in, tool, tool);
     const std::string input = ToolInputPath(in.archive);
+    // The option "Overwrite existing files" names brotli and zstd (and zpaq), not lzip.
+    const bool forced = in.overwriteSingleStream && std::string_view(tool) != "lzip";
     if (mode == "test") {
         cmd += " -t " + QuotedPath(input);
     } else if (StreamsInnerTar(in, mode)) {
         // The TAR goes to the TAR stage through a pipe, never to a file of its own.
         cmd += " -d " + QuotedPath(input) + " -c";
         out.StreamsInnerTar = true;
+        out.ReplacesExisting = forced;
     } else {
         cmd += " -d " + QuotedPath(input) + " -o " + QuotedPath(file);
-        if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
+        if (forced || mode == "preview") cmd += " -f";
         out.WritesOneFile = true;
+        out.ReplacesExisting = forced;
     }
     if (zstd) {
         cmd += " --long=31";
@@ -220,9 +225,11 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     std::string mode = EffectiveMode(request, requestedMode);
     // zpaq's list already names every detail it keeps.
     if (mode == "info") mode = "list";
+    // A preview lands in its preview folder, whatever the options say of paths.
+    const bool absolute = request.zpaqAbsolutePaths && mode != "preview";
     // zpaq output always goes to a folder of its own unless paths are absolute.
     ExtractInputs in = request;
-    if (!in.zpaqAbsolutePaths) in.newFolderPerArchive = true;
+    if (!absolute) in.newFolderPerArchive = true;
     if (mode == "draganddrop") in.newFolderPerArchive = request.newFolderPerArchive;
     // A preview is opened from the preview folder itself.
     if (mode == "preview") in.newFolderPerArchive = false;
@@ -283,16 +290,18 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         if (in.zpaqAllRevisions) cmd += " -all";
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
         if (!keySwitch.empty()) cmd += " " + keySwitch;
-        if (!in.zpaqAbsolutePaths) {
-            cmd += " -to " + outputSwitch;
-            out.NamesUnderTarget = true;
-            // A preview names its one file; every revision keeps a folder of its own; full
-            // paths keep every stored folder.
-            out.CollapsesTargetChain =
-                mode != "preview" && !in.zpaqAllRevisions && !in.zpaqFullPaths;
-        }
+        // Absolute paths too are written below the target folder (the staging folder, where
+        // they are checked), and brought to their places from there.
+        cmd += " -to " + outputSwitch;
+        out.NamesUnderTarget = true;
+        out.RestoresAbsolutePaths = absolute;
+        out.ReplacesExisting = in.overwriteSingleStream && mode != "preview";
+        // A preview names its one file; every revision keeps a folder of its own; full paths
+        // keep every stored folder, as absolute ones do.
+        out.CollapsesTargetChain =
+            mode != "preview" && !in.zpaqAllRevisions && !in.zpaqFullPaths && !absolute;
         // The whole archive, below its output folder: each listed file is written there.
-        out.Asked.known = !in.zpaqAbsolutePaths && out.ExtractedItemName.empty();
+        out.Asked.known = out.ExtractedItemName.empty();
     }
     out.Cmd = cmd;
     out.JobId = MakeJobId(in.backendKey);

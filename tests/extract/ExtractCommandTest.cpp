@@ -177,6 +177,49 @@ std::vector<Case> Cases() {
          "all",
          [](ExtractInputs& in) { in.extractAction = 4; },
          {"@t/res/bin/zpaq/zpaq", "x", "@in/backup.zpaq", "-test", "-key", "nocrypt"}},
+        {"ZPAQ every revision, overwriting",
+         "UNZPAQ",
+         "in/backup.zpaq",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) {
+             in.zpaqAllRevisions = true;
+             in.overwriteSingleStream = true;
+         },
+         {"@t/res/bin/zpaq/zpaq", "x", "@in/backup.zpaq", "-all", "-f", "-key", "nocrypt", "-to",
+          "@out/backup/"}},
+        // Absolute names are written below the output folder (the staging folder, where they are
+        // checked) and brought back to their paths from there: no folder of the archive's name.
+        {"ZPAQ absolute paths",
+         "UNZPAQ",
+         "in/backup.zpaq",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) { in.zpaqAbsolutePaths = true; },
+         {"@t/res/bin/zpaq/zpaq", "x", "@in/backup.zpaq", "-key", "nocrypt", "-to", "@out/"}},
+        {"Brotli overwriting",
+         "UNBROTLI",
+         "in/notes.txt.br",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) { in.overwriteSingleStream = true; },
+         {"@t/res/bin/brotli/brotli", "-d", "@in/notes.txt.br", "-o", "@out/notes.txt", "-f"}},
+        {"Zstd overwriting",
+         "UNZSTD",
+         "in/notes.txt.zst",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) { in.overwriteSingleStream = true; },
+         {"@t/res/bin/zstd/zstd", "-d", "@in/notes.txt.zst", "-o", "@out/notes.txt", "-f",
+          "--long=31"}},
+        // The zpaq, brotli and zstd box does not name lzip.
+        {"Lzip with the zpaq, brotli and zstd box",
+         "UNLZIP",
+         "in/notes.txt.lz",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) { in.overwriteSingleStream = true; },
+         {"@t/res/bin/lzip/lzip", "-d", "@in/notes.txt.lz", "-o", "@out/notes.txt"}},
         {"Brotli",
          "UNBROTLI",
          "in/notes.txt.br",
@@ -242,6 +285,9 @@ TEST(ExtractCommandTable, EveryBackendBuildsItsLine) {
         }
         EXPECT_EQ(Split(out.Cmd), expected) << out.Cmd;
         EXPECT_NE(out.JobId.find("_"), std::string::npos);
+        // What the tool is told of existing files and of absolute names is what the job does.
+        EXPECT_EQ(out.ReplacesExisting, in.overwriteSingleStream && in.backendKey != "UNLZIP");
+        EXPECT_EQ(out.RestoresAbsolutePaths, in.zpaqAbsolutePaths);
     }
 }
 

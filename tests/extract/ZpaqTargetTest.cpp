@@ -202,8 +202,8 @@ TEST(ZpaqTarget, FlatteningBringsEveryFileUpByTheNamingRule) {
 // The program's own "add to zpaq" stores absolute paths; archives made on Windows hold drive
 // names. zpaq writes both inside its target folder: they are extracted there, whole, and the
 // folders of the path the archive was made from come up, down to the folder the user archived
-// ("src"). Where the option "Restore to absolute paths" drops the target folder, such names stay
-// refused.
+// ("src"). With the option "Restore to absolute paths" a drive name is still no path on this
+// system: it stays inside the output folder, as the archive stores it.
 TEST(ZpaqTarget, AbsoluteAndDriveNamesExtractInsideTheOutput) {
     testing_support::TempFolder tmp;
     tmp.Write("src/a.txt", "alpha");
@@ -229,11 +229,11 @@ TEST(ZpaqTarget, AbsoluteAndDriveNamesExtractInsideTheOutput) {
 
     Job absolute;
     absolute.in.zpaqAbsolutePaths = true;
-    const extract::ExtractJobResult refused = absolute.Run({tmp / "abs.zpaq"}, tmp / "out2");
-    EXPECT_FALSE(refused.AllSucceeded());
-    ASSERT_EQ(refused.archives.size(), 1u);
-    EXPECT_EQ(refused.archives[0].refusedEntry, tmp / "src/");
-    EXPECT_TRUE(fs::is_empty(tmp / "out2"));
+    const extract::ExtractJobResult drive = absolute.Run({tmp / "drive.zpaq"}, tmp / "out2");
+    EXPECT_TRUE(drive.AllSucceeded());
+    EXPECT_EQ(absolute.warnings, std::vector<std::string>{});
+    EXPECT_EQ(Snapshot(tmp / "out2"),
+              (Tree{{"C:", "folder"}, {"C:/x", "folder"}, {"C:/x/y.txt", "file:why"}}));
     EXPECT_EQ(SnapshotWithout(tmp.path(), {"out"}), before);
 }
 

@@ -77,6 +77,8 @@ int ExtractArchiveDirect(TFormKivch& form, const std::string& archive, const std
     }
     form.state.launcher.OperationWord = mode == "convert" ? "convert" : "extract";
     extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);
+    // Direct extraction writes below the folder it is given, whatever zpaq's option says.
+    options.zpaqAbsolutePaths = false;
     if (mode == "convert") {
         // A conversion folder is the archive's own new folder: its entries go straight in.
         options.newFolderPerArchive = false;

@@ -57,7 +57,7 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
                                  const std::string& folder,
                                  const extract::ExtractJobOptions& options,
                                  const ExtractJobScope& scope) {
-    extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
+    extract::ExtractInputs in = ExtractPageInputs(form, archive);
     if (!scope.entries.empty()) {
         in.listing.clear();
         in.focusedRow = -1;
@@ -75,6 +75,7 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
     in.newFolderPerArchive = options.newFolderPerArchive;
     in.extractAction = options.withoutPaths ? 1 : 0;
     in.streamInnerTar = options.innerTar;
+    in.zpaqAbsolutePaths = options.zpaqAbsolutePaths;
     // The tool writes into an empty staging folder: the mover applies the policy, also "ask".
     int policy = form.state.settings.SevenZipOverwritePolicy;
     in.overwritePolicy = policy == 4 ? 3 : policy;
@@ -130,6 +131,7 @@ extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
     options.removeRedundantFolder = settings.RemoveLoneTopFolder == 1;
     options.innerTar = settings.ExtractInnerTar == 1;
     options.withoutPaths = settings.SevenZipAltAction == 1;
+    options.zpaqAbsolutePaths = settings.ZpaqExtractOption[2] == 1;
     options.sameLayoutForEveryTool = true;
     options.tools.BinFolder = form.state.folders.BinFolder;
     options.tools.ProgramFolder = form.state.folders.ProgramFolder;

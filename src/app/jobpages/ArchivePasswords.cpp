@@ -208,6 +208,8 @@ extract::ExtractInputs ExtractPageInputs(TFormKivch& form, const std::string& ar
     const Settings& settings = form.state.settings;
     in.extractAction = settings.SevenZipAltAction;
     in.overwritePolicy = settings.SevenZipOverwritePolicy;
+    in.zpaqAllRevisions = settings.ZpaqExtractOption[1] == 1;
+    in.overwriteSingleStream = settings.ZpaqExtractOption[3] == 1;
     return in;
 }
 

@@ -11,8 +11,9 @@ class TFormKivch;
 
 // The builders' inputs for the archive, from the settings, the listing and the password window.
 extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string& archive);
-// The same with the extract page's Function and Naming: what a command made from the page (its
-// console text, script, launched task or schedule) runs is the choice the page shows.
+// The same with the extract page's Function, Naming and zpaq boxes (all revisions, overwrite):
+// what a command made from the page (its console text, script, launched task or schedule) runs
+// is the choice the page shows.
 extract::ExtractInputs ExtractPageInputs(TFormKivch& form, const std::string& archive);
 
 // -1 not tested, 0 not encrypted (or testing is off), 1 encrypted, 2 encrypted and the prompt

@@ -352,6 +352,8 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
         return;
     }
     extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);
+    // A one-shot extraction writes below the folder it is given, whatever zpaq's option says.
+    options.zpaqAbsolutePaths = false;
     options.newFolderPerArchive = !folderRule.empty();
     if (options.newFolderPerArchive) options.removeRedundantFolder = folderRule == "smart";
     const bool deleteAfter =
