@@ -232,7 +232,7 @@ TEST(ZpaqTarget, AbsoluteAndDriveNamesExtractInsideTheOutput) {
     const extract::ExtractJobResult drive = absolute.Run({tmp / "drive.zpaq"}, tmp / "out2");
     EXPECT_TRUE(drive.AllSucceeded());
     EXPECT_EQ(absolute.warnings, std::vector<std::string>{});
-    EXPECT_EQ(Snapshot(tmp / "out2"),
+    EXPECT_EQ(TreeSnapshot(tmp / "out2"),
               (Tree{{"C:", "folder"}, {"C:/x", "folder"}, {"C:/x/y.txt", "file:why"}}));
     EXPECT_EQ(SnapshotWithout(tmp.path(), {"out"}), before);
 }
