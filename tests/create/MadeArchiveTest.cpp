@@ -49,13 +49,19 @@ int RunTool(const std::vector<std::string>& words, std::string& output) {
     return run.exitCode;
 }
 
-// zpaq reads its standard output only for the listing.
-const create::ProgramRunner kList = [](const std::vector<std::string>& words, std::string& output) {
+// The checks read the tool's standard output only.
+const create::ProgramRunner kList = [](const std::vector<std::string>& words,
+                                       const std::string& input, std::string& output) {
     platform::ChildProcess child;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
     child.output = platform::OutputMode::CaptureSeparately;
+    child.inputPipe = !input.empty();
     if (!child.Start()) return 127;
+    if (child.inputPipe) {
+        child.WriteInput(input);
+        child.CloseInput();
+    }
     std::string errors;
     return child.WaitForExit(&output, &errors);
 };
