@@ -524,6 +524,63 @@ TEST_F(KilledRuns, AKilledZpaqLeavesNoCutArchiveUnderTheNewName) {
     }
 }
 
+// An archive split into volumes on the archive page, killed once 7-Zip has written the set and
+// before the program has tested it: nothing stands under the archive's names. Killed with the
+// whole session, the next start removes the set without a word; 7-Zip killed alone, the program
+// removes it and says the run failed.
+TEST_F(KilledRuns, AKilledCreationOfVolumesLeavesNoneUnderTheArchivesName) {
+    Write("in/a.bin", testing_support::RandomBytes(900000, 17));
+    const std::string program = ProgramWithHeldSevenZip();
+    const std::string page = "set cbType=0; set cbSplit=1; set SpinEditSplit=300; "
+                             "set ComboBoxSplit=1; click ButtonArchiveOK";
+    const auto names = [this] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir + "in"))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (const bool wholeSession : {true, false}) {
+        SCOPED_TRACE(wholeSession ? "the session killed" : "7-Zip killed");
+        const std::vector<std::string> arguments = {"-add2archive", dir + "in/a.bin"};
+        if (wholeSession) {
+            KillWhenHeld(arguments, page, program, "hold-after-a");
+            std::vector<std::string> left = names();
+            ASSERT_EQ(left.size(), 4u) << testing::PrintToString(left);
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(left[i].rfind(".tsr", 0), 0u) << left[i];
+            EmptyRuntimeFolder();
+            const platform::ProcessOutcome next = app_test::RunProgramWith("close");
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+            EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
+        } else {
+            std::ofstream(dir + "hold-after-a") << "";
+            const std::string dump = dir + "dump.txt";
+            Launch(arguments,
+                   page + "; waitfor FormGwrap/ButtonOK; dump " + dump +
+                       "; click FormGwrap/ButtonOK",
+                   program);
+            ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                                   std::chrono::seconds(120)));
+            const pid_t held = ToolRunning("tail");
+            ASSERT_GT(held, 0);
+            ASSERT_EQ(::kill(held, SIGKILL), 0);
+            int code = 0;
+            const std::string errors = ErrorsAtEnd(code);
+            EXPECT_NE(code, 0) << errors;
+            const std::vector<std::string> end =
+                app_test::DumpLine(app_test::ReadText(dump), "FormGwrap/l6");
+            ASSERT_GT(end.size(), 8u) << errors;
+            EXPECT_NE(end[8].find(dir + "in/a.7z.001 was not made: "), std::string::npos) << end[8];
+            fs::remove(dump);
+            fs::remove(dir + "hold-after-a");
+            fs::remove(dir + "held");
+        }
+        EXPECT_EQ(names(), std::vector<std::string>{"a.bin"});
+        EXPECT_EQ(JournalRecords(), 0u);
+    }
+}
+
 // Adding to a zpaq archive that exists appends to it as zpaq does: killed midway, the user's
 // archive stays, with what it held.
 TEST_F(KilledRuns, AKilledZpaqUpdateKeepsTheUsersArchive) {
