@@ -267,34 +267,24 @@ bool MadeArchive::VolumesChecked(const ProgramRunner& run, std::string& why) con
     return false;
 }
 
-void MadeArchive::GiveVolumesNames() {
-    const std::string temporary = volumes_.Path();
-    std::string taken;
-    switch (volumes_.GiveNames(taken)) {
-    case platform::TransferResult::Done:
-        return;
-    case platform::TransferResult::Exists:
-        outcome_.lines.push_back(taken +
-                                 " appeared while the archive was made and was left as it is; "
-                                 "the new archive's volumes are " +
-                                 temporary + kFirstVolume + " and on");
-        break;
-    default:
-        outcome_.lines.push_back(taken + " could not be given its name (" + std::strerror(errno) +
-                                 "); the finished archive's volumes are kept as " + temporary +
-                                 kFirstVolume + " and on");
-    }
+void MadeArchive::NameNotGiven(platform::TransferResult result, const std::string& name,
+                               const std::string& kept) {
+    if (result == platform::TransferResult::Done) return;
     outcome_.exitCode = 2;
+    if (result == platform::TransferResult::Exists)
+        outcome_.lines.push_back(name +
+                                 " appeared while the archive was made and was left as it is; "
+                                 "the new archive is " +
+                                 kept);
+    else
+        outcome_.lines.push_back(name + " could not be given its name (" + std::strerror(errno) +
+                                 "); the finished archive is kept as " + kept);
 }
 
 void MadeArchive::Fail(const std::string& why) {
     if (outcome_.exitCode == 0 || outcome_.exitCode == 1) outcome_.exitCode = 2;
-    if (volumes_.Active()) {
+    if (volumes_.Active() || temporary_.Active()) {
         volumes_.Remove();
-        outcome_.lines.push_back(archive_ + " was not made: " + why);
-        return;
-    }
-    if (temporary_.Active()) {
         temporary_.Remove();
         outcome_.lines.push_back(archive_ + " was not made: " + why);
         return;
@@ -331,51 +321,32 @@ const MadeArchive::Outcome& MadeArchive::End(int exitCode, int feederCode,
         Fail(ExitText(toolLabel_, exitCode));
         return outcome_;
     }
+    // Where the tool's exit code is no proof, its own test or listing of what it wrote is.
+    if (volumes_.Active() || !listWords_.empty()) {
+        std::string why;
+        if (keyTyped_) {
+            // Without the secret nothing can be read: the archive stays, the inputs too.
+            outcome_.exitCode = 1;
+            outcome_.lines.push_back(
+                archive_ + (volumes_.Active()
+                                ? " was not tested whole: its password is typed in 7-Zip's own "
+                                  "window"
+                                : " was not checked against its inputs: its key is typed in "
+                                  "zpaq's own window"));
+        } else if (!(volumes_.Active() ? VolumesChecked(run, why) : ZpaqChecked(run, why))) {
+            Fail(why);
+            return outcome_;
+        }
+    }
     if (volumes_.Active()) {
-        // Whatever 7-Zip said, the set is whole only when its own test finds it so.
-        std::string why;
-        if (keyTyped_) {
-            outcome_.exitCode = 1;
-            outcome_.lines.push_back(archive_ +
-                                     " was not tested whole: its password is typed in 7-Zip's "
-                                     "own window");
-        } else if (!VolumesChecked(run, why)) {
-            Fail(why);
-            return outcome_;
-        }
-        GiveVolumesNames();
-        return outcome_;
-    }
-    if (!listWords_.empty()) {
-        std::string why;
-        if (keyTyped_) {
-            // Without the key its listing cannot be read: the archive stays, the inputs too.
-            outcome_.exitCode = 1;
-            outcome_.lines.push_back(archive_ +
-                                     " was not checked against its inputs: its key is typed in "
-                                     "zpaq's own window");
-        } else if (!ZpaqChecked(run, why)) {
-            Fail(why);
-            return outcome_;
-        }
-    }
-    if (!temporary_.Active()) return outcome_;
-    const std::string temporary = temporary_.Path();
-    switch (temporary_.GiveName()) {
-    case platform::TransferResult::Done:
-        break;
-    case platform::TransferResult::Exists:
-        outcome_.exitCode = 2;
-        outcome_.lines.push_back(archive_ +
-                                 " appeared while the archive was made and was left as it is; "
-                                 "the new archive is " +
-                                 temporary);
-        break;
-    default:
-        outcome_.exitCode = 2;
-        outcome_.lines.push_back(archive_ + " could not be given its name (" +
-                                 std::strerror(errno) + "); the finished archive is kept as " +
-                                 temporary);
+        const std::string kept = volumes_.Path() + kFirstVolume + " and the volumes after it";
+        std::string taken;
+        const platform::TransferResult given = volumes_.GiveNames(taken);
+        NameNotGiven(given, taken, kept);
+    } else if (temporary_.Active()) {
+        const std::string kept = temporary_.Path();
+        const platform::TransferResult given = temporary_.GiveName();
+        NameNotGiven(given, archive_, kept);
     }
     return outcome_;
 }

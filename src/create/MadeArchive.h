@@ -80,7 +80,9 @@ public:
 private:
     bool ZpaqChecked(const ProgramRunner& run, std::string& why) const;
     bool VolumesChecked(const ProgramRunner& run, std::string& why) const;
-    void GiveVolumesNames();
+    // What is said when the finished archive could not take its name (kept: where it is).
+    void NameNotGiven(platform::TransferResult result, const std::string& name,
+                      const std::string& kept);
     void Fail(const std::string& why);
 
     std::string archive_;

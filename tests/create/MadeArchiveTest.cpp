@@ -273,7 +273,7 @@ TEST_F(MadeArchiveRun, SevenZipVolumesTakeTheirNamesOnlyWhenTestedWhole) {
              folder.Write("a.7z.003", "the user's");
          },
          "a.7z.003 appeared while the archive was made and was left as it is; the new "
-         "archive's volumes are "},
+         "archive is "},
     };
     testing_support::TempFolder inputs;
     const std::string content = testing_support::RandomBytes(650000, 11);
