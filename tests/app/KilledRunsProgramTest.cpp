@@ -581,6 +581,37 @@ TEST_F(KilledRuns, AKilledCreationOfVolumesLeavesNoneUnderTheArchivesName) {
     }
 }
 
+// A run killed while the volumes of a whole set took their names one after the other: the next
+// start removes those already named, which are still the run's files, with the ones under the
+// temporary base, and says so; a file the user put under a recorded name since stays.
+TEST_F(KilledRuns, AStartRemovesVolumesKilledWhileTheyTookTheirNames) {
+    Write("in/.tsrabcdefghij.7z.002", "second");
+    Write("in/.tsrabcdefghij.7z.003", "third");
+    Write("in/made.7z.001", "first");
+    Write("in/made.7z.002", "the user's");
+    const std::string in = dir + "in/";
+    const auto written = [](const std::string& path) {
+        return std::vector<std::string>{platform::IdentityText(platform::IdentityOf(path)),
+                                        std::to_string(platform::ModifiedNsOf(path))};
+    };
+    std::vector<std::string> fields = {in + ".tsrabcdefghij.7z", in + "made.7z", "001"};
+    for (const std::string& field : written(in + "made.7z.001"))
+        fields.push_back(field);
+    fields.push_back("002");
+    for (const std::string& field : written(in + ".tsrabcdefghij.7z.002"))
+        fields.push_back(field);
+    WriteRecord(ThisMachine(), platform::kTemporaryVolumesRecord, fields);
+
+    ExpectNextStartTells("A creation of " + in +
+                         "made.7z.001 was interrupted while its volumes took their names; the "
+                         "volumes it had named were removed.");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(in))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"made.7z.002"});
+    EXPECT_EQ(app_test::ReadText(in + "made.7z.002"), "the user's");
+}
+
 // Adding to a zpaq archive that exists appends to it as zpaq does: killed midway, the user's
 // archive stays, with what it held.
 TEST_F(KilledRuns, AKilledZpaqUpdateKeepsTheUsersArchive) {
