@@ -15,14 +15,16 @@ namespace {
 
 // 7-Zip numbers volumes from "001"; past 999 the numbers grow longer.
 constexpr size_t kShortestNumber = 3;
+// 7-Zip writes each volume under its name and this ending, and renames it when it is done.
+constexpr std::string_view kUnfinishedEnding = ".tmp";
 
 struct Volume {
-    std::string number; // as written after the base
+    std::string number; // as written after the base (with the unfinished ending, where asked)
     uint64_t value = 0;
 };
 
-// The volumes of base by their numbers, in order.
-std::vector<Volume> VolumeNumbers(const std::string& base) {
+// The volumes of base by their numbers, in order; with unfinished, also those 7-Zip is writing.
+std::vector<Volume> VolumeNumbers(const std::string& base, bool unfinished = false) {
     const size_t slash = base.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : base.substr(0, slash + 1);
     const std::string prefix = (slash == std::string::npos ? base : base.substr(slash + 1)) + ".";
@@ -34,10 +36,13 @@ std::vector<Volume> VolumeNumbers(const std::string& base) {
             item.name.compare(0, prefix.size(), prefix) != 0)
             continue;
         Volume volume{item.name.substr(prefix.size())};
-        const char* end = volume.number.data() + volume.number.size();
-        const auto [stop, error] = std::from_chars(volume.number.data(), end, volume.value);
-        if (error == std::errc() && stop == end &&
-            volume.number.find_first_not_of("0123456789") == std::string::npos)
+        std::string_view digits = volume.number;
+        if (unfinished && digits.ends_with(kUnfinishedEnding))
+            digits.remove_suffix(kUnfinishedEnding.size());
+        const char* end = digits.data() + digits.size();
+        const auto [stop, error] = std::from_chars(digits.data(), end, volume.value);
+        if (digits.size() >= kShortestNumber && error == std::errc() && stop == end &&
+            digits.find_first_not_of("0123456789") == std::string_view::npos)
             volumes.push_back(std::move(volume));
     }
     std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
@@ -46,9 +51,10 @@ std::vector<Volume> VolumeNumbers(const std::string& base) {
     return volumes;
 }
 
+// Every volume of base, finished or not.
 void RemoveVolumes(const std::string& base) {
-    for (const std::string& volume : NumberedVolumes(base))
-        ::unlink(volume.c_str());
+    for (const Volume& volume : VolumeNumbers(base, true))
+        ::unlink((base + "." + volume.number).c_str());
 }
 
 } // namespace

@@ -39,7 +39,8 @@ public:
     // Done leaves the whole set under the temporary base, which no later start removes then:
     // failed names the volume name that could not be had, errno holds the reason.
     TransferResult GiveNames(std::string& failed);
-    // Removes every volume under the temporary base and forgets it.
+    // Removes every volume under the temporary base, also one the tool was still writing
+    // ("<base>.003.tmp"), and forgets it.
     void Remove();
     // Keeps what is there and forgets it: no later start removes it.
     void Keep();

@@ -524,15 +524,12 @@ TEST_F(KilledRuns, AKilledZpaqLeavesNoCutArchiveUnderTheNewName) {
     }
 }
 
-// An archive split into volumes on the archive page, killed once 7-Zip has written the set and
-// before the program has tested it: nothing stands under the archive's names. Killed with the
-// whole session, the next start removes the set without a word; 7-Zip killed alone, the program
-// removes it and says the run failed.
+// An archive split into volumes on the archive page, killed before the program has tested the
+// set: nothing ever stands under the archive's names. The whole session killed while 7-Zip writes
+// its volumes (the first and the current one unfinished, under 7-Zip's ".tmp" ending): the next
+// start removes them all without a word. 7-Zip killed alone once it has written the set: the
+// program removes it and says the run failed.
 TEST_F(KilledRuns, AKilledCreationOfVolumesLeavesNoneUnderTheArchivesName) {
-    Write("in/a.bin", testing_support::RandomBytes(900000, 17));
-    const std::string program = ProgramWithHeldSevenZip();
-    const std::string page = "set cbType=0; set cbSplit=1; set SpinEditSplit=300; "
-                             "set ComboBoxSplit=1; click ButtonArchiveOK";
     const auto names = [this] {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(dir + "in"))
@@ -540,42 +537,54 @@ TEST_F(KilledRuns, AKilledCreationOfVolumesLeavesNoneUnderTheArchivesName) {
         std::sort(found.begin(), found.end());
         return found;
     };
-    for (const bool wholeSession : {true, false}) {
-        SCOPED_TRACE(wholeSession ? "the session killed" : "7-Zip killed");
-        const std::vector<std::string> arguments = {"-add2archive", dir + "in/a.bin"};
-        if (wholeSession) {
-            KillWhenHeld(arguments, page, program, "hold-after-a");
-            std::vector<std::string> left = names();
-            ASSERT_EQ(left.size(), 4u) << testing::PrintToString(left);
-            for (size_t i = 0; i < 3; ++i)
-                EXPECT_EQ(left[i].rfind(".tsr", 0), 0u) << left[i];
-            EmptyRuntimeFolder();
-            const platform::ProcessOutcome next = app_test::RunProgramWith("close");
-            EXPECT_EQ(next.exitCode, 0) << next.output;
-            EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
-        } else {
-            std::ofstream(dir + "hold-after-a") << "";
-            const std::string dump = dir + "dump.txt";
-            Launch(arguments,
-                   page + "; waitfor FormGwrap/ButtonOK; dump " + dump +
-                       "; click FormGwrap/ButtonOK",
-                   program);
-            ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
-                                                   std::chrono::seconds(120)));
-            const pid_t held = ToolRunning("tail");
-            ASSERT_GT(held, 0);
-            ASSERT_EQ(::kill(held, SIGKILL), 0);
-            int code = 0;
-            const std::string errors = ErrorsAtEnd(code);
-            EXPECT_NE(code, 0) << errors;
-            const std::vector<std::string> end =
-                app_test::DumpLine(app_test::ReadText(dump), "FormGwrap/l6");
-            ASSERT_GT(end.size(), 8u) << errors;
-            EXPECT_NE(end[8].find(dir + "in/a.7z.001 was not made: "), std::string::npos) << end[8];
-            fs::remove(dump);
-            fs::remove(dir + "hold-after-a");
-            fs::remove(dir + "held");
+    const std::vector<std::string> arguments = {"-add2archive", dir + "in/a.bin"};
+    {
+        SCOPED_TRACE("the session killed");
+        Write("in/a.bin", testing_support::RandomBytes(24 << 20, 17));
+        Launch(arguments, "set cbType=0; set cbSplit=1; set SpinEditSplit=1; "
+                          "set ComboBoxSplit=2; click ButtonArchiveOK");
+        // 7-Zip is at its third volume of 24, the first still open.
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return AnyNamed(dir + "in", ".003"); },
+                                               std::chrono::seconds(120)));
+        KillSession();
+        const std::vector<std::string> left = names();
+        size_t unfinished = 0;
+        for (const std::string& name : left) {
+            if (name == "a.bin") continue;
+            EXPECT_EQ(name.rfind(".tsr", 0), 0u) << name;
+            unfinished += name.ends_with(".tmp") ? 1 : 0;
         }
+        EXPECT_GT(left.size(), 3u) << testing::PrintToString(left);
+        EXPECT_GT(unfinished, 0u) << testing::PrintToString(left);
+        EmptyRuntimeFolder();
+        const platform::ProcessOutcome next = app_test::RunProgramWith("close");
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
+        EXPECT_EQ(names(), std::vector<std::string>{"a.bin"});
+        EXPECT_EQ(JournalRecords(), 0u);
+    }
+    {
+        SCOPED_TRACE("7-Zip killed");
+        Write("in/a.bin", testing_support::RandomBytes(900000, 17));
+        std::ofstream(dir + "hold-after-a") << "";
+        const std::string dump = dir + "dump.txt";
+        Launch(arguments,
+               "set cbType=0; set cbSplit=1; set SpinEditSplit=300; set ComboBoxSplit=1; "
+               "click ButtonArchiveOK; waitfor FormGwrap/ButtonOK; dump " +
+                   dump + "; click FormGwrap/ButtonOK",
+               ProgramWithHeldSevenZip());
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                               std::chrono::seconds(120)));
+        const pid_t held = ToolRunning("tail");
+        ASSERT_GT(held, 0);
+        ASSERT_EQ(::kill(held, SIGKILL), 0);
+        int code = 0;
+        const std::string errors = ErrorsAtEnd(code);
+        EXPECT_NE(code, 0) << errors;
+        const std::vector<std::string> end =
+            app_test::DumpLine(app_test::ReadText(dump), "FormGwrap/l6");
+        ASSERT_GT(end.size(), 8u) << errors;
+        EXPECT_NE(end[8].find(dir + "in/a.7z.001 was not made: "), std::string::npos) << end[8];
         EXPECT_EQ(names(), std::vector<std::string>{"a.bin"});
         EXPECT_EQ(JournalRecords(), 0u);
     }
@@ -586,7 +595,7 @@ TEST_F(KilledRuns, AKilledCreationOfVolumesLeavesNoneUnderTheArchivesName) {
 // temporary base, and says so; a file the user put under a recorded name since stays.
 TEST_F(KilledRuns, AStartRemovesVolumesKilledWhileTheyTookTheirNames) {
     Write("in/.tsrabcdefghij.7z.002", "second");
-    Write("in/.tsrabcdefghij.7z.003", "third");
+    Write("in/.tsrabcdefghij.7z.003.tmp", "third, unfinished");
     Write("in/made.7z.001", "first");
     Write("in/made.7z.002", "the user's");
     const std::string in = dir + "in/";

@@ -203,10 +203,13 @@ TEST_F(TemporaryBeside, VolumesTakeTheirNamesTogetherOrNotAtAll) {
     {
         platform::TemporaryVolumes volumes(folder.path() + "cut.7z", ".7z");
         left = volumes.Path();
-        folder.Write(NameOf(left) + ".001", "cut");
+        folder.Write(NameOf(left) + ".001.tmp", "cut");
         folder.Write(NameOf(left) + ".002", "cut");
+        folder.Write(NameOf(left) + ".003.tmp", "cut");
     }
     EXPECT_TRUE(platform::NumberedVolumes(left).empty());
+    EXPECT_FALSE(platform::Exists(left + ".001.tmp"));
+    EXPECT_FALSE(platform::Exists(left + ".003.tmp"));
     EXPECT_TRUE(LivingRecords().empty());
 }
 
@@ -217,7 +220,7 @@ TEST_F(TemporaryBeside, LeftVolumesGoAndOnlyTheRunsOwnUnderTheArchivesName) {
     const std::string base = folder.path() + ".tsrabcdefghij.7z";
     const std::string target = folder.path() + "made.7z";
     folder.Write(".tsrabcdefghij.7z.002", "second");
-    folder.Write(".tsrabcdefghij.7z.003", "third");
+    folder.Write(".tsrabcdefghij.7z.003.tmp", "third, unfinished");
     folder.Write("made.7z.001", "first");
     folder.Write("made.7z.002", "the user's");
     const auto written = [](const std::string& path) {
@@ -235,6 +238,7 @@ TEST_F(TemporaryBeside, LeftVolumesGoAndOnlyTheRunsOwnUnderTheArchivesName) {
     EXPECT_FALSE(platform::Exists(target + ".001"));
     EXPECT_EQ(platform::ReadRegularFile(target + ".002"), "the user's");
     EXPECT_TRUE(platform::NumberedVolumes(base).empty());
+    EXPECT_FALSE(platform::Exists(base + ".003.tmp"));
     EXPECT_FALSE(platform::RemoveLeftVolumes({base}));
 }
 
