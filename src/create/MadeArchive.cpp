@@ -1,13 +1,17 @@
 #include "create/MadeArchive.h"
 
 #include "extract/EntryNameCheck.h"
+#include "listing/OpenErrors.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
 #include "util/PathTextHelpers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -42,6 +46,22 @@ bool WritesThroughTemporary(const CreateCommand& command, const std::vector<std:
         return true;
     }
     return key == "CUSTOM" && !words.empty() && NameAfterDelimiter(words.front()) == "gcab";
+}
+
+// The number 7-Zip adds to the name it is given for the first volume of a set.
+constexpr const char* kFirstVolume = ".001";
+
+// 7-Zip splits what it makes into volumes with "-v<size>" among its switches (the page's
+// spanning choice, or the user's own options): it adds ".001", ".002", ... to the name it is
+// given.
+bool SplitsIntoVolumes(const CreateCommand& command, const std::vector<std::string>& words,
+                       size_t at) {
+    if (command.BackendKey != "7Z") return false;
+    for (size_t i = 1; i < at; ++i)
+        if (words[i].size() > 2 && words[i].compare(0, 2, "-v") == 0 &&
+            std::isdigit(static_cast<unsigned char>(words[i][2])))
+            return true;
+    return false;
 }
 
 // The temporary's ending: the archive's own extension, which some tools read (zpaq appends
@@ -140,10 +160,16 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
     : archive_(command.OutPath),
       toolLabel_(words.empty() ? command.ToolLabel : NameAfterDelimiter(words[0])) {
     if (archive_.empty()) return;
+    // The name the tool is given: a set of volumes is known by its first volume's name.
+    std::string given = archive_;
+    if (given.ends_with(kFirstVolume) &&
+        std::find(words.begin(), words.end(), given) == words.end())
+        given.resize(given.size() - 4);
     size_t at = 0;
     for (size_t i = 1; i < words.size() && at == 0; ++i)
-        if (words[i] == archive_) at = i;
-    existed_ = platform::Exists(archive_);
+        if (words[i] == given) at = i;
+    const bool volumes = at != 0 && SplitsIntoVolumes(command, words, at);
+    existed_ = platform::Exists(volumes ? given + kFirstVolume : archive_);
     const bool zpaq = IsZpaq(words) && at != 0;
     if (zpaq) {
         listWords_ = {words.front(), "l"};
@@ -156,7 +182,8 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
             sizeBefore_ = info ? info->size : 0;
         }
     }
-    if (const std::string why = platform::WhyNoRoomFor(archive_); !why.empty()) {
+    if (const std::string why = platform::WhyNoRoomFor(volumes ? given + kFirstVolume : archive_);
+        !why.empty()) {
         refusal_ = archive_ + " cannot be made: " + why;
         return;
     }
@@ -170,6 +197,21 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
         return;
     }
     if (at == 0 || !WritesThroughTemporary(command, words)) return;
+    if (volumes) {
+        const std::string ending = EndingFor(given, false);
+        if (const std::string why =
+                platform::WhyNoTemporaryBeside(given, ending, std::strlen(kFirstVolume));
+            !why.empty()) {
+            refusal_ = archive_ + " cannot be made: no temporary name fits beside it (" + why + ")";
+            return;
+        }
+        volumes_ = platform::TemporaryVolumes(given, ending);
+        words[at] = volumes_.Path();
+        testWords_ = {words.front(), "t", "-bd", "-bsp0", "-bse1", "--"};
+        password_ = command.StdinText;
+        keyTyped_ = command.InteractivePassword;
+        return;
+    }
     const std::string ending = EndingFor(archive_, zpaq);
     if (const std::string why = platform::WhyNoTemporaryBeside(archive_, ending); !why.empty()) {
         refusal_ = archive_ + " cannot be made: no temporary name fits beside it (" + why + ")";
@@ -179,7 +221,8 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
     words[at] = temporary_.Path();
 }
 
-const std::string& MadeArchive::Written() const {
+std::string MadeArchive::Written() const {
+    if (volumes_.Active()) return volumes_.Path() + kFirstVolume;
     return temporary_.Active() ? temporary_.Path() : archive_;
 }
 
@@ -187,7 +230,7 @@ bool MadeArchive::ZpaqChecked(const ProgramRunner& run, std::string& why) const 
     std::vector<std::string> words = listWords_;
     words.insert(words.begin() + 2, Written());
     std::string listing;
-    const int code = run ? run(words, listing) : -1;
+    const int code = run ? run(words, "", listing) : -1;
     if (code != 0) {
         why = "zpaq cannot list it (exit code " + std::to_string(code) + ")";
         return false;
@@ -203,9 +246,45 @@ bool MadeArchive::ZpaqChecked(const ProgramRunner& run, std::string& why) const 
     return false;
 }
 
+bool MadeArchive::VolumesChecked(const ProgramRunner& run, std::string& why) const {
+    std::vector<std::string> words = testWords_;
+    words.push_back(Written());
+    std::string output;
+    // The password line, or an empty one where there is none: never a wait at a prompt.
+    const int code = run ? run(words, password_ + "\n", output) : -1;
+    if (code == 0) return true;
+    // The tool's words on one line, without those that only name the file it was given.
+    std::string said;
+    std::istringstream lines(listing::ToolFailureWords(output));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line == "ERRORS:" || line.find(volumes_.Path()) != std::string::npos)
+            continue;
+        said += (said.empty() ? "" : "; ") + line;
+    }
+    why = "7-Zip's test of its volumes failed (exit code " + std::to_string(code) + ")" +
+          (said.empty() ? "" : ": " + said);
+    return false;
+}
+
+void MadeArchive::NameNotGiven(platform::TransferResult result, const std::string& name,
+                               const std::string& kept) {
+    if (result == platform::TransferResult::Done) return;
+    outcome_.exitCode = 2;
+    if (result == platform::TransferResult::Exists)
+        outcome_.lines.push_back(name +
+                                 " appeared while the archive was made and was left as it is; "
+                                 "the new archive is " +
+                                 kept);
+    else
+        outcome_.lines.push_back(name + " could not be given its name (" + std::strerror(errno) +
+                                 "); the finished archive is kept as " + kept);
+}
+
 void MadeArchive::Fail(const std::string& why) {
     if (outcome_.exitCode == 0 || outcome_.exitCode == 1) outcome_.exitCode = 2;
-    if (temporary_.Active()) {
+    if (volumes_.Active() || temporary_.Active()) {
+        volumes_.Remove();
         temporary_.Remove();
         outcome_.lines.push_back(archive_ + " was not made: " + why);
         return;
@@ -229,6 +308,7 @@ const MadeArchive::Outcome& MadeArchive::End(int exitCode, int feederCode,
     if (exitCode < 0) {
         // Nothing ran (the command was refused, and said so).
         temporary_.Remove();
+        volumes_.Remove();
         return outcome_;
     }
     // A first stage that failed by itself (not by the pipe the tool closed) is what failed.
@@ -241,36 +321,32 @@ const MadeArchive::Outcome& MadeArchive::End(int exitCode, int feederCode,
         Fail(ExitText(toolLabel_, exitCode));
         return outcome_;
     }
-    if (!listWords_.empty()) {
+    // Where the tool's exit code is no proof, its own test or listing of what it wrote is.
+    if (volumes_.Active() || !listWords_.empty()) {
         std::string why;
         if (keyTyped_) {
-            // Without the key its listing cannot be read: the archive stays, the inputs too.
+            // Without the secret nothing can be read: the archive stays, the inputs too.
             outcome_.exitCode = 1;
-            outcome_.lines.push_back(archive_ +
-                                     " was not checked against its inputs: its key is typed in "
-                                     "zpaq's own window");
-        } else if (!ZpaqChecked(run, why)) {
+            outcome_.lines.push_back(
+                archive_ + (volumes_.Active()
+                                ? " was not tested whole: its password is typed in 7-Zip's own "
+                                  "window"
+                                : " was not checked against its inputs: its key is typed in "
+                                  "zpaq's own window"));
+        } else if (!(volumes_.Active() ? VolumesChecked(run, why) : ZpaqChecked(run, why))) {
             Fail(why);
             return outcome_;
         }
     }
-    if (!temporary_.Active()) return outcome_;
-    const std::string temporary = temporary_.Path();
-    switch (temporary_.GiveName()) {
-    case platform::TransferResult::Done:
-        break;
-    case platform::TransferResult::Exists:
-        outcome_.exitCode = 2;
-        outcome_.lines.push_back(archive_ +
-                                 " appeared while the archive was made and was left as it is; "
-                                 "the new archive is " +
-                                 temporary);
-        break;
-    default:
-        outcome_.exitCode = 2;
-        outcome_.lines.push_back(archive_ + " could not be given its name (" +
-                                 std::strerror(errno) + "); the finished archive is kept as " +
-                                 temporary);
+    if (volumes_.Active()) {
+        const std::string kept = volumes_.Path() + kFirstVolume + " and the volumes after it";
+        std::string taken;
+        const platform::TransferResult given = volumes_.GiveNames(taken);
+        NameNotGiven(given, taken, kept);
+    } else if (temporary_.Active()) {
+        const std::string kept = temporary_.Path();
+        const platform::TransferResult given = temporary_.GiveName();
+        NameNotGiven(given, archive_, kept);
     }
     return outcome_;
 }

@@ -2,6 +2,7 @@
 
 #include "create/CreateCommand.h"
 #include "platform/TemporaryBeside.h"
+#include "platform/TemporaryVolumes.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,8 +13,10 @@
 // temporary beside it (one name for every tool, written down while it exists so a start after a
 // kill removes it) and takes its name only when every stage of the run succeeded and, where the
 // tool can fail silently (zpaq ends with 0 on a full disk), its own listing holds every input. A
-// zpaq archive that existed is given back its former length when the update falls short. What
-// went wrong is said in lines for the task's report.
+// new archive 7-Zip splits into volumes is written as a set under one temporary base, tested
+// whole by 7-Zip, and only then each volume takes its name. A zpaq archive that existed is given
+// back its former length when the update falls short. What went wrong is said in lines for the
+// task's report.
 namespace create {
 
 // A file an archive must hold: its name as the tool stores it, and its size on disk.
@@ -45,9 +48,10 @@ Shortfall CompareZpaqListing(const std::string& listing, const ExpectedInputs& i
 // The shortfall in words ("lists 0 of 1 input files; missing: /a/b").
 std::string ShortfallText(const Shortfall& shortfall);
 
-// Runs a program to its end; its exit code, output (standard output only) in output.
-using ProgramRunner =
-    std::function<int(const std::vector<std::string>& words, std::string& output)>;
+// Runs a program to its end, input written to its standard input (then closed); its exit code,
+// output (standard output only) in output.
+using ProgramRunner = std::function<int(const std::vector<std::string>& words,
+                                        const std::string& input, std::string& output)>;
 
 class MadeArchive {
 public:
@@ -59,8 +63,9 @@ public:
     // Why the run must not start (a name that leaves no room for what is written beside it),
     // in words for the user; empty when it may.
     const std::string& Refusal() const { return refusal_; }
-    // The file the tool writes: the temporary, else the archive itself.
-    const std::string& Written() const;
+    // The file the tool writes: the temporary, else the archive itself; the first volume of a
+    // set split into volumes.
+    std::string Written() const;
 
     struct Outcome {
         int exitCode = 0;
@@ -74,14 +79,23 @@ public:
 
 private:
     bool ZpaqChecked(const ProgramRunner& run, std::string& why) const;
+    bool VolumesChecked(const ProgramRunner& run, std::string& why) const;
+    // What is said when the finished archive could not take its name (kept: where it is).
+    void NameNotGiven(platform::TransferResult result, const std::string& name,
+                      const std::string& kept);
     void Fail(const std::string& why);
 
     std::string archive_;
     std::string toolLabel_;
     std::vector<std::string> listWords_; // zpaq's listing of what it wrote, without the archive
     std::vector<std::string> items_;     // zpaq's inputs
-    bool keyTyped_ = false;              // zpaq's key is typed in its own console
+    bool keyTyped_ = false;              // zpaq's key, or 7-Zip's password, typed in its console
     platform::TemporaryBeside temporary_;
+    // A new archive split into volumes: the set written under a temporary base, tested by the
+    // tool (testWords_, the first volume's path added) with password on its standard input.
+    platform::TemporaryVolumes volumes_;
+    std::vector<std::string> testWords_;
+    std::string password_;
     bool existed_ = false;
     uint64_t sizeBefore_ = 0; // of a zpaq archive that existed
     std::string refusal_;

@@ -312,6 +312,21 @@ FileIdentity IdentityOf(const std::string& path) {
     return identity;
 }
 
+uint64_t ModifiedNsOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec);
+}
+
+bool RemoveIfTheRunsFile(const std::string& path, const FileIdentity& identity,
+                         uint64_t modifiedNs) {
+    struct stat info {};
+    if (!identity.known || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        IdentityOf(path) != identity || ModifiedNsOf(path) != modifiedNs)
+        return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
 namespace {
 
 bool ReadDecimal(const std::string& text, uint64_t& value) {

@@ -23,6 +23,13 @@ inline constexpr const char* kTemporaryFileRecord = "temporary-file";
 // written (ns), then the paths it may be found at. A start removes each path that holds that
 // very file.
 inline constexpr const char* kIntermediateFileRecord = "intermediate-file";
+// The numbered volumes ("<base>.001", "<base>.002", ...) an archiver writes an archive split into
+// volumes as, under a temporary base beside the archive's: field that base; once the volumes take
+// the archive's names, also the archive's base, then for each volume its number as written, its
+// identity (IdentityText) and the time it was last written (ns). A start removes every volume
+// under the temporary base, and each listed one under the archive's name that is still that very
+// file.
+inline constexpr const char* kTemporaryVolumesRecord = "temporary-volumes";
 // The archive an archiver writes through "<archive>.tmp": fields that temporary path, "1" when
 // the archive existed before the run, else "0", then the device, inode, birth time (ns, 0 when
 // not told) and file system id (hex) of the temporary once the archiver has made it (empty
@@ -65,6 +72,13 @@ struct FileIdentity {
 };
 // The identity of the item at path itself (a link is not followed); unknown when it is missing.
 FileIdentity IdentityOf(const std::string& path);
+// When the item at path was last written, in ns (links not followed); 0 when it is missing.
+uint64_t ModifiedNsOf(const std::string& path);
+// Removes the plain file at path when it is the file a run wrote down: the same identity, last
+// written when the record says (an inode number freed by one file is soon given to the next).
+// True when it was removed.
+bool RemoveIfTheRunsFile(const std::string& path, const FileIdentity& identity,
+                         uint64_t modifiedNs);
 // An identity as one field of a record ("fs<hex>:<inode>:<birth ns>"), and back. The reader also
 // takes the form records had before ("<major>:<minor>:<inode>[:<s>.<ns>]"); unknown for anything
 // else.

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/SecureRandom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -24,13 +25,6 @@ std::string FolderOf(const std::string& target) {
 std::string NameOf(const std::string& target) {
     const size_t slash = target.rfind('/');
     return slash == std::string::npos ? target : target.substr(slash + 1);
-}
-
-// When the item at path was last written, in ns (links not followed); 0 when it is missing.
-uint64_t ModifiedNs(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return 0;
-    return uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec);
 }
 
 std::string_view ShortEnding(std::string_view ending) {
@@ -69,11 +63,11 @@ std::string WhyNoRoomFor(const std::string& target, size_t extra) {
     return {};
 }
 
-std::string WhyNoTemporaryBeside(const std::string& target, std::string_view ending) {
+std::string WhyNoTemporaryBeside(const std::string& target, std::string_view ending,
+                                 size_t suffix) {
     const size_t own = NameOf(target).size();
     const size_t temporary = kTemporaryStemLength + ShortEnding(ending).size();
-    if (temporary <= own) return WhyNoRoomFor(target);
-    return WhyNoRoomFor(target, temporary - own);
+    return WhyNoRoomFor(target, std::max(temporary, own) - own + suffix);
 }
 
 TemporaryBeside::TemporaryBeside(const std::string& target, std::string_view ending)
@@ -136,7 +130,7 @@ TransferResult TemporaryBeside::GiveNameForTheRun() {
     // Written down by its identity under both names before it changes name. An inode number
     // is soon given to the next file where the birth time is not told: the time it was last
     // written tells the run's finished file from one made later.
-    const uint64_t modified = ModifiedNs(path_);
+    const uint64_t modified = ModifiedNsOf(path_);
     record_.Update(kIntermediateFileRecord,
                    {IdentityText(identity), std::to_string(modified), path_, target_});
     const TransferResult given = RenameNoReplace(path_, target_);
@@ -155,8 +149,9 @@ TransferResult TemporaryBeside::GiveNameForTheRun() {
 void TemporaryBeside::Remove() {
     if (path_.empty()) return;
     struct stat info {};
-    if (::lstat(path_.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
-        (!named_.known || (IdentityOf(path_) == named_ && ModifiedNs(path_) == namedModifiedNs_)))
+    if (named_.known)
+        RemoveIfTheRunsFile(path_, named_, namedModifiedNs_);
+    else if (::lstat(path_.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
         ::unlink(path_.c_str());
     Keep();
 }

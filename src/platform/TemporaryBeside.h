@@ -29,8 +29,10 @@ std::string TemporaryNameBeside(const std::string& target, std::string_view endi
 // extra 0 asks about the target's own name.
 std::string WhyNoRoomFor(const std::string& target, size_t extra = 0);
 // Why no temporary with this ending can be had beside target (a folder whose path leaves no room
-// for one); empty when it can.
-std::string WhyNoTemporaryBeside(const std::string& target, std::string_view ending = ".tmp");
+// for one); empty when it can. suffix: the bytes the tool adds after each name it is given (the
+// number of a volume), on the target and on the temporary alike.
+std::string WhyNoTemporaryBeside(const std::string& target, std::string_view ending = ".tmp",
+                                 size_t suffix = 0);
 
 // A temporary beside a target, written down in the run journal while it exists so that a start
 // after a kill removes it. It is the tool's to make; whatever is left under its name when the

@@ -534,6 +534,103 @@ TEST_F(KilledRuns, AKilledZpaqLeavesNoCutArchiveUnderTheNewName) {
     }
 }
 
+// An archive split into volumes on the archive page, killed before the program has tested the
+// set: nothing ever stands under the archive's names. The whole session killed while 7-Zip writes
+// its volumes (the first and the current one unfinished, under 7-Zip's ".tmp" ending): the next
+// start removes them all without a word. 7-Zip killed alone once it has written the set: the
+// program removes it and says the run failed.
+TEST_F(KilledRuns, AKilledCreationOfVolumesLeavesNoneUnderTheArchivesName) {
+    const auto names = [this] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir + "in"))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> arguments = {"-add2archive", dir + "in/a.bin"};
+    {
+        SCOPED_TRACE("the session killed");
+        Write("in/a.bin", testing_support::RandomBytes(24 << 20, 17));
+        Launch(arguments, "set cbType=0; set cbSplit=1; set SpinEditSplit=1; "
+                          "set ComboBoxSplit=2; click ButtonArchiveOK");
+        // 7-Zip is at its third volume of 24, the first still open.
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return AnyNamed(dir + "in", ".003"); },
+                                               std::chrono::seconds(120)));
+        KillSession();
+        const std::vector<std::string> left = names();
+        size_t unfinished = 0;
+        for (const std::string& name : left) {
+            if (name == "a.bin") continue;
+            EXPECT_EQ(name.rfind(".tsr", 0), 0u) << name;
+            unfinished += name.ends_with(".tmp") ? 1 : 0;
+        }
+        EXPECT_GT(left.size(), 3u) << testing::PrintToString(left);
+        EXPECT_GT(unfinished, 0u) << testing::PrintToString(left);
+        EmptyRuntimeFolder();
+        const platform::ProcessOutcome next = app_test::RunProgramWith("close");
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_EQ(next.output.find("dialog:"), std::string::npos) << next.output;
+        EXPECT_EQ(names(), std::vector<std::string>{"a.bin"});
+        EXPECT_EQ(JournalRecords(), 0u);
+    }
+    {
+        SCOPED_TRACE("7-Zip killed");
+        Write("in/a.bin", testing_support::RandomBytes(900000, 17));
+        std::ofstream(dir + "hold-after-a") << "";
+        const std::string dump = dir + "dump.txt";
+        Launch(arguments,
+               "set cbType=0; set cbSplit=1; set SpinEditSplit=300; set ComboBoxSplit=1; "
+               "click ButtonArchiveOK; waitfor FormGwrap/ButtonOK; dump " +
+                   dump + "; click FormGwrap/ButtonOK",
+               ProgramWithHeldSevenZip());
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                               std::chrono::seconds(120)));
+        const pid_t held = ToolRunning("tail");
+        ASSERT_GT(held, 0);
+        ASSERT_EQ(::kill(held, SIGKILL), 0);
+        int code = 0;
+        const std::string errors = ErrorsAtEnd(code);
+        EXPECT_NE(code, 0) << errors;
+        const std::vector<std::string> end =
+            app_test::DumpLine(app_test::ReadText(dump), "FormGwrap/l6");
+        ASSERT_GT(end.size(), 8u) << errors;
+        EXPECT_NE(end[8].find(dir + "in/a.7z.001 was not made: "), std::string::npos) << end[8];
+        EXPECT_EQ(names(), std::vector<std::string>{"a.bin"});
+        EXPECT_EQ(JournalRecords(), 0u);
+    }
+}
+
+// A run killed while the volumes of a whole set took their names one after the other: the next
+// start removes those already named, which are still the run's files, with the ones under the
+// temporary base, and says so; a file the user put under a recorded name since stays.
+TEST_F(KilledRuns, AStartRemovesVolumesKilledWhileTheyTookTheirNames) {
+    Write("in/.tsrabcdefghij.7z.002", "second");
+    Write("in/.tsrabcdefghij.7z.003.tmp", "third, unfinished");
+    Write("in/made.7z.001", "first");
+    Write("in/made.7z.002", "the user's");
+    const std::string in = dir + "in/";
+    const auto written = [](const std::string& path) {
+        return std::vector<std::string>{platform::IdentityText(platform::IdentityOf(path)),
+                                        std::to_string(platform::ModifiedNsOf(path))};
+    };
+    std::vector<std::string> fields = {in + ".tsrabcdefghij.7z", in + "made.7z", "001"};
+    for (const std::string& field : written(in + "made.7z.001"))
+        fields.push_back(field);
+    fields.push_back("002");
+    for (const std::string& field : written(in + ".tsrabcdefghij.7z.002"))
+        fields.push_back(field);
+    WriteRecord(ThisMachine(), platform::kTemporaryVolumesRecord, fields);
+
+    ExpectNextStartTells("A creation of " + in +
+                         "made.7z.001 was interrupted while its volumes took their names; the "
+                         "volumes it had named were removed.");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(in))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"made.7z.002"});
+    EXPECT_EQ(app_test::ReadText(in + "made.7z.002"), "the user's");
+}
+
 // Adding to a zpaq archive that exists appends to it as zpaq does: killed midway, the user's
 // archive stays, with what it held.
 TEST_F(KilledRuns, AKilledZpaqUpdateKeepsTheUsersArchive) {

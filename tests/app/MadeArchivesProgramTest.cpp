@@ -7,6 +7,7 @@
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
+#include "support/FolderEvents.h"
 #include "support/RandomBytes.h"
 #include "support/ScratchTree.h"
 #include "support/SmallTmpfs.h"
@@ -242,6 +243,11 @@ TEST_F(MadeArchives, StreamedAndOtherArchivesOntoAFullDiskLeaveNothingAndSayWhy)
          "set cbType=4; click pcustmakecab; "
          "click ButtonArchiveOK; ",
          "in.cab"},
+        {"7-Zip split into volumes on the archive page",
+         {"-add2archive", "in.bin"},
+         "set cbType=0; set cbSplit=1; set SpinEditSplit=500; set ComboBoxSplit=1; "
+         "click ButtonArchiveOK; ",
+         "in.7z.001"},
     };
     // 4 MB of the disk's 5 taken: neither half fits in what is left.
     const std::string content = testing_support::RandomBytes(4000000, 5);
@@ -272,6 +278,45 @@ TEST_F(MadeArchives, StreamedAndOtherArchivesOntoAFullDiskLeaveNothingAndSayWhy)
                     Holds(report.end, " was not made: "))
             << report.end;
         EXPECT_NE(report.end.rfind("1: ", 0), 0u) << report.end;
+    }
+}
+
+// The archive page's volumes ("Custom size"), 7Z and ZIP: the set is written under a temporary
+// base and each volume comes under its name by a rename, once the set is whole, never written
+// there; the volumes list and extract with 7-Zip, and nothing is left beside them.
+TEST_F(MadeArchives, VolumesFromTheArchivePageComeUnderTheirNamesOnlyWhole) {
+    const std::string content = testing_support::RandomBytes(800000, 21);
+    for (const auto& [format, index] : {std::pair<std::string, int>{"7z", 0}, {"zip", 15}}) {
+        SCOPED_TRACE(format);
+        const std::string in = dir + format + "/";
+        Write(in + "a.bin", content);
+        Write(in + "b.txt", "small\n");
+        testing_support::FolderEvents events(in);
+        ASSERT_TRUE(events.Watching());
+        const Ended ended = Run({"-add2archive", in + "a.bin", in + "b.txt"},
+                                "set cbType=" + std::to_string(index) +
+                                    "; set cbSplit=1; set SpinEditSplit=300; "
+                                    "set ComboBoxSplit=1; click ButtonArchiveOK");
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        const std::string set = format + "." + format + ".";
+        std::vector<std::string> volumes;
+        for (const char* number : {"001", "002", "003"})
+            volumes.push_back(set + number);
+        std::vector<std::string> expected = {"a.bin", "b.txt"};
+        expected.insert(expected.end(), volumes.begin(), volumes.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(in), expected);
+        for (const std::string& name : events.Made())
+            EXPECT_NE(name.rfind(set, 0), 0u) << name << " was written under its own name";
+        std::vector<std::string> renamed = events.RenamedIn();
+        std::erase_if(renamed, [&set](const std::string& name) { return name.rfind(set, 0) != 0; });
+        std::sort(renamed.begin(), renamed.end());
+        EXPECT_EQ(renamed, volumes);
+        const std::string out = dir + format + "-out/";
+        Tool({"7zz", "x", "-bd", "-o" + out, "--", in + set + "001"});
+        EXPECT_TRUE(app_test::ReadText(out + "a.bin") == content);
+        EXPECT_EQ(app_test::ReadText(out + "b.txt"), "small\n");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "platform/TemporaryVolumes.h"
 #include "support/RandomBytes.h"
 #include "support/RefusedSyscalls.h"
 #include "support/ScopedVariable.h"
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/syscall.h>
 
 namespace made_archive_tests {
@@ -49,13 +52,19 @@ int RunTool(const std::vector<std::string>& words, std::string& output) {
     return run.exitCode;
 }
 
-// zpaq reads its standard output only for the listing.
-const create::ProgramRunner kList = [](const std::vector<std::string>& words, std::string& output) {
+// The checks read the tool's standard output only.
+const create::ProgramRunner kList = [](const std::vector<std::string>& words,
+                                       const std::string& input, std::string& output) {
     platform::ChildProcess child;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
     child.output = platform::OutputMode::CaptureSeparately;
+    child.inputPipe = !input.empty();
     if (!child.Start()) return 127;
+    if (child.inputPipe) {
+        child.WriteInput(input);
+        child.CloseInput();
+    }
     std::string errors;
     return child.WaitForExit(&output, &errors);
 };
@@ -212,6 +221,115 @@ TEST_F(MadeArchiveRun, AFailedRenameKeepsTheFinishedArchiveAndNamesIt) {
         EXPECT_EQ(RunTool({"brotli", "-t", temporary}, output), 0) << output;
         EXPECT_EQ(platform::ReadRegularFile(archive).value_or(""), c.taken ? "the user's" : "");
         fs::remove(temporary);
+    }
+}
+
+// An archive 7-Zip splits into volumes is written as a set under one temporary base and takes
+// its names only once 7-Zip's own test finds the set whole, whatever 7-Zip's exit code: a set cut
+// after a run that ended with 0, one missing a volume, or one a full disk stopped leaves no
+// volume under the archive's name nor beside it and says why in the tool's words; a name of the
+// set taken meanwhile is never replaced; a whole set, encrypted with its names too, extracts.
+TEST_F(MadeArchiveRun, SevenZipVolumesTakeTheirNamesOnlyWhenTestedWhole) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches; // besides the volume size
+        std::string password;
+        bool fullDisk;
+        // Done to the folder after 7-Zip's run, before its end is looked at.
+        std::function<void(testing_support::TempFolder& folder, const std::string& written)> after;
+        std::string said; // the start of the outcome's line after the folder's path; "" for none
+    };
+    const auto volume = [](const std::string& first, const char* number) {
+        return first.substr(0, first.size() - 3) + number;
+    };
+    const std::string failedTest = "a.7z.001 was not made: 7-Zip's test of its volumes failed "
+                                   "(exit code 2): Open ERROR: Cannot open the file as [7z] "
+                                   "archive; Unexpected end of archive";
+    const std::vector<Case> cases = {
+        {"whole", {}, "", false, {}, ""},
+        {"whole, encrypted with its names", {"-p", "-mhe=on"}, "pass word", false, {}, ""},
+        {"cut after 7-Zip ended with 0",
+         {},
+         "",
+         false,
+         [&volume](testing_support::TempFolder&, const std::string& written) {
+             fs::resize_file(volume(written, "007"), 1000);
+         },
+         failedTest},
+        {"a volume missing",
+         {},
+         "",
+         false,
+         [&volume](testing_support::TempFolder&, const std::string& written) {
+             fs::remove(volume(written, "003"));
+         },
+         failedTest},
+        {"a full disk", {}, "", true, {}, "a.7z.001 was not made: 7zz ended with exit code 2"},
+        {"a name of the set taken meanwhile",
+         {},
+         "",
+         false,
+         [](testing_support::TempFolder& folder, const std::string&) {
+             folder.Write("a.7z.003", "the user's");
+         },
+         "a.7z.003 appeared while the archive was made and was left as it is; the new "
+         "archive is "},
+    };
+    testing_support::TempFolder inputs;
+    const std::string content = testing_support::RandomBytes(650000, 11);
+    const std::string input = inputs.Write("in.bin", content);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder disk;
+        std::optional<testing_support::SmallTmpfs> small;
+        if (c.fullDisk) {
+            small.emplace("400k");
+            if (!small->Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        }
+        const std::string folder = small ? small->path() : disk.path();
+        const std::string base = folder + "a.7z";
+        std::vector<std::string> words = {"7zz", "a", "-bd", "-bse1", "-v100k"};
+        words.insert(words.end(), c.switches.begin(), c.switches.end());
+        words.insert(words.end(), {base, input});
+        CreateCommand command = Command("7Z", words, base + ".001");
+        command.StdinText = c.password;
+        MadeArchive made(command, words);
+        ASSERT_EQ(made.Refusal(), "");
+        EXPECT_EQ(std::find(words.begin(), words.end(), base), words.end());
+        const std::string written = made.Written();
+        EXPECT_EQ(NameOf(written).rfind(".tsr", 0), 0u) << written;
+        const std::string typed = c.password.empty() ? "" : c.password + "\n" + c.password + "\n";
+        const platform::ProcessOutcome run = platform::RunAndCapture(words, typed);
+        if (c.after) c.after(disk, written);
+        const MadeArchive::Outcome& outcome = made.End(run.exitCode, -1, kList);
+        std::vector<std::string> names = Names(folder);
+        if (c.said.empty()) {
+            EXPECT_EQ(outcome.exitCode, 0) << run.output;
+            EXPECT_TRUE(outcome.lines.empty()) << testing::PrintToString(outcome.lines);
+            EXPECT_EQ(names,
+                      (std::vector<std::string>{"a.7z.001", "a.7z.002", "a.7z.003", "a.7z.004",
+                                                "a.7z.005", "a.7z.006", "a.7z.007"}));
+            testing_support::TempFolder out;
+            const platform::ProcessOutcome extracted = platform::RunAndCapture(
+                {"7zz", "x", "-bd", "-o" + out.path(), "--", base + ".001"}, c.password + "\n");
+            EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
+            EXPECT_TRUE(platform::ReadRegularFile(out / "in.bin") == content);
+            continue;
+        }
+        EXPECT_EQ(outcome.exitCode, 2);
+        ASSERT_EQ(outcome.lines.size(), 1u);
+        EXPECT_EQ(outcome.lines[0].rfind(folder + c.said, 0), 0u) << outcome.lines[0];
+        if (c.said.find("appeared") != std::string::npos) {
+            // The set stays whole under its temporary base, which the line names.
+            EXPECT_NE(outcome.lines[0].find(written), std::string::npos) << outcome.lines[0];
+            EXPECT_EQ(platform::ReadRegularFile(base + ".003"), "the user's");
+            EXPECT_EQ(platform::NumberedVolumes(written.substr(0, written.size() - 4)).size(), 7u);
+            std::erase_if(names,
+                          [](const std::string& name) { return name.rfind(".tsr", 0) == 0; });
+            EXPECT_EQ(names, std::vector<std::string>{"a.7z.003"});
+            continue;
+        }
+        EXPECT_EQ(names, std::vector<std::string>{});
     }
 }
 

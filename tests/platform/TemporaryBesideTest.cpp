@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/RunJournal.h"
+#include "platform/TemporaryVolumes.h"
 #include "support/RefusedSyscalls.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
@@ -144,6 +145,101 @@ TEST_F(TemporaryBeside, AFileNamedForTheRunGoesAtItsEndAndNothingElse) {
     folder.Write("d.tar", "the user's");
     temporary.Remove();
     EXPECT_EQ(platform::ReadRegularFile(tar), "the user's");
+}
+
+// A set of volumes is written down by its temporary base while it exists, takes its names
+// together, in the order of their numbers, only where no name is taken, and what is left under
+// the temporary base goes at the end; other files beside it are no volumes of it.
+TEST_F(TemporaryBeside, VolumesTakeTheirNamesTogetherOrNotAtAll) {
+    TempFolder folder;
+    const std::string target = folder.path() + "made.7z";
+    {
+        platform::TemporaryVolumes volumes(target, ".7z");
+        ASSERT_TRUE(volumes.Active());
+        const std::string base = volumes.Path();
+        EXPECT_EQ(NameOf(base).size(), platform::kTemporaryStemLength + 3) << base;
+        ASSERT_EQ(LivingRecords().size(), 1u);
+        EXPECT_EQ(LivingRecords()[0].kind, platform::kTemporaryVolumesRecord);
+        EXPECT_EQ(platform::ReadRegularFile(LivingRecords()[0].file),
+                  std::string(platform::kTemporaryVolumesRecord) + "\n" + base + "\n");
+        for (const char* number : {"1000", "002", "001", "010"})
+            folder.Write(NameOf(base) + "." + number, number);
+        for (const char* other : {".01", ".00a", ".tmp", ".001.tmp"})
+            folder.Write(NameOf(base) + other, "other");
+        fs::create_directory(base + ".003");
+        EXPECT_EQ(platform::NumberedVolumes(base),
+                  (std::vector<std::string>{base + ".001", base + ".002", base + ".010",
+                                            base + ".1000"}));
+        std::string failed;
+        EXPECT_EQ(volumes.GiveNames(failed), TransferResult::Done);
+        EXPECT_EQ(failed, "");
+        EXPECT_FALSE(volumes.Active());
+        EXPECT_TRUE(LivingRecords().empty());
+        EXPECT_TRUE(platform::NumberedVolumes(base).empty());
+        EXPECT_TRUE(platform::Exists(base + ".01"));
+    }
+    for (const char* number : {"001", "002", "010", "1000"})
+        EXPECT_EQ(platform::ReadRegularFile(target + "." + number), number);
+
+    // One name of the set taken: none is given, the set stays whole under its temporary base.
+    const std::string second = folder.path() + "second.7z";
+    folder.Write("second.7z.002", "the user's");
+    std::string kept;
+    {
+        platform::TemporaryVolumes volumes(second, ".7z");
+        kept = volumes.Path();
+        for (const char* number : {"001", "002", "003"})
+            folder.Write(NameOf(kept) + "." + number, number);
+        std::string failed;
+        EXPECT_EQ(volumes.GiveNames(failed), TransferResult::Exists);
+        EXPECT_EQ(failed, second + ".002");
+        EXPECT_TRUE(LivingRecords().empty());
+    }
+    EXPECT_FALSE(platform::Exists(second + ".001"));
+    EXPECT_EQ(platform::ReadRegularFile(second + ".002"), "the user's");
+    EXPECT_EQ(platform::NumberedVolumes(kept).size(), 3u);
+
+    std::string left;
+    {
+        platform::TemporaryVolumes volumes(folder.path() + "cut.7z", ".7z");
+        left = volumes.Path();
+        folder.Write(NameOf(left) + ".001.tmp", "cut");
+        folder.Write(NameOf(left) + ".002", "cut");
+        folder.Write(NameOf(left) + ".003.tmp", "cut");
+    }
+    EXPECT_TRUE(platform::NumberedVolumes(left).empty());
+    EXPECT_FALSE(platform::Exists(left + ".001.tmp"));
+    EXPECT_FALSE(platform::Exists(left + ".003.tmp"));
+    EXPECT_TRUE(LivingRecords().empty());
+}
+
+// What a killed run's record of volumes names is put right: every volume under the temporary
+// base goes, and of those that had their names already, only the run's own files.
+TEST_F(TemporaryBeside, LeftVolumesGoAndOnlyTheRunsOwnUnderTheArchivesName) {
+    TempFolder folder;
+    const std::string base = folder.path() + ".tsrabcdefghij.7z";
+    const std::string target = folder.path() + "made.7z";
+    folder.Write(".tsrabcdefghij.7z.002", "second");
+    folder.Write(".tsrabcdefghij.7z.003.tmp", "third, unfinished");
+    folder.Write("made.7z.001", "first");
+    folder.Write("made.7z.002", "the user's");
+    const auto written = [](const std::string& path) {
+        return std::vector<std::string>{platform::IdentityText(platform::IdentityOf(path)),
+                                        std::to_string(platform::ModifiedNsOf(path))};
+    };
+    // The run's .001 had its name; what is under .002 now is another file than the run's.
+    std::vector<std::string> fields = {base, target, "001"};
+    for (const std::string& field : written(target + ".001"))
+        fields.push_back(field);
+    fields.push_back("002");
+    for (const std::string& field : written(base + ".002"))
+        fields.push_back(field);
+    EXPECT_TRUE(platform::RemoveLeftVolumes(fields));
+    EXPECT_FALSE(platform::Exists(target + ".001"));
+    EXPECT_EQ(platform::ReadRegularFile(target + ".002"), "the user's");
+    EXPECT_TRUE(platform::NumberedVolumes(base).empty());
+    EXPECT_FALSE(platform::Exists(base + ".003.tmp"));
+    EXPECT_FALSE(platform::RemoveLeftVolumes({base}));
 }
 
 // Where the file system cannot refuse to replace in a rename (EINVAL from RENAME_NOREPLACE on

@@ -182,13 +182,18 @@ int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words
 }
 
 int ReadOutputWithEvents(TFormKivch& form, const std::vector<std::string>& words,
-                         std::string& output) {
+                         std::string& output, const std::string& input) {
     if (words.empty()) return platform::kExitCannotStart;
     platform::ChildProcess child;
     child.output = platform::OutputMode::CaptureSeparately;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
+    child.inputPipe = !input.empty();
     if (LaunchPreparedProcess(child, form.state.processOptions) != 0) return child.ExitCode();
+    if (child.inputPipe) {
+        child.WriteInput(input);
+        child.CloseInput();
+    }
     std::string errors;
     while (child.Running()) {
         child.WaitForOutput(20);
@@ -299,8 +304,8 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     };
     if (made.Written() != command.OutPath) state.launcher.WrittenPath = made.Written();
     const create::ProgramRunner list = [&form](const std::vector<std::string>& listWords,
-                                               std::string& output) {
-        return ReadOutputWithEvents(form, listWords, output);
+                                               const std::string& input, std::string& output) {
+        return ReadOutputWithEvents(form, listWords, output, input);
     };
     TFormGwrap* window = form.windows.FormGwrap;
     // The exit code the tool ended with, before what it made was looked at.

@@ -22,9 +22,10 @@ int TestCreatedArchive(TFormKivch& form, const std::string& archive);
 // cannot be started). report, when given, receives the end of what the program wrote.
 int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words,
                          std::string* report = nullptr);
-// The same, with the program's standard output whole in output (its error output is dropped).
+// The same, with the program's standard output whole in output (its error output is dropped);
+// input, when not empty, written to its standard input, which is then closed.
 int ReadOutputWithEvents(TFormKivch& form, const std::vector<std::string>& words,
-                         std::string& output);
+                         std::string& output, const std::string& input = "");
 
 // The only entry of a creation job (the page's OK button, the command line). The job's exit
 // code; -1 when nothing ran.

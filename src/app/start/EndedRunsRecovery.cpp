@@ -8,6 +8,7 @@
 #include "extract/ExtractStaging.h"
 #include "extract/UnfinishedEntries.h"
 #include "platform/RunJournal.h"
+#include "platform/TemporaryVolumes.h"
 #include "util/FolderDeletion.h"
 #include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
@@ -69,17 +70,8 @@ void RemoveIntermediateFile(const std::vector<std::string>& fields) {
     const platform::FileIdentity identity = platform::IdentityFromText(fields[0]);
     uint64_t modified = 0;
     if (!identity.known || !ReadUnsigned(fields[1], modified)) return;
-    for (size_t i = 2; i < fields.size(); ++i) {
-        struct stat info {};
-        if (!IsRegularFile(fields[i]) || platform::IdentityOf(fields[i]) != identity ||
-            ::lstat(fields[i].c_str(), &info) != 0)
-            continue;
-        // An inode number freed by one file is soon given to the next: the run's own file was
-        // last written when the record says.
-        if (uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec) ==
-            modified)
-            ::unlink(fields[i].c_str());
-    }
+    for (size_t i = 2; i < fields.size(); ++i)
+        platform::RemoveIfTheRunsFile(fields[i], identity, modified);
 }
 
 // found: told of the file a run's record did not name yet, once it is found.
@@ -261,6 +253,13 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
         RemoveIntermediateFile(record.fields);
         return {};
     }
+    if (record.kind == platform::kTemporaryVolumesRecord) {
+        // Volumes that had their names already were seen under them: that they went is said.
+        if (!platform::RemoveLeftVolumes(record.fields) || record.fields.size() < 2) return {};
+        return {"A creation of " + record.fields[1] +
+                ".001 was interrupted while its volumes took their names; the volumes it had "
+                "named were removed."};
+    }
     if (record.kind == platform::kArchiverTemporaryRecord && !record.fields.empty()) {
         // An update's put-back then knows the archive as the run's own writing.
         const auto found = [&progress](const std::string& archive,
@@ -287,11 +286,15 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
 // The order in which records are put right: temporaries and staging folders first (a
 // conversion's folder may hold an extraction's staging folder), unknown kinds last.
 int RankOf(const std::string& kind) {
-    const std::string order[] = {
-        platform::kTemporaryFileRecord,     platform::kIntermediateFileRecord,
-        platform::kArchiverTemporaryRecord, extract::kExtractionStagingRecord,
-        create::kArchiveStagingRecord,      create::kArchiveUpdateRecord,
-        create::kConversionFoldersRecord,   kStartMessageRecord};
+    const std::string order[] = {platform::kTemporaryFileRecord,
+                                 platform::kIntermediateFileRecord,
+                                 platform::kTemporaryVolumesRecord,
+                                 platform::kArchiverTemporaryRecord,
+                                 extract::kExtractionStagingRecord,
+                                 create::kArchiveStagingRecord,
+                                 create::kArchiveUpdateRecord,
+                                 create::kConversionFoldersRecord,
+                                 kStartMessageRecord};
     const auto found = std::find(std::begin(order), std::end(order), kind);
     return int(found - std::begin(order));
 }
