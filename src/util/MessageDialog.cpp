@@ -81,6 +81,9 @@ int MessageDialogs::AskUpdateEditedFiles(const std::string& msg) {
     request.hints[kYesToAll] = texts.DiscardHint;
     request.hints[kYes] = texts.UpdateKeepHint;
     request.hints[kNo] = texts.KeepNoUpdateHint;
-    int result = Show(request);
-    return result == mrCancel ? mrNo : result;
+    const int result = Show(request);
+    // Only a button the user pressed acts; anything else (Esc, the close box, a window that could
+    // not be shown) keeps the edits as they are.
+    if (result == mrOk || result == mrYes || result == mrYesToAll) return result;
+    return mrNo;
 }

@@ -102,7 +102,8 @@ public:
     int AskInfoYesNoCancel(const std::string& msg);
     int AskWarningOkAbort(const std::string& msg);
     // 1 update and clear, 6 update and keep, 7 keep without updating, 10 discard and clear.
-    // Esc or the close box give 7: a closed question never discards the user's edits.
+    // Esc, the close box or a window that could not be shown give 7: only the discard button
+    // discards the user's edits.
     int AskUpdateEditedFiles(const std::string& msg);
 
 private:

@@ -2,6 +2,7 @@
 // edit-sync commands, on the started program with real archives and real folders.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
+#include "app/archive/EditedFilesQuestion.h"
 #include "app/archive/PresetMenuCommands.h"
 #include "app/browser/ArchiveOpening.h"
 #include "app/frame/BrowserPage.h"
@@ -11,6 +12,7 @@
 #include "app/places/BookmarksWindow.h"
 #include "support/TreeSnapshot.h"
 #include "util/PathTextHelpers.h"
+#include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +104,19 @@ void PlainExtraction(TFormKivch& form) {
 
 void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// As opening an item of archive for editing leaves it: the copy in the preview folder, kept
+// across listings of the archive.
+void LeaveEditedFile(TFormKivch& form, const std::string& preview, const std::string& archive) {
+    fs::create_directories(preview);
+    WriteFile(preview + "/a.txt", "edited alpha");
+    // Edited after the archive was made: the update takes files newer than its entries.
+    fs::last_write_time(preview + "/a.txt",
+                        fs::file_time_type::clock::now() + std::chrono::hours(1));
+    form.state.listingState.previewFolder = preview;
+    form.state.archiveBrowser.browse.editedPreviews = true;
+    form.state.archiveBrowser.browse.editedPreviewsArchive = archive;
 }
 
 } // namespace
@@ -275,18 +290,7 @@ TEST(EditSync, SyncAndClearKeepsTheEditsWhenTheUpdateFails) {
     ASSERT_EQ(form->state.BackendKey, "UN7Z");
     AnswerEveryDialog answers(*form);
     const std::string preview = form->state.folders.WorkFolder + "edited";
-    // As opening an item for editing leaves it: the copy in the preview folder, kept across
-    // listings of the archive.
-    auto edit = [&] {
-        fs::create_directories(preview);
-        WriteFile(preview + "/a.txt", "edited alpha");
-        // Edited after the archive was made: the update takes files newer than its entries.
-        fs::last_write_time(preview + "/a.txt",
-                            fs::file_time_type::clock::now() + std::chrono::hours(1));
-        form->state.listingState.previewFolder = preview;
-        form->state.archiveBrowser.browse.editedPreviews = true;
-        form->state.archiveBrowser.browse.editedPreviewsArchive = temp / "dir/one.7z";
-    };
+    auto edit = [&] { LeaveEditedFile(*form, preview, temp / "dir/one.7z"); };
 
     // An update that fails (the archive is no archive any more) leaves the edited file.
     edit();
@@ -313,6 +317,40 @@ TEST(EditSync, SyncAndClearKeepsTheEditsWhenTheUpdateFails) {
     EXPECT_TRUE(fs::exists(preview + "/a.txt"));
     ASSERT_FALSE(answers.messages.empty());
     EXPECT_EQ(answers.messages.back(), "Operation not supported for current archive type");
+    form->close();
+}
+
+// The question about edited files raised while the message window already waits for an answer
+// cannot be shown: that is no answer, and the edits stay.
+TEST(EditSync, AQuestionThatCannotBeShownKeepsTheEdits) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "alpha");
+    Tool({"7zz", "a", "-bd", temp / "dir/one.7z", "."}, temp / "src");
+    auto form = ShownProgram({"tessaro", "-ext2open", temp / "dir/one.7z"});
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->state.BackendKey, "UN7Z");
+    const std::string preview = form->state.folders.WorkFolder + "edited";
+    TFormDlg& dialog = *form->windows.FormDlg;
+    for (const EditedFilesMoment moment : {EditedFilesMoment::Watch, EditedFilesMoment::Leaving}) {
+        LeaveEditedFile(*form, preview, temp / "dir/one.7z");
+        ASSERT_TRUE(PreviewFilesEdited(*form));
+        bool nested = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            nested = dialog.isVisible();
+            AskAboutEditedFiles(*form, moment);
+            dialog.done(mrNo);
+        });
+        // A box with No alone: only the timer above ends it.
+        dialog.ShowMessageDialog("busy", dialog.texts.InfoTitle, false, false, false, true, false,
+                                 false);
+        EXPECT_TRUE(nested);
+        EXPECT_TRUE(fs::exists(preview + "/a.txt")) << int(moment);
+        EXPECT_EQ(form->state.listingState.previewFolder, preview) << int(moment);
+    }
+    // Closing asks about the edits kept; answered here, after the boxes above (it also presses
+    // hidden buttons).
+    AnswerEveryDialog answers(*form);
     form->close();
 }
 

@@ -71,6 +71,8 @@ bool AskAboutEditedFiles(TFormKivch& form, EditedFilesMoment moment) {
     AppState& state = form.state;
     bool& asking = state.archiveBrowser.browse.askingAboutEditedFiles;
     if (asking || !PreviewFilesEdited(form)) return false;
+    // The one message window is in use (its answer pending): the watch asks on a later tick.
+    if (moment == EditedFilesMoment::Watch && form.windows.FormDlg->isVisible()) return false;
     Flag busy(asking);
     const std::string location = form.browserView->Location();
     const size_t slash = location.find_last_of('/');
@@ -86,12 +88,12 @@ bool AskAboutEditedFiles(TFormKivch& form, EditedFilesMoment moment) {
     } else if (answer == mrYes) {
         KeepEditedFiles(state, location);
         SyncEditedFiles(form);
-    } else if (answer == mrNo) {
-        KeepEditedFiles(state, location);
-        // Opened again, the archive takes a new base time: no question until a file is saved again.
+    } else if (answer == mrYesToAll) {
+        ClearEditedFiles(form);
         if (moment == EditedFilesMoment::Watch) state.archiveBrowser.OpenPath(location);
     } else {
-        ClearEditedFiles(form);
+        KeepEditedFiles(state, location);
+        // Opened again, the archive takes a new base time: no question until a file is saved again.
         if (moment == EditedFilesMoment::Watch) state.archiveBrowser.OpenPath(location);
     }
     if (moment == EditedFilesMoment::Leaving) state.BackendKey = nextKey;
