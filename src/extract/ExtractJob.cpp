@@ -169,10 +169,21 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
     return stage;
 }
 
+// Where the TAR that a tool streams is unpacked: where that tool would have written it, its
+// output folder (the archive's new folder, when there is one) or the folder of its output file;
+// the staging folder when that lies elsewhere.
+std::string StreamedTarFolder(const ExtractResult& first, const std::string& staging) {
+    if (!StartsWith(first.OutDir, staging)) return staging;
+    const std::string folder = first.OutDir.back() == '/' ? first.OutDir
+                                                          : PathBeforeDelimiter(first.OutDir);
+    return StartsWith(folder, staging) ? folder : staging;
+}
+
 // The TAR stage of a tool that writes the inner TAR to its standard output: 7z reads it through
-// a pipe and unpacks it into the staging folder, with no TAR file between.
-ExtractResult StreamedTarStage(const ExtractResult& first, const std::string& folder,
+// a pipe and unpacks it where the tool would have written the TAR, with no TAR file between.
+ExtractResult StreamedTarStage(const ExtractResult& first, const std::string& staging,
                                const ExtractJobOptions& options) {
+    const std::string folder = StreamedTarFolder(first, staging);
     ExtractResult untar;
     // Errors stay on standard output, where the entries that failed are named.
     untar.WorkingFolder = first.WorkingFolder;
@@ -507,9 +518,11 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         const bool toolFailed = tool != 0 && tool != 128 + SIGPIPE;
         outcome.exitCode = toolFailed ? (tool > 0 ? tool : run.exitCode) : 0;
         if (!toolFailed && run.exitCode != 0) outcome.untarState = 2;
+        // The folder the TAR went to (made before 7z ran, for a new folder) says what came out.
         std::error_code ignored;
-        if (!toolFailed && run.exitCode == 0 &&
-            std::filesystem::is_empty(staging.path(), ignored) && !StreamHoldsTar(running))
+        const bool nothingCameOut = !std::filesystem::exists(running.OutDir, ignored) ||
+                                    std::filesystem::is_empty(running.OutDir, ignored);
+        if (!toolFailed && run.exitCode == 0 && nothingCameOut && !StreamHoldsTar(running))
             outcome.untarState = 2;
     }
     std::string toolFolder = ToolFolderOf(running, staging.path());
