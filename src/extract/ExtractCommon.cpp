@@ -231,6 +231,14 @@ void ListInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder,
     out.OutDir.clear();
 }
 
+void TestInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder,
+                             ExtractResult& out) {
+    out.FeederCmd = feeder;
+    out.Cmd = ResolveSevenZip(in.tools).command + " t -si -ttar -bb0 -bse1 -bsp2";
+    out.OperationWord = "test";
+    out.OutDir.clear();
+}
+
 std::string ToolCommand(const ExtractInputs& in, const std::string& folder,
                         const std::string& name) {
     if (in.tools.UseSystem7z >= 2) return name;

@@ -80,6 +80,10 @@ bool PrepareStreamTarget(const ExtractInputs& in, const std::string& mode, bool 
 // 7z reads it from a pipe, so the entries shown are those an extraction of the archive gives.
 void ListInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder, bool details,
                              ExtractResult& out);
+// The test of that TAR the same way: the stream is tested and the TAR read whole, as its
+// extraction reads it.
+void TestInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder,
+                             ExtractResult& out);
 // A bundled tool's command text: its quoted path, or the bare name when every tool runs from PATH.
 std::string ToolCommand(const ExtractInputs& in, const std::string& folder,
                         const std::string& name);

@@ -5,6 +5,7 @@
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractionFolders.h"
+#include "extract/TarStreamCheck.h"
 #include "extract/TargetChain.h"
 #include "extract/UnfinishedEntries.h"
 #include "i18n/LanguageTexts.h"
@@ -129,6 +130,7 @@ std::string ShownOutput(const ExtractResult& built, const std::string& staging,
 
 struct InnerTarStage {
     int state = 0; // 0 passed or nothing to do, 2 failed, 3 the TAR was gone
+    int exitCode = 0;
     bool stopped = false;
 };
 
@@ -162,6 +164,7 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
     untar.Asked.known = true; // the whole TAR
     const ToolRun run = hooks.run ? hooks.run(untar, view) : ToolRun{};
     if (run.exitCode != 0) stage.state = IsRegularFile(tar) ? 2 : 3;
+    stage.exitCode = run.exitCode;
     stage.stopped = run.exitCode == platform::kExitStoppedByUser;
     ::unlink(tar.c_str());
     for (const std::string& entry : RemoveFailedEntries(folder, run.failedEntries))
@@ -174,8 +177,8 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
 // the staging folder when that lies elsewhere.
 std::string StreamedTarFolder(const ExtractResult& first, const std::string& staging) {
     if (!StartsWith(first.OutDir, staging)) return staging;
-    const std::string folder = first.OutDir.back() == '/' ? first.OutDir
-                                                          : PathBeforeDelimiter(first.OutDir);
+    const std::string folder =
+        first.OutDir.back() == '/' ? first.OutDir : PathBeforeDelimiter(first.OutDir);
     return StartsWith(folder, staging) ? folder : staging;
 }
 
@@ -517,7 +520,10 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         const int tool = run.feederExitCode;
         const bool toolFailed = tool != 0 && tool != 128 + SIGPIPE;
         outcome.exitCode = toolFailed ? (tool > 0 ? tool : run.exitCode) : 0;
-        if (!toolFailed && run.exitCode != 0) outcome.untarState = 2;
+        if (!toolFailed && run.exitCode != 0) {
+            outcome.untarState = 2;
+            outcome.untarExitCode = run.exitCode;
+        }
         // The folder the TAR went to (made before 7z ran, for a new folder) says what came out.
         std::error_code ignored;
         const bool nothingCameOut = !std::filesystem::exists(running.OutDir, ignored) ||
@@ -535,6 +541,7 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         const InnerTarStage stage =
             RunInnerTarStage(archive, toolFolder, view, options, hooks, outcome.failedEntries);
         outcome.untarState = stage.state;
+        outcome.untarExitCode = stage.exitCode;
         if (stage.stopped) return outcome;
     }
     // Without paths every file comes to the top, whichever tool wrote it, TAR inside or not.
@@ -636,8 +643,11 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     child.output = platform::OutputMode::CaptureMerged;
     child.inputPipe = true;
     child.workingFolder = built.WorkingFolder;
-    if (!built.FeederCmd.empty())
+    // A feeder streams a TAR, read on its way too: 7-Zip says nothing of damage it meets in it.
+    if (!built.FeederCmd.empty()) {
         child.feeder = platform::SplitCommandWords(built.FeederCmd, false);
+        child.feederWatch = FeederWatchOf(built);
+    }
     ProcessOptions options;
     if (LaunchProcess(child, built.Cmd, options) != 0) {
         run.exitCode = child.ExitCode(); // 127, or 255 when the user kept it from starting
@@ -675,6 +685,11 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
                                                                : DamageWordsTool::Other;
     run.exitCode =
         ExitCodeWithDamageWords(run.exitCode, tool, listing::SplitLineViews(run.outputTail));
+    if (child.feederWatch) {
+        const platform::StreamFault fault = child.feederWatch->Fault();
+        run.exitCode = platform::ExitCodeWithStreamFault(run.exitCode, fault);
+        if (!fault.words.empty()) run.outputTail += "\n" + fault.words + "\n";
+    }
     return run;
 }
 

@@ -124,12 +124,18 @@ struct ArchiveOutcome {
     bool skipped = false; // password prompt cancelled, or no command could be built
     int exitCode = -1;
     int untarState = 0;       // 2 the inner TAR failed, 3 it was not found under its name
+    int untarExitCode = 0;    // the exit code of the inner TAR's 7z when it failed
     std::string refusedEntry; // the entry name that stopped the archive before the tool ran
     // Entries a failing tool named (damaged, unreadable): left out, the rest was brought in.
     std::vector<std::string> failedEntries;
     std::string destination; // where the items went (with a trailing "/")
     std::vector<std::string> removedLinks;
     MoveReport moved;
+    // The code a run that did not succeed ends with: the tool's, else its inner TAR's 7z's (as a
+    // plain TAR's run ends with its 7z's); 0 when neither failed with a code (nothing ran).
+    int FailureCode() const {
+        return exitCode > 0 ? exitCode : untarExitCode > 0 ? untarExitCode : 0;
+    }
 };
 
 struct ExtractJobResult {

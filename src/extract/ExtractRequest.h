@@ -166,7 +166,8 @@ struct ExtractResult {
     // is that file, whatever path its words give (lzip names its archive).
     bool WritesOneFile = false;
     // The first stage of a pipe: its standard output is this command's standard input, and
-    // ArchiverStdinText, when given, is its standard input. Empty: no pipe.
+    // ArchiverStdinText, when given, is its standard input. Empty: no pipe. What it feeds is a
+    // TAR (the inner TAR of a compressed one), read on its way too (FeederWatchOf).
     std::string FeederCmd;
     AskedEntries Asked;
     // The tool appends every entry name to its target folder (zpaq's "-to"): a name that begins

@@ -456,13 +456,16 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     out.Asked = AskedEntriesOf(in, mode, scope, word);
     if (outputSwitch == "-so" || !pathSwitch.empty()) out.Asked = {};
     out.Cmd = cmd;
-    // The list of a single-stream TAR whose TAR an extraction unpacks too: the TAR's entries.
-    if (word == "l" && scope == "all" && in.streamInnerTar && !in.advancedFilters.active &&
-        IsSingleStreamTar(archive)) {
-        ListInnerTarThroughPipe(in,
-                                ResolveSevenZip(in.tools).command + " x -so -bb0 -bse2 -bsp0" +
-                                    (literalNames ? " -spd " : " ") + QuotedPath(archive),
-                                slt || sltPrepared, out);
+    // The list and the test of a single-stream TAR whose TAR an extraction unpacks too: the
+    // TAR's entries, the TAR read whole.
+    if ((word == "l" || word == "t") && scope == "all" && in.streamInnerTar &&
+        !in.advancedFilters.active && IsSingleStreamTar(archive)) {
+        const std::string feeder = ResolveSevenZip(in.tools).command + " x -so -bb0 -bse2 -bsp0" +
+                                   (literalNames ? " -spd " : " ") + QuotedPath(archive);
+        if (word == "l")
+            ListInnerTarThroughPipe(in, feeder, slt || sltPrepared, out);
+        else
+            TestInnerTarThroughPipe(in, feeder, out);
         out.JobId = MakeJobId(in.backendKey);
         return 0;
     }

@@ -61,6 +61,12 @@ bool HoldsInnerTar(const std::string& archive, bool innerTar) {
     return innerTar && LowerExtension(WithoutShortExtension(NameAfterDelimiter(archive))) == ".tar";
 }
 
+// The tool writing the stream it holds (the inner TAR) to its standard output.
+std::string StreamToOutput(const ExtractInputs& in, const char* tool, bool zstd) {
+    return ToolCommand(in, tool, tool) + " -d " + QuotedPath(ToolInputPath(in.archive)) + " -c" +
+           (zstd ? " --long=31" : "");
+}
+
 // The list of a single-stream file: the inner TAR's entries, or the tool's own list of its
 // stream; brotli keeps none. -1 after saying so when there is none.
 int BuildStreamList(const ExtractInputs& in, const std::string& mode, ExtractResult& out,
@@ -69,8 +75,7 @@ int BuildStreamList(const ExtractInputs& in, const std::string& mode, ExtractRes
     const std::string program = ToolCommand(in, tool, tool);
     out.JobId = MakeJobId(in.backendKey);
     if (HoldsInnerTar(in.archive, in.streamInnerTar)) {
-        ListInnerTarThroughPipe(in, program + " -d " + input + " -c" + (zstd ? " --long=31" : ""),
-                                mode == "info", out);
+        ListInnerTarThroughPipe(in, StreamToOutput(in, tool, zstd), mode == "info", out);
         return 0;
     }
     const std::string why = WhyStreamHasNoList(in.archive, in.streamInnerTar);
@@ -95,6 +100,12 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     out.OperationWord = mode == "test" ? "test" : "extract";
     out.ToolLabel = std::string("un") + tool;
     if (mode == "list" || mode == "info") return BuildStreamList(in, mode, out, tool, zstd);
+    // A compressed TAR is tested as it is extracted: its TAR is read too.
+    if (mode == "test" && HoldsInnerTar(in.archive, in.streamInnerTar)) {
+        TestInnerTarThroughPipe(in, StreamToOutput(in, tool, zstd), out);
+        out.JobId = MakeJobId(in.backendKey);
+        return 0;
+    }
     std::string folder;
     if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
     std::string file = OutputFileFor(in, folder);

@@ -150,10 +150,14 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         const bool readsArchive = request.Operation == "test" || request.Operation == "list" ||
                                   request.Operation == "extract";
         // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip.
-        const std::string damaged = readsArchive && !StopRequested
-                                        ? DamagedArchiveStatus(report_->output, errorTail_.Text(),
-                                                               exitCode, request.InputPath)
-                                        : "";
+        const std::string damaged =
+            readsArchive && !StopRequested
+                ? DamagedArchiveStatus(report_->output,
+                                       streamFault_.empty()
+                                           ? errorTail_.Text()
+                                           : streamFault_ + "\n" + errorTail_.Text(),
+                                       exitCode, request.InputPath)
+                : "";
         const std::string wrongPassword =
             damaged.empty()
                 ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts)

@@ -152,6 +152,8 @@ void TFormGwrap::RunTaskInWindow() {
     request.CommandWords.clear();
     runFeeder_ = std::move(request.FeederWords);
     request.FeederWords.clear();
+    runFeederWatch_ = std::move(request.FeederWatch);
+    request.FeederWatch.reset();
     ClearStopAllMarker();
     StopRequested = false;
     RunTaskLoop();
@@ -219,7 +221,10 @@ void TFormGwrap::RunTaskLoop() {
     request.PasswordGiven = !stdinText.empty() && stdinText != kNoPasswordWord;
     process.inputPipe = capture && !stdinText.empty();
     process.workingFolder = request.WorkingFolder;
-    if (!runFeeder_.empty()) process.feeder = runFeeder_;
+    if (!runFeeder_.empty()) {
+        process.feeder = runFeeder_;
+        process.feederWatch = runFeederWatch_;
+    }
     int started;
     if (capture && runWords_.empty()) {
         started = LaunchProcess(process, runCommandLine_, *processOptions_);
@@ -355,5 +360,17 @@ void TFormGwrap::RunTaskLoop() {
         exitCode =
             ExitCodeAfterDamageWords(exitCode, request.Backend, report_->output, errorTail_.Text());
     }
+    // What the program read of the stream it carried into the tool (a TAR, of whose damage
+    // 7-Zip reading a pipe says nothing) counts as the tool's own words would.
+    streamFault_.clear();
+    if (runFeederWatch_ && !runFeeder_.empty() && exitCode != platform::kExitStoppedByUser) {
+        const platform::StreamFault fault = runFeederWatch_->Fault();
+        exitCode = platform::ExitCodeWithStreamFault(exitCode, fault);
+        if (!fault.words.empty()) {
+            streamFault_ = fault.words;
+            report_->AddRows({fault.words});
+        }
+    }
+    runFeederWatch_.reset();
     ShowEndOfRun(exitCode, elapsedMs);
 }

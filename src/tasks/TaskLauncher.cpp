@@ -171,6 +171,7 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     FillTaskRequest(in, ctx.task.request);
     ctx.task.request.CommandWords = ctx.state.CommandWords;
     ctx.task.request.FeederWords = ctx.state.FeederWords;
+    ctx.task.request.FeederWatch = ctx.state.FeederWatch;
     ctx.task.request.WrittenPath = ctx.state.WrittenPath;
     if (ownConsoleMode) {
         ParsedTaskMode parsed = ParseTaskMode(ctx.task.request.ModeText);
@@ -365,6 +366,8 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     feederWords.swap(state.FeederWords);
     std::string feederCheck;
     feederCheck.swap(state.FeederCheckText);
+    std::shared_ptr<platform::StreamWatch> feederWatch;
+    feederWatch.swap(state.FeederWatch);
     const auto finish = [&](int code) {
         state.CallerTitle.clear();
         state.WorkingFolder.clear();
@@ -372,6 +375,8 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         ctx.task.request.FromDropInstance = false;
         state.FeederWords.clear();
         ctx.task.request.FeederWords.clear();
+        state.FeederWatch.reset();
+        ctx.task.request.FeederWatch.reset();
         state.WrittenPath.clear();
         return code;
     };
@@ -401,6 +406,7 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         return refuse();
     }
     state.FeederWords = std::move(feederWords);
+    state.FeederWatch = std::move(feederWatch);
     // A pipe runs where its two stages are started together: the task window.
     const bool piped = !state.FeederWords.empty();
 

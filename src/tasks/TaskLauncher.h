@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct LauncherState {
     // safety check reads of it (its program and switches); single use.
     std::vector<std::string> FeederWords;
     std::string FeederCheckText;
+    // What reads that stream on its way, and judges it at the end of the run; single use.
+    std::shared_ptr<platform::StreamWatch> FeederWatch;
     // The file the tool writes while it runs, when it is not the output path (the temporary of
     // a new archive); single use.
     std::string WrittenPath;

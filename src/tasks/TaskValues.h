@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/StreamRelay.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@ struct TaskRequest {
     std::vector<std::string> CommandWords;
     // The first stage of a pipe feeding the command's standard input; empty: none.
     std::vector<std::string> FeederWords;
+    // Reads that pipe's stream on its way to the command; empty: none.
+    std::shared_ptr<platform::StreamWatch> FeederWatch;
     std::string ActionCaption;
     std::string Operation;       // copy of OperationWord: "archive", "extract", "list", "test", ...
     std::string Backend;         // copy of BackendKey: "7Z", "UN7Z", "UNZSTD", ...

@@ -2,6 +2,7 @@
 // output, 7z reads it and unpacks it into the staging folder, and the walk and the mover follow.
 #include "extract/ExtractJob.h"
 #include "platform/ChildProcess.h"
+#include "support/DamagedArchives.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
@@ -39,13 +40,16 @@ bool HoldsStagingOrTar(const std::string& folder) {
 struct StreamedJob {
     std::vector<extract::ExtractResult> ran;
 
-    extract::ExtractJobResult Run(const std::string& archive, const std::string& output) {
+    extract::ExtractJobResult Run(const std::string& archive, const std::string& output,
+                                  bool newFolder = false) {
         extract::ExtractInputs in;
+        in.newFolderPerArchive = newFolder;
         in.tools.BinFolder = std::string(TESSARO_BUILD_DIR) + "/res/bin/";
         in.tools.ProgramFolder = std::string(TESSARO_BUILD_DIR) + "/";
         in.consoleInterface = 2;
         in.streamInnerTar = true;
         extract::ExtractJobOptions options;
+        options.newFolderPerArchive = newFolder;
         options.tools = in.tools;
         options.policy = extract::OverwritePolicy::RenameExtracted;
         extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
@@ -181,6 +185,74 @@ TEST(StreamedTar, StreamThatIsNoTarFailsTheTarStage) {
     Tool({"zstd", "-q", "empty.tar", "-o", "empty.tar.zst"}, tmp.path());
     StreamedJob empty;
     EXPECT_TRUE(empty.Run(tmp / "empty.tar.zst", tmp / "out2").AllSucceeded());
+}
+
+// With a new folder per archive the TAR lands in it, as 7z puts a 7z's items there: the tree
+// of t.tar.zst below out/t/, whose one top folder t stays (out/t/t/a.txt). A stream that holds
+// no TAR still fails its TAR stage although the new folder was made for it.
+TEST(StreamedTar, NewFolderHoldsTheTarItsArchiveStreams) {
+    testing_support::TempFolder tmp;
+    MakeTree(tmp);
+    Tool({"tar", "-cf", tmp / "t.tar", "t"}, tmp / "src");
+    Tool({"zstd", "-q", "t.tar", "-o", "t.tar.zst"}, tmp.path());
+    Tool({"gzip", "-k", "t.tar"}, tmp.path());
+    Tool({"7zz", "a", "-bd", "-snl", tmp / "t.7z", "t"}, tmp / "src");
+    StreamedJob sevenZip;
+    ASSERT_TRUE(sevenZip.Run(tmp / "t.7z", tmp / "out-7z", true).AllSucceeded());
+    const auto expected = testing_support::TreeSnapshot(tmp / "out-7z");
+    ASSERT_EQ(expected.count("t/t/a.txt"), 1u);
+    for (const char* archive : {"t.tar.zst", "t.tar.gz"}) {
+        SCOPED_TRACE(archive);
+        const std::string out = tmp / (std::string("out-") + archive);
+        StreamedJob job;
+        EXPECT_TRUE(job.Run(tmp / archive, out, true).AllSucceeded());
+        EXPECT_EQ(testing_support::TreeSnapshot(out), expected);
+    }
+
+    tmp.Write("bad.tar", std::string(20000, 'n'));
+    Tool({"zstd", "-q", "bad.tar", "-o", "bad.tar.zst"}, tmp.path());
+    StreamedJob bad;
+    const extract::ExtractJobResult result = bad.Run(tmp / "bad.tar.zst", tmp / "out-bad", true);
+    ASSERT_EQ(result.archives.size(), 1u);
+    EXPECT_EQ(result.archives[0].untarState, 2);
+    EXPECT_FALSE(result.AllSucceeded());
+}
+
+// A TAR whose long name is cut, read by 7z from a pipe (which says nothing of it): the TAR stage
+// fails with 7-Zip's code for a damaged header, the check's words in its output; what 7z wrote
+// comes in, under Error.
+TEST(StreamedTar, CutLongNameFailsTheTarStage) {
+    testing_support::TempFolder tmp;
+    testing_support::MakeTarWithCutLongName(tmp / "L.tar");
+    Tool({"zstd", "-q", "L.tar", "-o", "L.tar.zst"}, tmp.path());
+    Tool({"gzip", "-k", "L.tar"}, tmp.path());
+    for (const char* archive : {"L.tar.zst", "L.tar.gz"}) {
+        SCOPED_TRACE(archive);
+        const std::string out = tmp / (std::string("out-") + archive);
+        StreamedJob job;
+        const extract::ExtractJobResult result = job.Run(tmp / archive, out);
+        ASSERT_EQ(result.archives.size(), 1u);
+        const extract::ArchiveOutcome& outcome = result.archives[0];
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.untarState, 2);
+        EXPECT_EQ(outcome.FailureCode(), 1);
+        EXPECT_EQ(result.TaskFailed, 2);
+        EXPECT_TRUE(extract::SourcesToDelete(result).empty());
+        EXPECT_EQ(testing_support::ReadWholeFile(out + "/L/short.txt"), "short\n");
+    }
+    // The run of the pipe itself says it.
+    extract::ExtractResult built;
+    built.Cmd = "7zz t -si -ttar";
+    built.FeederCmd = "zstd -d -c \"" + (tmp / "L.tar.zst") + "\"";
+    built.ToolLabel = "7z";
+    const extract::ToolRun run = extract::RunBuiltCommand(built, {});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.outputTail.find("Headers Error in the TAR at byte 0: a long name cut or "
+                                  "damaged: L/" +
+                                  std::string(98, 'n')),
+              std::string::npos)
+        << run.outputTail;
 }
 
 } // namespace streamed_tar_tests

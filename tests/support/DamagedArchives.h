@@ -51,4 +51,29 @@ inline void MakeTruncatedTarGz(const std::string& path, int count, int keep) {
     EXPECT_EQ(made.exitCode, 0) << made.output;
 }
 
+// A GNU TAR made by Python's tarfile of "L/" + 300 x "n" + "/file.txt" ("long\n") and
+// "L/short.txt" ("short\n"), whose long-name record's size field says 100 (checksum mended): a
+// reader takes the name cut to "L/" and 98 x "n".
+inline void MakeTarWithCutLongName(const std::string& path) {
+    const char* script =
+        "import io, sys, tarfile\n"
+        "buffer = io.BytesIO()\n"
+        "with tarfile.open(fileobj=buffer, mode='w', format=tarfile.GNU_FORMAT) as t:\n"
+        "    for name, body in (('L/' + 'n' * 300 + '/file.txt', b'long\\n'),\n"
+        "                       ('L/short.txt', b'short\\n')):\n"
+        "        info = tarfile.TarInfo(name)\n"
+        "        info.size = len(body)\n"
+        "        t.addfile(info, io.BytesIO(body))\n"
+        "data = bytearray(buffer.getvalue())\n"
+        "at = data.find(b'././@LongLink')\n"
+        "header = data[at:at + 512]\n"
+        "header[124:136] = b'%011o\\0' % 100\n"
+        "header[148:156] = b' ' * 8\n"
+        "header[148:156] = b'%06o\\0 ' % sum(header)\n"
+        "data[at:at + 512] = header\n"
+        "open(sys.argv[1], 'wb').write(data)\n";
+    const auto made = platform::RunAndCapture({"python3", "-c", script, path});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+}
+
 } // namespace testing_support

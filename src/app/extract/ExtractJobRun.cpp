@@ -10,6 +10,7 @@
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "extract/ExtractDispatch.h"
+#include "extract/TarStreamCheck.h"
 #include "extract/UnfinishedEntries.h"
 #include "options/JobListOps.h"
 #include "options/OptionControls.h"
@@ -150,6 +151,7 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     if (!built.FeederCmd.empty()) {
         launcher.FeederWords = platform::SplitCommandWords(built.FeederCmd, false);
         launcher.FeederCheckText = built.FeederCmd;
+        launcher.FeederWatch = extract::FeederWatchOf(built);
     }
     // The task names the archive and the folder the items go to, not the staging folder.
     launcher.CallerTitle = view.archive;
@@ -364,7 +366,7 @@ bool RunExtractionOfPage(TFormKivch& form) {
     if (wasVisible && state.flags.InteractiveSession) ShowMainWindowAfterRun(form);
     for (const extract::ArchiveOutcome& outcome : result.archives)
         if (!outcome.succeeded && !state.flags.InteractiveSession)
-            state.exitCode = outcome.exitCode > 0 ? outcome.exitCode : 2;
+            state.exitCode = outcome.FailureCode() > 0 ? outcome.FailureCode() : 2;
     // A part of an open archive never deletes the archive.
     if (state.settings.DeleteAfterExtraction == 1 && !listScope.ArchiveItems)
         DeleteSourcesAfterExtraction(form, result);
@@ -441,8 +443,8 @@ bool ExtractFromCommandLine(TFormKivch& form,
     state.exitCode = 0;
     for (const extract::ArchiveOutcome& outcome : result.archives) {
         if (outcome.succeeded) continue;
-        state.exitCode = outcome.exitCode > 0 ? outcome.exitCode : 2;
-        if (outcome.exitCode <= 0 && notExtracted) notExtracted(outcome.archive);
+        state.exitCode = outcome.FailureCode() > 0 ? outcome.FailureCode() : 2;
+        if (outcome.FailureCode() <= 0 && notExtracted) notExtracted(outcome.archive);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "extract/OtherExtract.h"
 #include "extract/RepairCommands.h"
 #include "extract/SevenZipExtract.h"
+#include "extract/TarStreamCheck.h"
 #include "listing/BackendChoice.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
@@ -169,6 +170,7 @@ int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::str
     if (!out.FeederCmd.empty()) {
         launcher.FeederWords = platform::SplitCommandWords(out.FeederCmd, false);
         launcher.FeederCheckText = out.FeederCmd;
+        launcher.FeederWatch = extract::FeederWatchOf(out);
     }
     form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
     const int code = RunTask(form, out.Cmd, out.JobId, out.OutDir);

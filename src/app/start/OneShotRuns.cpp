@@ -211,6 +211,13 @@ bool ListedByItsBuilder(uint16_t kind, const std::string& archive) {
            extract::IsSingleStreamTar(archive);
 }
 
+// A compressed TAR is tested as its extraction reads it, the TAR inside read whole: its
+// builder makes that test, as it makes the list.
+bool TestedByItsBuilder(uint16_t kind, const std::string& archive) {
+    return ListedByItsBuilder(kind, archive) &&
+           LowerCaseExtension(WithoutShortExtension(NameAfterDelimiter(archive))) == ".tar";
+}
+
 // The list or test task of one archive: 0 and code set when a task ran, 1 when the archive was
 // skipped (its password prompt cancelled), -1 when the run ends.
 int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::string& mode,
@@ -306,6 +313,12 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
         listing::BackendChoiceState choice;
         listing::GetBackendForPath(archive, backend, choice);
         return CheckByBuilder(form, archive, backend, "list", code);
+    }
+    if (mode == "t" && TestedByItsBuilder(kind, archive)) {
+        std::string backend;
+        listing::BackendChoiceState choice;
+        listing::GetBackendForPath(archive, backend, choice);
+        return CheckByBuilder(form, archive, backend, "test", code);
     }
     std::string password;
     if (!extract::ReadPassword(ExtractInputsFromForm(form, archive), password)) return -1;
@@ -414,11 +427,11 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
         const extract::ExtractJobResult result = RunExtractJob(form, {archive}, output, options);
         state.launcher.FromCommandLine = false;
         for (const extract::ArchiveOutcome& outcome : result.archives) {
-            if (!outcome.succeeded && outcome.exitCode <= 0)
+            if (!outcome.succeeded && outcome.FailureCode() <= 0)
                 ReportRefusedItem(form, archive, "not extracted");
-            AddTaskExitCode(runCode, outcome.succeeded      ? 0
-                                     : outcome.exitCode > 0 ? outcome.exitCode
-                                                            : kRefusedRun);
+            AddTaskExitCode(runCode, outcome.succeeded           ? 0
+                                     : outcome.FailureCode() > 0 ? outcome.FailureCode()
+                                                                 : kRefusedRun);
         }
         if (deleteAfter) DeleteSourcesAfterExtraction(form, result);
     }
