@@ -206,15 +206,9 @@ ExtractResult StreamedTarStage(const ExtractResult& first, const std::string& st
 // A TAR begins with a header block whose checksum holds, or with the zero blocks of an empty one.
 bool IsTarStart(const std::string& block) {
     if (block.size() < 512) return false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
-    if (std::all_of(bytes, bytes + 512, [](unsigned char c) { return c == 0; })) return true;
-    unsigned long sum = 0;
-    for (size_t i = 0; i < 512; ++i)
-        sum += (i >= 148 && i < 156) ? ' ' : bytes[i];
-    const std::string field(block.data() + 148, 8);
-    char* end = nullptr;
-    const unsigned long stored = std::strtoul(field.c_str(), &end, 8);
-    return end != field.c_str() && stored == sum;
+    const std::string_view header(block.data(), 512);
+    return std::all_of(header.begin(), header.end(), [](char c) { return c == 0; }) ||
+           TarHeaderChecksumHolds(header);
 }
 
 // 7z reads a stream that holds no TAR as an empty one: when nothing came out, the first block of

@@ -52,9 +52,10 @@ bool ReadSize(std::string_view field, uint64_t& value) {
     return ReadOctal(field, value, true);
 }
 
-// TAR sums the header's bytes with its checksum field read as blanks, as unsigned bytes; some
-// old writers summed signed ones.
-bool ChecksumHolds(std::string_view block) {
+} // namespace
+
+bool TarHeaderChecksumHolds(std::string_view block) {
+    if (block.size() < kBlock) return false;
     uint64_t stored = 0;
     if (!ReadOctal(block.substr(148, 8), stored, false)) return false;
     uint64_t unsignedSum = 0;
@@ -66,6 +67,8 @@ bool ChecksumHolds(std::string_view block) {
     }
     return stored == unsignedSum || int64_t(stored) == signedSum;
 }
+
+namespace {
 
 // A name as the words of a message show it: control bytes as "?", a long one cut with "...".
 std::string ShownName(std::string_view name) {
@@ -174,7 +177,7 @@ void TarStreamCheck::ReadHeader() {
         return;
     }
     uint64_t size = 0;
-    if (!ChecksumHolds(block_)) {
+    if (!TarHeaderChecksumHolds(block_)) {
         Damaged(kTarStreamError, at + ": a header whose checksum fails");
         return;
     }

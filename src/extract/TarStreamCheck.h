@@ -56,6 +56,10 @@ private:
     platform::StreamFault fault_;
 };
 
+// Whether a TAR header block's checksum holds: its bytes summed with the checksum field read as
+// blanks, as unsigned bytes (or as signed ones, as some old writers summed them).
+bool TarHeaderChecksumHolds(std::string_view block);
+
 // A fresh check of the TAR that built's feeder streams; empty when it has no feeder.
 std::shared_ptr<platform::StreamWatch> FeederWatchOf(const ExtractResult& built);
 

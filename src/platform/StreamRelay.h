@@ -15,7 +15,7 @@ struct StreamFault {
 };
 
 // The exit code of a run whose stream a watch judged: a run that ended well, or with a warning,
-// ends as the fault says.
+// ends as the fault says when that is worse; one that failed keeps its own code.
 inline int ExitCodeWithStreamFault(int exitCode, const StreamFault& fault) {
     if (fault.words.empty() || exitCode > 1) return exitCode;
     return exitCode > fault.exitCode ? exitCode : fault.exitCode;

@@ -149,15 +149,14 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         // A wrong password is said where the user looks first, not only in the report.
         const bool readsArchive = request.Operation == "test" || request.Operation == "list" ||
                                   request.Operation == "extract";
-        // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip.
-        const std::string damaged =
-            readsArchive && !StopRequested
-                ? DamagedArchiveStatus(report_->output,
-                                       streamFault_.empty()
-                                           ? errorTail_.Text()
-                                           : streamFault_ + "\n" + errorTail_.Text(),
-                                       exitCode, request.InputPath)
-                : "";
+        // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip; else
+        // with what the program found in the stream it carried into the tool.
+        std::string damaged = readsArchive && !StopRequested
+                                  ? DamagedArchiveStatus(report_->output, errorTail_.Text(),
+                                                         exitCode, request.InputPath)
+                                  : "";
+        if (damaged.empty() && readsArchive && !StopRequested && !streamFault_.empty())
+            damaged = DamagedArchiveStatus(TaskOutput(), streamFault_, exitCode, request.InputPath);
         const std::string wrongPassword =
             damaged.empty()
                 ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts)
