@@ -298,7 +298,7 @@ std::string NamedWithReasons(const std::string& head, const MoveReport& report,
     }
     if (report.failed.size() > kNamed)
         text += "\r\n" + head + " " + std::to_string(report.failed.size() - kNamed) + " more";
-    return text + "\r\n(" + archive + ")";
+    return text + " (" + archive + ")";
 }
 
 // What the mover could not bring into the output folder is named, and the archive did not come
@@ -325,7 +325,7 @@ void ReportAbsoluteRestore(const ExtractJobHooks& hooks, const std::string& arch
                           listed(restore.keptInOutput) + " (" + archive + ")");
     if (!restore.moved.failed.empty())
         WarnOf(hooks,
-               NamedWithReasons("Not written to its absolute path:", restore.moved, archive));
+               NamedWithReasons("Not written to their absolute paths:", restore.moved, archive));
 }
 
 // Why an archive's entry names could not be checked, in the listing tool's words when it said

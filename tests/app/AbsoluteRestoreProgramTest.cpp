@@ -183,7 +183,7 @@ TEST_P(LinkOnTheWay, IsFollowedOnlyWhenRootOrTheUserOwnsIt) {
         victim["x.txt"] = "file:ex";
     } else {
         EXPECT_EQ(ended.code, 2) << ended.errors;
-        EXPECT_TRUE(Holds(ended.errors, "Not written to its absolute path: " + dir +
+        EXPECT_TRUE(Holds(ended.errors, "Not written to their absolute paths: " + dir +
                                             "shared/app/x.txt: " + dir +
                                             "shared/app leads through a link of another user"))
             << ended.errors;
