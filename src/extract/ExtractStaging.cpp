@@ -581,9 +581,14 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder,
         const int parent = parents.Open(relative, leaf);
         if (parent >= 0 && ::unlinkat(parent, leaf.c_str(), 0) == 0) removed.push_back(relative);
     };
+    // Every link is judged on the tree as the tool left it before any goes: a chain whose far end
+    // leads out goes whole, whatever order its links come in.
+    std::vector<std::string> leading;
     for (const auto& [relative, target] : tree.links)
         if (!LinkStaysInside(top, outputFd.valid() ? outputFd.get() : -1, relative, target))
-            remove(relative);
+            leading.push_back(relative);
+    for (const std::string& relative : leading)
+        remove(relative);
     for (const auto& [key, paths] : tree.linkedFiles) {
         if (tree.linkCounts[key] <= paths.size()) continue;
         for (const std::string& relative : paths)
