@@ -4,10 +4,11 @@
 // the way there, a link is followed only when root or the user owns it.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
+#include "support/ExtractTools.h"
+#include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
@@ -34,15 +35,8 @@ bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-void Tool(const std::vector<std::string>& words, const std::string& folder) {
-    const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
-    ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
-}
-
-void Write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing_support::Tool;
+using testing_support::WriteScratchFile;
 
 // The box "Restore to absolute paths" ticked in the user's conf.txt, kept as it is between runs;
 // existing files are skipped.
@@ -53,7 +47,7 @@ void TickAbsolutePaths(const app_test::ScratchUser& user) {
         conf = app_test::WithConfValue(conf, "[ZPAQ advanced extraction options]",
                                        i == 1 ? "1" : "0", i + 1);
     conf = app_test::WithConfValue(conf, "[overwrite / skip policy using 7z binary]", "0");
-    std::ofstream(user.ConfFile(), std::ios::binary | std::ios::trunc) << conf;
+    WriteScratchFile(user.ConfFile(), conf);
 }
 
 // Everything below folder but the archives.
@@ -101,12 +95,12 @@ TEST_P(AbsoluteQuestion, NamesTheFoldersOutsideOnceAndItsAnswerHolds) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string dir = fs::canonical(user.root().path()).string() + "/w/";
     // Both store the folder asrc with its absolute path: one z.txt, the other the rest.
-    Write(dir + "asrc/z.txt", "zed");
+    WriteScratchFile(dir + "asrc/z.txt", "zed");
     fs::create_directories(dir + "A");
     Tool({"zpaq", "a", "A/abs2.zpaq", dir + "asrc"}, dir);
     fs::remove(dir + "asrc/z.txt");
-    Write(dir + "asrc/x.txt", "ex");
-    Write(dir + "asrc/sub/y.txt", "why");
+    WriteScratchFile(dir + "asrc/x.txt", "ex");
+    WriteScratchFile(dir + "asrc/sub/y.txt", "why");
     Tool({"zpaq", "a", "A/abs.zpaq", dir + "asrc"}, dir);
     fs::remove_all(dir + "asrc");
     TickAbsolutePaths(user);
@@ -150,11 +144,11 @@ TEST_P(LinkOnTheWay, IsFollowedOnlyWhenRootOrTheUserOwnsIt) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string root = fs::canonical(user.root().path()).string() + "/";
     const std::string dir = root + "w/";
-    Write(dir + "shared/app/x.txt", "ex");
+    WriteScratchFile(dir + "shared/app/x.txt", "ex");
     fs::create_directories(dir + "A");
     Tool({"zpaq", "a", "A/abs.zpaq", dir + "shared/app"}, dir);
     fs::remove_all(dir + "shared");
-    Write(dir + "victim/mine.txt", "mine");
+    WriteScratchFile(dir + "victim/mine.txt", "mine");
     TickAbsolutePaths(user);
     // The scratch home is the ordinary user's; the shared folder is root's, open to all.
     for (const auto& entry : fs::recursive_directory_iterator(root))

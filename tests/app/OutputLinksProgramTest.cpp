@@ -3,10 +3,11 @@
 // unsaid (also when the folder is swapped for a link while the items move in), and the archive's
 // own links are kept where they stay inside the output folder, refused where they could leave it.
 #include "ProgramRunSupport.h"
+#include "support/ExtractTools.h"
+#include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
@@ -27,20 +28,13 @@ bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-void Tool(const std::vector<std::string>& words, const std::string& folder) {
-    const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
-    ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
-}
-
-void Write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing_support::Tool;
+using testing_support::WriteScratchFile;
 
 // small.7z of d/one.txt and e/two.txt, in folder.
 std::string MakeSmallArchive(const std::string& folder) {
-    Write(folder + "src/d/one.txt", "one\n");
-    Write(folder + "src/e/two.txt", "two\n");
+    WriteScratchFile(folder + "src/d/one.txt", "one\n");
+    WriteScratchFile(folder + "src/e/two.txt", "two\n");
     Tool({"7zz", "a", "-bd", "../small.7z", "d", "e"}, folder + "src");
     fs::remove_all(folder + "src");
     return folder + "small.7z";
@@ -73,7 +67,7 @@ TEST_P(FolderMeetingANonFolder, IsNamedAndLeftAsItWas) {
         const std::string dir = fs::canonical(user.root().path()).string() + "/";
         const std::string out = dir + "OUT/";
         fs::create_directories(out);
-        Write(dir + "T2/mine.txt", "mine\n");
+        WriteScratchFile(dir + "T2/mine.txt", "mine\n");
         std::string archive = MakeSmallArchive(dir);
         if (road.archiveInOutput) {
             fs::rename(archive, out + "small.7z");
@@ -82,7 +76,7 @@ TEST_P(FolderMeetingANonFolder, IsNamedAndLeftAsItWas) {
         if (link)
             fs::create_directory_symlink(dir + "T2", out + "d");
         else
-            Write(out + "d", "a file\n");
+            WriteScratchFile(out + "d", "a file\n");
 
         const app_test::ProgramEnd ended = app_test::RunToEnd(
             {.arguments = {road.word, archive},
@@ -121,8 +115,8 @@ TEST(OutputLinksProgram, FolderSwappedForALinkDuringTheMoveIsNeverWrittenThrough
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string dir = fs::canonical(user.root().path()).string() + "/";
     const std::string out = dir + "OUT/";
-    Write(out + "d/old.txt", "old\n");
-    Write(dir + "T2/mine.txt", "mine\n");
+    WriteScratchFile(out + "d/old.txt", "old\n");
+    WriteScratchFile(dir + "T2/mine.txt", "mine\n");
     const std::string archive = MakeSmallArchive(dir);
     const std::string shim =
         std::string(TESSARO_BUILD_DIR) + "/tests/app/libtessaro_folder_swap_shim.so";
@@ -180,7 +174,7 @@ TEST(OutputLinksProgram, ArchiveLinksAreKeptWhereTheyStayInsideTheOutputFolder) 
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         const std::string dir = fs::canonical(user.root().path()).string() + "/";
         const std::string out = dir + "OUT/";
-        Write(dir + "src/t/top.txt", "top\n");
+        WriteScratchFile(dir + "src/t/top.txt", "top\n");
         fs::create_directories(dir + "src/t/doc");
         std::vector<LinkCase> links(std::begin(kept), std::end(kept));
         if (hostile) links.insert(links.end(), std::begin(refused), std::end(refused));
@@ -188,7 +182,7 @@ TEST(OutputLinksProgram, ArchiveLinksAreKeptWhereTheyStayInsideTheOutputFolder) 
             fs::create_symlink(link.target, dir + "src/t/" + link.name);
         Tool({"7zz", "a", "-bd", "-snl", "../OUT/t.7z", "t"}, dir + "src");
         fs::remove_all(dir + "src");
-        Write(dir + "elsewhere/x", "elsewhere\n");
+        WriteScratchFile(dir + "elsewhere/x", "elsewhere\n");
         fs::create_directories(out + "t");
         fs::create_directory_symlink(dir + "elsewhere", out + "t/held");
 
