@@ -169,11 +169,12 @@ SizeListing ListingAfterRun(const ExtractResult& run, bool failed, const std::st
 
 // The names a tool gave, with a path inside the folder it wrote into (cabextract names the file
 // it could not write) as the entry below the folder. A tool that writes one file has that file as
-// its one entry, whatever path its words give (lzip names its archive).
-std::vector<std::string> EntriesNamed(const ExtractResult& run,
+// its one entry, whatever path its words give (lzip names its archive), and named when it failed
+// even where its words name none that can be read (brotli's "failed to write output [...]").
+std::vector<std::string> EntriesNamed(const ExtractResult& run, bool failed,
                                       const std::vector<std::string>& named,
                                       const std::string& folder) {
-    if (run.WritesOneFile && !named.empty() && run.OutDir.size() > folder.size() &&
+    if (run.WritesOneFile && (failed || !named.empty()) && run.OutDir.size() > folder.size() &&
         run.OutDir.compare(0, folder.size(), folder) == 0)
         return {run.OutDir.substr(folder.size())};
     std::vector<std::string> entries;
@@ -508,7 +509,7 @@ LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
             work();
     }
     LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
-        folder, failed, EntriesNamed(run, named, folder), listed, run.Asked);
+        folder, failed, EntriesNamed(run, failed, named, folder), listed, run.Asked);
     if (exitCode == 0 && (leftOut.notWhole || leftOut.notChecked)) exitCode = kExitCutEntries;
     return leftOut;
 }
@@ -519,16 +520,20 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
                                 const ToolLocations& tools, const WorkAwayFromWindow& away) {
     struct Checked {
         LeftOutEntries leftOut;
-        int exitCode = 0;
+        int seen = 0;     // the exit code the check was given
+        int exitCode = 0; // what the check made of it
     };
     auto checked = std::make_shared<std::optional<Checked>>();
     return
         [checked, run, archive, tools, away](int& exitCode, const std::vector<std::string>& named) {
             if (!*checked) {
+                const int seen = exitCode;
                 LeftOutEntries leftOut = CheckRun(run, archive, tools, away, exitCode, named);
-                *checked = Checked{std::move(leftOut), exitCode};
+                *checked = Checked{std::move(leftOut), seen, exitCode};
+            } else if (exitCode == (*checked)->seen) {
+                // A code judged since (the task window's end) stays as it was judged.
+                exitCode = (*checked)->exitCode;
             }
-            exitCode = (*checked)->exitCode;
             return (*checked)->leftOut;
         };
 }
