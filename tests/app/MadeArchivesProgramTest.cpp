@@ -108,10 +108,11 @@ protected:
 
 } // namespace
 
-// zpaq ends with 0 on a full disk, with an archive that lists no file. Its listing is compared
-// with the inputs after every creation or update: the run fails with the reason, no archive is
-// left under a new name (also a numbered one beside a taken name), an archive that existed is
-// as it was before, and the inputs are never deleted.
+// zpaq ends with 0 on a full disk, with an archive that lists no file, and says nothing of the
+// disk. Its listing is compared with the inputs after every creation or update: the run fails
+// with the system's reason, said once, where the task window ends (no message repeats it after),
+// no archive is left under a new name (also a numbered one beside a taken name), an archive that
+// existed is as it was before, and the inputs are never deleted.
 TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs) {
     struct Case {
         const char* name;
@@ -124,7 +125,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
         std::string steps;
         std::string told; // after the disk's path
     };
-    const std::string failed = FailureShown() + "; click bok";
+    const std::string dump = dir + "dump.txt";
+    const std::string failed = FailureShown(dump);
     const std::vector<Case> cases = {
         {"add to zpaq",
          {"big.bin"},
@@ -136,7 +138,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
              return std::vector<std::string>{"-add2zpaq", disk + "big.bin"};
          },
          failed,
-         "big.zpaq was not made: it holds 0 of the 1 input files whole; missing: "},
+         "big.zpaq was not made: No space left on device (it holds 0 of the 1 input files "
+         "whole; missing: "},
         {"add to zpaq beside a taken name",
          {"big.bin"},
          {4000000},
@@ -147,7 +150,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
              return std::vector<std::string>{"-add2zpaq", disk + "big.bin"};
          },
          failed,
-         "big - 1.zpaq was not made: it holds 0 of the 1 input files whole"},
+         "big - 1.zpaq was not made: No space left on device (it holds 0 of the 1 input files "
+         "whole"},
         {"archive page deleting its inputs",
          {"a.bin", "b.bin"},
          {2000000, 2000000},
@@ -160,7 +164,7 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
          "set cbType=17; set RadioGroupPaq=2; set CheckBoxDeleteInputAdd=1; "
          "click ButtonArchiveOK; " +
              failed + "; click bok",
-         "was not made: it holds 0 of the 2 input files whole"},
+         "was not made: No space left on device (it holds 0 of the 2 input files whole"},
         {"update of the open archive",
          {},
          {},
@@ -171,7 +175,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
              return std::vector<std::string>{"-ext2open", disk + "old.zpaq"};
          },
          "", // made below: the file dialog answers the outside input
-         "old.zpaq is kept as it was before the update: it holds 0 of the 1 input files whole"},
+         "old.zpaq is kept as it was before the update: No space left on device (it holds 0 of "
+         "the 1 input files whole"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,17 +202,19 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
             Write(dir + c.outside, testing_support::RandomBytes(7000000, 9));
             steps = "waitfor ListViewBrowser[0]; click po_addtoarchive; file " + dir + c.outside +
                     "; click pmAddFile; click ButtonArchiveOK; " + failed +
-                    "; click bok; close"; // an update deletes its inputs: not after a failure
+                    "; close"; // an update deletes its inputs: not after a failure
         }
         std::sort(expected.begin(), expected.end());
+        fs::remove(dump);
 
         const Ended ended = Run(c.arguments(disk.path()), steps);
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_FALSE(Holds(ended.errors, "test step failed")) << ended.errors;
         EXPECT_NE(ended.code, 0) << ended.errors;
-        EXPECT_TRUE(Holds(ended.errors, "dialog: Error: " + disk.path()) &&
-                    Holds(ended.errors, c.told))
-            << ended.errors;
+        const std::string end = ReadReport(dump).end;
+        EXPECT_TRUE(Holds(end, disk.path()) && Holds(end, c.told)) << end;
+        EXPECT_EQ(end.find("No space left on device"), end.rfind("No space left on device")) << end;
+        EXPECT_FALSE(Holds(ended.errors, "dialog: Error: " + disk.path())) << ended.errors;
         EXPECT_EQ(Names(disk.path()), expected);
         for (size_t i = 0; i < c.inputs.size(); ++i)
             EXPECT_TRUE(app_test::ReadText(disk / c.inputs[i]) == contents[i]) << c.inputs[i];

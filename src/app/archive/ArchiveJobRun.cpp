@@ -37,6 +37,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RunJournal.h"
 #include "platform/StartQuestion.h"
+#include "tasks/TaskModes.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
@@ -310,11 +311,14 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     TFormGwrap* window = form.windows.FormGwrap;
     // The exit code the tool ended with, before what it made was looked at.
     std::optional<int> toolCode;
+    // The task window's end said what became of the archive.
+    bool toldInWindow = false;
     if (window)
-        window->CheckMade = [&made, &list, &toolCode, &settle](int32_t& exitCode,
-                                                               int32_t feederCode) {
+        window->CheckMade = [&made, &list, &toolCode, &settle, &toldInWindow](int32_t& exitCode,
+                                                                              int32_t feederCode) {
             settle(exitCode);
             toolCode = exitCode;
+            toldInWindow = true;
             const create::MadeArchive::Outcome& outcome = made.End(exitCode, feederCode, list);
             exitCode = outcome.exitCode;
             return outcome.lines;
@@ -336,9 +340,12 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
         // The stage's own words say why no archive was made.
         form.windows.FormDlg->ShowErrorMessage(
             TarStageFailureText(command.OutPath, feeder, state.tasks.result.UnreadInputs));
-    } else if (!outcome.lines.empty() && *toolCode == 0) {
+    } else if (!outcome.lines.empty() && *toolCode == 0 &&
+               !(toldInWindow &&
+                 TaskKeepsWindowOpen(window->Request().ReportingLevel, code, window->Mode))) {
         // The tool said it succeeded: that its archive is not whole (or not under its name) is
-        // said where the user looks after the run. A failure of its own was shown as such.
+        // said where the user looks after the run, once: the task window's end says it where
+        // that window stays to be read. A failure of its own was shown as such.
         std::string text;
         for (const std::string& line : outcome.lines)
             text += (text.empty() ? "" : "\r\n") + line;
