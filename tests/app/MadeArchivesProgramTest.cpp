@@ -362,10 +362,59 @@ TEST_F(MadeArchives, AnUnreadableInputLeavesNoArchiveWhileTheFailureIsShown) {
     EXPECT_EQ(Names(dir), std::vector<std::string>{"dd"});
 }
 
+// "TAR before" for GZip, BZip2 and XZ: the TAR is the run's own, in a folder of its own beside
+// the archive, never under a name of the user's folder. A compression that fails on a full disk
+// leaves nothing of it while the failure is shown, nor after, and the user's own new.tar beside
+// it stays as it is. Made whole, the archive holds the TAR under the archive's own name
+// (GZip stores it: "new.tar"), never a name made free beside the user's.
+TEST_F(MadeArchives, TheTarOfTarBeforeIsTheRunsOwnAndNamedAsTheArchive) {
+    const std::string content = testing_support::RandomBytes(1500000, 41);
+    const std::string own = "the user's own\n";
+    for (const char* swit : {"-add2gzip", "-add2bzip2", "-add2xz"}) {
+        SCOPED_TRACE(swit);
+        // Room for the input and its TAR, not for what compresses the TAR as well.
+        testing_support::SmallTmpfs disk("4m");
+        if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        Write(disk / "new/r.bin", content);
+        Write(disk / "new.tar", own);
+        const std::string dump = dir + "dump.txt";
+        const std::string go = dir + "go";
+        fs::remove(dump);
+        fs::remove(go);
+        Ended ended;
+        std::thread run([&] {
+            ended = Run({swit, disk / "new"}, "waitfor FormGwrap/ButtonOK; dump " + dump +
+                                                  "; waitfor file " + go +
+                                                  "; click FormGwrap/ButtonOK");
+        });
+        const bool shown =
+            testing_support::WaitUntil([&] { return fs::exists(dump); }, std::chrono::seconds(120));
+        const std::vector<std::string> whileShown = Names(disk.path());
+        std::ofstream(go) << "";
+        run.join();
+        ASSERT_TRUE(shown) << ended.errors;
+        EXPECT_EQ(whileShown, (std::vector<std::string>{"new", "new.tar"}));
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_FALSE(Holds(ended.errors, "test step failed")) << ended.errors;
+        EXPECT_EQ(ended.code, 2) << ended.errors;
+        EXPECT_TRUE(Holds(ReadReport(dump).end, " was not made: ")) << ReadReport(dump).end;
+        EXPECT_EQ(Names(disk.path()), (std::vector<std::string>{"new", "new.tar"}));
+        EXPECT_EQ(app_test::ReadText(disk / "new.tar"), own);
+    }
+
+    Write(dir + "new/a.txt", "alpha\n");
+    Write(dir + "new.tar", own);
+    const Ended made = Run({"-add2gzip", dir + "new"}, "");
+    EXPECT_EQ(made.code, 0) << made.errors;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"new", "new.tar", "new.tar.gz"}));
+    EXPECT_EQ(app_test::ReadText(dir + "new.tar"), own);
+    EXPECT_TRUE(Holds(Tool({"7zz", "l", "-slt", dir + "new.tar.gz"}), "\nPath = new.tar\n"));
+}
+
 // The program killed while the compressor runs: what the run wrote beside the archive is
 // written down, and the next start removes it without a word; nothing ever stood under the
-// archive's name. zstd has written part of its temporary; "TAR before" with XZ has named its TAR,
-// which 7-Zip compresses.
+// archive's name. zstd has written part of its temporary; "TAR before" with XZ has made its TAR,
+// which 7-Zip compresses, in a folder of the run's own, never under a name of the user's folder.
 TEST_F(MadeArchives, AKilledCreationLeavesNothingAfterTheNextStart) {
     const std::string held = dir + "tool.pid";
     // The stand-in says it holds, by its process id, and stays.
@@ -392,7 +441,7 @@ TEST_F(MadeArchives, AKilledCreationLeavesNothingAfterTheNextStart) {
          "7z",
          "for a in \"$@\"; do [ \"$a\" = -txz ] && { " + hold +
              "}; done\nexec /usr/bin/7zz \"$@\"\n",
-         {"dd", "dd.tar"}},
+         {"", "dd"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
