@@ -2,6 +2,7 @@
 
 #include "extract/EntryNameCheck.h"
 #include "extract/ExtractStaging.h"
+#include "extract/LowestRoomWatch.h"
 #include "listing/LineSplitter.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
@@ -491,7 +492,7 @@ namespace {
 // a file was not whole or not checked (see MakeLeaveOutCheck).
 LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
                         const ToolLocations& tools, const WorkAwayFromWindow& away, int& exitCode,
-                        const std::vector<std::string>& named) {
+                        const std::vector<std::string>& named, uint64_t lowestRoom) {
     const std::string folder = FolderWritten(run);
     if (exitCode == platform::kExitStoppedByUser || folder.empty()) {
         LeftOutEntries asNamed;
@@ -509,7 +510,7 @@ LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
             work();
     }
     LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
-        folder, failed, EntriesNamed(run, failed, named, folder), listed, run.Asked);
+        folder, failed, EntriesNamed(run, failed, named, folder), listed, run.Asked, lowestRoom);
     if (exitCode == 0 && (leftOut.notWhole || leftOut.notChecked)) exitCode = kExitCutEntries;
     return leftOut;
 }
@@ -523,18 +524,25 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
         int seen = 0;     // the exit code the check was given
         int exitCode = 0; // what the check made of it
     };
-    auto checked = std::make_shared<std::optional<Checked>>();
+    struct Check {
+        std::optional<LowestRoomWatch> room;
+        std::optional<Checked> checked;
+    };
+    auto check = std::make_shared<Check>();
+    if (const std::string folder = FolderWritten(run); !folder.empty()) check->room.emplace(folder);
     return
-        [checked, run, archive, tools, away](int& exitCode, const std::vector<std::string>& named) {
-            if (!*checked) {
+        [check, run, archive, tools, away](int& exitCode, const std::vector<std::string>& named) {
+            if (!check->checked) {
                 const int seen = exitCode;
-                LeftOutEntries leftOut = CheckRun(run, archive, tools, away, exitCode, named);
-                *checked = Checked{std::move(leftOut), seen, exitCode};
-            } else if (exitCode == (*checked)->seen) {
+                const uint64_t lowestRoom = check->room ? check->room->Finish() : UINT64_MAX;
+                LeftOutEntries leftOut =
+                    CheckRun(run, archive, tools, away, exitCode, named, lowestRoom);
+                check->checked = Checked{std::move(leftOut), seen, exitCode};
+            } else if (exitCode == check->checked->seen) {
                 // A code judged since (the task window's end) stays as it was judged.
-                exitCode = (*checked)->exitCode;
+                exitCode = check->checked->exitCode;
             }
-            return (*checked)->leftOut;
+            return check->checked->leftOut;
         };
 }
 

@@ -343,16 +343,21 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
         // The stage's own words say why no archive was made.
         form.windows.FormDlg->ShowErrorMessage(
             TarStageFailureText(command.OutPath, feeder, state.tasks.result.UnreadInputs));
-    } else if (!outcome.lines.empty() && *toolCode == 0 &&
-               !(toldInWindow &&
-                 TaskKeepsWindowOpen(window->Request().ReportingLevel, code, window->Mode))) {
+    } else if (!outcome.lines.empty() && *toolCode == 0) {
         // The tool said it succeeded: that its archive is not whole (or not under its name) is
-        // said where the user looks after the run, once: the task window's end says it where
-        // that window stays to be read. A failure of its own was shown as such.
+        // said where the user looks after the run. A failure of its own was shown as such.
         std::string text;
         for (const std::string& line : outcome.lines)
             text += (text.empty() ? "" : "\r\n") + line;
-        form.windows.FormDlg->ShowErrorMessage(text);
+        // An archive kept under its name with something to say is a warning. A failure is said
+        // once: by the task window's end where that window stays to be read.
+        const bool failureShown =
+            toldInWindow &&
+            TaskKeepsWindowOpen(window->Request().ReportingLevel, code, window->Mode);
+        if (code == 1)
+            form.windows.FormDlg->ShowWarningMessage(text);
+        else if (!failureShown)
+            form.windows.FormDlg->ShowErrorMessage(text);
     }
     return code;
 }
