@@ -7,11 +7,14 @@
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
+#include "platform/MachineReadings.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -500,6 +503,11 @@ LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
         return asNamed;
     }
     const bool failed = exitCode != 0;
+    // A tool that could not make its folders for want of inodes may say only that they are
+    // missing (zpaq): a disk left without a free inode by a failed run is why, read before
+    // anything of the run goes.
+    const platform::FileSystemSpace space = platform::ReadFileSystemSpace(folder);
+    const bool noInodeLeft = failed && space.totalInodes > 0 && space.freeInodes == 0;
     ListedEntrySizes listed;
     if (const SizeListing listing = ListingAfterRun(run, failed, folder, archive, tools)) {
         std::atomic<bool> stop{false};
@@ -511,6 +519,9 @@ LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
     }
     LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
         folder, failed, EntriesNamed(run, failed, named, folder), listed, run.Asked, lowestRoom);
+    if (noInodeLeft)
+        leftOut.reasons.push_back("The output's disk has no inode left for a file or folder: " +
+                                  std::string(::strerrordesc_np(ENOSPC)));
     if (exitCode == 0 && (leftOut.notWhole || leftOut.notChecked)) exitCode = kExitCutEntries;
     return leftOut;
 }
