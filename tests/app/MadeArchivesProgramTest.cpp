@@ -204,7 +204,7 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
             Write(dir + c.outside, testing_support::RandomBytes(7000000, 9));
             steps = "waitfor ListViewBrowser[0]; click po_addtoarchive; file " + dir + c.outside +
                     "; click pmAddFile; click ButtonArchiveOK; " + failed +
-                    "; close"; // an update deletes its inputs: not after a failure
+                    "; click bok; close"; // an update deletes its inputs: not after a failure
         }
         std::sort(expected.begin(), expected.end());
         fs::remove(dump);
@@ -415,8 +415,8 @@ TEST_F(MadeArchives, TheTarOfTarBeforeIsTheRunsOwnAndNamedAsTheArchive) {
         if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
         Write(disk / "new/r.bin", content);
         Write(disk / "new.tar", own);
-        const std::string dump = dir + "dump.txt";
-        const std::string go = dir + "go";
+        const std::string dump = user.root().path() + "dump.txt";
+        const std::string go = user.root().path() + "go";
         fs::remove(dump);
         fs::remove(go);
         Ended ended;
@@ -574,15 +574,16 @@ TEST_F(MadeArchives, LongNamesAreMadeAndANameWithoutRoomIsRefusedFirst) {
 }
 
 // A finished archive whose name was taken while it was made is not put over what took it: it
-// stays under its temporary, which the message names, and the run fails.
+// stays under its temporary, which the task window's end names, once, and the run fails.
 TEST_F(MadeArchives, AFinishedArchiveWhoseNameWasTakenIsKeptAndNamed) {
     const std::string target = dir + "in.bin.zst";
     const std::string program =
         ProgramWithZstd("/usr/bin/zstd \"$@\" || exit\nprintf taken > '" + target + "'\n");
     Write(dir + "in.bin", testing_support::RandomBytes(100000, 3));
+    const std::string dump = user.root().path() + "dump.txt";
     const Ended ended =
         Run({"-add2zstd", dir + "in.bin"},
-            "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK; click bok", program);
+            "waitfor FormGwrap/ButtonOK; dump " + dump + "; click FormGwrap/ButtonOK", program);
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     EXPECT_EQ(app_test::ReadText(target), "taken");
@@ -590,11 +591,12 @@ TEST_F(MadeArchives, AFinishedArchiveWhoseNameWasTakenIsKeptAndNamed) {
     ASSERT_EQ(names.size(), 3u) << testing::PrintToString(names);
     const std::string kept = dir + names[0];
     EXPECT_EQ(names[0].rfind(".tsr", 0), 0u) << names[0];
-    EXPECT_TRUE(Holds(ended.errors, "dialog: Error: " + target +
-                                        " appeared while the archive was made and was left as it "
-                                        "is; the new archive is " +
-                                        kept))
-        << ended.errors;
+    EXPECT_TRUE(Holds(ReadReport(dump).end, target +
+                                                " appeared while the archive was made and was "
+                                                "left as it is; the new archive is " +
+                                                kept))
+        << ReadReport(dump).end;
+    EXPECT_FALSE(Holds(ended.errors, "dialog: Error:")) << ended.errors;
     Tool({"zstd", "-t", kept});
 }
 
