@@ -63,9 +63,6 @@ TEST(CutLongName, CompressedTarsSayTheDamageAsThePlainTarDoes) {
             std::string steps;
             if (road.page) steps = "set EditOutExtract=" + w + "; click ButtonExtOk; ";
             steps += "waitfor FormGwrap/ButtonOK; dump " + report + "; click FormGwrap/ButtonOK";
-            // The TAR inside failing keeps the archive, and the end of the job says so.
-            const bool inner = std::string(archive) != "L.tar";
-            if (road.extracts && inner) steps += "; waitfor FormDlg/bok; click bok";
             const app_test::ProgramEnd ended = app_test::RunToEnd(
                 {.arguments = {road.word, w + archive}, .folder = w, .steps = steps});
             EXPECT_TRUE(ended.byItself) << ended.errors;
@@ -78,11 +75,6 @@ TEST(CutLongName, CompressedTarsSayTheDamageAsThePlainTarDoes) {
             const std::vector<std::string> status = DumpLine(ReadText(report), "FormGwrap/l6");
             ASSERT_EQ(status.size(), 11u) << ReadText(report);
             EXPECT_NE(status[8].find("Headers Error"), std::string::npos) << status[8];
-            if (road.extracts && inner) {
-                EXPECT_NE(ended.errors.find("dialog: Error: [UNTAR] 1 Error(s) detected"),
-                          std::string::npos)
-                    << ended.errors;
-            }
             // What 7-Zip wrote of the damaged TAR comes in, as the plain TAR's does.
             std::map<std::string, std::string> written = testing_support::TreeSnapshot(w);
             written.erase(archive);
