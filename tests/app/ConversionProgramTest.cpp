@@ -157,7 +157,7 @@ TEST_F(ConversionProgram, NoFreeFolderNameConvertsNothingAndTouchesNoUserFolder)
         fs::create_directories(dir + "x - " + std::to_string(n));
     Write("xoutput/keep.txt", "mine\n");
 
-    const Ended ended = Run({"-add2convimm", dir + "x.zip"}, "click bok");
+    const Ended ended = Run({"-add2convimm", dir + "x.zip"}, "waitfor FormDlg/bok; click bok");
     EXPECT_NE(ended.code, 0);
     EXPECT_NE(ended.errors.find("Cannot convert selected archives"), std::string::npos)
         << ended.errors;
@@ -178,7 +178,7 @@ TEST_F(ConversionProgram, VerboseAsksAtEachStepAndANewPasswordEncrypts) {
 
     const Ended ended = Run({"-add2convert", dir + "x.zip"},
                             "set CheckBoxConvertVerbose=1; set CheckBoxConvertPW=1; "
-                            "click ButtonArchiveOK; click byes; click bok; "
+                            "click ButtonArchiveOK; click byes; waitfor FormDlg/bok; click bok; "
                             "set FormPW/EditPWpass=Sesame42; set FormPW/EditPWconfirm=Sesame42; "
                             "key Return; click byes");
     EXPECT_EQ(ended.code, 0) << ended.errors;

@@ -93,7 +93,8 @@ TEST_F(FailuresTold, AStreamedTarThatLeftAFileOutMakesNoArchiveAndSaysWhy) {
     const Ended ended = app_test::RunToEnd(
         {.arguments = {"-add2zstd", "d"},
          .folder = dir,
-         .steps = "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK; click bok",
+         .steps =
+             "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK; waitfor FormDlg/bok; click bok",
          .limitSeconds = 120,
          .asUser = kOrdinaryUser});
     EXPECT_TRUE(ended.byItself) << ended.errors;
@@ -273,8 +274,9 @@ TEST_F(FailuresTold, AConfTxtThatIsAFolderIsToldAtTheStart) {
     app_test::FirstRun(user);
     fs::remove(user.ConfFile());
     fs::create_directories(user.ConfFile());
-    const Ended ended =
-        app_test::RunToEnd({.steps = "click bok; close; click bok", .limitSeconds = 120});
+    const Ended ended = app_test::RunToEnd(
+        {.steps = "waitfor FormDlg/bok; click bok; close; waitfor FormDlg/bok; click bok",
+         .limitSeconds = 120});
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_TRUE(Holds(ended.errors, "dialog: Warning: " + user.ConfFile() +
                                         " cannot be read: it is a folder; the default settings "

@@ -165,7 +165,7 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
          },
          "set cbType=17; set RadioGroupPaq=2; set CheckBoxDeleteInputAdd=1; "
          "click ButtonArchiveOK; " +
-             failed + "; click bok",
+             failed + "; waitfor FormDlg/bok; click bok",
          "was not made: No space left on device (it holds 0 of the 2 input files whole"},
         {"update of the open archive",
          {},
@@ -204,7 +204,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
             Write(dir + c.outside, testing_support::RandomBytes(7000000, 9));
             steps = "waitfor ListViewBrowser[0]; click po_addtoarchive; file " + dir + c.outside +
                     "; click pmAddFile; click ButtonArchiveOK; " + failed +
-                    "; click bok; close"; // an update deletes its inputs: not after a failure
+                    "; waitfor FormDlg/bok; click bok; close"; // an update deletes its inputs: not
+                                                               // after a failure
         }
         std::sort(expected.begin(), expected.end());
         fs::remove(dump);
@@ -345,9 +346,9 @@ TEST_F(MadeArchives, ZpaqOfAFolderWhoseLogGrowsMeanwhileIsKeptAndTheLogNamed) {
         }
     });
     const std::string dump = dir + "dump.txt";
-    const Ended ended =
-        Run({"-add2zpaq", dir + "data"},
-            "waitfor FormGwrap/ButtonOK; dump " + dump + "; click FormGwrap/ButtonOK; click bok");
+    const Ended ended = Run({"-add2zpaq", dir + "data"},
+                            "waitfor FormGwrap/ButtonOK; dump " + dump +
+                                "; click FormGwrap/ButtonOK; waitfor FormDlg/bok; click bok");
     done = true;
     writer.join();
 
@@ -379,13 +380,13 @@ TEST_F(MadeArchives, AnUnreadableInputLeavesNoArchiveWhileTheFailureIsShown) {
     const std::string go = user.root().path() + "go";
     Ended ended;
     std::thread run([&] {
-        ended = app_test::RunToEnd({.arguments = {"-add2zstd", "dd"},
-                                    .folder = dir,
-                                    .steps = "waitfor FormGwrap/ButtonOK; dump " + dump +
-                                             "; waitfor file " + go +
-                                             "; click FormGwrap/ButtonOK; click bok",
-                                    .limitSeconds = 120,
-                                    .asUser = kOrdinaryUser});
+        ended = app_test::RunToEnd(
+            {.arguments = {"-add2zstd", "dd"},
+             .folder = dir,
+             .steps = "waitfor FormGwrap/ButtonOK; dump " + dump + "; waitfor file " + go +
+                      "; click FormGwrap/ButtonOK; waitfor FormDlg/bok; click bok",
+             .limitSeconds = 120,
+             .asUser = kOrdinaryUser});
     });
     const bool shown =
         testing_support::WaitUntil([&] { return fs::exists(dump); }, std::chrono::seconds(120));
@@ -559,10 +560,10 @@ TEST_F(MadeArchives, LongNamesAreMadeAndANameWithoutRoomIsRefusedFirst) {
     Write(dir + "b.txt", "b\n");
     Tool({"7zz", "a", "-bd", dir + old, dir + "a.txt"});
     const std::string before = app_test::ReadText(dir + old);
-    const Ended refused =
-        Run({"-ext2open", dir + old},
-            "waitfor ListViewBrowser[0]; click po_addtoarchive; file " + dir +
-                "b.txt; click pmAddFile; click ButtonArchiveOK; click bok; close");
+    const Ended refused = Run(
+        {"-ext2open", dir + old},
+        "waitfor ListViewBrowser[0]; click po_addtoarchive; file " + dir +
+            "b.txt; click pmAddFile; click ButtonArchiveOK; waitfor FormDlg/bok; click bok; close");
     EXPECT_TRUE(refused.byItself) << refused.errors;
     EXPECT_EQ(refused.code, 2) << refused.errors;
     EXPECT_TRUE(Holds(refused.errors, "dialog: Error: " + dir + old +
