@@ -5,10 +5,11 @@
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"
 #include "options/TaskPageRules.h"
+#include "platform/ChildProcess.h"
 #include "platform/PrivateTempFolder.h"
 #include "util/ToolResolver.h"
 
-#include <QProcess>
+#include <chrono>
 
 namespace {
 
@@ -248,15 +249,25 @@ void LearnSevenZipCodecs(AppState& state) {
             return;
         }
     }
-    QProcess process;
-    process.start(QString::fromStdString(tool.path), {QStringLiteral("i")});
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return; // the stock methods count as runnable
+    // Started by the path's bytes: a program folder whose name is not UTF-8 stays the same.
+    platform::ChildProcess process;
+    process.executable = tool.path;
+    process.parameters = {"i"};
+    process.output = platform::OutputMode::CaptureSeparately;
+    if (!process.Start()) return; // the stock methods count as runnable
+    std::string output, errors;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (process.Running() && std::chrono::steady_clock::now() < deadline) {
+        if (!process.WaitForOutput(50) && !process.OutputOpen()) process.WaitForEnd(50);
+        process.ReadAvailable(output);
+        process.ReadAvailableErrors(errors);
     }
-    std::vector<std::string> codecs =
-        ParseSevenZipCodecs(process.readAllStandardOutput().toStdString());
+    if (process.Running()) {
+        process.Terminate();
+        return;
+    }
+    process.WaitForExit(&output, &errors);
+    std::vector<std::string> codecs = ParseSevenZipCodecs(output);
     if (codecs.empty()) return;
     if (!cacheFile.empty() && platform::EnsurePrivateFolderAndParents(state.folders.TempFolder))
         WriteCachedSevenZipCodecs(cacheFile, key, codecs);
