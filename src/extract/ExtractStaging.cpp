@@ -485,7 +485,7 @@ struct StagedFile {
     std::string relative;
     uint64_t size = 0;
     timespec changed{};
-    uint64_t unwritten = 0; // bytes of it never written: a hole where a write failed
+    uint64_t unwritten = 0; // bytes of it never written: holes, zeros or a write that failed
 };
 
 // What a tool left in its folder: the regular files with their sizes, the bytes of each never
@@ -615,8 +615,8 @@ void RemoveFoldersMadeFor(int topFd, const std::vector<std::string>& leftOut,
 
 LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
                                          const std::vector<std::string>& named,
-                                         const ListedEntrySizes& listed,
-                                         const AskedEntries& asked) {
+                                         const ListedEntrySizes& listed, const AskedEntries& asked,
+                                         uint64_t lowestRoom) {
     LeftOutEntries result;
     ScopedFd top = OpenFolderNoFollow(folder);
     StagedItems staged;
@@ -638,14 +638,20 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
         if (guessLast && !listed.inputs.count(file.relative) && ChangedLater(file.changed, last))
             last = file.changed;
     ParentFolders parents(top.get());
-    std::optional<uint64_t> room; // on the disk, before any cut file goes
+    // The least room the disk had during the run and at its end, before any cut file goes.
+    std::optional<uint64_t> room;
+    const auto leastRoom = [&] {
+        if (!room) room = std::min(lowestRoom, RoomOnDisk(top.get()));
+        return *room;
+    };
     for (const StagedFile& file : staged.files) {
         if (namedPaths.count(file.relative) || listed.inputs.count(file.relative)) continue;
         uint64_t size = 0;
         const bool sized = listed.known && listed.SizeOf(file.relative, size);
-        // No tool here writes a hole on purpose: one is a write that failed (zpaq writes a
-        // file's blocks from several threads at their offsets and says nothing).
-        const bool holed = file.unwritten > 0;
+        // zpaq seeks past the runs of zeros it stores, and says nothing when a write fails (it
+        // writes a file's blocks from several threads at their offsets): a hole is a failed
+        // write only where one could have failed, the tool failing or the room running short.
+        const bool holed = file.unwritten > 0 && (toolFailed || leastRoom() < file.unwritten);
         // What the stopped listing did not reach may be cut short as well as whole.
         const bool unchecked = listed.stopped && !sized;
         const bool cut =
@@ -655,8 +661,7 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
         const uint64_t missing =
             holed ? file.unwritten : (sized && size > file.size ? size - file.size : 0);
         if (missing > 0) {
-            if (!room) room = RoomOnDisk(top.get());
-            if (*room < missing)
+            if (leastRoom() < missing)
                 result.reasons.push_back(file.relative + ": " + ::strerrordesc_np(ENOSPC));
             else if (holed)
                 result.reasons.push_back(file.relative + ": " + std::to_string(file.unwritten) +

@@ -2,6 +2,7 @@
 
 #include "extract/EntryNameCheck.h"
 #include "extract/ExtractStaging.h"
+#include "extract/LowestRoomWatch.h"
 #include "listing/LineSplitter.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
@@ -490,7 +491,7 @@ namespace {
 // a file was not whole or not checked (see MakeLeaveOutCheck).
 LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
                         const ToolLocations& tools, const WorkAwayFromWindow& away, int& exitCode,
-                        const std::vector<std::string>& named) {
+                        const std::vector<std::string>& named, uint64_t lowestRoom) {
     const std::string folder = FolderWritten(run);
     if (exitCode == platform::kExitStoppedByUser || folder.empty()) {
         LeftOutEntries asNamed;
@@ -508,7 +509,7 @@ LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
             work();
     }
     LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
-        folder, failed, EntriesNamed(run, named, folder), listed, run.Asked);
+        folder, failed, EntriesNamed(run, named, folder), listed, run.Asked, lowestRoom);
     if (exitCode == 0 && (leftOut.notWhole || leftOut.notChecked)) exitCode = kExitCutEntries;
     return leftOut;
 }
@@ -521,15 +522,22 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
         LeftOutEntries leftOut;
         int exitCode = 0;
     };
-    auto checked = std::make_shared<std::optional<Checked>>();
+    struct Check {
+        std::optional<LowestRoomWatch> room;
+        std::optional<Checked> checked;
+    };
+    auto check = std::make_shared<Check>();
+    if (const std::string folder = FolderWritten(run); !folder.empty()) check->room.emplace(folder);
     return
-        [checked, run, archive, tools, away](int& exitCode, const std::vector<std::string>& named) {
-            if (!*checked) {
-                LeftOutEntries leftOut = CheckRun(run, archive, tools, away, exitCode, named);
-                *checked = Checked{std::move(leftOut), exitCode};
+        [check, run, archive, tools, away](int& exitCode, const std::vector<std::string>& named) {
+            if (!check->checked) {
+                const uint64_t lowestRoom = check->room ? check->room->Finish() : UINT64_MAX;
+                LeftOutEntries leftOut =
+                    CheckRun(run, archive, tools, away, exitCode, named, lowestRoom);
+                check->checked = Checked{std::move(leftOut), exitCode};
             }
-            exitCode = (*checked)->exitCode;
-            return (*checked)->leftOut;
+            exitCode = check->checked->exitCode;
+            return check->checked->leftOut;
         };
 }
 

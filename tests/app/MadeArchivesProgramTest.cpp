@@ -13,6 +13,8 @@
 #include "support/SmallTmpfs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -317,6 +319,42 @@ TEST_F(MadeArchives, VolumesFromTheArchivePageComeUnderTheirNamesOnlyWhole) {
         EXPECT_TRUE(app_test::ReadText(out + "a.bin") == content);
         EXPECT_EQ(app_test::ReadText(out + "b.txt"), "small\n");
     }
+}
+
+// zpaq's inputs are taken before it runs: a log appended to all along while zpaq reads its folder
+// changes under it. The archive is kept under its name and holds every input, the log is named
+// as changed while it was added, once in the task window and once said, and the run ends with 1
+// (a warning); the inputs stay.
+TEST_F(MadeArchives, ZpaqOfAFolderWhoseLogGrowsMeanwhileIsKeptAndTheLogNamed) {
+    const std::string data = dir + "data/";
+    const std::string big = Write(data + "big.bin", testing_support::RandomBytes(30000000, 31));
+    const std::string log = Write(data + "app.log", "start\n");
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int line = 0; !done; ++line) {
+            std::ofstream(log, std::ios::app) << "line " << line << "\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    const std::string dump = dir + "dump.txt";
+    const Ended ended =
+        Run({"-add2zpaq", dir + "data"},
+            "waitfor FormGwrap/ButtonOK; dump " + dump + "; click FormGwrap/ButtonOK; click bok");
+    done = true;
+    writer.join();
+
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_FALSE(Holds(ended.errors, "test step failed")) << ended.errors;
+    EXPECT_EQ(ended.code, 1) << ended.errors;
+    const std::string said = dir + "data.zpaq holds files that changed while they were added, " +
+                             "each as zpaq read it: " + log;
+    EXPECT_TRUE(Holds(ended.errors, "dialog: Warning: " + said)) << ended.errors;
+    EXPECT_TRUE(Holds(ReadReport(dump).end, said)) << ReadReport(dump).end;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"data", "data.zpaq", "dump.txt"}));
+    EXPECT_EQ(Names(data), (std::vector<std::string>{"app.log", "big.bin"}));
+    const std::string listing = Tool({"zpaq", "l", dir + "data.zpaq"});
+    EXPECT_TRUE(Holds(listing, " 30000000 ") && Holds(listing, big)) << listing;
+    EXPECT_TRUE(Holds(listing, log)) << listing;
 }
 
 // As an ordinary user, zstd of a folder that holds a file that user cannot read: 7-Zip's TAR

@@ -502,24 +502,35 @@ TEST(ExtractStaging, FoldersMadeOnlyForAnEntryNeverWrittenGoAtAnyDepth) {
     }
 }
 
-// A file cut short, or of its full size with a hole where a write failed (zpaq writes a file's
-// blocks from several threads at their offsets), by a tool that said nothing (zpaq ends with 0
-// when a write fails) is left out either way, and said to be for want of room where the disk has
-// none left for the rest; a hole on a disk with room is said to be bytes never written.
-TEST(ExtractStaging, FileNotWholeIsLeftOutAndSaidToLackRoomOnlyOnAFullDisk) {
+// A file cut short by a tool that said nothing (zpaq ends with 0 when a write fails) is left out,
+// and said to be for want of room where the disk has none left for the rest. A hole alone proves
+// nothing (zpaq seeks past the runs of zeros it stores): a file of its full size holding one is
+// left out only where a write could have failed, the disk's room falling short of the hole at
+// the end or at any time during the run, or the tool failing (then said to be bytes never
+// written); otherwise it is whole and stays.
+TEST(ExtractStaging, FileNotWholeIsLeftOutAndAHoleOnlyWhereAWriteCouldHaveFailed) {
     constexpr size_t kListed = 901120; // 220 pages
     const std::string block = testing_support::RandomBytes(4096, 5);
     struct Case {
         const char* name;
         bool holed;
-        bool full;
-        const char* reason;
+        bool full;           // at the check
+        bool toolFailed;     // the tool ended with an error, naming nothing
+        uint64_t lowestRoom; // read during the run
+        const char* reason;  // "": none; nullptr: the file stays
     };
     const Case cases[] = {
-        {"cut short, room left", false, false, nullptr},
-        {"cut short, full disk", false, true, "big.bin: No space left on device"},
-        {"hole, room left", true, false, "big.bin: 892928 of its bytes were never written"},
-        {"hole, full disk", true, true, "big.bin: No space left on device"},
+        {"cut short, room left", false, false, false, UINT64_MAX, ""},
+        {"cut short, full disk", false, true, false, UINT64_MAX,
+         "big.bin: No space left on device"},
+        {"hole, room left", true, false, false, UINT64_MAX, nullptr},
+        {"hole, room left that ran out during the run", true, false, false, 0,
+         "big.bin: No space left on device"},
+        {"hole, less room than the hole during the run", true, false, false, 800000,
+         "big.bin: No space left on device"},
+        {"hole, room left, tool failed", true, false, true, UINT64_MAX,
+         "big.bin: 892928 of its bytes were never written"},
+        {"hole, full disk", true, true, false, UINT64_MAX, "big.bin: No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -543,16 +554,23 @@ TEST(ExtractStaging, FileNotWholeIsLeftOutAndSaidToLackRoomOnlyOnAFullDisk) {
         const extract::ListedEntrySizes listed = extract::SevenZipListedSizes(
             "----------\nPath = big.bin\nSize = 901120\n\nPath = whole.txt\nSize = 5\n");
 
-        // The tool ended well: only the listed size and the file's own blocks tell.
-        const extract::LeftOutEntries leftOut =
-            extract::LeaveOutUnfinishedEntries(staged, false, {}, listed, {true, false, {}});
+        // Only the listed size, the file's own blocks and the disk's room tell.
+        const extract::LeftOutEntries leftOut = extract::LeaveOutUnfinishedEntries(
+            staged, c.toolFailed, {}, listed, {true, false, {}}, c.lowestRoom);
 
+        EXPECT_EQ(ReadAll(staged + "whole.txt"), "whole");
+        if (!c.reason) {
+            EXPECT_EQ(leftOut.entries, std::vector<std::string>{});
+            EXPECT_FALSE(leftOut.notWhole);
+            EXPECT_EQ(fs::file_size(staged + "big.bin"), kListed);
+            EXPECT_EQ(leftOut.reasons, std::vector<std::string>{});
+            continue;
+        }
         EXPECT_EQ(leftOut.entries, std::vector<std::string>{"big.bin"});
         EXPECT_TRUE(leftOut.notWhole);
         EXPECT_FALSE(fs::exists(staged + "big.bin"));
-        EXPECT_EQ(ReadAll(staged + "whole.txt"), "whole");
         EXPECT_EQ(leftOut.reasons,
-                  c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{});
+                  *c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{});
     }
 }
 

@@ -342,7 +342,11 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
         std::string text;
         for (const std::string& line : outcome.lines)
             text += (text.empty() ? "" : "\r\n") + line;
-        form.windows.FormDlg->ShowErrorMessage(text);
+        // An archive kept under its name with something to say is a warning.
+        if (code == 1)
+            form.windows.FormDlg->ShowWarningMessage(text);
+        else
+            form.windows.FormDlg->ShowErrorMessage(text);
     }
     return code;
 }
