@@ -9,8 +9,6 @@
 #include "platform/PrivateTempFolder.h"
 #include "util/ToolResolver.h"
 
-#include <chrono>
-
 namespace {
 
 // The file in the private folder that keeps the last "7z i" answer.
@@ -250,24 +248,9 @@ void LearnSevenZipCodecs(AppState& state) {
         }
     }
     // Started by the path's bytes: a program folder whose name is not UTF-8 stays the same.
-    platform::ChildProcess process;
-    process.executable = tool.path;
-    process.parameters = {"i"};
-    process.output = platform::OutputMode::CaptureSeparately;
-    if (!process.Start()) return; // the stock methods count as runnable
-    std::string output, errors;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (process.Running() && std::chrono::steady_clock::now() < deadline) {
-        if (!process.WaitForOutput(50) && !process.OutputOpen()) process.WaitForEnd(50);
-        process.ReadAvailable(output);
-        process.ReadAvailableErrors(errors);
-    }
-    if (process.Running()) {
-        process.Terminate();
-        return;
-    }
-    process.WaitForExit(&output, &errors);
-    std::vector<std::string> codecs = ParseSevenZipCodecs(output);
+    const platform::ProcessOutcome asked = platform::RunWithTimeLimit({tool.path, "i"}, 5000);
+    if (asked.exitCode != 0) return; // the stock methods count as runnable
+    std::vector<std::string> codecs = ParseSevenZipCodecs(asked.output);
     if (codecs.empty()) return;
     if (!cacheFile.empty() && platform::EnsurePrivateFolderAndParents(state.folders.TempFolder))
         WriteCachedSevenZipCodecs(cacheFile, key, codecs);
