@@ -36,6 +36,7 @@ namespace {
 constexpr int kTextConfirmDeletion = 424;
 constexpr int kTextObjects = 1082;
 constexpr int kTextExistsOverwrite = 932;
+constexpr int kTextWritesOutside = 1278;
 constexpr int kTextInvalidName = 683;
 constexpr int kTextPathTooLong = 608;
 constexpr int kTextStop = 524;
@@ -202,6 +203,19 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
         const std::string question = relative + " " + TextOf(form, kTextExistsOverwrite);
         return dialogs->AskWarningYesNo(question) == mrYes ? extract::OverwritePolicy::Overwrite
                                                            : extract::OverwritePolicy::Skip;
+    };
+    hooks.confirmAbsolute = [&form, dialogs](const std::vector<std::string>& folders) {
+        std::string question = TextOf(form, kTextWritesOutside) + kCrLf;
+        for (const std::string& folder : folders)
+            question += kCrLf + folder;
+        switch (dialogs->AskWarningYesNoCancel(question)) {
+        case mrYes:
+            return extract::AbsoluteAnswer::WriteThere;
+        case mrNo:
+            return extract::AbsoluteAnswer::KeepInside;
+        default:
+            return extract::AbsoluteAnswer::Cancel;
+        }
     };
     const LanguageState* language = &form.state.language;
     hooks.text = [language](int number) { return LauncherText(*language, number); };
