@@ -84,14 +84,6 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
     return in;
 }
 
-// An inner TAR stage failed: the task window showed the tool's report, the job's end says what
-// it means for the archive.
-bool InnerTarFailed(const extract::ExtractJobResult& result) {
-    return std::any_of(
-        result.archives.begin(), result.archives.end(),
-        [](const extract::ArchiveOutcome& outcome) { return outcome.untarState != 0; });
-}
-
 void ShowOriginalsKept(TFormKivch& form, const extract::ExtractJobResult& result) {
     const LanguageState* language = &form.state.language;
     form.windows.FormDlg->ShowErrorMessage(extract::OriginalsKeptText(
@@ -288,7 +280,6 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
     if (form.windows.FormGwrap) form.windows.FormGwrap->EndJobQueue();
     state.extractJob.TaskFailed = result.TaskFailed;
     state.extractJob.TaskErrorCount = result.TaskErrorCount;
-    if (InnerTarFailed(result)) ShowOriginalsKept(form, result);
     state.extractJob.OutputRoot = outputFolder;
     state.settings.LastOutputPath = outputFolder;
     if (result.AllSucceeded()) state.settings.LastExtractPath = outputFolder;
@@ -300,8 +291,8 @@ void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobRes
     MessageDialogs& dialogs = *form.windows.FormDlg;
     const std::vector<std::string> files = extract::SourcesToDelete(result);
     if (files.empty()) {
-        // A failed inner TAR stage was reported with the same text at the job's end.
-        if (!InnerTarFailed(result)) ShowOriginalsKept(form, result);
+        // Said only where a deletion was asked: the task window said what failed.
+        ShowOriginalsKept(form, result);
         return;
     }
     DeletionContext context(state.folders, state.processOptions, dialogs, state.language);
