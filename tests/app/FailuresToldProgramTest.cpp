@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 
 using Ended = app_test::ProgramEnd;
 
-// An ordinary user of the machine: root reads every file, whatever its permissions.
-constexpr int kOrdinaryUser = 65534;
+using app_test::kOrdinaryUser;
 
 class FailuresTold : public ::testing::Test {
 protected:
@@ -52,13 +51,6 @@ protected:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
-    }
-
-    // The scratch home and everything in it given to the ordinary user.
-    void GiveHomeTo(int id) {
-        for (const auto& entry : fs::recursive_directory_iterator(user.root().path()))
-            ASSERT_EQ(::lchown(entry.path().c_str(), uid_t(id), gid_t(id)), 0);
-        ASSERT_EQ(::chown(user.root().path().c_str(), uid_t(id), gid_t(id)), 0);
     }
 
     app_test::ScratchUser user;
@@ -89,7 +81,7 @@ TEST_F(FailuresTold, AStreamedTarThatLeftAFileOutMakesNoArchiveAndSaysWhy) {
     Write("d/a.txt", "alpha\n");
     Write("d/secret.txt", "not for others\n");
     ASSERT_EQ(::chmod((dir + "d/secret.txt").c_str(), 0), 0);
-    GiveHomeTo(kOrdinaryUser);
+    ASSERT_NO_FATAL_FAILURE(app_test::GiveScratchTo(user, kOrdinaryUser));
     const Ended ended = app_test::RunToEnd(
         {.arguments = {"-add2zstd", "d"},
          .folder = dir,

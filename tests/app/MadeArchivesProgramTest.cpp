@@ -30,8 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Ended = app_test::ProgramEnd;
 
-// An ordinary user of the machine: root reads every file, whatever its permissions.
-constexpr int kOrdinaryUser = 65534;
+using app_test::kOrdinaryUser;
 
 // The steps that answer the free-space question, then close the task window's failure report,
 // dumped first when dump is given.
@@ -373,9 +372,7 @@ TEST_F(MadeArchives, AnUnreadableInputLeavesNoArchiveWhileTheFailureIsShown) {
     Write(dir + "dd/a.txt", "alpha\n");
     Write(dir + "dd/secret.txt", "not for others\n");
     ASSERT_EQ(::chmod((dir + "dd/secret.txt").c_str(), 0), 0);
-    for (const auto& entry : fs::recursive_directory_iterator(user.root().path()))
-        ASSERT_EQ(::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
-    ASSERT_EQ(::chown(user.root().path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::GiveScratchTo(user, kOrdinaryUser));
     const std::string dump = user.root().path() + "dump.txt";
     const std::string go = user.root().path() + "go";
     Ended ended;
