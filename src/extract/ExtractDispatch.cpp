@@ -13,12 +13,15 @@ namespace {
 // request that extracts.
 std::string CheckModeOf(const ExtractInputs& in, const std::string& mode) {
     if (mode == "list" || mode == "info" || mode == "test") return mode;
-    if (mode != "neutral") return "";
-    static const char* const kActions[] = {"", "", "list", "info", "test"};
-    return in.extractAction >= 0 && in.extractAction <= 4 ? kActions[in.extractAction] : "";
+    return mode == "neutral" ? CheckModeOfFunction(in.extractAction) : "";
 }
 
 } // namespace
+
+std::string CheckModeOfFunction(int extractAction) {
+    static const char* const kActions[] = {"", "", "list", "info", "test"};
+    return extractAction >= 0 && extractAction <= 4 ? kActions[extractAction] : "";
+}
 
 int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
                         const std::string& scope, bool createOut, ExtractResult& out) {

@@ -13,6 +13,10 @@ namespace extract {
 int BuildExtractCommand(const ExtractInputs& in, const std::string& mode, const std::string& scope,
                         bool createOut, ExtractResult& out);
 
+// The list ("list", "info") or test ("test") the extract page's Function asks for; empty for
+// the two extractions.
+std::string CheckModeOfFunction(int extractAction);
+
 // The backends whose archives the task window lists and tests: 7z, ARC, zpaq, the Kiv engine
 // and the single-stream tools.
 bool ListsAndTests(const std::string& backend);

@@ -9,6 +9,7 @@
 #include "listing/BackendChoice.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
+#include "util/ArchiveTypes.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/KeyOnCommandLine.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <filesystem>
 
 namespace extract {
@@ -29,20 +29,6 @@ namespace backend = listing::backend;
 constexpr int kSkip = 0;
 constexpr int kOverwrite = 3;
 constexpr int kAsk = 4;
-
-// The list or test the page's Function asks for; empty for the two extractions.
-std::string CheckModeOfAction(int action) {
-    switch (action) {
-    case 2:
-        return "list";
-    case 3:
-        return "info";
-    case 4:
-        return "test";
-    default:
-        return "";
-    }
-}
 
 // The command of a builder for a script: a list file of chosen names is temporary, so a script
 // cannot rely on one. -1 when the builder refused.
@@ -276,12 +262,6 @@ int ScriptExtraction(ExtractInputs in, const std::string& scope, const ScriptedL
     return 0;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 int ScriptArchive(const ExtractInputs& page, const std::string& scope, const ScriptedLayout& layout,
@@ -298,14 +278,14 @@ int ScriptArchive(const ExtractInputs& page, const std::string& scope, const Scr
     in.streamInnerTar = false;
     in.errorsNamed = false;
     in.linksJudgedByStaging = false;
-    const std::string mode = CheckModeOfAction(in.extractAction);
+    const std::string mode = CheckModeOfFunction(in.extractAction);
     if (!mode.empty()) return ScriptCheck(in, mode, scope, layout, out);
     return ScriptExtraction(in, scope, layout, hooks, out);
 }
 
 std::string InnerTarName(const std::string& archive) {
     const std::string name = NameAfterDelimiter(archive);
-    const std::string lower = Lower(name);
+    const std::string lower = AsciiLowerCase(name);
     for (const char* shortForm : {".tgz", ".tbz", ".tbz2", ".txz", ".tzst"}) {
         const std::string ending = shortForm;
         if (lower.size() > ending.size() &&
@@ -315,7 +295,7 @@ std::string InnerTarName(const std::string& archive) {
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return "";
     const std::string stem = name.substr(0, dot);
-    if (stem.size() > 4 && Lower(stem.substr(stem.size() - 4)) == ".tar") return stem;
+    if (stem.size() > 4 && AsciiLowerCase(stem.substr(stem.size() - 4)) == ".tar") return stem;
     return "";
 }
 

@@ -1,7 +1,6 @@
 #include "app/jobpages/TaskScriptPages.h"
 
 #include "app/archive/ArchiveJobRun.h"
-#include "app/extract/ExtractJobRun.h"
 #include "app/filetools/DeletionCommands.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
@@ -9,6 +8,7 @@
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/ProgramWindows.h"
 #include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/ExtractJobSettings.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskOptions.h"
 #include "app/places/SessionCommands.h"
