@@ -154,8 +154,8 @@ TEST_P(ScriptRoads, EachRoadDoesWhatOkDoesOrSaysWhatItCannot) {
 
     // Each road first says which archives it leaves out; a saved or scheduled line that joins
     // two tools by a pipe is asked about.
-    const std::string told = leftOut.empty() ? "" : "click bok; ";
-    const std::string piped = Repeated("click byes; ", PipedLines(function));
+    const std::string told = leftOut.empty() ? "" : "waitfor FormDlg/bok; click bok; ";
+    const std::string piped = Repeated("waitfor FormDlg/byes; click byes; ", PipedLines(function));
     std::string steps =
         "waitfor Formkivch; set ComboBoxActionExtract=" + std::to_string(function.item) +
         "; set ComboBoxOverwrite=" + std::to_string(naming.item) +
@@ -166,7 +166,8 @@ TEST_P(ScriptRoads, EachRoadDoesWhatOkDoesOrSaysWhatItCannot) {
         "saved.sh; click LabelTitleExtract1; set EditOutExtract=" + scheduled +
         "; click LabelTitleExtract4; set SchedAddnameExt=roads; set SchedAddscheduleExt=6; click "
         "BScheduleExt; " +
-        told + piped + "click bok; click LabelTitleExtract1; set EditOutExtract=" + ok +
+        told + piped +
+        "waitfor FormDlg/bok; click bok; click LabelTitleExtract1; set EditOutExtract=" + ok +
         "; click ButtonExtOk";
     for (size_t i = 0; function.item >= 2 && i < std::size(kFormats); ++i)
         steps += std::string("; waitfor FormGwrap=Done: ") +
@@ -238,7 +239,7 @@ TEST(ScriptRoadsOfACabinet, TestAndListNeverExtractOverTheUsersFiles) {
             "saved.sh; click BtnPjSaveExt; waitfor file " + run +
             "saved.sh; click LabelTitleExtract1; set EditOutExtract=" + scheduled +
             "; click LabelTitleExtract4; set SchedAddnameExt=cabinet; set "
-            "SchedAddscheduleExt=6; click BScheduleExt; click bok; close";
+            "SchedAddscheduleExt=6; click BScheduleExt; waitfor FormDlg/bok; click bok; close";
         const app_test::ProgramEnd ended = app_test::RunToEnd(
             {.arguments = {"-ext2main", dir + "Tcab.cab"}, .folder = dir, .steps = steps});
         ASSERT_TRUE(ended.byItself) << ended.errors;
