@@ -221,8 +221,12 @@ struct JournalRecord {
     std::string file; // the record's own file
 };
 
+// Whether a tool started by the run that wrote the record still runs.
+bool StillAtWork(const JournalRecord& record);
+
 // The records of runs of this machine and user that have ended without finishing their work,
-// each locked by this process until Forget; records of running processes are left alone.
+// each locked by this process until Forget; records of running processes are left alone, and
+// so are those of a run whose program has ended while a tool it started still runs (AtWork).
 // folder: JournalFolder() when empty.
 class EndedRuns {
 public:
@@ -231,6 +235,9 @@ public:
     EndedRuns(const EndedRuns&) = delete;
     EndedRuns& operator=(const EndedRuns&) = delete;
     const std::vector<JournalRecord>& Records() const { return records_; }
+    // The records of ended runs whose tool is still at work: read, neither locked nor changed;
+    // a start after the tool has ended takes them.
+    const std::vector<JournalRecord>& AtWork() const { return atWork_; }
     // Rewrites a record while its work is being put right, as JournalEntry::Update does. False
     // when it could not be written (the record keeps its last text).
     bool Update(const JournalRecord& record, const std::string& kind,
@@ -242,6 +249,7 @@ private:
     std::string folder_;
     std::vector<JournalRecord> records_;
     std::vector<int> fds_;
+    std::vector<JournalRecord> atWork_;
 };
 
 } // namespace platform

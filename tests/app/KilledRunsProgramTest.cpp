@@ -1028,4 +1028,85 @@ TEST_F(KilledRuns, AStartKilledWhileItsMessageShowsLeavesItToTheNextStart) {
     EXPECT_EQ(Paths(dir + "t.7z"), (std::vector<std::string>{"a.txt", "docs", "docs/b.txt"}));
 }
 
+// The program killed alone (SIGKILL to it only: its 7-Zip runs in a process group of its own
+// and lives on) while 7-Zip holds at the last step of a rewrite of the open archive, just before
+// it removes the old archive to give the new one its name; a start meanwhile; then 7-Zip goes
+// on. The start leaves the archive and what 7-Zip writes alone and says that the earlier run is
+// still at work. Once 7-Zip has ended (its output has no reader any more: it ends at its next
+// write, between removing the old archive and naming the new one), the start puts right what
+// the run left: the archive is whole under its name and holds what the road meant, with
+// nothing beside it and no record left.
+TEST_F(KilledRuns, AStartLeavesASevenZipThatOutlivedItsProgramToFinish) {
+    const std::string program = ProgramWithSevenZipScript(
+        "if [ -e \"$w/hold-$1\" ]; then\n"
+        "  rm -f \"$w/hold-$1\"\n"
+        "  HOLD_REMOVAL_IN=\"$w\" LD_PRELOAD='" HOLD_ARCHIVE_REMOVAL "' exec 7zz \"$@\"\n"
+        "fi\n"
+        "exec 7zz \"$@\"\n");
+    const std::string namedBack = "A run of 7-Zip on " + dir +
+                                  "t.7z was interrupted before its end; it was replacing the "
+                                  "archive with the one it had written, which is whole";
+    struct Case {
+        const char* name;
+        std::string steps;
+        const char* held;              // the command word of the run held
+        std::vector<std::string> told; // what the start tells once 7-Zip has ended
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"a deletion", DeleteC(), "d", {namedBack}, {"a.txt", "docs", "docs/b.txt"}},
+        // The entries moved aside for the add are put back only once 7-Zip has ended.
+        {"an add into a folder",
+         AddIntoDocs(),
+         "a",
+         {namedBack, "An update of " + dir +
+                         "t.7z was interrupted before its end; the entries moved aside were put "
+                         "back."},
+         {"a.txt", "c.txt", "docs", "docs/a.txt", "docs/b.txt"}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        MakeArchiveWithC();
+        std::ofstream(dir + "hold-" + item.held) << "";
+        Launch({dir + "t.7z"}, item.steps, program);
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                               std::chrono::seconds(120)));
+        const pid_t tool = ToolRunning("7zz");
+        ASSERT_GT(tool, 0);
+        ASSERT_EQ(::kill(session, SIGKILL), 0); // the program alone, the leader of its session
+        child->WaitForExit();
+
+        Launch({}, "click bok; waitfor FormDlg/bok; click FormDlg/bok; close");
+        EXPECT_TRUE(ErrorsShow("dialog: Warning: An earlier run of the program is still at work: "
+                               "the program has ended, but a tool it started still runs. What "
+                               "that run works on is left as it is, and put right once the tool "
+                               "has ended:\\r\\n " +
+                               dir + "t.7z"));
+        EXPECT_TRUE(fs::exists(dir + "t.7z"));
+        EXPECT_EQ(TemporariesOfT(), std::vector<std::string>{"t.7z.tmp"});
+
+        std::ofstream(dir + "go-on") << "";
+        ASSERT_TRUE(testing_support::WaitUntil(
+            [&] {
+                testing_support::ProcessStat stat;
+                return !testing_support::ReadProcessStat(tool, stat) || stat.state == 'Z';
+            },
+            std::chrono::seconds(120)));
+        int code = 0;
+        const std::string errors = ErrorsAtEnd(code);
+        EXPECT_EQ(code, 0) << errors;
+        // One message, once 7-Zip has ended.
+        EXPECT_EQ(app_test::Occurrences(errors, "dialog: Warning: "), 1u) << errors;
+        for (const std::string& told : item.told)
+            EXPECT_NE(errors.find(told), std::string::npos) << errors;
+        ASSERT_TRUE(fs::exists(dir + "t.7z"));
+        Tool({"7zz", "t", dir + "t.7z"}, dir); // whole
+        EXPECT_EQ(Paths(dir + "t.7z"), item.paths);
+        EXPECT_TRUE(TemporariesOfT().empty());
+        EXPECT_EQ(JournalRecords(), 0u);
+        fs::remove(dir + "held");
+        fs::remove(dir + "go-on");
+    }
+}
+
 } // namespace killed_runs_program_tests
