@@ -288,6 +288,19 @@ std::string JournalMachineId() {
     return id;
 }
 
+const std::string& OwnRunName() {
+    static const std::string name = RandomHex().substr(0, kRandomLength / 2);
+    return name;
+}
+
+std::string RunOfRecordFile(const std::string& recordFile) {
+    const size_t slash = recordFile.find_last_of(kSeparator);
+    const std::string name = slash == std::string::npos ? recordFile : recordFile.substr(slash + 1);
+    std::string machine;
+    if (!RecordMachine(name, machine)) return "";
+    return name.substr(name.size() - kRandomLength, OwnRunName().size());
+}
+
 FileIdentity IdentityOf(const std::string& path) {
     // One open of the item itself, so the file system asked is the item's, not a link target's.
     const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);

@@ -50,6 +50,13 @@ std::string LastingJournalFolder(std::string& reason);
 // appears in the names of its records.
 std::string JournalMachineId();
 
+// This process's run: 8 hex digits that begin the random part of its records' names, so that a
+// start knows which records a run's tools still work on (RunToolLocks.h).
+const std::string& OwnRunName();
+// The run a record's file name (a path or a bare name) gives; empty for a name that is no
+// record's. Records written before runs were named give a run no tool ever held.
+std::string RunOfRecordFile(const std::string& recordFile);
+
 // A file as the file system knows it: what tells it from another file given the same name.
 struct FileIdentity {
     uint64_t device = 0;
@@ -236,7 +243,7 @@ public:
     EndedRuns& operator=(const EndedRuns&) = delete;
     const std::vector<JournalRecord>& Records() const { return records_; }
     // The records of ended runs whose tool is still at work: read, neither locked nor changed;
-    // a start after the tool has ended takes them.
+    // taken once the tool has ended.
     const std::vector<JournalRecord>& AtWork() const { return atWork_; }
     // Rewrites a record while its work is being put right, as JournalEntry::Update does. False
     // when it could not be written (the record keeps its last text).

@@ -1,7 +1,6 @@
 #include "platform/RunToolLocks.h"
 
 #include "platform/RunJournal.h"
-#include "platform/SecureRandom.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -18,13 +17,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kLockPrefix = "tools-";
-constexpr size_t kRunLength = 8;
-// The random part of a record's name, whose start names its run.
-constexpr size_t kRecordRandomLength = 16;
-
-bool IsLowerHex(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
 
 std::string LockPath(const std::string& folder, const std::string& run) {
     return folder + kLockPrefix + JournalMachineId() + "-" + run;
@@ -85,30 +77,6 @@ void RemoveIfIdle(const std::string& path) {
 
 } // namespace
 
-const std::string& OwnRunName() {
-    static const std::string name = [] {
-        static const char digits[] = "0123456789abcdef";
-        unsigned char bytes[kRunLength / 2] = {};
-        FillSecureRandom(bytes, sizeof bytes);
-        std::string hex;
-        for (unsigned char b : bytes) {
-            hex += digits[b >> 4];
-            hex += digits[b & 15];
-        }
-        return hex;
-    }();
-    return name;
-}
-
-std::string RunOfRecordFile(const std::string& recordFile) {
-    const size_t slash = recordFile.find_last_of('/');
-    const std::string name = slash == std::string::npos ? recordFile : recordFile.substr(slash + 1);
-    const std::string prefix = "run-";
-    if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + kRecordRandomLength) return "";
-    const std::string random = name.substr(name.size() - kRecordRandomLength);
-    return IsLowerHex(random) ? random.substr(0, kRunLength) : std::string();
-}
-
 void HoldRunForTools(const std::string& folder, const std::string& run) {
     if (folder.empty() || run.empty()) return;
     HeldRuns& held = Held();
@@ -163,8 +131,7 @@ void RemoveIdleToolLocks(const std::string& folder) {
     std::vector<std::string> names;
     while (const dirent* item = ::readdir(dir)) {
         const std::string name = item->d_name;
-        if (name.rfind(ours, 0) == 0 && name.size() == ours.size() + kRunLength &&
-            IsLowerHex(name.substr(ours.size())))
+        if (name.rfind(ours, 0) == 0 && name.size() == ours.size() + OwnRunName().size())
             names.push_back(name);
     }
     ::closedir(dir);

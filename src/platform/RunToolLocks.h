@@ -12,11 +12,7 @@ namespace platform {
 // holds it has ended (the tool and whatever it started in turn), and the kernel lets it go then,
 // however they ended. A start leaves the records of a run whose tool lock is held as they are.
 
-// This process's run: 8 hex digits that begin the random part of its records' names.
-const std::string& OwnRunName();
-// The run a record's file name (a path or a bare name) gives; empty for a name that is no
-// record's. Records written before runs were named give a run no tool ever held.
-std::string RunOfRecordFile(const std::string& recordFile);
+// A run is named as its records are (OwnRunName, RunOfRecordFile in RunJournal.h).
 
 // From now on, every tool this process starts holds the run's lock (folder: where the run's
 // records are), until Release is called as often as Hold.

@@ -19,11 +19,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -357,11 +359,15 @@ protected:
         return size_t(std::count(lines.begin(), lines.end(), line));
     }
 
-    // A record as a run killed on the given machine leaves it: nobody holds its lock.
+    // A record as a run killed on the given machine leaves it: nobody holds its lock. run: the
+    // 8 hex digits that name the run (its tools' lock), else a run no tool ever held.
     std::string WriteRecord(const std::string& machine, const std::string& kind,
-                            const std::vector<std::string>& fields) {
+                            const std::vector<std::string>& fields, const std::string& run = "") {
         char random[17];
-        std::snprintf(random, sizeof random, "%016x", ++records);
+        if (run.empty())
+            std::snprintf(random, sizeof random, "%016x", ++records);
+        else
+            std::snprintf(random, sizeof random, "%.8s%08x", run.c_str(), ++records);
         fs::create_directories(user.JournalFolder());
         const std::string path = user.JournalFolder() + "run-" + machine + "-" + random;
         std::ofstream out(path);
@@ -427,7 +433,8 @@ TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
     for (const std::string& line : Listing(dir + "t.7z"))
         staged = staged || line.find(".qtmpdir/a.txt") != std::string::npos;
     EXPECT_TRUE(staged);
-    EXPECT_EQ(JournalRecords(), 2u);
+    // The update's record and 7-Zip's, and the lock the run's tools held.
+    EXPECT_EQ(JournalRecords(), 3u);
     EmptyRuntimeFolder();
 
     ExpectNextStartTells("An update of " + dir + "t.7z");
@@ -1107,6 +1114,45 @@ TEST_F(KilledRuns, AStartLeavesASevenZipThatOutlivedItsProgramToFinish) {
         fs::remove(dir + "held");
         fs::remove(dir + "go-on");
     }
+}
+
+// While a tool of an ended run still rewrites an archive, a start leaves every record of that
+// archive alone, another ended run's too (its temporary removed or its entries put back meanwhile
+// would meet that tool's work); once the tool has ended, a start puts them right.
+TEST_F(KilledRuns, AStartTouchesNoArchiveThatAToolOfAnEndedRunStillRewrites) {
+    MakeArchiveWithC();
+    const std::vector<std::string> original = {"a.txt", "c.txt", "docs", "docs/b.txt"};
+    const std::string machine = ThisMachine();
+    // The tool of run aaaaaaaa is at work: its lock is held (by the test, as a tool would).
+    fs::create_directories(user.JournalFolder());
+    const std::string lock = user.JournalFolder() + "tools-" + machine + "-aaaaaaaa";
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    WriteRecord(machine, platform::kArchiverTemporaryRecord, {dir + "t.7z.tmp", "1"}, "aaaaaaaa");
+    // Another ended run's temporary of the same archive, which a start would remove.
+    Write("t.7z.tmp1", "the other run's");
+    WriteRecord(machine, platform::kArchiverTemporaryRecord,
+                platform::ArchiverTemporaryFields(dir + "t.7z.tmp1", true,
+                                                  platform::IdentityOf(dir + "t.7z.tmp1"), 0, {}));
+
+    const app_test::ProgramEnd meanwhile = NextStart("click bok; close");
+    EXPECT_EQ(meanwhile.code, 0) << meanwhile.errors;
+    EXPECT_NE(meanwhile.errors.find("dialog: Warning: An earlier run of the program is still at "
+                                    "work"),
+              std::string::npos)
+        << meanwhile.errors;
+    EXPECT_NE(meanwhile.errors.find(dir + "t.7z"), std::string::npos) << meanwhile.errors;
+    EXPECT_TRUE(fs::exists(dir + "t.7z.tmp1"));
+    EXPECT_EQ(JournalRecords(), 3u); // the two records and the lock
+
+    ::close(held);
+    const app_test::ProgramEnd after = NextStart("close");
+    EXPECT_EQ(after.code, 0) << after.errors;
+    EXPECT_EQ(after.errors.find("dialog:"), std::string::npos) << after.errors;
+    EXPECT_FALSE(fs::exists(dir + "t.7z.tmp1"));
+    EXPECT_EQ(Paths(dir + "t.7z"), original);
+    EXPECT_EQ(JournalRecords(), 0u);
 }
 
 } // namespace killed_runs_program_tests
