@@ -4,6 +4,7 @@
 #include "listing/OpenErrors.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
+#include "platform/MachineReadings.h"
 #include "util/PathTextHelpers.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace create {
 
@@ -93,7 +95,7 @@ void AddFolderFiles(const std::string& folder, ExpectedInputs& inputs) {
     for (const platform::ItemInfo& item : *items) {
         const std::string path = folder + "/" + item.name;
         if (item.kind == platform::ItemKind::File)
-            inputs.files.push_back({path, item.size});
+            inputs.files.push_back({path, item.size, item.changedSeconds, item.changedNanoseconds});
         else if (item.kind == platform::ItemKind::Folder)
             AddFolderFiles(path, inputs);
     }
@@ -114,7 +116,8 @@ ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items) {
         if (!info) {
             inputs.unreadable.push_back(item);
         } else if (info->kind == platform::ItemKind::File) {
-            inputs.files.push_back({item, info->size});
+            inputs.files.push_back(
+                {item, info->size, info->changedSeconds, info->changedNanoseconds});
         } else if (info->kind == platform::ItemKind::Folder) {
             AddFolderFiles(item, inputs);
         }
@@ -156,6 +159,39 @@ std::string ShortfallText(const Shortfall& shortfall) {
     return text;
 }
 
+ChangedInputs InputsChangedSince(const ExpectedInputs& before) {
+    ChangedInputs changes;
+    for (const ExpectedFile& file : before.files) {
+        const auto now = platform::DescribeItem(file.name);
+        if (!now || now->kind != platform::ItemKind::File)
+            changes.gone.push_back(file.name);
+        else if (now->size != file.size || now->changedSeconds != file.changedSeconds ||
+                 now->changedNanoseconds != file.changedNanoseconds)
+            changes.changed.push_back(file.name);
+    }
+    return changes;
+}
+
+ChangedInputs ExcuseChangedInputs(Shortfall& shortfall, const ChangedInputs& changes) {
+    ChangedInputs named;
+    const std::unordered_set<std::string> changed(changes.changed.begin(), changes.changed.end());
+    const std::unordered_set<std::string> gone(changes.gone.begin(), changes.gone.end());
+    const std::unordered_set<std::string> missing(shortfall.missing.begin(),
+                                                  shortfall.missing.end());
+    for (const std::string& name : changes.changed)
+        named.changed.push_back(name);
+    for (const std::string& name : changes.gone)
+        (missing.count(name) ? named.gone : named.changed).push_back(name);
+    const size_t before = shortfall.missing.size() + shortfall.otherSize.size();
+    std::erase_if(shortfall.missing, [&gone](const std::string& name) { return gone.count(name); });
+    std::erase_if(shortfall.otherSize, [&changed, &gone](const std::string& name) {
+        return changed.count(name) || gone.count(name);
+    });
+    // The files excused are no longer counted among those it must hold.
+    shortfall.expected -= before - shortfall.missing.size() - shortfall.otherSize.size();
+    return named;
+}
+
 MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>& words)
     : archive_(command.OutPath),
       toolLabel_(words.empty() ? command.ToolLabel : NameAfterDelimiter(words[0])) {
@@ -177,6 +213,9 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
         for (size_t i = 1; i + 1 < at && !keyTyped_; ++i)
             if (words[i] == "-key") listWords_.insert(listWords_.end(), {"-key", words[i + 1]});
         items_.assign(words.begin() + long(at) + 1, words.end());
+        // What zpaq is to hold is what the inputs were when it started: a file may change while
+        // it is read (a log written to), and one may come or go.
+        if (!keyTyped_) inputsBefore_ = ExpectedZpaqInputs(items_);
         if (existed_) {
             const auto info = platform::DescribeItem(archive_);
             sizeBefore_ = info ? info->size : 0;
@@ -226,7 +265,7 @@ std::string MadeArchive::Written() const {
     return temporary_.Active() ? temporary_.Path() : archive_;
 }
 
-bool MadeArchive::ZpaqChecked(const ProgramRunner& run, std::string& why) const {
+bool MadeArchive::ZpaqChecked(const ProgramRunner& run, std::string& why) {
     std::vector<std::string> words = listWords_;
     words.insert(words.begin() + 2, Written());
     std::string listing;
@@ -235,15 +274,41 @@ bool MadeArchive::ZpaqChecked(const ProgramRunner& run, std::string& why) const 
         why = "zpaq cannot list it (exit code " + std::to_string(code) + ")";
         return false;
     }
-    ExpectedInputs inputs = ExpectedZpaqInputs(items_);
+    ExpectedInputs inputs = inputsBefore_;
     // The archive itself, inside a folder it archives, is no input it must hold.
     std::erase_if(inputs.files, [this](const ExpectedFile& file) {
         return file.name == archive_ || file.name == Written();
     });
-    const Shortfall shortfall = CompareZpaqListing(listing, inputs);
-    if (shortfall.Empty()) return true;
-    why = ShortfallText(shortfall);
-    return false;
+    Shortfall shortfall = CompareZpaqListing(listing, inputs);
+    if (!shortfall.listed) {
+        why = ShortfallText(shortfall);
+        return false;
+    }
+    const ChangedInputs named = ExcuseChangedInputs(shortfall, InputsChangedSince(inputs));
+    if (!shortfall.Empty()) {
+        why = ShortfallText(shortfall);
+        // zpaq says nothing when a write fails: a disk left without room for what the archive
+        // lacks is why it lacks it.
+        std::unordered_set<std::string> lacked(shortfall.missing.begin(), shortfall.missing.end());
+        lacked.insert(shortfall.otherSize.begin(), shortfall.otherSize.end());
+        uint64_t lacking = 0;
+        for (const ExpectedFile& file : inputs.files)
+            if (lacked.count(file.name) != 0) lacking += file.size;
+        const int64_t room =
+            platform::ReadFileSystemSpace(PathBeforeDelimiter(Written())).freeBytes;
+        if (room >= 0 && uint64_t(room) < lacking)
+            why = std::string(::strerrordesc_np(ENOSPC)) + " (" + why + ")";
+        return false;
+    }
+    // The archive is whole as zpaq read its inputs; what changed meanwhile is said.
+    if (!named.changed.empty() || !named.gone.empty()) outcome_.exitCode = 1;
+    if (!named.changed.empty())
+        outcome_.lines.push_back(archive_ + " holds files that changed while they were added, " +
+                                 "each as zpaq read it: " + Listed(named.changed));
+    if (!named.gone.empty())
+        outcome_.lines.push_back(
+            archive_ + " lacks files removed while they were added: " + Listed(named.gone));
+    return true;
 }
 
 bool MadeArchive::VolumesChecked(const ProgramRunner& run, std::string& why) const {

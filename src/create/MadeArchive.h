@@ -15,14 +15,18 @@
 // tool can fail silently (zpaq ends with 0 on a full disk), its own listing holds every input. A
 // new archive 7-Zip splits into volumes is written as a set under one temporary base, tested
 // whole by 7-Zip, and only then each volume takes its name. A zpaq archive that existed is given
-// back its former length when the update falls short. What went wrong is said in lines for the
-// task's report.
+// back its former length when the update falls short. zpaq's inputs are taken before it runs: one
+// that changed or went while zpaq read it is named, and the archive kept. What went wrong is said
+// in lines for the task's report.
 namespace create {
 
-// A file an archive must hold: its name as the tool stores it, and its size on disk.
+// A file an archive must hold: its name as the tool stores it, its size on disk and the time of
+// its last change there.
 struct ExpectedFile {
     std::string name;
     uint64_t size = 0;
+    int64_t changedSeconds = 0;
+    uint32_t changedNanoseconds = 0;
 };
 
 // The plain files zpaq stores of its inputs (it skips links, pipes and devices), with the
@@ -47,6 +51,20 @@ struct Shortfall {
 Shortfall CompareZpaqListing(const std::string& listing, const ExpectedInputs& inputs);
 // The shortfall in words ("lists 0 of 1 input files; missing: /a/b").
 std::string ShortfallText(const Shortfall& shortfall);
+
+// The inputs taken before a run that are no longer as they were: changed (another size or
+// change time) or gone.
+struct ChangedInputs {
+    std::vector<std::string> changed;
+    std::vector<std::string> gone;
+};
+ChangedInputs InputsChangedSince(const ExpectedInputs& before);
+
+// Takes out of the shortfall what the inputs' changes explain, a file of another size that
+// changed, a missing one that went: what is left is the archive's own fault. Returns the changes
+// to name: in changed each file that changed or went and that the archive holds, in gone each one
+// that went and that it lacks.
+ChangedInputs ExcuseChangedInputs(Shortfall& shortfall, const ChangedInputs& changes);
 
 // Runs a program to its end, input written to its standard input (then closed); its exit code,
 // output (standard output only) in output.
@@ -78,7 +96,7 @@ public:
     bool Ended() const { return ended_; }
 
 private:
-    bool ZpaqChecked(const ProgramRunner& run, std::string& why) const;
+    bool ZpaqChecked(const ProgramRunner& run, std::string& why);
     bool VolumesChecked(const ProgramRunner& run, std::string& why) const;
     // What is said when the finished archive could not take its name (kept: where it is).
     void NameNotGiven(platform::TransferResult result, const std::string& name,
@@ -89,6 +107,7 @@ private:
     std::string toolLabel_;
     std::vector<std::string> listWords_; // zpaq's listing of what it wrote, without the archive
     std::vector<std::string> items_;     // zpaq's inputs
+    ExpectedInputs inputsBefore_;        // their files, taken before the run
     bool keyTyped_ = false;              // zpaq's key, or 7-Zip's password, typed in its console
     platform::TemporaryBeside temporary_;
     // A new archive split into volumes: the set written under a temporary base, tested by the

@@ -150,28 +150,35 @@ uint64_t ZpaqListedFileBytes(const std::vector<ListedEntry>& entries);
 struct LeftOutEntries {
     // Each once: the entries the tool named, the files cut short, then the files never written.
     std::vector<std::string> entries;
-    // A staged file was not whole: not the size the listing gives, or holding a hole.
+    // A staged file was not whole: not the size the listing gives, or holding a hole where a
+    // write could have failed.
     bool notWhole = false;
     // The listing that gives the sizes was stopped: what it did not reach was not checked.
     bool notChecked = false;
     // "ENTRY: No space left on device" for each file cut short or holding a hole, without a word
-    // from its tool, on a disk that has no room left for the rest of it (zpaq says nothing when
-    // a write fails); "ENTRY: N of its bytes were never written" for a hole on a disk with room.
+    // from its tool, where the disk's room fell short of the rest of it during the run (zpaq
+    // says nothing when a write fails); "ENTRY: N of its bytes were never written" for a hole in
+    // a file of a tool that failed, on a disk that kept room.
     std::vector<std::string> reasons;
 };
 
 // Leaves out of the folder a tool wrote into every entry that did not come out whole: the entries
-// the tool names, each file whose size is not the one the listing gives or that holds a hole
-// (whatever the tool's exit code), and, when the tool did not end well and named none, the files it
-// changed last (the one it was writing when it stopped) if the listing gives no size for them. When
-// the tool did not end well, or cut a file short, the listed files the run was asked for that it
-// never wrote at all are named after them (where both are known). A listing the user stopped
-// vouches for none of the files it did not size: each goes, with the reason "ENTRY: not checked,
-// its listing was stopped", and a last reason says the check was stopped.
-// Folders that hold nothing but entries left out go too, unless the listing names them as entries.
+// the tool names, each file whose size is not the one the listing gives (whatever the tool's exit
+// code), and, when the tool did not end well and named none, the files it changed last (the one it
+// was writing when it stopped) if the listing gives no size for them. A hole alone proves nothing
+// (zpaq seeks past the runs of zeros it stores, a compressing file system keeps zeros as holes): a
+// file holding one is left out only where a write could have failed, when the tool did not end
+// well or when the disk's free room (lowestRoom, the lowest read during the run, or the room at
+// the check) was less than the hole. When the tool did not end well, or cut a file short, the
+// listed files the run was asked for that it never wrote at all are named after them (where both
+// are known). A listing the user stopped vouches for none of the files it did not size: each
+// goes, with the reason "ENTRY: not checked, its listing was stopped", and a last reason says the
+// check was stopped. Folders that hold nothing but entries left out go too, unless the listing
+// names them as entries.
 LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
                                          const std::vector<std::string>& named,
-                                         const ListedEntrySizes& listed, const AskedEntries& asked);
+                                         const ListedEntrySizes& listed, const AskedEntries& asked,
+                                         uint64_t lowestRoom = UINT64_MAX);
 
 // The exit code of a run that ended with 0 and yet wrote a file that is not whole (zpaq on a full
 // disk), or one whose check was stopped: 7-Zip's "fatal error".
@@ -180,7 +187,8 @@ inline constexpr int kExitCutEntries = 2;
 // Leaves out what a finished run did not write whole, given its exit code and the entries it
 // named as failed; returns what it left out, and turns an exit code of 0 into kExitCutEntries
 // when a file was not whole or not checked. Made once per run, it checks once: a later call gives
-// the same entries and exit code.
+// the same entries, and the same exit code when given the code it was first given (a code
+// judged since, as the task window's end does, stays as it is).
 using LeaveOutCheck =
     std::function<LeftOutEntries(int& exitCode, const std::vector<std::string>& named)>;
 
@@ -193,7 +201,8 @@ using LeaveOutCheck =
 // outside a staging folder, is not checked: its named entries come back. The listing runs away
 // from the window's thread through away (a large archive, or a compressed TAR decompressed once
 // more, takes long), whose Stop ends it, its tool started through away's onWindow; empty: right
-// here.
+// here. Made before the run, it reads the free room of the folder's disk from then until it
+// checks, so a hole is judged by whether the room ran out meanwhile.
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools, const WorkAwayFromWindow& away = {});
 

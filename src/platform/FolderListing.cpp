@@ -32,6 +32,8 @@ bool FillItem(int dirFd, const char* name, bool checkWritable, ItemInfo& info) {
     info.size = info.kind == ItemKind::Folder ? 0 : static_cast<uint64_t>(own.st_size);
     info.modifiedSeconds = own.st_mtim.tv_sec;
     info.modifiedNanoseconds = static_cast<uint32_t>(own.st_mtim.tv_nsec);
+    info.changedSeconds = own.st_ctim.tv_sec;
+    info.changedNanoseconds = static_cast<uint32_t>(own.st_ctim.tv_nsec);
     if (info.kind == ItemKind::Link) {
         struct stat target {};
         if (::fstatat(dirFd, name, &target, 0) == 0) {

@@ -22,6 +22,8 @@ struct ItemInfo {
     uint64_t size = 0;
     int64_t modifiedSeconds = 0; // since the epoch
     uint32_t modifiedNanoseconds = 0;
+    int64_t changedSeconds = 0; // the last change of content or details, since the epoch
+    uint32_t changedNanoseconds = 0;
     bool writable = true; // the user may write to it (only filled when asked for)
     // What a link points to, followed to its end: Other when it points nowhere.
     ItemKind targetKind = ItemKind::Other;

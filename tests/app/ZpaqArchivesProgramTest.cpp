@@ -7,6 +7,7 @@
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
+#include "support/RandomBytes.h"
 #include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zpaq_archives_program_tests {
@@ -280,6 +282,64 @@ TEST_F(ZpaqArchives, EncryptedArchiveIsAskedForItsKey) {
             }));
         else
             EXPECT_EQ(seen, std::set<std::string>{});
+    }
+}
+
+// zpaq does not write a run of zeros: it seeks past it, so a whole file it extracts holds holes
+// (disk and VM images, databases, sparse files). Files of zeros, one with a gap of zeros between
+// random parts and a file system's image, in an archive the program makes and in one of zpaq's
+// own, extract whole by "-ext2here_": every file equal to its source, exit 0, nothing said.
+TEST_F(ZpaqArchives, FilesHoldingRunsOfZerosExtractWhole) {
+    const std::map<std::string, std::string> files = {
+        {"zeros-8m.bin", std::string(8000000, '\0')},
+        {"zeros-1m.bin", std::string(1000000, '\0')},
+        {"zeros-100k.bin", std::string(100000, '\0')},
+        {"zeros-20k.bin", std::string(20000, '\0')},
+        {"gap.bin", testing_support::RandomBytes(500000, 1) + std::string(1000000, '\0') +
+                        testing_support::RandomBytes(500000, 2)},
+    };
+    for (const auto& [name, content] : files)
+        Write("s/" + name, content);
+    const std::string image = dir + "s/ext4.img";
+    Write("s/ext4.img", "");
+    fs::resize_file(image, 8 << 20);
+    Tool({"mkfs.ext4", "-q", "-F", image}, dir);
+    std::vector<std::string> names{"ext4.img"};
+    for (const auto& [name, content] : files)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+
+    const app_test::ProgramEnd made = Run({"-add2zpaq", dir + "s"}, "");
+    ASSERT_EQ(made.code, 0) << made.errors;
+    fs::create_directories(dir + "A");
+    fs::rename(dir + "s.zpaq", dir + "A/s.zpaq");
+    fs::create_directories(dir + "B");
+    std::vector<std::string> zpaq{"zpaq", "a", "../B/z.zpaq"};
+    zpaq.insert(zpaq.end(), names.begin(), names.end());
+    Tool(zpaq, dir + "s");
+
+    struct Case {
+        std::string made, archive, into; // where the files land
+    };
+    const Case cases[] = {{"-add2zpaq", "A/s.zpaq", "A/s/"}, {"zpaq", "B/z.zpaq", "B/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made);
+        const app_test::ProgramEnd ended = Run({"-ext2here_", dir + c.archive}, "");
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
+        std::vector<std::string> delivered;
+        for (const auto& item : fs::directory_iterator(dir + c.into))
+            if (item.path().extension() != ".zpaq")
+                delivered.push_back(item.path().filename().string());
+        std::sort(delivered.begin(), delivered.end());
+        EXPECT_EQ(delivered, names);
+        for (const std::string& name : names)
+            EXPECT_TRUE(ReadAll(dir + c.into + name) == ReadAll(dir + "s/" + name)) << name;
+        // What makes the case: zpaq left the gap's zeros unwritten.
+        struct stat gap {};
+        ASSERT_EQ(::stat((dir + c.into + "gap.bin").c_str(), &gap), 0);
+        EXPECT_LT(uint64_t(gap.st_blocks) * 512, uint64_t(gap.st_size));
     }
 }
 

@@ -114,6 +114,49 @@ TEST_F(MadeArchiveRun, ZpaqThatFellShortOnAFullDiskLeavesNoArchiveAndKeepsAnOldO
     EXPECT_EQ(Names(disk.path()), std::vector<std::string>{"new.zpaq"});
 }
 
+// zpaq's inputs are taken before it runs. A file that changed while zpaq read it (here: once it
+// ran, before the check) and one removed before zpaq reached it are no fault of the archive: each
+// is named, the run ends with 1, the archive takes its name, and an update is kept, not cut back.
+// A file that came meanwhile is no input zpaq was given.
+TEST_F(MadeArchiveRun, ZpaqInputsThatChangedWhileAddedAreNamedAndTheArchiveKept) {
+    testing_support::TempFolder folder;
+    const std::string in = folder.path() + "in";
+    const std::string log = folder.Write("in/app.log", "line 1\n");
+    const std::string gone = folder.Write("in/gone.txt", "gone");
+    folder.Write("in/stays.bin", testing_support::RandomBytes(200000, 6));
+    const std::string archive = folder / "new.zpaq";
+    struct Step {
+        const char* name;
+        bool existed;
+    };
+    for (const Step& step : {Step{"made", false}, Step{"updated", true}}) {
+        SCOPED_TRACE(step.name);
+        std::vector<std::string> words = {"zpaq", "a", archive, in};
+        MadeArchive made(Command("PAQ", words, archive), words);
+        ASSERT_EQ(made.Refusal(), "");
+        EXPECT_EQ(words[2] == archive, step.existed);
+        if (!step.existed) fs::remove(gone);
+        std::string output;
+        const int code = RunTool(words, output);
+        ASSERT_EQ(code, 0) << output;
+        const uint64_t written = fs::file_size(made.Written());
+        std::ofstream(log, std::ios::app) << "line " << step.name << "\n";
+        folder.Write("in/" + std::string(step.name) + ".txt", "came meanwhile");
+
+        const MadeArchive::Outcome& outcome = made.End(code, -1, kList);
+
+        EXPECT_EQ(outcome.exitCode, 1);
+        std::vector<std::string> said = {
+            archive +
+            " holds files that changed while they were added, each as zpaq read it: " + log};
+        if (!step.existed)
+            said.push_back(archive + " lacks files removed while they were added: " + gone);
+        EXPECT_EQ(outcome.lines, said);
+        EXPECT_EQ(fs::file_size(archive), written);
+        EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"in", "new.zpaq"}));
+    }
+}
+
 // Inputs zpaq could not read, or that are not what was stored, are a shortfall too; links,
 // which zpaq skips, are not.
 TEST(ZpaqListingCheck, ComparesEveryPlainFileWithWhatTheListingHolds) {
@@ -146,6 +189,22 @@ TEST(ZpaqListingCheck, ComparesEveryPlainFileWithWhatTheListingHolds) {
     whole.replace(whole.find(cut), cut.size(), "            6  0644");
     EXPECT_TRUE(create::CompareZpaqListing(whole, inputs).Empty());
     EXPECT_FALSE(create::CompareZpaqListing("not a listing", inputs).listed);
+
+    // A file of another size that changed while it was read is no shortfall, one that did not
+    // change is; a file missing that went is none either, one still there is.
+    create::Shortfall shortfall;
+    shortfall.listed = true;
+    shortfall.expected = 5;
+    shortfall.missing = {"/went", "/there"};
+    shortfall.otherSize = {"/grew", "/same"};
+    const create::ChangedInputs named =
+        create::ExcuseChangedInputs(shortfall, {{"/grew", "/touched"}, {"/went", "/read"}});
+    EXPECT_EQ(shortfall.missing, std::vector<std::string>{"/there"});
+    EXPECT_EQ(shortfall.otherSize, std::vector<std::string>{"/same"});
+    EXPECT_EQ(create::ShortfallText(shortfall), "it holds 1 of the 3 input files whole; missing: "
+                                                "/there; of another size than on disk: /same");
+    EXPECT_EQ(named.changed, (std::vector<std::string>{"/grew", "/touched", "/read"}));
+    EXPECT_EQ(named.gone, std::vector<std::string>{"/went"});
 }
 
 // The streamed tools write the new archive under a temporary of one short length: an archive

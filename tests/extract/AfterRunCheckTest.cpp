@@ -9,6 +9,8 @@
 #include "support/ExtractTools.h"
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
+#include "support/RandomBytes.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -256,6 +259,52 @@ TEST(AfterRunCheck, ListsAwayFromTheWindowAndAStopDeliversNothingUnchecked) {
             for (const auto& [path, what] : testing_support::TreeSnapshot(folder + "out"))
                 EXPECT_EQ(what, "folder") << path;
         }
+    }
+}
+
+// A check made before its run reads the free room of the disk the run writes to from then until
+// it checks. zpaq seeks past a run of zeros: the file it writes holds a hole. Where the disk kept
+// its room the file is whole and stays; where the room ran out meanwhile (here: full as the run
+// was about to start, freed again by another writer before zpaq wrote) the hole may be a write
+// that failed: the file is left out for want of room, though the room is back by the check.
+TEST(AfterRunCheck, AHoleCountsAsAFailedWriteOnlyWhereTheRoomRanOutDuringTheRun) {
+    testing_support::TempFolder tmp;
+    const std::string content = testing_support::RandomBytes(100000, 8) +
+                                std::string(1000000, '\0') +
+                                testing_support::RandomBytes(100000, 9);
+    tmp.Write("s/z.bin", content);
+    Tool({"zpaq", "a", tmp / "z.zpaq", "z.bin"}, tmp / "s");
+    for (const bool ranOut : {false, true}) {
+        SCOPED_TRACE(ranOut ? "room ran out" : "room kept");
+        testing_support::SmallTmpfs disk("4m");
+        if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        const std::string staging = disk.path() + ".qetmp-check/";
+        fs::create_directories(staging);
+        extract::ExtractResult run;
+        run.Cmd = "zpaq x " + tmp / "z.zpaq" + " -to " + staging;
+        run.OutDir = staging;
+        run.ToolLabel = "unzpaq";
+        if (ranOut) disk.FillLeaving(0);
+        const extract::LeaveOutCheck check = extract::MakeLeaveOutCheck(run, tmp / "z.zpaq", {});
+        fs::remove(disk.path() + ".filler");
+        Tool({"zpaq", "x", tmp / "z.zpaq", "-to", staging}, tmp.path());
+        struct stat written {};
+        ASSERT_EQ(::stat((staging + "z.bin").c_str(), &written), 0);
+        ASSERT_LT(uint64_t(written.st_blocks) * 512, content.size()); // a hole
+
+        int exitCode = 0;
+        const extract::LeftOutEntries leftOut = check(exitCode, {});
+
+        if (!ranOut) {
+            EXPECT_EQ(exitCode, 0);
+            EXPECT_EQ(leftOut.entries, std::vector<std::string>{});
+            EXPECT_TRUE(testing_support::ReadWholeFile(staging + "z.bin") == content);
+            continue;
+        }
+        EXPECT_EQ(exitCode, extract::kExitCutEntries);
+        EXPECT_EQ(leftOut.entries, std::vector<std::string>{"z.bin"});
+        EXPECT_EQ(leftOut.reasons, std::vector<std::string>{"z.bin: No space left on device"});
+        EXPECT_FALSE(fs::exists(staging + "z.bin"));
     }
 }
 
