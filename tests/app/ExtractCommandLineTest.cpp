@@ -499,17 +499,20 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
     // Opened with the password it asks for, extracted into a new folder twice: the second time
     // from the folder, which the browser shows flat after the first (the new folder, its file,
     // then the archive).
-    const std::string steps = "set " + pw + "EditPWpass=" + key + "; set " + pw +
-                              "EditPWconfirm=" + key + "; click " + pw +
-                              "ButtonPanelPWOK; click bok; waitfor ListViewBrowser[0]=a.txt; "
-                              "click shiftctrlaltN; click bok; "
+    const std::string warned = "waitfor FormDlg/bok; click bok; ";
+    const std::string steps = "waitfor " + pw + "ButtonPanelPWOK; set " + pw + "EditPWpass=" + key +
+                              "; set " + pw + "EditPWconfirm=" + key + "; click " + pw +
+                              "ButtonPanelPWOK; " + warned +
+                              "waitfor ListViewBrowser[0]=a.txt; click shiftctrlaltN; " + warned +
                               "waitfor ListViewBrowser[2]=locked.zpaq; click ListViewBrowser[2]; "
-                              "click shiftctrlaltN; click bok; waitfor file " +
-                              dir + "s/locked - 1/a.txt; close";
+                              "click shiftctrlaltN; " +
+                              warned + "waitfor file " + dir + "s/locked - 1/a.txt; close";
     const ToolStarts sampler(user.root(), "zpaq", dir);
     const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = {"-ext2open", archive},
                                                            .folder = dir,
                                                            .steps = steps,
+                                                           // Three zpaq runs of their own.
+                                                           .limitSeconds = 200,
                                                            .program = sampler.Program()});
     const std::set<std::string> seen = sampler.Stop();
     EXPECT_TRUE(ended.byItself) << ended.errors;
