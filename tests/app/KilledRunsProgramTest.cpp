@@ -70,7 +70,8 @@ protected:
     // test can end it with every tool it started, each in its own process group, as the system
     // ends a session at logout.
     void Launch(const std::vector<std::string>& arguments, const std::string& steps,
-                const std::string& program = app_test::BuildProgramFolder() + "tessaro") {
+                const std::string& program = app_test::BuildProgramFolder() + "tessaro",
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         session = 0;
         child = std::make_unique<platform::ChildProcess>();
         child->executable = "/usr/bin/setsid";
@@ -79,6 +80,8 @@ protected:
         child->workingFolder = dir;
         child->output = platform::OutputMode::CaptureSeparately;
         child->extraEnvironment = {{"TESSARO_TEST_STEPS", steps}};
+        child->extraEnvironment.insert(child->extraEnvironment.end(), environment.begin(),
+                                       environment.end());
         ASSERT_TRUE(child->Start());
         // setsid forks first: until the forked child has called setsid() it is still in our
         // session, and killing that session would end the test runner itself.
@@ -638,6 +641,57 @@ TEST_F(KilledRuns, AStartRemovesVolumesKilledWhileTheyTookTheirNames) {
     EXPECT_EQ(app_test::ReadText(in + "made.7z.002"), "the user's");
 }
 
+// A start looks for the volumes a killed run left by the names of the folder they lie in: the
+// other files there, however many, are not looked at one by one.
+TEST_F(KilledRuns, AStartLooksForLeftVolumesByNameOnly) {
+    const std::string in = dir + "in/";
+    for (int i = 0; i < 2000; ++i)
+        Write("in/beside-" + std::to_string(i) + ".txt", "");
+    Write("in/.tsrabcdefghij.7z.001", "first");
+    Write("in/.tsrabcdefghij.7z.002.tmp", "second, unfinished");
+    WriteRecord(ThisMachine(), platform::kTemporaryVolumesRecord, {in + ".tsrabcdefghij.7z"});
+
+    const std::string trace = dir + "trace";
+    Launch({"-f", "-qq", "-s", "4096", "-e", "trace=%stat,%lstat,%fstat", "-o", trace,
+            app_test::BuildProgramFolder() + "tessaro"},
+           "close", "/usr/bin/strace");
+    int code = 0;
+    const std::string errors = ErrorsAtEnd(code);
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_EQ(JournalRecords(), 0u);
+    EXPECT_FALSE(AnyNamed(in, ".tsr"));
+    const std::string calls = app_test::ReadText(trace);
+    EXPECT_NE(calls.find(".tsrabcdefghij.7z.001"), std::string::npos);
+    EXPECT_EQ(calls.find("beside-"), std::string::npos);
+}
+
+// An extraction into a folder that holds a mount point: the mover copies what goes there across
+// file systems. The program killed with its session once a copy is whole, just before it takes
+// its name: the next start removes the copy (the output then holds nothing of it), as it removes
+// the staging folder.
+TEST_F(KilledRuns, ACopyAcrossFileSystemsKilledBeforeItsNameIsRemovedAtTheNextStart) {
+    Write("src/m/big.bin", testing_support::RandomBytes(8 << 20, 21));
+    Tool({"7zz", "a", "-bd", "-mx0", dir + "big.7z", "m"}, dir + "src");
+    const testing_support::SmallTmpfs mounted("64m", dir + "out/m");
+    if (!mounted.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+
+    Launch({"-ext2to", dir + "big.7z"}, "file " + dir + "out",
+           app_test::BuildProgramFolder() + "tessaro",
+           {{"LD_PRELOAD", HOLD_BEFORE_STEP}, {"HOLD_IN", dir}, {"HOLD_RENAME_TO", "big.bin"}});
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                           std::chrono::seconds(120)));
+    KillSession();
+    EXPECT_FALSE(fs::exists(dir + "out/m/big.bin"));
+    EXPECT_FALSE(fs::is_empty(dir + "out/m")); // the whole copy, under a name of the run's
+
+    ExpectNextStartTells("An extraction into " + dir + "out/ was interrupted before its end");
+    EXPECT_TRUE(fs::is_empty(dir + "out/m"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir + "out"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"m"});
+}
+
 // Adding to a zpaq archive that exists appends to it as zpaq does: killed midway, the user's
 // archive stays, with what it held.
 TEST_F(KilledRuns, AKilledZpaqUpdateKeepsTheUsersArchive) {
@@ -1047,7 +1101,8 @@ TEST_F(KilledRuns, AStartLeavesASevenZipThatOutlivedItsProgramToFinish) {
     const std::string program = ProgramWithSevenZipScript(
         "if [ -e \"$w/hold-$1\" ]; then\n"
         "  rm -f \"$w/hold-$1\"\n"
-        "  HOLD_REMOVAL_IN=\"$w\" LD_PRELOAD='" HOLD_ARCHIVE_REMOVAL "' exec 7zz \"$@\"\n"
+        "  HOLD_IN=\"$w\" HOLD_ARCHIVE_REMOVAL=1 LD_PRELOAD='" HOLD_BEFORE_STEP
+        "' exec 7zz \"$@\"\n"
         "fi\n"
         "exec 7zz \"$@\"\n");
     const std::string namedBack = "A run of 7-Zip on " + dir +

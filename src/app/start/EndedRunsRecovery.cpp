@@ -118,10 +118,10 @@ PutRightOutcome PutRightArchiverTemporary(
             "this file was kept, since it is not known to be the one that run made: " + temporary};
 }
 
-// The staging folder an extraction made: ".qetmp" and a token, directly in its output folder.
+// The staging folder an extraction made: its mark and a token, directly in its output folder.
 bool IsStagingFolderOf(const std::string& staging, const std::string& output) {
     const std::string folder = output.empty() || output.back() == '/' ? output : output + "/";
-    const std::string prefix = folder + ".qetmp";
+    const std::string prefix = folder + std::string(extract::kStagingMark);
     if (staging.size() <= prefix.size() + 1 || staging.compare(0, prefix.size(), prefix) != 0 ||
         staging.back() != '/')
         return false;
