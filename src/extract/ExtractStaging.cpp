@@ -6,18 +6,19 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"
+#include "platform/TemporaryBeside.h"
 #include "util/FolderDeletion.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -184,33 +185,50 @@ bool CopyAcross(int fromFd, const std::string& name, int toFd, const std::string
     return whole;
 }
 
-// The staged item given the name target in toFd across file systems: copied whole under a
-// hidden name beside target first, so that no half item ever carries the name, then renamed;
-// replace lets it take the place of an item that is not a folder. 0, or the reason (EEXIST
-// when target is taken and not to be replaced).
+// The path of an open folder, as the system knows it now.
+std::string PathOfFolder(int folderFd) {
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + std::to_string(folderFd)).c_str(), path.data(), path.size());
+    if (length <= 0 || size_t(length) >= path.size()) return "";
+    path.resize(size_t(length));
+    return path;
+}
+
+// The staged item given the name target in toFd across file systems: copied whole into a folder
+// of the run's own beside target first (written down while it exists, so that a kill leaves no
+// copy behind for good), so that no half item ever carries the name, then renamed; replace lets
+// it take the place of an item that is not a folder. 0, or the reason (EEXIST when target is
+// taken and not to be replaced).
 int MoveAcross(int fromFd, const std::string& name, int toFd, const std::string& target,
                bool replace) {
     struct stat existing {};
     if (!replace && LstatAt(toFd, target, existing)) return EEXIST;
-    std::random_device random;
-    char token[17];
-    std::snprintf(token, sizeof token, "%08x%08x", random(), random());
-    const std::string copy = std::string(".qmove") + token;
-    if (!CopyAcross(fromFd, name, toFd, copy)) return EIO;
-    int placed = ::renameat2(toFd, copy.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
+    const std::string folder = PathOfFolder(toFd);
+    if (folder.empty()) return EIO;
+    errno = 0;
+    platform::TemporaryFolderBeside aside(folder + (folder.back() == '/' ? "" : "/") + target);
+    if (!aside.Active()) return errno != 0 ? errno : EIO;
+    const size_t slash = aside.Path().rfind('/');
+    const ScopedFd asideFd(::openat(toFd, aside.Path().c_str() + slash + 1, kStagedFolderFlags));
+    struct stat opened {};
+    if (!asideFd.valid() || ::fstat(asideFd.get(), &opened) != 0 || opened.st_uid != ::geteuid())
+        return EIO;
+    if (!CopyAcross(fromFd, name, asideFd.get(), target)) return EIO;
+    int placed = ::renameat2(asideFd.get(), target.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
     if (placed != 0 && errno == EEXIST && replace) {
-        placed = ::renameat(toFd, copy.c_str(), toFd, target.c_str());
+        placed = ::renameat(asideFd.get(), target.c_str(), toFd, target.c_str());
         // A folder does not replace a file by a rename: the file goes once the folder is whole.
         if (placed != 0 && (errno == ENOTDIR || errno == EISDIR) &&
             LstatAt(toFd, target, existing) && !S_ISDIR(existing.st_mode) &&
             ::unlinkat(toFd, target.c_str(), 0) == 0)
-            placed = ::renameat2(toFd, copy.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
+            placed =
+                ::renameat2(asideFd.get(), target.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
     }
     const int reason = placed == 0 ? 0 : errno;
-    if (placed != 0) {
-        if (DeleteFolderTree(PathIn(toFd, copy)) != 0) ::unlinkat(toFd, copy.c_str(), 0);
-        return reason;
-    }
+    // The copy, when it found no place, goes with the folder.
+    aside.Remove();
+    if (placed != 0) return reason;
     if (DeleteFolderTree(PathIn(fromFd, name)) != 0) ::unlinkat(fromFd, name.c_str(), 0);
     return 0;
 }
@@ -542,11 +560,8 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
     if (output.back() != '/') output += '/';
     std::error_code ignored;
     std::filesystem::create_directories(output, ignored);
-    std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        char token[17];
-        std::snprintf(token, sizeof token, "%08x%08x", random(), random());
-        std::string candidate = output + ".qetmp" + token;
+        std::string candidate = platform::TemporaryNameIn(output, kStagingMark);
         // Written down before it exists, so no moment of its life goes unrecorded.
         record_ = platform::JournalEntry(kExtractionStagingRecord, {candidate + "/", output});
         if (::mkdir(candidate.c_str(), 0700) == 0) {

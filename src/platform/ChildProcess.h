@@ -46,6 +46,10 @@ public:
     // passes through this process. Empty: the two stages are joined directly.
     std::shared_ptr<StreamWatch> feederWatch;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
+    // A program meant to go on by itself after this one ends (an opener, a new window or
+    // instance, a terminal): it keeps no run of this program's at work (see RunToolLocks.h),
+    // as a tool does.
+    bool outlivesProgram = false;
 
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;

@@ -705,6 +705,7 @@ void TFormGwrap::ConnectHandlers() {
         auto* started = new platform::ChildProcess;
         started->executable = monitor;
         started->output = platform::OutputMode::Discard;
+        started->outlivesProgram = true;
         started->Start();
         delete started; // left running; its end is collected by the process class
     });

@@ -29,6 +29,7 @@ int StartDetached(const std::string& program, const std::vector<std::string>& ar
     process.parameters = arguments;
     process.workingFolder = folder;
     process.output = platform::OutputMode::Discard;
+    process.outlivesProgram = true;
     return process.Start() ? 0 : platform::kExitCannotStart;
 }
 

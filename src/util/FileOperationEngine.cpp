@@ -236,19 +236,23 @@ private:
             // Written beside the target and renamed over it: the old one stays whole until then.
             if (Moving() && platform::RenameReplacing(source, target) == TransferResult::Done)
                 return Step::Done;
-            std::string temp;
+            // Written down while it exists: a kill during the copy leaves it to the next start.
+            platform::TemporaryBeside temp;
             TransferResult copied = TransferResult::Exists;
             for (int attempt = 0; attempt < 8 && copied == TransferResult::Exists; ++attempt) {
-                temp = platform::TemporaryNameBeside(target, ".part");
-                copied = platform::CopyItem(source, temp, shared_.cancel, Counter());
+                temp = platform::TemporaryBeside(target, ".part");
+                copied = platform::CopyItem(source, temp.Path(), shared_.cancel, Counter());
+                // What holds a name that was taken meanwhile is not the copy's.
+                if (copied == TransferResult::Exists) temp.Keep();
             }
             if (copied == TransferResult::Cancelled) return Step::Cancelled;
             if (copied != TransferResult::Done) return Fail(source);
-            if (platform::RenameReplacing(temp, target) != TransferResult::Done) {
+            if (platform::RenameReplacing(temp.Path(), target) != TransferResult::Done) {
                 const Step failed = Fail(source);
-                platform::RemoveItem(temp);
+                temp.Remove();
                 return failed;
             }
+            temp.Keep();
             if (Moving() && !platform::RemoveItem(source)) return Fail(source);
             return Step::Done;
         }

@@ -27,6 +27,7 @@ std::unique_ptr<platform::ChildProcess> StartOpener(const std::string& path,
     if (platform::StartOpenerProcess(*started, path, opener)) return started;
     started = std::make_unique<platform::ChildProcess>();
     started->executable = "gio";
+    started->outlivesProgram = true;
     started->parameters = {"open", platform::PathArgument(path)};
     started->output = platform::OutputMode::Discard;
     if (started->Start()) return started;

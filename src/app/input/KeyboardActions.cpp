@@ -134,6 +134,7 @@ void RestartElevated(TFormKivch& form) {
     process.executable = runAs;
     process.parameters = {ProgramPathForRestart(form.state)};
     process.output = platform::OutputMode::Discard;
+    process.outlivesProgram = true;
     if (process.Start()) Verbs(form).SaveAndClose();
 }
 
@@ -155,6 +156,7 @@ void RunAsOtherUser(TFormKivch& form) {
     process.executable = runAs;
     process.parameters.assign(arguments->begin() + 1, arguments->end());
     process.output = platform::OutputMode::Discard;
+    process.outlivesProgram = true;
     if (process.Start()) Verbs(form).SaveAndClose();
 }
 

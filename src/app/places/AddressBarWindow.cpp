@@ -1270,6 +1270,7 @@ void OpenPathInNewWindow(TFormKivch& form, const std::string& folder, const char
     process.executable = ProgramPathForRestart(form.state);
     process.parameters = {startSwitch, folder};
     process.output = platform::OutputMode::Inherit;
+    process.outlivesProgram = true;
     process.extraEnvironment = platform::NewInstanceTestEnvironment();
     process.Start();
 }

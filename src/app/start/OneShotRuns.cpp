@@ -135,6 +135,7 @@ int StartInstance(TFormKivch& form, const std::string& switchWord, const std::st
     instance.executable = program;
     instance.parameters = {switchWord, path};
     instance.output = platform::OutputMode::Discard;
+    instance.outlivesProgram = true;
     instance.extraEnvironment = platform::NewInstanceTestEnvironment();
     if (!instance.Start()) {
         Dialogs(form).ShowWarningMessage(command + kCrLf + instance.StartError());
