@@ -66,9 +66,10 @@ std::set<std::string> LeftOutOf(const Function& function) {
     return {};
 }
 
-// The lines of a list that join two tools by a pipe: a compressed TAR lists the TAR it holds.
+// The lines of a list or a test that join two tools by a pipe: a compressed TAR lists and tests
+// the TAR it holds.
 size_t PipedLines(const Function& function) {
-    return function.item == 2 || function.item == 3 ? 3 : 0;
+    return function.item >= 2 ? 3 : 0;
 }
 
 // The format an item of an output folder comes from: its top folder "T<tag>", or the tag in
