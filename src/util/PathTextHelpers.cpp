@@ -24,16 +24,6 @@ bool PathExists(const std::string& path) {
     return platform::IsFile(path) || DirExistsLoose(path);
 }
 
-std::string NameAfterDelimiter(const std::string& path) {
-    size_t cut = path.rfind(kSeparator);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string PathBeforeDelimiter(const std::string& path) {
-    size_t cut = path.rfind(kSeparator);
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 bool IsWebAddress(const std::string& text) {
     for (const char* prefix : {"http://", "https://", "www."})
         if (text.rfind(prefix, 0) == 0) return true;

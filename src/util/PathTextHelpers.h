@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PathParts.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,10 +12,9 @@
 // True when path is a folder (links followed), also when given with a trailing separator.
 bool DirExistsLoose(const std::string& path);
 bool PathExists(const std::string& path);
-// The part after the last separator ("/"); the whole text when there is none.
-std::string NameAfterDelimiter(const std::string& path);
-// The part up to and including the last separator; empty when there is none.
-std::string PathBeforeDelimiter(const std::string& path);
+// The path splitters live in the platform layer, which its own code can reach too.
+using platform::NameAfterDelimiter;
+using platform::PathBeforeDelimiter;
 bool IsWebAddress(const std::string& text);
 bool IsDevicePath(const std::string& path);
 bool IsUncPath(const std::string& path);
