@@ -166,3 +166,11 @@ std::vector<std::string> ParseExtensionList(const std::string& text, size_t limi
     }
     return entries;
 }
+
+std::string FirstNamesThenCount(const std::vector<std::string>& names, size_t shown) {
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < shown; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
+    return text;
+}

@@ -51,3 +51,6 @@ bool ForceDeleteFile(const std::string& path);
 // A blank-separated extension list: each non-empty word with a leading "." (added when missing),
 // case kept, duplicates kept, at most limit entries.
 std::vector<std::string> ParseExtensionList(const std::string& text, size_t limit = 256);
+// The first `shown` names joined with ", ", then " and N more" for the rest, so a long list
+// stays readable in one message and still tells how much it leaves out.
+std::string FirstNamesThenCount(const std::vector<std::string>& names, size_t shown);
