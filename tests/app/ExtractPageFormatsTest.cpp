@@ -69,19 +69,8 @@ std::string SfxModule() {
 }
 
 // A scratch user with a folder of files and archives made by the real tools.
-class ExtractPageRun : public ::testing::Test {
+class ExtractPageRun : public app_test::ScratchUserFolder {
 protected:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        dir = user.root().path() + "w/";
-        fs::create_directories(dir + "src");
-    }
-
-    void Tool(const std::vector<std::string>& words, const std::string& folder) {
-        const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
-        ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
-    }
-
     void Write(const std::string& name, const std::string& text) {
         testing_support::WriteScratchFile(dir + name, text);
     }
@@ -129,9 +118,6 @@ protected:
         }
         ASSERT_TRUE(fs::is_regular_file(archive)) << archive;
     }
-
-    app_test::ScratchUser user;
-    std::string dir;
 };
 
 class ExtractPageFormats : public ExtractPageRun,
