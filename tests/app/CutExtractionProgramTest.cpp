@@ -2,6 +2,7 @@
 // cut file under an entry's real name, the task window's report names what was left out and its
 // end counts it; a wrong password leaves no tree of folders made only for entries that failed.
 #include "AppTestSupport.h"
+#include "FormatArchives.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/DeepFolders.h"

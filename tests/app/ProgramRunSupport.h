@@ -230,24 +230,4 @@ inline void AwaitRestartedInstances(const ScratchUser& user) {
     }
 }
 
-// A scratch user with a folder of its own (dir, "w/" in its scratch tree; sources go to its
-// "src/"), where the real tools make the archives a test runs the program on.
-class ScratchUserFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        dir = user.root().path() + "w/";
-        std::filesystem::create_directories(dir + "src");
-    }
-
-    // Runs a tool in folder; it must succeed.
-    void Tool(const std::vector<std::string>& words, const std::string& folder) {
-        const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
-        ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
-    }
-
-    ScratchUser user;
-    std::string dir;
-};
-
 } // namespace app_test
