@@ -2,6 +2,7 @@
 
 #include "extract/EntryNameCheck.h"
 #include "listing/OpenErrors.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
 #include "platform/MachineReadings.h"
@@ -23,8 +24,6 @@ namespace {
 
 // How many names a message shows of a list; the rest is counted.
 constexpr size_t kNamesShown = 5;
-// The exit code of a run the user stopped.
-constexpr int kStoppedByUser = 255;
 
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -78,12 +77,7 @@ std::string EndingFor(const std::string& archive, bool zpaq) {
 }
 
 std::string Listed(const std::vector<std::string>& names) {
-    std::string text;
-    for (size_t i = 0; i < names.size() && i < kNamesShown; ++i)
-        text += (i == 0 ? "" : ", ") + names[i];
-    if (names.size() > kNamesShown)
-        text += " and " + std::to_string(names.size() - kNamesShown) + " more";
-    return text;
+    return FirstNamesThenCount(names, kNamesShown);
 }
 
 void AddFolderFiles(const std::string& folder, ExpectedInputs& inputs) {
@@ -102,7 +96,7 @@ void AddFolderFiles(const std::string& folder, ExpectedInputs& inputs) {
 }
 
 std::string ExitText(const std::string& tool, int code) {
-    if (code == kStoppedByUser) return "it was stopped";
+    if (code == platform::kExitStoppedByUser) return "it was stopped";
     return tool + " ended with exit code " + std::to_string(code);
 }
 
@@ -378,7 +372,7 @@ const MadeArchive::Outcome& MadeArchive::End(int exitCode, int feederCode,
     }
     // A first stage that failed by itself (not by the pipe the tool closed) is what failed.
     const bool feederFailed = feederCode > 0 && feederCode != 128 + SIGPIPE;
-    if (feederFailed && exitCode != kStoppedByUser) {
+    if (feederFailed && exitCode != platform::kExitStoppedByUser) {
         Fail("the stage that fed it ended with exit code " + std::to_string(feederCode));
         return outcome_;
     }

@@ -248,12 +248,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         bar->hide();
     }
 
-    std::string prefix = exitCode == 0     ? texts.Text(LtDone)
-                         : exitCode == 255 ? texts.Text(LtHalted)
-                                           : texts.Text(LtErrorPrefix);
+    std::string prefix = exitCode == 0                              ? texts.Text(LtDone)
+                         : exitCode == platform::kExitStoppedByUser ? texts.Text(LtHalted)
+                                                                    : texts.Text(LtErrorPrefix);
     std::string caption = prefix + " " + TitleText;
     if (job) caption = request.QueuePosition + " " + caption;
-    if (exitCode != 0 && exitCode != 255 && Mode != kModeBenchmark) {
+    if (exitCode != 0 && exitCode != platform::kExitStoppedByUser && Mode != kModeBenchmark) {
         LabelWarning->show();
         LabelSpacer->show();
     }

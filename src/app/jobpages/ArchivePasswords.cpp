@@ -26,6 +26,7 @@
 #include "util/FileNameRules.h"
 #include "util/FileSignatures.h"
 #include "util/KeyOnCommandLine.h"
+#include "util/PathTextHelpers.h"
 #include "util/SmallHelpers.h"
 #include "util/SmallWindowParts.h"
 #include "util/ToolErrorLines.h"
@@ -70,11 +71,6 @@ std::string Text(const TFormKivch& form, int number) {
 
 std::string S(const QString& text) {
     return text.toStdString();
-}
-
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool ForceTyping(const TFormKivch& form) {
@@ -429,7 +425,7 @@ int PromptForArchivePassword(TFormKivch& form, const std::string& archive, bool 
     TFormPW& pw = *form.windows.FormPW;
     const QString caption = pw.windowTitle();
     pw.setWindowTitle(
-        QString::fromStdString(FileNameOf(archive) + " | " +
+        QString::fromStdString(NameAfterDelimiter(archive) + " | " +
                                (saidEncrypted ? std::string(listing::kEncryptedArchiveText)
                                               : Text(form, kTextUnreadable))));
     SetPasswordDialogOpenMode(form);
