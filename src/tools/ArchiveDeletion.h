@@ -16,7 +16,8 @@ struct ListingRunner;
 int GetUpdatability(const std::string& backendKey, const std::string& archive,
                     bool editNonCanonical, bool rarUsable);
 
-// The warning text 848 when the archive cannot be updated (false), else true.
+// The warning text 848 when the archive cannot be updated (false); for one 7-Zip rewrites, the
+// reason when its temporary's name would be too long (false); else true.
 bool CheckUpdatable(DeletionContext& context, const std::string& backendKey,
                     const std::string& archive, bool editNonCanonical, bool rarUsable);
 
