@@ -1,10 +1,18 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 // Texts and paths the password windows use on their own, handed over from the language texts
 // and the settings at start and when the settings pages are left.
+
+// What was typed into the password window, or what it holds for the builders.
+struct PasswordEntries {
+    std::string password;
+    std::string confirmation;
+    std::string keyfile; // the path's bytes
+};
 
 // The four words of the password strength meter, weakest first.
 using StrengthWords = std::array<std::string, 4>;
@@ -19,6 +27,8 @@ struct PasswordWindowValues {
     // The keyfile cover was forced visible for a self-extracting format, and what it was before.
     bool KeyfileOverride = false;
     bool KeyfilePanelWasVisible = false;
+    // What was typed before a check of the prompt sent the window back: shown in it again.
+    std::optional<PasswordEntries> retryEntries;
 };
 
 struct PasswordManagerValues {

@@ -29,6 +29,17 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+void Wipe(std::string& text) {
+    text.assign(text.size(), '\0');
+    text.clear();
+}
+
+void Wipe(PasswordEntries& entries) {
+    Wipe(entries.password);
+    Wipe(entries.confirmation);
+    Wipe(entries.keyfile);
+}
+
 } // namespace
 
 TFormPW::TFormPW(QWidget* parent) : QDialog(parent) {
@@ -177,7 +188,33 @@ void TFormPW::done(int result) {
                 UnusablePathMessage(EditPWkeyfile->text().toStdString()));
         return;
     }
+    Wipe(typed_);
+    typed_ = {Text(EditPWpass->text()), Text(EditPWconfirm->text()), TextBytes(EditPWkeyfile)};
+    for (QLineEdit* field : {EditPWpass, EditPWconfirm, EditPWkeyfile})
+        field->clear();
     QDialog::done(result);
+}
+
+void TFormPW::SetEntries(const std::string& password, const std::string& keyfile) {
+    PasswordEntries next{password, password, keyfile};
+    ClearEntries();
+    entries_ = std::move(next);
+}
+
+void TFormPW::ClearEntries() {
+    Wipe(entries_);
+}
+
+void TFormPW::ShowInFields(const PasswordEntries& entries) {
+    EditPWpass->setText(Q(entries.password));
+    EditPWconfirm->setText(Q(entries.confirmation));
+    SetTextKeepingBytes(EditPWkeyfile, entries.keyfile);
+}
+
+PasswordEntries TFormPW::TakeTyped() {
+    PasswordEntries typed = typed_;
+    Wipe(typed_);
+    return typed;
 }
 
 void TFormPW::LabelPWkeyfileClick() {

@@ -514,8 +514,7 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     in.editNonCanonical = settings.NonCanonicalEdit == 1;
     in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
     in.archiveFormat = state.options.FormatWord;
-    if (!form.windows.FormPW->EditPWpass->text().isEmpty() ||
-        !form.windows.FormPW->EditPWkeyfile->text().isEmpty()) {
+    if (form.windows.FormPW->HasEntries()) {
         // An unreadable keyfile stops here with its message.
         if (extract::GetEffectivePassword(ExtractInputsFromForm(form, archive), in.secret) != 0)
             return -1;
