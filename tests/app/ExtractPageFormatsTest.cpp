@@ -260,7 +260,8 @@ TEST_F(ExtractPageRun, AJobWhoseLastArchiveIsRefusedEnds) {
     fs::rename(dir + "Tzpaq.zpaq", dir + "T*.zpaq");
     const app_test::ProgramEnd ended =
         Run({"-ext2main", dir + "T7z.7z", dir + "T*.zpaq"},
-            "waitfor Formkivch; set EditOutExtract=" + dir + "out/; click ButtonExtOk; click bok");
+            "waitfor Formkivch; set EditOutExtract=" + dir +
+                "out/; click ButtonExtOk; waitfor FormDlg/bok; click bok");
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     EXPECT_NE(ended.errors.find("dialog: Warning: Operation stopped, invalid file name detected: " +
@@ -281,10 +282,10 @@ TEST_F(ExtractPageRun, ASelfExtractingArchiveIsTakenAndWhatIsLeftOutIsSaid) {
     Write("plain.exe", program);
     Write("note.txt", "a note");
     const std::string dump = dir + "page.dump";
-    const app_test::ProgramEnd taken =
-        Run({"-ext2main", dir + "Tsfx.exe", dir + "plain.exe", dir + "note.txt"},
-            "click bok; click bok; waitfor Formkivch; dump " + dump +
-                "; set EditOutExtract=" + dir + "out/; click ButtonExtOk");
+    const app_test::ProgramEnd taken = Run(
+        {"-ext2main", dir + "Tsfx.exe", dir + "plain.exe", dir + "note.txt"},
+        "waitfor FormDlg/bok; click bok; waitfor FormDlg/bok; click bok; waitfor Formkivch; dump " +
+            dump + "; set EditOutExtract=" + dir + "out/; click ButtonExtOk");
     EXPECT_TRUE(taken.byItself) << taken.errors;
     EXPECT_EQ(taken.code, 0) << taken.errors;
     EXPECT_NE(taken.errors.find("dialog: Warning: 1 file(s) not added, programs or documents "
@@ -311,8 +312,8 @@ TEST_F(ExtractPageRun, ASelfExtractingArchiveIsTakenAndWhatIsLeftOutIsSaid) {
                                                {"top-Tsfx.txt", "file:top of Tsfx"}}));
 
     const app_test::ProgramEnd empty =
-        Run({"-ext2main", dir + "note.txt"},
-            "click bok; waitfor Formkivch; click ButtonExtOk; click bok");
+        Run({"-ext2main", dir + "note.txt"}, "waitfor FormDlg/bok; click bok; waitfor Formkivch; "
+                                             "click ButtonExtOk; waitfor FormDlg/bok; click bok");
     EXPECT_TRUE(empty.byItself) << empty.errors;
     EXPECT_EQ(empty.code, 2) << empty.errors;
     EXPECT_NE(empty.errors.find("dialog: Warning: Nothing to extract: the list holds no archive."),
