@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,14 @@ struct PasswordEntries {
     std::string password;
     std::string confirmation;
     std::string keyfile; // the path's bytes
+
+    // Every text overwritten, then emptied.
+    void Wipe() {
+        for (std::string* text : {&password, &confirmation, &keyfile}) {
+            text->assign(text->size(), '\0');
+            text->clear();
+        }
+    }
 };
 
 // The four words of the password strength meter, weakest first.

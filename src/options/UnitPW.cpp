@@ -29,17 +29,6 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void Wipe(std::string& text) {
-    text.assign(text.size(), '\0');
-    text.clear();
-}
-
-void Wipe(PasswordEntries& entries) {
-    Wipe(entries.password);
-    Wipe(entries.confirmation);
-    Wipe(entries.keyfile);
-}
-
 } // namespace
 
 TFormPW::TFormPW(QWidget* parent) : QDialog(parent) {
@@ -188,7 +177,7 @@ void TFormPW::done(int result) {
                 UnusablePathMessage(EditPWkeyfile->text().toStdString()));
         return;
     }
-    Wipe(typed_);
+    typed_.Wipe();
     typed_ = {Text(EditPWpass->text()), Text(EditPWconfirm->text()), TextBytes(EditPWkeyfile)};
     for (QLineEdit* field : {EditPWpass, EditPWconfirm, EditPWkeyfile})
         field->clear();
@@ -202,7 +191,7 @@ void TFormPW::SetEntries(const std::string& password, const std::string& keyfile
 }
 
 void TFormPW::ClearEntries() {
-    Wipe(entries_);
+    entries_.Wipe();
 }
 
 void TFormPW::ShowInFields(const PasswordEntries& entries) {
@@ -213,7 +202,7 @@ void TFormPW::ShowInFields(const PasswordEntries& entries) {
 
 PasswordEntries TFormPW::TakeTyped() {
     PasswordEntries typed = typed_;
-    Wipe(typed_);
+    typed_.Wipe();
     return typed;
 }
 

@@ -502,10 +502,6 @@ int ShowPasswordDialog(TFormKivch& form) {
     const int modal = pw.exec();
     // The fields are empty again: what they held is checked here, and kept only once accepted.
     PasswordEntries typed = pw.TakeTyped();
-    const auto wipe = [&typed] {
-        for (std::string* text : {&typed.password, &typed.confirmation, &typed.keyfile})
-            text->assign(text->size(), '\0');
-    };
     bool aborted = modal == mrAbort;
     // The manager opens on its list; the caller then shows this window again with new picks.
     if (aborted) form.windows.FormPM->OpenPasswordManager(1);
@@ -513,7 +509,7 @@ int ShowPasswordDialog(TFormKivch& form) {
         if (typed.keyfile.size() > kLongestKeyfilePath) {
             typed.keyfile = pw.Keyfile();
             pw.values.retryEntries = typed;
-            wipe();
+            typed.Wipe();
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextPathTooLong));
             return -1;
         }
@@ -536,14 +532,14 @@ int ShowPasswordDialog(TFormKivch& form) {
         const bool confirmShown = !pw.EditPWconfirm->isHidden();
         if (settings.ShowPasswordInClear == 0 && confirmShown &&
             typed.confirmation != typed.password) {
-            wipe();
+            typed.Wipe();
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextMismatch));
             return -1;
         }
         // Checks that send the window back keep what was typed in it.
         const auto again = [&] {
             pw.values.retryEntries = typed;
-            wipe();
+            typed.Wipe();
             return -1;
         };
         const bool encryptedArchive =
@@ -571,7 +567,7 @@ int ShowPasswordDialog(TFormKivch& form) {
         }
         pw.SetEntries(typed.password, typed.keyfile);
     }
-    wipe();
+    typed.Wipe();
     UpdatePasswordIndicators(form);
     return result;
 }
