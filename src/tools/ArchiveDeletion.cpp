@@ -19,10 +19,14 @@ int GetUpdatability(const std::string& backendKey, const std::string& archive,
 
 bool CheckUpdatable(DeletionContext& context, const std::string& backendKey,
                     const std::string& archive, bool editNonCanonical, bool rarUsable) {
-    if (GetUpdatability(backendKey, archive, editNonCanonical, rarUsable) == 2) {
-        context.dialogs.ShowWarningMessage(DeletionText(context, 848));
-        return false;
-    }
+    if (GetUpdatability(backendKey, archive, editNonCanonical, rarUsable) != 2) return true;
+    context.dialogs.ShowWarningMessage(DeletionText(context, 848));
+    return false;
+}
+
+bool CheckEntriesEditable(DeletionContext& context, const std::string& backendKey,
+                          const std::string& archive, bool editNonCanonical, bool rarUsable) {
+    if (!CheckUpdatable(context, backendKey, archive, editNonCanonical, rarUsable)) return false;
     // 7-Zip rewrites the archive beside it: a name with no room for its temporary is the cause.
     if (backendKey != "UN7Z" || rarUsable) return true;
     const std::string refusal = extract::SevenZipRewriteRefusal(archive);
