@@ -2,6 +2,7 @@
 
 #include "extract/AbsoluteRestore.h"
 #include "extract/ArchiveCopy.h"
+#include "extract/ChosenEntries.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractionFolders.h"
@@ -458,6 +459,10 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         outcome.skipped = true;
         return outcome;
     }
+    // What was chosen, where the tool's filter reaches more (read before a two-step extraction
+    // narrows what is asked).
+    const std::vector<std::string> chosen =
+        built.WritesMoreThanAsked ? built.Asked.paths : std::vector<std::string>{};
     // A tool that trusts entry names runs on a private copy of the archive, the very bytes its
     // check read: no other archive can be put in its place between the check and the run.
     ArchiveCopy copy;
@@ -554,6 +559,7 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     }
     std::string toolFolder = ToolFolderOf(running, staging.path());
     outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
+    if (!chosen.empty()) KeepOnlyChosenEntries(toolFolder, chosen);
     // Only the folders of the path the archive was made from go, never one the user archived;
     // absolute names kept below the output folder land as a one-shot extraction puts them.
     if (running.CollapsesTargetChain || keptInside)

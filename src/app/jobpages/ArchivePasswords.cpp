@@ -324,7 +324,7 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     if (backend == "UNZPAQ") {
         if (!listing::IsEncryptedZpaq(archive)) return 0;
         if (context != "open" && PasswordFieldsEmpty(form) &&
-            PromptForArchivePassword(form, archive, true) != 0)
+            PromptForArchivePassword(form, archive, true, false) != 0)
             return 2;
         if (context != "open" && !ZpaqKeyMayShow(form, archive)) return 2;
         return 1;
@@ -334,7 +334,7 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     if (backend == "UNKIV") {
         if (!listing::IsEncryptedKiv(archive)) return 0;
         if (context != "open" && PasswordFieldsEmpty(form) &&
-            PromptForArchivePassword(form, archive, true) != 0)
+            PromptForArchivePassword(form, archive, true, false) != 0)
             return 2;
         return 1;
     }
@@ -383,7 +383,7 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     }
     int result = 1;
     if (context != "open" && PasswordFieldsEmpty(form))
-        if (PromptForArchivePassword(form, archive, saidEncrypted) != 0) result = 2;
+        if (PromptForArchivePassword(form, archive, saidEncrypted, false) != 0) result = 2;
     return result;
 }
 
@@ -408,7 +408,21 @@ void ReportDamagedArchive(TFormKivch& form, const std::string& archive, const st
                                            (words.empty() ? "" : "\r\n\r\n" + words));
 }
 
-int PromptForArchivePassword(TFormKivch& form, const std::string& archive, bool saidEncrypted) {
+namespace {
+
+// The password window until it is answered: 0 accepted, 1 cancelled.
+int AskPasswordUntilAnswered(TFormKivch& form) {
+    int answer = -1;
+    do
+        answer = ShowPasswordDialog(form);
+    while (answer == -1);
+    return answer;
+}
+
+} // namespace
+
+int PromptForArchivePassword(TFormKivch& form, const std::string& archive, bool saidEncrypted,
+                             bool forOpenArchive) {
     TFormPW& pw = *form.windows.FormPW;
     const QString caption = pw.windowTitle();
     pw.setWindowTitle(
@@ -416,7 +430,7 @@ int PromptForArchivePassword(TFormKivch& form, const std::string& archive, bool 
                                (saidEncrypted ? std::string(listing::kEncryptedArchiveText)
                                               : Text(form, kTextUnreadable))));
     SetPasswordDialogOpenMode(form);
-    const int answer = AskPasswordAndRelist(form);
+    const int answer = forOpenArchive ? AskPasswordAndRelist(form) : AskPasswordUntilAnswered(form);
     pw.setWindowTitle(caption);
     SetPasswordDialogCreateMode(form);
     return answer;
@@ -598,10 +612,7 @@ void ConnectPasswordButtons(TFormKivch& form) {
 }
 
 int AskPasswordAndRelist(TFormKivch& form) {
-    int answer = -1;
-    do
-        answer = ShowPasswordDialog(form);
-    while (answer == -1);
+    const int answer = AskPasswordUntilAnswered(form);
     const listing::ListingGrid& grid = form.state.listing.StringGridList;
     if (answer == 0 && (grid.RowCount() < 2 || grid.Cell(1, 1).empty())) {
         // After the opening that asked has ended: it holds the browser until then.

@@ -60,6 +60,7 @@ void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive, const 
                             bool damaged);
 // The prompt for an existing archive, captioned with its name and, when the tool said the
 // archive is encrypted, with that; else as an archive that may be password protected: 0
-// accepted, 1 cancelled.
+// accepted, 1 cancelled. For the open archive (forOpenArchive) a browser that listed nothing
+// lists it again with the password; a run on an archive that is not open leaves the browser be.
 int PromptForArchivePassword(TFormKivch& form, const std::string& archive,
-                             bool saidEncrypted = false);
+                             bool saidEncrypted = false, bool forOpenArchive = true);
