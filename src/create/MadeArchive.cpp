@@ -1,5 +1,6 @@
 #include "create/MadeArchive.h"
 
+#include "extract/ArchiveRewrite.h"
 #include "extract/EntryNameCheck.h"
 #include "listing/OpenErrors.h"
 #include "platform/ChildProcess.h"
@@ -223,10 +224,7 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
     if (existed_) {
         // 7-Zip writes the new archive as "<archive>.tmp" beside the old one first.
         if (command.BackendKey == "7Z" && at != 0)
-            if (const std::string why = platform::WhyNoRoomFor(archive_, 4); !why.empty())
-                refusal_ = archive_ + " cannot be updated: 7-Zip writes the new archive as " +
-                           NameAfterDelimiter(archive_) +
-                           ".tmp beside it first, and that name is too long (" + why + ")";
+            refusal_ = extract::SevenZipRewriteRefusal(archive_);
         return;
     }
     if (at == 0 || !WritesThroughTemporary(command, words)) return;

@@ -327,7 +327,7 @@ std::string UncheckedNamesText(const std::string& archive, const std::string& co
     std::string text;
     switch (ClassifyToolFailure(words, archive)) {
     case ToolFailure::Password:
-        text = "Not extracted, the password is wrong: " + archive;
+        text = kWrongPasswordText + archive;
         break;
     case ToolFailure::Damage:
         text = "Not extracted, the archive is damaged or incomplete: " + archive;

@@ -179,7 +179,8 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         // A wrong password is said where the user looks first, not only in the report.
         const std::string wrongPassword =
             damaged.empty() && diskFailure.empty()
-                ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts)
+                ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts,
+                                      errorTail_.Text())
                 : "";
         std::string status = damaged.empty() ? exitText : damaged;
         // The reason once: where the line of what was made says it, the head does not.
