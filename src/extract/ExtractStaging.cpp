@@ -612,6 +612,58 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder,
     return removed;
 }
 
+std::string SevenZipShownName(std::string name) {
+    std::replace(name.begin(), name.end(), '\n', '_');
+    return name;
+}
+
+namespace {
+
+// The items below the folder whose paths hold a line break, by the form 7-Zip prints them in.
+std::unordered_map<std::string, std::vector<std::string>> ItemsByShownName(int topFd) {
+    std::vector<std::vector<std::string>> found(kMostTreeWalkers);
+    WalkStagedTree(topFd, [&found](const WalkedItem& item) {
+        if (item.relative.find('\n') != std::string::npos)
+            found[item.worker].push_back(item.relative);
+    });
+    std::unordered_map<std::string, std::vector<std::string>> shown;
+    for (const std::vector<std::string>& part : found)
+        for (const std::string& relative : part)
+            shown[SevenZipShownName(relative)].push_back(relative);
+    return shown;
+}
+
+// Removes the failed entries that the tool named in the form it prints names in, each found on
+// disk under its real name (a line break where the tool printed "_"): their listed names become
+// the real ones.
+void RemoveFailedEntriesByShownName(int topFd, const std::vector<size_t>& unfound,
+                                    std::vector<std::string>& listed) {
+    if (unfound.empty()) return;
+    const auto shown = ItemsByShownName(topFd);
+    if (shown.empty()) return;
+    ParentFolders parents(topFd);
+    std::string leaf;
+    for (const size_t index : unfound) {
+        const auto found = shown.find(listed[index]);
+        if (found == shown.end()) continue;
+        bool first = true;
+        for (const std::string& relative : found->second) {
+            const int parent = parents.Open(relative, leaf);
+            struct stat info {};
+            // A folder of that name keeps the entries below it that came out whole.
+            if (parent < 0 || !LstatAt(parent, leaf, info) || S_ISDIR(info.st_mode)) continue;
+            ::unlinkat(parent, leaf.c_str(), 0);
+            if (first)
+                listed[index] = relative;
+            else
+                listed.push_back(relative);
+            first = false;
+        }
+    }
+}
+
+} // namespace
+
 std::vector<std::string> RemoveFailedEntries(const std::string& folder,
                                              const std::vector<std::string>& names) {
     std::vector<std::string> listed;
@@ -631,6 +683,8 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
     bool parentFolds = false;
     std::string parentPath;
     std::string relative, leaf;
+    // The names not found on disk as they are given, where a tool may have printed them changed.
+    std::vector<size_t> unfound;
     for (const std::string& name : names) {
         const bool inside = EntryPathBelow(name, relative);
         const std::string& shown = inside ? relative : name;
@@ -638,8 +692,12 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
         listed.push_back(shown);
         seen.insert(listed.back());
         if (!inside || !parents) continue;
+        const bool mayBeShown = relative.find('_') != std::string::npos;
         const int parent = parents->Open(relative, leaf);
-        if (parent < 0) continue;
+        if (parent < 0) {
+            if (mayBeShown) unfound.push_back(listed.size() - 1);
+            continue;
+        }
         const std::string_view parentOf =
             std::string_view(relative).substr(0, relative.size() - leaf.size());
         if (!inParent || parentOf != parentPath) {
@@ -665,7 +723,10 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
         // A folder of that name keeps the entries below it that came out whole.
         if (onDisk && LstatAt(parent, leaf, info) && !S_ISDIR(info.st_mode))
             ::unlinkat(parent, leaf.c_str(), 0);
+        else if (!onDisk && mayBeShown)
+            unfound.push_back(listed.size() - 1);
     }
+    if (top.valid()) RemoveFailedEntriesByShownName(top.get(), unfound, listed);
     return listed;
 }
 
@@ -758,6 +819,11 @@ std::vector<std::string> NeverWrittenEntries(const std::unordered_set<std::strin
         choices.insert(std::move(relative));
     }
     const ChosenEntries chosen(std::move(choices));
+    // What is on disk, or was left out, under a name 7-Zip lists with "_" for its line break.
+    std::unordered_set<std::string> shown;
+    for (const auto* names : {&present, &leftOut})
+        for (const std::string& path : *names)
+            if (path.find('\n') != std::string::npos) shown.insert(SevenZipShownName(path));
     // Listed paths are below the folder already; an entry listed twice is one file.
     std::unordered_set<std::string_view> seen;
     seen.reserve(listed.files.size());
@@ -770,7 +836,9 @@ std::vector<std::string> NeverWrittenEntries(const std::unordered_set<std::strin
         const bool flat = asked.flat && slash != std::string::npos;
         if (flat) leaf.assign(relative, slash + 1);
         const std::string& written = flat ? leaf : relative;
-        if (leftOut.count(relative) || leftOut.count(written) || present.count(written)) continue;
+        if (leftOut.count(relative) || leftOut.count(written) || present.count(written) ||
+            shown.count(relative) || shown.count(written))
+            continue;
         missing.push_back(relative);
     }
     return missing;
@@ -814,8 +882,9 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
         staged = StagedItemsOf(top.get());
     result.entries = RemoveFailedEntries(folder, named);
     if (!top.valid()) return result;
+    // The entries the tool named, under their names on disk.
     std::unordered_set<std::string> namedPaths;
-    for (const std::string& name : named) {
+    for (const std::string& name : result.entries) {
         std::string relative;
         if (EntryPathBelow(name, relative)) namedPaths.insert(std::move(relative));
     }
@@ -837,7 +906,11 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
     for (const StagedFile& file : staged.files) {
         if (namedPaths.count(file.relative) || listed.inputs.count(file.relative)) continue;
         uint64_t size = 0;
-        const bool sized = listed.known && listed.SizeOf(file.relative, size);
+        // 7-Zip lists a name that holds a line break with "_" in its place.
+        const bool sized =
+            listed.known && (listed.SizeOf(file.relative, size) ||
+                             (file.relative.find('\n') != std::string::npos &&
+                              listed.SizeOf(SevenZipShownName(file.relative), size)));
         // zpaq seeks past the runs of zeros it stores, and says nothing when a write fails (it
         // writes a file's blocks from several threads at their offsets): a hole is a failed
         // write only where one could have failed, the tool failing or the room running short.

@@ -65,6 +65,10 @@ private:
 // ("dir/a.txt"); false when it is empty or climbs out with "..".
 bool EntryPathBelow(std::string_view name, std::string& relative);
 
+// A name as 7-Zip prints it in its listings and messages: each line break as "_". A name a tool
+// printed so is matched to the one on disk through it.
+std::string SevenZipShownName(std::string name);
+
 // Removes from a staged tree every symbolic link that could lead outside it (an absolute target,
 // ".." above the top or above a component that is no folder of the tree, a path through another
 // link) and every file with more hard links than the tree holds. Links are never followed.

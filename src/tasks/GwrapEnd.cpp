@@ -182,7 +182,8 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         // A wrong password is said where the user looks first, not only in the report.
         const std::string wrongPassword =
             damaged.empty() && diskFailure.empty()
-                ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts)
+                ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts,
+                                      errorTail_.Text())
                 : "";
         std::string status = damaged.empty() ? exitText : damaged;
         // The reason once: where the line of what was made says it, the head does not.
@@ -251,12 +252,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         bar->hide();
     }
 
-    std::string prefix = exitCode == 0     ? texts.Text(LtDone)
-                         : exitCode == 255 ? texts.Text(LtHalted)
-                                           : texts.Text(LtErrorPrefix);
+    std::string prefix = exitCode == 0                              ? texts.Text(LtDone)
+                         : exitCode == platform::kExitStoppedByUser ? texts.Text(LtHalted)
+                                                                    : texts.Text(LtErrorPrefix);
     std::string caption = prefix + " " + TitleText;
     if (job) caption = request.QueuePosition + " " + caption;
-    if (exitCode != 0 && exitCode != 255 && Mode != kModeBenchmark) {
+    if (exitCode != 0 && exitCode != platform::kExitStoppedByUser && Mode != kModeBenchmark) {
         LabelWarning->show();
         LabelSpacer->show();
     }

@@ -34,11 +34,6 @@ std::unique_ptr<platform::ChildProcess> StartOpener(const std::string& path,
     return nullptr;
 }
 
-std::string FolderPart(const std::string& path) {
-    size_t cut = path.rfind('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 std::string PermissionLetters(mode_t mode) {
     std::string letters = "rwxrwxrwx";
     for (int bit = 0; bit < 9; ++bit)
@@ -97,7 +92,7 @@ bool ExplorePath(const std::string& path, const std::string& opener) {
         folder = full.back() == '/' ? full : full + "/";
     } else {
         if (platform::IsFile(full) && platform::FileManagerShowItems({full})) return true;
-        folder = FolderPart(full);
+        folder = PathBeforeDelimiter(full);
     }
     if (folder.empty()) return false;
     return platform::FileManagerShowFolders({folder}) || StartOpener(folder, opener) != nullptr;

@@ -472,12 +472,7 @@ void f5refreshExecute(TFormKivch& form) {
             filter.empty() || filter == "*" || filter == DeepestArchiveFolderLevel(state) + "*";
         if (state.BackendKey == "UN7Z" && topLevel) {
             const listing::ListingGrid& grid = form.browserView->Grid();
-            if (grid.RowCount() < 2 || grid.NamePart(1).empty()) {
-                form.windows.FormPW->EditPWpass->clear();
-                form.windows.FormPW->EditPWconfirm->clear();
-                form.windows.FormPW->EditPWkeyfile->clear();
-                UpdatePasswordIndicators(form);
-            }
+            if (grid.RowCount() < 2 || grid.NamePart(1).empty()) ForgetPassword(form);
             Verbs(form).RelistCurrentArchive();
         } else {
             RefreshCurrent(form);
