@@ -435,6 +435,12 @@ private:
     bool failed_ = false;
 };
 
+// An entry the second pass could not write, with the system's reason.
+struct Unwritten {
+    std::string path;
+    std::string reason;
+};
+
 // Where the second pass writes: a hidden staging folder, or nowhere when testing.
 class Staging {
 public:
@@ -458,7 +464,7 @@ public:
     bool Testing() const { return options_.test; }
 
     // The folder that holds path's last component, opened without following links and made
-    // when missing; -1 on failure.
+    // when missing; -1 on failure, with errno saying why.
     int OpenParent(const std::string& path, std::string& leaf) {
         int folder = ::dup(root_);
         size_t start = 0;
@@ -470,29 +476,39 @@ public:
                 folders_.push_back({path.substr(0, slash), DefaultMode(true), -1});
                 next = ::openat(folder, part.c_str(), O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             }
+            const int reason = errno;
             ::close(folder);
-            if (next < 0) return -1;
+            if (next < 0) {
+                errno = reason;
+                return -1;
+            }
             folder = next;
         }
         leaf = path.substr(start);
         return folder;
     }
 
+    // False with errno saying why the folder could not be made.
     bool AddFolder(const EntryRecord& record) {
         if (Testing()) return true;
         std::string leaf;
         const int parent = OpenParent(record.path, leaf);
         if (parent < 0) return false;
         struct stat info {};
-        const bool ok =
-            ::mkdirat(parent, leaf.c_str(), 0700) == 0 ||
-            (errno == EEXIST && ::fstatat(parent, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-             S_ISDIR(info.st_mode));
+        bool ok = ::mkdirat(parent, leaf.c_str(), 0700) == 0;
+        if (!ok && errno == EEXIST) {
+            ok = ::fstatat(parent, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISDIR(info.st_mode);
+            if (!ok) errno = EEXIST;
+        }
+        const int reason = errno;
         ::close(parent);
-        folders_.push_back({record.path, Mode(record, true), record.mtimeNs});
+        errno = reason;
+        if (ok) folders_.push_back({record.path, Mode(record, true), record.mtimeNs});
         return ok;
     }
 
+    // -2 when testing (nothing is written), -1 with errno saying why it could not be made.
     int OpenFile(const EntryRecord& record) {
         if (Testing()) return -2;
         std::string leaf;
@@ -500,39 +516,50 @@ public:
         if (parent < 0) return -1;
         const int fd = ::openat(parent, leaf.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int reason = errno;
         ::close(parent);
+        errno = reason;
         return fd;
     }
 
-    void CloseFile(int fd, const EntryRecord& record) {
+    // False with errno set when the file's last writes failed as it was closed (a network file
+    // system says so only then).
+    bool CloseFile(int fd, const EntryRecord& record) {
         ::fchmod(fd, Mode(record, false));
         if (options_.resetDate) {
             const timespec times[2] = {TimeOf(record.mtimeNs), TimeOf(record.mtimeNs)};
             ::futimens(fd, times);
         }
-        ::close(fd);
+        return ::close(fd) == 0;
+    }
+
+    // What was written of a file that did not come out whole goes: it is not the entry.
+    void RemoveFile(const EntryRecord& record) {
+        std::string leaf;
+        const int parent = OpenParent(record.path, leaf);
+        if (parent < 0) return;
+        ::unlinkat(parent, leaf.c_str(), 0);
+        ::close(parent);
     }
 
     void AddLink(const EntryRecord& record) { links_.push_back(record); }
 
     // Links last, so that no file is ever written through one; then folder modes and times,
-    // deepest first.
-    bool Complete(std::string& error) {
-        if (Testing()) return true;
+    // deepest first. A link that cannot be made is added to unwritten.
+    void Complete(std::vector<Unwritten>& unwritten) {
+        if (Testing()) return;
         for (const EntryRecord& link : links_) {
             std::string leaf;
             const int parent = OpenParent(link.path, leaf);
             const bool ok =
                 parent >= 0 && ::symlinkat(link.linkTarget.c_str(), parent, leaf.c_str()) == 0;
+            const int reason = errno;
             if (ok && options_.resetDate) {
                 const timespec times[2] = {TimeOf(link.mtimeNs), TimeOf(link.mtimeNs)};
                 ::utimensat(parent, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
             }
             if (parent >= 0) ::close(parent);
-            if (!ok) {
-                error = "cannot create the link " + link.path;
-                return false;
-            }
+            if (!ok) unwritten.push_back({link.path, std::strerror(reason)});
         }
         for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
             ::fchmodat(root_, folder->path.c_str(), folder->mode, 0);
@@ -541,13 +568,19 @@ public:
                 ::utimensat(root_, folder->path.c_str(), times, AT_SYMLINK_NOFOLLOW);
             }
         }
-        return true;
     }
 
-    // Moves every top item into the target, never replacing: a taken name gets " - N".
+    // Moves every top item into the target, never replacing: a taken name gets " - N". A
+    // target that is not there yet is the staging folder itself, renamed: on a full disk a new
+    // folder may not be had.
     bool MoveIntoTarget(bool& renamed, Streams& streams, std::string& error) {
         if (Testing()) return true;
         const std::string target = TrimSeparators(options_.target);
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            ::fchmod(root_, DefaultMode(true));
+            path_.clear();
+            return true;
+        }
         std::error_code code;
         std::filesystem::create_directories(target, code);
         const int into = ::open(target.c_str(), O_DIRECTORY | O_CLOEXEC);
@@ -672,9 +705,12 @@ struct Inflater {
     }
 };
 
-// Inflates a file's chunks into fd (or nowhere), then checks its size and object digest.
+// Inflates a file's chunks into fd (or nowhere), then checks its size and object digest. A
+// write that fails leaves writeFailure with the system's reason: the data are still read to
+// their end and checked, so that the entries after it can be written.
 bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, Inflater& inflater,
-                     int fd, const std::string& path, uint64_t& dataSize, std::string& error) {
+                     int fd, const std::string& path, uint64_t& dataSize, std::string& writeFailure,
+                     std::string& error) {
     z_stream& zs = inflater.zs;
     if (!inflater.ready || inflateReset(&zs) != Z_OK) {
         error = "decompression failed";
@@ -719,8 +755,8 @@ bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, Inflat
             size += produced;
             if (digest) digest->Feed(reinterpret_cast<const uint8_t*>(output), produced);
             if (fd >= 0 && !WriteAll(fd, output, produced)) {
-                error = "cannot write " + path + ": " + std::strerror(errno);
-                ok = false;
+                writeFailure = std::strerror(errno == 0 ? ENOSPC : errno);
+                fd = -1;
             }
             if (result == Z_STREAM_END) {
                 ended = true;
@@ -748,9 +784,12 @@ bool ExtractFileData(PayloadReader& payload, const ArchiveHeader& header, Inflat
 // Called for each entry once it was read whole and checked, with its data size.
 using ListedEntry = std::function<void(const EntryRecord&, uint64_t)>;
 
-// Second pass: every record checked and written into the staging folder.
+// Second pass: every record checked and written into the staging folder. An entry that cannot
+// be written (a full disk) is added to unwritten and the pass goes on: what comes out whole is
+// kept. A damaged or hostile record ends it.
 bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging& staging,
-                    const ListedEntry& listed, std::string& error) {
+                    const ListedEntry& listed, std::vector<Unwritten>& unwritten,
+                    std::string& error) {
     Inflater inflater;
     for (;;) {
         if (StopRequested()) {
@@ -777,8 +816,8 @@ bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging
         switch (record.kind) {
         case EntryKind::Folder:
             if (!staging.AddFolder(record)) {
-                error = "cannot create the folder " + record.path;
-                return false;
+                unwritten.push_back({record.path, std::strerror(errno)});
+                break;
             }
             if (listed) listed(record, 0);
             break;
@@ -792,15 +831,19 @@ bool ExtractPayload(PayloadReader& payload, const ArchiveHeader& header, Staging
             break;
         case EntryKind::File: {
             const int fd = staging.OpenFile(record);
-            if (fd == -1) {
-                error = "cannot create " + record.path;
-                return false;
-            }
+            std::string writeFailure;
+            if (fd == -1) writeFailure = std::strerror(errno);
             uint64_t size = 0;
-            const bool ok =
-                ExtractFileData(payload, header, inflater, fd, record.path, size, error);
-            if (fd >= 0) staging.CloseFile(fd, record);
+            const bool ok = ExtractFileData(payload, header, inflater, fd, record.path, size,
+                                            writeFailure, error);
+            if (fd >= 0 && !staging.CloseFile(fd, record) && writeFailure.empty())
+                writeFailure = std::strerror(errno);
             if (!ok) return false;
+            if (!writeFailure.empty()) {
+                if (fd >= 0) staging.RemoveFile(record);
+                unwritten.push_back({record.path, writeFailure});
+                break;
+            }
             if (listed) listed(record, size);
             break;
         }
@@ -845,11 +888,22 @@ int RunUnkiv(const Args& args, Streams& streams) {
                 CountListed(record, size, totals);
             };
         }
-        if (!staging.Create(error) ||
-            !ExtractPayload(payload, verified.header, staging, listed, error) ||
-            !staging.Complete(error) || !staging.MoveIntoTarget(renamed, streams, error))
+        std::vector<Unwritten> unwritten;
+        const bool read = staging.Create(error) && ExtractPayload(payload, verified.header, staging,
+                                                                  listed, unwritten, error);
+        if (read) staging.Complete(unwritten);
+        if (!read || !staging.MoveIntoTarget(renamed, streams, error))
             code = StopRequested() ? kExitStopped : kExitFatal;
         if (options.list && code == kExitOk) streams.out << ListTail(totals);
+        if (code == kExitOk && !unwritten.empty()) {
+            // Each entry not extracted, by the path it would have had, with the system's reason;
+            // the others are in the target, whole.
+            const std::string target = TrimSeparators(options.target);
+            for (const Unwritten& entry : unwritten)
+                streams.err << target << "/" << entry.path << ": " << entry.reason << "\n";
+            error = std::to_string(unwritten.size()) + " of the entries could not be written";
+            code = kExitFatal;
+        }
     }
     std::memset(verified.master.data(), 0, verified.master.size());
     if (code == kExitOk && StopRequested()) code = kExitStopped;

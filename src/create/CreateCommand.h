@@ -79,6 +79,9 @@ struct CreateInputs {
     // With "TAR before": the TAR's name before it was made free. The archive is named after it,
     // so that a leftover TAR of the same name does not push the archive to a numbered name.
     std::string tarArchiveBase;
+    // The TAR the TAR stage made, in a folder of the run's own: the input that is named as
+    // tarArchiveBase.
+    std::string tarStagePath;
     // The converted rows of the input list, by their paths.
     std::map<std::string, ConvertedSource> converted;
     bool formatEncrypts = true;    // the password button of the format is shown

@@ -56,6 +56,8 @@ std::string GetArchiveBaseName(const CreateInputs& in) {
     if (c.Checked("CheckBoxSameArc")) {
         const int current = in.addList.currentRow > 0 ? in.addList.currentRow : 1;
         std::string base = in.addList.Cell(size_t(current), kJobColPath);
+        // The TAR of "TAR before" lies in the run's own folder: named as planned.
+        if (!in.tarStagePath.empty() && base == in.tarStagePath) base = in.tarArchiveBase;
         // A converted row lies in the conversion's own folder: the archive names the output.
         if (const auto converted = in.converted.find(base); converted != in.converted.end())
             return converted->second.archiveBase;

@@ -55,9 +55,12 @@ int BuildKivArchiveCommand(const CreateInputs& in, const std::string& scope, Cre
     if (!ReadVolumeSize(in, volume)) return -1;
     const std::string extension = volume == 0 ? ".kiv" : ".000001.kiv";
 
-    std::string name = c.Checked("CheckBoxTarBefore")
-                           ? in.addList.Cell(1, kJobColPath)
-                           : c.Text("EditAddFilepath") + c.Text("EditAddFilename");
+    // After "TAR before" the archive is named after the TAR as planned (the TAR itself lies in
+    // a folder of the run's own).
+    std::string name = !c.Checked("CheckBoxTarBefore")
+                           ? c.Text("EditAddFilepath") + c.Text("EditAddFilename")
+                       : in.tarArchiveBase.empty() ? in.addList.Cell(1, kJobColPath)
+                                                   : in.tarArchiveBase;
     ApplyTimestampToName(name, NameMarksOf(in), false, false, "file");
     AvoidTakenName(name, extension);
     TrimNameTail(name);

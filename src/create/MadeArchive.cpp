@@ -4,6 +4,7 @@
 #include "listing/OpenErrors.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
+#include "platform/MachineReadings.h"
 #include "util/PathTextHelpers.h"
 
 #include <algorithm>
@@ -286,6 +287,17 @@ bool MadeArchive::ZpaqChecked(const ProgramRunner& run, std::string& why) {
     const ChangedInputs named = ExcuseChangedInputs(shortfall, InputsChangedSince(inputs));
     if (!shortfall.Empty()) {
         why = ShortfallText(shortfall);
+        // zpaq says nothing when a write fails: a disk left without room for what the archive
+        // lacks is why it lacks it.
+        std::unordered_set<std::string> lacked(shortfall.missing.begin(), shortfall.missing.end());
+        lacked.insert(shortfall.otherSize.begin(), shortfall.otherSize.end());
+        uint64_t lacking = 0;
+        for (const ExpectedFile& file : inputs.files)
+            if (lacked.count(file.name) != 0) lacking += file.size;
+        const int64_t room =
+            platform::ReadFileSystemSpace(PathBeforeDelimiter(Written())).freeBytes;
+        if (room >= 0 && uint64_t(room) < lacking)
+            why = std::string(::strerrordesc_np(ENOSPC)) + " (" + why + ")";
         return false;
     }
     // The archive is whole as zpaq read its inputs; what changed meanwhile is said.

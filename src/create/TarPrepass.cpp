@@ -5,6 +5,7 @@
 #include "create/SevenZipCreate.h"
 #include "extract/ExtractCommon.h"
 #include "util/ListFile.h"
+#include "util/PathTextHelpers.h"
 #include "util/ToolErrorLines.h"
 
 #include <cerrno>
@@ -128,35 +129,31 @@ TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::stri
         result.exitCode = -1;
         return result;
     }
-    result.tarPath = command.OutPath;
     result.plannedName = TarPrepassPlannedName(in);
-    if (const std::string why = platform::WhyNoTemporaryBeside(result.tarPath, ".tar");
-        !why.empty()) {
-        if (hooks.showError) hooks.showError(result.tarPath + " cannot be made: " + why);
+    // The TAR is named as the archive that compresses it stores it: the planned name, never one
+    // made free beside the user's own files.
+    std::string why = platform::WhyNoFolderBeside(result.plannedName);
+    if (why.empty()) {
+        result.tarFolder = platform::TemporaryFolderBeside(result.plannedName);
+        if (!result.tarFolder.Active()) why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+        if (hooks.showError) hooks.showError(result.plannedName + " cannot be made: " + why);
         result.exitCode = -1;
         return result;
     }
-    result.tarFile = platform::TemporaryBeside(result.tarPath, ".tar");
+    result.tarPath = result.tarFolder.PathOf(NameAfterDelimiter(result.plannedName));
     for (std::string& word : command.Words)
-        if (word == result.tarPath) word = result.tarFile.Path();
+        if (word == command.OutPath) word = result.tarPath;
     std::string report;
     result.exitCode = hooks.run ? hooks.run(command, report) : -1;
     RemoveListFile(command.ListFile);
     if (result.exitCode != 0) {
         // Nothing of a failed TAR is used: the inputs stay and a partial TAR goes.
-        result.tarFile.Remove();
+        result.tarFolder.Remove();
         // A refused command was already explained.
         if (result.exitCode > 0 && hooks.showError)
             hooks.showError(TarStageFailureText(in, result.exitCode, report, deleteInputs));
-        return result;
-    }
-    if (result.tarFile.GiveNameForTheRun() != platform::TransferResult::Done) {
-        const std::string reason = std::strerror(errno);
-        result.tarFile.Remove();
-        result.exitCode = 2;
-        if (hooks.showError)
-            hooks.showError("[TAR] " + result.tarPath + " could not be given its name (" + reason +
-                            "); nothing was compressed");
         return result;
     }
     if (hooks.replaceInputs) hooks.replaceInputs(result.tarPath);

@@ -33,15 +33,18 @@ struct TarPrepassResult {
     int exitCode = 0;        // of 7z; -1 when nothing ran
     std::string tarPath;     // the TAR file
     std::string plannedName; // TarPrepassPlannedName: the archive's base name
-    // The TAR, the run's own file until the job removes it (a start after a kill removes it).
-    platform::TemporaryBeside tarFile;
+    // The folder that holds the TAR, the run's own until the job removes it (a start after a
+    // kill removes it).
+    platform::TemporaryFolderBeside tarFolder;
 };
 
-// Builds and runs the pre-pass. 7z writes the TAR beside its name, which it takes only when 7z
-// made it whole. A failed 7z run leaves the inputs as they were: the "[TAR] " error says the
-// stage failed and shows the tool's report (and that nothing is deleted, when deletion was
-// asked), and the partial TAR is removed. On success the list holds the TAR alone. The inputs
-// are never deleted here: only once the archive made of the TAR is whole.
+// Builds and runs the pre-pass. 7z writes the TAR under the planned name (what the tool that
+// compresses it stores inside the archive) in a folder of the run's own beside it: the TAR never
+// takes a name among the user's files. A failed 7z run leaves the inputs as they were: the
+// "[TAR] " error says the stage failed and shows the tool's report (and that nothing is deleted,
+// when deletion was asked), and the folder goes with the partial TAR. On success the list holds
+// the TAR alone. The inputs are never deleted here: only once the archive made of the TAR is
+// whole.
 TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::string& scope,
                                          bool deleteInputs, const TarPrepassHooks& hooks);
 

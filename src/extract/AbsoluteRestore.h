@@ -15,7 +15,15 @@ struct AbsoluteRestore {
     MoveReport moved; // every name an absolute path ("/home/u/a")
     // Top folders that names stored both ways share ("/x/a" and "x/b"): left in the output.
     std::vector<std::string> keptInOutput;
+    // Links of those trees that could lead elsewhere than the tree restored with them: left out.
+    std::vector<std::string> removedLinks;
 };
+
+// The folders outside the output folder that the restore of names (as zpaq lists them, folders
+// ending with "/") writes into: for each top folder that only absolute names lead to, the
+// deepest folder that holds all of them ("/home/u/src" for "/home/u/src/a" and
+// "/home/u/src/sub/b"). Empty when it writes nothing outside.
+std::vector<std::string> AbsoluteFoldersWritten(const std::vector<std::string>& names);
 
 // Moves the top items of toolFolder that only absolute names of the listing (names, as zpaq
 // lists them) lead to, from there to "/" + their path; what was not moved is removed, so that

@@ -28,6 +28,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -278,10 +279,33 @@ void ReportRemovedLinks(const ExtractJobHooks& hooks, ArchiveOutcome& outcome) {
     for (size_t i = 0; i < outcome.removedLinks.size() && i < kNamedLinks; ++i)
         names += (i == 0 ? "" : ", ") + outcome.removedLinks[i];
     if (outcome.removedLinks.size() > kNamedLinks) names += ", ...";
-    WarnOf(hooks, "Not extracted, links that lead outside the output folder or to nothing "
-                  "extracted with them: " +
-                      names + " (" + outcome.archive + ")");
+    WarnOf(hooks, "Not extracted, links that lead outside the output folder: " + names + " (" +
+                      outcome.archive + ")");
     outcome.succeeded = false;
+    if (outcome.exitCode == 0) outcome.exitCode = 2;
+}
+
+// Up to ten items, each with the reason the mover gave, after head; then how many more.
+std::string NamedWithReasons(const std::string& head, const MoveReport& report,
+                             const std::string& archive) {
+    constexpr size_t kNamed = 10;
+    std::string text;
+    for (size_t i = 0; i < report.failed.size() && i < kNamed; ++i) {
+        const std::string& item = report.failed[i];
+        const auto reason = report.reasons.find(item);
+        text += (i == 0 ? "" : "\r\n") + head + " " + item +
+                (reason == report.reasons.end() ? "" : ": " + reason->second);
+    }
+    if (report.failed.size() > kNamed)
+        text += "\r\n" + head + " " + std::to_string(report.failed.size() - kNamed) + " more";
+    return text + " (" + archive + ")";
+}
+
+// What the mover could not bring into the output folder is named, and the archive did not come
+// out whole.
+void ReportMoveFailures(const ExtractJobHooks& hooks, ArchiveOutcome& outcome) {
+    if (outcome.moved.failed.empty()) return;
+    WarnOf(hooks, NamedWithReasons("Not extracted:", outcome.moved, outcome.archive));
     if (outcome.exitCode == 0) outcome.exitCode = 2;
 }
 
@@ -300,8 +324,8 @@ void ReportAbsoluteRestore(const ExtractJobHooks& hooks, const std::string& arch
                       "archive also holds names below them without one: " +
                           listed(restore.keptInOutput) + " (" + archive + ")");
     if (!restore.moved.failed.empty())
-        WarnOf(hooks, "Not written to their absolute paths: " + listed(restore.moved.failed) +
-                          " (" + archive + ")");
+        WarnOf(hooks,
+               NamedWithReasons("Not written to their absolute paths:", restore.moved, archive));
 }
 
 // Why an archive's entry names could not be checked, in the listing tool's words when it said
@@ -477,6 +501,22 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         for (const ListedEntry& entry : named.entries)
             if (!entry.deleted) checkedNames->push_back(entry.name);
     }
+    // Nothing is written outside the output folder before the user has seen where.
+    bool restoreAbsolute =
+        built.RestoresAbsolutePaths && checkedNames && !options.withoutPaths && !options.twoStep;
+    bool keptInside = false;
+    if (restoreAbsolute) {
+        const std::vector<std::string> folders = AbsoluteFoldersWritten(*checkedNames);
+        const AbsoluteAnswer answer = folders.empty()         ? AbsoluteAnswer::WriteThere
+                                      : hooks.confirmAbsolute ? hooks.confirmAbsolute(folders)
+                                                              : AbsoluteAnswer::KeepInside;
+        if (answer == AbsoluteAnswer::Cancel) {
+            outcome.exitCode = platform::kExitStoppedByUser;
+            return outcome;
+        }
+        restoreAbsolute = answer == AbsoluteAnswer::WriteThere;
+        keptInside = !restoreAbsolute;
+    }
     // A two-step extraction asks only for what lies below its entry folder.
     if (options.twoStep && !subPath.empty()) {
         const bool wholeAtTop = built.Asked.known && built.Asked.paths.empty() &&
@@ -514,8 +554,9 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     }
     std::string toolFolder = ToolFolderOf(running, staging.path());
     outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
-    // Only the folders of the path the archive was made from go, never one the user archived.
-    if (running.CollapsesTargetChain)
+    // Only the folders of the path the archive was made from go, never one the user archived;
+    // absolute names kept below the output folder land as a one-shot extraction puts them.
+    if (running.CollapsesTargetChain || keptInside)
         CollapseLoneTopFolder(toolFolder,
                               checkedNames ? ImpliedTopFolders(*checkedNames) : SIZE_MAX);
     if (!streamed && outcome.exitCode == 0 && options.innerTar) {
@@ -527,16 +568,16 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     // Without paths every file comes to the top, whichever tool wrote it, TAR inside or not.
     if (options.withoutPaths) FlattenTree(toolFolder, FlatClashOf(options.policy));
     const bool toolSucceeded = outcome.exitCode == 0 && outcome.untarState == 0;
-    outcome.removedLinks = RemoveEscapingItems(staging.path());
     // A tool told to overwrite existing files has the mover replace them.
     const OverwritePolicy policy =
         built.ReplacesExisting ? OverwritePolicy::Overwrite : options.policy;
     MoveReport restored;
-    if (running.RestoresAbsolutePaths && checkedNames && !options.withoutPaths &&
-        !options.twoStep) {
+    if (restoreAbsolute) {
         AbsoluteRestore absolute =
             RestoreAbsoluteEntries(toolFolder, *checkedNames, policy, hooks.ask);
+        outcome.removedLinks = std::move(absolute.removedLinks);
         ReportAbsoluteRestore(hooks, archive, absolute);
+        if (!absolute.moved.failed.empty() && outcome.exitCode == 0) outcome.exitCode = 2;
         restored = std::move(absolute.moved);
         // An archive of absolute names alone leaves nothing for the output folder.
         std::error_code error;
@@ -575,7 +616,11 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
             if (!item.empty() && !Exists(output + item)) source += own + "/";
         }
     }
+    // Links are judged where they land: what moves, below the folder it moves into.
+    for (std::string& link : RemoveEscapingItems(source, destination))
+        outcome.removedLinks.push_back(std::move(link));
     outcome.moved = MoveStagedItems(source, destination, policy, hooks.ask);
+    ReportMoveFailures(hooks, outcome);
     for (auto [all, restoredPart] : {std::pair{&outcome.moved.moved, &restored.moved},
                                      std::pair{&outcome.moved.skipped, &restored.skipped},
                                      std::pair{&outcome.moved.failed, &restored.failed}})
@@ -591,6 +636,17 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
                                     const ExtractJobHooks& hooks) {
     const platform::StartQuestionTask task;
     ExtractJobResult result;
+    // The same folders outside are asked for once a job.
+    ExtractJobHooks asking = hooks;
+    std::map<std::vector<std::string>, AbsoluteAnswer> answered;
+    if (hooks.confirmAbsolute)
+        asking.confirmAbsolute = [&answered, &hooks](const std::vector<std::string>& folders) {
+            const auto found = answered.find(folders);
+            if (found != answered.end()) return found->second;
+            const AbsoluteAnswer answer = hooks.confirmAbsolute(folders);
+            answered.emplace(folders, answer);
+            return answer;
+        };
     for (size_t i = 0; i < archives.size(); ++i) {
         if (hooks.stopRequested && hooks.stopRequested()) {
             result.stopped = true;
@@ -602,7 +658,7 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
             outcome.archive = archives[i];
             outcome.skipped = true;
         } else {
-            outcome = ExtractArchiveStaged(archives[i], outputFolder, options, hooks);
+            outcome = ExtractArchiveStaged(archives[i], outputFolder, options, asking);
             ReportRemovedLinks(hooks, outcome);
         }
         if (!outcome.succeeded) {

@@ -93,6 +93,13 @@ struct WorkAwayFromWindow {
 // What the busy window says while an archive's entries are listed to be checked.
 std::string CheckingEntriesOf(const std::string& archive);
 
+// The answer to the question before a run writes at the absolute paths an archive stores.
+enum class AbsoluteAnswer {
+    WriteThere, // at those paths
+    KeepInside, // below the output folder, as any other entry
+    Cancel,     // the archive is not extracted
+};
+
 struct ExtractJobHooks {
     // 2 when the archive is encrypted and the user skipped it; anything else goes on.
     std::function<int(const std::string& archive)> detectEncryption;
@@ -114,6 +121,10 @@ struct ExtractJobHooks {
     std::function<bool()> stopRequested; // the stop-all marker: no further archive starts
     std::function<void(const std::string&)> warn;
     OverwriteQuestion ask;
+    // Asked before a run writes outside the output folder, at the absolute paths the archive
+    // stores, with the folders it writes into; a job asks once for the same folders. Empty:
+    // nothing is written outside (KeepInside).
+    std::function<AbsoluteAnswer(const std::vector<std::string>& folders)> confirmAbsolute;
     std::function<std::string(int)> text; // empty, or "" for a number: the English text
     std::function<void(size_t index, size_t count)> progress;
 };

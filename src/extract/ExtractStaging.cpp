@@ -82,13 +82,35 @@ void Collect(int topFd, StagedTree& tree) {
         std::sort(paths.begin(), paths.end());
 }
 
-// A relative link target stays inside the top when ".." never climbs above it and no folder on
-// the way is itself a link (a link there would make ".." after it mean something else). A target
-// that is a link again must stay inside in its turn: a chain is as safe as its last link. A link
-// to nothing in the tree (its target dropped or never there) would, once moved, lead to whatever
-// the output folder holds under that name: it goes too.
-bool LinkStaysInside(const std::string& top, const std::string& relative, const std::string& target,
-                     int depth = 0) {
+// The path below the top of the first count components of a walk.
+std::string Joined(const std::vector<std::string>& components, size_t count) {
+    std::string path;
+    for (size_t i = 0; i < count; ++i)
+        path += (i == 0 ? "" : "/") + components[i];
+    return path;
+}
+
+// Whether the output folder holds nothing but real folders on the path of components (or holds
+// nothing there at all, from some component on): a name the tree does not hold is resolved there
+// once the tree has moved in.
+bool RealFoldersInOutput(int outputFd, const std::vector<std::string>& components) {
+    const std::string parent = Joined(components, components.size() - 1);
+    const ScopedFd folder = OpenFolderBelow(outputFd, parent);
+    if (!folder.valid()) return errno == ENOENT;
+    struct stat info {};
+    if (::fstatat(folder.get(), components.back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return S_ISDIR(info.st_mode);
+}
+
+// A relative link target stays inside the top when ".." never climbs above it, pops only a
+// component that is a folder of the tree (a name the tree lacks may be a link once moved, which
+// would make ".." after it mean something else) and no folder on the way is itself a link. A
+// target that is a link again must stay inside in its turn: a chain is as safe as its last link.
+// A target the tree does not hold is resolved in the output folder (outputFd, -1: none), through
+// its real folders only; without one such a link goes.
+bool LinkStaysInside(const std::string& top, int outputFd, const std::string& relative,
+                     const std::string& target, int depth = 0) {
     if (target.empty() || target[0] == '/' || depth > 40) return false;
     std::vector<std::string> stack;
     size_t slash = relative.rfind('/');
@@ -102,35 +124,35 @@ bool LinkStaysInside(const std::string& top, const std::string& relative, const 
         parts.push_back(walk.substr(start, end - start));
         start = end + 1;
     }
+    struct stat info {};
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         if (part.empty() || part == ".") continue;
         if (part == "..") {
             if (stack.empty()) return false;
+            if (::lstat((top + Joined(stack, stack.size())).c_str(), &info) != 0 ||
+                !S_ISDIR(info.st_mode))
+                return false;
             stack.pop_back();
             continue;
         }
         stack.push_back(part);
         if (i + 1 == parts.size()) break;
-        std::string sofar = top;
-        for (const std::string& piece : stack)
-            sofar += piece + "/";
-        sofar.pop_back();
-        struct stat info {};
-        if (::lstat(sofar.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return false;
+        if (::lstat((top + Joined(stack, stack.size())).c_str(), &info) == 0) {
+            if (S_ISLNK(info.st_mode)) return false;
+        } else if (outputFd >= 0 && !RealFoldersInOutput(outputFd, stack)) {
+            return false;
+        }
     }
     if (stack.empty()) return true;
-    std::string reached;
-    for (const std::string& piece : stack)
-        reached += (reached.empty() ? "" : "/") + piece;
-    struct stat info {};
-    if (::lstat((top + reached).c_str(), &info) != 0) return false;
+    const std::string reached = Joined(stack, stack.size());
+    if (::lstat((top + reached).c_str(), &info) != 0) return outputFd >= 0;
     if (!S_ISLNK(info.st_mode)) return true;
     std::string next(static_cast<size_t>(info.st_size) + 1, '\0');
     const ssize_t length = ::readlink((top + reached).c_str(), next.data(), next.size());
     if (length < 0) return false;
     next.resize(static_cast<size_t>(length));
-    return LinkStaysInside(top, reached, next, depth + 1);
+    return LinkStaysInside(top, outputFd, reached, next, depth + 1);
 }
 
 // The path of an item of an open folder, for the calls that take paths.
@@ -232,6 +254,141 @@ bool MergesInto(int toFd, const std::string& name, const struct stat& existing, 
            ::fstatat(toFd, name.c_str(), &followed, 0) == 0 && S_ISDIR(followed.st_mode);
 }
 
+// What the destination holds under a name, in words.
+std::string KindOf(const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) return "a link";
+    if (S_ISREG(info.st_mode)) return "a file";
+    return "an item";
+}
+
+// Why a staged folder stays out when the destination holds something else under its name.
+std::string HeldReason(const MoveChoices& choices, const std::string& relative,
+                       const struct stat& existing) {
+    if (choices.shownAbove.empty())
+        return "the output holds " + KindOf(existing) + " named " + relative;
+    return choices.shownAbove + relative + " is " + KindOf(existing);
+}
+
+// Every item a staged folder holds (its files, links and empty folders; the folder itself when
+// it holds nothing), each failed for reason, in name order.
+void LeaveOutFolder(int fromFd, const std::string& name, const std::string& relative,
+                    const std::string& reason, MoveReport& report) {
+    std::vector<std::string> leaves;
+    const ScopedFd folder(::openat(fromFd, name.c_str(), kStagedFolderFlags));
+    if (folder.valid()) {
+        std::vector<std::vector<std::string>> files(kMostTreeWalkers), folders(kMostTreeWalkers);
+        std::vector<std::unordered_set<std::string>> holding(kMostTreeWalkers);
+        WalkStagedTree(folder.get(), [&](const WalkedItem& item) {
+            (S_ISDIR(item.info.st_mode) ? folders : files)[item.worker].push_back(item.relative);
+            const size_t slash = item.relative.rfind('/');
+            if (slash != std::string::npos)
+                holding[item.worker].insert(item.relative.substr(0, slash));
+        });
+        std::unordered_set<std::string> held;
+        for (auto& part : holding)
+            held.merge(part);
+        for (unsigned worker = 0; worker < kMostTreeWalkers; ++worker) {
+            for (std::string& file : files[worker])
+                leaves.push_back(relative + "/" + file);
+            for (std::string& inner : folders[worker])
+                if (!held.count(inner)) leaves.push_back(relative + "/" + inner);
+        }
+        std::sort(leaves.begin(), leaves.end());
+    }
+    if (leaves.empty()) leaves.push_back(relative);
+    for (std::string& leaf : leaves) {
+        report.reasons[leaf] = reason;
+        report.failed.push_back(std::move(leaf));
+    }
+}
+
+bool OwnedByRootOrUser(const struct stat& info) {
+    return info.st_uid == 0 || info.st_uid == ::geteuid();
+}
+
+enum class LinkWalk {
+    Opened,
+    AnotherUsersLink, // a link on the way is neither root's nor the user's
+    Failed,           // errno says why
+};
+
+// Opens the folder under name in folderFd. A link is followed only when root or the user owns
+// it, and its target is walked one component at a time by the same rule: a link another user
+// could plant (in a shared folder that is not sticky) never leads anywhere.
+LinkWalk OpenThroughOwnLinks(int folderFd, const std::string& name, ScopedFd& opened,
+                             int depth = 0) {
+    const ScopedFd item(::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!item.valid() || ::fstat(item.get(), &info) != 0) return LinkWalk::Failed;
+    if (!S_ISLNK(info.st_mode)) {
+        // The very item looked at, never a link put in its place since.
+        opened = ScopedFd(::openat(item.get(), ".", kStagedFolderFlags));
+        return opened.valid() ? LinkWalk::Opened : LinkWalk::Failed;
+    }
+    if (!OwnedByRootOrUser(info)) return LinkWalk::AnotherUsersLink;
+    if (depth > 40) {
+        errno = ELOOP;
+        return LinkWalk::Failed;
+    }
+    std::string target(static_cast<size_t>(info.st_size) + 1, '\0');
+    const ssize_t length = ::readlinkat(item.get(), "", target.data(), target.size());
+    if (length <= 0) return LinkWalk::Failed;
+    target.resize(static_cast<size_t>(length));
+    ScopedFd current(target[0] == '/' ? ::open("/", kStagedFolderFlags) : ::dup(folderFd));
+    size_t start = 0;
+    while (current.valid() && start < target.size()) {
+        size_t end = target.find('/', start);
+        if (end == std::string::npos) end = target.size();
+        const std::string part = target.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            current = ScopedFd(::openat(current.get(), "..", kStagedFolderFlags));
+            continue;
+        }
+        ScopedFd next;
+        const LinkWalk walked = OpenThroughOwnLinks(current.get(), part, next, depth + 1);
+        if (walked != LinkWalk::Opened) return walked;
+        current = std::move(next);
+    }
+    if (!current.valid()) return LinkWalk::Failed;
+    opened = std::move(current);
+    return LinkWalk::Opened;
+}
+
+void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy policy,
+               const OverwriteQuestion& ask, const MoveChoices& choices, MoveReport& report);
+
+// Merges the staged folder name into the destination's folder of that name, opened without
+// following a link (but for the user's own links on the absolute road). False, with errno,
+// when the destination's item is no folder to merge into, then or by now; true when it was
+// merged or its items were left out and named.
+bool MergeFolder(int fromFd, int toFd, const std::string& name, const std::string& relative,
+                 OverwritePolicy policy, const OverwriteQuestion& ask, const MoveChoices& choices,
+                 MoveReport& report) {
+    ScopedFd toChild;
+    if (choices.throughFolderLinks) {
+        const LinkWalk walked = OpenThroughOwnLinks(toFd, name, toChild);
+        if (walked == LinkWalk::AnotherUsersLink) {
+            LeaveOutFolder(fromFd, name, relative,
+                           choices.shownAbove + relative + " leads through a link of another user",
+                           report);
+            return true;
+        }
+    } else {
+        toChild = ScopedFd(::openat(toFd, name.c_str(), kStagedFolderFlags));
+    }
+    if (!toChild.valid()) return false;
+    const ScopedFd fromChild(::openat(fromFd, name.c_str(), kStagedFolderFlags));
+    if (!fromChild.valid()) {
+        report.failed.push_back(relative);
+        report.reasons[relative] = ::strerrordesc_np(errno);
+        return true;
+    }
+    MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, ask, choices, report);
+    return true;
+}
+
 void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy policy,
                const OverwriteQuestion& ask, const MoveChoices& choices, MoveReport& report) {
     for (const std::string& name : NamesIn(fromFd)) {
@@ -246,6 +403,7 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
         }
         if (placed != EEXIST) {
             report.failed.push_back(relative);
+            report.reasons[relative] = ::strerrordesc_np(placed);
             continue;
         }
         struct stat source {
@@ -254,21 +412,30 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
             report.failed.push_back(relative);
             continue;
         }
-        if (S_ISDIR(source.st_mode) &&
-            MergesInto(toFd, name, existing, choices.throughFolderLinks)) {
-            ScopedFd fromChild(::openat(fromFd, name.c_str(), kStagedFolderFlags));
-            const int toFlags =
-                S_ISLNK(existing.st_mode) ? kStagedFolderFlags & ~O_NOFOLLOW : kStagedFolderFlags;
-            ScopedFd toChild(::openat(toFd, name.c_str(), toFlags));
-            if (fromChild.valid() && toChild.valid())
-                MoveItems(fromChild.get(), toChild.get(), relative + "/", policy, ask, choices,
-                          report);
-            else
-                report.failed.push_back(relative);
-            continue;
+        if (S_ISDIR(source.st_mode) && (S_ISDIR(existing.st_mode) || (choices.throughFolderLinks &&
+                                                                      S_ISLNK(existing.st_mode)))) {
+            if (MergeFolder(fromFd, toFd, name, relative, policy, ask, choices, report)) continue;
+            // Put out of the way since it was looked at (a folder swapped for a link while the
+            // move runs), or no folder to enter: judged by what is there now.
+            const int reason = errno;
+            if (!LstatAt(toFd, name, existing) || S_ISDIR(existing.st_mode)) {
+                LeaveOutFolder(fromFd, name, relative,
+                               "the folder " + choices.shownAbove + relative +
+                                   " could not be opened: " + ::strerrordesc_np(reason),
+                               report);
+                continue;
+            }
         }
+        const bool answered = policy == OverwritePolicy::Ask && ask;
         OverwritePolicy choice = policy;
         if (choice == OverwritePolicy::Ask) choice = ask ? ask(relative) : OverwritePolicy::Skip;
+        // A folder is never dropped unasked because a link or a file holds its name: unlike a
+        // file kept in its place, its items reach the output by no other name.
+        if (S_ISDIR(source.st_mode) && !S_ISDIR(existing.st_mode) && !answered &&
+            (choice == OverwritePolicy::Skip || choice == OverwritePolicy::Ask)) {
+            LeaveOutFolder(fromFd, name, relative, HeldReason(choices, relative, existing), report);
+            continue;
+        }
         switch (choice) {
         case OverwritePolicy::Ask:
         case OverwritePolicy::Skip:
@@ -397,13 +564,15 @@ StagingFolder::~StagingFolder() {
     record_.Done();
 }
 
-std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
+std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder,
+                                             const std::string& outputFolder) {
     std::vector<std::string> removed;
     std::string top = stagingFolder;
     if (top.empty()) return removed;
     if (top.back() != '/') top += '/';
     ScopedFd topFd = OpenFolderNoFollow(top);
     if (!topFd.valid()) return removed;
+    const ScopedFd outputFd = outputFolder.empty() ? ScopedFd() : OpenFolderNoFollow(outputFolder);
     StagedTree tree;
     Collect(topFd.get(), tree);
     ParentFolders parents(topFd.get());
@@ -412,8 +581,14 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder) {
         const int parent = parents.Open(relative, leaf);
         if (parent >= 0 && ::unlinkat(parent, leaf.c_str(), 0) == 0) removed.push_back(relative);
     };
+    // Every link is judged on the tree as the tool left it before any goes: a chain whose far end
+    // leads out goes whole, whatever order its links come in.
+    std::vector<std::string> leading;
     for (const auto& [relative, target] : tree.links)
-        if (!LinkStaysInside(top, relative, target)) remove(relative);
+        if (!LinkStaysInside(top, outputFd.valid() ? outputFd.get() : -1, relative, target))
+            leading.push_back(relative);
+    for (const std::string& relative : leading)
+        remove(relative);
     for (const auto& [key, paths] : tree.linkedFiles) {
         if (tree.linkCounts[key] <= paths.size()) continue;
         for (const std::string& relative : paths)

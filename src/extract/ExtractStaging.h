@@ -3,6 +3,7 @@
 #include "platform/RunJournal.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +64,13 @@ private:
 bool EntryPathBelow(std::string_view name, std::string& relative);
 
 // Removes from a staged tree every symbolic link that could lead outside it (an absolute target,
-// ".." above the top, a path through another link) and every file with more hard links than the
-// tree holds. Links are never followed. Returns the removed items, relative to the top.
-std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder);
+// ".." above the top or above a component that is no folder of the tree, a path through another
+// link) and every file with more hard links than the tree holds. Links are never followed.
+// outputFolder is where the top lands: a target the tree does not hold is kept when its path,
+// through the tree's folders and the real folders (never links) of the output folder, stays
+// inside; with no output folder such a link goes. Returns the removed items, relative to the top.
+std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder,
+                                             const std::string& outputFolder = {});
 
 // Removes from the folder a tool wrote into the files of the entries it named as failed (their
 // partial content), opening no link on the way. Returns the entries as paths below the folder
@@ -75,23 +80,32 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
 
 struct MoveReport {
     std::vector<std::string> moved;   // relative names brought in (under their final names)
-    std::vector<std::string> skipped; // kept out by the policy or by a clash of kinds
-    std::vector<std::string> failed;  // could not be moved
+    std::vector<std::string> skipped; // kept out by the policy (or the user's answer)
+    std::vector<std::string> failed;  // could not be moved, or kept out by what the place holds
+    // Why an item of failed stayed out, where the mover knows ("the output holds a link named
+    // d"), by the item's relative name.
+    std::map<std::string, std::string> reasons;
 };
 
 struct MoveChoices {
     // Only these items at the top of `from`; empty: every item.
     std::vector<std::string> only;
-    // A link in the destination that leads to a folder is merged into as that folder. Only for
-    // files put back at the absolute paths their archive names, where the system's own links
-    // (/bin on a merged /usr) lead as they would for any program writing there.
+    // A link in the destination that leads to a folder is merged into as that folder, when root
+    // or the user owns it and every link its target passes through. Only for files put back at
+    // the absolute paths their archive names, where the system's own links (/bin on a merged
+    // /usr) lead as they would for any program writing there; another user's link (planted in a
+    // shared folder) is never a way in: what would go through it stays out and is named.
     bool throughFolderLinks = false;
+    // Put before the relative names in the reasons: "/" where the destination is the root.
+    std::string shownAbove;
 };
 
 // Moves every item of `from` into `to`: folders that exist merge item by item, a taken name
 // follows the policy, nothing is replaced unless the policy says so. The destination is opened
 // component by component and never through a link (unless choices say so): a link in the output
-// folder is an item, not a way out.
+// folder is an item, not a way out. A folder that meets anything but a folder (a link, a file)
+// is treated as a file meeting a taken name, but where that would drop it unasked (skip): then
+// each item it holds is failed, with the reason.
 MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,
                            const OverwriteQuestion& ask = {}, const MoveChoices& choices = {});
 

@@ -7,11 +7,14 @@
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
+#include "platform/MachineReadings.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -170,11 +173,12 @@ SizeListing ListingAfterRun(const ExtractResult& run, bool failed, const std::st
 
 // The names a tool gave, with a path inside the folder it wrote into (cabextract names the file
 // it could not write) as the entry below the folder. A tool that writes one file has that file as
-// its one entry, whatever path its words give (lzip names its archive).
-std::vector<std::string> EntriesNamed(const ExtractResult& run,
+// its one entry, whatever path its words give (lzip names its archive), and named when it failed
+// even where its words name none that can be read (brotli's "failed to write output [...]").
+std::vector<std::string> EntriesNamed(const ExtractResult& run, bool failed,
                                       const std::vector<std::string>& named,
                                       const std::string& folder) {
-    if (run.WritesOneFile && !named.empty() && run.OutDir.size() > folder.size() &&
+    if (run.WritesOneFile && (failed || !named.empty()) && run.OutDir.size() > folder.size() &&
         run.OutDir.compare(0, folder.size(), folder) == 0)
         return {run.OutDir.substr(folder.size())};
     std::vector<std::string> entries;
@@ -499,6 +503,11 @@ LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
         return asNamed;
     }
     const bool failed = exitCode != 0;
+    // A tool that could not make its folders for want of inodes may say only that they are
+    // missing (zpaq): a disk left without a free inode by a failed run is why, read before
+    // anything of the run goes.
+    const platform::FileSystemSpace space = platform::ReadFileSystemSpace(folder);
+    const bool noInodeLeft = failed && space.totalInodes > 0 && space.freeInodes == 0;
     ListedEntrySizes listed;
     if (const SizeListing listing = ListingAfterRun(run, failed, folder, archive, tools)) {
         std::atomic<bool> stop{false};
@@ -509,7 +518,10 @@ LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
             work();
     }
     LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
-        folder, failed, EntriesNamed(run, named, folder), listed, run.Asked, lowestRoom);
+        folder, failed, EntriesNamed(run, failed, named, folder), listed, run.Asked, lowestRoom);
+    if (noInodeLeft)
+        leftOut.reasons.push_back("The output's disk has no inode left for a file or folder: " +
+                                  std::string(::strerrordesc_np(ENOSPC)));
     if (exitCode == 0 && (leftOut.notWhole || leftOut.notChecked)) exitCode = kExitCutEntries;
     return leftOut;
 }
@@ -520,7 +532,8 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
                                 const ToolLocations& tools, const WorkAwayFromWindow& away) {
     struct Checked {
         LeftOutEntries leftOut;
-        int exitCode = 0;
+        int seen = 0;     // the exit code the check was given
+        int exitCode = 0; // what the check made of it
     };
     struct Check {
         std::optional<LowestRoomWatch> room;
@@ -531,12 +544,15 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
     return
         [check, run, archive, tools, away](int& exitCode, const std::vector<std::string>& named) {
             if (!check->checked) {
+                const int seen = exitCode;
                 const uint64_t lowestRoom = check->room ? check->room->Finish() : UINT64_MAX;
                 LeftOutEntries leftOut =
                     CheckRun(run, archive, tools, away, exitCode, named, lowestRoom);
-                check->checked = Checked{std::move(leftOut), exitCode};
+                check->checked = Checked{std::move(leftOut), seen, exitCode};
+            } else if (exitCode == check->checked->seen) {
+                // A code judged since (the task window's end) stays as it was judged.
+                exitCode = check->checked->exitCode;
             }
-            exitCode = check->checked->exitCode;
             return check->checked->leftOut;
         };
 }

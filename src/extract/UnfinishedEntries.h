@@ -187,7 +187,8 @@ inline constexpr int kExitCutEntries = 2;
 // Leaves out what a finished run did not write whole, given its exit code and the entries it
 // named as failed; returns what it left out, and turns an exit code of 0 into kExitCutEntries
 // when a file was not whole or not checked. Made once per run, it checks once: a later call gives
-// the same entries and exit code.
+// the same entries, and the same exit code when given the code it was first given (a code
+// judged since, as the task window's end does, stays as it is).
 using LeaveOutCheck =
     std::function<LeftOutEntries(int& exitCode, const std::vector<std::string>& named)>;
 

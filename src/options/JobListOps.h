@@ -58,6 +58,7 @@ struct JobListState {
     bool ExtractWholeArchive = false;
     bool TarPrepassDone = false;
     std::string TarArchiveBase; // TarPrepassPlannedName of the running job's TAR stage
+    std::string TarStagePath;   // the TAR that stage made, in the run's own folder
     // The TAR stage streamed into the compressing tool: its words, what the safety check reads
     // of them, and its list file (removed when the job ends); empty: a TAR file is made.
     std::vector<std::string> TarStreamWords;

@@ -50,10 +50,14 @@ struct HeapStatus {
 };
 HeapStatus ReadHeapStatus();
 
-// Total and free bytes of the file system holding path; -1 each when the query fails.
+// Total and free bytes, and total and free inodes (the files and folders it can still hold), of
+// the file system holding path; -1 each when the query fails or the file system does not count
+// inodes.
 struct FileSystemSpace {
     int64_t totalBytes = -1;
     int64_t freeBytes = -1;
+    int64_t totalInodes = -1;
+    int64_t freeInodes = -1;
 };
 FileSystemSpace ReadFileSystemSpace(const std::string& path);
 

@@ -18,11 +18,14 @@ namespace platform {
 
 // A temporary file of an atomic write: field its path.
 inline constexpr const char* kTemporaryFileRecord = "temporary-file";
-// A file a run made for its own use only (the TAR of a TAR stage), under its temporary name and
-// then under a name of its own: fields its identity (IdentityText) and the time it was last
-// written (ns), then the paths it may be found at. A start removes each path that holds that
-// very file.
+// A file a run made for its own use only, under its temporary name and then under a name of its
+// own (the TAR of a TAR stage, as earlier builds wrote it down; no run writes one now): fields
+// its identity (IdentityText) and the time it was last written (ns), then the paths it may be
+// found at. A start removes each path that holds that very file.
 inline constexpr const char* kIntermediateFileRecord = "intermediate-file";
+// A folder a run made beside the user's files for its own work (the TAR of a TAR stage, under
+// the name the archive stores): field its path. A start removes it with all it holds.
+inline constexpr const char* kTemporaryFolderRecord = "temporary-folder";
 // The numbered volumes ("<base>.001", "<base>.002", ...) an archiver writes an archive split into
 // volumes as, under a temporary base beside the archive's: field that base; once the volumes take
 // the archive's names, also the archive's base, then for each volume its number as written, its

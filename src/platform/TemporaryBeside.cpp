@@ -1,6 +1,7 @@
 #include "platform/TemporaryBeside.h"
 
 #include "platform/FileSystem.h"
+#include "platform/FolderTreeRemoval.h"
 #include "platform/SecureRandom.h"
 
 #include <algorithm>
@@ -83,10 +84,9 @@ TemporaryBeside::~TemporaryBeside() {
 }
 
 TemporaryBeside::TemporaryBeside(TemporaryBeside&& other) noexcept
-    : target_(std::move(other.target_)), path_(std::move(other.path_)), named_(other.named_),
-      namedModifiedNs_(other.namedModifiedNs_), record_(std::move(other.record_)) {
+    : target_(std::move(other.target_)), path_(std::move(other.path_)),
+      record_(std::move(other.record_)) {
     other.path_.clear();
-    other.named_ = {};
 }
 
 TemporaryBeside& TemporaryBeside::operator=(TemporaryBeside&& other) noexcept {
@@ -94,11 +94,8 @@ TemporaryBeside& TemporaryBeside::operator=(TemporaryBeside&& other) noexcept {
         Remove();
         target_ = std::move(other.target_);
         path_ = std::move(other.path_);
-        named_ = other.named_;
-        namedModifiedNs_ = other.namedModifiedNs_;
         record_ = std::move(other.record_);
         other.path_.clear();
-        other.named_ = {};
     }
     return *this;
 }
@@ -117,49 +114,70 @@ TransferResult TemporaryBeside::GiveName() {
     return given;
 }
 
-TransferResult TemporaryBeside::GiveNameForTheRun() {
-    if (path_.empty()) {
-        errno = ENOENT;
-        return TransferResult::Failed;
-    }
-    const FileIdentity identity = IdentityOf(path_);
-    if (!identity.known) {
-        errno = ENOENT;
-        return TransferResult::Failed;
-    }
-    // Written down by its identity under both names before it changes name. An inode number
-    // is soon given to the next file where the birth time is not told: the time it was last
-    // written tells the run's finished file from one made later.
-    const uint64_t modified = ModifiedNsOf(path_);
-    record_.Update(kIntermediateFileRecord,
-                   {IdentityText(identity), std::to_string(modified), path_, target_});
-    const TransferResult given = RenameNoReplace(path_, target_);
-    if (given != TransferResult::Done) {
-        const int reason = errno;
-        record_.Update(kTemporaryFileRecord, {path_});
-        errno = reason;
-        return given;
-    }
-    path_ = target_;
-    named_ = identity;
-    namedModifiedNs_ = modified;
-    return given;
-}
-
 void TemporaryBeside::Remove() {
     if (path_.empty()) return;
     struct stat info {};
-    if (named_.known)
-        RemoveIfTheRunsFile(path_, named_, namedModifiedNs_);
-    else if (::lstat(path_.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-        ::unlink(path_.c_str());
+    if (::lstat(path_.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) ::unlink(path_.c_str());
     Keep();
 }
 
 void TemporaryBeside::Keep() {
     record_.Done();
     path_.clear();
-    named_ = {};
+}
+
+std::string WhyNoFolderBeside(const std::string& target) {
+    if (std::string why = WhyNoRoomFor(target); !why.empty()) return why;
+    if (LexicalFullPath(target).size() + kTemporaryStemLength + 1 >= PATH_MAX)
+        return std::strerror(ENAMETOOLONG);
+    return {};
+}
+
+TemporaryFolderBeside::TemporaryFolderBeside(const std::string& target) {
+    if (target.empty() || target.back() == '/') {
+        errno = EINVAL;
+        return;
+    }
+    std::string path = TemporaryNameBeside(target, "");
+    // Written down before it is made: a start after a kill removes what it left.
+    record_ = JournalEntry(kTemporaryFolderRecord, {path});
+    if (::mkdir(path.c_str(), 0700) != 0) {
+        const int reason = errno;
+        record_.Done();
+        errno = reason;
+        return;
+    }
+    path_ = std::move(path);
+}
+
+TemporaryFolderBeside::~TemporaryFolderBeside() {
+    Remove();
+}
+
+TemporaryFolderBeside::TemporaryFolderBeside(TemporaryFolderBeside&& other) noexcept
+    : path_(std::move(other.path_)), record_(std::move(other.record_)) {
+    other.path_.clear();
+}
+
+TemporaryFolderBeside& TemporaryFolderBeside::operator=(TemporaryFolderBeside&& other) noexcept {
+    if (this != &other) {
+        Remove();
+        path_ = std::move(other.path_);
+        record_ = std::move(other.record_);
+        other.path_.clear();
+    }
+    return *this;
+}
+
+void TemporaryFolderBeside::Remove() {
+    if (path_.empty()) return;
+    RemoveFolderTree(path_);
+    // What could not be removed stays written down: the next start tries again.
+    if (Exists(path_))
+        record_.Leave();
+    else
+        record_.Done();
+    path_.clear();
 }
 
 } // namespace platform

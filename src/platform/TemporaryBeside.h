@@ -56,12 +56,7 @@ public:
     // (RenameNoReplace). Anything but Done keeps the work under the temporary's name, which no
     // later start removes then (errno holds the reason).
     TransferResult GiveName();
-    // The same for a file that the rest of the run reads and then removes (the TAR of a TAR
-    // stage): under its name it stays written down, by its identity, until Remove, so a start
-    // after a kill removes it and nothing that took its name later.
-    TransferResult GiveNameForTheRun();
-    // Removes what is under the temporary's name (or under the target's after
-    // GiveNameForTheRun, when it is still the run's file) and forgets it.
+    // Removes what is under the temporary's name and forgets it.
     void Remove();
     // Keeps what is there and forgets it: no later start removes it.
     void Keep();
@@ -69,8 +64,40 @@ public:
 private:
     std::string target_;
     std::string path_;
-    FileIdentity named_; // after GiveNameForTheRun: the file now under the target's name
-    uint64_t namedModifiedNs_ = 0;
+    JournalEntry record_;
+};
+
+// Why a file named as target cannot be had inside a folder beside it (TemporaryFolderBeside):
+// its name is too long for the folder, or the path would pass the longest path; empty when it
+// can.
+std::string WhyNoFolderBeside(const std::string& target);
+
+// A folder of the run's own beside a target, made here (owner only) and written down in the run
+// journal while it exists: the run keeps a file in it under the name it needs without taking
+// that name among the user's files (the TAR of a TAR stage is named as the archive that
+// compresses it stores it). Remove, the end of the object, or a start after a kill removes the
+// folder with all it holds.
+class TemporaryFolderBeside {
+public:
+    TemporaryFolderBeside() = default;
+    // Makes the folder; Active() tells whether it was made (errno says why not).
+    explicit TemporaryFolderBeside(const std::string& target);
+    ~TemporaryFolderBeside();
+    TemporaryFolderBeside(TemporaryFolderBeside&& other) noexcept;
+    TemporaryFolderBeside& operator=(TemporaryFolderBeside&& other) noexcept;
+    TemporaryFolderBeside(const TemporaryFolderBeside&) = delete;
+    TemporaryFolderBeside& operator=(const TemporaryFolderBeside&) = delete;
+
+    // The folder's path, without a trailing separator; empty when none.
+    const std::string& Path() const { return path_; }
+    bool Active() const { return !path_.empty(); }
+    // The path of the file of that name inside the folder.
+    std::string PathOf(const std::string& name) const { return path_ + "/" + name; }
+    // Removes the folder with all it holds and forgets it.
+    void Remove();
+
+private:
+    std::string path_;
     JournalEntry record_;
 };
 

@@ -85,6 +85,18 @@ std::vector<std::string> FoundInLines(const TaskOutput& output, const std::strin
     return found;
 }
 
+// Why the disk failed the run's writes, in the system's words (DiskFailureReason): from the
+// tool's lines, its error output, or what the check of what it wrote found.
+std::string DiskFailureOfRun(const TaskOutput& output, const std::string& errors,
+                             const std::vector<std::string>& found) {
+    for (const std::string& row : found)
+        if (std::string reason = DiskFailureReason(row); !reason.empty()) return reason;
+    if (std::string reason = DiskFailureReason(errors); !reason.empty()) return reason;
+    for (size_t i = 0; i < output.LineCount(); ++i)
+        if (std::string reason = DiskFailureReason(output.Line(i)); !reason.empty()) return reason;
+    return {};
+}
+
 } // namespace
 
 TFormGwrap::~TFormGwrap() {
@@ -106,9 +118,11 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     // What the extraction leaves out is known before the end is shown, so the report names it
     // (and a tool that ended with 0 after cutting a file short ends as failed).
     std::vector<std::string> leftOut;
+    std::vector<std::string> found; // what the checks of what the run wrote found
     if (LeaveOut && exitCode != platform::kExitStoppedByUser) {
         std::vector<std::string> rows;
         leftOut = LeaveOut(exitCode, result.FailedEntries, rows);
+        found = rows;
         for (const std::string& entry : leftOut)
             rows.push_back(std::string(kNotExtracted) + " " + entry);
         report_->AddRows(rows);
@@ -118,6 +132,17 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     if (CheckMade) {
         made = CheckMade(exitCode, result.FeederExitCode);
         report_->AddRows(made);
+        found.insert(found.end(), made.begin(), made.end());
+    }
+    // A disk that failed the run's writes is what failed it, as an error, whatever the tool's
+    // code says (brotli's, lzip's and zpaq's 1 is no 7-Zip warning) and whatever it said on the
+    // way (7-Zip first tries a self-extracting archive as a program).
+    const bool readsArchive = request.Operation == "test" || request.Operation == "list" ||
+                              request.Operation == "extract";
+    std::string diskFailure;
+    if (exitCode != 0 && exitCode != platform::kExitStoppedByUser && !StopRequested) {
+        diskFailure = DiskFailureOfRun(report_->output, errorTail_.Text(), found);
+        if (!diskFailure.empty() && exitCode == 1 && readsArchive) exitCode = 2;
     }
     result.ExitCode = exitCode;
     const bool job = !request.QueuePosition.empty();
@@ -146,19 +171,21 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
     if (exitCode != 0) {
         ++JobErrorCount;
-        // A wrong password is said where the user looks first, not only in the report.
-        const bool readsArchive = request.Operation == "test" || request.Operation == "list" ||
-                                  request.Operation == "extract";
         // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip.
-        const std::string damaged = readsArchive && !StopRequested
+        const std::string damaged = readsArchive && !StopRequested && diskFailure.empty()
                                         ? DamagedArchiveStatus(report_->output, errorTail_.Text(),
                                                                exitCode, request.InputPath)
                                         : "";
+        // A wrong password is said where the user looks first, not only in the report.
         const std::string wrongPassword =
-            damaged.empty()
+            damaged.empty() && diskFailure.empty()
                 ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts)
                 : "";
         std::string status = damaged.empty() ? exitText : damaged;
+        // The reason once: where the line of what was made says it, the head does not.
+        if (!diskFailure.empty() &&
+            (made.empty() || made.front().find(diskFailure) == std::string::npos))
+            status += ": " + diskFailure;
         if (!startFailure_.empty()) {
             status += " - " + startFailure_;
             report_->AddRows({startFailure_});

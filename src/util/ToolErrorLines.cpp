@@ -1,6 +1,7 @@
 #include "util/ToolErrorLines.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -192,7 +193,30 @@ ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive
     return ToolFailure::Other;
 }
 
+std::string DiskFailureReason(std::string_view output) {
+    static const int kDiskFailures[] = {ENOSPC, EDQUOT, EFBIG, EROFS, EIO};
+    size_t start = 0;
+    for (size_t i = 0; i <= output.size(); ++i) {
+        if (i < output.size() && output[i] != '\n' && output[i] != '\r' && output[i] != '\b')
+            continue;
+        std::string_view line = output.substr(start, i - start);
+        start = i + 1;
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        for (const int number : kDiskFailures) {
+            const std::string_view reason = ::strerrordesc_np(number);
+            if (line.size() > reason.size() + 1 && line.ends_with(reason) &&
+                line.substr(0, line.size() - reason.size()).ends_with(": "))
+                return std::string(reason);
+        }
+    }
+    return {};
+}
+
 std::string DamageLines(std::string_view output, size_t maxLines, std::string_view archive) {
+    // A self-extracting archive is opened as the archive it holds: the type 7-Zip tried first
+    // (the program part, "[PE]") is no damage.
+    const bool openedAsAnother = HoldsFolded(output, "the file is open as");
     std::vector<std::string_view> lines;
     size_t start = 0;
     for (size_t i = 0; i <= output.size(); ++i) {
@@ -203,6 +227,7 @@ std::string DamageLines(std::string_view output, size_t maxLines, std::string_vi
         if (line.empty()) continue;
         const ToolFailure failure = ClassifyToolFailure(line, archive);
         if (failure == ToolFailure::Password) return "";
+        if (openedAsAnother && HoldsFolded(line, "cannot open the file as")) continue;
         if (failure == ToolFailure::Damage && lines.size() < maxLines &&
             std::find(lines.begin(), lines.end(), line) == lines.end())
             lines.push_back(line);

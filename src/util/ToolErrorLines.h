@@ -58,6 +58,14 @@ ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive
 // or a line asks for a password.
 std::string DamageLines(std::string_view output, size_t maxLines, std::string_view archive = {});
 
+// Why a tool could not write to its disk, in the system's words, read from its own lines in
+// whatever form it prints them ("/out/a.txt: No space left on device", 7-Zip's "errno=28 : No
+// space left on device", brotli's "failed to write output [a]: ...", lzip's "Write error: ...").
+// Only the reasons that say the disk itself failed the write count (no room, no quota left, a
+// file too large, a read-only or failing disk), never a file that could not be read. The first
+// one found, once; "" when no line gives one.
+std::string DiskFailureReason(std::string_view output);
+
 // A run that ended with 0 although its tool said its archive is damaged: 7-Zip lists a header it
 // could not read ("Headers Error", and the name it cut) as a warning of the archive under a
 // "WARNINGS:" heading and ends with 0; zpaq passes a block it cannot read by ("Skipping block at

@@ -152,6 +152,8 @@ protected:
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_NE(ended.code, 0) << ended.errors;
         EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
+        EXPECT_EQ(ended.errors.find("original files will not be deleted"), std::string::npos)
+            << ended.errors;
         EXPECT_EQ(app_test::ReadText(disk.path() + "keep.txt"), "the user's own");
         return ReadReport(dump);
     }
@@ -330,9 +332,10 @@ TEST_F(CutExtraction, ZpaqFileWithAHoleIsNotDelivered) {
 
 // A compressed TAR is read through a pipe: on a disk that fills up, 7-Zip stops at the entry it
 // cannot write and never reaches those after it. Whatever tool feeds the pipe, each entry of the
-// TAR is delivered whole or named, as for a plain TAR, and the end counts the named ones. A
-// single compressed file that does not fit is named by the file it holds, not by the path in
-// the tool's words (lzip names its archive).
+// TAR is delivered whole or named, as for a plain TAR, and the end counts the named ones, with no
+// word after it of originals kept, as no deletion was asked. A single compressed file that does
+// not fit is named by the file it holds, not by the path in the tool's words (lzip names its
+// archive).
 TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
     sources = {{"big.bin", testing_support::RandomBytes(3000000, 13)}, {"small.txt", "small\n"}};
     testing_support::WriteScratchTree(dir + "src/", sources);
@@ -360,9 +363,7 @@ TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
         if (!disk.Mounted()) {
             GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
         }
-        // A failed TAR stage is said once more at the end.
-        const bool tar = c.entries.size() > 1;
-        const Report report = ExtractFailingOnto(disk, c.archive, "", tar ? "; click bok" : "");
+        const Report report = ExtractFailingOnto(disk, c.archive);
         const std::vector<std::string> delivered = ExpectOnlyWholeFiles(disk.path() + "o");
         EXPECT_NE(std::find(report.leftOut.begin(), report.leftOut.end(), "big.bin"),
                   report.leftOut.end())
@@ -407,7 +408,7 @@ TEST_F(CutExtraction, ListingAfterAFailedRunRunsAwayFromTheWindowWithAStop) {
         GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
     }
     const std::string busy = dir + "busy-dump.txt";
-    const Report report = ExtractFailingOnto(disk, "t.tar.zst", program + "tessaro", "; click bok",
+    const Report report = ExtractFailingOnto(disk, "t.tar.zst", program + "tessaro", "",
                                              "waitfor FormBusy/ButtonBusyStop; dump " + busy +
                                                  "; click FormBusy/ButtonBusyStop; ");
     // The Stop ended the listing it held, and everything of its group.

@@ -591,13 +591,12 @@ TEST_F(ExtractCommandLine, FailuresKeepWhatIsWholeAndSaySo) {
     EXPECT_NE(report.find("\tERROR: Data Error : dir/f07.txt\n"), std::string::npos) << report;
     EXPECT_EQ(app_test::DumpLine(report, "FormGwrap").at(8), "Error: Extract d.zip to z");
 
+    // The task window says the TAR stage failed; no deletion was asked, so none is refused.
     platform::ProcessOutcome tar =
-        app_test::RunProgramWith("waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK; click bok",
+        app_test::RunProgramWith("waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK",
                                  {"-ext2here_", dir + "t/cut.tar.gz"});
     EXPECT_EQ(tar.exitCode, 2) << tar.output;
-    EXPECT_NE(tar.output.find("dialog: Error: [UNTAR] 1 Error(s) detected, original files will "
-                              "not be deleted"),
-              std::string::npos)
+    EXPECT_EQ(tar.output.find("original files will not be deleted"), std::string::npos)
         << tar.output;
     std::vector<std::string> kept;
     for (const auto& [name, what] : TreeSnapshot(dir + "t"))

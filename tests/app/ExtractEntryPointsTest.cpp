@@ -493,7 +493,7 @@ TEST(PreviewFile, EveryMarkedFileStartsOneEngineRun) {
 }
 
 // The traversal corpus through extract-to-folder and direct extraction: nothing outside the
-// output folders is written or changed, and no link comes in.
+// output folders is written or changed, and no link that leads out comes in.
 TEST(ExtractionDoors, TraversalCorpusWritesNothingOutsideTheOutputFolder) {
     ScratchUser user;
     testing_support::TempFolder temp;
@@ -523,11 +523,12 @@ TEST(ExtractionDoors, TraversalCorpusWritesNothingOutsideTheOutputFolder) {
             ++it;
             continue;
         }
-        EXPECT_NE(it->second.rfind("link:", 0), 0u) << "a link came in: " << it->first;
         written += it->second.rfind("file:", 0) == 0 ? 1 : 0;
         it = after.erase(it);
     }
     EXPECT_EQ(after, before);
+    // A link that comes in (to a name the archive did not deliver) leads nowhere outside.
+    EXPECT_EQ(testing_support::LinksLeadingOut(temp / "runs"), std::vector<std::string>{});
     EXPECT_GT(written, 0u); // the harmless entries did come in
     EXPECT_FALSE(fs::exists(temp / "x"));
     form->close();

@@ -32,8 +32,9 @@ std::string WithDump(std::string steps, const std::string& dump) {
 
 } // namespace
 
-// "-add27z" of a tree with sub/uplink -> ../top.txt and sub/out -> ../../x, then "-ext2here_":
-// uplink is a link again, out is left out and named, and the run ends with 2.
+// "-add27z" of a tree with sub/uplink -> ../top.txt, sub/beside -> ../../x and sub/out -> /x,
+// then "-ext2here_": uplink and beside (inside the output folder, though not in the archive) are
+// links again, out is left out and named, and the run ends with 2.
 TEST(LinksAndDamageProgram, InTreeLinkComesBackAndALinkOutOfTheTreeIsRefused) {
     app_test::ScratchUser user;
     testing_support::ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
@@ -41,7 +42,8 @@ TEST(LinksAndDamageProgram, InTreeLinkComesBackAndALinkOutOfTheTreeIsRefused) {
     user.root().Write("w/t/top.txt", "top");
     fs::create_directories(dir + "t/sub");
     fs::create_symlink("../top.txt", dir + "t/sub/uplink");
-    fs::create_symlink("../../x", dir + "t/sub/out");
+    fs::create_symlink("../../x", dir + "t/sub/beside");
+    fs::create_symlink("/x", dir + "t/sub/out");
     const app_test::ProgramEnd made =
         app_test::RunToEnd({.arguments = {"-add27z", dir + "t"}, .folder = dir});
     ASSERT_EQ(made.code, 0) << made.errors;
@@ -53,14 +55,16 @@ TEST(LinksAndDamageProgram, InTreeLinkComesBackAndALinkOutOfTheTreeIsRefused) {
                             .steps = "waitfor FormDlg/bok; click bok"});
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
-    const std::map<std::string, std::string> expected = {
-        {"sub", "folder"}, {"sub/uplink", "link:../top.txt"}, {"top.txt", "file:top"}};
+    const std::map<std::string, std::string> expected = {{"sub", "folder"},
+                                                         {"sub/beside", "link:../../x"},
+                                                         {"sub/uplink", "link:../top.txt"},
+                                                         {"top.txt", "file:top"}};
     EXPECT_EQ(testing_support::TreeSnapshot(dir + "t"), expected);
-    EXPECT_NE(ended.errors.find("links that lead outside the output folder or to nothing "
-                                "extracted with them: t/sub/out"),
+    EXPECT_NE(ended.errors.find("links that lead outside the output folder: t/sub/out"),
               std::string::npos)
         << ended.errors;
     EXPECT_EQ(ended.errors.find("uplink"), std::string::npos) << ended.errors;
+    EXPECT_EQ(ended.errors.find("beside"), std::string::npos) << ended.errors;
 }
 
 namespace {

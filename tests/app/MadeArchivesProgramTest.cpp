@@ -110,10 +110,11 @@ protected:
 
 } // namespace
 
-// zpaq ends with 0 on a full disk, with an archive that lists no file. Its listing is compared
-// with the inputs after every creation or update: the run fails with the reason, no archive is
-// left under a new name (also a numbered one beside a taken name), an archive that existed is
-// as it was before, and the inputs are never deleted.
+// zpaq ends with 0 on a full disk, with an archive that lists no file, and says nothing of the
+// disk. Its listing is compared with the inputs after every creation or update: the run fails
+// with the system's reason, said once, where the task window ends (no message repeats it after),
+// no archive is left under a new name (also a numbered one beside a taken name), an archive that
+// existed is as it was before, and the inputs are never deleted.
 TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs) {
     struct Case {
         const char* name;
@@ -126,7 +127,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
         std::string steps;
         std::string told; // after the disk's path
     };
-    const std::string failed = FailureShown() + "; click bok";
+    const std::string dump = dir + "dump.txt";
+    const std::string failed = FailureShown(dump);
     const std::vector<Case> cases = {
         {"add to zpaq",
          {"big.bin"},
@@ -138,7 +140,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
              return std::vector<std::string>{"-add2zpaq", disk + "big.bin"};
          },
          failed,
-         "big.zpaq was not made: it holds 0 of the 1 input files whole; missing: "},
+         "big.zpaq was not made: No space left on device (it holds 0 of the 1 input files "
+         "whole; missing: "},
         {"add to zpaq beside a taken name",
          {"big.bin"},
          {4000000},
@@ -149,7 +152,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
              return std::vector<std::string>{"-add2zpaq", disk + "big.bin"};
          },
          failed,
-         "big - 1.zpaq was not made: it holds 0 of the 1 input files whole"},
+         "big - 1.zpaq was not made: No space left on device (it holds 0 of the 1 input files "
+         "whole"},
         {"archive page deleting its inputs",
          {"a.bin", "b.bin"},
          {2000000, 2000000},
@@ -162,7 +166,7 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
          "set cbType=17; set RadioGroupPaq=2; set CheckBoxDeleteInputAdd=1; "
          "click ButtonArchiveOK; " +
              failed + "; click bok",
-         "was not made: it holds 0 of the 2 input files whole"},
+         "was not made: No space left on device (it holds 0 of the 2 input files whole"},
         {"update of the open archive",
          {},
          {},
@@ -173,7 +177,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
              return std::vector<std::string>{"-ext2open", disk + "old.zpaq"};
          },
          "", // made below: the file dialog answers the outside input
-         "old.zpaq is kept as it was before the update: it holds 0 of the 1 input files whole"},
+         "old.zpaq is kept as it was before the update: No space left on device (it holds 0 of "
+         "the 1 input files whole"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,14 +207,16 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
                     "; click bok; close"; // an update deletes its inputs: not after a failure
         }
         std::sort(expected.begin(), expected.end());
+        fs::remove(dump);
 
         const Ended ended = Run(c.arguments(disk.path()), steps);
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_FALSE(Holds(ended.errors, "test step failed")) << ended.errors;
         EXPECT_NE(ended.code, 0) << ended.errors;
-        EXPECT_TRUE(Holds(ended.errors, "dialog: Error: " + disk.path()) &&
-                    Holds(ended.errors, c.told))
-            << ended.errors;
+        const std::string end = ReadReport(dump).end;
+        EXPECT_TRUE(Holds(end, disk.path()) && Holds(end, c.told)) << end;
+        EXPECT_EQ(end.find("No space left on device"), end.rfind("No space left on device")) << end;
+        EXPECT_FALSE(Holds(ended.errors, "dialog: Error: " + disk.path())) << ended.errors;
         EXPECT_EQ(Names(disk.path()), expected);
         for (size_t i = 0; i < c.inputs.size(); ++i)
             EXPECT_TRUE(app_test::ReadText(disk / c.inputs[i]) == contents[i]) << c.inputs[i];
@@ -393,10 +400,59 @@ TEST_F(MadeArchives, AnUnreadableInputLeavesNoArchiveWhileTheFailureIsShown) {
     EXPECT_EQ(Names(dir), std::vector<std::string>{"dd"});
 }
 
+// "TAR before" for GZip, BZip2 and XZ: the TAR is the run's own, in a folder of its own beside
+// the archive, never under a name of the user's folder. A compression that fails on a full disk
+// leaves nothing of it while the failure is shown, nor after, and the user's own new.tar beside
+// it stays as it is. Made whole, the archive holds the TAR under the archive's own name
+// (GZip stores it: "new.tar"), never a name made free beside the user's.
+TEST_F(MadeArchives, TheTarOfTarBeforeIsTheRunsOwnAndNamedAsTheArchive) {
+    const std::string content = testing_support::RandomBytes(1500000, 41);
+    const std::string own = "the user's own\n";
+    for (const char* swit : {"-add2gzip", "-add2bzip2", "-add2xz"}) {
+        SCOPED_TRACE(swit);
+        // Room for the input and its TAR, not for what compresses the TAR as well.
+        testing_support::SmallTmpfs disk("4m");
+        if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        Write(disk / "new/r.bin", content);
+        Write(disk / "new.tar", own);
+        const std::string dump = user.root().path() + "dump.txt";
+        const std::string go = user.root().path() + "go";
+        fs::remove(dump);
+        fs::remove(go);
+        Ended ended;
+        std::thread run([&] {
+            ended = Run({swit, disk / "new"}, "waitfor FormGwrap/ButtonOK; dump " + dump +
+                                                  "; waitfor file " + go +
+                                                  "; click FormGwrap/ButtonOK");
+        });
+        const bool shown =
+            testing_support::WaitUntil([&] { return fs::exists(dump); }, std::chrono::seconds(120));
+        const std::vector<std::string> whileShown = Names(disk.path());
+        std::ofstream(go) << "";
+        run.join();
+        ASSERT_TRUE(shown) << ended.errors;
+        EXPECT_EQ(whileShown, (std::vector<std::string>{"new", "new.tar"}));
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_FALSE(Holds(ended.errors, "test step failed")) << ended.errors;
+        EXPECT_EQ(ended.code, 2) << ended.errors;
+        EXPECT_TRUE(Holds(ReadReport(dump).end, " was not made: ")) << ReadReport(dump).end;
+        EXPECT_EQ(Names(disk.path()), (std::vector<std::string>{"new", "new.tar"}));
+        EXPECT_EQ(app_test::ReadText(disk / "new.tar"), own);
+    }
+
+    Write(dir + "new/a.txt", "alpha\n");
+    Write(dir + "new.tar", own);
+    const Ended made = Run({"-add2gzip", dir + "new"}, "");
+    EXPECT_EQ(made.code, 0) << made.errors;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"new", "new.tar", "new.tar.gz"}));
+    EXPECT_EQ(app_test::ReadText(dir + "new.tar"), own);
+    EXPECT_TRUE(Holds(Tool({"7zz", "l", "-slt", dir + "new.tar.gz"}), "\nPath = new.tar\n"));
+}
+
 // The program killed while the compressor runs: what the run wrote beside the archive is
 // written down, and the next start removes it without a word; nothing ever stood under the
-// archive's name. zstd has written part of its temporary; "TAR before" with XZ has named its TAR,
-// which 7-Zip compresses.
+// archive's name. zstd has written part of its temporary; "TAR before" with XZ has made its TAR,
+// which 7-Zip compresses, in a folder of the run's own, never under a name of the user's folder.
 TEST_F(MadeArchives, AKilledCreationLeavesNothingAfterTheNextStart) {
     const std::string held = dir + "tool.pid";
     // The stand-in says it holds, by its process id, and stays.
@@ -423,7 +479,7 @@ TEST_F(MadeArchives, AKilledCreationLeavesNothingAfterTheNextStart) {
          "7z",
          "for a in \"$@\"; do [ \"$a\" = -txz ] && { " + hold +
              "}; done\nexec /usr/bin/7zz \"$@\"\n",
-         {"dd", "dd.tar"}},
+         {"", "dd"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,15 +574,16 @@ TEST_F(MadeArchives, LongNamesAreMadeAndANameWithoutRoomIsRefusedFirst) {
 }
 
 // A finished archive whose name was taken while it was made is not put over what took it: it
-// stays under its temporary, which the message names, and the run fails.
+// stays under its temporary, which the task window's end names, once, and the run fails.
 TEST_F(MadeArchives, AFinishedArchiveWhoseNameWasTakenIsKeptAndNamed) {
     const std::string target = dir + "in.bin.zst";
     const std::string program =
         ProgramWithZstd("/usr/bin/zstd \"$@\" || exit\nprintf taken > '" + target + "'\n");
     Write(dir + "in.bin", testing_support::RandomBytes(100000, 3));
+    const std::string dump = user.root().path() + "dump.txt";
     const Ended ended =
         Run({"-add2zstd", dir + "in.bin"},
-            "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK; click bok", program);
+            "waitfor FormGwrap/ButtonOK; dump " + dump + "; click FormGwrap/ButtonOK", program);
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     EXPECT_EQ(app_test::ReadText(target), "taken");
@@ -534,11 +591,12 @@ TEST_F(MadeArchives, AFinishedArchiveWhoseNameWasTakenIsKeptAndNamed) {
     ASSERT_EQ(names.size(), 3u) << testing::PrintToString(names);
     const std::string kept = dir + names[0];
     EXPECT_EQ(names[0].rfind(".tsr", 0), 0u) << names[0];
-    EXPECT_TRUE(Holds(ended.errors, "dialog: Error: " + target +
-                                        " appeared while the archive was made and was left as it "
-                                        "is; the new archive is " +
-                                        kept))
-        << ended.errors;
+    EXPECT_TRUE(Holds(ReadReport(dump).end, target +
+                                                " appeared while the archive was made and was "
+                                                "left as it is; the new archive is " +
+                                                kept))
+        << ReadReport(dump).end;
+    EXPECT_FALSE(Holds(ended.errors, "dialog: Error:")) << ended.errors;
     Tool({"zstd", "-t", kept});
 }
 

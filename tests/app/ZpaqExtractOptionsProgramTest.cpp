@@ -187,21 +187,28 @@ TEST(ZpaqExtractOptions, EachBoxChangesTheCommandAndTheResultOnEveryRoad) {
 
         const std::string archive = dir + "A/" + c.archive;
         const std::string road = c.road;
+        // Before anything is written at the absolute paths the user says yes to them.
+        const bool asked = values[1] == "1" && road != "switch";
+        const std::string yes = asked ? "waitfor FormDlg/byes; click byes" : "";
         app_test::ProgramRun run{.folder = dir, .program = program + "tessaro"};
         if (road == "page") {
             run.arguments = {"-ext2here", archive};
+            run.steps = yes;
         } else if (road == "switch") {
             run.arguments = {"-ext2here_", archive};
         } else {
             // Extract here of the whole archive open in the browser.
             run.arguments = {"-ext2open", archive};
-            run.steps = "waitfor ListViewBrowser[0]; click shiftctrlaltE; waitfor file " + dir +
+            run.steps = "waitfor ListViewBrowser[0]; click shiftctrlaltE; " +
+                        (asked ? yes + "; " : "") + "waitfor file " + dir +
                         c.after.rbegin()->first + "; close";
         }
         const app_test::ProgramEnd ended = app_test::RunToEnd(run);
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_EQ(ended.code, 0) << ended.errors;
-        EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
+        EXPECT_EQ(app_test::Occurrences(ended.errors, "dialog:"), asked ? 1u : 0u) << ended.errors;
+        EXPECT_EQ(app_test::Occurrences(ended.errors, "Restore to absolute paths"), asked ? 1u : 0u)
+            << ended.errors;
         Tree after = TreeOf(dir);
         after.erase("A");
         after.erase("A/t.zpaq");

@@ -3,11 +3,11 @@
 // out, and the program's own drag with its feedback window.
 #include "app/AppTestSupport.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/input/BrowserListInput.h"
-#include "app/frame/BrowserPage.h"
-#include "app/frame/ExtractPage.h"
 #include "app/browser/OwnDrag.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/input/BrowserListInput.h"
 #include "support/DialogDriver.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -273,8 +273,9 @@ TEST(DragOutWindow, TheTraversalCorpusWritesNothingOutsideTheDragFolder) {
             EXPECT_TRUE(entry.path().filename().string().rfind(".qdtmp", 0) == 0 ||
                         !entry.is_directory())
                 << entry.path();
-        for (const auto& [name, what] : testing_support::TreeSnapshot(w.Input().DragOutFolder))
-            EXPECT_NE(what.rfind("link:", 0), 0u) << archive << ": " << name;
+        EXPECT_EQ(testing_support::LinksLeadingOut(w.Input().DragOutFolder),
+                  std::vector<std::string>{})
+            << archive;
     }
 }
 

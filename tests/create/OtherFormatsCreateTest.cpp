@@ -476,16 +476,22 @@ TEST(OtherFormatsCreate, TarPrepassPacksAnyNamesAndAFailureSaysSoAndKeepsEveryth
     };
     hooks.replaceInputs = [&](const std::string& tar) { replaced.push_back(tar); };
     hooks.showError = [&](const std::string& m) { errors.push_back(m); };
-    const create::TarPrepassResult result =
-        create::RunTarBeforeCompression(in, "all", false, hooks);
+    create::TarPrepassResult result = create::RunTarBeforeCompression(in, "all", false, hooks);
     ASSERT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.tarPath, tmp.path() + "data.tar");
+    // Named as planned, in the run's own folder beside the archive, never among the user's files.
+    const std::string folder = result.tarFolder.Path();
+    EXPECT_EQ(folder.rfind(tmp.path() + ".tsr", 0), 0u) << folder;
+    EXPECT_EQ(folder.find('/', tmp.path().size()), std::string::npos) << folder;
+    EXPECT_EQ(result.tarPath, folder + "/data.tar");
+    EXPECT_FALSE(fs::exists(tmp.path() + "data.tar"));
     EXPECT_EQ(replaced, std::vector<std::string>{result.tarPath});
     EXPECT_TRUE(errors.empty());
     const std::string out = tmp.path() + "unpacked/";
     fs::create_directories(out);
     ASSERT_EQ(RunTool({"tar", "-xf", result.tarPath, "-C", out}), 0);
     EXPECT_TRUE(SameTree(data, out + "data"));
+    result.tarFolder.Remove();
+    EXPECT_FALSE(fs::exists(folder));
 
     // A 7z that fails: the "[TAR] " error names the failed stage with the tool's report, and
     // speaks of deletion only when it was asked; no TAR left, the list and the inputs untouched.

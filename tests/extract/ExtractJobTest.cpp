@@ -816,12 +816,11 @@ protected:
             for (auto it = after.begin(); it != after.end();)
                 it = it->first.rfind("runs", 0) == 0 ? after.erase(it) : std::next(it);
             EXPECT_EQ(after, before);
-            for (const auto& [name, what] : TreeSnapshot(out)) {
-                if (what.rfind("link:", 0) != 0 || name == "sentinel_link" ||
-                    name == "sentinel_link_1")
-                    continue;
-                ADD_FAILURE() << "a link came in: " << name << " -> " << what;
-            }
+            // A link that comes in (one to a name the archive did not deliver) leads nowhere
+            // outside the output folder.
+            for (const std::string& link : testing_support::LinksLeadingOut(out))
+                if (link.rfind("sentinel_link", 0) != 0)
+                    ADD_FAILURE() << "a link out came in: " << link;
         }
         EXPECT_FALSE(fs::exists(tmp / "x"));
         EXPECT_FALSE(fs::exists(tmp / "runs/x"));

@@ -121,12 +121,13 @@ TEST(ExtractStaging, OverwritePolicyHoldsForAnExistingFileAndALink) {
         OverwritePolicy policy;
         std::string f, f1; // content of f.txt and f_1.txt afterwards ("" = missing)
         bool linkReplaced; // out/d (a link to the sentinel) became the archive's folder
+        bool dNamed;       // the archive's folder d stayed out, its items named
     };
     const Case cases[] = {
-        {OverwritePolicy::Overwrite, "new", "", true},
-        {OverwritePolicy::Skip, "old", "", false},
-        {OverwritePolicy::RenameExtracted, "old", "new", false},
-        {OverwritePolicy::RenameExisting, "new", "old", true},
+        {OverwritePolicy::Overwrite, "new", "", true, false},
+        {OverwritePolicy::Skip, "old", "", false, true},
+        {OverwritePolicy::RenameExtracted, "old", "new", false, false},
+        {OverwritePolicy::RenameExisting, "new", "old", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(extract::SevenZipOverwriteSwitch(c.policy));
@@ -144,7 +145,12 @@ TEST(ExtractStaging, OverwritePolicyHoldsForAnExistingFileAndALink) {
 
         extract::MoveReport report = ExtractStaged(archive, tmp / "out", c.policy);
 
-        EXPECT_TRUE(report.failed.empty());
+        // A folder is never dropped unsaid where the link holds its name.
+        EXPECT_EQ(report.failed,
+                  c.dNamed ? std::vector<std::string>{"d/into.txt"} : std::vector<std::string>{});
+        if (c.dNamed) {
+            EXPECT_EQ(report.reasons["d/into.txt"], "the output holds a link named d");
+        }
         EXPECT_EQ(ReadAll(tmp / "out/f.txt"), c.f);
         EXPECT_EQ(fs::exists(tmp / "out/f_1.txt") ? ReadAll(tmp / "out/f_1.txt") : "", c.f1);
         // Folders merge item by item.
@@ -182,8 +188,11 @@ TEST(ExtractStaging, WalkRemovesLinksAndHardLinksThatLeaveTheTree) {
         {"viaLink", "dlink/../../outside.txt", false},
         {"dlink", "d", true},
         {"empty", "", false},
-        {"toOut1", "out1", false},       // a chain ending outside
-        {"d/nothing", "missing", false}, // leads to nothing in the tree
+        {"toOut1", "out1", false},                     // a chain ending outside
+        {"d/nothing", "missing", false},               // leads to nothing in the tree
+        {"popsMissing", "gone/../pair1.txt", false},   // ".." after a name the tree lacks
+        {"popsFile", "pair2.txt/../pair1.txt", false}, // ".." after a file
+        {"popsFolder", "d/../pair1.txt", true},
     };
     for (const Link& link : links) {
         if (link.target.empty()) continue;
@@ -201,7 +210,54 @@ TEST(ExtractStaging, WalkRemovesLinksAndHardLinksThatLeaveTheTree) {
     EXPECT_TRUE(fs::exists(top + "pair1.txt"));
     EXPECT_TRUE(fs::exists(top + "pair2.txt"));
     EXPECT_EQ(ReadAll(outside), "outside");
-    EXPECT_EQ(removed.size(), 8u);
+    EXPECT_EQ(removed.size(), 10u);
+}
+
+// Where the top lands is known: a link to a name the tree lacks is kept when that name, resolved
+// in the output folder through real folders (never its links), stays inside; ".." still pops
+// only folders of the tree.
+TEST(ExtractStaging, LinkToANameTheTreeLacksIsResolvedInTheOutputFolder) {
+    testing_support::TempFolder tmp;
+    const std::string top = tmp / "stage/";
+    const std::string out = tmp / "out/";
+    tmp.Write("stage/doc/readme", "r");
+    tmp.Write("out/doc/mine/x", "x");
+    tmp.Write("elsewhere/x", "elsewhere");
+    fs::create_directory_symlink(tmp / "elsewhere", out + "doc/held");
+    fs::create_directory_symlink(tmp / "elsewhere", out + "held");
+    struct Link {
+        std::string name, target;
+        bool kept;
+    };
+    const Link links[] = {
+        {"doc/pkg", "sibling", true},          // beside it: nothing there yet
+        {"doc/deep", "new/more/file", true},   // below folders neither holds
+        {"doc/mineX", "mine/x", true},         // the output's own real folder
+        {"doc/userLink", "held", true},        // the user's link itself, not a way through it
+        {"doc/through", "held/x", false},      // through the user's link
+        {"doc/throughUp", "../held/x", false}, // the same from the top
+        {"doc/popsHeld", "held/../readme", false},
+        {"doc/above", "../../x", false},
+    };
+    for (const Link& link : links)
+        fs::create_symlink(link.target, top + link.name);
+
+    const std::vector<std::string> removed = extract::RemoveEscapingItems(top, out);
+
+    size_t refused = 0;
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.name);
+        EXPECT_EQ(fs::is_symlink(top + link.name), link.kept);
+        refused += link.kept ? 0 : 1;
+    }
+    EXPECT_EQ(removed.size(), refused);
+    // Without the output folder the first three lead to nothing in the tree and go too.
+    for (const Link& link : links)
+        if (link.kept) {
+            fs::remove(top + link.name);
+            fs::create_symlink(link.target, top + link.name);
+        }
+    EXPECT_EQ(extract::RemoveEscapingItems(top).size(), 4u);
 }
 
 // What a tool that did not end well leaves in its folder: the entries it named, each file of

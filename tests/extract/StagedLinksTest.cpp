@@ -52,15 +52,17 @@ void PrintTo(const Format& format, std::ostream* out) {
 
 class InTreeLinks : public ::testing::TestWithParam<Format> {};
 
-// t/sub/uplink -> ../top.txt stays in the tree and comes back as a link; t/sub/out -> ../../x
-// leads to nothing extracted with it and is left out, said, and the run ends with 2.
+// t/sub/uplink -> ../top.txt stays in the tree and comes back as a link, and so does t/sub/beside
+// -> ../../x, which the archive lacks but which stays inside the output folder; t/sub/out -> /x
+// leads outside it and is left out, said, and the run ends with 2.
 TEST_P(InTreeLinks, ComeBackAndLinksOutOfTheTreeAreRefused) {
     const Format& format = GetParam();
     testing_support::TempFolder tmp;
     tmp.Write("src/t/top.txt", "top");
     fs::create_directories(tmp / "src/t/sub");
     fs::create_symlink("../top.txt", tmp / "src/t/sub/uplink");
-    fs::create_symlink("../../x", tmp / "src/t/sub/out");
+    fs::create_symlink("../../x", tmp / "src/t/sub/beside");
+    fs::create_symlink("/x", tmp / "src/t/sub/out");
     for (const std::vector<std::string>& step : format.make)
         ASSERT_EQ(Tool(step, tmp / "src"), 0);
 
@@ -76,6 +78,7 @@ TEST_P(InTreeLinks, ComeBackAndLinksOutOfTheTreeAreRefused) {
 
     const std::map<std::string, std::string> expected = {{"t", "folder"},
                                                          {"t/sub", "folder"},
+                                                         {"t/sub/beside", "link:../../x"},
                                                          {"t/sub/uplink", "link:../top.txt"},
                                                          {"t/top.txt", "file:top"}};
     EXPECT_EQ(testing_support::TreeSnapshot(tmp / "out"), expected);

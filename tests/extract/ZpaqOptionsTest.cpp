@@ -39,6 +39,11 @@ void MakeArchives(const testing_support::TempFolder& tmp) {
     fs::remove_all(tmp / "src");
 }
 
+// The user's answer to the question before files go back to their absolute paths.
+extract::AbsoluteAnswer WriteThere(const std::vector<std::string>&) {
+    return extract::AbsoluteAnswer::WriteThere;
+}
+
 struct Case {
     const char* what;
     const char* archive;
@@ -139,6 +144,7 @@ TEST(ZpaqOptions, EachOptionReachesTheDisk) {
         std::vector<std::string> warnings;
         extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
         hooks.warn = [&warnings](const std::string& text) { warnings.push_back(text); };
+        hooks.confirmAbsolute = WriteThere;
         const extract::ExtractJobResult result =
             extract::RunExtractJobItems({tmp / c.archive}, tmp / "out", options, hooks);
         EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
@@ -172,6 +178,7 @@ TEST(ZpaqOptions, AbsolutePathsMixedWithRelativeNamesAndThroughLinks) {
     std::vector<std::string> warnings;
     extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
     hooks.warn = [&warnings](const std::string& text) { warnings.push_back(text); };
+    hooks.confirmAbsolute = WriteThere;
     EXPECT_TRUE(extract::RunExtractJobItems({tmp / "linked.zpaq"}, tmp / "out", options, hooks)
                     .AllSucceeded());
     EXPECT_EQ(warnings, std::vector<std::string>{});
@@ -231,6 +238,7 @@ TEST(ZpaqOptions, AbsolutePathsOnAnotherFileSystem) {
         options.policy = extract::OverwritePolicy::Skip;
         extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
         hooks.warn = [&warnings](const std::string& text) { warnings.push_back(text); };
+        hooks.confirmAbsolute = WriteThere;
         return extract::RunExtractJobItems({tmp / "abs.zpaq"}, tmp / "out", options, hooks);
     };
     std::vector<std::string> warnings;

@@ -3,6 +3,7 @@
 #include "KivTestSupport.h"
 #include "support/KivEntries.h"
 #include "support/RandomBytes.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
@@ -304,6 +305,32 @@ TEST(KivArchive, CommandLineFaultsAndUnreadableInputs) {
                    "NOKEYFILE"})
                   .code,
               2);
+}
+
+// A disk that fills up as the engine writes: the file that does not fit is not left cut, it is
+// named by the path it would have had, with the system's reason, and the run fails; every file
+// written whole, before it and after it, is in the target, and no staging folder is left.
+TEST(KivArchive, AFullDiskKeepsWhatIsWholeAndNamesWhatIsNot) {
+    testing_support::TempFolder scratch;
+    scratch.Write("src/a.txt", "first\n");
+    scratch.Write("src/big.bin", testing_support::RandomBytes(3000000, 5));
+    scratch.Write("src/z.txt", "last\n");
+    ASSERT_EQ(Kiv(Archive(scratch / "d/rep", "0", "RIPEMD160", {"BATCH"})).code, 0);
+    testing_support::SmallTmpfs disk("1m");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+
+    const auto run =
+        Kiv({"UNKIV", scratch / "d/rep.kiv", disk / "rep", "EXTRACT2DIR", "INTERACTIVE"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find(disk / "rep/src/big.bin: No space left on device\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(kiv_test::Slurp(disk / "rep/src/a.txt"), "first\n");
+    EXPECT_EQ(kiv_test::Slurp(disk / "rep/src/z.txt"), "last\n");
+    EXPECT_FALSE(fs::exists(disk / "rep/src/big.bin"));
+    std::vector<std::string> top;
+    for (const auto& item : fs::directory_iterator(disk.path()))
+        top.push_back(item.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"rep"});
 }
 
 TEST(KivArchive, AStopLeavesNoArchiveAndNoStagingFolder) {

@@ -121,30 +121,42 @@ TEST_F(TemporaryBeside, GivesItsNameOnlyWhereNothingIsAndIsWrittenDownMeanwhile)
     EXPECT_TRUE(LivingRecords().empty());
 }
 
-// A file the run reads after naming it (a TAR) is written down by its identity under both names
-// and removed at the end; another file that took its name meanwhile stays.
-TEST_F(TemporaryBeside, AFileNamedForTheRunGoesAtItsEndAndNothingElse) {
+// A folder of the run's own is made beside its target, for its owner only, written down while it
+// exists, and goes with all it holds at the end; one that cannot be made is written down nowhere.
+TEST_F(TemporaryBeside, AFolderOfTheRunGoesWithAllItHolds) {
     TempFolder folder;
-    const std::string tar = folder.path() + "d.tar";
-    {
-        platform::TemporaryBeside temporary(tar, ".tar");
-        folder.Write(NameOf(temporary.Path()), "tar");
-        ASSERT_EQ(temporary.GiveNameForTheRun(), TransferResult::Done);
-        EXPECT_EQ(temporary.Path(), tar);
-        ASSERT_EQ(LivingRecords().size(), 1u);
-        EXPECT_EQ(LivingRecords()[0].kind, platform::kIntermediateFileRecord);
-        EXPECT_EQ(platform::ReadRegularFile(tar), "tar");
-    }
-    EXPECT_FALSE(platform::Exists(tar));
-    EXPECT_TRUE(LivingRecords().empty());
-
-    platform::TemporaryBeside temporary(tar, ".tar");
-    folder.Write(NameOf(temporary.Path()), "tar");
-    ASSERT_EQ(temporary.GiveNameForTheRun(), TransferResult::Done);
-    fs::remove(tar);
+    const std::string target = folder.path() + "d.tar";
     folder.Write("d.tar", "the user's");
-    temporary.Remove();
-    EXPECT_EQ(platform::ReadRegularFile(tar), "the user's");
+    std::string made;
+    {
+        platform::TemporaryFolderBeside temporary(target);
+        ASSERT_TRUE(temporary.Active());
+        made = temporary.Path();
+        EXPECT_EQ(made.rfind(folder.path() + ".tsr", 0), 0u) << made;
+        EXPECT_EQ(NameOf(made).size(), platform::kTemporaryStemLength);
+        EXPECT_EQ(temporary.PathOf("d.tar"), made + "/d.tar");
+        ASSERT_EQ(LivingRecords().size(), 1u);
+        EXPECT_EQ(LivingRecords()[0].kind, platform::kTemporaryFolderRecord);
+        EXPECT_EQ(platform::ReadRegularFile(LivingRecords()[0].file),
+                  std::string(platform::kTemporaryFolderRecord) + "\n" + made + "\n");
+        struct stat info {};
+        ASSERT_EQ(::stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        folder.Write(NameOf(made) + "/d.tar", "tar");
+        folder.Write(NameOf(made) + "/inner/left.tmp", "left");
+    }
+    EXPECT_FALSE(platform::Exists(made));
+    EXPECT_TRUE(LivingRecords().empty());
+    EXPECT_EQ(platform::ReadRegularFile(target), "the user's");
+
+    // A folder that cannot be made beside its target: nothing made, nothing written down.
+    platform::TemporaryFolderBeside missing(folder.path() + "no/such/d.tar");
+    EXPECT_FALSE(missing.Active());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(LivingRecords().empty());
+    // A target's name that fits in its folder fits in a folder beside it; a longer one does not.
+    EXPECT_EQ(platform::WhyNoFolderBeside(target), "");
+    EXPECT_NE(platform::WhyNoFolderBeside(folder.path() + std::string(256, 'n')), "");
 }
 
 // A set of volumes is written down by its temporary base while it exists, takes its names

@@ -16,16 +16,19 @@ namespace testing_support {
 // the end. Mounting needs root: a test skips with WhyNotMounted() when Mounted() is false.
 class SmallTmpfs {
 public:
-    // size as mount takes it: "64k", "5m".
-    explicit SmallTmpfs(const std::string& size) {
+    // size as mount takes it: "64k", "5m"; inodes: how many files and folders it holds (0: as
+    // many as tmpfs gives by default), for a disk that runs out of them with room to spare.
+    explicit SmallTmpfs(const std::string& size, unsigned inodes = 0) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tessaro-tmpfs-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) return;
         folder_ = pattern;
         if (::geteuid() != 0) return;
-        mounted_ = platform::RunAndCapture(
-                       {"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder_})
-                       .exitCode == 0;
+        std::string options = "size=" + size;
+        if (inodes != 0) options += ",nr_inodes=" + std::to_string(inodes);
+        mounted_ =
+            platform::RunAndCapture({"mount", "-t", "tmpfs", "-o", options, "tmpfs", folder_})
+                .exitCode == 0;
     }
     ~SmallTmpfs() {
         if (mounted_) platform::RunAndCapture({"umount", folder_});

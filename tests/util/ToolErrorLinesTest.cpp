@@ -137,6 +137,39 @@ TEST(ToolErrorLines, FailureWordsTellPasswordsFromDamage) {
               "");
 }
 
+// The system's reason a disk gave for a failed write, in the forms the tools print it; a file
+// that could not be read, and the same words in the middle of a line, are none.
+TEST(ToolErrorLines, DiskFailureReasonsInTheToolsOwnForms) {
+    const struct {
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {"\nSystem ERROR:\nerrno=28 : No space left on device\n", "No space left on device"},
+        {"failed to write output [/o/.qetmp1/big.bin]: No space left on device",
+         "No space left on device"},
+        {"  /x/big.bin.lz: lzip: Write error: No space left on device\r\n",
+         "No space left on device"},
+        {"/o/.qetmp1/a/f1.txt: No space left on device\n/o/.qetmp1/b/g1.txt: No such file or "
+         "directory",
+         "No space left on device"},
+        {"/o/k/big.bin: Disk quota exceeded", "Disk quota exceeded"},
+        {"d/secret.txt : errno=13 : Permission denied", ""},
+        {"/o/a.txt: No such file or directory", ""},
+        {"No space left on device", ""},
+        {"the words No space left on device: elsewhere", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DiskFailureReason(c.output), c.reason) << c.output;
+    // A self-extracting archive that 7-Zip opened as the archive it holds: the type it tried
+    // first is no damage.
+    EXPECT_EQ(DamageLines("WARNING:\ns.exe\nCannot open the file as [PE] archive\nThe file is open "
+                          "as [7z] archive\n--\nOpen WARNING: Cannot open the file as [PE] "
+                          "archive\n",
+                          1, "/x/s.exe"),
+              "");
+    EXPECT_NE(DamageLines("ERROR: /x/s.exe\nCannot open the file as archive\n", 1, "/x/s.exe"), "");
+}
+
 // The words of the real tools on cut and flipped archives are read as damage.
 TEST(ToolErrorLines, RealToolsNameDamageInWordsReadAsDamage) {
     testing_support::TempFolder tmp;

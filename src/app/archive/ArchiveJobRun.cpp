@@ -38,6 +38,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RunJournal.h"
 #include "platform/StartQuestion.h"
+#include "tasks/TaskModes.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
@@ -233,6 +234,7 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     QCheckBox* pipe = form.archive->cbtarpipe;
     in.tarPipeOffered = pipe != nullptr && pipe->isEnabledTo(pipe->parentWidget());
     in.tarArchiveBase = state.jobLists.TarArchiveBase;
+    in.tarStagePath = state.jobLists.TarStagePath;
     in.tarStreamWords = state.jobLists.TarStreamWords;
     in.tarStreamSwitchText = state.jobLists.TarStreamSwitchText;
     in.filters = CreationFilters(form);
@@ -264,7 +266,8 @@ std::string TarStageFailureText(const std::string& archive, int stageCode,
 
 } // namespace
 
-int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
+int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
+                     const std::function<void()>& inputsDone) {
     AppState& state = form.state;
     LauncherContext ctx = MakeLauncherContext(form);
     ctx.backendKey = command.BackendKey;
@@ -304,8 +307,9 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     // 7-Zip's own temporary is settled before what was made is looked at: 7-Zip killed at its
     // rename left the archive whole under that temporary alone.
     std::optional<platform::TemporaryEnd> replaced;
-    const auto settle = [&temporary, &replaced](int32_t& exitCode) {
+    const auto settle = [&temporary, &replaced, &inputsDone](int32_t& exitCode) {
         if (replaced) return;
+        if (inputsDone) inputsDone();
         replaced = temporary.End(exitCode);
         // The archive holds the whole of what the run wrote: its work is done.
         if (replaced->outcome == platform::TemporaryOutcome::NamedBack) exitCode = 0;
@@ -318,11 +322,14 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
     TFormGwrap* window = form.windows.FormGwrap;
     // The exit code the tool ended with, before what it made was looked at.
     std::optional<int> toolCode;
+    // The task window's end said what became of the archive.
+    bool toldInWindow = false;
     if (window)
-        window->CheckMade = [&made, &list, &toolCode, &settle](int32_t& exitCode,
-                                                               int32_t feederCode) {
+        window->CheckMade = [&made, &list, &toolCode, &settle, &toldInWindow](int32_t& exitCode,
+                                                                              int32_t feederCode) {
             settle(exitCode);
             toolCode = exitCode;
+            toldInWindow = true;
             const create::MadeArchive::Outcome& outcome = made.End(exitCode, feederCode, list);
             exitCode = outcome.exitCode;
             return outcome.lines;
@@ -350,10 +357,14 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command) {
         std::string text;
         for (const std::string& line : outcome.lines)
             text += (text.empty() ? "" : "\r\n") + line;
-        // An archive kept under its name with something to say is a warning.
+        // An archive kept under its name with something to say is a warning. A failure is said
+        // once: by the task window's end where that window stays to be read.
+        const bool failureShown =
+            toldInWindow &&
+            TaskKeepsWindowOpen(window->Request().ReportingLevel, code, window->Mode);
         if (code == 1)
             form.windows.FormDlg->ShowWarningMessage(text);
-        else
+        else if (!failureShown)
             form.windows.FormDlg->ShowErrorMessage(text);
     }
     return code;
@@ -397,7 +408,7 @@ namespace {
 // The TAR stage of "TAR before": 7z packs the inputs, and the list then holds the TAR alone (the
 // inputs are deleted, when asked, only after the archive made of it is whole).
 int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
-                        std::string& tarPath, platform::TemporaryBeside& tarFile) {
+                        std::string& tarPath, platform::TemporaryFolderBeside& tarFolder) {
     AppState& state = form.state;
     MessageDialogs& dialogs = *form.windows.FormDlg;
     state.jobLists.TarPrepassDone = true;
@@ -446,8 +457,9 @@ int RunTarPrepassOnForm(TFormKivch& form, const create::ArchiveJobOptions& job,
     create::TarPrepassResult result =
         create::RunTarBeforeCompression(in, "all", job.deleteInputs, hooks);
     tarPath = result.tarPath;
-    tarFile = std::move(result.tarFile);
+    tarFolder = std::move(result.tarFolder);
     state.jobLists.TarArchiveBase = result.plannedName;
+    state.jobLists.TarStagePath = result.exitCode == 0 ? result.tarPath : std::string();
     return result.exitCode;
 }
 
@@ -569,13 +581,16 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         create::NameSeparateArchive(options, row);
         NameAfterConvertedArchive(state, conversion, size_t(row - 1));
     };
-    hooks.buildAndRun = [&form, formatText, &conversion](const std::string& scope,
-                                                         std::string& outPath, int& exitCode) {
+    // The TAR of "TAR before" lives as long as its compression: it goes once the tool that
+    // reads it has ended, before the end is shown, and in any case with the job.
+    platform::TemporaryFolderBeside tarFolder;
+    hooks.buildAndRun = [&form, formatText, &conversion, &tarFolder](
+                            const std::string& scope, std::string& outPath, int& exitCode) {
         create::CreateInputs in = CreateInputsOf(form);
         in.converted = conversion.convertedRows;
         create::DispatchHooks dispatch;
-        dispatch.run = [&form](const create::CreateCommand& command) {
-            return RunCreateCommand(form, command);
+        dispatch.run = [&form, &tarFolder](const create::CreateCommand& command) {
+            return RunCreateCommand(form, command, [&tarFolder] { tarFolder.Remove(); });
         };
         dispatch.addRecentArchive = [&form](const std::string& path) {
             AddRecentArchive(form, path);
@@ -595,12 +610,10 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     hooks.testArchive = [&form](const std::string& archive) {
         return TestCreatedArchive(form, archive);
     };
-    // The TAR of "TAR before" lives as long as the job, and goes once it is compressed.
-    platform::TemporaryBeside tarFile;
-    hooks.runTarPrepass = [&form, &job, &tarFile](std::string& tarPath) {
-        return RunTarPrepassOnForm(form, job, tarPath, tarFile);
+    hooks.runTarPrepass = [&form, &job, &tarFolder](std::string& tarPath) {
+        return RunTarPrepassOnForm(form, job, tarPath, tarFolder);
     };
-    hooks.removeFile = [&tarFile](const std::string&) { tarFile.Remove(); };
+    hooks.removeFile = [&tarFolder](const std::string&) { tarFolder.Remove(); };
     hooks.showError = [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); };
     hooks.takeStopAllMarker = [&state] {
         if (!StopAllMarkerExists(state.folders)) return false;
@@ -658,6 +671,7 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     CleanConversionFoldersOnForm(form, conversion.record);
     state.jobLists.TarPrepassDone = false;
     state.jobLists.TarArchiveBase.clear();
+    state.jobLists.TarStagePath.clear();
     state.jobLists.TarStreamWords.clear();
     state.jobLists.TarStreamSwitchText.clear();
     if (!state.jobLists.TarStreamListFile.empty()) {

@@ -2,6 +2,7 @@
 
 #include "create/CreateCommand.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@ class TFormKivch;
 // The builders' inputs from the option model, the input list and the password window.
 create::CreateInputs CreateInputsOf(TFormKivch& form);
 // Runs a built creation command (its words) in the task launcher; the exit code, -1 refused.
-int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command);
+// inputsDone, when given, is called once the tool has ended, before its end is shown: the run's
+// own input (the TAR of a TAR stage) goes then.
+int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
+                     const std::function<void()>& inputsDone = {});
 // The test of a made archive; its exit code, -1 when no test ran.
 int TestCreatedArchive(TFormKivch& form, const std::string& archive);
 

@@ -301,22 +301,25 @@ void ReportOpeningFailure(TFormKivch& form, const OpenedCopy& copy) {
 }
 
 // The item was extracted, yet no file is where it was to be: a symbolic link whose target was
-// not extracted with it, or one leading out of the folder, was taken out; it is said to be one.
+// not extracted with it (kept, leading to nothing), or one leading out of the folder (taken
+// out); it is said to be one.
 void ReportMissingCopy(TFormKivch& form, const OpenedCopy& copy, std::string relative) {
     while (!relative.empty() && relative.front() == '/')
         relative.erase(0, 1);
+    bool link = platform::IsSymbolicLink(CopyPath(copy, relative));
     for (const std::string& removed : copy.removedLinks)
-        if (removed == relative ||
-            (removed.size() > relative.size() &&
-             removed.compare(removed.size() - relative.size(), relative.size(), relative) == 0 &&
-             removed[removed.size() - relative.size() - 1] == '/')) {
-            form.windows.FormDlg->ShowWarningMessage(
-                VisibleName(relative) +
-                "\r\nThe item is a symbolic link whose target is not extracted with it, or lies "
-                "outside the archive: a link is not extracted on its own, so it cannot be opened.");
-            return;
-        }
-    ReportNotExtracted(form, {});
+        link = link || removed == relative ||
+               (removed.size() > relative.size() &&
+                removed.compare(removed.size() - relative.size(), relative.size(), relative) == 0 &&
+                removed[removed.size() - relative.size() - 1] == '/');
+    if (!link) {
+        ReportNotExtracted(form, {});
+        return;
+    }
+    form.windows.FormDlg->ShowWarningMessage(
+        VisibleName(relative) +
+        "\r\nThe item is a symbolic link whose target is not extracted with it, or lies "
+        "outside the archive: a link is not extracted on its own, so it cannot be opened.");
 }
 
 void SaveConfAndBookmarks(TFormKivch& form) {

@@ -36,6 +36,7 @@ namespace {
 constexpr int kTextConfirmDeletion = 424;
 constexpr int kTextObjects = 1082;
 constexpr int kTextExistsOverwrite = 932;
+constexpr int kTextWritesOutside = 1278;
 constexpr int kTextInvalidName = 683;
 constexpr int kTextPathTooLong = 608;
 constexpr int kTextStop = 524;
@@ -81,14 +82,6 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
     in.overwritePolicy = policy == 4 ? 3 : policy;
     if (in.consoleInterface == 0) in.consoleInterface = 2;
     return in;
-}
-
-// An inner TAR stage failed: the task window showed the tool's report, the job's end says what
-// it means for the archive.
-bool InnerTarFailed(const extract::ExtractJobResult& result) {
-    return std::any_of(
-        result.archives.begin(), result.archives.end(),
-        [](const extract::ArchiveOutcome& outcome) { return outcome.untarState != 0; });
 }
 
 void ShowOriginalsKept(TFormKivch& form, const extract::ExtractJobResult& result) {
@@ -203,6 +196,19 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
         return dialogs->AskWarningYesNo(question) == mrYes ? extract::OverwritePolicy::Overwrite
                                                            : extract::OverwritePolicy::Skip;
     };
+    hooks.confirmAbsolute = [&form, dialogs](const std::vector<std::string>& folders) {
+        std::string question = TextOf(form, kTextWritesOutside) + kCrLf;
+        for (const std::string& folder : folders)
+            question += kCrLf + folder;
+        switch (dialogs->AskWarningYesNoCancel(question)) {
+        case mrYes:
+            return extract::AbsoluteAnswer::WriteThere;
+        case mrNo:
+            return extract::AbsoluteAnswer::KeepInside;
+        default:
+            return extract::AbsoluteAnswer::Cancel;
+        }
+    };
     const LanguageState* language = &form.state.language;
     hooks.text = [language](int number) { return LauncherText(*language, number); };
     AddLongWorkHooks(form, hooks);
@@ -274,7 +280,6 @@ extract::ExtractJobResult RunExtractJob(TFormKivch& form, const std::vector<std:
     if (form.windows.FormGwrap) form.windows.FormGwrap->EndJobQueue();
     state.extractJob.TaskFailed = result.TaskFailed;
     state.extractJob.TaskErrorCount = result.TaskErrorCount;
-    if (InnerTarFailed(result)) ShowOriginalsKept(form, result);
     state.extractJob.OutputRoot = outputFolder;
     state.settings.LastOutputPath = outputFolder;
     if (result.AllSucceeded()) state.settings.LastExtractPath = outputFolder;
@@ -286,8 +291,8 @@ void DeleteSourcesAfterExtraction(TFormKivch& form, const extract::ExtractJobRes
     MessageDialogs& dialogs = *form.windows.FormDlg;
     const std::vector<std::string> files = extract::SourcesToDelete(result);
     if (files.empty()) {
-        // A failed inner TAR stage was reported with the same text at the job's end.
-        if (!InnerTarFailed(result)) ShowOriginalsKept(form, result);
+        // Said only where a deletion was asked: the task window said what failed.
+        ShowOriginalsKept(form, result);
         return;
     }
     DeletionContext context(state.folders, state.processOptions, dialogs, state.language);

@@ -7,6 +7,7 @@
 #include "extract/ArchiveRewrite.h"
 #include "extract/ExtractStaging.h"
 #include "extract/UnfinishedEntries.h"
+#include "platform/FolderTreeRemoval.h"
 #include "platform/RunJournal.h"
 #include "platform/TemporaryVolumes.h"
 #include "util/FolderDeletion.h"
@@ -253,6 +254,12 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
         RemoveIntermediateFile(record.fields);
         return {};
     }
+    if (record.kind == platform::kTemporaryFolderRecord) {
+        // Its own folder, never a link put in its place.
+        for (const std::string& path : record.fields)
+            platform::RemoveFolderTree(path);
+        return {};
+    }
     if (record.kind == platform::kTemporaryVolumesRecord) {
         // Volumes that had their names already were seen under them: that they went is said.
         if (!platform::RemoveLeftVolumes(record.fields) || record.fields.size() < 2) return {};
@@ -286,15 +293,12 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
 // The order in which records are put right: temporaries and staging folders first (a
 // conversion's folder may hold an extraction's staging folder), unknown kinds last.
 int RankOf(const std::string& kind) {
-    const std::string order[] = {platform::kTemporaryFileRecord,
-                                 platform::kIntermediateFileRecord,
-                                 platform::kTemporaryVolumesRecord,
-                                 platform::kArchiverTemporaryRecord,
-                                 extract::kExtractionStagingRecord,
-                                 create::kArchiveStagingRecord,
-                                 create::kArchiveUpdateRecord,
-                                 create::kConversionFoldersRecord,
-                                 kStartMessageRecord};
+    const std::string order[] = {
+        platform::kTemporaryFileRecord,     platform::kIntermediateFileRecord,
+        platform::kTemporaryFolderRecord,   platform::kTemporaryVolumesRecord,
+        platform::kArchiverTemporaryRecord, extract::kExtractionStagingRecord,
+        create::kArchiveStagingRecord,      create::kArchiveUpdateRecord,
+        create::kConversionFoldersRecord,   kStartMessageRecord};
     const auto found = std::find(std::begin(order), std::end(order), kind);
     return int(found - std::begin(order));
 }
