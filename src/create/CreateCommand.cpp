@@ -1,15 +1,27 @@
 #include "create/CreateCommand.h"
 
 #include "i18n/LanguageTexts.h"
+#include "util/FileNameRules.h"
 
 namespace create {
+
+namespace {
+
+// The folder a program lies in is a path (the program's own, or the tools' beside it), never
+// text the user typed: the check reads only the program's file name, which tells the tool.
+std::string ProgramWord(const std::string& program) {
+    const size_t slash = program.rfind('/');
+    return QuoteForCommandLine(slash == std::string::npos ? program : program.substr(slash + 1));
+}
+
+} // namespace
 
 std::string CreateCommand::SwitchText() const {
     std::string text;
     for (size_t i = 0; i < Words.size(); ++i) {
         if (i < WordIsPath.size() && WordIsPath[i]) continue;
         if (!text.empty()) text += ' ';
-        text += Words[i];
+        text += i == 0 ? ProgramWord(Words[i]) : Words[i];
     }
     return text;
 }

@@ -137,7 +137,8 @@ struct CreateCommand {
         Words.push_back(std::move(word));
         WordIsPath.push_back(isPath ? 1 : 0);
     }
-    // The program and switch words joined by blanks: what the safety check reads.
+    // The program's file name (quoted) and the switch words joined by blanks: what the safety
+    // check reads.
     std::string SwitchText() const;
 };
 

@@ -9,16 +9,19 @@ namespace extract {
 
 namespace {
 
-// The engine lists and tests as asked, the extract page's Function included; every other
-// request extracts.
-std::string KivModeOf(const ExtractInputs& in, const std::string& mode) {
+// "list", "info" or "test" as asked, the extract page's Function included; empty for every
+// request that extracts.
+std::string CheckModeOf(const ExtractInputs& in, const std::string& mode) {
     if (mode == "list" || mode == "info" || mode == "test") return mode;
-    if (mode != "neutral") return "";
-    static const char* const kActions[] = {"", "", "list", "info", "test"};
-    return in.extractAction >= 0 && in.extractAction <= 4 ? kActions[in.extractAction] : "";
+    return mode == "neutral" ? CheckModeOfFunction(in.extractAction) : "";
 }
 
 } // namespace
+
+std::string CheckModeOfFunction(int extractAction) {
+    static const char* const kActions[] = {"", "", "list", "info", "test"};
+    return extractAction >= 0 && extractAction <= 4 ? kActions[extractAction] : "";
+}
 
 int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
                         const std::string& scope, bool createOut, ExtractResult& out) {
@@ -40,7 +43,10 @@ int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
     const std::string& key = in.backendKey;
     int result = -1;
     bool restoreConsole = false;
-    if (key == listing::backend::kCustom) {
+    if (cabinetShortcut && !CheckModeOf(in, mode).empty()) {
+        // A cabinet's list and test read it where it lies: nothing is written.
+        result = BuildCabinetCheckCommand(in, CheckModeOf(in, mode), out);
+    } else if (key == listing::backend::kCustom) {
         if (!in.extractUnsupportedWithProgram || cabinetShortcut) {
             result = BuildCustomExtractCommand(in, createOut, out);
         } else {
@@ -70,13 +76,35 @@ int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
     } else if (key == listing::backend::kAce) {
         result = BuildAceExtractCommand(in, mode, scope, createOut, out);
     } else if (key == "RFJ" || key == listing::backend::kKiv) {
-        result = BuildKivExtractCommand(in, KivModeOf(in, mode), out);
+        result = BuildKivExtractCommand(in, CheckModeOf(in, mode), out);
     }
     if (result != 0) {
         out.Cmd.clear();
         if (restoreConsole) out.consoleInterface = in.consoleInterface;
     }
     return result;
+}
+
+bool ListsAndTests(const std::string& backend) {
+    namespace b = listing::backend;
+    return backend == b::kSevenZip || backend == b::kArc || backend == b::kZpaq ||
+           backend == b::kKiv || listing::IsStreamToolKey(backend);
+}
+
+int BuildArchiveCheckCommand(const ExtractInputs& request, const std::string& mode,
+                             const std::string& scope, ExtractResult& out) {
+    ExtractInputs in = request;
+    if (in.backendKey == listing::backend::kFileBrowser) {
+        listing::BackendChoiceState state;
+        listing::GetBackendForPath(in.archive, in.backendKey, state);
+    }
+    in.openArchive = in.archive;
+    // Only the archives that keep a list of items take a scope; the others are read whole.
+    const bool scoped = in.backendKey == listing::backend::kSevenZip ||
+                        in.backendKey == listing::backend::kArc ||
+                        in.backendKey == listing::backend::kZpaq;
+    if (in.backendKey == listing::backend::kKiv) return BuildKivExtractCommand(in, mode, out);
+    return BuildExtractCommand(in, mode, scoped ? scope : "all", false, out);
 }
 
 } // namespace extract

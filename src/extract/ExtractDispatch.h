@@ -13,4 +13,19 @@ namespace extract {
 int BuildExtractCommand(const ExtractInputs& in, const std::string& mode, const std::string& scope,
                         bool createOut, ExtractResult& out);
 
+// The list ("list", "info") or test ("test") the extract page's Function asks for; empty for
+// the two extractions.
+std::string CheckModeOfFunction(int extractAction);
+
+// The backends whose archives the task window lists and tests: 7z, ARC, zpaq, the Kiv engine
+// and the single-stream tools.
+bool ListsAndTests(const std::string& backend);
+
+// The list ("list", "info") or test ("test") of an archive as the task window runs it, by its
+// backend's builder (the key "FILEBROWSER" is detected from the archive): scope "all", or
+// "displayed" and "selected" for the archives that keep a list of items. A compressed TAR lists
+// the entries of its TAR when streamInnerTar is set. Nothing is written.
+int BuildArchiveCheckCommand(const ExtractInputs& in, const std::string& mode,
+                             const std::string& scope, ExtractResult& out);
+
 } // namespace extract

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,10 @@ struct ExtractInputs {
     // "Restore to absolute paths": zpaq still writes below the staging folder, and the job
     // brings the entries stored with absolute names from there to those paths.
     bool zpaqAbsolutePaths = false;
+    // A script's zpaq extraction, which has no job to collapse its folders afterwards: zpaq writes
+    // straight into the output folder, and "-to" gives this stored folder above every name (the
+    // path the archive was made from, empty: none) the output folder's name.
+    std::optional<std::string> zpaqStoredTop;
     bool zpaqAllRevisions = false;      // "Extract separately all revisions"
     bool zpaqFullPaths = false;         // "Full paths": the stored paths are kept whole
     bool overwriteSingleStream = false; // "Overwrite existing files" of zpaq, brotli and zstd

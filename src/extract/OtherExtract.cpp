@@ -98,6 +98,17 @@ int BuildCustomExtractCommand(const ExtractInputs& in, bool createOut, ExtractRe
     return 0;
 }
 
+int BuildCabinetCheckCommand(const ExtractInputs& in, const std::string& mode, ExtractResult& out) {
+    const bool test = mode == "test";
+    out.OperationWord = test ? "test" : "list";
+    out.ToolLabel = "uncustom";
+    out.OutDir.clear();
+    out.Cmd = ToolCommand(in, "cabextract", "cabextract") + (test ? " -t " : " -l ") +
+              QuotedPath(in.archive);
+    out.JobId = MakeJobId(in.backendKey);
+    return 0;
+}
+
 int BuildArcExtractCommand(const ExtractInputs& in, const std::string& mode,
                            const std::string& scope, bool createOut, ExtractResult& out) {
     out.OperationWord = "extract";

@@ -14,6 +14,9 @@ inline constexpr const char* kCabinetShortcutName = "Extrac32";
 // A user-named extractor with its parameters in the chosen order; the cabinet shortcut runs
 // cabextract.
 int BuildCustomExtractCommand(const ExtractInputs& in, bool createOut, ExtractResult& out);
+// The cabinet shortcut's list ("list", "info") or test ("test"): cabextract reads the cabinet
+// where it lies and writes nothing.
+int BuildCabinetCheckCommand(const ExtractInputs& in, const std::string& mode, ExtractResult& out);
 int BuildArcExtractCommand(const ExtractInputs& in, const std::string& mode,
                            const std::string& scope, bool createOut, ExtractResult& out);
 // unace writes into its current folder: the result's WorkingFolder names it.

@@ -179,6 +179,13 @@ AskedEntries AskedEntriesOf(const ExtractInputs& in, const std::string& mode,
 
 } // namespace
 
+std::string StarInOutputFolderRefusal(const std::string& folder) {
+    if (folder.find('*') == std::string::npos) return "";
+    return "7-Zip reads \"*\" in an output folder as the archive's name, so a command line "
+           "cannot extract into " +
+           VisibleName(WithoutTrailingSeparator(folder));
+}
+
 int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
                           const std::string& scope, bool createOut, ExtractResult& out) {
     std::string archive = in.archive;
@@ -381,10 +388,8 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
 
     // 7z reads "*" in "-o" as the archive's name: such a line (or the TAR line after it) would
     // extract somewhere else.
-    if (asText && extracts && word != "d" && folder.find('*') != std::string::npos) {
-        ShowError(in, "7-Zip reads \"*\" in an output folder as the archive's name, so a command "
-                      "line cannot extract into " +
-                          VisibleName(WithoutTrailingSeparator(folder)));
+    if (asText && extracts && word != "d" && !StarInOutputFolderRefusal(folder).empty()) {
+        ShowError(in, StarInOutputFolderRefusal(folder));
         return -1;
     }
 

@@ -17,6 +17,10 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
 // 7z reads as that stream.
 bool IsSingleStreamTar(const std::string& archive);
 
+// Why no command line extracts with 7-Zip into folder: 7z reads "*" in its output switch as the
+// archive's name. Empty when it can.
+std::string StarInOutputFolderRefusal(const std::string& folder);
+
 // The RAR5 builder for the unrar plug-in. It refuses "delete".
 int BuildRarExtractCommand(const ExtractInputs& in, const std::string& mode,
                            const std::string& scope, bool createOut, ExtractResult& out);

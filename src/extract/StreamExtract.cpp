@@ -227,9 +227,11 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     if (mode == "info") mode = "list";
     // A preview lands in its preview folder, whatever the options say of paths.
     const bool absolute = request.zpaqAbsolutePaths && mode != "preview";
-    // zpaq output always goes to a folder of its own unless paths are absolute.
+    // zpaq output always goes to a folder of its own unless paths are absolute, or a script
+    // renames the stored folder to the output folder.
     ExtractInputs in = request;
-    if (!absolute) in.newFolderPerArchive = true;
+    const bool storedTopRenamed = request.zpaqStoredTop.has_value() && !absolute;
+    if (!absolute && !storedTopRenamed) in.newFolderPerArchive = true;
     if (mode == "draganddrop") in.newFolderPerArchive = request.newFolderPerArchive;
     // A preview is opened from the preview folder itself.
     if (mode == "preview") in.newFolderPerArchive = false;
@@ -287,6 +289,16 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
             // "-to" renames a named file: it gets its own name inside the folder.
             outputSwitch = QuotedPath(target + "/" + out.ExtractedItemName);
         }
+        if (storedTopRenamed && !request.zpaqStoredTop->empty()) {
+            // zpaq has no end of its options: a name beginning with "-" would be read as one.
+            if (request.zpaqStoredTop->front() == '-') {
+                ShowError(in, "zpaq would read this entry name as one of its options, so it is "
+                              "not extracted: " +
+                                  *request.zpaqStoredTop);
+                return -1;
+            }
+            cmd += " " + QuotedPath(*request.zpaqStoredTop);
+        }
         if (in.zpaqAllRevisions) cmd += " -all";
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
         if (!keySwitch.empty()) cmd += " " + keySwitch;
@@ -298,8 +310,8 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         out.ReplacesExisting = in.overwriteSingleStream && mode != "preview";
         // A preview names its one file; every revision keeps a folder of its own; full paths
         // keep every stored folder, as absolute ones do.
-        out.CollapsesTargetChain =
-            mode != "preview" && !in.zpaqAllRevisions && !in.zpaqFullPaths && !absolute;
+        out.CollapsesTargetChain = mode != "preview" && !in.zpaqAllRevisions && !in.zpaqFullPaths &&
+                                   !absolute && !storedTopRenamed;
         // The whole archive, below its output folder: each listed file is written there.
         out.Asked.known = out.ExtractedItemName.empty();
     }

@@ -481,4 +481,35 @@ ProcessOutcome RunAndCapture(const std::vector<std::string>& programAndArguments
     return RunAndCaptureServing(programAndArguments, inputText, workingFolder, {});
 }
 
+ProcessOutcome RunWithTimeLimit(const std::vector<std::string>& programAndArguments, int limitMs,
+                                const std::string& inputText) {
+    ProcessOutcome result;
+    if (programAndArguments.empty()) return result;
+    ChildProcess process;
+    process.executable = programAndArguments.front();
+    process.parameters.assign(programAndArguments.begin() + 1, programAndArguments.end());
+    process.output = OutputMode::CaptureSeparately;
+    process.inputPipe = true;
+    if (!process.Start()) return result;
+    if (!inputText.empty()) process.WriteInput(inputText);
+    process.CloseInput();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    std::string errors;
+    while (process.Running()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            process.Terminate();
+            result.exitCode = process.ExitCode();
+            return result;
+        }
+        process.WaitForOutput(int(std::min<long long>(left.count(), 50)));
+        process.ReadAvailable(result.output);
+        process.ReadAvailableErrors(errors);
+    }
+    result.exitCode = process.WaitForExit(&result.output, &errors);
+    if (result.exitCode != 0) result.output += errors;
+    return result;
+}
+
 } // namespace platform

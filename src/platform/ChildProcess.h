@@ -136,4 +136,11 @@ ProcessOutcome RunAndCapture(const std::vector<std::string>& programAndArguments
                              const std::string& inputText = {},
                              const std::string& workingFolder = {});
 
+// Runs a program to its end, at most limitMs milliseconds: a program that takes longer is
+// stopped (exit code 255). inputText, when not empty, is written to its standard input, which is
+// then closed. The output is what it wrote on standard output, followed by its standard error
+// when the exit code is not 0.
+ProcessOutcome RunWithTimeLimit(const std::vector<std::string>& programAndArguments, int limitMs,
+                                const std::string& inputText = {});
+
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "tasks/ScriptRender.h"
 
-#include <algorithm>
+#include "util/FileNameRules.h"
 
 namespace {
 
@@ -22,12 +22,6 @@ bool Confirmed(const std::function<bool()>& ask) {
 
 void AppendLine(std::string& text, const std::string& line) {
     if (!line.empty()) text += line + kEol;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 } // namespace
@@ -94,23 +88,6 @@ RenderedScript RenderArchiveScript(const ArchiveScriptOptions& options,
     return out;
 }
 
-std::string InnerTarName(const std::string& archive) {
-    const size_t slash = archive.find_last_of('/');
-    const std::string name = archive.substr(slash == std::string::npos ? 0 : slash + 1);
-    const std::string lower = Lower(name);
-    for (const char* shortForm : {".tgz", ".tbz", ".tbz2", ".txz", ".tzst"}) {
-        const std::string ending = shortForm;
-        if (lower.size() > ending.size() &&
-            lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0)
-            return name.substr(0, name.size() - ending.size()) + ".tar";
-    }
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0) return "";
-    const std::string stem = name.substr(0, dot);
-    if (stem.size() > 4 && Lower(stem.substr(stem.size() - 4)) == ".tar") return stem;
-    return "";
-}
-
 RenderedScript RenderExtractScript(const ExtractScriptOptions& options,
                                    const ExtractScriptHooks& hooks) {
     RenderedScript out;
@@ -118,17 +95,28 @@ RenderedScript RenderExtractScript(const ExtractScriptOptions& options,
     const bool listMode = !archives.empty();
     if (!listMode && !options.openArchive.empty()) archives.push_back(options.openArchive);
     std::string text;
+    std::string leftOut;
     for (size_t i = 0; i < archives.size(); ++i) {
         if (hooks.currentRow) hooks.currentRow(i);
-        BuiltLine built;
+        ArchiveLines built;
         if (!hooks.build || !hooks.build(archives[i], built)) return out;
-        AppendLine(text, built.command);
-        if (hooks.innerTar) AppendLine(text, hooks.innerTar(archives[i], built.output));
+        if (!built.whyNot.empty()) {
+            leftOut += kEol + VisibleName(archives[i]) + ": " + built.whyNot;
+            continue;
+        }
+        for (const std::string& line : built.lines)
+            AppendLine(text, line);
         out.jobId = built.jobId;
         out.output = built.output;
     }
+    const bool deleteArchives = options.deleteInputs && leftOut.empty();
+    if (!leftOut.empty() && hooks.leftOut)
+        hooks.leftOut(
+            "Not in the script, which cannot do with these archives what OK does:" + leftOut +
+            (options.deleteInputs ? std::string(kEol) + kEol + "The script deletes no archive."
+                                  : std::string()));
     if (text.empty()) return out;
-    if (options.deleteInputs && Confirmed(hooks.confirmDelete)) {
+    if (deleteArchives && Confirmed(hooks.confirmDelete)) {
         // The open archive's deletion stands apart after an empty line.
         if (!listMode) text += kEol;
         AppendLine(text, Call(hooks.deletionCommand));

@@ -61,19 +61,26 @@ struct ExtractScriptOptions {
     bool deleteInputs = false; // asked only for the extracting actions
 };
 
+// The lines of one archive, or why a script cannot do with it what OK does.
+struct ArchiveLines {
+    std::vector<std::string> lines;
+    std::string jobId;
+    std::string output;
+    std::string whyNot;
+};
+
 struct ExtractScriptHooks {
-    // Builds the command for one archive; false when the builder refused.
-    std::function<bool(const std::string& archive, BuiltLine& built)> build;
-    // The inner TAR step of a TAR.* archive extracted into output; empty: none.
-    std::function<std::string(const std::string& archive, const std::string& output)> innerTar;
+    // Builds the lines of one archive; false when a builder refused (and said why).
+    std::function<bool(const std::string& archive, ArchiveLines& built)> build;
+    // Says, before anything is shown, saved or run, which archives the script leaves out.
+    std::function<void(const std::string& text)> leftOut;
     std::function<void(size_t index)> currentRow;
     std::function<bool()> confirmDelete;
     std::function<std::string()> deletionCommand; // of the archives and their volumes, built only
 };
 
+// The archives a script cannot do as OK does are left out of it, named with why; the archives
+// are then not deleted either, as OK deletes none when one of them is not extracted. No archive
+// left: no script.
 RenderedScript RenderExtractScript(const ExtractScriptOptions& options,
                                    const ExtractScriptHooks& hooks);
-
-// The inner TAR of a TAR.* archive extracted into folder ("name.tar" of "name.tar.gz" and
-// "name.tgz"); empty when the archive is no compressed TAR.
-std::string InnerTarName(const std::string& archive);

@@ -447,6 +447,23 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     return finish(exitCode);
 }
 
+namespace {
+
+// A line of two commands joined by a bare "|" word runs as the shell runs it: the first feeds
+// the second, and the line fails when either fails. Builders never put "|" into a guarded path.
+int LaunchJobLine(platform::ChildProcess& child, const std::string& line, ProcessOptions& options) {
+    const std::vector<std::string> words = platform::SplitCommandWords(line, false);
+    const auto bar = std::find(words.begin(), words.end(), "|");
+    if (bar == words.end() || bar == words.begin() || bar + 1 == words.end())
+        return LaunchProcess(child, line, options);
+    child.feeder.assign(words.begin(), bar);
+    child.executable = *(bar + 1);
+    child.parameters.assign(bar + 2, words.end());
+    return LaunchPreparedProcess(child, options);
+}
+
+} // namespace
+
 JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
     JobLinesResult result;
     const std::string remembered = ctx.hooks.caption ? ctx.hooks.caption() : std::string();
@@ -476,7 +493,7 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
         }
         platform::ChildProcess child;
         child.output = platform::OutputMode::Inherit;
-        int code = LaunchProcess(child, line, ctx.processOptions) == 0 ? RunAndWait(ctx, child)
+        int code = LaunchJobLine(child, line, ctx.processOptions) == 0 ? RunAndWait(ctx, child)
                                                                        : child.ExitCode();
         ++result.linesRun;
         if (code != 0) {

@@ -4,7 +4,6 @@
 #include "platform/FileSystem.h"
 #include "util/FileNameRules.h"
 
-#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -30,42 +29,6 @@ bool IsPlainTaskName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("/\r\n%") == std::string::npos &&
            GuardFileName(name, 0) != kRejectedString && IsInvalidItemName(name) == 0;
-}
-
-struct RunResult {
-    int exitCode = platform::kExitCannotStart;
-    std::string output;
-};
-
-// Runs a program to its end with a time limit; a program that takes longer is stopped (255).
-RunResult RunWithTimeLimit(const std::vector<std::string>& command, const std::string& input,
-                           bool sendInput, int limitMs) {
-    RunResult result;
-    platform::ChildProcess process;
-    process.executable = command.front();
-    process.parameters.assign(command.begin() + 1, command.end());
-    process.output = platform::OutputMode::CaptureSeparately;
-    process.inputPipe = true;
-    if (!process.Start()) return result;
-    if (sendInput) process.WriteInput(input);
-    process.CloseInput();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    std::string errors;
-    while (process.Running()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            process.Terminate();
-            result.exitCode = process.ExitCode();
-            return result;
-        }
-        process.WaitForOutput(int(std::min<long long>(left.count(), 50)));
-        process.ReadAvailable(result.output);
-        process.ReadAvailableErrors(errors);
-    }
-    result.exitCode = process.WaitForExit(&result.output, &errors);
-    if (result.exitCode != 0) result.output += errors;
-    return result;
 }
 
 // Exec= of a desktop entry: the path in double quotes, with the characters that need it escaped.
@@ -118,8 +81,8 @@ ScheduleStatus UpdateCrontab(const ScheduleEnvironment& environment, const std::
                              const std::string& line) {
     const std::string program = platform::FindExecutable(environment.crontabProgram);
     if (program.empty()) return ScheduleStatus::CannotStartCrontab;
-    const RunResult listed =
-        RunWithTimeLimit({program, "-l"}, {}, false, environment.crontabTimeLimitMs);
+    const platform::ProcessOutcome listed =
+        platform::RunWithTimeLimit({program, "-l"}, environment.crontabTimeLimitMs);
     if (listed.exitCode == platform::kExitCannotStart) return ScheduleStatus::CannotStartCrontab;
     std::string current = listed.output;
     if (listed.exitCode != 0) {
@@ -131,8 +94,8 @@ ScheduleStatus UpdateCrontab(const ScheduleEnvironment& environment, const std::
     const std::string wanted = line.empty() ? WithoutCrontabEntry(current, taskName)
                                             : ReplaceCrontabEntry(current, taskName, line);
     if (wanted == current) return ScheduleStatus::Created;
-    const RunResult installed =
-        RunWithTimeLimit({program, "-"}, wanted, true, environment.crontabTimeLimitMs);
+    const platform::ProcessOutcome installed =
+        platform::RunWithTimeLimit({program, "-"}, environment.crontabTimeLimitMs, wanted);
     return installed.exitCode == 0 ? ScheduleStatus::Created : ScheduleStatus::CrontabFailed;
 }
 
@@ -210,7 +173,8 @@ std::vector<std::string> ProgramCrontabEntries(const std::string& crontab) {
 std::string ReadUserCrontab(const std::string& crontabProgram, int timeLimitMs) {
     const std::string program = platform::FindExecutable(crontabProgram);
     if (program.empty()) return "";
-    const RunResult listed = RunWithTimeLimit({program, "-l"}, {}, false, timeLimitMs);
+    const platform::ProcessOutcome listed =
+        platform::RunWithTimeLimit({program, "-l"}, timeLimitMs);
     return listed.exitCode == 0 ? listed.output : "";
 }
 

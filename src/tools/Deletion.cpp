@@ -61,8 +61,12 @@ void ShowRefused(DeletionContext& context, int number, const std::string& what) 
     context.dialogs.ShowWarningMessage(DeletionText(context, number) + " " + what);
 }
 
+// A folder removed here is named by its bytes, never through a command line: it is judged as
+// the one quoted argument it would be, so a line break or a blank in a name is data.
 bool RefusedPath(DeletionContext& context, const std::string& path) {
-    if (IsUnsafeCommandLine(path, context.processOptions.metacharacterMode) == 0) return false;
+    if (IsUnsafeCommandLine(QuoteForCommandLine(path), context.processOptions.metacharacterMode) ==
+        0)
+        return false;
     ShowRefused(context, 684, path);
     return true;
 }

@@ -26,7 +26,7 @@ using Tree = std::map<std::string, std::string>;
 
 // An ordinary user of the machine (root follows and writes anything), and another one who
 // plants links where both may write.
-constexpr int kOrdinaryUser = 65534;
+using app_test::kOrdinaryUser;
 constexpr int kOtherUser = 65533;
 
 const char* const kQuestion = "Restore to absolute paths: this archive writes outside";
@@ -151,9 +151,7 @@ TEST_P(LinkOnTheWay, IsFollowedOnlyWhenRootOrTheUserOwnsIt) {
     WriteScratchFile(dir + "victim/mine.txt", "mine");
     TickAbsolutePaths(user);
     // The scratch home is the ordinary user's; the shared folder is root's, open to all.
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        ASSERT_EQ(::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
-    ASSERT_EQ(::chown(root.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::GiveScratchTo(user, kOrdinaryUser));
     fs::create_directories(dir + "shared");
     ASSERT_EQ(::chmod((dir + "shared").c_str(), 0777), 0);
     fs::create_directory_symlink(dir + "victim", dir + "shared/app");

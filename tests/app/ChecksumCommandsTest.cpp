@@ -435,7 +435,8 @@ TEST(ListChecksums, FromOutsideWithTheTestSteps) {
     EXPECT_NE(rows["a1"].at(10), rows["c"].at(10));
 
     const std::string duplicates = fixture.temp.path() + "duplicates.txt";
-    run = RunProgram("click ButtonDup; click bok; dump " + duplicates + "; close",
+    run = RunProgram("click ButtonDup; waitfor FormDlg/bok; click bok; dump " + duplicates +
+                         "; close",
                      {"-ext2open", fixture.dir});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     rows = DumpedRows(duplicates);

@@ -12,9 +12,9 @@ using namespace app_test;
 // OK in the password manager with no master password says why the window comes back.
 TEST(ClickedItemsProgram, PasswordManagerAsksForItsMasterPassword) {
     ScratchUser user;
-    auto outcome =
-        RunProgramWith("click mpm; waitfor FormPM; click FormPM/ButtonPanelPMOK; "
-                       "click bok; waitfor FormPM; click FormPM/ButtonPanelPMCancel; close");
+    auto outcome = RunProgramWith(
+        "click mpm; waitfor FormPM; click FormPM/ButtonPanelPMOK; "
+        "waitfor FormDlg/bok; click bok; waitfor FormPM; click FormPM/ButtonPanelPMCancel; close");
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(
         outcome.output.find("Setting a password/keyfile to encrypt password list is mandatory"),

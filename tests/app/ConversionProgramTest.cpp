@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
+#include "support/FakePrograms.h"
 #include "support/RandomBytes.h"
 #include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace conversion_program_tests {
 
@@ -190,7 +192,7 @@ TEST_F(ConversionProgram, NoFreeFolderNameConvertsNothingAndTouchesNoUserFolder)
         fs::create_directories(dir + "x - " + std::to_string(n));
     Write("xoutput/keep.txt", "mine\n");
 
-    const Ended ended = Run({"-add2convimm", dir + "x.zip"}, "click bok");
+    const Ended ended = Run({"-add2convimm", dir + "x.zip"}, "waitfor FormDlg/bok; click bok");
     EXPECT_NE(ended.code, 0);
     EXPECT_NE(ended.errors.find("Cannot convert selected archives"), std::string::npos)
         << ended.errors;
@@ -211,7 +213,7 @@ TEST_F(ConversionProgram, VerboseAsksAtEachStepAndANewPasswordEncrypts) {
 
     const Ended ended = Run({"-add2convert", dir + "x.zip"},
                             "set CheckBoxConvertVerbose=1; set CheckBoxConvertPW=1; "
-                            "click ButtonArchiveOK; click byes; click bok; "
+                            "click ButtonArchiveOK; click byes; waitfor FormDlg/bok; click bok; "
                             "set FormPW/EditPWpass=Sesame42; set FormPW/EditPWconfirm=Sesame42; "
                             "key Return; click byes");
     EXPECT_EQ(ended.code, 0) << ended.errors;
@@ -229,6 +231,64 @@ TEST_F(ConversionProgram, VerboseAsksAtEachStepAndANewPasswordEncrypts) {
     const platform::ProcessOutcome wrong =
         platform::RunAndCapture({"7zz", "t", "-pwrong", "x.7z"}, {}, dir);
     EXPECT_NE(wrong.exitCode, 0);
+}
+
+// A conversion in a folder whose name holds a line break: the new archive is made and the folder
+// the conversion extracted into goes, without a word: the folder's name is a path like any other.
+TEST_F(ConversionProgram, InAFolderWhoseNameHoldsALineBreakItsOwnFolderGoes) {
+    dir = user.root().path() + "c\nv/";
+    Write("src/d/f2.txt", "two\n");
+    Tool({"7zz", "a", "-tzip", "-bd", "../a.zip", "d"}, dir + "src");
+    fs::remove_all(dir + "src");
+
+    const Ended ended = Run({"-add2convimm", dir + "a.zip"}, "wait 1");
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.7z", "a.zip"}));
+    const std::string check = user.root().path() + "check/";
+    Tool({"7zz", "x", "-bd", "-o" + check, dir + "a.7z"});
+    EXPECT_EQ(ReadWholeFile(check + "d/f2.txt"), "two\n");
+}
+
+// A folder of the conversion that cannot be removed (something in it is another user's) is named
+// when the job ends, and the run is not a success, though the new archive is whole.
+TEST_F(ConversionProgram, AFolderOfItsOwnThatStaysIsNamedAndTheRunFails) {
+    Write("src/f.txt", "hello\n");
+    Tool({"7zz", "a", "-tzip", "-bd", "x.zip", "src"});
+    fs::remove_all(dir + "src");
+    ASSERT_NO_FATAL_FAILURE(app_test::GiveScratchTo(user, app_test::kOrdinaryUser));
+    const std::string go = user.root().path() + "go";
+    Ended ended;
+    // "Verbose" asks before the clean-up: meanwhile root leaves a folder of its own in the
+    // conversion's folder, which the user cannot empty.
+    std::thread run([&] {
+        ended = app_test::RunToEnd({.arguments = {"-add2convert", dir + "x.zip"},
+                                    .folder = dir,
+                                    .steps = "set CheckBoxConvertVerbose=1; click ButtonArchiveOK; "
+                                             "waitfor FormDlg/byes; click FormDlg/byes; "
+                                             "waitfor file " +
+                                             go +
+                                             "; waitfor FormDlg/byes; click FormDlg/byes; "
+                                             "waitfor FormDlg/bok; click FormDlg/bok",
+                                    .limitSeconds = 120,
+                                    .asUser = app_test::kOrdinaryUser});
+    });
+    const bool made = testing_support::WaitUntil([&] { return fs::exists(dir + "x.7z"); },
+                                                 std::chrono::seconds(120));
+    if (made) testing_support::WriteScratchFile(dir + "x/root/kept.txt", "root's\n");
+    std::ofstream(go) << "";
+    run.join();
+    ASSERT_TRUE(made) << ended.errors;
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
+    EXPECT_EQ(ended.code, 2) << ended.errors;
+    EXPECT_NE(ended.errors.find("dialog: Warning: Some files in working directory are locked and "
+                                "cannot be removed automatically:"),
+              std::string::npos)
+        << ended.errors;
+    EXPECT_NE(ended.errors.find(dir + "x"), std::string::npos) << ended.errors;
+    Tool({"7zz", "t", "-bd", "x.7z"});
 }
 
 } // namespace

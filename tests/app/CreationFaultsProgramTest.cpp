@@ -146,13 +146,14 @@ TEST_F(CreationFaults, EncryptionRequestMakesNoArchiveWithoutAPassword) {
         {"cancelled", {"-add2crypt", "d"}, "click " + pw + "ButtonPanelPWCancel", 2, false},
         {"empty, then cancelled",
          {"-add2crypt", "d"},
-         "click " + pw + "ButtonPanelPWOK; click bok; click " + pw + "ButtonPanelPWCancel",
+         "click " + pw + "ButtonPanelPWOK; waitfor FormDlg/bok; click bok; click " + pw +
+             "ButtonPanelPWCancel",
          2,
          true},
         {"the page without a password",
          {"-add2crypt"},
          "click " + pw + "ButtonPanelPWCancel; file " + dir + "d/a.txt; click pmAddFile; " +
-             "click ButtonArchiveOK; click bok; close",
+             "click ButtonArchiveOK; waitfor FormDlg/bok; click bok; close",
          2,
          true},
     };
@@ -169,10 +170,10 @@ TEST_F(CreationFaults, EncryptionRequestMakesNoArchiveWithoutAPassword) {
     }
 
     // Refused empty, then given: the archive is encrypted.
-    const Ended given = Run({"-add2crypt", "d"}, "click " + pw + "ButtonPanelPWOK; click bok; " +
-                                                     "set " + pw + "EditPWpass=Kiv-Secret9; " +
-                                                     "set " + pw + "EditPWconfirm=Kiv-Secret9; " +
-                                                     "click " + pw + "ButtonPanelPWOK");
+    const Ended given = Run({"-add2crypt", "d"},
+                            "click " + pw + "ButtonPanelPWOK; waitfor FormDlg/bok; click bok; " +
+                                "set " + pw + "EditPWpass=Kiv-Secret9; " + "set " + pw +
+                                "EditPWconfirm=Kiv-Secret9; " + "click " + pw + "ButtonPanelPWOK");
     EXPECT_EQ(given.code, 0) << given.errors;
     ASSERT_TRUE(fs::exists(dir + "d.kiv")) << given.errors;
     const platform::ProcessOutcome info = platform::RunAndCapture(
@@ -186,7 +187,7 @@ TEST_F(CreationFaults, RarSwitchWithoutRarIsRefused) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"-add2rar"}, std::vector<std::string>{"-add2rar", "d"}}) {
         SCOPED_TRACE(arguments.size());
-        const Ended ended = Run(arguments, "click bok");
+        const Ended ended = Run(arguments, "waitfor FormDlg/bok; click bok");
         EXPECT_TRUE(ended.byItself);
         EXPECT_EQ(ended.code, 2) << ended.errors;
         EXPECT_TRUE(Holds(ended.errors, "dialog: Error: rar cannot be found")) << ended.errors;
@@ -196,8 +197,9 @@ TEST_F(CreationFaults, RarSwitchWithoutRarIsRefused) {
 
 // The "High compression, RAR" preset without rar says that rar cannot be found, and makes nothing.
 TEST_F(CreationFaults, RarPresetWithoutRarSaysRarCannotBeFound) {
-    const Ended ended = Run({"-add2preset", "4", dir + "d/a.txt"},
-                            "waitfor Formkivch; click ButtonArchiveOK; click bok; close");
+    const Ended ended =
+        Run({"-add2preset", "4", dir + "d/a.txt"},
+            "waitfor Formkivch; click ButtonArchiveOK; waitfor FormDlg/bok; click bok; close");
     EXPECT_TRUE(ended.byItself);
     EXPECT_TRUE(Holds(ended.errors, ": rar cannot be found (RAR archives need a compatible rar "
                                     "program in " +
@@ -211,8 +213,9 @@ TEST_F(CreationFaults, RarPresetWithoutRarSaysRarCannotBeFound) {
 TEST_F(CreationFaults, SevenZipMethodTheSystemLacksIsSaidAndMakesNoArchive) {
     const std::string said = "dialog: Warning: The 7-Zip of this system has no Zstd method, so "
                              "the archive cannot be made with it";
-    const Ended zstd = Run({"-add2preset", "11", dir + "d/a.txt"},
-                           "waitfor Formkivch; click ButtonArchiveOK; click bok; close");
+    const Ended zstd =
+        Run({"-add2preset", "11", dir + "d/a.txt"},
+            "waitfor Formkivch; click ButtonArchiveOK; waitfor FormDlg/bok; click bok; close");
     EXPECT_TRUE(zstd.byItself);
     EXPECT_TRUE(Holds(zstd.errors, said)) << zstd.errors;
     EXPECT_FALSE(fs::exists(dir + "d/a.7z"));

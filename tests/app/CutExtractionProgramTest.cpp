@@ -289,8 +289,10 @@ TEST_F(CutExtraction, ZpaqOntoADiskWithoutRoomForItsFilesIsRefusedFirst) {
     std::ofstream(dir + "src/r.bin", std::ios::binary) << sources["r.bin"];
     Tool({"zpaq", "a", dir + "m.zpaq", "r.bin", "-method", "10"}, dir + "src");
 
-    const app_test::ProgramEnd ended = app_test::RunToEnd(
-        {{"-ext2to", dir + "m.zpaq"}, dir, "file " + disk.path() + "o; click bok"});
+    const app_test::ProgramEnd ended =
+        app_test::RunToEnd({{"-ext2to", dir + "m.zpaq"},
+                            dir,
+                            "file " + disk.path() + "o; waitfor FormDlg/bok; click bok"});
     EXPECT_TRUE(ended.byItself);
     EXPECT_NE(ended.code, 0) << ended.errors;
     EXPECT_NE(ended.errors.find("dialog: Warning: Not extracted, no room for its files: " + dir +

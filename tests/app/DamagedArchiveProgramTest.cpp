@@ -78,11 +78,23 @@ void MakeFixtures(testing_support::TempFolder& temp) {
 
 } // namespace
 
+enum class Road {
+    Browser,
+    ToolbarTest,
+    Ext2Test,
+    Ext2Here
+};
+
+// Each road in a test of its own: every case starts the program once, and a road's cases are
+// enough for one test's time on a busy machine.
+class DamagedArchiveRoads : public ::testing::TestWithParam<Road> {};
+
 // One rule on every road: the browser's opening, the tool bar's Test in the browser, "-ext2test"
 // and "-ext2here_". A damaged or incomplete archive is said to be so in one sentence with
 // 7-Zip's words, no password is asked and a command-line run ends with 2; a sound encrypted
 // archive is asked for by its own words; a wrong password is named in the task window's status.
-TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrongPassword) {
+TEST_P(DamagedArchiveRoads, TellDamageFromEncryptionAndNameAWrongPassword) {
+    const Road road = GetParam();
     ScratchUser user;
     testing_support::ScopedVariable platform("QT_QPA_PLATFORM", "offscreen");
     testing_support::TempFolder temp;
@@ -96,15 +108,10 @@ TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrong
         "waitfor FormPW/ButtonPanelPWCancel; dump " + dump + "; click FormPW/ButtonPanelPWCancel; ";
     const std::string wrong = "waitfor FormPW/ButtonPanelPWOK; dump " + dump +
                               "; set FormPW/EditPWpass=wrong; click FormPW/ButtonPanelPWOK; ";
+    const std::string answered = "waitfor FormDlg/bok; click bok";
     const std::string reportDump = temp.path() + "report.txt";
     const std::string report =
         "waitfor FormGwrap/ButtonOK; dump " + reportDump + "; click FormGwrap/ButtonOK; ";
-    enum class Road {
-        Browser,
-        ToolbarTest,
-        Ext2Test,
-        Ext2Here
-    };
     enum class Expect {
         Damaged,
         AskedAsEncrypted,
@@ -122,14 +129,14 @@ TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrong
          Expect::Damaged},
         {"cut", "cut.7z", Road::ToolbarTest, test + "waitfor FormDlg/bok; click bok; ",
          Expect::Damaged},
-        {"cut", "cut.7z", Road::Ext2Test, "click bok", Expect::Damaged},
-        {"cut", "cut.7z", Road::Ext2Here, "click bok", Expect::Damaged},
+        {"cut", "cut.7z", Road::Ext2Test, answered, Expect::Damaged},
+        {"cut", "cut.7z", Road::Ext2Here, answered, Expect::Damaged},
         {"split", "split.7z.001", Road::Browser, browse + "waitfor FormDlg/bok; click bok; ",
          Expect::Damaged},
         {"split", "split.7z.001", Road::ToolbarTest, test + "waitfor FormDlg/bok; click bok; ",
          Expect::Damaged},
-        {"split", "split.7z.001", Road::Ext2Test, "click bok", Expect::Damaged},
-        {"split", "split.7z.001", Road::Ext2Here, "click bok", Expect::Damaged},
+        {"split", "split.7z.001", Road::Ext2Test, answered, Expect::Damaged},
+        {"split", "split.7z.001", Road::Ext2Here, answered, Expect::Damaged},
         {"encrypted", "enc.7z", Road::Browser, browse + cancel + "waitfor FormDlg/bok; click bok; ",
          Expect::AskedAsEncrypted},
         {"encrypted", "enc.7z", Road::ToolbarTest, test + cancel, Expect::AskedAsEncrypted},
@@ -145,10 +152,11 @@ TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrong
         {"wrongdata", "data.7z", Road::Ext2Here, wrong + report, Expect::WrongInStatus},
     };
     for (const auto& c : cases) {
+        if (c.road != road) continue;
         const std::string folder = temp.path() + c.folder + "/";
         const std::string archive = folder + c.file;
         const bool inWindow = c.road == Road::Browser || c.road == Road::ToolbarTest;
-        SCOPED_TRACE(std::string(c.file) + " on road " + std::to_string(int(c.road)));
+        SCOPED_TRACE(c.file);
         std::filesystem::remove(dump);
         std::filesystem::remove(reportDump);
         const auto before = testing_support::TreeSnapshot(folder);
@@ -214,6 +222,16 @@ TEST(DamagedArchiveFromOutside, EveryRoadTellsDamageFromEncryptionAndNamesAWrong
         }
     }
 }
+
+std::string RoadName(const ::testing::TestParamInfo<Road>& info) {
+    const char* names[] = {"Browser", "ToolbarTest", "Ext2Test", "Ext2Here"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedArchiveFromOutside, DamagedArchiveRoads,
+                         ::testing::Values(Road::Browser, Road::ToolbarTest, Road::Ext2Test,
+                                           Road::Ext2Here),
+                         RoadName);
 
 // A sound archive that holds files only below a folder it has no entry for: its top level lists
 // that folder, and nothing calls it empty or damaged, there or after going in and back up.
@@ -304,11 +322,13 @@ TEST(DamagedArchiveFromOutside, ARarArchiveSaysThisSystemCannotReadIt) {
         std::vector<std::string> arguments;
         std::string steps;
     } cases[] = {
-        {"open.rar", {"-ext2open"}, "click bok; waitfor Formkivch; close"},
-        {"named.dat", {"-ext2openasarchive"}, "click bok; waitfor Formkivch; close"},
-        {"test.rar", {"-ext2test"}, "click bok"},
-        {"list.rar", {"-ext2list"}, "click bok"},
-        {"here.rar", {"-ext2here_"}, "click bok"},
+        {"open.rar", {"-ext2open"}, "waitfor FormDlg/bok; click bok; waitfor Formkivch; close"},
+        {"named.dat",
+         {"-ext2openasarchive"},
+         "waitfor FormDlg/bok; click bok; waitfor Formkivch; close"},
+        {"test.rar", {"-ext2test"}, "waitfor FormDlg/bok; click bok"},
+        {"list.rar", {"-ext2list"}, "waitfor FormDlg/bok; click bok"},
+        {"here.rar", {"-ext2here_"}, "waitfor FormDlg/bok; click bok"},
     };
     for (const auto& c : cases) {
         const std::string path = temp.Write(c.name, emptyRar);
@@ -344,10 +364,10 @@ TEST(DamagedArchiveFromOutside, ASevenZipThatCannotBeStartedIsSaidOnEveryRoad) {
     const std::string said = "nosuch7z cannot be started until a compatible program is placed in "
                              "its res/bin/7z/ folder";
     const std::string dump = temp.path() + "dump.txt";
-    const ProgramEnd opened =
-        RunToEnd({.arguments = {"-ext2open", archive},
-                  .folder = temp.path(),
-                  .steps = "click bok; waitfor Formkivch; dump " + dump + "; close"});
+    const ProgramEnd opened = RunToEnd(
+        {.arguments = {"-ext2open", archive},
+         .folder = temp.path(),
+         .steps = "waitfor FormDlg/bok; click bok; waitfor Formkivch; dump " + dump + "; close"});
     EXPECT_TRUE(opened.byItself) << opened.errors;
     EXPECT_EQ(opened.code, 0) << opened.errors;
     EXPECT_NE(opened.errors.find("dialog: Error: " + archive + "\\r\\n" + said), std::string::npos)

@@ -52,7 +52,8 @@ protected:
         return app_test::RunToEnd({.arguments = {"-ext2open", dir},
                                    .folder = dir,
                                    .steps = "waitfor ListViewBrowser[3]; click " + rowName +
-                                            "; click " + item + "; click bok; close",
+                                            "; click " + item +
+                                            "; waitfor FormDlg/bok; click bok; close",
                                    .environment = std::move(env),
                                    .limitSeconds = 120});
     }
@@ -145,12 +146,12 @@ TEST_F(EngineReports, EveryReportRoadTellsWhenNoApplicationOpensItsReport) {
         fs::remove(taken);
         const std::string start =
             "waitfor ListViewBrowser[1]=other.bin; click ListViewBrowser[0]; ";
-        app_test::ProgramEnd ended =
-            app_test::RunToEnd({.arguments = {"-ext2open", dir},
-                                .folder = dir,
-                                .steps = start + road.steps + "; click bok; close",
-                                .environment = {{"TESSARO_OPENER", failing}},
-                                .limitSeconds = 120});
+        app_test::ProgramEnd ended = app_test::RunToEnd(
+            {.arguments = {"-ext2open", dir},
+             .folder = dir,
+             .steps = start + road.steps + "; waitfor FormDlg/bok; click bok; close",
+             .environment = {{"TESSARO_OPENER", failing}},
+             .limitSeconds = 120});
         EXPECT_TRUE(ended.byItself);
         const std::string told = "no application opens the report; it is in ";
         const size_t place = ended.errors.find(told, ended.errors.find("dialog: "));

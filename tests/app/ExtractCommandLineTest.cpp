@@ -197,7 +197,9 @@ TEST_F(ExtractCommandLine, HostileArchivesWriteNothingOutside) {
     const auto before = TreeSnapshot(dir);
 
     // The refusal and the task window's report are answered by the steps.
-    EXPECT_EQ(Run({"-ext2here", "-o", dir + "E/OUT", dir + "evil.zpaq"}, "click bok"), 2);
+    EXPECT_EQ(Run({"-ext2here", "-o", dir + "E/OUT", dir + "evil.zpaq"},
+                  "waitfor FormDlg/bok; click bok"),
+              2);
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "F/OUT", dir + "evil.tar"},
                   "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK"),
               2);
@@ -251,19 +253,21 @@ TEST_F(ExtractCommandLine, ZpaqNamesHoldingLineBreaksStayInside) {
         const std::string out = dir + "OUT/";
         // Each road ends with the warning that refuses the archive.
         const std::vector<Road> roads = {
-            {"here", {"-ext2here_", archive}, "click bok"},
-            {"new folder", {"-ext2newfolder_", archive}, "click bok"},
-            {"to", {"-ext2to", archive}, "file " + out + "; click bok"},
+            {"here", {"-ext2here_", archive}, "waitfor FormDlg/bok; click bok"},
+            {"new folder", {"-ext2newfolder_", archive}, "waitfor FormDlg/bok; click bok"},
+            {"to", {"-ext2to", archive}, "file " + out + "; waitfor FormDlg/bok; click bok"},
             {"main",
              {"-ext2main", archive},
-             "set EditOutExtract=" + out + "; click ButtonExtOk; click bok"},
+             "set EditOutExtract=" + out + "; click ButtonExtOk; waitfor FormDlg/bok; click bok"},
             {"full",
              {"-ext2full", archive},
-             "set EditOutExtract=" + out + "; click ButtonExtOk; click bok"},
-            {"browser", {"-ext2open", archive}, "click shiftctrlaltE; click bok; close"},
+             "set EditOutExtract=" + out + "; click ButtonExtOk; waitfor FormDlg/bok; click bok"},
+            {"browser",
+             {"-ext2open", archive},
+             "click shiftctrlaltE; waitfor FormDlg/bok; click bok; close"},
             {"browser entry",
              {"-ext2open", archive},
-             "click ListViewBrowser[0]; key Return; click bok; close"},
+             "click ListViewBrowser[0]; key Return; waitfor FormDlg/bok; click bok; close"},
         };
         for (const Road& road : roads) {
             SCOPED_TRACE(c.archive + " " + road.what);
@@ -494,10 +498,12 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
         std::string steps;
     };
     const std::vector<Road> roads = {
-        {"command line", {"-ext2here", "-p", key, "-o", dir + "YES", archive}, "click bok"},
+        {"command line",
+         {"-ext2here", "-p", key, "-o", dir + "YES", archive},
+         "waitfor FormDlg/bok; click bok"},
         {"extract page",
          {"-ext2main", "-p", key, archive},
-         "set EditOutExtract=" + dir + "YES/; click ButtonExtOk; click bok"},
+         "set EditOutExtract=" + dir + "YES/; click ButtonExtOk; waitfor FormDlg/bok; click bok"},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
@@ -535,17 +541,20 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
     // Opened with the password it asks for, extracted into a new folder twice: the second time
     // from the folder, which the browser shows flat after the first (the new folder, its file,
     // then the archive).
-    const std::string steps = "set " + pw + "EditPWpass=" + key + "; set " + pw +
-                              "EditPWconfirm=" + key + "; click " + pw +
-                              "ButtonPanelPWOK; click bok; waitfor ListViewBrowser[0]=a.txt; "
-                              "click shiftctrlaltN; click bok; "
+    const std::string warned = "waitfor FormDlg/bok; click bok; ";
+    const std::string steps = "waitfor " + pw + "ButtonPanelPWOK; set " + pw + "EditPWpass=" + key +
+                              "; set " + pw + "EditPWconfirm=" + key + "; click " + pw +
+                              "ButtonPanelPWOK; " + warned +
+                              "waitfor ListViewBrowser[0]=a.txt; click shiftctrlaltN; " + warned +
                               "waitfor ListViewBrowser[2]=locked.zpaq; click ListViewBrowser[2]; "
-                              "click shiftctrlaltN; click bok; waitfor file " +
-                              dir + "s/locked - 1/a.txt; close";
+                              "click shiftctrlaltN; " +
+                              warned + "waitfor file " + dir + "s/locked - 1/a.txt; close";
     const ToolStarts sampler(user.root(), "zpaq", dir);
     const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = {"-ext2open", archive},
                                                            .folder = dir,
                                                            .steps = steps,
+                                                           // Three zpaq runs of their own.
+                                                           .limitSeconds = 200,
                                                            .program = sampler.Program()});
     const std::set<std::string> seen = sampler.Stop();
     EXPECT_TRUE(ended.byItself) << ended.errors;

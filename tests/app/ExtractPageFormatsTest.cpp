@@ -2,8 +2,8 @@
 // with "-ext2main" on archives made by the real tools and the program's own kiv, its Function
 // picked and run with OK, as a user does. One archive of each format, and all of them at once.
 #include "AppTestSupport.h"
+#include "FormatArchives.h"
 #include "ProgramRunSupport.h"
-#include "create/SfxModule.h"
 #include "platform/ChildProcess.h"
 #include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
@@ -25,13 +25,9 @@ using testing_support::ReadWholeFile;
 using testing_support::TreeSnapshot;
 using Tree = std::map<std::string, std::string>;
 
-// An archive of the format holds the folder T<tag> (a-T<tag>.txt, sub/b-T<tag>.txt) and the
-// file top-T<tag>.txt beside it: a folder that lands where one of its name already is, and more
-// than one item at the top.
-struct Format {
-    const char* tag;
-    const char* extension;
-};
+using app_test::ArchiveOf;
+using app_test::Format;
+using app_test::NameOf;
 
 const Format kFormats[] = {{"7z", ".7z"},        {"zip", ".zip"},   {"tgz", ".tar.gz"},
                            {"tzst", ".tar.zst"}, {"zpaq", ".zpaq"}, {"kiv", ".kiv"},
@@ -52,21 +48,6 @@ const Function kFunctions[] = {{"Extract", 0, nullptr},
                                {"List", 2, "List"},
                                {"ListWithDetails", 3, "List"},
                                {"Test", 4, "Test"}};
-
-std::string NameOf(const Format& format) {
-    return std::string("T") + format.tag;
-}
-
-std::string ArchiveOf(const Format& format) {
-    return NameOf(format) + format.extension;
-}
-
-// The console module of 7-Zip that makes a self-extracting archive on this system.
-std::string SfxModule() {
-    for (const std::string& folder : create::SystemSfxFolders())
-        if (fs::exists(folder + "7zCon.sfx")) return folder + "7zCon.sfx";
-    return "";
-}
 
 // A scratch user with a folder of files and archives made by the real tools.
 class ExtractPageRun : public ::testing::Test {
@@ -100,35 +81,7 @@ protected:
             {.arguments = arguments, .folder = dir, .steps = steps, .limitSeconds = 150});
     }
 
-    void MakeArchive(const Format& format) {
-        const std::string name = NameOf(format);
-        const std::string archive = dir + ArchiveOf(format);
-        const std::string src = dir + "src/";
-        Write("src/" + name + "/a-" + name + ".txt", "a of " + name);
-        Write("src/" + name + "/sub/b-" + name + ".txt", "b of " + name);
-        Write("src/top-" + name + ".txt", "top of " + name);
-        const std::string folder = name, top = "top-" + name + ".txt";
-        const std::string ext = format.extension;
-        if (ext == ".7z" || ext == ".zip")
-            Tool({"7zz", "a", "-bd", ext == ".zip" ? "-tzip" : "-t7z", archive, folder, top}, src);
-        else if (ext == ".tar.gz")
-            Tool({"tar", "czf", archive, folder, top}, src);
-        else if (ext == ".tar.zst")
-            Tool({"tar", "-I", "zstd", "-cf", archive, folder, top}, src);
-        else if (ext == ".zpaq")
-            // As the program's own "add to zpaq": absolute paths.
-            Tool({"zpaq", "a", archive, src + folder, src + top}, src);
-        else if (ext == ".kiv")
-            Tool({app_test::BuildProgramFolder() + "kiv", "KIV", dir + name, "0", "KCOMPRESS2",
-                  "CRC32", "SHA256", "RIPEMD160", "BATCH", "FROMCL", src + folder, src + top},
-                 src);
-        else {
-            const std::string module = SfxModule();
-            ASSERT_FALSE(module.empty()) << "7-Zip's console module 7zCon.sfx is not installed";
-            Tool({"7zz", "a", "-bd", "-sfx" + module, archive, folder, top}, src);
-        }
-        ASSERT_TRUE(fs::is_regular_file(archive)) << archive;
-    }
+    void MakeArchive(const Format& format) { app_test::MakeFormatArchive(dir, format); }
 
     app_test::ScratchUser user;
     std::string dir;
@@ -260,7 +213,8 @@ TEST_F(ExtractPageRun, AJobWhoseLastArchiveIsRefusedEnds) {
     fs::rename(dir + "Tzpaq.zpaq", dir + "T*.zpaq");
     const app_test::ProgramEnd ended =
         Run({"-ext2main", dir + "T7z.7z", dir + "T*.zpaq"},
-            "waitfor Formkivch; set EditOutExtract=" + dir + "out/; click ButtonExtOk; click bok");
+            "waitfor Formkivch; set EditOutExtract=" + dir +
+                "out/; click ButtonExtOk; waitfor FormDlg/bok; click bok");
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     EXPECT_NE(ended.errors.find("dialog: Warning: Operation stopped, invalid file name detected: " +
@@ -281,10 +235,10 @@ TEST_F(ExtractPageRun, ASelfExtractingArchiveIsTakenAndWhatIsLeftOutIsSaid) {
     Write("plain.exe", program);
     Write("note.txt", "a note");
     const std::string dump = dir + "page.dump";
-    const app_test::ProgramEnd taken =
-        Run({"-ext2main", dir + "Tsfx.exe", dir + "plain.exe", dir + "note.txt"},
-            "click bok; click bok; waitfor Formkivch; dump " + dump +
-                "; set EditOutExtract=" + dir + "out/; click ButtonExtOk");
+    const app_test::ProgramEnd taken = Run(
+        {"-ext2main", dir + "Tsfx.exe", dir + "plain.exe", dir + "note.txt"},
+        "waitfor FormDlg/bok; click bok; waitfor FormDlg/bok; click bok; waitfor Formkivch; dump " +
+            dump + "; set EditOutExtract=" + dir + "out/; click ButtonExtOk");
     EXPECT_TRUE(taken.byItself) << taken.errors;
     EXPECT_EQ(taken.code, 0) << taken.errors;
     EXPECT_NE(taken.errors.find("dialog: Warning: 1 file(s) not added, programs or documents "
@@ -311,8 +265,8 @@ TEST_F(ExtractPageRun, ASelfExtractingArchiveIsTakenAndWhatIsLeftOutIsSaid) {
                                                {"top-Tsfx.txt", "file:top of Tsfx"}}));
 
     const app_test::ProgramEnd empty =
-        Run({"-ext2main", dir + "note.txt"},
-            "click bok; waitfor Formkivch; click ButtonExtOk; click bok");
+        Run({"-ext2main", dir + "note.txt"}, "waitfor FormDlg/bok; click bok; waitfor Formkivch; "
+                                             "click ButtonExtOk; waitfor FormDlg/bok; click bok");
     EXPECT_TRUE(empty.byItself) << empty.errors;
     EXPECT_EQ(empty.code, 2) << empty.errors;
     EXPECT_NE(empty.errors.find("dialog: Warning: Nothing to extract: the list holds no archive."),

@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 
 using Ended = app_test::ProgramEnd;
 
-// An ordinary user of the machine: root reads every file, whatever its permissions.
-constexpr int kOrdinaryUser = 65534;
+using app_test::kOrdinaryUser;
 
 class FailuresTold : public ::testing::Test {
 protected:
@@ -52,13 +51,6 @@ protected:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
-    }
-
-    // The scratch home and everything in it given to the ordinary user.
-    void GiveHomeTo(int id) {
-        for (const auto& entry : fs::recursive_directory_iterator(user.root().path()))
-            ASSERT_EQ(::lchown(entry.path().c_str(), uid_t(id), gid_t(id)), 0);
-        ASSERT_EQ(::chown(user.root().path().c_str(), uid_t(id), gid_t(id)), 0);
     }
 
     app_test::ScratchUser user;
@@ -89,11 +81,12 @@ TEST_F(FailuresTold, AStreamedTarThatLeftAFileOutMakesNoArchiveAndSaysWhy) {
     Write("d/a.txt", "alpha\n");
     Write("d/secret.txt", "not for others\n");
     ASSERT_EQ(::chmod((dir + "d/secret.txt").c_str(), 0), 0);
-    GiveHomeTo(kOrdinaryUser);
+    ASSERT_NO_FATAL_FAILURE(app_test::GiveScratchTo(user, kOrdinaryUser));
     const Ended ended = app_test::RunToEnd(
         {.arguments = {"-add2zstd", "d"},
          .folder = dir,
-         .steps = "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK; click bok",
+         .steps =
+             "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK; waitfor FormDlg/bok; click bok",
          .limitSeconds = 120,
          .asUser = kOrdinaryUser});
     EXPECT_TRUE(ended.byItself) << ended.errors;
@@ -273,8 +266,9 @@ TEST_F(FailuresTold, AConfTxtThatIsAFolderIsToldAtTheStart) {
     app_test::FirstRun(user);
     fs::remove(user.ConfFile());
     fs::create_directories(user.ConfFile());
-    const Ended ended =
-        app_test::RunToEnd({.steps = "click bok; close; click bok", .limitSeconds = 120});
+    const Ended ended = app_test::RunToEnd(
+        {.steps = "waitfor FormDlg/bok; click bok; close; waitfor FormDlg/bok; click bok",
+         .limitSeconds = 120});
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_TRUE(Holds(ended.errors, "dialog: Warning: " + user.ConfFile() +
                                         " cannot be read: it is a folder; the default settings "

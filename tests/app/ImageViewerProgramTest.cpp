@@ -113,7 +113,7 @@ TEST_F(ImageViewerProgram, RenamedPictureIsShownAgainAndATakenNameKeepsBothFiles
     const std::string dump = user.root().path() + "d.txt";
     auto outcome = RunWithSteps(
         "click MenuItemViewImage; waitfor FormImgViewer=a.png; click FormImgViewer/mrename; "
-        "set Editinputquery=b.png; click ButtonPanelInputOK; click bok; "
+        "set Editinputquery=b.png; click ButtonPanelInputOK; waitfor FormDlg/bok; click bok; "
         "click FormImgViewer/mrename; set Editinputquery=new.png; click ButtonPanelInputOK; "
         "waitfor FormImgViewer=new.png; dump " +
             dump + "; key Escape; close",
@@ -210,9 +210,10 @@ TEST_F(ImageViewerProgram, CropMarginsThatMeetNameThePicturesTheyLeaveAlone) {
          QSize(5, 30)},
     };
     for (const Case& c : cases) {
-        auto outcome = RunWithSteps("click po_selectall; click po_im_crop; " + c.margins +
-                                        "click ButtonPanelImgCropOK; click byes; click bok; close",
-                                    {"-ext2open", folder});
+        auto outcome = RunWithSteps(
+            "click po_selectall; click po_im_crop; " + c.margins +
+                "click ButtonPanelImgCropOK; click byes; waitfor FormDlg/bok; click bok; close",
+            {"-ext2open", folder});
         ASSERT_EQ(outcome.exitCode, 0) << c.what << outcome.output;
         const size_t told = outcome.output.find("dialog: Warning: Crop: the margins leave nothing");
         ASSERT_NE(told, std::string::npos) << c.what << outcome.output;

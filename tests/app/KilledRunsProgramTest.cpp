@@ -194,7 +194,7 @@ protected:
 
     // The next start puts right what the killed run left, tells the user so, and keeps no record.
     void ExpectNextStartTells(const std::string& message) {
-        const app_test::ProgramEnd next = NextStart("click bok; close");
+        const app_test::ProgramEnd next = NextStart("waitfor FormDlg/bok; click bok; close");
         EXPECT_EQ(next.code, 0) << next.errors;
         EXPECT_NE(next.errors.find("dialog: Warning: " + message), std::string::npos)
             << next.errors;
@@ -696,7 +696,7 @@ TEST_F(KilledRuns, AStartAfterAKilledConversionKeepsAFileEditedSinceAndNamesIt) 
         }
         EmptyRuntimeFolder();
 
-        const app_test::ProgramEnd next = NextStart("click bok; close");
+        const app_test::ProgramEnd next = NextStart("waitfor FormDlg/bok; click bok; close");
         EXPECT_EQ(next.code, 0) << next.errors;
         EXPECT_NE(next.errors.find("dialog: Warning: A conversion of " + archive),
                   std::string::npos)
@@ -745,7 +745,7 @@ TEST_F(KilledRuns, AnUpdateWhoseWayBackCannotBeRecordedIsRefusedWithTheReason) {
     disk.FillLeaving(0);
 
     const app_test::ProgramEnd run =
-        NextStart(AddIntoDocs() + "; click bok; close", {dir + "t.7z"});
+        NextStart(AddIntoDocs() + "; waitfor FormDlg/bok; click bok; close", {dir + "t.7z"});
     EXPECT_NE(run.errors.find("cannot record the update: No space left on device"),
               std::string::npos)
         << run.errors;
@@ -869,7 +869,7 @@ TEST_F(KilledRuns, AStartPutsRightOnlyWhatItsOwnKilledRunsMade) {
     Write(own + "part.bin", "p");
     WriteRecord(machine, "extraction-staging", {dir + own, dir + "OUT4/"});
 
-    const app_test::ProgramEnd next = NextStart("click bok; close");
+    const app_test::ProgramEnd next = NextStart("waitfor FormDlg/bok; click bok; close");
     EXPECT_EQ(next.code, 0) << next.errors;
     // What the runs made is gone.
     for (const std::string gone :

@@ -30,8 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Ended = app_test::ProgramEnd;
 
-// An ordinary user of the machine: root reads every file, whatever its permissions.
-constexpr int kOrdinaryUser = 65534;
+using app_test::kOrdinaryUser;
 
 // The steps that answer the free-space question, then close the task window's failure report,
 // dumped first when dump is given.
@@ -165,7 +164,7 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
          },
          "set cbType=17; set RadioGroupPaq=2; set CheckBoxDeleteInputAdd=1; "
          "click ButtonArchiveOK; " +
-             failed + "; click bok",
+             failed + "; waitfor FormDlg/bok; click bok",
          "was not made: No space left on device (it holds 0 of the 2 input files whole"},
         {"update of the open archive",
          {},
@@ -204,7 +203,8 @@ TEST_F(MadeArchives, ZpaqOntoAFullDiskLeavesNoArchiveKeepsTheOldOneAndTheInputs)
             Write(dir + c.outside, testing_support::RandomBytes(7000000, 9));
             steps = "waitfor ListViewBrowser[0]; click po_addtoarchive; file " + dir + c.outside +
                     "; click pmAddFile; click ButtonArchiveOK; " + failed +
-                    "; click bok; close"; // an update deletes its inputs: not after a failure
+                    "; waitfor FormDlg/bok; click bok; close"; // an update deletes its inputs: not
+                                                               // after a failure
         }
         std::sort(expected.begin(), expected.end());
         fs::remove(dump);
@@ -345,9 +345,9 @@ TEST_F(MadeArchives, ZpaqOfAFolderWhoseLogGrowsMeanwhileIsKeptAndTheLogNamed) {
         }
     });
     const std::string dump = dir + "dump.txt";
-    const Ended ended =
-        Run({"-add2zpaq", dir + "data"},
-            "waitfor FormGwrap/ButtonOK; dump " + dump + "; click FormGwrap/ButtonOK; click bok");
+    const Ended ended = Run({"-add2zpaq", dir + "data"},
+                            "waitfor FormGwrap/ButtonOK; dump " + dump +
+                                "; click FormGwrap/ButtonOK; waitfor FormDlg/bok; click bok");
     done = true;
     writer.join();
 
@@ -372,20 +372,18 @@ TEST_F(MadeArchives, AnUnreadableInputLeavesNoArchiveWhileTheFailureIsShown) {
     Write(dir + "dd/a.txt", "alpha\n");
     Write(dir + "dd/secret.txt", "not for others\n");
     ASSERT_EQ(::chmod((dir + "dd/secret.txt").c_str(), 0), 0);
-    for (const auto& entry : fs::recursive_directory_iterator(user.root().path()))
-        ASSERT_EQ(::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
-    ASSERT_EQ(::chown(user.root().path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::GiveScratchTo(user, kOrdinaryUser));
     const std::string dump = user.root().path() + "dump.txt";
     const std::string go = user.root().path() + "go";
     Ended ended;
     std::thread run([&] {
-        ended = app_test::RunToEnd({.arguments = {"-add2zstd", "dd"},
-                                    .folder = dir,
-                                    .steps = "waitfor FormGwrap/ButtonOK; dump " + dump +
-                                             "; waitfor file " + go +
-                                             "; click FormGwrap/ButtonOK; click bok",
-                                    .limitSeconds = 120,
-                                    .asUser = kOrdinaryUser});
+        ended = app_test::RunToEnd(
+            {.arguments = {"-add2zstd", "dd"},
+             .folder = dir,
+             .steps = "waitfor FormGwrap/ButtonOK; dump " + dump + "; waitfor file " + go +
+                      "; click FormGwrap/ButtonOK; waitfor FormDlg/bok; click bok",
+             .limitSeconds = 120,
+             .asUser = kOrdinaryUser});
     });
     const bool shown =
         testing_support::WaitUntil([&] { return fs::exists(dump); }, std::chrono::seconds(120));
@@ -559,10 +557,10 @@ TEST_F(MadeArchives, LongNamesAreMadeAndANameWithoutRoomIsRefusedFirst) {
     Write(dir + "b.txt", "b\n");
     Tool({"7zz", "a", "-bd", dir + old, dir + "a.txt"});
     const std::string before = app_test::ReadText(dir + old);
-    const Ended refused =
-        Run({"-ext2open", dir + old},
-            "waitfor ListViewBrowser[0]; click po_addtoarchive; file " + dir +
-                "b.txt; click pmAddFile; click ButtonArchiveOK; click bok; close");
+    const Ended refused = Run(
+        {"-ext2open", dir + old},
+        "waitfor ListViewBrowser[0]; click po_addtoarchive; file " + dir +
+            "b.txt; click pmAddFile; click ButtonArchiveOK; waitfor FormDlg/bok; click bok; close");
     EXPECT_TRUE(refused.byItself) << refused.errors;
     EXPECT_EQ(refused.code, 2) << refused.errors;
     EXPECT_TRUE(Holds(refused.errors, "dialog: Error: " + dir + old +

@@ -139,6 +139,36 @@ TEST(NamesOnDiskInputs, ArchivedUnderTheirOwnNames) {
     }
 }
 
+// The archive page, filled from the browser's selection, keeps a name holding a line break as it
+// is in a 7z and a zip (only 7-Zip's listing shows the break as "_"): there is nothing to say.
+TEST(NamesOnDiskInputs, ThePageArchivesThemUnderTheirOwnNames) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "in/";
+    fs::create_directories(dir);
+    std::ofstream(dir + "a\nb", std::ios::binary) << "same";
+    std::ofstream(dir + "ok.txt", std::ios::binary) << "ok\n";
+    const auto given = TreeSnapshot(dir);
+    for (const auto& [format, archive] : {std::pair{"0", "in.7z"}, std::pair{"15", "in.zip"}}) {
+        SCOPED_TRACE(archive);
+        const std::string made = dir + archive;
+        const Ended archived = RunProgram(
+            user.root().path(), {"-ext2open", dir},
+            "waitfor ListViewBrowser[1]; click po_selectall; click po_addtoarchive; "
+            "waitfor StringGridAdd[2]; set cbType=" +
+                std::string(format) + "; click ButtonArchiveOK; waitfor file " + made + "; close");
+        EXPECT_EQ(archived.code, 0) << archived.errors;
+        EXPECT_EQ(archived.errors.find("dialog:"), std::string::npos) << archived.errors;
+        const std::string out = user.root().path() + "out/";
+        fs::remove_all(out);
+        const platform::ProcessOutcome extracted =
+            platform::RunAndCapture({"7zz", "x", "-bd", "-o" + out, made});
+        EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
+        EXPECT_EQ(TreeSnapshot(out), given);
+        fs::remove(made);
+    }
+}
+
 std::set<std::string> SevenZipEntries(const std::string& archive) {
     const platform::ProcessOutcome listed =
         platform::RunAndCapture({"7zz", "l", "-slt", "-spd", archive});

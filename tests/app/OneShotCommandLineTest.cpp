@@ -203,7 +203,7 @@ TEST_F(OneShotCommandLine, DeleteAfterOnlyWhenThatExtractionSucceeded) {
     // A cut archive fails and stays.
     const std::string whole = ReadWholeFile(dir + "t/s.7z");
     WriteFile(dir + "t/cut.7z", whole.substr(0, whole.size() / 2));
-    const Ended cut = Run({"-ext2newfolder_", "t/cut.7z"}, "click bok");
+    const Ended cut = Run({"-ext2newfolder_", "t/cut.7z"}, "waitfor FormDlg/bok; click bok");
     EXPECT_NE(cut.code, 0);
     EXPECT_TRUE(fs::exists(dir + "t/cut.7z"));
     // A good one goes after the question.
@@ -238,7 +238,7 @@ TEST_F(OneShotCommandLine, ListAndTestByTheirToolsAndExitCodes) {
 
     // A format that cannot be listed: the warning, no tool, and the items behind it are not read.
     WriteFile(dir + "x.paq8o", "paq");
-    const Ended paq = Run({"-ext2list", "x.paq8o", "f.zst"}, "click bok");
+    const Ended paq = Run({"-ext2list", "x.paq8o", "f.zst"}, "waitfor FormDlg/bok; click bok");
     EXPECT_EQ(paq.code, 2);
     EXPECT_NE(paq.errors.find(
                   "dialog: Warning: .PAQ8O sorry, list/test operation is not yet implemented for "
@@ -262,7 +262,7 @@ TEST_F(OneShotCommandLine, WipeAsksAndHandsTheEngineOnlyExistingItems) {
 
 TEST_F(OneShotCommandLine, CompareOfOneItemIsRefused) {
     WriteFile(dir + "a", "a");
-    const Ended compared = Run({"-add2compare", "a"}, "click bok");
+    const Ended compared = Run({"-add2compare", "a"}, "waitfor FormDlg/bok; click bok");
     EXPECT_EQ(compared.code, 2);
     EXPECT_NE(compared.errors.find("dialog: Warning: Operation stopped, potentially dangerous "
                                    "command detected"),
@@ -303,8 +303,8 @@ TEST_F(OneShotCommandLine, BrowseAsksForUnsupportedFilesAndThePromptNeedsATermin
     EXPECT_EQ(Run({"-ext2browse", "missing.7z"}).code, 2);
 
     // No terminal emulator on the path: reported, and the run says the program cannot start.
-    const Ended prompt = Run({"-ext2commandprompt", "notes.txt"}, "click bok", "",
-                             {{"PATH", user.root().path() + "empty-path"}});
+    const Ended prompt = Run({"-ext2commandprompt", "notes.txt"}, "waitfor FormDlg/bok; click bok",
+                             "", {{"PATH", user.root().path() + "empty-path"}});
     EXPECT_EQ(prompt.code, 127);
     EXPECT_NE(prompt.errors.find("dialog: Warning: " + dir), std::string::npos) << prompt.errors;
 }

@@ -39,7 +39,7 @@ TEST(OversizedLinesProgram, BookmarksWithHugeLinesAreLeftOutWithOneMessage) {
 
     const std::string dump = user.root().path() + "dump.txt";
     ProgramRun run;
-    run.steps = "click bok; dump " + dump + "; close";
+    run.steps = "waitfor FormDlg/bok; click bok; dump " + dump + "; close";
     const ProgramEnd end = RunToEnd(run);
     ASSERT_TRUE(end.byItself) << end.errors;
     EXPECT_EQ(end.code, 0) << end.errors;
@@ -76,7 +76,7 @@ TEST(OversizedLinesProgram, JobListWithAHugeLineSaysWhatWasLeftOut) {
     ASSERT_TRUE(platform::WriteFileAtomically(user.ConfFile(), conf));
 
     ProgramRun run;
-    run.steps = "click bok; close";
+    run.steps = "waitfor FormDlg/bok; click bok; close";
     const ProgramEnd end = RunToEnd(run);
     ASSERT_TRUE(end.byItself) << end.errors;
     EXPECT_EQ(end.code, 0) << end.errors;

@@ -19,7 +19,8 @@ std::string ProfileOf(const ScratchUser& user, const std::string& name) {
 }
 
 std::string SaveSteps(const std::string& name) {
-    return "file " + name + "; click msaveprofile; click bno; click bok; close";
+    return "file " + name +
+           "; click msaveprofile; click bno; waitfor FormDlg/bok; click bok; close";
 }
 
 } // namespace
@@ -64,7 +65,8 @@ TEST(ProfilesProgram, AProfileThatCannotBeLoadedShowsTheErrorAndChangesNothing) 
               0);
     const auto before = testing_support::TreeSnapshot(user.root().path() + "config");
     auto outcome =
-        RunProgramWith("file " + profile + "; click mloadprofile; click byes; click bok; close");
+        RunProgramWith("file " + profile +
+                       "; click mloadprofile; click byes; waitfor FormDlg/bok; click bok; close");
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(outcome.output.find(": Error " + profile), std::string::npos) << outcome.output;
     // The program went on after the error (the close step found it) and saved nothing new.

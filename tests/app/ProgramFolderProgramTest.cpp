@@ -1,8 +1,10 @@
 // The program started from a folder whose name is not UTF-8 (a copy of the build in "inst\xfe/")
 // finds itself there: its tools run, and the programs it starts (a new window, a restart, a
-// conversion script) are its own file by its bytes.
+// conversion script) are its own file by its bytes. Installed in a folder whose name holds a line
+// break, it makes and reads every format.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
+#include "support/CaseNames.h"
 #include "support/FakePrograms.h"
 #include "support/TreeSnapshot.h"
 
@@ -90,6 +92,17 @@ TEST_F(ProgramFolderNotUtf8, ItsArchiverRunsFromTheCommandLineAndTheWindow) {
     EXPECT_EQ(ReadWholeFile(work + "d/f.txt"), "packed");
 }
 
+// The archive page asks the program's 7-Zip what it can do ("7z i"), by the path's bytes: the
+// answer is kept in the private folder for the next start.
+TEST_F(ProgramFolderNotUtf8, TheArchivePageLearnsWhatItsSevenZipCanDo) {
+    const app_test::ProgramEnd paged =
+        Run({"-ext2open", work}, "waitfor ListViewBrowser[2]=f.txt; click ListViewBrowser[2]; "
+                                 "click po_addtoarchive; waitfor StringGridAdd[1]; close");
+    EXPECT_EQ(paged.code, 0) << paged.errors;
+    const std::string learned = app_test::ReadText(user.TempFolder() + "7z-codecs.txt");
+    EXPECT_NE(learned.find("\nLZMA2\n"), std::string::npos) << learned;
+}
+
 TEST_F(ProgramFolderNotUtf8, TheConversionScriptStartsTheProgramByItsBytes) {
     const std::string script = user.root().path() + "convert.sh";
     const app_test::ProgramEnd saved =
@@ -133,6 +146,64 @@ TEST_F(ProgramFolderNotUtf8, ARestartIsTheProgramItself) {
     EXPECT_TRUE(WaitUntil([&] { return lastGoodSize() == "150"; }, std::chrono::seconds(60)))
         << "the program did not start again";
 }
+
+// The program installed in a folder whose name holds a line break: that folder is the path of
+// the program and its tools, never text the user typed. Each format is made from the command
+// line and read back by the program.
+struct MadeFormat {
+    const char* what;
+    const char* switchWord;
+    const char* archive;
+};
+
+class ProgramFolderWithLineBreak : public ::testing::TestWithParam<MadeFormat> {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        copy = app_test::CopyProgramFolder(user.root(), "in\nst");
+        fs::create_directories(copy + "res/bin/zpaq");
+        fs::copy_symlink(app_test::BuildProgramFolder() + "res/bin/zpaq/zpaq",
+                         copy + "res/bin/zpaq/zpaq");
+        work = user.root().path() + "w/";
+        fs::create_directories(work);
+        std::ofstream(work + "f.txt") << "plain";
+    }
+
+    app_test::ProgramEnd Run(const std::vector<std::string>& arguments) {
+        // Steps make a message shown write its text, so that a refusal is seen.
+        return app_test::RunToEnd({.arguments = arguments,
+                                   .folder = work,
+                                   .steps = "wait 1",
+                                   .limitSeconds = 90,
+                                   .program = copy + "tessaro"});
+    }
+
+    app_test::ScratchUser user;
+    std::string copy, work;
+};
+
+TEST_P(ProgramFolderWithLineBreak, TheArchiveIsMadeAndExtracted) {
+    const std::string archive = work + GetParam().archive;
+    const app_test::ProgramEnd made = Run({GetParam().switchWord, work + "f.txt"});
+    EXPECT_TRUE(made.byItself) << made.errors;
+    EXPECT_EQ(made.code, 0) << made.errors;
+    EXPECT_EQ(made.errors.find("dialog:"), std::string::npos) << made.errors;
+    ASSERT_TRUE(fs::is_regular_file(archive)) << made.errors;
+
+    fs::remove(work + "f.txt");
+    const app_test::ProgramEnd extracted = Run({"-ext2here_", archive});
+    EXPECT_EQ(extracted.code, 0) << extracted.errors;
+    EXPECT_EQ(extracted.errors.find("dialog:"), std::string::npos) << extracted.errors;
+    EXPECT_EQ(ReadWholeFile(work + "f.txt"), "plain");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ProgramFolderWithLineBreak,
+                         ::testing::Values(MadeFormat{"7z", "-add27z", "f.7z"},
+                                           MadeFormat{"zip", "-add2zip", "f.zip"},
+                                           MadeFormat{"zstd", "-add2zstd", "f.txt.zst"},
+                                           MadeFormat{"zpaq", "-add2zpaq", "f.zpaq"},
+                                           MadeFormat{"kiv", "-add2kiv", "f.kiv"}),
+                         testing_support::CaseName<MadeFormat>);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,16 @@ inline std::string CopyProgramFolder(const testing_support::TempFolder& root,
     for (const char* link : {"res/share", "res/bin/7z/7z", "res/bin/zstd/zstd"})
         fs::copy_symlink(build + link, copy + link);
     return copy;
+}
+
+// An ordinary user of the machine: root reads and removes every file, whatever its permissions.
+inline constexpr int kOrdinaryUser = 65534;
+
+// The scratch user's whole tree given to the user id, for runs as that user (ProgramRun::asUser).
+inline void GiveScratchTo(const ScratchUser& user, int id) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(user.root().path()))
+        ASSERT_EQ(::lchown(entry.path().c_str(), uid_t(id), gid_t(id)), 0) << entry.path();
+    ASSERT_EQ(::chown(user.root().path().c_str(), uid_t(id), gid_t(id)), 0);
 }
 
 // A run of the built program as a user starts it: in a folder, with test steps answering its

@@ -99,7 +99,8 @@ TEST(ResetsProgram, AMarkerThatCannotBeWrittenStopsTheResetBeforeAnyLoss) {
     const UserFiles before = Files(user);
     // A folder in the marker's place: the marker cannot be written.
     fs::create_directories(user.ConfFolder() + "tessaro-reset.txt/x");
-    auto outcome = RunProgramWith("click byes; click bok", {"-tessarototalreset"});
+    auto outcome =
+        RunProgramWith("click byes; waitfor FormDlg/bok; click bok", {"-tessarototalreset"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("tessaro-reset.txt"), std::string::npos) << outcome.output;
     const UserFiles after = Files(user);

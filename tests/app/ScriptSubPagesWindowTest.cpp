@@ -229,7 +229,7 @@ TEST(ScriptSubPagesProgram, AddScheduleWritesTheScriptAndTheCrontabEntry) {
         "set schedaddname=nightly; set schedaddschedule=2; set CheckGroupW[0]=1; " +
         "set CheckGroupW[1]=0; set CheckGroupW[2]=0; set CheckGroupW[3]=0; " +
         "set CheckGroupW[4]=0; set CheckGroupW[5]=1; set schedulehh=7; set schedulemm=5; " +
-        "click BSchedule; click bok; close";
+        "click BSchedule; waitfor FormDlg/bok; click bok; close";
     auto outcome = RunWithCrontab(weekly, root + "bin");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const std::string script = user.ConfFolder() + "Scheduled scripts/nightly.sh";
@@ -239,12 +239,13 @@ TEST(ScriptSubPagesProgram, AddScheduleWritesTheScriptAndTheCrontabEntry) {
     EXPECT_NE(crontab.find("5 7 * * 0,5 '" + script + "'"), std::string::npos) << crontab;
 
     // The same name again replaces the entry: daily at 07:05 now.
-    outcome = RunWithCrontab("page archive; file " + root +
-                                 "in/notes.txt; click pmAddFile; click LabelTitleAdd4; "
-                                 "set schedaddname=nightly; set schedaddschedule=1; "
-                                 "set schedulehh=7; set schedulemm=5; click BSchedule; click bok; "
-                                 "close",
-                             root + "bin");
+    outcome = RunWithCrontab(
+        "page archive; file " + root +
+            "in/notes.txt; click pmAddFile; click LabelTitleAdd4; "
+            "set schedaddname=nightly; set schedaddschedule=1; "
+            "set schedulehh=7; set schedulemm=5; click BSchedule; waitfor FormDlg/bok; click bok; "
+            "close",
+        root + "bin");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     crontab = testing_support::WaitForFileText(table);
     EXPECT_EQ(crontab.find("5 7 * * 0,5"), std::string::npos) << crontab;
@@ -254,13 +255,15 @@ TEST(ScriptSubPagesProgram, AddScheduleWritesTheScriptAndTheCrontabEntry) {
     const std::string kinds = "page archive; file " + root +
                               "in/notes.txt; click pmAddFile; click LabelTitleAdd4; "
                               "set schedaddname=nightly; set schedaddschedule=";
-    outcome = RunWithCrontab(kinds + "5; click BSchedule; click bok; close", root + "bin");
+    outcome = RunWithCrontab(kinds + "5; click BSchedule; waitfor FormDlg/bok; click bok; close",
+                             root + "bin");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     crontab = testing_support::WaitForFileText(table);
     EXPECT_EQ(crontab.find("5 7 */1"), std::string::npos) << crontab;
     EXPECT_NE(crontab.find("@reboot '" + script + "'"), std::string::npos) << crontab;
 
-    outcome = RunWithCrontab(kinds + "6; click BSchedule; click bok; close", root + "bin");
+    outcome = RunWithCrontab(kinds + "6; click BSchedule; waitfor FormDlg/bok; click bok; close",
+                             root + "bin");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const std::string autostart =
         testing_support::WaitForFileText(root + "config/autostart/tessaro-nightly.desktop");
@@ -275,9 +278,9 @@ TEST(ScriptSubPagesProgram, TheSchedulerLinkWithNoTaskSaysThereIsNone) {
     testing_support::WriteFakeProgram(
         root + "bin/crontab", "[ \"$1\" = -l ] && { echo \"no crontab for $USER\" >&2; exit 1; }\n"
                               "exit 2\n");
-    const auto outcome = RunWithCrontab(
-        "page archive; click LabelTitleAdd4; click Lmanageschedule2; click bok; close",
-        root + "bin");
+    const auto outcome = RunWithCrontab("page archive; click LabelTitleAdd4; click "
+                                        "Lmanageschedule2; waitfor FormDlg/bok; click bok; close",
+                                        root + "bin");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("dialog: Info: No task of Tessaro is scheduled in your crontab."),
               std::string::npos)

@@ -316,7 +316,8 @@ TEST(SettingsFilesProgram, AFailedSaveOfTheSettingsOrTheBookmarksIsReported) {
     child.output = platform::OutputMode::CaptureSeparately;
     child.extraEnvironment = {
         {"TESSARO_TEST_STEPS",
-         "click mb0; dump " + started + "; waitfor file " + go + "; close; click bok; click bok"}};
+         "click mb0; dump " + started + "; waitfor file " + go +
+             "; close; waitfor FormDlg/bok; click bok; waitfor FormDlg/bok; click bok"}};
     ASSERT_TRUE(child.Start());
     std::string output, errors;
     ASSERT_TRUE(testing_support::WaitUntil(
@@ -366,7 +367,7 @@ TEST(SettingsFilesProgram, ASettingsFileCutShortIsRestoredFromItsLastGoodCopyWit
     ASSERT_TRUE(platform::WriteFileAtomically(user.ConfFile(), conf.substr(0, check + 9)));
 
     ProgramRun run;
-    run.steps = "click bok; close";
+    run.steps = "waitfor FormDlg/bok; click bok; close";
     const ProgramEnd end = RunToEnd(run);
     ASSERT_TRUE(end.byItself) << end.errors;
     EXPECT_EQ(end.code, 0) << end.errors;
@@ -388,7 +389,7 @@ TEST(SettingsFilesProgram, AConfigurationFolderOpenToOthersIsClosedAndTheUserIsT
     const std::string told =
         "The configuration folder " + user.ConfFolder() + " was open to other users (mode 2775)";
 
-    ProgramEnd end = RunToEnd({.steps = "click bok; close"});
+    ProgramEnd end = RunToEnd({.steps = "waitfor FormDlg/bok; click bok; close"});
     ASSERT_TRUE(end.byItself) << end.errors;
     EXPECT_EQ(end.code, 0) << end.errors;
     EXPECT_EQ(Occurrences(end.errors, "dialog: Warning: " + told), 1u) << end.errors;

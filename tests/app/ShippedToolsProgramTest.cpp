@@ -66,7 +66,8 @@ std::vector<std::string> AboutLines(const std::string& dump) {
 TEST(ShippedToolsProgram, VerifyBinariesCountsThePresentFilesAndReportsAReplacedOne) {
     ScratchUser user;
     const std::string folder = CopyProgramFolder(user.root());
-    const std::string steps = "click mAbout; click baboutbin; click bok; close";
+    const std::string steps =
+        "click mAbout; click baboutbin; waitfor FormDlg/bok; click bok; close";
 
     auto same = RunCopy(folder, steps);
     EXPECT_EQ(same.exitCode, 0) << same.output;

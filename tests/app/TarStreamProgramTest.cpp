@@ -108,8 +108,9 @@ TEST_F(TarStream, AddToZstdStreamsTheTarAndAFailingStageFailsTheRun) {
         fs::remove(bin + test.failing);
         testing_support::WriteFakeProgram(bin + test.failing, test.body);
         // The task window's report of the failure is answered, and the message after it.
-        const std::string steps = "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK" +
-                                  std::string(test.told.empty() ? "" : "; click bok");
+        const std::string steps =
+            "waitfor FormGwrap/ButtonOK; click FormGwrap/ButtonOK" +
+            std::string(test.told.empty() ? "" : "; waitfor FormDlg/bok; click bok");
         const Ended failed = Run({"-add2zstd", "d"},
                                  {{"PATH", bin + ":/usr/bin:/bin"}, {"TESSARO_TEST_STEPS", steps}});
         EXPECT_NE(failed.code, 0) << failed.errors;

@@ -69,12 +69,13 @@ TEST(TaskPageMenusProgram, ListMenuActsOnThePageShown) {
     const std::string added = user.root().path() + "added.txt";
     const std::string removed = user.root().path() + "removed.txt";
     const std::string cleared = user.root().path() + "cleared.txt";
-    const auto run = RunProgram(
-        "page extract; file " + dir + "a.7z|" + dir + "x.exe; click pmAddFile; click bok; dump " +
-        added + "; key Ctrl+R; dump " + removed + "; click pmAddFile; page archive; file " + dir +
-        "notes.txt; click pmAddFile; " + "file " + dir +
-        "a.7z; page extract; click pmAddFile; page archive; click MenuItem3; dump " + cleared +
-        "; close");
+    const auto run =
+        RunProgram("page extract; file " + dir + "a.7z|" + dir +
+                   "x.exe; click pmAddFile; waitfor FormDlg/bok; click bok; dump " + added +
+                   "; key Ctrl+R; dump " + removed + "; click pmAddFile; page archive; file " +
+                   dir + "notes.txt; click pmAddFile; " + "file " + dir +
+                   "a.7z; page extract; click pmAddFile; page archive; click MenuItem3; dump " +
+                   cleared + "; close");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto extractRows = Rows(added, "StringGridExtract");
     ASSERT_EQ(extractRows.size(), 1u);

@@ -230,8 +230,8 @@ TEST_F(ZpaqArchives, EncryptedArchiveIsAskedForItsKey) {
     const std::string dump = dir + "dump.txt";
     const std::string asked = "waitfor FormPW/ButtonPanelPWOK; dump " + dump + "; ";
     // The key, then Continue to the warning that zpaq shows it on its command line.
-    const std::string given =
-        asked + "set FormPW/EditPWpass=" + key + "; click FormPW/ButtonPanelPWOK; click bok; ";
+    const std::string given = asked + "set FormPW/EditPWpass=" + key +
+                              "; click FormPW/ButtonPanelPWOK; waitfor FormDlg/bok; click bok; ";
     const std::string cancelled = asked + "click FormPW/ButtonPanelPWCancel; ";
     struct Road {
         std::string what;

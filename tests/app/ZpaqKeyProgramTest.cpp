@@ -49,7 +49,7 @@ TEST_P(ZpaqKeyScripts, AreRefusedWithTheReasonWhenTheTaskHasAKey) {
     const std::string dump = dir + "dump.txt";
     const std::string script = dir + "task.sh";
     // Each refusal is a modal error message: its OK answers it.
-    const std::string answer = c.refused ? "click bok; " : "";
+    const std::string answer = c.refused ? "waitfor FormDlg/bok; click bok; " : "";
     std::vector<std::string> arguments;
     std::string steps;
     std::string memo;
@@ -128,7 +128,7 @@ TEST(ZpaqKeyJobs, CreationAndItsTestAskOnce) {
         "waitfor StringGridAdd[1]; set cbType=17; set CheckBoxAutoTest=1; "
         "click BtnPasswordArchive; set " +
         pw + "EditPWpass=" + key + "; set " + pw + "EditPWconfirm=" + key + "; click " + pw +
-        "ButtonPanelPWOK; click ButtonArchiveOK; click bok; "
+        "ButtonPanelPWOK; click ButtonArchiveOK; waitfor FormDlg/bok; click bok; "
         "waitfor FormGwrap=Done: Create one.zpaq; click FormGwrap/ButtonOK; "
         "waitfor FormGwrap=Done: Test one.zpaq; click FormGwrap/ButtonOK; close";
     const app_test::ProgramEnd ended = app_test::RunToEnd(
@@ -244,7 +244,7 @@ TEST(ZpaqKeyConsole, EncryptedArchivesAreRefusedAndPlainOnesRun) {
         const app_test::ProgramEnd keyed =
             app_test::RunToEnd({.arguments = {word, dir + "keyed.zpaq"},
                                 .folder = dir + "out/",
-                                .steps = "click bok"});
+                                .steps = "waitfor FormDlg/bok; click bok"});
         EXPECT_NE(keyed.code, 0) << keyed.errors;
         EXPECT_NE(keyed.errors.find("dialog: "), std::string::npos) << keyed.errors;
         EXPECT_NE(keyed.errors.find(refusal), std::string::npos) << keyed.errors;
@@ -284,7 +284,8 @@ TEST(ZpaqKeyMasking, TheKeyIsShownAndWrittenNowhere) {
                   "click po_addtoarchive; waitfor StringGridAdd[1]; set cbType=17; "
                   "click BtnPasswordArchive; " +
                   given + "set FormPW/EditPWconfirm=" + key +
-                  "; click FormPW/ButtonPanelPWOK; click ButtonArchiveOK; click bok; "
+                  "; click FormPW/ButtonPanelPWOK; click ButtonArchiveOK; waitfor FormDlg/bok; "
+                  "waitfor FormDlg/bok; click bok; "
                   "waitfor FormGwrap=Done: Create in.zpaq; dump " +
                   dump + "; close"});
     ASSERT_EQ(made.code, 0) << made.errors;

@@ -95,8 +95,9 @@ TEST(RenameFromTheList, AFormatThatCannotRenameSaysSo) {
     testing_support::TempFolder temp;
     temp.Write("note.txt", "a note");
     Tool({"zstd", "-q", "note.txt"}, temp.path());
-    const auto outcome = RunProgramWith("click ListViewBrowser[0]; key F2; click bok; close",
-                                        {"-ext2open", temp.path() + "note.txt.zst"});
+    const auto outcome =
+        RunProgramWith("click ListViewBrowser[0]; key F2; waitfor FormDlg/bok; click bok; close",
+                       {"-ext2open", temp.path() + "note.txt.zst"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("dialog: Info: Operation not supported for current archive type"),
               std::string::npos)

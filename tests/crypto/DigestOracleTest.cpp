@@ -40,19 +40,27 @@ std::string Hex(const uint8_t* bytes, size_t count) {
     return out;
 }
 
-// The first hex word of the reference tool's output with the expected number of digits.
-std::string ToolDigest(const std::vector<std::string>& command, size_t hexDigits) {
+// The first hex word of each line of the reference tool's output with the expected number of
+// digits: one digest per file named, in their order.
+std::vector<std::string> ToolDigests(const std::vector<std::string>& command, size_t hexDigits) {
     platform::ProcessOutcome run = platform::RunAndCapture(command);
     EXPECT_EQ(run.exitCode, 0) << command[0] << ": " << run.output;
+    std::vector<std::string> digests;
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
         std::string word = line.substr(0, line.find_first_of(" \t"));
         if (word.size() == hexDigits &&
             std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isxdigit(c); }))
-            return word;
+            digests.push_back(word);
     }
-    ADD_FAILURE() << "no digest in the output of " << command[0] << ": " << run.output;
-    return {};
+    if (digests.empty())
+        ADD_FAILURE() << "no digest in the output of " << command[0] << ": " << run.output;
+    return digests;
+}
+
+std::string ToolDigest(const std::vector<std::string>& command, size_t hexDigits) {
+    const std::vector<std::string> digests = ToolDigests(command, hexDigits);
+    return digests.empty() ? std::string() : digests.front();
 }
 
 // Reads a file as the file tools do: blocks of 32,767 bytes, plain files only.
@@ -73,21 +81,23 @@ void ReadInBlocks(const std::string& path, const std::function<void(const uint8_
     }
 }
 
+// The reference tool's command for the files named: one run digests them all.
+using Reference = std::function<std::vector<std::string>(const std::vector<std::string>&)>;
+
 // One algorithm: its digest of a whole buffer in one feed, and of a file read in blocks.
 struct Algorithm {
     std::string name;
     size_t length; // bytes of the digest
     std::function<std::string(const std::string&)> wholeBuffer;
     std::function<std::string(const std::string&)> fileInBlocks;
-    std::function<std::vector<std::string>(const std::string&)> reference; // command for a path
+    Reference reference;
 };
 
 template <size_t N>
 Algorithm BlockHash(std::string name, void (*start)(THashContext&),
                     void (*feed)(THashContext&, const void*, uint16_t),
                     void (*feedLong)(THashContext&, const void*, int32_t),
-                    void (*finish)(THashContext&, std::array<uint8_t, N>&),
-                    std::function<std::vector<std::string>(const std::string&)> reference) {
+                    void (*finish)(THashContext&, std::array<uint8_t, N>&), Reference reference) {
     Algorithm a;
     a.name = name;
     a.length = N;
@@ -111,35 +121,38 @@ Algorithm BlockHash(std::string name, void (*start)(THashContext&),
     return a;
 }
 
-std::function<std::vector<std::string>(const std::string&)> Tool(std::vector<std::string> words) {
-    return [=](const std::string& path) {
+Reference Tool(std::vector<std::string> words) {
+    return [=](const std::vector<std::string>& paths) {
         auto command = words;
-        command.push_back(path);
+        command.insert(command.end(), paths.begin(), paths.end());
         return command;
     };
 }
 
-// Python's hashlib or zlib, printing the digest of the file named by the last argument.
-std::function<std::vector<std::string>(const std::string&)> Python(const std::string& expression) {
-    return [=](const std::string& path) {
-        return std::vector<std::string>{
-            "python3", "-c",
-            "import hashlib, sys, zlib\nd = open(sys.argv[1], 'rb').read()\nprint(" + expression +
-                ")",
-            path};
+// Python's hashlib or zlib, printing the digest of each file named, a line each.
+Reference Python(const std::string& expression) {
+    return [=](const std::vector<std::string>& paths) {
+        std::vector<std::string> command{"python3", "-c",
+                                         "import hashlib, sys, zlib\nfor p in sys.argv[1:]:\n"
+                                         "    d = open(p, 'rb').read()\n    print(" +
+                                             expression + ")"};
+        command.insert(command.end(), paths.begin(), paths.end());
+        return command;
     };
 }
 
 const std::vector<std::string> kLegacy = {"openssl",   "dgst",    "-provider", "legacy",
                                           "-provider", "default", "-r"};
 
+Reference Legacy(const char* digest) {
+    std::vector<std::string> words = kLegacy;
+    words.push_back(digest);
+    return Tool(words);
+}
+
 std::vector<Algorithm> AllAlgorithms() {
     std::vector<Algorithm> all;
-    all.push_back(BlockHash<16>("MD4", Md4Start, Md4Feed, Md4FeedLong, Md4Finish, [](auto& p) {
-        auto c = kLegacy;
-        c.insert(c.end(), {"-md4", p});
-        return c;
-    }));
+    all.push_back(BlockHash<16>("MD4", Md4Start, Md4Feed, Md4FeedLong, Md4Finish, Legacy("-md4")));
     all.push_back(
         BlockHash<16>("MD5", Md5Start, Md5Feed, Md5FeedLong, Md5Finish, Tool({"md5sum"})));
     all.push_back(BlockHash<20>("RIPEMD-160", Ripemd160Start, Ripemd160Feed, Ripemd160FeedLong,
@@ -151,11 +164,7 @@ std::vector<Algorithm> AllAlgorithms() {
     all.push_back(BlockHash<64>("SHA-512", Sha512Start, Sha512Feed, Sha512FeedLong, Sha512Finish,
                                 Tool({"sha512sum"})));
     all.push_back(BlockHash<64>("Whirlpool", WhirlpoolStart, WhirlpoolFeed, WhirlpoolFeedLong,
-                                WhirlpoolFinish, [](auto& p) {
-                                    auto c = kLegacy;
-                                    c.insert(c.end(), {"-whirlpool", p});
-                                    return c;
-                                }));
+                                WhirlpoolFinish, Legacy("-whirlpool")));
     for (auto [name, variant, bytes, expression] :
          {std::tuple{"SHA3-256", kKeccakSha3_256, 32, "hashlib.sha3_256(d).hexdigest()"},
           std::tuple{"SHA3-512", kKeccakSha3_512, 64, "hashlib.sha3_512(d).hexdigest()"},
@@ -266,12 +275,17 @@ TEST_F(DigestOracle, EmptyAbcAndOneMebibyteMatchTheReferenceTools) {
         {"abc", "abc"},
         {"random", RandomBytes(1 << 20, 2024)},
     };
-    for (const auto& [name, content] : files) {
-        const std::string path = folder_.Write(name, content);
-        for (const Algorithm& a : AllAlgorithms()) {
-            const std::string expected = ToolDigest(a.reference(path), 2 * a.length);
-            EXPECT_EQ(a.wholeBuffer(content), expected) << a.name << " of " << name;
-            EXPECT_EQ(a.fileInBlocks(path), expected) << a.name << " of " << name << " in blocks";
+    std::vector<std::string> paths;
+    for (const auto& [name, content] : files)
+        paths.push_back(folder_.Write(name, content));
+    for (const Algorithm& a : AllAlgorithms()) {
+        const std::vector<std::string> expected = ToolDigests(a.reference(paths), 2 * a.length);
+        ASSERT_EQ(expected.size(), paths.size()) << a.name;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const auto& [name, content] = files[i];
+            EXPECT_EQ(a.wholeBuffer(content), expected[i]) << a.name << " of " << name;
+            EXPECT_EQ(a.fileInBlocks(paths[i]), expected[i])
+                << a.name << " of " << name << " in blocks";
         }
     }
 }
@@ -374,7 +388,7 @@ TEST_F(DigestOracle, BitCountCarryOfSha512AndWhirlpoolOnASparseFile) {
     }
     for (const Algorithm& a : AllAlgorithms()) {
         if (a.name != "SHA-512" && a.name != "Whirlpool") continue;
-        EXPECT_EQ(a.fileInBlocks(path), ToolDigest(a.reference(path), 2 * a.length)) << a.name;
+        EXPECT_EQ(a.fileInBlocks(path), ToolDigest(a.reference({path}), 2 * a.length)) << a.name;
     }
 }
 

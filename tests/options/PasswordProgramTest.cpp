@@ -62,8 +62,9 @@ TEST(PasswordProgram, ManagerFromFirstUseToARestartWithTheMasterPassword) {
     ScratchUser user;
     const std::string pm = user.ConfFolder() + "pm";
     // First use: the master page; OK without a master password says why and shows it again.
-    auto outcome = RunWithSteps(std::string("click mpm; click ButtonPanelPMOK; click bok; ") +
-                                kMaster + "click ButtonPanelPMOK; close");
+    auto outcome = RunWithSteps(
+        std::string("click mpm; click ButtonPanelPMOK; waitfor FormDlg/bok; click bok; ") +
+        kMaster + "click ButtonPanelPMOK; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("dialog: "), std::string::npos) << outcome.output;
     ASSERT_EQ(ReadBytes(pm).size(), 32u);
@@ -140,9 +141,10 @@ TEST(PasswordProgram, UnlockingAsksForTheMasterPasswordOnceAndANewOneTwice) {
     EXPECT_NE(DumpRows(opened, "FormPM/StringGridPM[").find("\tkept-one\t"), std::string::npos);
 
     // A new master password on the master page: a confirmation that differs is refused.
-    outcome = RunWithSteps("click mpm; set EditUn7zaPW=M-pass-1; click ButtonPanelPMOK; "
-                           "click LabelTitlePM2; set EditUn7zaPW=M-pass-2; click ButtonPanelPMOK; "
-                           "click bok; set EditUn7zaPW1=M-pass-2; click ButtonPanelPMOK; close");
+    outcome = RunWithSteps(
+        "click mpm; set EditUn7zaPW=M-pass-1; click ButtonPanelPMOK; "
+        "click LabelTitlePM2; set EditUn7zaPW=M-pass-2; click ButtonPanelPMOK; "
+        "waitfor FormDlg/bok; click bok; set EditUn7zaPW1=M-pass-2; click ButtonPanelPMOK; close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     const size_t refused = outcome.output.find("fields doesn't match");
     EXPECT_NE(refused, std::string::npos) << outcome.output;

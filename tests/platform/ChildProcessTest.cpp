@@ -51,6 +51,25 @@ TEST(ChildProcess, ExitCodeOutputAndInput) {
     EXPECT_EQ(outcome.output, "got secret&|\nerr\n");
 }
 
+// A run with a time limit: the output, the errors only after a failure, and a program past the
+// limit stopped at once, however long it meant to take.
+TEST(ChildProcess, TimeLimitedRunStopsALateProgram) {
+    auto failed = platform::RunWithTimeLimit(
+        {"/bin/sh", "-c", "read line; echo \"got $line\"; echo err >&2; exit 7"}, 30000, "in\n");
+    EXPECT_EQ(failed.exitCode, 7);
+    EXPECT_EQ(failed.output, "got in\nerr\n");
+    auto done = platform::RunWithTimeLimit({"/bin/sh", "-c", "echo out; echo err >&2"}, 30000);
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.output, "out\n");
+
+    const auto start = std::chrono::steady_clock::now();
+    auto late = platform::RunWithTimeLimit({"/bin/sh", "-c", "echo early; exec sleep 600"}, 300);
+    EXPECT_EQ(late.exitCode, platform::kExitStoppedByUser);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(platform::RunWithTimeLimit({"tessaro-no-such-program-on-path"}, 1000).exitCode,
+              platform::kExitCannotStart);
+}
+
 TEST(ChildProcess, SeparateErrorStreamAndWorkingFolder) {
     testing_support::TempFolder folder;
     ChildProcess process;

@@ -102,15 +102,12 @@ TEST(ScriptRenderTest, RefusalsGiveNoScript) {
         << page.warned;
 }
 
-TEST(ScriptRenderTest, ExtractionLinesCarryTheInnerTarAndTheDeletionLast) {
+// Each archive's lines in order, the deletion last; the open archive's deletion apart.
+TEST(ScriptRenderTest, ExtractionLinesFollowTheArchivesAndDeleteLast) {
     ExtractScriptHooks hooks;
-    hooks.build = [](const std::string& archive, BuiltLine& built) {
-        built = {"7z x " + archive, "X", "/out/"};
+    hooks.build = [](const std::string& archive, ArchiveLines& built) {
+        built = {{"7z x " + archive, "wipe " + archive + ".tar"}, "X", "/out/", ""};
         return true;
-    };
-    hooks.innerTar = [](const std::string& archive, const std::string&) {
-        const std::string tar = InnerTarName(archive);
-        return tar.empty() ? std::string() : "7z x " + tar;
     };
     hooks.confirmDelete = [] { return true; };
     hooks.deletionCommand = [] { return std::string("wipe"); };
@@ -118,21 +115,53 @@ TEST(ScriptRenderTest, ExtractionLinesCarryTheInnerTarAndTheDeletionLast) {
     list.archives = {"a.7z", "b.tar.gz"};
     list.deleteInputs = true;
     EXPECT_EQ(RenderExtractScript(list, hooks).script,
-              "7z x a.7z\r\n7z x b.tar.gz\r\n7z x b.tar\r\nwipe\r\n");
+              "7z x a.7z\r\nwipe a.7z.tar\r\n7z x b.tar.gz\r\nwipe b.tar.gz.tar\r\nwipe\r\n");
     ExtractScriptOptions open;
     open.openArchive = "c.tgz";
     open.deleteInputs = true;
-    EXPECT_EQ(RenderExtractScript(open, hooks).script, "7z x c.tgz\r\n7z x c.tar\r\n\r\nwipe\r\n");
+    EXPECT_EQ(RenderExtractScript(open, hooks).script,
+              "7z x c.tgz\r\nwipe c.tgz.tar\r\n\r\nwipe\r\n");
     EXPECT_EQ(RenderExtractScript(ExtractScriptOptions{}, hooks).result, 0);
 }
 
-TEST(ScriptRenderTest, InnerTarNames) {
-    EXPECT_EQ(InnerTarName("/d/x.tar.gz"), "x.tar");
-    EXPECT_EQ(InnerTarName("/d/x.TAR.zst"), "x.TAR");
-    EXPECT_EQ(InnerTarName("/d/x.tgz"), "x.tar");
-    EXPECT_EQ(InnerTarName("/d/x.gz"), "");
-    EXPECT_EQ(InnerTarName("/d/x.tar"), "");
-    EXPECT_EQ(InnerTarName("/d/.tar.gz"), "");
+// An archive no script can do as OK does is left out and named with why, before anything runs;
+// with one left out no archive is deleted (OK deletes none either), and without any other there
+// is no script. A builder's refusal stops the whole script.
+TEST(ScriptRenderTest, ArchivesAScriptCannotDoAreLeftOutAndSaid) {
+    std::string said;
+    bool asked = false;
+    ExtractScriptHooks hooks;
+    hooks.build = [](const std::string& archive, ArchiveLines& built) {
+        if (archive == "refused.7z") return false;
+        if (archive.ends_with(".kiv"))
+            built.whyNot = "no way";
+        else
+            built = {{"7z x " + archive}, "X", "/out/", ""};
+        return true;
+    };
+    hooks.leftOut = [&said](const std::string& text) { said += text + "|"; };
+    hooks.confirmDelete = [&asked] { return asked = true; };
+    hooks.deletionCommand = [] { return std::string("wipe"); };
+    ExtractScriptOptions list;
+    list.archives = {"/d/a.kiv", "/d/b.7z"};
+    list.deleteInputs = true;
+    const RenderedScript made = RenderExtractScript(list, hooks);
+    EXPECT_EQ(made.result, 1);
+    EXPECT_EQ(made.script, "7z x /d/b.7z\r\n");
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(said,
+              "Not in the script, which cannot do with these archives what OK does:\r\n/d/a.kiv: "
+              "no way\r\n\r\nThe script deletes no archive.|");
+
+    said.clear();
+    list.archives = {"/d/a.kiv"};
+    list.deleteInputs = false;
+    EXPECT_EQ(RenderExtractScript(list, hooks).result, 0);
+    EXPECT_EQ(said, "Not in the script, which cannot do with these archives what OK does:\r\n"
+                    "/d/a.kiv: no way|");
+
+    list.archives = {"/d/b.7z", "refused.7z"};
+    EXPECT_EQ(RenderExtractScript(list, hooks).result, 0);
 }
 
 } // namespace

@@ -668,7 +668,7 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     }
     const create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
     FinishArchiveUpdate(form, staging, result.CreationBuildResult, result.lastExitCode);
-    CleanConversionFoldersOnForm(form, conversion.record);
+    const bool conversionLeftovers = CleanConversionFoldersOnForm(form, conversion.record) > 0;
     state.jobLists.TarPrepassDone = false;
     state.jobLists.TarArchiveBase.clear();
     state.jobLists.TarStagePath.clear();
@@ -683,11 +683,12 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     const bool refused = result.CreationBuildResult != 0 || result.ended;
     if (result.lastExitCode != 0)
         state.exitCode = result.lastExitCode;
-    else if (refused && state.exitCode == 0)
+    else if ((refused || conversionLeftovers) && state.exitCode == 0)
         state.exitCode = 2;
     if (state.flags.InteractiveSession && form.state.flags.MainWindowActive) form.show();
     ReadAddOptions(state);
-    const int jobCode = result.lastExitCode != 0 ? result.lastExitCode : (refused ? 2 : 0);
+    const int jobCode =
+        result.lastExitCode != 0 ? result.lastExitCode : (refused || conversionLeftovers ? 2 : 0);
     if (result.ended) return jobCode;
     if (result.CreationBuildResult != 0) return jobCode; // the page stays as it is
     if (!state.flags.InteractiveSession || state.settings.AutoCloseWhenDone == 1)

@@ -11,6 +11,7 @@
 #include "create/CreateDispatch.h"
 #include "options/JobListOps.h"
 #include "tools/Deletion.h"
+#include "util/FileNameRules.h"
 #include "util/MessageDialog.h"
 #include "util/UnitDlg.h"
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+constexpr int kTextLockedWorkFiles = 186;
 constexpr int kTextErrors = 202;
 constexpr int kTextChangePassword = 337;
 constexpr int kTextCannotConvert = 649;
@@ -59,8 +61,8 @@ bool AskYes(TFormKivch& form, const std::string& question) {
 
 } // namespace
 
-void CleanConversionFoldersOnForm(TFormKivch& form, create::ConversionRecord& record) {
-    if (record.createdFolders.empty()) return;
+int CleanConversionFoldersOnForm(TFormKivch& form, create::ConversionRecord& record) {
+    if (record.createdFolders.empty()) return 0;
     SetMainWindowBodyEnabled(form, true);
     if (form.state.options.controls.Checked("CheckBoxConvertVerbose")) {
         const std::string question =
@@ -69,14 +71,22 @@ void CleanConversionFoldersOnForm(TFormKivch& form, create::ConversionRecord& re
             Text(form, kTextObjects) + ":\r\n" + create::ConversionFolderList(record);
         if (!AskYes(form, question)) {
             create::ForgetConversionFolders(record);
-            return;
+            return 0;
         }
     }
     DeletionContext deletion = MakeDeletionContext(form);
-    create::CleanConversionFolders(record, [&deletion](const std::string& folder) {
+    create::ConversionRecord stayed;
+    create::CleanConversionFolders(record, [&deletion, &stayed](const std::string& folder) {
         std::string path = folder;
-        return DeleteWorkFolder(deletion, path, false, false);
+        const int result = DeleteWorkFolder(deletion, path, false, false);
+        if (result != 0) stayed.createdFolders.push_back(VisibleName(folder));
+        return result;
     });
+    // What the job made and could not take away is the user's to see, never left unsaid.
+    if (!stayed.createdFolders.empty())
+        form.windows.FormDlg->ShowWarningMessage(Text(form, kTextLockedWorkFiles) + ":\r\n\r\n" +
+                                                 create::ConversionFolderList(stayed));
+    return int(stayed.createdFolders.size());
 }
 
 ConversionStageResult RunConversionStage(TFormKivch& form,

@@ -26,5 +26,6 @@ struct ConversionStageResult {
 // ensureWritable: the output folder check of the job (false ends it).
 ConversionStageResult RunConversionStage(TFormKivch& form,
                                          const std::function<bool()>& ensureWritable);
-// Asks (with "Verbose" on) and removes the folders the stage made.
-void CleanConversionFoldersOnForm(TFormKivch& form, create::ConversionRecord& record);
+// Asks (with "Verbose" on) and removes the folders the stage made. Those that could not be
+// removed are named; returns how many stayed (none when the user chose to keep them).
+int CleanConversionFoldersOnForm(TFormKivch& form, create::ConversionRecord& record);

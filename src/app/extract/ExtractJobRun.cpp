@@ -21,7 +21,6 @@
 #include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
 #include "util/FileNameRules.h"
-#include "util/GuiThreadWork.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 
@@ -40,7 +39,6 @@ constexpr int kTextExistsOverwrite = 932;
 constexpr int kTextWritesOutside = 1278;
 constexpr int kTextInvalidName = 683;
 constexpr int kTextPathTooLong = 608;
-constexpr int kTextStop = 524;
 constexpr size_t kLongestOutputPath = 16383;
 const char* const kCrLf = "\r\n";
 
@@ -116,23 +114,6 @@ std::string SummaryOf(const std::vector<std::string>& files) {
 }
 
 } // namespace
-
-extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
-    const Settings& settings = form.state.settings;
-    extract::ExtractJobOptions options;
-    options.policy = extract::OverwritePolicyFromSetting(settings.SevenZipOverwritePolicy);
-    options.newFolderPerArchive = settings.ExtractToNewFolder == 1;
-    options.removeRedundantFolder = settings.RemoveLoneTopFolder == 1;
-    options.innerTar = settings.ExtractInnerTar == 1;
-    options.withoutPaths = settings.SevenZipAltAction == 1;
-    options.zpaqAbsolutePaths = settings.ZpaqExtractOption[2] == 1;
-    options.sameLayoutForEveryTool = true;
-    options.tools.BinFolder = form.state.folders.BinFolder;
-    options.tools.ProgramFolder = form.state.folders.ProgramFolder;
-    options.tools.UseSystem7z = settings.UseSystem7z;
-    options.tools.SevenZipAlias = settings.SevenZipAlias;
-    return options;
-}
 
 extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResult& built,
                                     const extract::ToolRunView& view) {
@@ -214,14 +195,6 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
     hooks.text = [language](int number) { return LauncherText(*language, number); };
     AddLongWorkHooks(form, hooks);
     return hooks;
-}
-
-extract::WorkAwayFromWindow LongWorkAwayFromWindow(TFormKivch& form) {
-    const auto away = [&form](const std::string& doing, std::atomic<bool>& stop,
-                              const std::function<void()>& work) {
-        RunOffGuiThreadWithStop(&form, doing, TextOf(form, kTextStop), stop, work);
-    };
-    return {away, RunOnGuiThread};
 }
 
 void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/jobpages/ExtractJobSettings.h"
 #include "extract/ExtractJob.h"
 
 #include <functional>
@@ -10,9 +11,6 @@ class TFormKivch;
 
 // The extraction job with the main window's parts: the password prompt, the task window, the
 // questions and the caption. Every archive goes through the staging road of extract::.
-
-// The job options as the settings and the extract page give them.
-extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form);
 
 // What the job takes of each archive: everything, or the items of a scope of the open archive
 // (its listing's rows, or the entry paths given here for "selected").
@@ -35,9 +33,6 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form);
 // window's thread, with the busy window and its Stop; what must happen on the window's thread
 // is handed back to it.
 void AddLongWorkHooks(TFormKivch& form, extract::ExtractJobHooks& hooks);
-// The same busy window and Stop, and the way back to the window's thread, for one piece of long
-// work: the listing that checks what a run wrote, when it has ended.
-extract::WorkAwayFromWindow LongWorkAwayFromWindow(TFormKivch& form);
 
 // Extracts the archives into the output folder, one after another; the outcome also lands in
 // the program's job state.

@@ -146,7 +146,6 @@ int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::str
                     const std::vector<std::string>& entries) {
     extract::ExtractInputs in = ExtractInputsFromForm(form, archive);
     in.backendKey = backend;
-    in.openArchive = archive;
     if (!entries.empty()) {
         in.listing.clear();
         in.focusedRow = -1;
@@ -156,12 +155,7 @@ int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::str
     // A compressed TAR lists the entries its extraction gives: those of the TAR inside.
     in.streamInnerTar = form.state.settings.ExtractInnerTar == 1;
     extract::ExtractResult out;
-    int built = -1;
-    if (backend == "UNKIV")
-        built = extract::BuildKivExtractCommand(in, mode, out);
-    else
-        built = extract::BuildExtractCommand(in, mode, scope, false, out);
-    if (built != 0) return -1;
+    if (extract::BuildArchiveCheckCommand(in, mode, scope, out) != 0) return -1;
     LauncherState& launcher = form.state.launcher;
     launcher.OperationWord = out.OperationWord;
     launcher.ArchiverStdinText = out.ArchiverStdinText;
@@ -210,10 +204,8 @@ void ListOrTestOpenArchive(TFormKivch& form, std::string mode, const std::string
         SumSelectedSizes(form);
     const std::string backend = form.state.BackendKey;
     const std::string archive = OpenLocation(form);
-    if (backend == "UN7Z" || backend == "UNARC" || backend == "UNZPAQ")
+    if (extract::ListsAndTests(backend))
         RunArchiveCheck(form, archive, backend, mode, scope, entries);
-    else if (listing::IsStreamToolKey(backend) || backend == "UNKIV")
-        RunArchiveCheck(form, archive, backend, mode, "all");
     form.state.launcher.DetailedListing = true;
     ShowMain(form, wasVisible);
 }
@@ -274,9 +266,7 @@ void RunBatchEntries(TFormKivch& form, const std::string& mode, bool details,
         listing::GetBackendForPath(entry.path, backend, choice);
         state.BackendKey = backend;
         // Every archive is listed by its own backend's list, and tested by its test.
-        const bool everyMode = backend == "UN7Z" || backend == "UNARC" || backend == "UNZPAQ" ||
-                               backend == "UNKIV" || listing::IsStreamToolKey(backend);
-        if (everyMode) {
+        if (extract::ListsAndTests(backend)) {
             entry.result = std::to_string(RunArchiveCheck(form, entry.path, backend, mode, "all"));
             if (entry.result == "-1") entry.result.clear();
         } else if (details) {

@@ -160,7 +160,8 @@ struct AppState {
     // The last text the Run dialog started that was not the marked item's own path.
     std::string LastRunCommand;
     bool RarAvailable = false;
-    // A checksum, duplicate or folder run of the browser is on (test steps wait for its end).
+    // A checksum, duplicate or folder run of the browser, the lines of a console's "Launch
+    // task" or the listing a script of a zpaq archive reads, is on (test steps wait for its end).
     bool ListToolRunning = false;
     // The Stop of a job list's walk: its own, since a listing of the browser resets the scan's.
     std::atomic<bool> CancelJobListWalk{false};

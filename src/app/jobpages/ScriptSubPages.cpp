@@ -289,7 +289,10 @@ void LaunchConsoleScript(TFormKivch& form, const ScheduleNames& n) {
     auto* memo = Get<QPlainTextEdit>(form, n.console);
     std::string script;
     if (memo != nullptr && !ConsoleScript(form, memo, script)) return;
+    // The window stays live while the lines run; test steps wait for their end.
+    const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
     RunJobLines(form, script);
+    form.state.ListToolRunning = wasRunning;
 }
 
 RenderedScript BuildPageScript(TFormKivch& form, bool isExtract) {

@@ -5,10 +5,9 @@
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"
 #include "options/TaskPageRules.h"
+#include "platform/ChildProcess.h"
 #include "platform/PrivateTempFolder.h"
 #include "util/ToolResolver.h"
-
-#include <QProcess>
 
 namespace {
 
@@ -248,15 +247,10 @@ void LearnSevenZipCodecs(AppState& state) {
             return;
         }
     }
-    QProcess process;
-    process.start(QString::fromStdString(tool.path), {QStringLiteral("i")});
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return; // the stock methods count as runnable
-    }
-    std::vector<std::string> codecs =
-        ParseSevenZipCodecs(process.readAllStandardOutput().toStdString());
+    // Started by the path's bytes: a program folder whose name is not UTF-8 stays the same.
+    const platform::ProcessOutcome asked = platform::RunWithTimeLimit({tool.path, "i"}, 5000);
+    if (asked.exitCode != 0) return; // the stock methods count as runnable
+    std::vector<std::string> codecs = ParseSevenZipCodecs(asked.output);
     if (codecs.empty()) return;
     if (!cacheFile.empty() && platform::EnsurePrivateFolderAndParents(state.folders.TempFolder))
         WriteCachedSevenZipCodecs(cacheFile, key, codecs);

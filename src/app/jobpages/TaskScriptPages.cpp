@@ -8,6 +8,7 @@
 #include "app/frame/MainWindowAccess.h"
 #include "app/frame/ProgramWindows.h"
 #include "app/jobpages/ArchivePasswords.h"
+#include "app/jobpages/ExtractJobSettings.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskOptions.h"
 #include "app/places/SessionCommands.h"
@@ -17,6 +18,7 @@
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractStaging.h"
+#include "extract/ScriptedExtraction.h"
 #include "options/JobListOps.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/TaskScripts.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -196,47 +199,49 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
     const std::string output = *typedOutput;
     const uint8_t consoleSetting = state.settings.ConsoleInterfaceMode;
 
+    // The layout OK's run takes from the settings.
+    const extract::ExtractJobOptions job = ExtractJobOptionsFromForm(form);
+    extract::ScriptedLayout layout;
+    layout.innerTar = job.innerTar;
+    layout.untarPipe = state.settings.UntarPipe == 1;
+    layout.removeLoneTopFolder = job.removeRedundantFolder;
+    layout.tarDeletionMode = DeleteChoiceToMode(c.Index("cbDeleteInputModeExt"));
+    extract::ScriptedExtractionHooks scripted;
+    scripted.wipeCommand = [&form](const std::string& tar, int mode) {
+        DeletionContext deletion = MakeDeletionContext(form);
+        std::string cmd;
+        WipeUntarInput(deletion, tar, mode, 0, cmd);
+        return cmd;
+    };
+    scripted.away = LongWorkAwayFromWindow(form);
+    // A zpaq archive's names are read with the window live: test steps wait for their end.
+    scripted.away.away = [&form, away = scripted.away.away](const std::string& doing,
+                                                            std::atomic<bool>& stop,
+                                                            const std::function<void()>& work) {
+        const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
+        away(doing, stop, work);
+        form.state.ListToolRunning = wasRunning;
+    };
+
     ExtractScriptHooks hooks;
-    hooks.build = [&form, &scope, output](const std::string& archive, BuiltLine& built) {
+    hooks.build = [&form, &scope, &job, &layout, &scripted, output](const std::string& archive,
+                                                                    ArchiveLines& built) {
         extract::ExtractInputs in = ExtractPageInputs(form, archive);
         in.backendKey = "FILEBROWSER";
         in.forExtractionList = !scope.ArchiveItems;
-        in.scriptPageShown = true;
-        in.consolePageShown = true;
+        in.newFolderPerArchive = job.newFolderPerArchive;
+        in.zpaqAbsolutePaths = job.zpaqAbsolutePaths;
         if (!output.empty()) in.outputFolder = output;
         if (in.outputFolder.empty()) in.outputFolder = PathBeforeDelimiter(archive);
-        extract::ExtractResult result;
-        if (extract::BuildExtractCommand(in, "neutral", scope.ExtractScope, false, result) != 0)
+        extract::ScriptedArchive lines;
+        if (extract::ScriptArchive(in, scope.ExtractScope, layout, scripted, lines) != 0)
             return false;
-        if (!result.ListFile.empty()) {
-            std::error_code ignored; // a script cannot rely on a temporary list
-            std::filesystem::remove(result.ListFile, ignored);
-        }
-        if (result.PasswordTypedInConsole != 0 && IsZpaqCommandLine(result.Cmd))
-            return RefuseZpaqKeyScript(form);
-        built = {result.Cmd, result.JobId, result.OutDir};
+        if (lines.needsZpaqKey) return RefuseZpaqKeyScript(form);
+        built = {lines.lines, lines.jobId, lines.output, lines.whyNot};
         return true;
     };
-    hooks.innerTar = [&form](const std::string& archive, const std::string& folder) -> std::string {
-        const std::string tar = InnerTarName(archive);
-        if (tar.empty() || folder.empty() || form.state.settings.ExtractInnerTar != 1) return "";
-        ToolLocations tools;
-        tools.BinFolder = form.state.folders.BinFolder;
-        tools.ProgramFolder = form.state.folders.ProgramFolder;
-        tools.UseSystem7z = form.state.settings.UseSystem7z;
-        tools.SevenZipAlias = form.state.settings.SevenZipAlias;
-        const std::string base = extract::WithoutTrailingSeparator(folder);
-        // The TAR's files follow the page's Naming too; "ask" leaves 7-Zip to ask on the
-        // terminal that runs the script.
-        const int policy = form.state.settings.SevenZipOverwritePolicy;
-        const std::string naming =
-            policy == 4
-                ? ""
-                : extract::SevenZipOverwriteSwitch(extract::OverwritePolicyFromSetting(policy)) +
-                      " ";
-        return ResolveSevenZip(tools).command + " x " + naming +
-               (HoldsWildcard(tar) ? "-spd " : "") + extract::QuotedSwitchPath("-o", base) + " " +
-               extract::QuotedPath(base + "/" + tar);
+    hooks.leftOut = [&form](const std::string& text) {
+        form.windows.FormDlg->ShowWarningMessage(text);
     };
     JobList& list = state.jobLists.extract;
     hooks.currentRow = [&list, &scope](size_t index) {

@@ -370,12 +370,6 @@ StepPlan PlanControlSet(QObject* control, const std::string& value) {
     return PlanCheck(control, value);
 }
 
-QWidget* KeyWindow() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (QWidget* active = QApplication::activeWindow()) return active;
-    return TestMainWindow();
-}
-
 // The window whose shortcuts include the action's: menus count as part of the window they hang in.
 QWidget* WindowOfAction(QAction* action) {
     QObject* owner = action->parent();
@@ -419,11 +413,12 @@ QString KeyText(const QKeyCombination& combination) {
     return (modifiers & Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
 }
 
-// The control the keys go to: the focused one; while no window is active, the control that has
-// the focus in the window that takes the keys.
+// The control the keys go to: the focused one of the window that takes the keys, else that
+// window's focus control, else the window.
 QWidget* KeyTarget() {
-    if (QWidget* focused = QApplication::focusWidget()) return focused;
-    QWidget* window = KeyWindow();
+    QWidget* window = ShownActiveWindow();
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused->window() == window) return focused;
     if (window && window->focusWidget()) return window->focusWidget();
     return window;
 }
@@ -540,6 +535,6 @@ StepPlan PlanKey(const std::string& text) {
     if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
         return Invalid("not a key sequence");
     if (!TargetClaimsKey(sequence))
-        if (auto shortcut = ShortcutFor(KeyWindow(), sequence)) return Ready(shortcut);
+        if (auto shortcut = ShortcutFor(ShownActiveWindow(), sequence)) return Ready(shortcut);
     return Ready([sequence] { SendKeys(sequence); });
 }

@@ -93,6 +93,14 @@ std::string DumpName(QWidget* window, QObject* control) {
     return window->objectName().toStdString() + "/" + name;
 }
 
+QWidget* ShownActiveWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible()) return active;
+    return TestMainWindow();
+}
+
 QObject* FindTestControl(const ControlPath& path, bool shownOnly) {
     QWidget* main = TestMainWindow();
     auto usable = [&](QWidget* window) {

@@ -13,6 +13,10 @@ class QWidget;
 // The main window (objectName "Formkivch"); null before it exists.
 QWidget* TestMainWindow();
 
+// The window a user's key or screenshot meets: the open modal window, else the active window,
+// else the main window. A window just closed can stay "active" for a moment: only shown ones count.
+QWidget* ShownActiveWindow();
+
 // The program's windows, shown or not: the main window first, then the others by objectName.
 // Menus, tool tips and Qt's own pop-ups are parts of their windows, not windows.
 std::vector<QWidget*> TestWindows();

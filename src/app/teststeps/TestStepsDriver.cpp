@@ -36,12 +36,6 @@ void EndProgramNow(int code) {
     std::_Exit(code);
 }
 
-QWidget* ActiveTestWindow() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (QWidget* active = QApplication::activeWindow()) return active;
-    return TestMainWindow();
-}
-
 // Whether a control named name lies in the main window itself, not in a window it owns.
 bool InMainWindowItself(QWidget* main, const QString& name) {
     bool found = false;
@@ -181,7 +175,7 @@ void TestStepsDriver::RunNext() {
         });
     } else if (step.word == "screenshot") {
         plan = step.argument.empty() ? Invalid("no file") : Ready([this, step] {
-            QWidget* window = ActiveTestWindow();
+            QWidget* window = ShownActiveWindow();
             if (!window ||
                 !window->grab().toImage().save(QString::fromStdString(step.argument), "PNG"))
                 Fail(step, "no picture written");

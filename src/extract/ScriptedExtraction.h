@@ -1,0 +1,56 @@
+#pragma once
+
+#include "extract/ExtractJob.h"
+#include "extract/ExtractRequest.h"
+
+#include <string>
+#include <vector>
+
+// The extract page's task as lines of a script (the Console with its Launch task, a saved
+// script, a schedule): for each archive the command OK's run builds with the same Function,
+// layout and Naming, followed by the steps OK's run takes after the tool wherever a command can
+// take them. Where no command does what OK does, the archive gets the reason instead. Lines use
+// the builders' double-quote rule; nothing is started except a quiet listing of a zpaq archive.
+namespace extract {
+
+// What the page asks besides the builder's inputs.
+struct ScriptedLayout {
+    bool innerTar = true;             // name.tar.gz and the like: the TAR is unpacked as well
+    bool untarPipe = false;           // the first tool writes the TAR to 7z through a pipe
+    bool removeLoneTopFolder = false; // the new folder of an archive gives up a lone item
+    int tarDeletionMode = 3;          // the wipe mode of the intermediate TAR (0 quick .. 3 bin)
+};
+
+struct ScriptedArchive {
+    std::vector<std::string> lines;
+    std::string jobId;
+    std::string output;
+    std::string whyNot; // not empty: no line does with this archive what OK does
+    // zpaq takes a key only on its command line, which a script never holds: no script runs it.
+    bool needsZpaqKey = false;
+};
+
+struct ScriptedExtractionHooks {
+    // The engine's wipe line of the intermediate TAR at a mode; empty when refused (said).
+    std::function<std::string(const std::string& tar, int mode)> wipeCommand;
+    // The quiet listing of a zpaq archive runs there, with a Stop (empty: right here).
+    WorkAwayFromWindow away;
+};
+
+// The lines of one archive. page holds the builder's inputs as the page gives them: archive,
+// output folder, Function (extractAction), Naming (overwritePolicy), new folder, zpaq options.
+// scope is "all", or that of the open archive's items. -1 when a builder refused (it said why);
+// else 0, with lines or with whyNot.
+int ScriptArchive(const ExtractInputs& page, const std::string& scope, const ScriptedLayout& layout,
+                  const ScriptedExtractionHooks& hooks, ScriptedArchive& out);
+
+// The inner TAR a compressed TAR leaves in the folder its tool writes to ("name.tar" of
+// "name.tar.gz" and "name.tgz"); empty when the archive is no compressed TAR.
+std::string InnerTarName(const std::string& archive);
+
+// The folder that receives the first tool's output, for the TAR stage: the output folder of
+// 7z, ARC and the Kiv engine, the folder of the one file a single-stream tool writes.
+std::string FirstStageFolder(const std::string& backend, const std::string& outDir,
+                             const std::string& archive);
+
+} // namespace extract
