@@ -94,26 +94,26 @@ TEST_P(ExtractDuringOpening, TakesTheArchiveOnceItIsListed) {
     EXPECT_EQ(testing_support::TreeSnapshot(dir + "W"), tree);
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, ExtractDuringOpening,
-                         ::testing::Values(Case{"tar.gz",
-                                                "t.tar.gz",
-                                                {"tar", "czf", "../t.tar.gz", "a.txt", "sub"},
-                                                "7z",
-                                                "*.tar",
-                                                "",
-                                                "",
-                                                0},
-                                           Case{"encrypted zpaq",
-                                                "z.zpaq",
-                                                {"zpaq", "a", "../z.zpaq", "a.txt", "sub", "-key",
-                                                 kKey},
-                                                "zpaq",
-                                                kKey,
-                                                "set FormPW/EditPWpass=" + kKey +
-                                                    "; click FormPW/ButtonPanelPWOK; click bok; ",
-                                                "click bok; ",
-                                                2}),
-                         testing_support::CaseName<Case>);
+INSTANTIATE_TEST_SUITE_P(
+    Archives, ExtractDuringOpening,
+    ::testing::Values(Case{"tar.gz",
+                           "t.tar.gz",
+                           {"tar", "czf", "../t.tar.gz", "a.txt", "sub"},
+                           "7z",
+                           "*.tar",
+                           "",
+                           "",
+                           0},
+                      Case{"encrypted zpaq",
+                           "z.zpaq",
+                           {"zpaq", "a", "../z.zpaq", "a.txt", "sub", "-key", kKey},
+                           "zpaq",
+                           kKey,
+                           "set FormPW/EditPWpass=" + kKey +
+                               "; click FormPW/ButtonPanelPWOK; waitfor FormDlg/bok; click bok; ",
+                           "waitfor FormDlg/bok; click bok; ",
+                           2}),
+    testing_support::CaseName<Case>);
 
 } // namespace
 

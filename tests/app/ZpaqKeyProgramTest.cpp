@@ -158,7 +158,8 @@ TEST(ZpaqKeyJobs, CancelAtTheQuestionMakesNothingAndSaysNoKeyGiven) {
         "waitfor ListViewBrowser[0]=one.txt; click po_selectall; click po_addtoarchive; "
         "waitfor StringGridAdd[1]; set cbType=17; click BtnPasswordArchive; set " +
         pw + "EditPWpass=" + key + "; set " + pw + "EditPWconfirm=" + key + "; click " + pw +
-        "ButtonPanelPWOK; click ButtonArchiveOK; click bcancel; click bok; close";
+        "ButtonPanelPWOK; click ButtonArchiveOK; waitfor FormDlg/bcancel; click bcancel; "
+        "waitfor FormDlg/bok; click bok; close";
     const app_test::ProgramEnd ended = app_test::RunToEnd(
         {.arguments = {"-ext2open", dir + "in/"}, .folder = dir, .steps = steps});
     EXPECT_TRUE(ended.byItself) << ended.errors;
@@ -193,9 +194,11 @@ TEST(ZpaqKeyJobs, AnExtractionFromThePageAndTheListingAfterItAskOnce) {
     const std::string dump = dir + "dump.txt";
     const std::string steps =
         "set " + pw + "EditPWpass=" + key + "; click " + pw +
-        "ButtonPanelPWOK; click bok; waitfor ListViewBrowser[0]=one.txt; "
+        "ButtonPanelPWOK; waitfor FormDlg/bok; click bok; waitfor ListViewBrowser[0]=one.txt; "
         "click MenuItemOpen_ext_all; set EditOutExtract=" +
-        dir + "OUT/; click ButtonExtOk; click bok; waitfor FormGwrap=Done: Extract z.zpaq; " +
+        dir +
+        "OUT/; click ButtonExtOk; waitfor FormDlg/bok; click bok; waitfor FormGwrap=Done: Extract "
+        "z.zpaq; " +
         "click FormGwrap/ButtonOK; waitfor Formkivch=z.zpaq |; dump " + dump + "; close";
     const app_test::ProgramEnd ended = app_test::RunToEnd(
         {.arguments = {"-ext2open", dir + "z.zpaq"}, .folder = dir, .steps = steps});

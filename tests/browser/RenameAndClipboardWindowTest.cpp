@@ -630,11 +630,13 @@ TEST(RenameAndClipboardFromOutside, NumberedNamesOfEntriesAskBeforeReplacing) {
         SevenZip({"a", "-bd", "../t.7z", "a.txt", "b.txt"}, temp.path() + "src");
         SevenZip({"a", "-bd", "../t.7z", "new - 2.txt"}, temp.path() + "src");
         // a.txt and b.txt are renamed: b.txt's new name is "new - 2.txt".
-        const std::string steps = "waitfor ListViewBrowser[2]; click ListViewBrowser[0]; "
-                                  "click ListViewBrowser[1] ctrl; click po_rename; "
-                                  "set FormInput/Editinputquery=new.txt; "
-                                  "click FormInput/ButtonPanelInputOK; click byes; click " +
-                                  std::string(answer) + "; close";
+        const std::string steps =
+            "waitfor ListViewBrowser[2]; click ListViewBrowser[0]; "
+            "click ListViewBrowser[1] ctrl; click po_rename; "
+            "set FormInput/Editinputquery=new.txt; "
+            "click FormInput/ButtonPanelInputOK; waitfor FormDlg/byes; click byes; "
+            "waitfor FormDlg/" +
+            std::string(answer) + "; click " + std::string(answer) + "; close";
         const auto renamed = RunProgram(steps, {"-ext2open", archive});
         EXPECT_EQ(renamed.exitCode, 0) << renamed.output;
         EXPECT_NE(renamed.output.find(question), std::string::npos) << renamed.output;

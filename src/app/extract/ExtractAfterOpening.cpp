@@ -2,6 +2,7 @@
 
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
+#include "extract/ExtractCommon.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,15 +16,10 @@ namespace {
 constexpr const char* kHolderName = "extractionsAfterOpening";
 constexpr int kCheckIntervalMs = 50;
 
-std::string WithoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // The place as the user sees it: a TAR copied out of a compressed archive is that archive.
 std::string AsShown(TFormKivch& form, const std::string& location) {
-    return WithoutTrailingSlash(listing::ShownLocation(form.state.listingState, location));
+    return extract::WithoutTrailingSeparator(
+        listing::ShownLocation(form.state.listingState, location));
 }
 
 // An archive being opened is the one asked for; a folder being listed is shown already.
