@@ -39,9 +39,9 @@ const std::string kKey = "Zp-Early2";
 
 // A copy of the program whose tool holds each listing it is asked for with the word held among
 // its arguments (the TAR copied out of the .tar.gz, zpaq's key once given) until the file gate
-// exists.
+// exists, and writes the file held when it starts to hold one.
 std::string ProgramWithHeldListings(const testing_support::TempFolder& root, const Case& c,
-                                    const std::string& gate) {
+                                    const std::string& held, const std::string& gate) {
     const std::string program = app_test::CopyProgramFolder(root);
     const std::string folder = program + "res/bin/" + c.tool + "/";
     fs::create_directories(folder);
@@ -49,8 +49,8 @@ std::string ProgramWithHeldListings(const testing_support::TempFolder& root, con
     testing_support::WriteFakeProgram(
         folder + c.tool,
         "real='" + app_test::BuildProgramFolder() + "res/bin/" + c.tool + "/" + c.tool +
-            "'\nif [ \"$1\" = l ]; then for word; do case \"$word\" in " + c.held +
-            ") i=0; while [ ! -e '" + gate +
+            "'\nif [ \"$1\" = l ]; then for word; do case \"$word\" in " + c.held + ") : > '" +
+            held + "'; i=0; while [ ! -e '" + gate +
             "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done;; esac; done; fi\n"
             "exec \"$real\" \"$@\"\n");
     return program + "tessaro";
@@ -74,16 +74,18 @@ TEST_P(ExtractDuringOpening, TakesTheArchiveOnceItIsListed) {
     fs::create_directories(dir + "W");
     fs::rename(dir + c.archive, dir + "W/" + c.archive);
 
-    // The listing waits for the clicks (the dump after them opens the gate): they come while
-    // the opening is under way, however fast the machine.
+    // The clicks wait for the listing to start, and the listing waits for them (the dump after
+    // them opens the gate): they come while it is under way, however fast the machine.
+    const std::string held = dir + "held.txt";
     const std::string gate = dir + "clicked.txt";
     const app_test::ProgramEnd ended = app_test::RunToEnd(
         {.arguments = {"-ext2open", dir + "W/" + c.archive},
          .folder = dir,
-         .steps = c.opened + "click ButtonUn7zaTo; click ButtonExtOk; dump " + gate + "; " +
+         .steps = c.opened + "waitfor file " + held +
+                  "; click ButtonUn7zaTo; click ButtonExtOk; dump " + gate + "; " +
                   c.extractionQuestion + "waitfor FormGwrap=Done: Extract; close",
          .limitSeconds = 100,
-         .program = ProgramWithHeldListings(user.root(), c, gate)});
+         .program = ProgramWithHeldListings(user.root(), c, held, gate)});
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 0) << ended.errors;
     EXPECT_EQ(ended.errors.find("Nothing to extract"), std::string::npos) << ended.errors;
