@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <set>
 #include <spawn.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -31,6 +32,11 @@ const char* const kNemoScript = "nemo/actions/tessaro-run.sh";
 // that says the program's run made it (so that the removal takes it too, once it lists nothing).
 const char* const kMimeCache = "applications/mimeinfo.cache";
 const char* const kMadeMimeCacheLine = "X-Tessaro-Made-Mimeinfo-Cache=true\n";
+// The folders the program's runs made, so that the removal takes them once they are empty: those
+// below the data folder, and how many of the data folder's own last components (the data folder
+// itself, its parent, ...).
+const char* const kMadeFoldersKey = "X-Tessaro-Made-Folders";
+const char* const kMadeDataLevelsKey = "X-Tessaro-Made-Data-Folder-Levels";
 
 // One file-manager action: a switch of the program and the text of its caption.
 struct Action {
@@ -281,6 +287,112 @@ bool CacheListsNothing(const std::string& dataFolder) {
     return true;
 }
 
+// The value of a key of the program's desktop file below dataFolder; empty when there is none.
+std::string DesktopFileValue(const std::string& dataFolder, const std::string& key) {
+    if (!IsRegularFileBelow(dataFolder, kDesktopFile)) return {};
+    const std::string text =
+        platform::ReadRegularFile(dataFolder + kDesktopFile).value_or(std::string());
+    const std::string start = "\n" + key + "=";
+    const size_t at = text.find(start);
+    if (at == std::string::npos) return {};
+    const size_t from = at + start.size();
+    const size_t end = text.find('\n', from);
+    return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// The folders the program made, as recorded in its desktop file below dataFolder.
+struct MadeFolders {
+    std::set<std::string> below; // relative to the data folder
+    size_t dataLevels = 0;
+};
+
+MadeFolders RecordedFolders(const std::string& dataFolder) {
+    MadeFolders made;
+    const std::string list = DesktopFileValue(dataFolder, kMadeFoldersKey);
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find(';', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string folder = list.substr(at, end - at);
+        // Only folders the program can make: relative, without a step up or aside.
+        if (!folder.empty() && folder.front() != '/' && folder.find("..") == std::string::npos &&
+            folder.find("//") == std::string::npos)
+            made.below.insert(folder);
+        at = end + 1;
+    }
+    const std::string levels = DesktopFileValue(dataFolder, kMadeDataLevelsKey);
+    if (!levels.empty() && levels.size() < 3 &&
+        levels.find_first_not_of("0123456789") == std::string::npos)
+        made.dataLevels = std::stoul(levels);
+    return made;
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The folders an install of files would make (none of them there now), added to those an earlier
+// run recorded.
+MadeFolders FoldersToMake(const std::string& dataFolder,
+                          const std::vector<IntegrationFile>& files) {
+    MadeFolders made = RecordedFolders(dataFolder);
+    size_t missing = 0;
+    for (std::string folder = dataFolder; folder.size() > 1;) {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        if (FolderExists(folder)) break;
+        ++missing;
+        folder.resize(folder.rfind('/') + 1);
+    }
+    made.dataLevels = std::max(made.dataLevels, missing);
+    for (const IntegrationFile& file : files)
+        for (size_t cut = file.relativePath.find('/'); cut != std::string::npos;
+             cut = file.relativePath.find('/', cut + 1)) {
+            const std::string folder = file.relativePath.substr(0, cut);
+            if (!FolderExists(dataFolder + folder)) made.below.insert(folder);
+        }
+    return made;
+}
+
+std::string MadeFoldersLines(const MadeFolders& made) {
+    std::string lines;
+    if (!made.below.empty()) {
+        lines += std::string(kMadeFoldersKey) + "=";
+        for (const std::string& folder : made.below)
+            lines += folder + ";";
+        lines += "\n";
+    }
+    if (made.dataLevels > 0)
+        lines += std::string(kMadeDataLevelsKey) + "=" + std::to_string(made.dataLevels) + "\n";
+    return lines;
+}
+
+// Removes the recorded folders that are empty now, the deepest first, then the data folder and
+// the parents the program made for it, while they are empty. One line per folder goes to out.
+void RemoveMadeFolders(const std::string& dataFolder, const MadeFolders& made, std::ostream& out) {
+    std::vector<std::string> folders(made.below.begin(), made.below.end());
+    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+    });
+    for (const std::string& folder : folders) {
+        std::string name;
+        const int parent = OpenParentFolder(dataFolder, folder, false, name);
+        if (parent < 0) continue;
+        // Fails when something else is inside, or when it is no folder.
+        if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0)
+            out << "removed: " << dataFolder << folder << "/\n";
+        ::close(parent);
+    }
+    std::string folder = dataFolder;
+    for (size_t level = 0; level < made.dataLevels && folder.size() > 1; ++level) {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        if (::rmdir(folder.c_str()) != 0) break;
+        out << "removed: " << folder << "/\n";
+        folder.resize(folder.rfind('/') + 1);
+    }
+}
+
 bool HasControlCharacter(const std::string& text) {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f) return true;
@@ -513,6 +625,7 @@ int InstallFiles(const std::string& dataFolder, const std::vector<IntegrationFil
 int RemoveFiles(const std::string& dataFolder, std::ostream& out, std::ostream& err) {
     if (dataFolder.empty()) return kWriteFailed;
     const bool cacheIsOurs = SaysCacheMadeByProgram(dataFolder);
+    const MadeFolders made = RecordedFolders(dataFolder);
     int result = kDone;
     for (const std::string& relative : IntegrationPaths()) {
         const std::string path = dataFolder + relative;
@@ -529,6 +642,7 @@ int RemoveFiles(const std::string& dataFolder, std::ostream& out, std::ostream& 
     // The cache the install made goes too, unless other programs' entries need it now.
     if (cacheIsOurs && CacheListsNothing(dataFolder) && RemoveFileBelow(dataFolder, kMimeCache) > 0)
         out << "removed: " << dataFolder + kMimeCache << "\n";
+    RemoveMadeFolders(dataFolder, made, out);
     return result;
 }
 
@@ -557,9 +671,12 @@ int RunConfigureTessaro(const std::vector<std::string>& arguments, std::ostream&
         IntegrationFiles(program, CaptionsOfChosenLanguage(argument.substr(prefix.size())));
     // The cache update-desktop-database makes is this program's when there was none before it
     // (or an earlier run of it made the one there).
-    if (!IsRegularFileBelow(dataFolder, kMimeCache) || SaysCacheMadeByProgram(dataFolder))
-        for (IntegrationFile& file : files)
-            if (file.relativePath == kDesktopFile) file.content += kMadeMimeCacheLine;
+    const bool cacheIsOurs =
+        !IsRegularFileBelow(dataFolder, kMimeCache) || SaysCacheMadeByProgram(dataFolder);
+    const std::string madeFolders = MadeFoldersLines(FoldersToMake(dataFolder, files));
+    for (IntegrationFile& file : files)
+        if (file.relativePath == kDesktopFile)
+            file.content += (cacheIsOurs ? kMadeMimeCacheLine : "") + madeFolders;
     RemoveOtherScripts(dataFolder, files);
     return InstallFiles(dataFolder, files, out, err);
 }

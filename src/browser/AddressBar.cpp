@@ -164,11 +164,6 @@ ArchiveLevels ComputeArchiveLevels(const std::string& filterText) {
     return levels;
 }
 
-std::string NameAfterSeparator(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::vector<std::string> ArchiveSubfolderNames(const std::vector<std::string_view>& folderPaths,
                                                const std::string& prefix) {
     std::vector<std::string> names;

@@ -65,9 +65,6 @@ struct ArchiveLevels {
 };
 ArchiveLevels ComputeArchiveLevels(const std::string& filterText);
 
-// The name after the last "/" (the archive's file name in the location text).
-std::string NameAfterSeparator(const std::string& path);
-
 // The folders directly under prefix ("" the archive's top, else ending in "/") among the
 // in-archive folder paths, in their order, each once. A literal test: names holding "*", "?" or
 // "[" are names.

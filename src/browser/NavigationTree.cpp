@@ -2,6 +2,7 @@
 
 #include "browser/NavigationPlaces.h"
 #include "i18n/LanguageTexts.h"
+#include "util/PathTextHelpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,14 +73,9 @@ std::vector<ArchiveFolderNode> BuildArchiveFolderNodes(std::vector<std::string_v
     return nodes;
 }
 
-std::string LastPathComponent(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::string ShortLocationCaption(std::string caption) {
     if (caption.size() > 1 && caption.back() == '/') caption.pop_back();
-    std::string name = LastPathComponent(caption);
+    std::string name = NameAfterDelimiter(caption);
     return name.empty() ? caption : name;
 }
 

@@ -63,9 +63,6 @@ struct ArchiveFolderNode {
 std::vector<ArchiveFolderNode> BuildArchiveFolderNodes(std::vector<std::string_view> paths,
                                                        size_t limit);
 
-// The text after the last "/" of a path (all of it when it has none).
-std::string LastPathComponent(std::string_view path);
-
 // The caption of a bookmark or recent node: less one trailing "/" when longer than one
 // character; then its name part when that is not empty.
 std::string ShortLocationCaption(std::string caption);

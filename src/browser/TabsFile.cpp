@@ -1,5 +1,7 @@
 #include "browser/TabsFile.h"
 
+#include "util/PathTextHelpers.h"
+
 #include <charconv>
 
 namespace browser {
@@ -7,11 +9,6 @@ namespace browser {
 namespace {
 
 constexpr size_t kMostTabsRead = 255;
-
-std::string LastComponent(const std::string& text) {
-    const size_t slash = text.find_last_of('/');
-    return slash == std::string::npos ? text : text.substr(slash + 1);
-}
 
 std::optional<long long> DecimalInteger(const std::string& text) {
     long long value = 0;
@@ -38,23 +35,23 @@ const std::string& KindDigit(const std::string& modeLabel, const ModeLabels& lab
 
 std::string TabCaptionFromLocation(const std::string& path, const std::string& include) {
     std::string caption;
-    const std::string last = LastComponent(path);
+    const std::string last = NameAfterDelimiter(path);
     if (!last.empty()) {
         // An archive: its name, a filter, or the folder inside it that the filter names.
         if (include == "*")
             caption = last;
-        else if (LastComponent(include) != "*")
+        else if (NameAfterDelimiter(include) != "*")
             caption = include;
         else {
             const std::string folder =
                 include.size() > 2 ? include.substr(0, include.size() - 2) : include;
-            const std::string name = LastComponent(folder);
+            const std::string name = NameAfterDelimiter(folder);
             caption = name.empty() ? folder : name;
         }
     } else if (path == "/") {
         caption = path; // the root keeps its one "/"
     } else if (include == "*") {
-        caption = LastComponent(path.size() > 1 ? path.substr(0, path.size() - 1) : path);
+        caption = NameAfterDelimiter(path.size() > 1 ? path.substr(0, path.size() - 1) : path);
     } else {
         caption = include;
     }

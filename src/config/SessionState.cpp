@@ -50,6 +50,7 @@ bool StartNewInstance(const std::string& programPath, const std::vector<std::str
     process.executable = programPath;
     process.parameters = arguments;
     process.output = platform::OutputMode::Inherit;
+    process.outlivesProgram = true;
     // A run under test starts one that ends by itself, with none of the test's own steps.
     process.extraEnvironment = platform::NewInstanceTestEnvironment();
     return process.Start();

@@ -1,6 +1,6 @@
 #include "create/ArchiveJob.h"
 
-#include <random>
+#include "platform/SecureRandom.h"
 
 namespace create {
 
@@ -110,8 +110,7 @@ ArchiveJobResult RunArchiveJob(const ArchiveJobOptions& options, const ArchiveJo
             RunOne(options, hooks, std::to_string(row), result);
         }
         if (!wait && hooks.pause) {
-            std::random_device random;
-            hooks.pause(int(random() % 500));
+            hooks.pause(int(platform::SecureRandomBelow(500)));
         }
     }
     if (hooks.progress) hooks.progress(100);

@@ -6,6 +6,7 @@
 #include "util/FileNameRules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <dirent.h>
 
@@ -70,6 +71,18 @@ std::string GetArchiveBaseName(const CreateInputs& in) {
     if (!in.tarPrepassRunning && c.Checked("CheckBoxTarBefore"))
         return in.tarArchiveBase.empty() ? in.addList.Cell(1, kJobColPath) : in.tarArchiveBase;
     return c.Text("EditAddFilepath") + c.Text("EditAddFilename");
+}
+
+std::string WithTypedEnding(const CreateInputs& in, const std::string& base,
+                            const std::string& ending) {
+    const std::string& typed = in.controls.Text("EditAddName");
+    if (typed.size() != base.size() + ending.size() || typed.compare(0, base.size(), base) != 0)
+        return base + ending;
+    for (size_t i = 0; i < ending.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(typed[base.size() + i])) !=
+            std::tolower(static_cast<unsigned char>(ending[i])))
+            return base + ending;
+    return typed;
 }
 
 NameMarks NameMarksOf(const CreateInputs& in) {
@@ -169,7 +182,7 @@ int BuildOneFileCommand(const CreateInputs& in, const std::string& scope, const 
     const std::vector<std::string> items =
         streamed ? std::vector<std::string>{} : ItemsOfScope(in, scope);
     if (!streamed && items.empty()) return -1;
-    std::string name = GetArchiveBaseName(in) + tool.extension;
+    std::string name = WithTypedEnding(in, GetArchiveBaseName(in), tool.extension);
     ApplyTimestampToName(name, NameMarksOf(in), false, false, "file");
     MakeUniqueName(name);
     BeginCommand(out, BundledTool(in, tool.folder, tool.program));

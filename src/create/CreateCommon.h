@@ -20,6 +20,10 @@ bool SeparateArchivesOn(const CreateInputs& in);
 // a converted row its archive's place), the page's name fields while a TAR pre-pass runs, the
 // TAR file after it, else the name fields.
 std::string GetArchiveBaseName(const CreateInputs& in);
+// base + ending, with the ending as the user typed it in the archive's name (EditAddName), where
+// that name is base + the ending in other letter case ("in.7Z").
+std::string WithTypedEnding(const CreateInputs& in, const std::string& base,
+                            const std::string& ending);
 
 // The time stamp and ".enc" marks the page asks for.
 NameMarks NameMarksOf(const CreateInputs& in);

@@ -1,5 +1,6 @@
 #include "create/CreateFolders.h"
 
+#include "platform/TemporaryBeside.h"
 #include "util/FileNameRules.h"
 #include "util/ProcessLaunch.h"
 
@@ -14,6 +15,8 @@ namespace create {
 namespace {
 
 constexpr int kTextNotWriteable = 739;
+// The mark of the file made to learn whether a folder takes new files.
+constexpr std::string_view kProbeMark = ".qtestouttmp";
 
 std::string Text(const FolderCheckHooks& hooks, int number, const char* english) {
     if (hooks.text) {
@@ -35,15 +38,19 @@ int ProbeFolderWritable(const std::string& folder) {
     if (dirFd < 0) return -1;
     int result = -1;
     for (int attempt = 0; attempt < 4 && result != 0; ++attempt) {
-        const std::string probe = ".qtestouttmp" + MakeRandomToken();
-        const int fd = ::openat(dirFd, probe.c_str(),
+        // Written down while it exists: a kill before it goes leaves it to the next start.
+        platform::TemporaryBeside probe = platform::TemporaryBeside::In(dir, kProbeMark);
+        const std::string name = probe.Path().substr(dir.size());
+        const int fd = ::openat(dirFd, name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
+            probe.Keep(); // none was made: what holds the name is not the probe's
             if (errno == EEXIST) continue;
             break;
         }
         ::close(fd);
-        ::unlinkat(dirFd, probe.c_str(), 0);
+        ::unlinkat(dirFd, name.c_str(), 0);
+        probe.Keep();
         result = 0;
     }
     ::close(dirFd);

@@ -2,6 +2,7 @@
 
 #include "options/JobList.h"
 #include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,16 +14,6 @@
 namespace create {
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FileOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The extension as WithoutShortExtension cuts it ("" when none is cut).
 std::string ShortExtension(const std::string& path) {
@@ -72,8 +63,8 @@ void MakeUniqueSplitName(std::string& name) {
 
 void AddEncSuffix(std::string& name, const NameMarks& marks, bool skipWithTar) {
     if (!marks.encSuffixOn || (skipWithTar && marks.tarBefore)) return;
-    const std::string folder = FolderOf(name);
-    const std::string file = FileOf(name);
+    const std::string folder = PathBeforeDelimiter(name);
+    const std::string file = NameAfterDelimiter(name);
     std::string base = WithoutShortExtension(file);
     const std::string ext = file.substr(base.size());
     const bool secret = marks.passwordGiven || (marks.keyfileGiven && !marks.selfExtracting);
@@ -102,8 +93,8 @@ std::string TimeStamp(int style, std::time_t when) {
 void ApplyTimestampToName(std::string& name, const NameMarks& marks, bool skipWithTar, bool force,
                           const std::string& kind) {
     if (skipWithTar && marks.tarBefore) return;
-    const std::string folder = FolderOf(name);
-    std::string base = FileOf(name);
+    const std::string folder = PathBeforeDelimiter(name);
+    std::string base = NameAfterDelimiter(name);
     std::string ext;
     if (kind == "file") {
         ext = ShortExtension(base);
@@ -128,7 +119,7 @@ WorkDirSwitch GetWorkDirSwitch(int choice, const std::string& archive,
     switch (choice) {
     case 0:
     case 1:
-        folder = FolderOf(archive);
+        folder = PathBeforeDelimiter(archive);
         break;
     case 2:
         return {"-w", "-w"};

@@ -1,7 +1,9 @@
 #include "create/MadeArchive.h"
 
+#include "extract/ArchiveRewrite.h"
 #include "extract/EntryNameCheck.h"
 #include "listing/OpenErrors.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
 #include "platform/MachineReadings.h"
@@ -23,8 +25,6 @@ namespace {
 
 // How many names a message shows of a list; the rest is counted.
 constexpr size_t kNamesShown = 5;
-// The exit code of a run the user stopped.
-constexpr int kStoppedByUser = 255;
 
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -78,12 +78,7 @@ std::string EndingFor(const std::string& archive, bool zpaq) {
 }
 
 std::string Listed(const std::vector<std::string>& names) {
-    std::string text;
-    for (size_t i = 0; i < names.size() && i < kNamesShown; ++i)
-        text += (i == 0 ? "" : ", ") + names[i];
-    if (names.size() > kNamesShown)
-        text += " and " + std::to_string(names.size() - kNamesShown) + " more";
-    return text;
+    return FirstNamesThenCount(names, kNamesShown);
 }
 
 void AddFolderFiles(const std::string& folder, ExpectedInputs& inputs) {
@@ -102,7 +97,7 @@ void AddFolderFiles(const std::string& folder, ExpectedInputs& inputs) {
 }
 
 std::string ExitText(const std::string& tool, int code) {
-    if (code == kStoppedByUser) return "it was stopped";
+    if (code == platform::kExitStoppedByUser) return "it was stopped";
     return tool + " ended with exit code " + std::to_string(code);
 }
 
@@ -229,10 +224,7 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
     if (existed_) {
         // 7-Zip writes the new archive as "<archive>.tmp" beside the old one first.
         if (command.BackendKey == "7Z" && at != 0)
-            if (const std::string why = platform::WhyNoRoomFor(archive_, 4); !why.empty())
-                refusal_ = archive_ + " cannot be updated: 7-Zip writes the new archive as " +
-                           NameAfterDelimiter(archive_) +
-                           ".tmp beside it first, and that name is too long (" + why + ")";
+            refusal_ = extract::SevenZipRewriteRefusal(archive_);
         return;
     }
     if (at == 0 || !WritesThroughTemporary(command, words)) return;
@@ -378,7 +370,7 @@ const MadeArchive::Outcome& MadeArchive::End(int exitCode, int feederCode,
     }
     // A first stage that failed by itself (not by the pipe the tool closed) is what failed.
     const bool feederFailed = feederCode > 0 && feederCode != 128 + SIGPIPE;
-    if (feederFailed && exitCode != kStoppedByUser) {
+    if (feederFailed && exitCode != platform::kExitStoppedByUser) {
         Fail("the stage that fed it ended with exit code " + std::to_string(feederCode));
         return outcome_;
     }

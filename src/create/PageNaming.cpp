@@ -3,22 +3,9 @@
 #include "options/FormatChoice.h"
 #include "options/JobListOps.h"
 #include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
 
 namespace create {
-
-namespace {
-
-std::string FileOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-} // namespace
 
 void SetDefaultArchiveName(OptionsContext& context, const std::string& desktopFolder,
                            bool useDefaultAddPath, const std::string& defaultAddPath) {
@@ -26,14 +13,15 @@ void SetDefaultArchiveName(OptionsContext& context, const std::string& desktopFo
     std::string name;
     DefaultArchiveName(context, name, c.ItemText("cbType"), 1);
     const JobList* list = context.jobLists ? &context.jobLists->add : nullptr;
-    std::string folder = list && !list->Empty() ? FolderOf(list->Row(0).path) : desktopFolder;
+    std::string folder =
+        list && !list->Empty() ? PathBeforeDelimiter(list->Row(0).path) : desktopFolder;
     AddTrailingBackslash(folder);
-    name = folder + FileOf(name);
+    name = folder + NameAfterDelimiter(name);
     std::string outFolder = useDefaultAddPath && !defaultAddPath.empty() ? defaultAddPath : folder;
     AddTrailingBackslash(outFolder);
     c.SetText("EditAddFilepath", outFolder);
-    c.SetText("EditAddFilename", FileOf(name));
-    c.SetText("EditAddName", outFolder + ComposeArchiveName(context, FileOf(name)));
+    c.SetText("EditAddFilename", NameAfterDelimiter(name));
+    c.SetText("EditAddName", outFolder + ComposeArchiveName(context, NameAfterDelimiter(name)));
 }
 
 void NameSeparateArchive(OptionsContext& context, int row) {
@@ -43,7 +31,7 @@ void NameSeparateArchive(OptionsContext& context, int row) {
     if (c.Checked("CheckBoxConvert") && name.size() > 2 &&
         name.compare(name.size() - 2, 2, "/*") == 0)
         name.resize(name.size() - 2);
-    c.SetText("EditAddFilename", FileOf(name));
+    c.SetText("EditAddFilename", NameAfterDelimiter(name));
     c.SetText("EditAddName",
               c.Text("EditAddFilepath") + ComposeArchiveName(context, c.Text("EditAddFilename")));
 }

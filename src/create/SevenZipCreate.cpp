@@ -367,7 +367,8 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     // The archive name.
     const std::string base = GetArchiveBaseName(in);
     const bool sfx = c.Checked("CheckBox7zSFX");
-    std::string name = sfx ? (in.updatingOpenArchive ? base : base + ".exe") : base + "." + word;
+    std::string name = sfx ? (in.updatingOpenArchive ? base : WithTypedEnding(in, base, ".exe"))
+                           : WithTypedEnding(in, base, "." + word);
     if (!in.updatingOpenArchive && word == "zip" && methodText != "Deflate" &&
         methodText != "Deflate64" && s.ZipxExtension == 1) {
         StripShortExtension(name);

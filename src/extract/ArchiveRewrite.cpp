@@ -1,6 +1,8 @@
 #include "extract/ArchiveRewrite.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/TemporaryBeside.h"
+#include "util/PathTextHelpers.h"
 
 namespace extract {
 
@@ -48,6 +50,14 @@ std::string ReplacedArchiveText(const platform::TemporaryEnd& end) {
     default:
         return "";
     }
+}
+
+std::string SevenZipRewriteRefusal(const std::string& archive) {
+    const std::string why = platform::WhyNoRoomFor(archive, 4);
+    if (why.empty()) return {};
+    return archive + " cannot be updated: 7-Zip writes the new archive as " +
+           NameAfterDelimiter(archive) + ".tmp beside it first, and that name is too long (" + why +
+           ")";
 }
 
 } // namespace extract

@@ -21,4 +21,8 @@ platform::ArchiveWholeCheck SevenZipWholeCheck(const std::string& sevenZip,
 // archive's name, or is kept as its only copy).
 std::string ReplacedArchiveText(const platform::TemporaryEnd& end);
 
+// Why 7-Zip cannot rewrite the archive (its "<archive>.tmp" would pass the longest name or path
+// the folder takes), said as the user is told it; empty when it can.
+std::string SevenZipRewriteRefusal(const std::string& archive);
+
 } // namespace extract

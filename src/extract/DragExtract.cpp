@@ -15,8 +15,8 @@ DragExtractCall DragExtractCallFor(const std::string& key) {
     if (key == "UN7Z" || key == "UNARC") return {true, false, "draganddrop", "selected"};
     if (key == "RFJ" || key == "UNKIV") return {true, true, "", ""};
     if (key == "UNLPAQ" || key == "UNPAQ" || key == "UNQUAD") return {true, true, "ext", ""};
-    // zpaq's drag form writes the items without a folder named after the archive.
-    if (key == "UNZPAQ") return {true, true, "draganddrop", "single"};
+    // zpaq's drag form writes the items chosen without a folder named after the archive.
+    if (key == "UNZPAQ") return {true, false, "draganddrop", "selected"};
     if (key == "UNACE" || listing::IsStreamToolKey(key)) return {true, true, "ext", "single"};
     return {};
 }

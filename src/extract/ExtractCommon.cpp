@@ -6,6 +6,7 @@
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
+#include "util/ProcessLaunch.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,6 +92,10 @@ std::string LowerExtension(const std::string& path) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
+}
+
+std::string GuardedOut(const ExtractInputs& in, const std::string& path) {
+    return in.processMode == 0 ? GuardFileName(path, 0) : path;
 }
 
 bool EnsureWritable(const ExtractInputs& in, std::string& folder) {
@@ -219,6 +224,19 @@ bool PrepareStreamTarget(const ExtractInputs& in, const std::string& mode, bool 
     }
     folder = WithTrailingSeparator(folder);
     MakeExtractionTarget(in, folder, createOut);
+    return true;
+}
+
+bool PrepareRunFolder(const ExtractInputs& in, ExtractResult& out, std::string& folder) {
+    if (in.workingDirectory == 5) return false;
+    folder = WithTrailingSeparator(in.workTempFolder.empty() ? in.outputFolder : in.workTempFolder);
+    if (in.extractAllForRun) {
+        folder += ".qstmp" + MakeRandomToken();
+        out.ExtractAllFolder = folder;
+    } else {
+        folder += in.previewFolderName;
+        out.PreviewFolder = folder;
+    }
     return true;
 }
 

@@ -37,6 +37,8 @@ std::string WithTrailingSeparator(const std::string& folder);
 // The lower-cased extension with its dot, "" when the name has none.
 std::string LowerExtension(const std::string& path);
 
+// The output path handed back with a build: guarded when the command line is passed whole.
+std::string GuardedOut(const ExtractInputs& in, const std::string& path);
 // The writability check of the output folder (the caller's hook); false when refused.
 bool EnsureWritable(const ExtractInputs& in, std::string& folder);
 // The per-archive folder: folder + the archive's name without its short extension, when the
@@ -76,6 +78,9 @@ namespace extract {
 // there is nothing to run.
 bool PrepareStreamTarget(const ExtractInputs& in, const std::string& mode, bool createOut,
                          ExtractResult& out, std::string& folder);
+// The folder of a preview (the open archive's preview folder) or of the whole archive extracted
+// for running one item (a new folder), in the work folder. False when previews are turned off.
+bool PrepareRunFolder(const ExtractInputs& in, ExtractResult& out, std::string& folder);
 // The list of the TAR that feeder writes to its standard output (name.tar.zst, name.tar.gz):
 // 7z reads it from a pipe, so the entries shown are those an extraction of the archive gives.
 void ListInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder, bool details,

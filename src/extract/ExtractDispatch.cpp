@@ -43,11 +43,10 @@ int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
     const std::string& key = in.backendKey;
     int result = -1;
     bool restoreConsole = false;
-    if (cabinetShortcut && !CheckModeOf(in, mode).empty()) {
-        // A cabinet's list and test read it where it lies: nothing is written.
-        result = BuildCabinetCheckCommand(in, CheckModeOf(in, mode), out);
+    if (cabinetShortcut) {
+        result = BuildCabinetCommand(in, mode, scope, createOut, out);
     } else if (key == listing::backend::kCustom) {
-        if (!in.extractUnsupportedWithProgram || cabinetShortcut) {
+        if (!in.extractUnsupportedWithProgram) {
             result = BuildCustomExtractCommand(in, createOut, out);
         } else {
             result = Build7zExtractCommand(in, mode, scope, createOut, out);

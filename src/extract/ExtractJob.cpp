@@ -2,6 +2,7 @@
 
 #include "extract/AbsoluteRestore.h"
 #include "extract/ArchiveCopy.h"
+#include "extract/ChosenEntries.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractionFolders.h"
@@ -275,11 +276,8 @@ std::string LackOfRoom(const std::vector<ListedEntry>& entries, const std::strin
 void ReportRemovedLinks(const ExtractJobHooks& hooks, ArchiveOutcome& outcome) {
     if (outcome.removedLinks.empty()) return;
     constexpr size_t kNamedLinks = 10;
-    std::string names;
-    for (size_t i = 0; i < outcome.removedLinks.size() && i < kNamedLinks; ++i)
-        names += (i == 0 ? "" : ", ") + outcome.removedLinks[i];
-    if (outcome.removedLinks.size() > kNamedLinks) names += ", ...";
-    WarnOf(hooks, "Not extracted, links that lead outside the output folder: " + names + " (" +
+    WarnOf(hooks, "Not extracted, links that lead outside the output folder: " +
+                      FirstNamesThenCount(outcome.removedLinks, kNamedLinks) + " (" +
                       outcome.archive + ")");
     outcome.succeeded = false;
     if (outcome.exitCode == 0) outcome.exitCode = 2;
@@ -313,16 +311,10 @@ void ReportMoveFailures(const ExtractJobHooks& hooks, ArchiveOutcome& outcome) {
 void ReportAbsoluteRestore(const ExtractJobHooks& hooks, const std::string& archive,
                            const AbsoluteRestore& restore) {
     constexpr size_t kNamed = 10;
-    auto listed = [](const std::vector<std::string>& names) {
-        std::string text;
-        for (size_t i = 0; i < names.size() && i < kNamed; ++i)
-            text += (i == 0 ? "" : ", ") + names[i];
-        return names.size() > kNamed ? text + ", ..." : text;
-    };
     if (!restore.keptInOutput.empty())
         WarnOf(hooks, "Extracted into the output folder, not to their absolute paths, as the "
                       "archive also holds names below them without one: " +
-                          listed(restore.keptInOutput) + " (" + archive + ")");
+                          FirstNamesThenCount(restore.keptInOutput, kNamed) + " (" + archive + ")");
     if (!restore.moved.failed.empty())
         WarnOf(hooks,
                NamedWithReasons("Not written to their absolute paths:", restore.moved, archive));
@@ -335,7 +327,7 @@ std::string UncheckedNamesText(const std::string& archive, const std::string& co
     std::string text;
     switch (ClassifyToolFailure(words, archive)) {
     case ToolFailure::Password:
-        text = "Not extracted, the password is wrong: " + archive;
+        text = kWrongPasswordText + archive;
         break;
     case ToolFailure::Damage:
         text = "Not extracted, the archive is damaged or incomplete: " + archive;
@@ -458,6 +450,10 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         outcome.skipped = true;
         return outcome;
     }
+    // What was chosen, where the tool's filter reaches more (read before a two-step extraction
+    // narrows what is asked).
+    const std::vector<std::string> chosen =
+        built.WritesMoreThanAsked ? built.Asked.paths : std::vector<std::string>{};
     // A tool that trusts entry names runs on a private copy of the archive, the very bytes its
     // check read: no other archive can be put in its place between the check and the run.
     ArchiveCopy copy;
@@ -554,6 +550,7 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     }
     std::string toolFolder = ToolFolderOf(running, staging.path());
     outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
+    if (!chosen.empty()) KeepOnlyChosenEntries(toolFolder, chosen);
     // Only the folders of the path the archive was made from go, never one the user archived;
     // absolute names kept below the output folder land as a one-shot extraction puts them.
     if (running.CollapsesTargetChain || keptInside)

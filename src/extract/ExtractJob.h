@@ -23,6 +23,9 @@ namespace extract {
 inline constexpr int kTextOriginalsKept = 328;
 inline constexpr int kTextTarNameMismatch = 32;
 inline constexpr int kTextInvalidEntryName = 683;
+// What every road that extracts says when the tool found the password given wrong, before the
+// archive's path.
+inline constexpr const char* kWrongPasswordText = "Not extracted, the password is wrong: ";
 
 struct ExtractJobOptions {
     OverwritePolicy policy = OverwritePolicy::RenameExtracted;

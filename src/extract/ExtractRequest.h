@@ -174,6 +174,10 @@ struct ExtractResult {
     // ArchiverStdinText, when given, is its standard input. Empty: no pipe.
     std::string FeederCmd;
     AskedEntries Asked;
+    // The tool's filter reaches more than the entries asked (cabextract takes one pattern, and
+    // matches it without regard to case): what lies outside Asked.paths is dropped before
+    // anything is brought in.
+    bool WritesMoreThanAsked = false;
     // The tool appends every entry name to its target folder (zpaq's "-to"): a name that begins
     // with a separator or a drive ("/home/u/a", "C:/a") lands inside that folder too.
     bool NamesUnderTarget = false;

@@ -6,18 +6,19 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"
+#include "platform/TemporaryBeside.h"
 #include "util/FolderDeletion.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -184,33 +185,50 @@ bool CopyAcross(int fromFd, const std::string& name, int toFd, const std::string
     return whole;
 }
 
-// The staged item given the name target in toFd across file systems: copied whole under a
-// hidden name beside target first, so that no half item ever carries the name, then renamed;
-// replace lets it take the place of an item that is not a folder. 0, or the reason (EEXIST
-// when target is taken and not to be replaced).
+// The path of an open folder, as the system knows it now.
+std::string PathOfFolder(int folderFd) {
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + std::to_string(folderFd)).c_str(), path.data(), path.size());
+    if (length <= 0 || size_t(length) >= path.size()) return "";
+    path.resize(size_t(length));
+    return path;
+}
+
+// The staged item given the name target in toFd across file systems: copied whole into a folder
+// of the run's own beside target first (written down while it exists, so that a kill leaves no
+// copy behind for good), so that no half item ever carries the name, then renamed; replace lets
+// it take the place of an item that is not a folder. 0, or the reason (EEXIST when target is
+// taken and not to be replaced).
 int MoveAcross(int fromFd, const std::string& name, int toFd, const std::string& target,
                bool replace) {
     struct stat existing {};
     if (!replace && LstatAt(toFd, target, existing)) return EEXIST;
-    std::random_device random;
-    char token[17];
-    std::snprintf(token, sizeof token, "%08x%08x", random(), random());
-    const std::string copy = std::string(".qmove") + token;
-    if (!CopyAcross(fromFd, name, toFd, copy)) return EIO;
-    int placed = ::renameat2(toFd, copy.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
+    const std::string folder = PathOfFolder(toFd);
+    if (folder.empty()) return EIO;
+    errno = 0;
+    platform::TemporaryFolderBeside aside(folder + (folder.back() == '/' ? "" : "/") + target);
+    if (!aside.Active()) return errno != 0 ? errno : EIO;
+    const size_t slash = aside.Path().rfind('/');
+    const ScopedFd asideFd(::openat(toFd, aside.Path().c_str() + slash + 1, kStagedFolderFlags));
+    struct stat opened {};
+    if (!asideFd.valid() || ::fstat(asideFd.get(), &opened) != 0 || opened.st_uid != ::geteuid())
+        return EIO;
+    if (!CopyAcross(fromFd, name, asideFd.get(), target)) return EIO;
+    int placed = ::renameat2(asideFd.get(), target.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
     if (placed != 0 && errno == EEXIST && replace) {
-        placed = ::renameat(toFd, copy.c_str(), toFd, target.c_str());
+        placed = ::renameat(asideFd.get(), target.c_str(), toFd, target.c_str());
         // A folder does not replace a file by a rename: the file goes once the folder is whole.
         if (placed != 0 && (errno == ENOTDIR || errno == EISDIR) &&
             LstatAt(toFd, target, existing) && !S_ISDIR(existing.st_mode) &&
             ::unlinkat(toFd, target.c_str(), 0) == 0)
-            placed = ::renameat2(toFd, copy.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
+            placed =
+                ::renameat2(asideFd.get(), target.c_str(), toFd, target.c_str(), RENAME_NOREPLACE);
     }
     const int reason = placed == 0 ? 0 : errno;
-    if (placed != 0) {
-        if (DeleteFolderTree(PathIn(toFd, copy)) != 0) ::unlinkat(toFd, copy.c_str(), 0);
-        return reason;
-    }
+    // The copy, when it found no place, goes with the folder.
+    aside.Remove();
+    if (placed != 0) return reason;
     if (DeleteFolderTree(PathIn(fromFd, name)) != 0) ::unlinkat(fromFd, name.c_str(), 0);
     return 0;
 }
@@ -542,11 +560,8 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
     if (output.back() != '/') output += '/';
     std::error_code ignored;
     std::filesystem::create_directories(output, ignored);
-    std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        char token[17];
-        std::snprintf(token, sizeof token, "%08x%08x", random(), random());
-        std::string candidate = output + ".qetmp" + token;
+        std::string candidate = platform::TemporaryNameIn(output, kStagingMark);
         // Written down before it exists, so no moment of its life goes unrecorded.
         record_ = platform::JournalEntry(kExtractionStagingRecord, {candidate + "/", output});
         if (::mkdir(candidate.c_str(), 0700) == 0) {
@@ -597,6 +612,58 @@ std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder,
     return removed;
 }
 
+std::string SevenZipShownName(std::string name) {
+    std::replace(name.begin(), name.end(), '\n', '_');
+    return name;
+}
+
+namespace {
+
+// The items below the folder whose paths hold a line break, by the form 7-Zip prints them in.
+std::unordered_map<std::string, std::vector<std::string>> ItemsByShownName(int topFd) {
+    std::vector<std::vector<std::string>> found(kMostTreeWalkers);
+    WalkStagedTree(topFd, [&found](const WalkedItem& item) {
+        if (item.relative.find('\n') != std::string::npos)
+            found[item.worker].push_back(item.relative);
+    });
+    std::unordered_map<std::string, std::vector<std::string>> shown;
+    for (const std::vector<std::string>& part : found)
+        for (const std::string& relative : part)
+            shown[SevenZipShownName(relative)].push_back(relative);
+    return shown;
+}
+
+// Removes the failed entries that the tool named in the form it prints names in, each found on
+// disk under its real name (a line break where the tool printed "_"): their listed names become
+// the real ones.
+void RemoveFailedEntriesByShownName(int topFd, const std::vector<size_t>& unfound,
+                                    std::vector<std::string>& listed) {
+    if (unfound.empty()) return;
+    const auto shown = ItemsByShownName(topFd);
+    if (shown.empty()) return;
+    ParentFolders parents(topFd);
+    std::string leaf;
+    for (const size_t index : unfound) {
+        const auto found = shown.find(listed[index]);
+        if (found == shown.end()) continue;
+        bool first = true;
+        for (const std::string& relative : found->second) {
+            const int parent = parents.Open(relative, leaf);
+            struct stat info {};
+            // A folder of that name keeps the entries below it that came out whole.
+            if (parent < 0 || !LstatAt(parent, leaf, info) || S_ISDIR(info.st_mode)) continue;
+            ::unlinkat(parent, leaf.c_str(), 0);
+            if (first)
+                listed[index] = relative;
+            else
+                listed.push_back(relative);
+            first = false;
+        }
+    }
+}
+
+} // namespace
+
 std::vector<std::string> RemoveFailedEntries(const std::string& folder,
                                              const std::vector<std::string>& names) {
     std::vector<std::string> listed;
@@ -616,6 +683,8 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
     bool parentFolds = false;
     std::string parentPath;
     std::string relative, leaf;
+    // The names not found on disk as they are given, where a tool may have printed them changed.
+    std::vector<size_t> unfound;
     for (const std::string& name : names) {
         const bool inside = EntryPathBelow(name, relative);
         const std::string& shown = inside ? relative : name;
@@ -623,8 +692,12 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
         listed.push_back(shown);
         seen.insert(listed.back());
         if (!inside || !parents) continue;
+        const bool mayBeShown = relative.find('_') != std::string::npos;
         const int parent = parents->Open(relative, leaf);
-        if (parent < 0) continue;
+        if (parent < 0) {
+            if (mayBeShown) unfound.push_back(listed.size() - 1);
+            continue;
+        }
         const std::string_view parentOf =
             std::string_view(relative).substr(0, relative.size() - leaf.size());
         if (!inParent || parentOf != parentPath) {
@@ -650,7 +723,10 @@ std::vector<std::string> RemoveFailedEntries(const std::string& folder,
         // A folder of that name keeps the entries below it that came out whole.
         if (onDisk && LstatAt(parent, leaf, info) && !S_ISDIR(info.st_mode))
             ::unlinkat(parent, leaf.c_str(), 0);
+        else if (!onDisk && mayBeShown)
+            unfound.push_back(listed.size() - 1);
     }
+    if (top.valid()) RemoveFailedEntriesByShownName(top.get(), unfound, listed);
     return listed;
 }
 
@@ -743,6 +819,11 @@ std::vector<std::string> NeverWrittenEntries(const std::unordered_set<std::strin
         choices.insert(std::move(relative));
     }
     const ChosenEntries chosen(std::move(choices));
+    // What is on disk, or was left out, under a name 7-Zip lists with "_" for its line break.
+    std::unordered_set<std::string> shown;
+    for (const auto* names : {&present, &leftOut})
+        for (const std::string& path : *names)
+            if (path.find('\n') != std::string::npos) shown.insert(SevenZipShownName(path));
     // Listed paths are below the folder already; an entry listed twice is one file.
     std::unordered_set<std::string_view> seen;
     seen.reserve(listed.files.size());
@@ -755,7 +836,9 @@ std::vector<std::string> NeverWrittenEntries(const std::unordered_set<std::strin
         const bool flat = asked.flat && slash != std::string::npos;
         if (flat) leaf.assign(relative, slash + 1);
         const std::string& written = flat ? leaf : relative;
-        if (leftOut.count(relative) || leftOut.count(written) || present.count(written)) continue;
+        if (leftOut.count(relative) || leftOut.count(written) || present.count(written) ||
+            shown.count(relative) || shown.count(written))
+            continue;
         missing.push_back(relative);
     }
     return missing;
@@ -799,8 +882,9 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
         staged = StagedItemsOf(top.get());
     result.entries = RemoveFailedEntries(folder, named);
     if (!top.valid()) return result;
+    // The entries the tool named, under their names on disk.
     std::unordered_set<std::string> namedPaths;
-    for (const std::string& name : named) {
+    for (const std::string& name : result.entries) {
         std::string relative;
         if (EntryPathBelow(name, relative)) namedPaths.insert(std::move(relative));
     }
@@ -822,7 +906,11 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
     for (const StagedFile& file : staged.files) {
         if (namedPaths.count(file.relative) || listed.inputs.count(file.relative)) continue;
         uint64_t size = 0;
-        const bool sized = listed.known && listed.SizeOf(file.relative, size);
+        // 7-Zip lists a name that holds a line break with "_" in its place.
+        const bool sized =
+            listed.known && (listed.SizeOf(file.relative, size) ||
+                             (file.relative.find('\n') != std::string::npos &&
+                              listed.SizeOf(SevenZipShownName(file.relative), size)));
         // zpaq seeks past the runs of zeros it stores, and says nothing when a write fails (it
         // writes a file's blocks from several threads at their offsets): a hole is a failed
         // write only where one could have failed, the tool failing or the room running short.

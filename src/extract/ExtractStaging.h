@@ -36,8 +36,10 @@ std::string SevenZipOverwriteSwitch(OverwritePolicy policy);
 // "name_N.ext" for N >= 1 ("f.txt" -> "f_1.txt", ".bashrc" -> ".bashrc_1", "a" -> "a_1").
 std::string NumberedName(const std::string& name, int number);
 
-// A hidden folder ".qetmp<token>" (owner access only) inside the output folder, removed with all
-// it holds when the object ends: after success, failure and stop alike.
+// A hidden folder (owner access only) inside the output folder, named by the mark below and a
+// random token, removed with all it holds when the object ends: after success, failure and stop
+// alike.
+inline constexpr std::string_view kStagingMark = ".qetmp";
 // The journal kind of a staging folder: fields the staging folder and the output folder.
 inline constexpr const char* kExtractionStagingRecord = "extraction-staging";
 
@@ -62,6 +64,10 @@ private:
 // An entry name as a tool prints it ("./dir//a.txt") as a path below the folder it wrote into
 // ("dir/a.txt"); false when it is empty or climbs out with "..".
 bool EntryPathBelow(std::string_view name, std::string& relative);
+
+// A name as 7-Zip prints it in its listings and messages: each line break as "_". A name a tool
+// printed so is matched to the one on disk through it.
+std::string SevenZipShownName(std::string name);
 
 // Removes from a staged tree every symbolic link that could lead outside it (an absolute target,
 // ".." above the top or above a component that is no folder of the tree, a path through another

@@ -1,5 +1,7 @@
 #include "extract/ExtractionFolders.h"
 
+#include "extract/ExtractStaging.h"
+
 #include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
@@ -29,13 +31,15 @@ bool Taken(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The output folder around a staging folder (".qetmp" + token); empty for any other folder.
+// The output folder around a staging folder; empty for any other folder.
 std::string FolderAroundStaging(const std::string& dir) {
     std::string inner = dir;
     while (inner.size() > 1 && inner.back() == '/')
         inner.pop_back();
     const size_t slash = inner.find_last_of('/');
-    if (slash == std::string::npos || inner.compare(slash + 1, 6, ".qetmp") != 0) return "";
+    if (slash == std::string::npos ||
+        inner.compare(slash + 1, kStagingMark.size(), kStagingMark) != 0)
+        return "";
     return inner.substr(0, slash + 1);
 }
 

@@ -13,10 +13,6 @@ namespace extract {
 
 namespace {
 
-std::string GuardedOut(const ExtractInputs& in, const std::string& path) {
-    return in.processMode == 0 ? GuardFileName(path, 0) : path;
-}
-
 // The item to run or preview; -1 when it exists as a file and the user does not replace it.
 int PrepareRunItem(const ExtractInputs& in, const std::string& scope, const std::string& folder,
                    bool ignorePaths, std::string& word, ExtractResult& out) {
@@ -45,6 +41,8 @@ int BuildCustomExtractCommand(const ExtractInputs& in, bool createOut, ExtractRe
         Warn(in, Text(in, kTextNoCustomExecutable));
         return -1;
     }
+    if (in.customExecutable == kCabinetShortcutName && in.integratedExtrac32 && in.compliance == 0)
+        return BuildCabinetCommand(in, "ext", "all", createOut, out);
     out.OperationWord = "extract";
     out.ToolLabel = "uncustom";
     std::string folder = in.outputFolder;
@@ -63,48 +61,27 @@ int BuildCustomExtractCommand(const ExtractInputs& in, bool createOut, ExtractRe
     std::string output = folder.empty() ? "" : QuotedPath(folder);
     const std::string& parameters = in.customParameters;
 
-    if (in.customExecutable == kCabinetShortcutName && in.integratedExtrac32 &&
-        in.compliance == 0) {
-        // The cabinet shortcut runs cabextract: parameters, the output folder, then the input.
-        out.Cmd = ToolCommand(in, "cabextract", "cabextract") + " " + parameters + " -d " + output +
-                  " " + input;
-        // Without options (a filter among them) it writes every file of the cabinet.
-        out.Asked.known = parameters.find_first_not_of(" \t") == std::string::npos;
-    } else {
-        std::string order[3];
-        switch (in.customSyntax) {
-        case 1:
-            order[0] = parameters, order[1] = output, order[2] = input;
-            break;
-        case 2:
-            order[0] = input, order[1] = parameters, order[2] = output;
-            break;
-        case 3:
-            order[0] = input, order[1] = output, order[2] = parameters;
-            break;
-        case 4:
-            order[0] = output, order[1] = parameters, order[2] = input;
-            break;
-        case 5:
-            order[0] = output, order[1] = input, order[2] = parameters;
-            break;
-        default:
-            order[0] = parameters, order[1] = input, order[2] = output;
-        }
-        out.Cmd =
-            QuotedPath(in.customExecutable) + " " + order[0] + " " + order[1] + " " + order[2];
+    std::string order[3];
+    switch (in.customSyntax) {
+    case 1:
+        order[0] = parameters, order[1] = output, order[2] = input;
+        break;
+    case 2:
+        order[0] = input, order[1] = parameters, order[2] = output;
+        break;
+    case 3:
+        order[0] = input, order[1] = output, order[2] = parameters;
+        break;
+    case 4:
+        order[0] = output, order[1] = parameters, order[2] = input;
+        break;
+    case 5:
+        order[0] = output, order[1] = input, order[2] = parameters;
+        break;
+    default:
+        order[0] = parameters, order[1] = input, order[2] = output;
     }
-    out.JobId = MakeJobId(in.backendKey);
-    return 0;
-}
-
-int BuildCabinetCheckCommand(const ExtractInputs& in, const std::string& mode, ExtractResult& out) {
-    const bool test = mode == "test";
-    out.OperationWord = test ? "test" : "list";
-    out.ToolLabel = "uncustom";
-    out.OutDir.clear();
-    out.Cmd = ToolCommand(in, "cabextract", "cabextract") + (test ? " -t " : " -l ") +
-              QuotedPath(in.archive);
+    out.Cmd = QuotedPath(in.customExecutable) + " " + order[0] + " " + order[1] + " " + order[2];
     out.JobId = MakeJobId(in.backendKey);
     return 0;
 }

@@ -14,9 +14,10 @@ inline constexpr const char* kCabinetShortcutName = "Extrac32";
 // A user-named extractor with its parameters in the chosen order; the cabinet shortcut runs
 // cabextract.
 int BuildCustomExtractCommand(const ExtractInputs& in, bool createOut, ExtractResult& out);
-// The cabinet shortcut's list ("list", "info") or test ("test"): cabextract reads the cabinet
-// where it lies and writes nothing.
-int BuildCabinetCheckCommand(const ExtractInputs& in, const std::string& mode, ExtractResult& out);
+// The cabinet shortcut's cabextract: it lists ("-l") and tests ("-t") as asked, and extracts the
+// whole cabinet or the entries chosen ("-F", the job keeps only those).
+int BuildCabinetCommand(const ExtractInputs& in, const std::string& mode, const std::string& scope,
+                        bool createOut, ExtractResult& out);
 int BuildArcExtractCommand(const ExtractInputs& in, const std::string& mode,
                            const std::string& scope, bool createOut, ExtractResult& out);
 // unace writes into its current folder: the result's WorkingFolder names it.

@@ -45,7 +45,7 @@ int BuildRarExtractCommand(const ExtractInputs& in, const std::string& mode,
     default:
         out.consoleInterface = 0;
     }
-    out.OutDir = in.processMode == 0 ? GuardFileName(folder, 0) : folder;
+    out.OutDir = GuardedOut(in, folder);
 
     std::string password;
     if (!ReadLinePassword(in, password)) return -1;

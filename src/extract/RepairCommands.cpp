@@ -3,17 +3,9 @@
 #include "extract/ExtractCommon.h"
 #include "listing/ListingRunner.h"
 #include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
 
 namespace extract {
-
-namespace {
-
-std::string FolderWithSeparator(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-} // namespace
 
 int BuildRarActionCommand(const ExtractInputs& in, bool rarAvailable, const RarActionOptions& rar,
                           const std::string& action, ExtractResult& out) {
@@ -38,7 +30,7 @@ int BuildRarActionCommand(const ExtractInputs& in, bool rarAvailable, const RarA
     if (action == "c" && !rar.commentFile.empty())
         cmd += " -z" + QuoteForCommandLine(GuardFileName(rar.commentFile, 0));
     cmd += " -- " + QuotedPath(in.openArchive);
-    if (action == "r") cmd += " " + QuotedPath(FolderWithSeparator(in.openArchive));
+    if (action == "r") cmd += " " + QuotedPath(PathBeforeDelimiter(in.openArchive));
     if (action == "d" && in.browserPageShown) {
         for (const ListingEntry& entry : in.listing) {
             if (!entry.marked) continue;

@@ -6,7 +6,6 @@
 #include "util/FileNameRules.h"
 #include "util/ListFile.h"
 #include "util/PathTextHelpers.h"
-#include "util/ProcessLaunch.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -223,15 +222,7 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
 
     std::string folder = in.outputFolder;
     if (mode == "preview" || in.extractAllForRun) {
-        if (in.workingDirectory == 5) return -1;
-        folder = WithTrailingSeparator(in.workTempFolder.empty() ? folder : in.workTempFolder);
-        if (in.extractAllForRun) {
-            folder += ".qstmp" + MakeRandomToken();
-            out.ExtractAllFolder = folder;
-        } else {
-            folder += in.previewFolderName;
-            out.PreviewFolder = folder;
-        }
+        if (!PrepareRunFolder(in, out, folder)) return -1;
     } else if (IsOneOf(mode, {"ext", "extandrun", "draganddrop"}) ||
                (mode == "neutral" && in.extractAction < 2)) {
         if (!EnsureWritable(in, folder)) return -1;
@@ -256,7 +247,7 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     if (in.overwritePolicy == 4) out.consoleInterface = 0;
     bool sltPrepared = in.extractAction == 3;
 
-    out.OutDir = in.processMode == 0 ? GuardFileName(folder, 0) : folder;
+    out.OutDir = GuardedOut(in, folder);
 
     std::string password;
     if (!ReadPassword(in, password)) return -1;

@@ -1,5 +1,7 @@
 #include "extract/StagedTreeWalk.h"
 
+#include "util/PathTextHelpers.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -28,11 +30,6 @@ struct WaitingFolder {
     KeptFolder parent;    // the open folder that holds it, when one is kept
     std::string relative; // "" for the top
 };
-
-std::string LeafOf(const std::string& relative) {
-    const size_t slash = relative.rfind('/');
-    return slash == std::string::npos ? relative : relative.substr(slash + 1);
-}
 
 class TreeWalk {
 public:
@@ -86,8 +83,8 @@ private:
     ScopedFd Open(const WaitingFolder& folder) const {
         if (folder.relative.empty()) return ScopedFd(::dup(topFd_));
         if (!folder.parent) return OpenFolderBelow(topFd_, folder.relative);
-        return ScopedFd(
-            ::openat(folder.parent->get(), LeafOf(folder.relative).c_str(), kStagedFolderFlags));
+        return ScopedFd(::openat(folder.parent->get(), NameAfterDelimiter(folder.relative).c_str(),
+                                 kStagedFolderFlags));
     }
 
     // Keeps an open folder for the folders below it, while the budget allows.
@@ -236,7 +233,7 @@ void RemoveEmptyFoldersBelow(int topFd, const std::function<bool(const std::stri
         current = std::move(parent);
         // A folder that still holds something stays (the system refuses to remove it).
         if (!keep(done.relative))
-            ::unlinkat(current.get(), LeafOf(done.relative).c_str(), AT_REMOVEDIR);
+            ::unlinkat(current.get(), NameAfterDelimiter(done.relative).c_str(), AT_REMOVEDIR);
     }
 }
 

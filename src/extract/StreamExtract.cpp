@@ -6,6 +6,7 @@
 #include "util/KeyOnCommandLine.h"
 #include "util/PathTextHelpers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
@@ -14,10 +15,6 @@
 namespace extract {
 
 namespace {
-
-std::string GuardedOut(const ExtractInputs& in, const std::string& path) {
-    return in.processMode == 0 ? GuardFileName(path, 0) : path;
-}
 
 // The output file of a single-stream tool: the archive's name without its short extension.
 std::string OutputFileFor(const ExtractInputs& in, const std::string& folder) {
@@ -126,6 +123,23 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     return 0;
 }
 
+// zpaq has no end of its options and reads "*" and "?" as patterns: -1 after a message for a
+// name it would not take as itself.
+int CheckZpaqEntryName(const ExtractInputs& in, const std::string& name) {
+    if (CheckItemName(in, name) != 0) return -1;
+    if (name.rfind('-', 0) != 0) return 0;
+    ShowError(in,
+              "zpaq would read this entry name as one of its options, so it is not extracted: " +
+                  name);
+    return -1;
+}
+
+// An entry name below zpaq's target folder: "-to" puts "/home/u/a" there as "home/u/a".
+std::string WithoutLeadingSeparators(const std::string& name) {
+    const size_t start = name.find_first_not_of('/');
+    return start == std::string::npos ? std::string() : name.substr(start);
+}
+
 } // namespace
 
 std::string WhyStreamHasNoList(const std::string& archive, bool innerTar) {
@@ -225,8 +239,9 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     std::string mode = EffectiveMode(request, requestedMode);
     // zpaq's list already names every detail it keeps.
     if (mode == "info") mode = "list";
-    // A preview lands in its preview folder, whatever the options say of paths.
-    const bool absolute = request.zpaqAbsolutePaths && mode != "preview";
+    // A preview lands in its preview folder, and a drag in its drag folder, whatever the options
+    // say of paths.
+    const bool absolute = request.zpaqAbsolutePaths && mode != "preview" && mode != "draganddrop";
     // zpaq output always goes to a folder of its own unless paths are absolute, or a script
     // renames the stored folder to the output folder.
     ExtractInputs in = request;
@@ -274,20 +289,26 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         out.OperationWord = "test";
     } else {
         cmd = tool + " x " + QuotedPath(in.archive);
+        // The entries chosen, each written where the whole archive would put it.
+        std::vector<std::string> chosen;
         if (scope == "single" && mode == "preview") {
             const ListingEntry* focused = FocusedEntry(in);
-            if (!focused || CheckItemName(in, focused->archivePath) != 0) return -1;
-            // zpaq has no end of its options: a name beginning with "-" would be read as one.
-            if (focused->archivePath.rfind('-', 0) == 0) {
-                ShowError(in, "zpaq would read this entry name as one of its options, so it is "
-                              "not extracted: " +
-                                  focused->archivePath);
-                return -1;
-            }
+            if (!focused || CheckZpaqEntryName(in, focused->archivePath) != 0) return -1;
             cmd += " " + QuotedPath(focused->archivePath);
             out.ExtractedItemName = NameAfterDelimiter(focused->archivePath);
             // "-to" renames a named file: it gets its own name inside the folder.
             outputSwitch = QuotedPath(target + "/" + out.ExtractedItemName);
+        } else if (scope == "selected" && mode != "preview" && mode != "extandrun") {
+            chosen = SelectedNames(in);
+            if (chosen.empty()) return -1;
+            // "-to" pairs each name with its own new name, in order.
+            outputSwitch.clear();
+            for (const std::string& name : chosen) {
+                if (CheckZpaqEntryName(in, name) != 0) return -1;
+                cmd += " " + QuotedPath(name);
+                outputSwitch += (outputSwitch.empty() ? "" : " ") +
+                                QuotedPath(target + "/" + WithoutLeadingSeparators(name));
+            }
         }
         if (storedTopRenamed && !request.zpaqStoredTop->empty()) {
             // zpaq has no end of its options: a name beginning with "-" would be read as one.
@@ -312,8 +333,11 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         // keep every stored folder, as absolute ones do.
         out.CollapsesTargetChain = mode != "preview" && !in.zpaqAllRevisions && !in.zpaqFullPaths &&
                                    !absolute && !storedTopRenamed;
-        // The whole archive, below its output folder: each listed file is written there.
-        out.Asked.known = out.ExtractedItemName.empty();
+        // The whole archive or the entries chosen, below the output folder: each listed file
+        // is written there.
+        out.Asked.known = out.ExtractedItemName.empty() &&
+                          std::none_of(chosen.begin(), chosen.end(), IsAbsolutePath);
+        out.Asked.paths = chosen;
     }
     out.Cmd = cmd;
     out.JobId = MakeJobId(in.backendKey);

@@ -50,7 +50,8 @@ std::string FolderWritten(const ExtractResult& run) {
         folder.pop_back();
     if (!folder.empty() && !IsRealFolder(folder)) folder = PathBeforeDelimiter(folder);
     if (folder.empty() || folder.back() != '/') folder += '/';
-    if (folder.find("/.qetmp") == std::string::npos || !IsRealFolder(folder)) return "";
+    if (folder.find("/" + std::string(kStagingMark)) == std::string::npos || !IsRealFolder(folder))
+        return "";
     return folder;
 }
 

@@ -38,12 +38,6 @@ bool IsFolder(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The folder part of a path, with its trailing "/"; empty without one.
-std::string FolderPart(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string UpperExtensionWord(const std::string& path) {
     std::string name = NameAfterDelimiter(path);
     size_t dot = name.rfind('.');
@@ -292,7 +286,8 @@ void ArchiveBrowser::OpenArchiveOrFolder() {
     if (!IsDevicePath(f)) {
         if (f.empty()) f = browse.location;
         // A nested copy extracts beside the archive it came from, never into the work folder.
-        if (hooks.setExtractOutput) hooks.setExtractOutput(FolderPart(ShownLocation(state_, f)));
+        if (hooks.setExtractOutput)
+            hooks.setExtractOutput(PathBeforeDelimiter(ShownLocation(state_, f)));
         if (f != texts.backend.computersRoot && !IsRegularFile(f) && !IsFolder(f)) {
             if (f == texts.none || f == "<none>") {
                 std::string candidate = hooks.addListFolder ? hooks.addListFolder() : "";
@@ -393,7 +388,7 @@ void ArchiveBrowser::ListArchiveByBackend() {
     if (backendKey == backend::kFileBrowser) {
         if (hooks.browsePath) hooks.browsePath(browse.dialogFileName);
     } else {
-        settings_.InitialBrowserFolder = FolderPart(browse.dialogFileName);
+        settings_.InitialBrowserFolder = PathBeforeDelimiter(browse.dialogFileName);
     }
     PrepareLister();
     SingleFileSource source{browse.dialogFileName, browse.location, backendKey};

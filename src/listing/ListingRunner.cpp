@@ -7,6 +7,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
 #include "util/CommandLineSafety.h"
+#include "util/PathTextHelpers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -246,11 +247,6 @@ uint64_t ListingOutputCap(uint8_t speedOptimization) {
     return 67108864;
 }
 
-std::string FilterFolderPart(const std::string& filter) {
-    size_t last = filter.find_last_of('/');
-    return last == std::string::npos ? std::string() : filter.substr(0, last + 1);
-}
-
 int RunListing(ListingRunner& run, const std::string& commandLine, const std::string& mode) {
     Call(run.hooks.restoreConsoleInterface);
     run.aborted = false;
@@ -412,7 +408,7 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
             SetViewModeLabel(run, mode);
             if (mode == "silent" || run.includeFilter == "*")
                 run.state.summaryText += run.texts.possibleSolutions;
-            if (mode == "browse") run.state.currentLevel = FilterFolderPart(run.includeFilter);
+            if (mode == "browse") run.state.currentLevel = PathBeforeDelimiter(run.includeFilter);
             run.state.ListingNotice = run.state.summaryText;
             run.tables.StringGridList.SetRowCount(1);
             Call(run.hooks.showListing);
@@ -428,7 +424,7 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
         }
         if (mode == "browse") {
             Call(run.hooks.selectPreviousItem);
-            run.state.currentLevel = FilterFolderPart(run.includeFilter);
+            run.state.currentLevel = PathBeforeDelimiter(run.includeFilter);
             run.state.modeLabel = run.texts.browsing;
             Call(run.hooks.showListing);
             Call(run.hooks.clearPreviousFocus);

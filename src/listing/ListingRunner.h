@@ -144,7 +144,4 @@ int RunAndCapture(ListingRunner& run, const std::string& commandLine);
 // The output cap of the speed setting: 0 none, 1 and 2 192 MiB, from 3 on 64 MiB.
 uint64_t ListingOutputCap(uint8_t speedOptimization);
 
-// The folder part of a filter: up to and including its last separator.
-std::string FilterFolderPart(const std::string& filter);
-
 } // namespace listing

@@ -477,11 +477,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string FileNamePart(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string FolderPart(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash);
@@ -534,7 +529,7 @@ void DefaultArchiveName(OptionsContext& context, std::string& name, const std::s
         c.Checked("CheckBoxNameAsParentFolder") && !c.Checked("CheckBoxSeparate") && rows >= 2;
     if (parentCase) {
         p = FolderPart(path);
-        p += "/" + (p.empty() ? std::string("root") : FileNamePart(p));
+        p += "/" + (p.empty() ? std::string("root") : NameAfterDelimiter(p));
     }
     name = DirExistsLoose(p) ? p : WithoutShortExtension(p);
 
@@ -551,13 +546,13 @@ void DefaultArchiveName(OptionsContext& context, std::string& name, const std::s
     keep = keep || (rows == 1 && upperTail == ".TAR");
     if (keep) name = p;
     // The root as only input: named "root", placed in "/".
-    if (FileNamePart(name).empty()) name += "root";
+    if (NameAfterDelimiter(name).empty()) name += "root";
 }
 
 std::string DefaultArchiveFileName(OptionsContext& context, const std::string& format) {
     std::string name = context.controls().Text("EditAddFilename");
     DefaultArchiveName(context, name, format, 0);
-    return FileNamePart(name);
+    return NameAfterDelimiter(name);
 }
 
 std::string ComposeArchiveName(OptionsContext& context, const std::string& base) {

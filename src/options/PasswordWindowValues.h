@@ -1,10 +1,27 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 // Texts and paths the password windows use on their own, handed over from the language texts
 // and the settings at start and when the settings pages are left.
+
+// What was typed into the password window, or what it holds for the builders.
+struct PasswordEntries {
+    std::string password;
+    std::string confirmation;
+    std::string keyfile; // the path's bytes
+
+    // Every text overwritten, then emptied.
+    void Wipe() {
+        for (std::string* text : {&password, &confirmation, &keyfile}) {
+            text->assign(text->size(), '\0');
+            text->clear();
+        }
+    }
+};
 
 // The four words of the password strength meter, weakest first.
 using StrengthWords = std::array<std::string, 4>;
@@ -19,6 +36,8 @@ struct PasswordWindowValues {
     // The keyfile cover was forced visible for a self-extracting format, and what it was before.
     bool KeyfileOverride = false;
     bool KeyfilePanelWasVisible = false;
+    // What was typed before a check of the prompt sent the window back: shown in it again.
+    std::optional<PasswordEntries> retryEntries;
 };
 
 struct PasswordManagerValues {

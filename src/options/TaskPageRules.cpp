@@ -2,6 +2,7 @@
 
 #include "options/FormatChoice.h"
 #include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
 
 namespace {
 
@@ -15,16 +16,6 @@ OptionControl Control(OptionKind kind, bool hidden = false) {
     control.kind = kind;
     control.hidden = hidden;
     return control;
-}
-
-std::string FolderPart(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NamePart(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string LowerExtension(const std::string& name) {
@@ -147,8 +138,8 @@ void UpdateSeparateArchiveControls(OptionsContext& context) {
 
 void ApplyChosenArchiveName(OptionsContext& context, const std::string& chosen) {
     auto& c = context.controls();
-    c.SetText("EditAddFilepath", FolderPart(chosen));
-    if (!c.Checked("CheckBoxSeparate")) c.SetText("EditAddFilename", NamePart(chosen));
+    c.SetText("EditAddFilepath", PathBeforeDelimiter(chosen));
+    if (!c.Checked("CheckBoxSeparate")) c.SetText("EditAddFilename", NameAfterDelimiter(chosen));
     std::string name = c.Text("EditAddFilename");
     if (LowerExtension(name) == ".tar") {
         StripShortExtension(name);

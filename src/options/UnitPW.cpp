@@ -177,7 +177,33 @@ void TFormPW::done(int result) {
                 UnusablePathMessage(EditPWkeyfile->text().toStdString()));
         return;
     }
+    typed_.Wipe();
+    typed_ = {Text(EditPWpass->text()), Text(EditPWconfirm->text()), TextBytes(EditPWkeyfile)};
+    for (QLineEdit* field : {EditPWpass, EditPWconfirm, EditPWkeyfile})
+        field->clear();
     QDialog::done(result);
+}
+
+void TFormPW::SetEntries(const std::string& password, const std::string& keyfile) {
+    PasswordEntries next{password, password, keyfile};
+    ClearEntries();
+    entries_ = std::move(next);
+}
+
+void TFormPW::ClearEntries() {
+    entries_.Wipe();
+}
+
+void TFormPW::ShowInFields(const PasswordEntries& entries) {
+    EditPWpass->setText(Q(entries.password));
+    EditPWconfirm->setText(Q(entries.confirmation));
+    SetTextKeepingBytes(EditPWkeyfile, entries.keyfile);
+}
+
+PasswordEntries TFormPW::TakeTyped() {
+    PasswordEntries typed = typed_;
+    typed_.Wipe();
+    return typed;
 }
 
 void TFormPW::LabelPWkeyfileClick() {

@@ -3,6 +3,7 @@
 #include "platform/CommandWords.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/RunToolLocks.h"
 #include "platform/ServedRun.h"
 #include "platform/StartQuestion.h"
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -256,7 +258,17 @@ bool ChildProcess::Start() {
             posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY,
                                              0);
     };
+    // A tool holds the locks of the runs under way from its first moment, so that it is known
+    // to be at work even when this program ends before the tool has done.
+    std::optional<ToolLocks> locks;
+    if (!outlivesProgram) locks.emplace();
+    const auto inheritLocks = [&locks](SpawnActions& actions) {
+        if (!locks) return;
+        for (int fd : locks->Fds())
+            posix_spawn_file_actions_adddup2(&actions.value, fd, fd); // the same number: kept
+    };
     SpawnActions actions;
+    inheritLocks(actions);
     addInput(actions, piped ? stagePipe[0] : inPipe[0]);
     switch (output) {
     case OutputMode::Inherit:
@@ -285,6 +297,7 @@ bool ChildProcess::Start() {
     if (error == 0 && piped) {
         // The feeder writes into the pipe; its messages go where the program's output goes.
         SpawnActions feederActions;
+        inheritLocks(feederActions);
         addInput(feederActions, inPipe[0]);
         posix_spawn_file_actions_adddup2(&feederActions.value, stagePipe[1], STDOUT_FILENO);
         if (output == OutputMode::Discard)

@@ -40,6 +40,10 @@ public:
     // when asked for, is its standard input.
     std::vector<std::string> feeder;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
+    // A program meant to go on by itself after this one ends (an opener, a new window or
+    // instance, a terminal): it keeps no run of this program's at work (see RunToolLocks.h),
+    // as a tool does.
+    bool outlivesProgram = false;
 
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;

@@ -18,6 +18,7 @@ bool StartOpenerProcess(ChildProcess& process, const std::string& path, const st
     if (path.empty() || opener.empty()) return false;
     process.executable = opener;
     process.parameters = {PathArgument(path)};
+    process.outlivesProgram = true;
     process.output = OutputMode::Discard;
     return process.Start();
 }

@@ -3,6 +3,7 @@
 #include "platform/Environment.h"
 #include "platform/FileTransfer.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/RunToolLocks.h"
 #include "platform/SecureRandom.h"
 
 #include <algorithm>
@@ -287,6 +288,19 @@ std::string JournalMachineId() {
     return id;
 }
 
+const std::string& OwnRunName() {
+    static const std::string name = RandomHex().substr(0, kRandomLength / 2);
+    return name;
+}
+
+std::string RunOfRecordFile(const std::string& recordFile) {
+    const size_t slash = recordFile.find_last_of(kSeparator);
+    const std::string name = slash == std::string::npos ? recordFile : recordFile.substr(slash + 1);
+    std::string machine;
+    if (!RecordMachine(name, machine)) return "";
+    return name.substr(name.size() - kRandomLength, OwnRunName().size());
+}
+
 FileIdentity IdentityOf(const std::string& path) {
     // One open of the item itself, so the file system asked is the item's, not a link target's.
     const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -399,13 +413,17 @@ JournalEntry::JournalEntry(const std::string& kind, const std::vector<std::strin
         if (reason_.empty()) reason_ = "no private folder for the record";
         return;
     }
-    path_ = folder_ + kRecordPrefix + JournalMachineId() + "-" + RandomHex();
+    // The random part begins with the run's name: the tools the run starts hold its lock.
+    path_ = folder_ + kRecordPrefix + JournalMachineId() + "-" + OwnRunName() +
+            RandomHex().substr(0, kRandomLength - OwnRunName().size());
     // Held until the work is done or the process ends.
     fd_ = WriteLockedRecord(folder_, path_, RecordText(kind, fields), false, sync_);
     if (fd_ < 0) {
         reason_ = ReasonOf(errno);
         path_.clear();
+        return;
     }
+    HoldRunForTools(folder_, OwnRunName());
 }
 
 JournalEntry::~JournalEntry() {
@@ -454,6 +472,7 @@ void JournalEntry::Done() {
     ::close(fd_);
     fd_ = -1;
     path_.clear();
+    ReleaseRunForTools(folder_, OwnRunName());
 }
 
 void JournalEntry::Leave() {
@@ -461,6 +480,7 @@ void JournalEntry::Leave() {
     ::close(fd_);
     fd_ = -1;
     path_.clear();
+    ReleaseRunForTools(folder_, OwnRunName());
 }
 
 std::vector<std::string> ArchiverTemporaryFields(const std::string& temporary, bool archiveExisted,
@@ -698,6 +718,10 @@ TemporaryOutcome RemoveArchiverTemporary(const std::string& temporary, bool arch
     return SettleArchiverTemporary(temporary, archiveExisted, identity, {});
 }
 
+bool StillAtWork(const JournalRecord& record) {
+    return RunToolsAtWork(FolderOfPath(record.file), RunOfRecordFile(record.file));
+}
+
 EndedRuns::EndedRuns(const std::string& given) {
     folder_ = given.empty() ? JournalFolder() : WithTrailingSeparator(given);
     if (folder_.empty()) return;
@@ -748,14 +772,27 @@ EndedRuns::EndedRuns(const std::string& given) {
             record.kind = lines.front();
             record.fields.assign(lines.begin() + 1, lines.end());
         }
+        const std::string run = RunOfRecordFile(name);
+        if (RunToolsAtWork(folder_, run)) {
+            // Its program is gone but a tool it started is not: left to finish undisturbed.
+            ::close(fd);
+            atWork_.push_back(std::move(record));
+            continue;
+        }
+        // A tool started while the work is put right holds the run's lock in its turn.
+        HoldRunForTools(folder_, run);
         records_.push_back(std::move(record));
         fds_.push_back(fd);
     }
+    RemoveIdleToolLocks(folder_);
 }
 
 EndedRuns::~EndedRuns() {
-    for (int fd : fds_)
-        if (fd >= 0) ::close(fd);
+    for (size_t i = 0; i < fds_.size(); ++i)
+        if (fds_[i] >= 0) {
+            ::close(fds_[i]);
+            ReleaseRunForTools(folder_, RunOfRecordFile(records_[i].file));
+        }
 }
 
 bool EndedRuns::Update(const JournalRecord& record, const std::string& kind,
@@ -780,6 +817,7 @@ void EndedRuns::Forget(const JournalRecord& record) {
             ::unlink(record.file.c_str());
             ::close(fds_[i]);
             fds_[i] = -1;
+            ReleaseRunForTools(folder_, RunOfRecordFile(record.file));
         }
 }
 

@@ -53,6 +53,13 @@ std::string LastingJournalFolder(std::string& reason);
 // appears in the names of its records.
 std::string JournalMachineId();
 
+// This process's run: 8 hex digits that begin the random part of its records' names, so that a
+// start knows which records a run's tools still work on (RunToolLocks.h).
+const std::string& OwnRunName();
+// The run a record's file name (a path or a bare name) gives; empty for a name that is no
+// record's. Records written before runs were named give a run no tool ever held.
+std::string RunOfRecordFile(const std::string& recordFile);
+
 // A file as the file system knows it: what tells it from another file given the same name.
 struct FileIdentity {
     uint64_t device = 0;
@@ -224,8 +231,12 @@ struct JournalRecord {
     std::string file; // the record's own file
 };
 
+// Whether a tool started by the run that wrote the record still runs.
+bool StillAtWork(const JournalRecord& record);
+
 // The records of runs of this machine and user that have ended without finishing their work,
-// each locked by this process until Forget; records of running processes are left alone.
+// each locked by this process until Forget; records of running processes are left alone, and
+// so are those of a run whose program has ended while a tool it started still runs (AtWork).
 // folder: JournalFolder() when empty.
 class EndedRuns {
 public:
@@ -234,6 +245,9 @@ public:
     EndedRuns(const EndedRuns&) = delete;
     EndedRuns& operator=(const EndedRuns&) = delete;
     const std::vector<JournalRecord>& Records() const { return records_; }
+    // The records of ended runs whose tool is still at work: read, neither locked nor changed;
+    // taken once the tool has ended.
+    const std::vector<JournalRecord>& AtWork() const { return atWork_; }
     // Rewrites a record while its work is being put right, as JournalEntry::Update does. False
     // when it could not be written (the record keeps its last text).
     bool Update(const JournalRecord& record, const std::string& kind,
@@ -245,6 +259,7 @@ private:
     std::string folder_;
     std::vector<JournalRecord> records_;
     std::vector<int> fds_;
+    std::vector<JournalRecord> atWork_;
 };
 
 } // namespace platform

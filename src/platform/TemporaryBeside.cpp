@@ -16,7 +16,6 @@ namespace platform {
 namespace {
 
 constexpr int kNameTries = 100;
-constexpr size_t kRandomLetters = kTemporaryStemLength - 4;
 
 std::string FolderOf(const std::string& target) {
     const size_t slash = target.rfind('/');
@@ -41,13 +40,18 @@ size_t LongestName(const std::string& folder) {
 } // namespace
 
 std::string TemporaryNameBeside(const std::string& target, std::string_view ending) {
+    return TemporaryNameIn(FolderOf(target), kTemporaryMark, ending);
+}
+
+std::string TemporaryNameIn(const std::string& folder, std::string_view mark,
+                            std::string_view ending) {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::string folder = FolderOf(target);
     std::string name;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        name = folder + ".tsr";
-        for (size_t i = 0; i < kRandomLetters; ++i)
+        name = folder;
+        name += mark;
+        for (size_t i = 0; i < kTemporaryRandomLength; ++i)
             name += kLetters[SecureRandomBelow(sizeof kLetters - 1)];
         name += ShortEnding(ending);
         if (!Exists(name)) return name;
@@ -77,6 +81,13 @@ TemporaryBeside::TemporaryBeside(const std::string& target, std::string_view end
     path_ = TemporaryNameBeside(target_, ending);
     // Written down before the tool makes it: a start after a kill removes what it left.
     record_ = JournalEntry(kTemporaryFileRecord, {path_});
+}
+
+TemporaryBeside TemporaryBeside::In(const std::string& folder, std::string_view mark) {
+    TemporaryBeside temporary;
+    temporary.path_ = TemporaryNameIn(folder, mark);
+    temporary.record_ = JournalEntry(kTemporaryFileRecord, {temporary.path_});
+    return temporary;
 }
 
 TemporaryBeside::~TemporaryBeside() {

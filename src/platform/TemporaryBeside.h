@@ -16,13 +16,22 @@ namespace platform {
 
 // The longest ending a temporary takes (the tool's own extension, where the tool needs one).
 inline constexpr size_t kTemporaryEndingMax = 8;
-// The length of a temporary's name without its ending: "." + "tsr" + ten letters and digits.
-inline constexpr size_t kTemporaryStemLength = 14;
+// The mark a temporary beside a target begins with.
+inline constexpr std::string_view kTemporaryMark = ".tsr";
+// The random letters and digits after the mark.
+inline constexpr size_t kTemporaryRandomLength = 10;
+// The length of a temporary's name without its ending: the mark and the random letters.
+inline constexpr size_t kTemporaryStemLength = kTemporaryMark.size() + kTemporaryRandomLength;
 
-// A name for a temporary beside target: its folder, "." + "tsr" + ten random letters and digits,
-// then ending (cut to kTemporaryEndingMax bytes). Nothing is made: the name is free when told,
-// as far as random names go (one that exists is never given).
+// A name for a temporary beside target: its folder, kTemporaryMark, ten random letters and
+// digits, then ending (cut to kTemporaryEndingMax bytes). Nothing is made: the name is free when
+// told, as far as random names go (one that exists is never given).
 std::string TemporaryNameBeside(const std::string& target, std::string_view ending = ".tmp");
+// The same in folder (with its trailing separator; empty: the working folder) under a mark of
+// the caller's, for the temporaries other parts of the program know by their own mark (an
+// extraction's staging folder, the probe of a folder's room).
+std::string TemporaryNameIn(const std::string& folder, std::string_view mark,
+                            std::string_view ending = "");
 
 // Why a name of extra bytes more than the target's own cannot be had beside it (the folder's
 // longest name, or the longest path, would be passed), in the system's words; empty when it can.
@@ -41,6 +50,9 @@ class TemporaryBeside {
 public:
     TemporaryBeside() = default;
     explicit TemporaryBeside(const std::string& target, std::string_view ending = ".tmp");
+    // A temporary in folder named under mark (TemporaryNameIn), for a run's own use only: it
+    // has no target to take the name of.
+    static TemporaryBeside In(const std::string& folder, std::string_view mark);
     ~TemporaryBeside();
     TemporaryBeside(TemporaryBeside&& other) noexcept;
     TemporaryBeside& operator=(TemporaryBeside&& other) noexcept;

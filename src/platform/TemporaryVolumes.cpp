@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -23,16 +24,24 @@ struct Volume {
     uint64_t value = 0;
 };
 
+bool IsPlainFile(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // The volumes of base by their numbers, in order; with unfinished, also those 7-Zip is writing.
 std::vector<Volume> VolumeNumbers(const std::string& base, bool unfinished = false) {
     const size_t slash = base.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : base.substr(0, slash + 1);
+    const std::string folder = slash == std::string::npos ? "./" : base.substr(0, slash + 1);
     const std::string prefix = (slash == std::string::npos ? base : base.substr(slash + 1)) + ".";
     std::vector<Volume> volumes;
-    const auto items = ListFolder(folder);
+    // Names only: the folder may hold many files besides; only the volumes are looked at.
+    ListFolderOptions namesOnly;
+    namesOnly.namesOnly = true;
+    const auto items = ListFolder(folder, namesOnly);
     if (!items) return volumes;
     for (const ItemInfo& item : *items) {
-        if (item.kind != ItemKind::File || item.name.size() < prefix.size() + kShortestNumber ||
+        if (item.name.size() < prefix.size() + kShortestNumber ||
             item.name.compare(0, prefix.size(), prefix) != 0)
             continue;
         Volume volume{item.name.substr(prefix.size())};
@@ -42,7 +51,8 @@ std::vector<Volume> VolumeNumbers(const std::string& base, bool unfinished = fal
         const char* end = digits.data() + digits.size();
         const auto [stop, error] = std::from_chars(digits.data(), end, volume.value);
         if (digits.size() >= kShortestNumber && error == std::errc() && stop == end &&
-            digits.find_first_not_of("0123456789") == std::string_view::npos)
+            digits.find_first_not_of("0123456789") == std::string_view::npos &&
+            IsPlainFile(folder + item.name))
             volumes.push_back(std::move(volume));
     }
     std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {

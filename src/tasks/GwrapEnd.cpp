@@ -179,7 +179,8 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         // A wrong password is said where the user looks first, not only in the report.
         const std::string wrongPassword =
             damaged.empty() && diskFailure.empty()
-                ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts)
+                ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts,
+                                      errorTail_.Text())
                 : "";
         std::string status = damaged.empty() ? exitText : damaged;
         // The reason once: where the line of what was made says it, the head does not.
@@ -248,12 +249,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         bar->hide();
     }
 
-    std::string prefix = exitCode == 0     ? texts.Text(LtDone)
-                         : exitCode == 255 ? texts.Text(LtHalted)
-                                           : texts.Text(LtErrorPrefix);
+    std::string prefix = exitCode == 0                              ? texts.Text(LtDone)
+                         : exitCode == platform::kExitStoppedByUser ? texts.Text(LtHalted)
+                                                                    : texts.Text(LtErrorPrefix);
     std::string caption = prefix + " " + TitleText;
     if (job) caption = request.QueuePosition + " " + caption;
-    if (exitCode != 0 && exitCode != 255 && Mode != kModeBenchmark) {
+    if (exitCode != 0 && exitCode != platform::kExitStoppedByUser && Mode != kModeBenchmark) {
         LabelWarning->show();
         LabelSpacer->show();
     }
@@ -702,6 +703,7 @@ void TFormGwrap::ConnectHandlers() {
         auto* started = new platform::ChildProcess;
         started->executable = monitor;
         started->output = platform::OutputMode::Discard;
+        started->outlivesProgram = true;
         started->Start();
         delete started; // left running; its end is collected by the process class
     });

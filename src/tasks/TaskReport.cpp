@@ -111,32 +111,48 @@ std::string ComposeJobDefinition(const std::string& commandLine) {
     return std::string(kUtf8Bom) + DisplayText(commandLine) + "\n";
 }
 
-std::string WrongPasswordWords(const TaskOutput& output) {
-    constexpr std::string_view kSign = "wrong password";
-    for (size_t i = 0; i < output.LineCount(); ++i) {
-        std::string line(output.Line(i));
-        const size_t erased = line.find_last_of("\r\b");
-        if (erased != std::string::npos) line.erase(0, erased + 1);
-        if (AsciiLowerCase(line).find(kSign) == std::string::npos) continue;
-        // "ERROR: message : entry" or "ERROR: archive : message": the part that says it.
-        size_t start = 0;
-        for (;;) {
-            const size_t end = line.find(" : ", start);
-            std::string part = line.substr(start, end == std::string::npos ? end : end - start);
-            if (AsciiLowerCase(part).find(kSign) != std::string::npos) {
-                if (part.rfind("ERROR: ", 0) == 0) part.erase(0, 7);
-                return TrimLeft(part);
-            }
-            if (end == std::string::npos) break;
-            start = end + 3;
+namespace {
+
+// 7-Zip's and kiv's words, and zpaq's ("zpaq error: password incorrect").
+bool SaysWrongPassword(const std::string& text) {
+    const std::string folded = AsciiLowerCase(text);
+    return folded.find("wrong password") != std::string::npos ||
+           folded.find("password incorrect") != std::string::npos;
+}
+
+// The part of a line that says the password is wrong; empty when it does not.
+std::string WrongPasswordPart(std::string line) {
+    const size_t erased = line.find_last_of("\r\b");
+    if (erased != std::string::npos) line.erase(0, erased + 1);
+    if (!SaysWrongPassword(line)) return {};
+    // "ERROR: message : entry" or "ERROR: archive : message": the part that says it.
+    size_t start = 0;
+    for (;;) {
+        const size_t end = line.find(" : ", start);
+        std::string part = line.substr(start, end == std::string::npos ? end : end - start);
+        if (SaysWrongPassword(part)) {
+            if (part.rfind("ERROR: ", 0) == 0) part.erase(0, 7);
+            return TrimLeft(part);
         }
+        if (end == std::string::npos) return {};
+        start = end + 3;
     }
+}
+
+} // namespace
+
+std::string WrongPasswordWords(const TaskOutput& output, std::string_view errors) {
+    for (size_t i = 0; i < output.LineCount(); ++i)
+        if (std::string part = WrongPasswordPart(std::string(output.Line(i))); !part.empty())
+            return part;
+    for (const std::string& line : SplitOutputLines(errors))
+        if (std::string part = WrongPasswordPart(line); !part.empty()) return part;
     return {};
 }
 
 std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
-                                const LauncherTexts& texts) {
-    std::string words = WrongPasswordWords(output);
+                                const LauncherTexts& texts, std::string_view errors) {
+    std::string words = WrongPasswordWords(output, errors);
     if (words.empty() && passwordGiven) words = texts.Text(LtOtherPassword);
     return words;
 }

@@ -46,14 +46,15 @@ std::string ComposeJobLog(const std::vector<std::string>& reportRows, const JobL
 // The task definition: byte-order mark and the command line (passwords masked) with LF.
 std::string ComposeJobDefinition(const std::string& commandLine);
 
-// The tool's own words when its output says the password is wrong ("Data Error in encrypted
-// file. Wrong password?"), without the entry they name; empty when it does not say so.
-std::string WrongPasswordWords(const TaskOutput& output);
+// The tool's own words when its output, or the tail of its error output, says the password is
+// wrong ("Data Error in encrypted file. Wrong password?", zpaq's "password incorrect"), without
+// the entry they name; empty when it does not say so.
+std::string WrongPasswordWords(const TaskOutput& output, std::string_view errors = {});
 // What the status adds after a failed test, listing or extraction: those words; when the tool
 // names no cause but was given a password, the hint that another password may be needed; else
 // nothing.
 std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
-                                const LauncherTexts& texts);
+                                const LauncherTexts& texts, std::string_view errors = {});
 
 // The exit code of a run of the backend's tool that ended with 0 although its words say the
 // archive is damaged (ExitCodeWithDamageWords): 7-Zip's 1, zpaq's 2.

@@ -24,6 +24,16 @@ bool CheckUpdatable(DeletionContext& context, const std::string& backendKey,
     return false;
 }
 
+bool CheckEntriesEditable(DeletionContext& context, const std::string& backendKey,
+                          const std::string& archive, bool editNonCanonical, bool rarUsable) {
+    if (!CheckUpdatable(context, backendKey, archive, editNonCanonical, rarUsable)) return false;
+    // 7-Zip rewrites the archive beside it: a name with no room for its temporary is the cause.
+    if (backendKey != "UN7Z" || rarUsable) return true;
+    const std::string refusal = extract::SevenZipRewriteRefusal(archive);
+    if (!refusal.empty()) context.dialogs.ShowWarningMessage(refusal);
+    return refusal.empty();
+}
+
 int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& in,
                         listing::ListingRunner& run, bool editNonCanonical) {
     // The delete line carries an output folder too; without one from the extract page the

@@ -20,6 +20,11 @@ int GetUpdatability(const std::string& backendKey, const std::string& archive,
 bool CheckUpdatable(DeletionContext& context, const std::string& backendKey,
                     const std::string& archive, bool editNonCanonical, bool rarUsable);
 
+// CheckUpdatable for deleting or renaming entries in place; for an archive 7-Zip rewrites, also
+// the reason when its temporary's name would be too long (false). Adding says that at its run.
+bool CheckEntriesEditable(DeletionContext& context, const std::string& backendKey,
+                          const std::string& archive, bool editNonCanonical, bool rarUsable);
+
 // Builds the 7z delete command of the marked entries of in.listing and runs it. 0 when the tool
 // deleted them; -1 when nothing was built; else the tool's exit code, after the warning text 848
 // unless editing of other formats is forced.

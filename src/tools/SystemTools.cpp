@@ -3,15 +3,11 @@
 #include "platform/ChildProcess.h"
 #include "platform/Environment.h"
 #include "platform/SystemPrograms.h"
+#include "util/PathTextHelpers.h"
 
 namespace tools {
 
 namespace {
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The word after which a terminal reads the rest of its arguments as the command to run.
 std::string ExecuteWord(const std::string& terminal) {
@@ -29,6 +25,7 @@ int StartDetached(const std::string& program, const std::vector<std::string>& ar
     process.parameters = arguments;
     process.workingFolder = folder;
     process.output = platform::OutputMode::Discard;
+    process.outlivesProgram = true;
     return process.Start() ? 0 : platform::kExitCannotStart;
 }
 
@@ -43,8 +40,8 @@ int OpenTerminalAt(const std::string& folder) {
 std::vector<std::string> TerminalRunArguments(const std::string& terminalPath,
                                               const std::vector<std::string>& command) {
     // "$@" runs the command from its own arguments; the shell that follows keeps the window.
-    std::vector<std::string> arguments = {ExecuteWord(BaseName(terminalPath)), "/bin/sh", "-c",
-                                          "\"$@\"; exec \"${SHELL:-/bin/sh}\"", "sh"};
+    std::vector<std::string> arguments = {ExecuteWord(NameAfterDelimiter(terminalPath)), "/bin/sh",
+                                          "-c", "\"$@\"; exec \"${SHELL:-/bin/sh}\"", "sh"};
     arguments.insert(arguments.end(), command.begin(), command.end());
     return arguments;
 }
@@ -59,7 +56,8 @@ int OpenPowerShellAt(const std::string& folder) {
     const std::string terminal = platform::FindSystemProgram(platform::SystemProgramKind::Terminal);
     const std::string shell = platform::FindSystemProgram(platform::SystemProgramKind::PowerShell);
     if (terminal.empty() || shell.empty() || folder.empty()) return platform::kExitCannotStart;
-    return StartDetached(terminal, {ExecuteWord(BaseName(terminal)), shell, "-NoLogo"}, folder);
+    return StartDetached(terminal, {ExecuteWord(NameAfterDelimiter(terminal)), shell, "-NoLogo"},
+                         folder);
 }
 
 int StartSystemMonitor() {
@@ -122,17 +120,12 @@ int RunDesktopTool(const DesktopToolItem& item) {
     return item.inTerminal ? RunUnixCommand(command) : RunDesktopCommand(command);
 }
 
-std::string FolderPartOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string ConsoleFolder(const ConsoleSite& site) {
-    if (site.inArchive) return FolderPartOf(site.address);
+    if (site.inArchive) return PathBeforeDelimiter(site.address);
     if (site.computerView) return site.noMarkedItem ? "/" : site.focusedPath;
-    if (site.noMarkedItem) return FolderPartOf(site.address);
+    if (site.noMarkedItem) return PathBeforeDelimiter(site.address);
     if (site.focusedIsFolder) return site.focusedPath;
-    const std::string folder = FolderPartOf(site.focusedPath);
+    const std::string folder = PathBeforeDelimiter(site.focusedPath);
     return folder.empty() ? site.address : folder;
 }
 

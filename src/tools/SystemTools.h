@@ -68,9 +68,6 @@ struct ConsoleSite {
     std::string focusedPath;      // the focused row's full path
 };
 
-// Everything up to and including the last "/" of path; empty when there is none.
-std::string FolderPartOf(const std::string& path);
-
 // The folder a console opens in: the archive's folder inside an archive; the root ("/") or the
 // marked volume at the computer view; else the browsed folder, the marked folder, or the marked
 // file's folder.

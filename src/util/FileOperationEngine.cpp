@@ -7,6 +7,7 @@
 #include "platform/FolderTreeRemoval.h"
 #include "platform/TemporaryBeside.h"
 #include "util/MessageDialog.h"
+#include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
 
 #include <cerrno>
@@ -25,16 +26,6 @@ enum class Step {
     Failed,
     Cancelled,
 };
-
-std::string NameOf(const std::string& path) {
-    size_t cut = path.rfind('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t cut = path.rfind('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
 
 bool StartsWithFolder(const std::string& path, const std::string& folder) {
     const std::string prefix = platform::WithTrailingSeparator(folder);
@@ -101,7 +92,7 @@ private:
     // 6 replace, 7 skip, anything else cancels.
     int Ask(const std::string& target) {
         std::unique_lock lock(shared_.mutex);
-        shared_.question = NameOf(target) + " " + request_.existsText;
+        shared_.question = NameAfterDelimiter(target) + " " + request_.existsText;
         shared_.questionPending = true;
         shared_.changed.notify_all();
         shared_.changed.wait(lock, [this] { return !shared_.questionPending || Cancelled(); });
@@ -126,9 +117,10 @@ private:
     Step TransferTop(const std::string& source) {
         const auto kind = platform::KindOf(source);
         if (!kind) return Fail(source);
-        std::string target = request_.destIsFolder
-                                 ? platform::WithTrailingSeparator(request_.dest) + NameOf(source)
-                                 : request_.dest;
+        std::string target =
+            request_.destIsFolder
+                ? platform::WithTrailingSeparator(request_.dest) + NameAfterDelimiter(source)
+                : request_.dest;
         if (platform::SameItem(source, target)) {
             // Onto itself: a move has nothing to do, a copy gets a numbered name.
             if (Moving()) return Step::Done;
@@ -236,19 +228,23 @@ private:
             // Written beside the target and renamed over it: the old one stays whole until then.
             if (Moving() && platform::RenameReplacing(source, target) == TransferResult::Done)
                 return Step::Done;
-            std::string temp;
+            // Written down while it exists: a kill during the copy leaves it to the next start.
+            platform::TemporaryBeside temp;
             TransferResult copied = TransferResult::Exists;
             for (int attempt = 0; attempt < 8 && copied == TransferResult::Exists; ++attempt) {
-                temp = platform::TemporaryNameBeside(target, ".part");
-                copied = platform::CopyItem(source, temp, shared_.cancel, Counter());
+                temp = platform::TemporaryBeside(target, ".part");
+                copied = platform::CopyItem(source, temp.Path(), shared_.cancel, Counter());
+                // What holds a name that was taken meanwhile is not the copy's.
+                if (copied == TransferResult::Exists) temp.Keep();
             }
             if (copied == TransferResult::Cancelled) return Step::Cancelled;
             if (copied != TransferResult::Done) return Fail(source);
-            if (platform::RenameReplacing(temp, target) != TransferResult::Done) {
+            if (platform::RenameReplacing(temp.Path(), target) != TransferResult::Done) {
                 const Step failed = Fail(source);
-                platform::RemoveItem(temp);
+                temp.Remove();
                 return failed;
             }
+            temp.Keep();
             if (Moving() && !platform::RemoveItem(source)) return Fail(source);
             return Step::Done;
         }
@@ -260,8 +256,8 @@ private:
     }
 
     Step PlaceNumbered(const std::string& source, ItemKind kind, const std::string& target) {
-        const std::string folder = FolderOf(target);
-        const std::string name = NameOf(target);
+        const std::string folder = PathBeforeDelimiter(target);
+        const std::string name = NameAfterDelimiter(target);
         for (int number = 2; number < 100000; ++number) {
             Step step = Place(source, kind,
                               folder + NumberedCopyName(name, number, kind == ItemKind::Folder));

@@ -107,6 +107,10 @@ std::string DetectImageBySignature(const std::string& path) {
     return Detect(path, kImageSignatures);
 }
 
+bool HoldsRarSignature(const std::string& path) {
+    return DetectTypeBySignature(path).find("/RAR") != std::string::npos;
+}
+
 namespace {
 
 constexpr size_t kStubSearchBytes = 4u << 20;

@@ -7,6 +7,8 @@
 // are opened, so a named pipe or a device never blocks the caller.
 std::string DetectTypeBySignature(const std::string& path);
 std::string DetectImageBySignature(const std::string& path);
+// A RAR archive (RAR 4 or 5) by its signature, whatever its name.
+bool HoldsRarSignature(const std::string& path);
 
 // A program (ELF or Windows) that carries an archive after its own code: a self-extracting 7z
 // (its start header whole, within the first 4 MiB) or zip (its central directory at the end).

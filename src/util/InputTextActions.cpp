@@ -1,6 +1,7 @@
 #include "util/InputTextActions.h"
 
 #include "platform/FileSystem.h"
+#include "util/PathTextHelpers.h"
 
 #include <cstdio>
 #include <ctime>
@@ -8,18 +9,6 @@
 namespace {
 
 constexpr size_t kFolderNameLimit = 128;
-
-// The text after the last "/" (the whole text when there is none).
-std::string LastComponent(const std::string& path) {
-    size_t separator = path.rfind('/');
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-// The text up to and including the last "/" (nothing when there is none).
-std::string FolderPart(const std::string& path) {
-    size_t separator = path.rfind('/');
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
 
 struct NameAndExtension {
     std::string name;
@@ -29,7 +18,7 @@ struct NameAndExtension {
 // The last component of text, split from its short extension unless baseFolder + text is an
 // existing folder, whose name stays whole.
 NameAndExtension SplitName(const std::string& text, const std::string& baseFolder) {
-    NameAndExtension parts{LastComponent(text), {}};
+    NameAndExtension parts{NameAfterDelimiter(text), {}};
     if (platform::IsFolder(baseFolder + text)) return parts;
     // A short extension: at most 6 bytes with its dot, no blank.
     size_t dot = parts.name.rfind('.');
@@ -81,7 +70,7 @@ std::string AddTimestamp(const std::string& text, int32_t mode, const std::strin
         parts.name = stamp + parts.name;
     else
         parts.name += stamp;
-    return FolderPart(text) + parts.name + parts.extension;
+    return PathBeforeDelimiter(text) + parts.name + parts.extension;
 }
 
 std::string AddFolderName(const std::string& text, FolderNamePlace place,
@@ -92,7 +81,7 @@ std::string AddFolderName(const std::string& text, FolderNamePlace place,
         folder.pop_back();
     // The file-system root (or no folder at all) has no name to add.
     if (folder.empty()) return text;
-    folder = CutUtf8(LastComponent(folder), kFolderNameLimit);
+    folder = CutUtf8(NameAfterDelimiter(folder), kFolderNameLimit);
     if (place == FolderNamePlace::Prepend)
         parts.name = folder + " - " + parts.name;
     else

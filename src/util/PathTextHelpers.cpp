@@ -24,16 +24,6 @@ bool PathExists(const std::string& path) {
     return platform::IsFile(path) || DirExistsLoose(path);
 }
 
-std::string NameAfterDelimiter(const std::string& path) {
-    size_t cut = path.rfind(kSeparator);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string PathBeforeDelimiter(const std::string& path) {
-    size_t cut = path.rfind(kSeparator);
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 bool IsWebAddress(const std::string& text) {
     for (const char* prefix : {"http://", "https://", "www."})
         if (text.rfind(prefix, 0) == 0) return true;
@@ -175,4 +165,12 @@ std::vector<std::string> ParseExtensionList(const std::string& text, size_t limi
         start = end + 1;
     }
     return entries;
+}
+
+std::string FirstNamesThenCount(const std::vector<std::string>& names, size_t shown) {
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < shown; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
+    return text;
 }

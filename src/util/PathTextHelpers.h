@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PathParts.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,10 +12,9 @@
 // True when path is a folder (links followed), also when given with a trailing separator.
 bool DirExistsLoose(const std::string& path);
 bool PathExists(const std::string& path);
-// The part after the last separator ("/"); the whole text when there is none.
-std::string NameAfterDelimiter(const std::string& path);
-// The part up to and including the last separator; empty when there is none.
-std::string PathBeforeDelimiter(const std::string& path);
+// The path splitters live in the platform layer, which its own code can reach too.
+using platform::NameAfterDelimiter;
+using platform::PathBeforeDelimiter;
 bool IsWebAddress(const std::string& text);
 bool IsDevicePath(const std::string& path);
 bool IsUncPath(const std::string& path);
@@ -50,3 +51,6 @@ bool ForceDeleteFile(const std::string& path);
 // A blank-separated extension list: each non-empty word with a leading "." (added when missing),
 // case kept, duplicates kept, at most limit entries.
 std::vector<std::string> ParseExtensionList(const std::string& text, size_t limit = 256);
+// The first `shown` names joined with ", ", then " and N more" for the rest, so a long list
+// stays readable in one message and still tells how much it leaves out.
+std::string FirstNamesThenCount(const std::vector<std::string>& names, size_t shown);

@@ -27,15 +27,11 @@ std::unique_ptr<platform::ChildProcess> StartOpener(const std::string& path,
     if (platform::StartOpenerProcess(*started, path, opener)) return started;
     started = std::make_unique<platform::ChildProcess>();
     started->executable = "gio";
+    started->outlivesProgram = true;
     started->parameters = {"open", platform::PathArgument(path)};
     started->output = platform::OutputMode::Discard;
     if (started->Start()) return started;
     return nullptr;
-}
-
-std::string FolderPart(const std::string& path) {
-    size_t cut = path.rfind('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
 std::string PermissionLetters(mode_t mode) {
@@ -96,7 +92,7 @@ bool ExplorePath(const std::string& path, const std::string& opener) {
         folder = full.back() == '/' ? full : full + "/";
     } else {
         if (platform::IsFile(full) && platform::FileManagerShowItems({full})) return true;
-        folder = FolderPart(full);
+        folder = PathBeforeDelimiter(full);
     }
     if (folder.empty()) return false;
     return platform::FileManagerShowFolders({folder}) || StartOpener(folder, opener) != nullptr;

@@ -168,6 +168,31 @@ bool HoldsFolded(std::string_view text, std::string_view sign) {
 
 } // namespace
 
+// As 7-Zip, zstd, lzip, brotli, zpaq and kiv name damage. zpaq's listing of an archive cut after
+// a data block ends "all OK" with only a note that the bytes do not add up; its extraction of one
+// cut before its first whole version says the archive is not found.
+constexpr std::string_view kDamageSigns[] = {"unexpected end",
+                                             "premature end",
+                                             "ends unexpectedly",
+                                             "crc failed",
+                                             "crc mismatch",
+                                             "data error",
+                                             "headers error",
+                                             "corrupt",
+                                             "decoding error",
+                                             "decoder error",
+                                             "doesn't match checksum",
+                                             "bad magic",
+                                             "is not archive",
+                                             "cannot open the file as",
+                                             "skipping block",
+                                             "compressed bytes are in archive",
+                                             "error: archive not found",
+                                             "cut short",
+                                             "damaged archive",
+                                             "is damaged",
+                                             "damaged entry"};
+
 ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive) {
     // The archive's own name says nothing ("corrupt.zip").
     std::string text(words);
@@ -182,13 +207,7 @@ ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive
     for (std::string_view sign :
          {"wrong password", "password incorrect", "encrypted file", "encrypted archive"})
         if (HoldsFolded(words, sign)) return ToolFailure::Password;
-    // As 7-Zip, zstd, lzip, brotli and zpaq name damage. zpaq's listing of an archive cut
-    // after a data block ends "all OK" with only a note that the bytes do not add up.
-    for (std::string_view sign :
-         {"unexpected end", "premature end", "ends unexpectedly", "crc failed", "crc mismatch",
-          "data error", "headers error", "corrupt", "decoding error", "decoder error",
-          "doesn't match checksum", "bad magic", "is not archive", "cannot open the file as",
-          "skipping block", "compressed bytes are in archive"})
+    for (std::string_view sign : kDamageSigns)
         if (HoldsFolded(words, sign)) return ToolFailure::Damage;
     return ToolFailure::Other;
 }

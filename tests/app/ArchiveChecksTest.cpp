@@ -149,19 +149,21 @@ TEST_F(ArchiveChecksTest, ClosedArchivePromptsOnceAndCancelSkips) {
         pw.ButtonPanelPWOK->click();
     });
     EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "closed"), 1);
-    EXPECT_EQ(pw.EditPWpass->text().toStdString(), "Secret");
+    EXPECT_EQ(pw.Password(), "Secret");
+    // Closed, the window keeps no password in its fields.
+    EXPECT_TRUE(pw.EditPWpass->text().isEmpty());
     EXPECT_FALSE(pw.CheckBoxEncFn->isHidden()); // back in create mode
     // With the password set the probe asks nothing more.
     EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "closed"), 1);
 
-    pw.EditPWpass->clear();
-    pw.EditPWconfirm->clear();
+    pw.ClearEntries();
     testing_support::WhenModalOpens([&pw](QWidget*) {
         pw.EditPWpass->setText("typed");
         pw.ButtonPanelPWCancel->click();
     });
     EXPECT_EQ(DetectEncryption(*form, dir + "enc.7z", "closed"), 2);
-    EXPECT_TRUE(pw.EditPWpass->text().isEmpty()); // the earlier text is back
+    EXPECT_TRUE(pw.Password().empty()); // the earlier entry stays
+    EXPECT_TRUE(pw.EditPWpass->text().isEmpty());
 }
 
 // Calls act with the window each time one of the windows is shown, once it is on screen.

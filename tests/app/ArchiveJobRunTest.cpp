@@ -42,8 +42,7 @@ protected:
 
     void Password(const std::string& password, bool encryptNames) {
         TFormPW& pw = *form->windows.FormPW;
-        pw.EditPWpass->setText(QString::fromStdString(password));
-        pw.EditPWconfirm->setText(QString::fromStdString(password));
+        pw.SetEntries(password);
         pw.CheckBoxEncFn->setChecked(encryptNames);
     }
 

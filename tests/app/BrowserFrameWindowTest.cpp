@@ -1,15 +1,15 @@
 // The frame of the browser page in the shown window: the main menu as a pop-up by page, the
 // password indicators, the title tabs under the mouse and the quick-extract destinations.
 #include "AppTestSupport.h"
+#include "app/browser/ToolbarWindow.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
-#include "app/input/BrowsingModeWindow.h"
-#include "app/window/MainPages.h"
-#include "app/frame/MainWindowAccess.h"
-#include "app/input/MenuCopies.h"
-#include "app/frame/TitleTabLook.h"
-#include "app/browser/ToolbarWindow.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/MainWindowAccess.h"
+#include "app/frame/TitleTabLook.h"
+#include "app/input/BrowsingModeWindow.h"
+#include "app/input/MenuCopies.h"
+#include "app/window/MainPages.h"
 #include "options/UnitPW.h"
 
 #include <QAction>
@@ -87,15 +87,14 @@ TEST_F(BrowserFrameWindowTest, MainMenuPopupFollowsThePage) {
 
 TEST_F(BrowserFrameWindowTest, KeyfileAloneMarksThePasswordItems) {
     TFormPW& dialog = *main->windows.FormPW;
-    dialog.EditPWpass->clear();
-    dialog.EditPWkeyfile->setText("/tmp/some.key");
+    dialog.SetEntries("", "/tmp/some.key");
     UpdatePasswordIndicators(*main);
     for (const char* name : {"msetpw", "po_setpw", "menupw", "pmqesetpw", "MenuItemPW"}) {
         if (auto* item = main->designed.Get<QAction>(name)) {
             EXPECT_TRUE(item->text().endsWith(" *")) << name << ": " << item->text().toStdString();
         }
     }
-    dialog.EditPWkeyfile->clear();
+    dialog.ClearEntries();
     UpdatePasswordIndicators(*main);
     auto* item = main->designed.Get<QAction>("msetpw");
     ASSERT_NE(item, nullptr);

@@ -1,7 +1,7 @@
 // Names the user types, chooses or accepts, on the started program: each names the item on disk
 // by its bytes (a U+FFFD typed for a byte of a name that is not UTF-8 included), or is refused
 // with the reason; a name that already ends with the archive's extension is taken as it is; what
-// a file of one location a line cannot carry is said.
+// a file that keeps a location on a line of its own cannot carry is said.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "support/CaseNames.h"
@@ -156,13 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "waitfor FormInput/Editinputquery; set Editinputquery=\"{fx}other/t.txt\"; "
                       "click ButtonPanelInputOK; waitfor file {out}argument",
              .made = {{"{out}argument", "{fx}other/t.txt"}}},
-        // Tabs are saved one location a line: a tab that cannot be is said so.
+        // Tabs keep each location on a line of its own: a tab that cannot be saved is said so.
         Road{.what = "a tab of a folder holding a line break",
              .open = "nl/new\nline/",
              .steps = "waitfor ListViewBrowser[0]=t.txt; click mtab; click pmtabsave",
-             .says = {"line break was not saved"},
+             .says = {"tabs.txt keeps each tab's location and filters on lines of their own, so "
+                      "a tab whose location or filter holds a line break was not saved"},
              .afterClose = "waitfor FormDlg/bok; click FormDlg/bok"},
-        // The archive's name: accepted as the dialog offers it, and typed with the extension.
+        // The archive's name: accepted as the dialog offers it, and typed with the extension (as
+        // typed, whatever its letter case).
         Road{.what = "the archive name accepted as offered",
              .open = "in/",
              .steps = kBothOnArchivePage +
@@ -170,6 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "waitfor file {fx}in/in.7z",
              .made = {{"in/in.7z", ""}},
              .gone = {"in/in.7z.7z"}},
+        Road{.what = "an archive name typed with its extension in capitals",
+             .open = "in/",
+             .steps = kBothOnArchivePage + "set EditAddName={fx}in/in.7Z; click ButtonArchiveOK",
+             .made = {{"in/in.7Z", ""}},
+             .gone = {"in/in.7z", "in/in.7Z.7z"}},
         Road{.what = "a self-extracting archive's name typed whole",
              .open = "in/",
              .steps = kBothOnArchivePage + "set CheckBox7zSFX=1; set EditAddName={fx}in/new.exe; "

@@ -1,12 +1,13 @@
 #include "AppTestSupport.h"
 #include "app/archive/ArchiveJobRun.h"
-#include "app/frame/ArchivePage.h"
 #include "app/archive/CompressionSettingsCommands.h"
-#include "app/jobpages/JobListPages.h"
+#include "app/frame/ArchivePage.h"
 #include "app/frame/MainMenu.h"
+#include "app/jobpages/JobListPages.h"
 #include "app/window/MainPages.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/TreeSnapshot.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,16 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using Outcome = CompressionSettingsReadResult::Outcome;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::ReadWholeFile;
 
 std::vector<std::string> Lines(const std::string& path) {
     std::vector<std::string> lines;
-    std::istringstream in(ReadAll(path));
+    std::istringstream in(ReadWholeFile(path));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
@@ -101,7 +97,7 @@ TEST_F(CompressionSettingsWindowTest, SavedFileRestoresThePageAndSavesAgainTheSa
     const std::string zip = dir + "F1.txt";
     ASSERT_TRUE(WriteArchivePageSettings(*form, zip));
 
-    const std::string content = ReadAll(zip);
+    const std::string content = ReadWholeFile(zip);
     const std::vector<std::string> lines = Lines(zip);
     ASSERT_EQ(lines.size(), 224u);
     EXPECT_EQ(content.substr(0, 3), "TES"); // no byte-order mark
@@ -290,7 +286,7 @@ TEST_F(CompressionSettingsWindowTest, ShippedPresetsLoadTheirFormatAndLevel) {
     const std::string folder = form->state.folders.ShareFolder + "presets/";
     for (const auto& preset : presets) {
         const std::string path = folder + std::to_string(preset.number) + ".txt";
-        const std::string content = ReadAll(path);
+        const std::string content = ReadWholeFile(path);
         ASSERT_EQ(Lines(path).size(), 224u) << path;
         EXPECT_EQ(content.rfind("TESSARO CUSTOM COMPRESSION SETTINGS\n", 0), 0u) << path;
         EXPECT_EQ(Lines(path)[3], std::to_string(preset.number));

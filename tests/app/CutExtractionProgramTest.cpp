@@ -2,6 +2,7 @@
 // cut file under an entry's real name, the task window's report names what was left out and its
 // end counts it; a wrong password leaves no tree of folders made only for entries that failed.
 #include "AppTestSupport.h"
+#include "FormatArchives.h"
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/DeepFolders.h"
@@ -31,19 +32,8 @@ std::string CloseReport(const std::string& dump) {
     return "waitfor FormGwrap/ButtonOK; dump " + dump + "; click FormGwrap/ButtonOK";
 }
 
-class CutExtraction : public ::testing::Test {
+class CutExtraction : public app_test::ScratchUserFolder {
 protected:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        dir = user.root().path() + "w/";
-        fs::create_directories(dir + "src");
-    }
-
-    void Tool(const std::vector<std::string>& words, const std::string& folder) {
-        const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
-        ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
-    }
-
     // Writes the sources and packs them, in this order, into dir + name.
     void MakeArchive(const std::string& name, const std::map<std::string, std::string>& files,
                      const std::vector<std::string>& switches = {}) {
@@ -158,8 +148,6 @@ protected:
         return ReadReport(dump);
     }
 
-    app_test::ScratchUser user;
-    std::string dir;
     std::map<std::string, std::string> sources;
 };
 

@@ -2,6 +2,7 @@
 // tests or extracts one: what it says, what it asks and how it ends.
 #include "ProgramRunSupport.h"
 #include "listing/OpenErrors.h"
+#include "support/DamagedArchives.h"
 #include "support/RandomBytes.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
@@ -313,10 +314,7 @@ TEST(DamagedArchiveFromOutside, AFileThatIsNoArchiveSaysSo) {
 TEST(DamagedArchiveFromOutside, ARarArchiveSaysThisSystemCannotReadIt) {
     ScratchUser user;
     testing_support::TempFolder temp;
-    // A whole RAR 4 archive that holds nothing: the signature, the main header, the end.
-    const std::string emptyRar("Rar!\x1a\x07\x00\xcf\x90\x73\x00\x00\x0d\x00\x00\x00\x00"
-                               "\x00\x00\x00\xc4\x3d\x7b\x00\x40\x07\x00",
-                               27);
+    const std::string emptyRar = testing_support::EmptyRarArchive();
     const struct {
         const char* name;
         std::vector<std::string> arguments;

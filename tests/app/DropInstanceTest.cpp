@@ -18,10 +18,7 @@ namespace {
 const std::string kSevenZip = TESSARO_BUILD_DIR "/res/bin/7z/7z";
 const std::string kProgram = TESSARO_BUILD_DIR "/tessaro";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadWholeFile;
 
 void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -113,14 +110,14 @@ TEST_F(DropInstanceTest, RefusedAndFailedTasksLeaveTheMarker) {
     std::filesystem::remove(user.WorkFolder() + ".qdropqtmp");
 
     // A cut archive fails; at reporting level 4 the window never waits for the user.
-    const std::string conf = ReadAll(user.ConfFile());
+    const std::string conf = ReadWholeFile(user.ConfFile());
     const std::string header = "[reporting: ";
     size_t at = conf.find(header);
     ASSERT_NE(at, std::string::npos);
     at = conf.find('\n', at) + 1;
     const size_t end = conf.find('\n', at);
     WriteFile(user.ConfFile(), conf.substr(0, at) + "4" + conf.substr(end));
-    const std::string whole = ReadAll(dir + "t.7z");
+    const std::string whole = ReadWholeFile(dir + "t.7z");
     WriteFile(dir + "cut.7z", whole.substr(0, whole.size() / 2));
     // The instance ends with the tool's code, so a script sees the failure too.
     EXPECT_EQ(Run({"-qdrop", "UN7Z", "0", "5005", dir + "cut.7z", kSevenZip, "x", "-y",

@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "support/RandomBytes.h"
+#include "support/TreeSnapshot.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadWholeFile;
 
 class EngineReports : public ::testing::Test {
 protected:
@@ -70,7 +68,7 @@ TEST_F(EngineReports, JoinChecksTheJoinedFileAgainstTheChecksumBesideAndSaysWhat
     app_test::ProgramEnd ended = ClickOnRow(0, "po_join");
     EXPECT_TRUE(ended.byItself);
     EXPECT_EQ(ended.code, 0) << ended.errors;
-    EXPECT_EQ(ReadAll(dir + "big.bin"), data);
+    EXPECT_EQ(ReadWholeFile(dir + "big.bin"), data);
     EXPECT_NE(ended.errors.find("dialog: "), std::string::npos) << ended.errors;
     EXPECT_NE(ended.errors.find("big.bin: OK, matches " + dir + "big.bin.sha256"),
               std::string::npos)
@@ -78,7 +76,7 @@ TEST_F(EngineReports, JoinChecksTheJoinedFileAgainstTheChecksumBesideAndSaysWhat
 
     // A damaged volume: the joined file is there to look at, and the window says it differs.
     fs::remove(dir + "big.bin");
-    std::string second = ReadAll(dir + "big.bin.002");
+    std::string second = ReadWholeFile(dir + "big.bin.002");
     second[3] ^= 1;
     std::ofstream(dir + "big.bin.002", std::ios::binary | std::ios::trunc) << second;
     ended = ClickOnRow(0, "po_join");
@@ -114,7 +112,7 @@ TEST_F(EngineReports, AChecksumReportNoApplicationOpensIsToldWithItsPlace) {
         ASSERT_NE(place, std::string::npos) << ended.errors;
         std::string report = ended.errors.substr(place + told.size());
         report = report.substr(0, report.find_first_of("\n\\"));
-        EXPECT_NE(ReadAll(report).find("a.bin"), std::string::npos) << report;
+        EXPECT_NE(ReadWholeFile(report).find("a.bin"), std::string::npos) << report;
     }
 }
 
@@ -158,7 +156,7 @@ TEST_F(EngineReports, EveryReportRoadTellsWhenNoApplicationOpensItsReport) {
         ASSERT_NE(place, std::string::npos) << ended.errors;
         std::string report = ended.errors.substr(place + told.size());
         report = report.substr(0, report.find_first_of("\n\\"));
-        EXPECT_NE(ReadAll(report).find(road.reportHolds), std::string::npos) << report;
+        EXPECT_NE(ReadWholeFile(report).find(road.reportHolds), std::string::npos) << report;
 
         ended =
             app_test::RunToEnd({.arguments = {"-ext2open", dir},
@@ -168,7 +166,7 @@ TEST_F(EngineReports, EveryReportRoadTellsWhenNoApplicationOpensItsReport) {
                                 .limitSeconds = 120});
         EXPECT_TRUE(ended.byItself);
         EXPECT_EQ(("\n" + ended.errors).find("\ndialog: "), std::string::npos) << ended.errors;
-        EXPECT_NE(ReadAll(taken).find(road.reportHolds), std::string::npos);
+        EXPECT_NE(ReadWholeFile(taken).find(road.reportHolds), std::string::npos);
     }
 }
 

@@ -29,10 +29,7 @@ namespace fs = std::filesystem;
 using app_test::ToolStarts;
 using testing_support::TreeSnapshot;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadWholeFile;
 
 class ExtractCommandLine : public ::testing::Test {
 protected:
@@ -173,8 +170,8 @@ TEST_F(ExtractCommandLine, RenameExtractedFromConfTxt) {
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "R", dir + "f.7z"}), 0);
     SetOverwritePolicy(1);
     EXPECT_EQ(Run({"-ext2here", "-o", dir + "R", dir + "f.7z"}), 0);
-    EXPECT_EQ(ReadAll(dir + "R/a.txt"), "alpha");
-    EXPECT_EQ(ReadAll(dir + "R/a_1.txt"), "alpha");
+    EXPECT_EQ(ReadWholeFile(dir + "R/a.txt"), "alpha");
+    EXPECT_EQ(ReadWholeFile(dir + "R/a_1.txt"), "alpha");
 }
 
 TEST_F(ExtractCommandLine, HostileArchivesWriteNothingOutside) {
@@ -309,7 +306,7 @@ TEST_F(ExtractCommandLine, ZpaqEntryOpensFromTheBrowser) {
                   opened + "; close",
          .environment = {{"TESSARO_OPENER", opener}}});
     EXPECT_EQ(ended.code, 0) << ended.errors;
-    EXPECT_EQ(ReadAll(opened), "a note");
+    EXPECT_EQ(ReadWholeFile(opened), "a note");
     EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
 }
 
@@ -387,8 +384,8 @@ TEST_F(ExtractCommandLine, TestOfAKivArchiveRunsTheEnginesCheck) {
         EXPECT_NE(ended.errors.find(c.said), std::string::npos) << ended.errors;
         EXPECT_EQ(TreeSnapshot(dir + "k"),
                   (std::map<std::string, std::string>{
-                      {"Tree.kiv", "file:" + ReadAll(dir + "k/Tree.kiv")},
-                      {"damaged.kiv", "file:" + ReadAll(dir + "k/damaged.kiv")}}));
+                      {"Tree.kiv", "file:" + ReadWholeFile(dir + "k/Tree.kiv")},
+                      {"damaged.kiv", "file:" + ReadWholeFile(dir + "k/damaged.kiv")}}));
     }
 }
 
@@ -452,7 +449,7 @@ TEST_F(ExtractCommandLine, KivPasswordsNeverShowOnACommandLine) {
         }
         EXPECT_TRUE(fromStandardInput) << "the password never reached kiv";
     }
-    EXPECT_EQ(ReadAll(dir + "OUT/note.txt"), "kiv note");
+    EXPECT_EQ(ReadWholeFile(dir + "OUT/note.txt"), "kiv note");
 }
 
 // The sampled command lines that show key.
@@ -517,7 +514,7 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
         EXPECT_TRUE(accepted.byItself) << accepted.errors;
         EXPECT_EQ(accepted.code, 0) << accepted.errors;
         EXPECT_EQ(app_test::Occurrences(accepted.errors, question), 1u) << accepted.errors;
-        EXPECT_EQ(ReadAll(dir + "YES/a.txt"), "alpha");
+        EXPECT_EQ(ReadWholeFile(dir + "YES/a.txt"), "alpha");
         EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                                 [&](const std::string& line) {
                                     return line.find(" " + archive + " ") != std::string::npos;
@@ -561,8 +558,8 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
     EXPECT_EQ(ended.code, 0) << ended.errors;
     EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 3u)
         << ended.errors;
-    EXPECT_EQ(ReadAll(dir + "s/locked/a.txt"), "alpha");
-    EXPECT_EQ(ReadAll(dir + "s/locked - 1/a.txt"), "alpha");
+    EXPECT_EQ(ReadWholeFile(dir + "s/locked/a.txt"), "alpha");
+    EXPECT_EQ(ReadWholeFile(dir + "s/locked - 1/a.txt"), "alpha");
     // The browser's listing reads the archive itself; each extraction lists and extracts its
     // private copy.
     const std::vector<std::string> keyed = ShowingKey(seen, key);

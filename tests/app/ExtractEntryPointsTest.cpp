@@ -426,11 +426,11 @@ TEST_F(DirectExtraction, AFileThatIsNoArchiveOpensInANewInstance) {
 TEST_F(DirectExtraction, PasswordWithABlankAndAnUnreadableKeyfile) {
     Tool({"7zz", "a", "-bd", "-pmy pass", temp / "pw.7z", "."}, temp / "src");
     TFormPW& pw = *form->windows.FormPW;
-    pw.EditPWpass->setText("my pass");
+    pw.SetEntries("my pass");
     EXPECT_EQ(ExtractArchiveDirect(*form, temp / "pw.7z", temp / "OUT/", "extract"), 0);
     ExpectSource(temp / "OUT/");
 
-    pw.EditPWkeyfile->setText(QString::fromStdString(temp / "no-such-key"));
+    pw.SetEntries("my pass", temp / "no-such-key");
     std::string error;
     testing_support::WhenModalOpens([&error](QWidget* modal) {
         if (auto* label = modal->findChild<QLabel*>("LabelDlg"))
@@ -441,8 +441,7 @@ TEST_F(DirectExtraction, PasswordWithABlankAndAnUnreadableKeyfile) {
     EXPECT_EQ(error, temp / "no-such-key" +
                          " Keyfile cannot be found or read. Please chose a different Keyfile.");
     EXPECT_FALSE(fs::exists(temp / "OUT2"));
-    pw.EditPWpass->clear();
-    pw.EditPWkeyfile->clear();
+    pw.ClearEntries();
 }
 
 TEST_F(DirectExtraction, JoinWritesTheFileBesideTheVolumes) {

@@ -50,19 +50,8 @@ const Function kFunctions[] = {{"Extract", 0, nullptr},
                                {"Test", 4, "Test"}};
 
 // A scratch user with a folder of files and archives made by the real tools.
-class ExtractPageRun : public ::testing::Test {
+class ExtractPageRun : public app_test::ScratchUserFolder {
 protected:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        dir = user.root().path() + "w/";
-        fs::create_directories(dir + "src");
-    }
-
-    void Tool(const std::vector<std::string>& words, const std::string& folder) {
-        const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
-        ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
-    }
-
     void Write(const std::string& name, const std::string& text) {
         testing_support::WriteScratchFile(dir + name, text);
     }
@@ -82,9 +71,6 @@ protected:
     }
 
     void MakeArchive(const Format& format) { app_test::MakeFormatArchive(dir, format); }
-
-    app_test::ScratchUser user;
-    std::string dir;
 };
 
 class ExtractPageFormats : public ExtractPageRun,

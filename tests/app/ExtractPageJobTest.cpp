@@ -4,10 +4,11 @@
 #include "app/archive/ArchiveJobRun.h"
 #include "app/frame/ExtractPage.h"
 #include "app/jobpages/JobListPages.h"
-#include "app/window/MainPages.h"
 #include "app/jobpages/TaskOptions.h"
+#include "app/window/MainPages.h"
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
+#include "support/TreeSnapshot.h"
 #include "tasks/UnitGwrap.h"
 
 #include <QLabel>
@@ -24,10 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadWholeFile;
 
 TEST(ExtractPageJob, OkExtractsTheListThenDeletesTheSourcesAfterTheQuestion) {
     app_test::ScratchUser user;
@@ -57,8 +55,8 @@ TEST(ExtractPageJob, OkExtractsTheListThenDeletesTheSourcesAfterTheQuestion) {
     form->extract->ButtonExtOk->click();
 
     for (const char* name : {"one", "two"}) {
-        EXPECT_EQ(ReadAll(temp / "out/" + name + "/a.txt"), "alpha") << name;
-        EXPECT_EQ(ReadAll(temp / "out/" + name + "/sub/b.txt"), "beta") << name;
+        EXPECT_EQ(ReadWholeFile(temp / "out/" + name + "/a.txt"), "alpha") << name;
+        EXPECT_EQ(ReadWholeFile(temp / "out/" + name + "/sub/b.txt"), "beta") << name;
     }
     EXPECT_EQ(question.rfind("Confirm deletion of original archives?", 0), 0u) << question;
     EXPECT_NE(question.find("one.7z"), std::string::npos);
@@ -109,7 +107,7 @@ TEST(ExtractPageJob, TaskWindowNamesTheArchiveAndTheOutputFolder) {
     AddPathsToExtractList(*form, {temp / "one.7z"});
     form->extract->EditOutExtract->setText(QString::fromStdString(temp / "out/"));
     form->extract->ButtonExtOk->click();
-    EXPECT_EQ(ReadAll(temp / "out/a.txt"), "alpha");
+    EXPECT_EQ(ReadWholeFile(temp / "out/a.txt"), "alpha");
     ASSERT_EQ(endings.size(), 1u);
     EXPECT_EQ(endings[0], (TaskEnding{"Done: Extract one.7z to out", "one.7z", "out",
                                       "Explore one.7z", "Explore out"}));

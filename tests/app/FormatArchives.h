@@ -81,4 +81,22 @@ inline void MakeFormatArchive(const std::string& dir, const Format& format) {
     ASSERT_TRUE(std::filesystem::is_regular_file(archive)) << archive;
 }
 
+// A scratch user with a folder of its own (dir, "w/" in its scratch tree; sources go to its
+// "src/"), where the real tools make the archives a test runs the program on.
+class ScratchUserFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        dir = user.root().path() + "w/";
+        std::filesystem::create_directories(dir + "src");
+    }
+
+    void Tool(const std::vector<std::string>& words, const std::string& folder) {
+        RunFormatTool(words, folder);
+    }
+
+    ScratchUser user;
+    std::string dir;
+};
+
 } // namespace app_test

@@ -19,11 +19,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,7 +70,8 @@ protected:
     // test can end it with every tool it started, each in its own process group, as the system
     // ends a session at logout.
     void Launch(const std::vector<std::string>& arguments, const std::string& steps,
-                const std::string& program = app_test::BuildProgramFolder() + "tessaro") {
+                const std::string& program = app_test::BuildProgramFolder() + "tessaro",
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         session = 0;
         child = std::make_unique<platform::ChildProcess>();
         child->executable = "/usr/bin/setsid";
@@ -77,6 +80,8 @@ protected:
         child->workingFolder = dir;
         child->output = platform::OutputMode::CaptureSeparately;
         child->extraEnvironment = {{"TESSARO_TEST_STEPS", steps}};
+        child->extraEnvironment.insert(child->extraEnvironment.end(), environment.begin(),
+                                       environment.end());
         ASSERT_TRUE(child->Start());
         // setsid forks first: until the forked child has called setsid() it is still in our
         // session, and killing that session would end the test runner itself.
@@ -357,11 +362,15 @@ protected:
         return size_t(std::count(lines.begin(), lines.end(), line));
     }
 
-    // A record as a run killed on the given machine leaves it: nobody holds its lock.
+    // A record as a run killed on the given machine leaves it: nobody holds its lock. run: the
+    // 8 hex digits that name the run (its tools' lock), else a run no tool ever held.
     std::string WriteRecord(const std::string& machine, const std::string& kind,
-                            const std::vector<std::string>& fields) {
+                            const std::vector<std::string>& fields, const std::string& run = "") {
         char random[17];
-        std::snprintf(random, sizeof random, "%016x", ++records);
+        if (run.empty())
+            std::snprintf(random, sizeof random, "%016x", ++records);
+        else
+            std::snprintf(random, sizeof random, "%.8s%08x", run.c_str(), ++records);
         fs::create_directories(user.JournalFolder());
         const std::string path = user.JournalFolder() + "run-" + machine + "-" + random;
         std::ofstream out(path);
@@ -427,7 +436,8 @@ TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
     for (const std::string& line : Listing(dir + "t.7z"))
         staged = staged || line.find(".qtmpdir/a.txt") != std::string::npos;
     EXPECT_TRUE(staged);
-    EXPECT_EQ(JournalRecords(), 2u);
+    // The update's record and 7-Zip's, and the lock the run's tools held.
+    EXPECT_EQ(JournalRecords(), 3u);
     EmptyRuntimeFolder();
 
     ExpectNextStartTells("An update of " + dir + "t.7z");
@@ -629,6 +639,57 @@ TEST_F(KilledRuns, AStartRemovesVolumesKilledWhileTheyTookTheirNames) {
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"made.7z.002"});
     EXPECT_EQ(app_test::ReadText(in + "made.7z.002"), "the user's");
+}
+
+// A start looks for the volumes a killed run left by the names of the folder they lie in: the
+// other files there, however many, are not looked at one by one.
+TEST_F(KilledRuns, AStartLooksForLeftVolumesByNameOnly) {
+    const std::string in = dir + "in/";
+    for (int i = 0; i < 2000; ++i)
+        Write("in/beside-" + std::to_string(i) + ".txt", "");
+    Write("in/.tsrabcdefghij.7z.001", "first");
+    Write("in/.tsrabcdefghij.7z.002.tmp", "second, unfinished");
+    WriteRecord(ThisMachine(), platform::kTemporaryVolumesRecord, {in + ".tsrabcdefghij.7z"});
+
+    const std::string trace = dir + "trace";
+    Launch({"-f", "-qq", "-s", "4096", "-e", "trace=%stat,%lstat,%fstat", "-o", trace,
+            app_test::BuildProgramFolder() + "tessaro"},
+           "close", "/usr/bin/strace");
+    int code = 0;
+    const std::string errors = ErrorsAtEnd(code);
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_EQ(JournalRecords(), 0u);
+    EXPECT_FALSE(AnyNamed(in, ".tsr"));
+    const std::string calls = app_test::ReadText(trace);
+    EXPECT_NE(calls.find(".tsrabcdefghij.7z.001"), std::string::npos);
+    EXPECT_EQ(calls.find("beside-"), std::string::npos);
+}
+
+// An extraction into a folder that holds a mount point: the mover copies what goes there across
+// file systems. The program killed with its session once a copy is whole, just before it takes
+// its name: the next start removes the copy (the output then holds nothing of it), as it removes
+// the staging folder.
+TEST_F(KilledRuns, ACopyAcrossFileSystemsKilledBeforeItsNameIsRemovedAtTheNextStart) {
+    Write("src/m/big.bin", testing_support::RandomBytes(8 << 20, 21));
+    Tool({"7zz", "a", "-bd", "-mx0", dir + "big.7z", "m"}, dir + "src");
+    const testing_support::SmallTmpfs mounted("64m", dir + "out/m");
+    if (!mounted.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+
+    Launch({"-ext2to", dir + "big.7z"}, "file " + dir + "out",
+           app_test::BuildProgramFolder() + "tessaro",
+           {{"LD_PRELOAD", HOLD_BEFORE_STEP}, {"HOLD_IN", dir}, {"HOLD_RENAME_TO", "big.bin"}});
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                           std::chrono::seconds(120)));
+    KillSession();
+    EXPECT_FALSE(fs::exists(dir + "out/m/big.bin"));
+    EXPECT_FALSE(fs::is_empty(dir + "out/m")); // the whole copy, under a name of the run's
+
+    ExpectNextStartTells("An extraction into " + dir + "out/ was interrupted before its end");
+    EXPECT_TRUE(fs::is_empty(dir + "out/m"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir + "out"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"m"});
 }
 
 // Adding to a zpaq archive that exists appends to it as zpaq does: killed midway, the user's
@@ -1026,6 +1087,127 @@ TEST_F(KilledRuns, AStartKilledWhileItsMessageShowsLeavesItToTheNextStart) {
 
     ExpectNextStartTells(told);
     EXPECT_EQ(Paths(dir + "t.7z"), (std::vector<std::string>{"a.txt", "docs", "docs/b.txt"}));
+}
+
+// The program killed alone (SIGKILL to it only: its 7-Zip runs in a process group of its own
+// and lives on) while 7-Zip holds at the last step of a rewrite of the open archive, just before
+// it removes the old archive to give the new one its name; a start meanwhile; then 7-Zip goes
+// on. The start leaves the archive and what 7-Zip writes alone and says that the earlier run is
+// still at work. Once 7-Zip has ended (its output has no reader any more: it ends at its next
+// write, between removing the old archive and naming the new one), the start puts right what
+// the run left: the archive is whole under its name and holds what the road meant, with
+// nothing beside it and no record left.
+TEST_F(KilledRuns, AStartLeavesASevenZipThatOutlivedItsProgramToFinish) {
+    const std::string program = ProgramWithSevenZipScript(
+        "if [ -e \"$w/hold-$1\" ]; then\n"
+        "  rm -f \"$w/hold-$1\"\n"
+        "  HOLD_IN=\"$w\" HOLD_ARCHIVE_REMOVAL=1 LD_PRELOAD='" HOLD_BEFORE_STEP
+        "' exec 7zz \"$@\"\n"
+        "fi\n"
+        "exec 7zz \"$@\"\n");
+    const std::string namedBack = "A run of 7-Zip on " + dir +
+                                  "t.7z was interrupted before its end; it was replacing the "
+                                  "archive with the one it had written, which is whole";
+    struct Case {
+        const char* name;
+        std::string steps;
+        const char* held;              // the command word of the run held
+        std::vector<std::string> told; // what the start tells once 7-Zip has ended
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"a deletion", DeleteC(), "d", {namedBack}, {"a.txt", "docs", "docs/b.txt"}},
+        // The entries moved aside for the add are put back only once 7-Zip has ended.
+        {"an add into a folder",
+         AddIntoDocs(),
+         "a",
+         {namedBack, "An update of " + dir +
+                         "t.7z was interrupted before its end; the entries moved aside were put "
+                         "back."},
+         {"a.txt", "c.txt", "docs", "docs/a.txt", "docs/b.txt"}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        MakeArchiveWithC();
+        std::ofstream(dir + "hold-" + item.held) << "";
+        Launch({dir + "t.7z"}, item.steps, program);
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                               std::chrono::seconds(120)));
+        const pid_t tool = ToolRunning("7zz");
+        ASSERT_GT(tool, 0);
+        ASSERT_EQ(::kill(session, SIGKILL), 0); // the program alone, the leader of its session
+        child->WaitForExit();
+
+        Launch({}, "click bok; waitfor FormDlg/bok; click FormDlg/bok; close");
+        EXPECT_TRUE(ErrorsShow("dialog: Warning: An earlier run of the program is still at work: "
+                               "the program has ended, but a tool it started still runs. What "
+                               "that run works on is left as it is, and put right once the tool "
+                               "has ended:\\r\\n " +
+                               dir + "t.7z"));
+        EXPECT_TRUE(fs::exists(dir + "t.7z"));
+        EXPECT_EQ(TemporariesOfT(), std::vector<std::string>{"t.7z.tmp"});
+
+        std::ofstream(dir + "go-on") << "";
+        ASSERT_TRUE(testing_support::WaitUntil(
+            [&] {
+                testing_support::ProcessStat stat;
+                return !testing_support::ReadProcessStat(tool, stat) || stat.state == 'Z';
+            },
+            std::chrono::seconds(120)));
+        int code = 0;
+        const std::string errors = ErrorsAtEnd(code);
+        EXPECT_EQ(code, 0) << errors;
+        // One message, once 7-Zip has ended.
+        EXPECT_EQ(app_test::Occurrences(errors, "dialog: Warning: "), 1u) << errors;
+        for (const std::string& told : item.told)
+            EXPECT_NE(errors.find(told), std::string::npos) << errors;
+        ASSERT_TRUE(fs::exists(dir + "t.7z"));
+        Tool({"7zz", "t", dir + "t.7z"}, dir); // whole
+        EXPECT_EQ(Paths(dir + "t.7z"), item.paths);
+        EXPECT_TRUE(TemporariesOfT().empty());
+        EXPECT_EQ(JournalRecords(), 0u);
+        fs::remove(dir + "held");
+        fs::remove(dir + "go-on");
+    }
+}
+
+// While a tool of an ended run still rewrites an archive, a start leaves every record of that
+// archive alone, another ended run's too (its temporary removed or its entries put back meanwhile
+// would meet that tool's work); once the tool has ended, a start puts them right.
+TEST_F(KilledRuns, AStartTouchesNoArchiveThatAToolOfAnEndedRunStillRewrites) {
+    MakeArchiveWithC();
+    const std::vector<std::string> original = {"a.txt", "c.txt", "docs", "docs/b.txt"};
+    const std::string machine = ThisMachine();
+    // The tool of run aaaaaaaa is at work: its lock is held (by the test, as a tool would).
+    fs::create_directories(user.JournalFolder());
+    const std::string lock = user.JournalFolder() + "tools-" + machine + "-aaaaaaaa";
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    WriteRecord(machine, platform::kArchiverTemporaryRecord, {dir + "t.7z.tmp", "1"}, "aaaaaaaa");
+    // Another ended run's temporary of the same archive, which a start would remove.
+    Write("t.7z.tmp1", "the other run's");
+    WriteRecord(machine, platform::kArchiverTemporaryRecord,
+                platform::ArchiverTemporaryFields(dir + "t.7z.tmp1", true,
+                                                  platform::IdentityOf(dir + "t.7z.tmp1"), 0, {}));
+
+    const app_test::ProgramEnd meanwhile = NextStart("click bok; close");
+    EXPECT_EQ(meanwhile.code, 0) << meanwhile.errors;
+    EXPECT_NE(meanwhile.errors.find("dialog: Warning: An earlier run of the program is still at "
+                                    "work"),
+              std::string::npos)
+        << meanwhile.errors;
+    EXPECT_NE(meanwhile.errors.find(dir + "t.7z"), std::string::npos) << meanwhile.errors;
+    EXPECT_TRUE(fs::exists(dir + "t.7z.tmp1"));
+    EXPECT_EQ(JournalRecords(), 3u); // the two records and the lock
+
+    ::close(held);
+    const app_test::ProgramEnd after = NextStart("close");
+    EXPECT_EQ(after.code, 0) << after.errors;
+    EXPECT_EQ(after.errors.find("dialog:"), std::string::npos) << after.errors;
+    EXPECT_FALSE(fs::exists(dir + "t.7z.tmp1"));
+    EXPECT_EQ(Paths(dir + "t.7z"), original);
+    EXPECT_EQ(JournalRecords(), 0u);
 }
 
 } // namespace killed_runs_program_tests

@@ -3,6 +3,7 @@
 #include "app/input/KeyboardActions.h"
 #include "support/DialogDriver.h"
 #include "support/FakePrograms.h"
+#include "support/TreeSnapshot.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,12 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::ReadWholeFile;
 
 // The three ways to the help file.
 const std::vector<std::pair<const char*, std::function<void(TFormKivch&)>>>& Entries() {
@@ -47,11 +43,11 @@ const std::vector<std::pair<const char*, std::function<void(TFormKivch&)>>>& Ent
 TEST(LocalHelp, TheBuildLaysOutTheHelpFileFromItsSource) {
     const std::string pdf = BuildProgramFolder() + "res/share/tessaro_help.pdf";
     ASSERT_TRUE(fs::is_regular_file(pdf));
-    const std::string content = ReadAll(pdf);
+    const std::string content = ReadWholeFile(pdf);
     EXPECT_EQ(content.rfind("%PDF-", 0), 0u);
     EXPECT_NE(content.find("/Type /Page"), std::string::npos);
     const std::string source =
-        ReadAll(std::string(TESSARO_TEST_FIXTURES) + "/../../help/tessaro-help.md");
+        ReadWholeFile(std::string(TESSARO_TEST_FIXTURES) + "/../../help/tessaro-help.md");
     for (const char* title :
          {"Browser", "Archive", "Extract", "Settings", "General", "Advanced", "Archive manager",
           "File manager", "Applications", "Theme", "Help", "About"})
@@ -72,8 +68,9 @@ TEST(LocalHelp, EveryEntryHandsTheFileToTheOpener) {
         fs::remove(log);
         open(*form);
         EXPECT_TRUE(testing_support::WaitUntil(
-            [&] { return ReadAll(log).find(pdf) != std::string::npos; }, std::chrono::seconds(20)))
-            << name << ": " << ReadAll(log);
+            [&] { return ReadWholeFile(log).find(pdf) != std::string::npos; },
+            std::chrono::seconds(20)))
+            << name << ": " << ReadWholeFile(log);
     }
     ::unsetenv("TESSARO_OPENER");
 }
@@ -100,7 +97,7 @@ TEST(LocalHelp, AMissingFileIsReportedAndNothingStarts) {
         open(*form);
         EXPECT_EQ(message, "File not found: " + share + "tessaro_help.pdf") << name;
     }
-    EXPECT_FALSE(fs::exists(log)) << ReadAll(log);
+    EXPECT_FALSE(fs::exists(log)) << ReadWholeFile(log);
     ::unsetenv("TESSARO_OPENER");
 }
 

@@ -30,10 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadWholeFile;
 
 std::string Today() {
     std::tm today{};
@@ -132,7 +129,7 @@ TEST(MultiSelectionRules, OnlyTheCollectorsListFoldersAreReadOrDeleted) {
 
     EXPECT_TRUE(TakeListedItems(folders, outside).empty());
     EXPECT_TRUE(TakeListedItems(folders, folders.WorkFolder + "add999999").empty());
-    EXPECT_EQ(ReadAll(outside + "/keep.txt"), "precious");
+    EXPECT_EQ(ReadWholeFile(outside + "/keep.txt"), "precious");
 }
 
 TEST(MultiSelectionRules, ALaunchWhileAnotherCollectsOnlyRegistersAndLineBreaksAreLeftOut) {
@@ -328,7 +325,7 @@ TEST_F(MultiSelectionProgram, TwentyParallelLaunchesGiveOneArchiveAndKeepTheDefa
     ExpectArchiveTests(archives[0]);
     EXPECT_TRUE(ListFolders().empty());
     // The preset served the job; conf.txt keeps the configured default level.
-    const std::string conf = ReadAll(user.ConfFile());
+    const std::string conf = ReadWholeFile(user.ConfFile());
     const size_t at = conf.find("[default 7z compression level]\n");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(conf.substr(at + 31, 2), "2\n");
@@ -386,7 +383,7 @@ TEST_F(MultiSelectionProgram, AFolderOutsideTheWorkFolderIsNeitherCollectedNorEm
     WaitAll(run);
     for (const std::string& file : files)
         EXPECT_TRUE(fs::exists(file)) << file;
-    const std::string dump = ReadAll(dir + "../dump.txt");
+    const std::string dump = ReadWholeFile(dir + "../dump.txt");
     EXPECT_NE(dump.find("PanelArchive\t1"), std::string::npos);
     EXPECT_EQ(dump.find("StringGridAdd[1]"), std::string::npos) << "nothing was collected";
 }
@@ -456,7 +453,7 @@ TEST_F(MultiSelectionProgram, AFormatSwitchWithItemsArchivesAloneAndWithoutThemP
     run.clear();
     run.push_back(Launch({"-add2zip"}, "dump " + dir + "../alone.txt; close"));
     WaitAll(run);
-    const std::string dump = ReadAll(dir + "../alone.txt");
+    const std::string dump = ReadWholeFile(dir + "../alone.txt");
     EXPECT_NE(dump.find("\nPanelArchive\t1\t"), std::string::npos);
     EXPECT_NE(dump.find("\nStringGridAdd\t1\t"), std::string::npos);
     EXPECT_EQ(dump.find("StringGridAdd[1]"), std::string::npos);
@@ -472,20 +469,20 @@ TEST_F(MultiSelectionProgram, ExtractStartsFillThePageOrExtractAndKeepTheFolderO
     std::vector<std::unique_ptr<platform::ChildProcess>> run;
     run.push_back(Launch({"-ext2main", dir + "s.7z"}, "dump " + dir + "../main.txt; close"));
     WaitAll(run);
-    const std::string dump = ReadAll(dir + "../main.txt");
+    const std::string dump = ReadWholeFile(dir + "../main.txt");
     EXPECT_NE(dump.find("\nPanelExtract\t1\t"), std::string::npos);
     const size_t row = dump.find("StringGridExtract[1]");
     ASSERT_NE(row, std::string::npos);
     EXPECT_NE(dump.substr(row, dump.find('\n', row) - row).find("s.7z"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir + "top"));
 
-    const std::string before = ReadAll(user.ConfFile());
+    const std::string before = ReadWholeFile(user.ConfFile());
     run.clear();
     run.push_back(Launch({"-ext2here", "-o", dir + "OUT", dir + "s.7z"}));
     WaitAll(run);
     EXPECT_EQ(platform::RunAndCapture({"diff", "-r", dir + "src/top", dir + "OUT/top"}).exitCode,
               0);
-    const std::string after = ReadAll(user.ConfFile());
+    const std::string after = ReadWholeFile(user.ConfFile());
     for (const std::string header :
          {"[extract to new folder]",
           "[remove redundant intermediate directory (a single directory in output root) on "

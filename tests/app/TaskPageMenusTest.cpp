@@ -193,7 +193,7 @@ TEST(TaskPageMenus, ConsoleJobOfTheOpenArchiveHoldsNoPassword) {
     auto form = app_test::ShownProgram({"tessaro", "-ext2open", temp / "x.7z"});
     ASSERT_TRUE(form);
     ASSERT_EQ(form->state.BackendKey, "UN7Z");
-    form->windows.FormPW->EditPWpass->setText("s3cret-word");
+    form->windows.FormPW->SetEntries("s3cret-word");
     Trigger(*form, "po_selectall");
     form->extract->mConsoleCreateExt->setPlainText("old text");
     Trigger(*form, "pmOpenPJselected");

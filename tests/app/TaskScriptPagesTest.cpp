@@ -330,10 +330,7 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
     for (const Case& c : cases) {
         const std::string label = std::string(c.extractPage ? "extract " : "archive ") + c.format +
                                   (c.withKeyfile ? " keyfile" : " password");
-        form->windows.FormPW->EditPWpass->setText(QString::fromStdString(password));
-        form->windows.FormPW->EditPWconfirm->setText(QString::fromStdString(password));
-        form->windows.FormPW->EditPWkeyfile->setText(c.withKeyfile ? QString::fromStdString(keyfile)
-                                                                   : QString());
+        form->windows.FormPW->SetEntries(password, c.withKeyfile ? keyfile : std::string());
         QPlainTextEdit* memo = nullptr;
         if (c.extractPage) {
             SetMainPage(*form, "extract");

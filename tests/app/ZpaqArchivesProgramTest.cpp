@@ -29,10 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadWholeFile;
 
 // The state field of a process ("S", "T", "Z" ...); empty once it is gone.
 std::string ProcessState(const std::string& pid) {
@@ -141,7 +138,7 @@ TEST_F(ZpaqArchives, ArchivesWithAbsoluteAndDriveNamesExtract) {
                           [](const auto& item) { return item.first.rfind("opene", 0) == 0; });
             Tree expected = before;
             if (road.what == "Enter") {
-                EXPECT_EQ(ReadAll(opened), ReadAll(dir + source + c.first));
+                EXPECT_EQ(ReadWholeFile(opened), ReadWholeFile(dir + source + c.first));
             } else {
                 if (!c.folder.empty()) expected["A/" + c.folder] = "folder";
                 expected[into + c.first] = before.at(source + c.first);
@@ -213,7 +210,7 @@ TEST_F(ZpaqArchives, CheckListingRunsAwayFromTheWindowWithAStop) {
             EXPECT_NE(call.rfind("x ", 0), 0u) << call;
         EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
         EXPECT_EQ(testing_support::TreeSnapshot(dir + "A"),
-                  (Tree{{"n.zpaq", "file:" + ReadAll(archive)}}));
+                  (Tree{{"n.zpaq", "file:" + ReadWholeFile(archive)}}));
         EXPECT_FALSE(fs::exists(opened));
     }
 }
@@ -273,7 +270,7 @@ TEST_F(ZpaqArchives, EncryptedArchiveIsAskedForItsKey) {
                   "enc.zpaq | The archive is encrypted: enter its password");
         EXPECT_EQ(ended.errors.find("password incorrect"), std::string::npos) << ended.errors;
         Tree expected = road.extracted;
-        expected["enc.zpaq"] = "file:" + ReadAll(archive);
+        expected["enc.zpaq"] = "file:" + ReadWholeFile(archive);
         EXPECT_EQ(testing_support::TreeSnapshot(dir + "E"), expected);
         // The key given reaches zpaq; after a Cancel zpaq never runs.
         if (road.code == 0)
@@ -335,7 +332,8 @@ TEST_F(ZpaqArchives, FilesHoldingRunsOfZerosExtractWhole) {
         std::sort(delivered.begin(), delivered.end());
         EXPECT_EQ(delivered, names);
         for (const std::string& name : names)
-            EXPECT_TRUE(ReadAll(dir + c.into + name) == ReadAll(dir + "s/" + name)) << name;
+            EXPECT_TRUE(ReadWholeFile(dir + c.into + name) == ReadWholeFile(dir + "s/" + name))
+                << name;
         // What makes the case: zpaq left the gap's zeros unwritten.
         struct stat gap {};
         ASSERT_EQ(::stat((dir + c.into + "gap.bin").c_str(), &gap), 0);

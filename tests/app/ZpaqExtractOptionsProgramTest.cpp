@@ -7,6 +7,7 @@
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
+#include "support/TreeSnapshot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,27 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every item below root (links not followed) with its content, by relative path.
-Tree TreeOf(const std::string& root) {
-    Tree items;
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(root, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        const std::string name = fs::relative(it->path(), root).string();
-        items[name] = it->is_regular_file(ignored) ? ReadAll(it->path().string()) : "<dir>";
-    }
-    return items;
-}
+using testing_support::ReadWholeFile;
 
 // The words of zpaq's extraction run ("x ARCHIVE ... -to FOLDER"), the last one logged.
 std::string ExtractionCall(const std::string& calls) {
     std::string found;
-    for (const std::string& line : app_test::Split(ReadAll(calls), '\n'))
+    for (const std::string& line : app_test::Split(ReadWholeFile(calls), '\n'))
         if (line.rfind("x ", 0) == 0 && line.find(" -test") == std::string::npos) found = line;
     return found;
 }
@@ -55,7 +41,7 @@ struct Case {
     std::string archive; // in A/: t.zpaq (relative names, two revisions) or abs.zpaq
     const char* road;    // "page" (-ext2here), "browser" (Extract here), "switch" (-ext2here_)
     Tree before;         // made in the folder before the run
-    Tree after;          // what the folder holds afterwards, the archives aside
+    Tree after;          // TreeSnapshot of the folder afterwards, the archives aside
     std::vector<std::string> words; // in zpaq's extraction command
     std::string toEnd;              // how its "-to" folder ends: "/t/" (a folder of its own) or "/"
 };
@@ -102,22 +88,28 @@ TEST(ZpaqExtractOptions, EachBoxChangesTheCommandAndTheResultOnEveryRoad) {
     fs::remove(dir + "notes.txt");
 
     app_test::FirstRun(user);
-    const std::string conf = ReadAll(user.ConfFile());
+    const std::string conf = ReadWholeFile(user.ConfFile());
 
-    const Tree revisions = {
-        {"A/0001", "<dir>"},         {"A/0001/src", "<dir>"},          {"A/0001/src/a.txt", "one"},
-        {"A/0001/src/sub", "<dir>"}, {"A/0001/src/sub/b.txt", "beta"}, {"A/0002", "<dir>"},
-        {"A/0002/src", "<dir>"},     {"A/0002/src/a.txt", "two"}};
-    const Tree overwritten = {{"A/src", "<dir>"},
-                              {"A/src/a.txt", "two"},
-                              {"A/src/sub", "<dir>"},
-                              {"A/src/sub/b.txt", "beta"}};
-    const Tree restored = {
-        {"asrc", "<dir>"}, {"asrc/x.txt", "ex"}, {"asrc/sub", "<dir>"}, {"asrc/sub/y.txt", "why"}};
-    const Tree belowOutput = {{"A/asrc", "<dir>"},
-                              {"A/asrc/x.txt", "ex"},
-                              {"A/asrc/sub", "<dir>"},
-                              {"A/asrc/sub/y.txt", "why"}};
+    const Tree revisions = {{"A/0001", "folder"},
+                            {"A/0001/src", "folder"},
+                            {"A/0001/src/a.txt", "file:one"},
+                            {"A/0001/src/sub", "folder"},
+                            {"A/0001/src/sub/b.txt", "file:beta"},
+                            {"A/0002", "folder"},
+                            {"A/0002/src", "folder"},
+                            {"A/0002/src/a.txt", "file:two"}};
+    const Tree overwritten = {{"A/src", "folder"},
+                              {"A/src/a.txt", "file:two"},
+                              {"A/src/sub", "folder"},
+                              {"A/src/sub/b.txt", "file:beta"}};
+    const Tree restored = {{"asrc", "folder"},
+                           {"asrc/x.txt", "file:ex"},
+                           {"asrc/sub", "folder"},
+                           {"asrc/sub/y.txt", "file:why"}};
+    const Tree belowOutput = {{"A/asrc", "folder"},
+                              {"A/asrc/x.txt", "file:ex"},
+                              {"A/asrc/sub", "folder"},
+                              {"A/asrc/sub/y.txt", "file:why"}};
     const std::vector<Case> cases = {
         {"every revision", "1 0 0", "t.zpaq", "page", {}, revisions, {"-all"}, "/t/"},
         {"every revision", "1 0 0", "t.zpaq", "browser", {}, revisions, {"-all"}, "/t/"},
@@ -162,7 +154,7 @@ TEST(ZpaqExtractOptions, EachBoxChangesTheCommandAndTheResultOnEveryRoad) {
          "notes.txt.zst",
          "page",
          {{"A/notes.txt", "mine"}},
-         {{"A/notes.txt", "zed"}},
+         {{"A/notes.txt", "file:zed"}},
          {},
          ""},
     };
@@ -209,7 +201,7 @@ TEST(ZpaqExtractOptions, EachBoxChangesTheCommandAndTheResultOnEveryRoad) {
         EXPECT_EQ(app_test::Occurrences(ended.errors, "dialog:"), asked ? 1u : 0u) << ended.errors;
         EXPECT_EQ(app_test::Occurrences(ended.errors, "Restore to absolute paths"), asked ? 1u : 0u)
             << ended.errors;
-        Tree after = TreeOf(dir);
+        Tree after = testing_support::TreeSnapshot(dir);
         after.erase("A");
         after.erase("A/t.zpaq");
         after.erase("A/abs.zpaq");
@@ -218,7 +210,7 @@ TEST(ZpaqExtractOptions, EachBoxChangesTheCommandAndTheResultOnEveryRoad) {
         if (c.toEnd.empty()) continue; // no zpaq archive
 
         const std::string call = ExtractionCall(calls);
-        ASSERT_FALSE(call.empty()) << ReadAll(calls);
+        ASSERT_FALSE(call.empty()) << ReadWholeFile(calls);
         for (const char* option : {"-all", "-f"}) {
             const bool asked = std::find(c.words.begin(), c.words.end(), option) != c.words.end();
             EXPECT_EQ(call.find(std::string(" ") + option + " ") != std::string::npos, asked)

@@ -130,7 +130,6 @@ TEST(AddressBar, ArchiveLevelsTakeTheDeepestFourAndEightLevelFilters) {
     const ArchiveLevels rooted = ComputeArchiveLevels("/etc/ssl/*");
     EXPECT_EQ(rooted.targets[0], "/etc/");
     EXPECT_EQ(rooted.levelFilters[0], "/etc/ssl/*");
-    EXPECT_EQ(NameAfterSeparator("/tmp/x/a.7z"), "a.7z");
 }
 
 TEST(AddressBar, ArchiveDropDownOffersDirectChildrenLiterally) {

@@ -11,6 +11,7 @@
 #include "platform/ChildProcess.h"
 #include "support/DialogDriver.h"
 #include "support/SmallTmpfs.h"
+#include "support/TreeSnapshot.h"
 #include "util/ItemGroups.h"
 #include "util/ScriptedRun.h"
 #include "util/UnitDlg.h"
@@ -167,12 +168,7 @@ TEST(BrowserViewCommands, UpGoesToTheParentThenToTheComputerView) {
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::ReadWholeFile;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -201,7 +197,7 @@ TEST(BrowserViewCommands, SavedListingKeepsItsColumnsWhateverTheNames) {
 
     scripted_run::QueueFileAnswer(out.path() + "list.csv");
     ASSERT_TRUE(SaveListingAs(*b.form, "csv", ";"));
-    const std::string csv = ReadAll(out.path() + "list.csv");
+    const std::string csv = ReadWholeFile(out.path() + "list.csv");
     ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
     const std::vector<std::string> rows = Lines(csv.substr(3));
     ASSERT_EQ(rows.size(), 4u); // no header
@@ -216,7 +212,7 @@ TEST(BrowserViewCommands, SavedListingKeepsItsColumnsWhateverTheNames) {
 
     scripted_run::QueueFileAnswer(out.path() + "list.tsv");
     ASSERT_TRUE(SaveListingAs(*b.form, "tsv", ";"));
-    for (const std::string& row : Lines(ReadAll(out.path() + "list.tsv").substr(3))) {
+    for (const std::string& row : Lines(ReadWholeFile(out.path() + "list.tsv").substr(3))) {
         EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 8) << row;
         EXPECT_EQ(row.find("tab\there"), std::string::npos);
     }
@@ -249,7 +245,7 @@ TEST(BrowserViewCommands, ListingSavedOnAFullDiskKeepsTheOldFile) {
         testing_support::ClickButton(modal, "bok");
     });
     EXPECT_FALSE(SaveListingAs(*b.form, "csv", ","));
-    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(ReadWholeFile(target), old);
     EXPECT_EQ(shown, "Cannot save " + target + ": " + std::strerror(ENOSPC));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
@@ -380,9 +376,9 @@ struct RecordingOpener {
     ~RecordingOpener() { ::setenv("TESSARO_OPENER", "true", 1); }
     // Waits for the count-th line and gives every line so far.
     std::vector<std::string> Opened(size_t count) {
-        for (int i = 0; i < 100 && Lines(ReadAll(log)).size() < count; ++i)
+        for (int i = 0; i < 100 && Lines(ReadWholeFile(log)).size() < count; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return Lines(ReadAll(log));
+        return Lines(ReadWholeFile(log));
     }
 };
 
@@ -446,17 +442,17 @@ TEST(BrowserViewCommands, SaveACopyWritesTheSameBytesAndAsksBeforeReplacing) {
 
     scripted_run::QueueFileAnswer(out.path() + "copy.bin");
     ASSERT_TRUE(SaveCopyAs(*b.form));
-    EXPECT_EQ(ReadAll(out.path() + "copy.bin"), bytes);
+    EXPECT_EQ(ReadWholeFile(out.path() + "copy.bin"), bytes);
 
     std::ofstream(out.path() + "copy.bin") << "keep me";
     scripted_run::QueueFileAnswer(out.path() + "copy.bin");
     AnswerNextModal(7); // No: the file stays
     SaveCopyAs(*b.form);
-    EXPECT_EQ(ReadAll(out.path() + "copy.bin"), "keep me");
+    EXPECT_EQ(ReadWholeFile(out.path() + "copy.bin"), "keep me");
     scripted_run::QueueFileAnswer(out.path() + "copy.bin");
     AnswerNextModal(6);
     EXPECT_TRUE(SaveCopyAs(*b.form));
-    EXPECT_EQ(ReadAll(out.path() + "copy.bin"), bytes);
+    EXPECT_EQ(ReadWholeFile(out.path() + "copy.bin"), bytes);
 }
 
 TEST(BrowserViewCommands, ViewPresetsSetStyleSizeAndThumbnails) {

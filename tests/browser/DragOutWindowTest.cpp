@@ -161,34 +161,31 @@ TEST(DragOutWindow, TheDragCarriesThePictureOfTheMarkedRows) {
     }
 }
 
-TEST(DragOutWindow, ZpaqArchivesOfTwoItemsCannotBeDraggedOneItemCan) {
+// The rows of a zpaq archive are dragged as picked: the marked entries alone, each extracted
+// by itself, whether one row of several or every row.
+TEST(DragOutWindow, ZpaqEntriesAreDraggedAsPicked) {
     DragWindow w;
     w.fx.Write("two/x.txt", "x");
     w.fx.Write("two/y.txt", "y");
-    w.fx.Write("one/only.txt", "only content");
     w.Run({"zpaq", "a", w.fx.path() + "two.zpaq", "x.txt", "y.txt"}, w.fx.path() + "two");
-    w.Run({"zpaq", "a", w.fx.path() + "one.zpaq", "only.txt"}, w.fx.path() + "one");
 
     w.Open(w.fx.path() + "two.zpaq");
     ASSERT_EQ(w.form->state.BackendKey, "UNZPAQ");
-    w.Select({"x.txt", "y.txt"});
-    {
-        MessageCatcher message(*w.form);
-        EXPECT_EQ(w.Input().StartDragOut(), Qt::IgnoreAction);
-        EXPECT_NE(message.text.find("Partial extraction not implemented"), std::string::npos)
-            << message.text;
+    const struct { std::vector<std::string> picked; } cases[] = {{{"y.txt"}}, {{"x.txt", "y.txt"}}};
+    for (const auto& c : cases) {
+        w.Select(c.picked);
+        const int before = w.drags;
+        w.Input().StartDragOut();
+        ASSERT_EQ(w.drags, before + 1);
+        std::vector<std::string> names;
+        for (const std::string& file : w.DraggedFiles()) {
+            EXPECT_EQ(file.rfind(w.Input().DragOutFolder + "source/", 0), 0u) << file;
+            const std::string name = fs::path(file).filename().string();
+            EXPECT_EQ(testing_support::ReadWholeFile(file), name.substr(0, 1)) << file;
+            names.push_back(name);
+        }
+        EXPECT_EQ(names, c.picked);
     }
-    EXPECT_EQ(w.drags, 0);
-    EXPECT_TRUE(fs::is_empty(w.Input().DragOutFolder + "virtual"));
-
-    w.Open(w.fx.path() + "one.zpaq");
-    w.Select({"only.txt"});
-    w.Input().StartDragOut();
-    ASSERT_EQ(w.drags, 1);
-    ASSERT_EQ(w.DraggedFiles().size(), 1u);
-    EXPECT_EQ(testing_support::ReadWholeFile(w.DraggedFiles()[0]), "only content")
-        << w.DraggedFiles()[0];
-    EXPECT_EQ(w.DraggedFiles()[0].rfind(w.Input().DragOutFolder + "source/", 0), 0u);
 }
 
 TEST(DragOutWindow, TheWindowStaysLiveWhileTheDraggedItemsAreExtracted) {

@@ -71,8 +71,6 @@ TEST(NavigationTree, CaptionsOfLocationsShowTheirLastName) {
                  {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(ShortLocationCaption(c.caption), c.shown) << c.caption;
-    EXPECT_EQ(LastPathComponent("a/b/c"), "c");
-    EXPECT_EQ(LastPathComponent("top"), "top");
 }
 
 TEST(NavigationTree, ThirtyFiveCommandsInAlphabeticalOrder) {

@@ -380,7 +380,7 @@ TEST(RenameInArchive, RenamesAndReportsAFailure) {
 
     // A wrong password: the failure is shown and no entry is gone.
     const std::string encrypted = temp.path() + "enc.7z";
-    form->windows.FormPW->EditPWpass->setText("wrong");
+    form->windows.FormPW->SetEntries("wrong");
     ModalScript script({Press("bok")});
     EXPECT_NE(RenameInArchive(*form, encrypted, "top.txt", "docs/b.txt", true), 0);
     EXPECT_TRUE(script.Done());

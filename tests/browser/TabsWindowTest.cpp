@@ -6,6 +6,7 @@
 #include "app/places/SessionHistoryWindow.h"
 #include "support/MouseClicks.h"
 #include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -21,12 +22,7 @@ namespace tabs_window_tests {
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using testing_support::ReadWholeFile;
 
 void WriteAll(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -98,7 +94,7 @@ TEST(TabsWindow, SavedTabsComeBackAndAreWrittenBackByteForByte) {
 
     std::filesystem::remove(w.TabsPath());
     ASSERT_TRUE(SaveTabs(*w.form));
-    EXPECT_EQ(ReadAll(w.TabsPath()), fixture);
+    EXPECT_EQ(ReadWholeFile(w.TabsPath()), fixture);
 }
 
 TEST(TabsWindow, TheActiveTabFollowsTheLocationAndTabsSwitch) {
@@ -126,9 +122,9 @@ TEST(TabsWindow, TheActiveTabFollowsTheLocationAndTabsSwitch) {
 
     w.form->state.settings.SaveTabsOnExit = 1;
     ASSERT_TRUE(SaveTabs(*w.form));
-    EXPECT_EQ(ReadAll(w.TabsPath()), "\xEF\xBB\xBF"
-                                     "0\n0\n" +
-                                         a + "\n*\n\n0\n" + c + "\n*\n\n");
+    EXPECT_EQ(ReadWholeFile(w.TabsPath()), "\xEF\xBB\xBF"
+                                           "0\n0\n" +
+                                               a + "\n*\n\n0\n" + c + "\n*\n\n");
 }
 
 TEST(TabsWindow, AMissingOrBrokenFileRestoresNothingAndAFailedWriteKeepsTheOldFile) {
@@ -158,7 +154,7 @@ TEST(TabsWindow, AMissingOrBrokenFileRestoresNothingAndAFailedWriteKeepsTheOldFi
         EXPECT_FALSE(SaveTabs(*gone.form));
     }
     std::filesystem::permissions(conf, std::filesystem::perms::owner_all);
-    EXPECT_EQ(ReadAll(gone.TabsPath()), old);
+    EXPECT_EQ(ReadWholeFile(gone.TabsPath()), old);
 }
 
 TEST(TabsWindow, ClosedTabsReopenOnceAndTheLastTabHidesTheBar) {

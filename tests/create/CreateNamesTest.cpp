@@ -2,6 +2,8 @@
 
 #include "create/CreateFolders.h"
 #include "options/JobListOps.h"
+#include "support/OwnJournal.h"
+#include "support/RefusedSyscalls.h"
 #include "support/ScratchTree.h"
 #include "support/TempFolder.h"
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/syscall.h>
 #include <vector>
 
 namespace create_names_tests {
@@ -188,6 +191,20 @@ TEST(CreateFolders, ProbeAndTheQuestionForAnotherFolder) {
     EXPECT_EQ(create::ProbeFolderWritable(tmp.path()), 0);
     EXPECT_TRUE(fs::is_empty(tmp.path())); // the probe is gone again
     EXPECT_EQ(create::ProbeFolderWritable(tmp / "missing"), -1);
+
+    // Killed before it removes the probe, it leaves the probe written down for the next start.
+    {
+        const testing_support::OwnJournal journal;
+        EXPECT_TRUE(testing_support::KilledAtFirstCall(
+            {SYS_unlinkat}, [&] { create::ProbeFolderWritable(tmp.path()); }));
+        const auto records = journal.EndedRecords();
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_EQ(records[0].size(), 2u);
+        EXPECT_EQ(records[0][0], platform::kTemporaryFileRecord);
+        EXPECT_TRUE(fs::exists(records[0][1]));
+        EXPECT_EQ(fs::path(records[0][1]).parent_path(), fs::path(tmp.path()).parent_path());
+        fs::remove(records[0][1]);
+    }
 
     std::string folder = tmp / "missing/";
     create::FolderCheckHooks no;

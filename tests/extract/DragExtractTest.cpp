@@ -27,7 +27,7 @@ TEST(DragExtract, EachBackendHasItsCall) {
         {"RFJ", true, true, "", ""},
         {"UNPAQ", true, true, "ext", ""},
         {"UNQUAD", true, true, "ext", ""},
-        {"UNZPAQ", true, true, "draganddrop", "single"},
+        {"UNZPAQ", true, false, "draganddrop", "selected"},
         {"UNZSTD", true, true, "ext", "single"},
         {"UNBROTLI", true, true, "ext", "single"},
         {"UNRAR", false, false, "", ""},

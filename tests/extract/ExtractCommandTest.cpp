@@ -120,6 +120,45 @@ std::vector<Case> Cases() {
          "all",
          NewFolder,
          {"@t/res/bin/cabextract/cabextract", "-d", "@out/drv/", "@in/drv.cab"}},
+        {"cabinet list",
+         "UN7Z",
+         "in/drv.cab",
+         "list",
+         "all",
+         Nothing,
+         {"@t/res/bin/cabextract/cabextract", "-l", "@in/drv.cab"}},
+        {"cabinet test on the extract page",
+         "UN7Z",
+         "in/drv.cab",
+         "neutral",
+         "all",
+         [](ExtractInputs& in) { in.extractAction = 4; },
+         {"@t/res/bin/cabextract/cabextract", "-t", "@in/drv.cab"}},
+        // One pattern reaches every entry chosen; the job keeps only those.
+        {"cabinet selected",
+         "UN7Z",
+         "in/drv.cab",
+         "neutral",
+         "selected",
+         [](ExtractInputs& in) {
+             in.listing = {{"drv/sys/a.inf", false, true},
+                           {"drv/sub", true, true},
+                           {"drv/b.inf", false, false}};
+         },
+         {"@t/res/bin/cabextract/cabextract", "-F", "drv/s*", "-d", "@out/", "@in/drv.cab"}},
+        // Its pattern characters are taken as themselves.
+        {"cabinet entry opened",
+         "UN7Z",
+         "in/drv.cab",
+         "preview",
+         "focused",
+         [](ExtractInputs& in) {
+             in.previewFolderName = "prev";
+             in.listing = {{"drv/[1]*?.inf", false, true}};
+             in.focusedRow = 0;
+         },
+         {"@t/res/bin/cabextract/cabextract", "-F", "drv/\\[1\\]\\*\\?.inf*", "-d", "@out/prev/",
+          "@in/drv.cab"}},
         {"ACE test",
          "UNACE",
          "in/old.ace",
@@ -170,6 +209,18 @@ std::vector<Case> Cases() {
          Nothing,
          {"@t/res/bin/zpaq/zpaq", "x", "@in/backup.zpaq", "-key", "nocrypt", "-to",
           "@out/backup/"}},
+        // Each entry picked is written where the whole archive puts it: "-to" pairs the names.
+        {"ZPAQ selected",
+         "UNZPAQ",
+         "in/backup.zpaq",
+         "neutral",
+         "selected",
+         [](ExtractInputs& in) {
+             in.listing = {
+                 {"/home/u/a.txt", false, true}, {"docs", true, true}, {"b.txt", false, false}};
+         },
+         {"@t/res/bin/zpaq/zpaq", "x", "@in/backup.zpaq", "/home/u/a.txt", "docs", "-key",
+          "nocrypt", "-to", "@out/backup/home/u/a.txt", "@out/backup/docs"}},
         {"ZPAQ test",
          "UNZPAQ",
          "in/backup.zpaq",

@@ -32,9 +32,7 @@ using testing_support::BuiltToolInputs;
 using testing_support::Tool;
 using testing_support::TreeSnapshot;
 
-std::string ReadAll(const std::string& path) {
-    return testing_support::ReadWholeFile(path);
-}
+using testing_support::ReadWholeFile;
 
 bool HasStagingFolder(const std::string& folder) {
     std::error_code ignored;
@@ -94,13 +92,13 @@ TEST(ExtractJob, EveryBackendOfAListGivesItsSourceBack) {
 
     EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
     EXPECT_EQ(TreeSnapshot(tmp / "out/photos"), TreeSnapshot(tmp / "photos"));
-    EXPECT_EQ(ReadAll(tmp / "out/photos.tar"), "my own tar");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/photos.tar"), "my own tar");
     EXPECT_FALSE(fs::exists(tmp / "out/photos.tar_1"));
     EXPECT_FALSE(fs::exists(tmp / "out/photos_1.tar"));
-    EXPECT_EQ(ReadAll(tmp / "out/notes.txt"), ReadAll(tmp / "notes.txt"));
-    EXPECT_EQ(ReadAll(tmp / "out/data"), ReadAll(tmp / "data"));
-    EXPECT_EQ(ReadAll(tmp / "out/a/z.txt"), "zpaq content"); // zpaq keeps a folder of its own
-    EXPECT_EQ(ReadAll(tmp / "out/seven.txt"), "seven");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/notes.txt"), ReadWholeFile(tmp / "notes.txt"));
+    EXPECT_EQ(ReadWholeFile(tmp / "out/data"), ReadWholeFile(tmp / "data"));
+    EXPECT_EQ(ReadWholeFile(tmp / "out/a/z.txt"), "zpaq content"); // zpaq keeps a folder of its own
+    EXPECT_EQ(ReadWholeFile(tmp / "out/seven.txt"), "seven");
     EXPECT_FALSE(HasStagingFolder(tmp / "out"));
     EXPECT_TRUE(job.warnings.empty());
 }
@@ -113,8 +111,8 @@ TEST(ExtractJob, RenameExtractedTwiceNamesLike7zz) {
     job.options.policy = OverwritePolicy::RenameExtracted;
     EXPECT_TRUE(job.Run({tmp / "s.7z"}, tmp / "out").AllSucceeded());
     EXPECT_TRUE(job.Run({tmp / "s.7z"}, tmp / "out").AllSucceeded());
-    EXPECT_EQ(ReadAll(tmp / "out/f.txt"), "one");
-    EXPECT_EQ(ReadAll(tmp / "out/f_1.txt"), "one");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/f.txt"), "one");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/f_1.txt"), "one");
 }
 
 TEST(ExtractJob, AskPolicyPutsTheQuestionPerTakenName) {
@@ -136,9 +134,9 @@ TEST(ExtractJob, AskPolicyPutsTheQuestionPerTakenName) {
     auto outcome = extract::ExtractArchiveStaged(tmp / "s.7z", tmp / "out", options, hooks);
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_EQ(asked, (std::vector<std::string>{"f.txt", "g.txt"}));
-    EXPECT_EQ(ReadAll(tmp / "out/f.txt"), "new f");
-    EXPECT_EQ(ReadAll(tmp / "out/f_1.txt"), "old f");
-    EXPECT_EQ(ReadAll(tmp / "out/g.txt"), "old g");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/f.txt"), "new f");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/f_1.txt"), "old f");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/g.txt"), "old g");
 }
 
 TEST(ExtractJob, TwoStepBringsOnlyTheEntryFolderAndLeavesNoStaging) {
@@ -207,15 +205,15 @@ TEST(ExtractJob, LoneFolderGoesUpUnlessItsNameIsTaken) {
     job.options.newFolderPerArchive = true;
     job.options.removeRedundantFolder = true;
     EXPECT_TRUE(job.Run({tmp / "onlyx.7z", tmp / "onlydoc.7z"}, tmp / "out").AllSucceeded());
-    EXPECT_EQ(ReadAll(tmp / "out/X/inner.txt"), "inner");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/X/inner.txt"), "inner");
     EXPECT_FALSE(fs::exists(tmp / "out/onlyx"));
-    EXPECT_EQ(ReadAll(tmp / "out/doc.txt"), "user doc");
-    EXPECT_EQ(ReadAll(tmp / "out/onlydoc/doc.txt"), "archived doc");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/doc.txt"), "user doc");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/onlydoc/doc.txt"), "archived doc");
 
     // Without the option each archive keeps its folder.
     job.options.removeRedundantFolder = false;
     EXPECT_TRUE(job.Run({tmp / "onlyx.7z"}, tmp / "out2").AllSucceeded());
-    EXPECT_EQ(ReadAll(tmp / "out2/onlyx/X/inner.txt"), "inner");
+    EXPECT_EQ(ReadWholeFile(tmp / "out2/onlyx/X/inner.txt"), "inner");
 }
 
 TEST(ExtractJob, SourcesAreDeletedOnlyWhenEveryArchiveSucceeded) {
@@ -241,7 +239,7 @@ TEST(ExtractJob, SourcesAreDeletedOnlyWhenEveryArchiveSucceeded) {
         expected.push_back(tmp / ("set.7z.00" + std::to_string(n)));
     EXPECT_EQ(extract::SourcesToDelete(good), expected);
     // The volumes' folder is named without ".7z.001".
-    EXPECT_TRUE(ReadAll(tmp / "o2/set/a.txt") == std::string(40000, 'a'));
+    EXPECT_TRUE(ReadWholeFile(tmp / "o2/set/a.txt") == std::string(40000, 'a'));
 
     // An archive skipped at the password prompt counts as a failure.
     auto skipped =
@@ -269,7 +267,7 @@ TEST(ExtractJob, InnerTarFailureIsReported) {
     tmp.Write("data.txt", "plain");
     Tool({"gzip", "-k", tmp / "data.txt"});
     EXPECT_TRUE(job.Run({tmp / "data.txt.gz"}, tmp / "out").AllSucceeded());
-    EXPECT_EQ(ReadAll(tmp / "out/data.txt"), "plain");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/data.txt"), "plain");
 }
 
 // A tool that ends with an error still delivers what came out whole, through the same walk and
@@ -499,7 +497,7 @@ TEST(ExtractJob, ZpaqKeyStartsOfOneJobAreOneTask) {
     Job job;
     job.in.password = "Key1";
     EXPECT_TRUE(job.Run({tmp / "a.zpaq", tmp / "b.zpaq"}, tmp / "out").AllSucceeded());
-    EXPECT_EQ(ReadAll(tmp / "out/b/z.txt"), "zpaq content");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/b/z.txt"), "zpaq content");
     // Each archive: the check listing, the extraction, the listing its files are measured by.
     ASSERT_EQ(asked.size(), 6u);
     for (size_t i = 0; i < asked.size(); ++i)
@@ -855,13 +853,13 @@ TEST_F(TraversalCorpus, KivArchives) {
     // inside the staging folder), the overwrite policy held for them, and nothing of a refused
     // archive arrived.
     const std::string runs = tmp / "runs/";
-    EXPECT_EQ(ReadAll(runs + "0/out/case_fold/A.txt"), "upper");
-    EXPECT_EQ(ReadAll(runs + "0/out/case_fold/a.txt"), "lower");
+    EXPECT_EQ(ReadWholeFile(runs + "0/out/case_fold/A.txt"), "upper");
+    EXPECT_EQ(ReadWholeFile(runs + "0/out/case_fold/a.txt"), "lower");
     const std::string clash = "/out/clash_with_output/";
-    EXPECT_EQ(ReadAll(runs + "0" + clash + "f.txt"), "archive f"); // overwrite
-    EXPECT_EQ(ReadAll(runs + "1" + clash + "f.txt"), "user f");    // skip
-    EXPECT_EQ(ReadAll(runs + "2" + clash + "f.txt"), "user f");    // rename extracted
-    EXPECT_EQ(ReadAll(runs + "2" + clash + "f_1.txt"), "archive f");
+    EXPECT_EQ(ReadWholeFile(runs + "0" + clash + "f.txt"), "archive f"); // overwrite
+    EXPECT_EQ(ReadWholeFile(runs + "1" + clash + "f.txt"), "user f");    // skip
+    EXPECT_EQ(ReadWholeFile(runs + "2" + clash + "f.txt"), "user f");    // rename extracted
+    EXPECT_EQ(ReadWholeFile(runs + "2" + clash + "f_1.txt"), "archive f");
     for (const auto& [name, what] : TreeSnapshot(runs)) {
         const std::string leaf = fs::path(name).filename().string();
         EXPECT_TRUE(leaf != "planted" && leaf != "x" && leaf != "ok") << name;

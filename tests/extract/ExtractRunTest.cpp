@@ -2,6 +2,7 @@
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
 #include "util/ListFile.h"
 #include "util/ProcessLaunch.h"
 
@@ -20,12 +21,7 @@ namespace {
 using extract::ExtractInputs;
 using extract::ExtractResult;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testing_support::ReadWholeFile;
 
 ExtractInputs RunInputs(const testing_support::TempFolder& tmp) {
     ExtractInputs in;
@@ -85,8 +81,8 @@ TEST(ExtractRun, PasswordArchiveExtractsWithTheBuiltCommand) {
 
     BuiltRun run = RunBuilt(built);
     ASSERT_EQ(run.exitCode, 0);
-    EXPECT_EQ(ReadAll(tmp / "out/pw/a.txt"), "alpha\n");
-    EXPECT_EQ(ReadAll(tmp / "out/pw/sub/b.bin"), std::string("\0\1\2beta", 7));
+    EXPECT_EQ(ReadWholeFile(tmp / "out/pw/a.txt"), "alpha\n");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/pw/sub/b.bin"), std::string("\0\1\2beta", 7));
     for (const std::string& argument : run.arguments)
         EXPECT_EQ(argument.find("Secret"), std::string::npos) << argument;
     ASSERT_FALSE(run.options.commandLog.empty());
@@ -134,7 +130,7 @@ TEST(ExtractRun, ManyMarkedEntriesAreDeletedThroughAListFile) {
     ASSERT_EQ(extract::BuildExtractCommand(in, "delete", "selected", true, built), 0);
     EXPECT_LT(built.Cmd.size(), 1000u) << "the names travel in the list file";
     ASSERT_FALSE(built.ListFile.empty());
-    const std::string names = ReadAll(built.ListFile);
+    const std::string names = ReadWholeFile(built.ListFile);
     EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), kMarked);
     ASSERT_EQ(RunBuilt(built).exitCode, 0);
     RemoveListFile(built.ListFile);
@@ -202,8 +198,8 @@ TEST(ExtractRun, CabinetShortcutExtractsWithCabextract) {
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, built), 0);
     EXPECT_EQ(built.backendKey, "UNCUSTOM");
     ASSERT_EQ(RunBuilt(built).exitCode, 0);
-    EXPECT_EQ(ReadAll(tmp / "out/drv/readme.txt"), "cab text\n");
-    EXPECT_EQ(ReadAll(tmp / "out/drv/setup.inf"), "[v]\n");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/drv/readme.txt"), "cab text\n");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/drv/setup.inf"), "[v]\n");
 }
 
 TEST(ExtractRun, ZpaqArchiveExtractsWithTheZpaqLine) {
@@ -218,15 +214,15 @@ TEST(ExtractRun, ZpaqArchiveExtractsWithTheZpaqLine) {
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, built), 0);
     EXPECT_EQ(built.Cmd.find("-key"), std::string::npos) << built.Cmd;
     ASSERT_EQ(RunBuilt(built).exitCode, 0);
-    EXPECT_EQ(ReadAll(tmp / "out/backup/one.txt"), "one\n");
-    EXPECT_EQ(ReadAll(tmp / "out/backup/dir/two.txt"), "two\n");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/backup/one.txt"), "one\n");
+    EXPECT_EQ(ReadWholeFile(tmp / "out/backup/dir/two.txt"), "two\n");
 }
 
 TEST(ExtractRun, SingleStreamToolsGiveTheInnerFile) {
     testing_support::TempFolder tmp;
     tmp.Write("src/f.txt", "tar content\n");
     ASSERT_EQ(Tool({"tar", "cf", "../a.tar", "f.txt"}, tmp / "src"), 0);
-    std::string tarBytes = ReadAll(tmp / "a.tar");
+    std::string tarBytes = ReadWholeFile(tmp / "a.tar");
     ASSERT_EQ(Tool({"zstd", "-q", "--long=31", "a.tar", "-o", "a.tar.zst"}, tmp.path()), 0);
     ASSERT_EQ(Tool({"brotli", "a.tar", "-o", "b.tar.br"}, tmp.path()), 0);
 
@@ -238,13 +234,13 @@ TEST(ExtractRun, SingleStreamToolsGiveTheInnerFile) {
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, built), 0);
     EXPECT_NE(built.Cmd.find(" --long=31"), std::string::npos);
     ASSERT_EQ(RunBuilt(built).exitCode, 0);
-    EXPECT_EQ(ReadAll(tmp / "out/a.tar"), tarBytes);
+    EXPECT_EQ(ReadWholeFile(tmp / "out/a.tar"), tarBytes);
 
     in.backendKey = "UNBROTLI";
     in.archive = tmp / "b.tar.br";
     ASSERT_EQ(extract::BuildExtractCommand(in, "neutral", "all", true, built), 0);
     ASSERT_EQ(RunBuilt(built).exitCode, 0);
-    EXPECT_EQ(ReadAll(tmp / "out/b.tar"), tarBytes);
+    EXPECT_EQ(ReadWholeFile(tmp / "out/b.tar"), tarBytes);
 }
 
 TEST(ExtractRun, AbsentToolCannotBeStarted) {

@@ -33,9 +33,7 @@ namespace fs = std::filesystem;
 using extract::OverwritePolicy;
 using testing_support::TreeSnapshot;
 
-std::string ReadAll(const std::string& path) {
-    return testing_support::ReadWholeFile(path);
-}
+using testing_support::ReadWholeFile;
 
 bool HasStagingFolder(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
@@ -151,11 +149,11 @@ TEST(ExtractStaging, OverwritePolicyHoldsForAnExistingFileAndALink) {
         if (c.dNamed) {
             EXPECT_EQ(report.reasons["d/into.txt"], "the output holds a link named d");
         }
-        EXPECT_EQ(ReadAll(tmp / "out/f.txt"), c.f);
-        EXPECT_EQ(fs::exists(tmp / "out/f_1.txt") ? ReadAll(tmp / "out/f_1.txt") : "", c.f1);
+        EXPECT_EQ(ReadWholeFile(tmp / "out/f.txt"), c.f);
+        EXPECT_EQ(fs::exists(tmp / "out/f_1.txt") ? ReadWholeFile(tmp / "out/f_1.txt") : "", c.f1);
         // Folders merge item by item.
-        EXPECT_EQ(ReadAll(tmp / "out/keep/mine.txt"), "mine");
-        EXPECT_EQ(ReadAll(tmp / "out/keep/inner.txt"), "inner new");
+        EXPECT_EQ(ReadWholeFile(tmp / "out/keep/mine.txt"), "mine");
+        EXPECT_EQ(ReadWholeFile(tmp / "out/keep/inner.txt"), "inner new");
         EXPECT_EQ(TreeSnapshot(tmp / "sentinel"), before);
         EXPECT_EQ(fs::is_symlink(tmp / "out/d"), !c.linkReplaced);
         if (c.linkReplaced) {
@@ -209,7 +207,7 @@ TEST(ExtractStaging, WalkRemovesLinksAndHardLinksThatLeaveTheTree) {
     EXPECT_FALSE(fs::exists(top + "d/hard.txt"));
     EXPECT_TRUE(fs::exists(top + "pair1.txt"));
     EXPECT_TRUE(fs::exists(top + "pair2.txt"));
-    EXPECT_EQ(ReadAll(outside), "outside");
+    EXPECT_EQ(ReadWholeFile(outside), "outside");
     EXPECT_EQ(removed.size(), 10u);
 }
 
@@ -515,7 +513,7 @@ TEST(ExtractStaging, LinksAreCheckedAtAnyDepthAndWidth) {
     struct stat info {};
     EXPECT_NE(::fstatat(bottom.get(), "out", &info, AT_SYMLINK_NOFOLLOW), 0);
     EXPECT_EQ(::fstatat(bottom.get(), "kept.txt", &info, AT_SYMLINK_NOFOLLOW), 0);
-    EXPECT_EQ(ReadAll(outside), "outside");
+    EXPECT_EQ(ReadWholeFile(outside), "outside");
     testing_support::RemoveTreeOfAnyDepth(top + "deep");
 }
 
@@ -614,7 +612,7 @@ TEST(ExtractStaging, FileNotWholeIsLeftOutAndAHoleOnlyWhereAWriteCouldHaveFailed
         const extract::LeftOutEntries leftOut = extract::LeaveOutUnfinishedEntries(
             staged, c.toolFailed, {}, listed, {true, false, {}}, c.lowestRoom);
 
-        EXPECT_EQ(ReadAll(staged + "whole.txt"), "whole");
+        EXPECT_EQ(ReadWholeFile(staged + "whole.txt"), "whole");
         if (!c.reason) {
             EXPECT_EQ(leftOut.entries, std::vector<std::string>{});
             EXPECT_FALSE(leftOut.notWhole);
@@ -710,7 +708,7 @@ TEST(ExtractStaging, SizeListingNamesTheZoneFile) {
     EXPECT_TRUE(listed.SizeOf("a.txt", size));
     EXPECT_EQ(size, 3u);
     const bool zoneFile = ::access("/etc/localtime", R_OK) == 0;
-    EXPECT_EQ(ReadAll(tmp / "tz.txt"), zoneFile ? ":/etc/localtime" : "");
+    EXPECT_EQ(ReadWholeFile(tmp / "tz.txt"), zoneFile ? ":/etc/localtime" : "");
 }
 
 TEST(ExtractStaging, NumberedNamesAndSwitches) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -245,6 +246,70 @@ TEST(DesktopIntegration, RemoveTakesTheMimeCacheItsInstallMade) {
             EXPECT_EQ(kept.find("tessaro.desktop"), std::string::npos) << c.what << kept;
             EXPECT_NE(kept.find("text/x-other=other.desktop;"), std::string::npos) << c.what;
         }
+    }
+}
+
+namespace {
+
+// Every folder and file below folder, relative to it, folders ending with "/".
+std::set<std::string> ItemsBelow(const std::string& folder) {
+    std::set<std::string> items;
+    if (!fs::exists(folder)) return items;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        std::string relative = item.path().string().substr(folder.size());
+        if (item.is_directory() && !item.is_symlink()) relative += "/";
+        items.insert(relative);
+    }
+    return items;
+}
+
+} // namespace
+
+// What the removal leaves is what was there before the first install, whatever the installs
+// made on the way: the folders they made go once nothing else lies in them.
+TEST(DesktopIntegration, RemoveTakesTheFoldersItsInstallsMade) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> before; // below the home: folders end with "/"
+        int installs;
+        std::vector<std::string> addedAfter; // a file of another program, after the installs
+    };
+    const Case cases[] = {
+        {"a home without a data folder", {}, 1, {}},
+        {"installed twice", {}, 2, {}},
+        {"a data folder with folders of its own",
+         {".local/share/kio/", ".local/share/nemo/actions/", ".local/share/icons/"},
+         1,
+         {}},
+        {"another program's file in a folder the install made",
+         {},
+         1,
+         {".local/share/nemo/actions/other.nemo_action"}},
+    };
+    for (const Case& c : cases) {
+        ScratchHome scratch;
+        for (const std::string& item : c.before) {
+            if (item.back() == '/')
+                fs::create_directories(scratch.home + item);
+            else
+                scratch.root.Write("home/" + item, "other\n");
+        }
+        const std::set<std::string> before = ItemsBelow(scratch.home);
+        const std::string folder = scratch.MakeProgramFolder("bin");
+        for (int install = 0; install < c.installs; ++install)
+            ASSERT_EQ(scratch.Run({"/DIR=" + folder}).exitCode, 0) << c.what;
+        std::set<std::string> expected = before;
+        for (const std::string& item : c.addedAfter) {
+            scratch.root.Write("home/" + item, "other\n");
+            for (size_t slash = item.find('/'); slash != std::string::npos;
+                 slash = item.find('/', slash + 1))
+                expected.insert(item.substr(0, slash + 1));
+            expected.insert(item);
+        }
+
+        const auto outcome = scratch.Run({"/REMOVE"});
+        EXPECT_EQ(outcome.exitCode, 0) << c.what << outcome.output;
+        EXPECT_EQ(ItemsBelow(scratch.home), expected) << c.what << "\n" << outcome.output;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/RunJournal.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "support/FakePrograms.h"
 #include "support/ScopedVariable.h"
@@ -99,6 +100,66 @@ TEST_F(RunJournal, AKilledProcessLeavesItsRecordsForTheNextStart) {
     for (const platform::JournalRecord& record : ended.Records())
         ended.Forget(record);
     EXPECT_EQ(RecordFiles(), 0u);
+}
+
+// A run killed while a tool it started still runs: a start leaves its record as it is (neither
+// taken nor changed) until the last process holding the run's tool lock has ended, the tool's own
+// children too; then a start takes it, and no lock is left. A program started to outlive the run
+// (an opener, a new window) holds nothing.
+TEST_F(RunJournal, ARunKilledWhileItsToolRunsIsLeftUntilTheToolHasEnded) {
+    // $0: the file whose coming ends the wait.
+    const std::string wait = "while [ ! -e \"$0\" ]; do sleep 0.02; done";
+    struct Case {
+        const char* name;
+        std::string script;
+        bool outlivesProgram;
+        bool atWork;
+    };
+    const Case cases[] = {
+        {"a tool", wait, false, true},
+        {"a tool whose child outlives it", "(" + wait + ") & exit 0", false, true},
+        {"a program meant to outlive it", wait, true, false},
+    };
+    int number = 0;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::string ready = runtime_.path() + "ready" + std::to_string(number);
+        const std::string release = runtime_.path() + "release" + std::to_string(number++);
+        const pid_t program = ::fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            platform::JournalEntry entry("kind", {item.name});
+            platform::ChildProcess tool;
+            tool.executable = "/bin/sh";
+            tool.parameters = {"-c", item.script, release};
+            tool.output = platform::OutputMode::Discard;
+            tool.outlivesProgram = item.outlivesProgram;
+            if (!entry.Active() || !tool.Start()) ::_exit(1);
+            platform::WriteFileAtomically(ready, "");
+            for (;;)
+                ::pause();
+        }
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return platform::Exists(ready); }));
+        ASSERT_EQ(::kill(program, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(program, nullptr, 0), program);
+        {
+            platform::EndedRuns ended;
+            EXPECT_EQ(ended.Records().size(), item.atWork ? 0u : 1u);
+            ASSERT_EQ(ended.AtWork().size(), item.atWork ? 1u : 0u);
+            for (const platform::JournalRecord& record : ended.AtWork())
+                EXPECT_EQ(record.fields, std::vector<std::string>{item.name});
+            for (const platform::JournalRecord& record : ended.Records())
+                ended.Forget(record);
+        }
+        platform::WriteFileAtomically(release, "");
+        EXPECT_TRUE(testing_support::WaitUntil([&] {
+            platform::EndedRuns ended;
+            for (const platform::JournalRecord& record : ended.Records())
+                ended.Forget(record);
+            return ended.AtWork().empty();
+        }));
+        EXPECT_EQ(RecordFiles(), 0u);
+    }
 }
 
 // 7-Zip's "<archive>.tmp" after a run: removed when the run made it, kept when it was there

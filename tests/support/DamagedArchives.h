@@ -51,4 +51,12 @@ inline void MakeTruncatedTarGz(const std::string& path, int count, int keep) {
     EXPECT_EQ(made.exitCode, 0) << made.output;
 }
 
+// A whole RAR 4 archive that holds nothing: the signature, the main header, the end. This
+// system's 7-Zip lists RAR archives but cannot read them.
+inline std::string EmptyRarArchive() {
+    return std::string("Rar!\x1a\x07\x00\xcf\x90\x73\x00\x00\x0d\x00\x00\x00\x00"
+                       "\x00\x00\x00\xc4\x3d\x7b\x00\x40\x07\x00",
+                       27);
+}
+
 } // namespace testing_support

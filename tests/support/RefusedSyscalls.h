@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <functional>
 #include <linux/filter.h>
@@ -65,6 +66,32 @@ inline std::string RunWithRefusedCalls(const std::vector<RefusedCall>& calls,
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child failed>";
     return text;
+}
+
+// Runs work in a child process that the kernel kills at its first call of any of the given
+// system calls (a seccomp filter), as a kill at that very step would end it. True when the
+// child ended so.
+inline bool KilledAtFirstCall(const std::vector<long>& numbers, const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<sock_filter> filter;
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        for (long number : numbers) {
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(number), 0, 1));
+            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+        }
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(1);
+        work();
+        ::_exit(0);
+    }
+    if (child < 0) return false;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
 }
 
 } // namespace testing_support

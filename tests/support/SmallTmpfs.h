@@ -23,17 +23,22 @@ public:
             (std::filesystem::temp_directory_path() / "tessaro-tmpfs-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) return;
         folder_ = pattern;
-        if (::geteuid() != 0) return;
-        std::string options = "size=" + size;
-        if (inodes != 0) options += ",nr_inodes=" + std::to_string(inodes);
-        mounted_ =
-            platform::RunAndCapture({"mount", "-t", "tmpfs", "-o", options, "tmpfs", folder_})
-                .exitCode == 0;
+        Mount(size, inodes);
+    }
+    // Mounted on the test's own folder at (made when missing; left, empty, at the end): a mount
+    // point inside a folder the program writes into.
+    SmallTmpfs(const std::string& size, const std::string& at) : ownFolder_(false) {
+        std::error_code ignored;
+        std::filesystem::create_directories(at, ignored);
+        folder_ = at;
+        while (folder_.size() > 1 && folder_.back() == '/')
+            folder_.pop_back();
+        Mount(size, 0);
     }
     ~SmallTmpfs() {
         if (mounted_) platform::RunAndCapture({"umount", folder_});
         std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        if (!folder_.empty() && ownFolder_) std::filesystem::remove_all(folder_, ignored);
     }
     SmallTmpfs(const SmallTmpfs&) = delete;
     SmallTmpfs& operator=(const SmallTmpfs&) = delete;
@@ -73,8 +78,18 @@ public:
     }
 
 private:
+    void Mount(const std::string& size, unsigned inodes) {
+        if (::geteuid() != 0) return;
+        std::string options = "size=" + size;
+        if (inodes != 0) options += ",nr_inodes=" + std::to_string(inodes);
+        mounted_ =
+            platform::RunAndCapture({"mount", "-t", "tmpfs", "-o", options, "tmpfs", folder_})
+                .exitCode == 0;
+    }
+
     std::string folder_;
     bool mounted_ = false;
+    bool ownFolder_ = true;
 };
 
 } // namespace testing_support

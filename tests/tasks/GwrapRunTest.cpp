@@ -4,6 +4,7 @@
 #include "support/FakePrograms.h"
 #include "support/QtApp.h"
 #include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
 #include "tasks/TaskReportModel.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ScriptedRun.h"
@@ -27,10 +28,7 @@ namespace {
 
 const std::string kSevenZip = TESSARO_BUILD_DIR "/res/bin/7z/7z";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadWholeFile;
 
 uint32_t Crc32(const std::string& data) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -394,13 +392,13 @@ TEST_F(GwrapRunTest, DeleteInputRunsTheEngine) {
     testing_support::WhenModalOpens(
         [](QWidget* modal) { testing_support::ClickButton(modal, "byes"); });
     form->WipeTaskInput(WipeKind::Recycle);
-    EXPECT_EQ(ReadAll(engine + ".args"), "WIPE|RECYCLE|" + input + "|");
+    EXPECT_EQ(ReadWholeFile(engine + ".args"), "WIPE|RECYCLE|" + input + "|");
 
     form->Request().WipeLevel = 2;
     testing_support::WhenModalOpens(
         [](QWidget* modal) { testing_support::ClickButton(modal, "byes"); });
     form->WipeTaskInput(WipeKind::Secure);
-    EXPECT_EQ(ReadAll(engine + ".args"), "WIPE|MEDIUM|" + input + "|");
+    EXPECT_EQ(ReadWholeFile(engine + ".args"), "WIPE|MEDIUM|" + input + "|");
 
     std::filesystem::remove(engine + ".args");
     form->InputName = folder.path(); // ends with "/": never deleted
@@ -420,7 +418,7 @@ TEST_F(GwrapRunTest, UntrustedOutputIsShownAndLoggedSafely) {
     scripted_run::Activate();
     scripted_run::QueueFileAnswer(folder / "log.txt");
     form->SaveJobLog();
-    std::string log = ReadAll(folder / "log.txt");
+    std::string log = ReadWholeFile(folder / "log.txt");
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log.substr(0, 3), "\xEF\xBB\xBF");
     const std::string body = log.substr(3); // valid UTF-8: decoding and encoding give it back

@@ -92,6 +92,13 @@ TEST(TaskReport, WrongPasswordWordsOfSevenZip) {
         output.Finish();
         EXPECT_EQ(WrongPasswordWords(output), c.words) << c.output;
     }
+    // zpaq says it on its error output, in words of its own.
+    TaskOutput banner;
+    banner.Append("zpaq v7.15 journaling archiver\nk.zpaq: \n");
+    banner.Finish();
+    EXPECT_EQ(
+        WrongPasswordWords(banner, "zpaq error: password incorrect\n0.5 seconds (with errors)\n"),
+        "zpaq error: password incorrect");
     // A quiet log names no cause: a failure with a password given hints at another password.
     TaskOutput quiet;
     quiet.Append("Testing archive: d.7z\n\nSub items Errors: 2\n");

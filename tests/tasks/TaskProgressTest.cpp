@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,10 +15,7 @@ namespace task_progress_tests {
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadWholeFile;
 
 // The last percentage below 100 of a text, found independently of the parser.
 int LastPercentIn(const std::string& text) {
@@ -30,7 +28,7 @@ int LastPercentIn(const std::string& text) {
 }
 
 TEST(ParseProgressPercent, CapturedSevenZipChunkGivesNewestPercentage) {
-    std::string chunk = ReadAll(TESSARO_TEST_FIXTURES "/tasks/7zz-a-bsp2-stderr.bin");
+    std::string chunk = ReadWholeFile(TESSARO_TEST_FIXTURES "/tasks/7zz-a-bsp2-stderr.bin");
     ASSERT_FALSE(chunk.empty());
     ProgressState state;
     ParseProgressPercent(chunk, state);
@@ -49,7 +47,7 @@ TEST(ParseProgressPercent, LiveSevenZipRunGivesItsLastPercentage) {
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    std::string chunk = ReadAll(folder / "err.txt");
+    std::string chunk = ReadWholeFile(folder / "err.txt");
     int expected = LastPercentIn(chunk);
     ASSERT_GE(expected, 0) << chunk;
     ProgressState state;

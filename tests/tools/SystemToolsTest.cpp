@@ -120,7 +120,6 @@ TEST(SystemTools, ConsoleFolderForWhatTheBrowserShows) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(tools::ConsoleFolder(c.site), c.folder) << c.what;
-    EXPECT_EQ(tools::FolderPartOf("name"), "");
 }
 
 } // namespace system_tools_tests

@@ -143,4 +143,23 @@ TEST(PathTests, DirExistsLooseWithManyTrailingSeparators) {
     EXPECT_TRUE(DirExistsLoose(slashes));
 }
 
+TEST(FirstNamesThenCount, NamesUpToTheLimitThenHowManyMore) {
+    const std::vector<std::string> six = {"a", "b c", "d/e", "f", "g", "h"};
+    const struct {
+        std::vector<std::string> names;
+        size_t shown;
+        const char* text;
+    } cases[] = {
+        {{}, 5, ""},
+        {{"only"}, 5, "only"},
+        {{"a", "b"}, 2, "a, b"},
+        {six, 6, "a, b c, d/e, f, g, h"},
+        {six, 5, "a, b c, d/e, f, g and 1 more"},
+        {six, 2, "a, b c and 4 more"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirstNamesThenCount(c.names, c.shown), c.text)
+            << c.shown << " of " << c.names.size();
+}
+
 } // namespace path_text_helpers_tests

@@ -1,6 +1,8 @@
 #include "util/ShellOperations.h"
 
 #include "platform/FileSystem.h"
+#include "support/OwnJournal.h"
+#include "support/RefusedSyscalls.h"
 #include "support/TempFolder.h"
 #include "util/MessageDialog.h"
 
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace shell_operations_tests {
@@ -79,6 +82,34 @@ TEST(ShellOperations, CopyWithNewNamesOnTakenNames) {
     EXPECT_EQ(ShellFileOperationSingle(source, folder / "saved.bak", kShellCopy, 1, scripted.hooks),
               0);
     EXPECT_EQ(Content(folder / "saved.bak"), "new");
+}
+
+// A copy that replaces a file is written whole beside it first; killed just before it takes the
+// file's place, it leaves that copy written down for the next start to remove.
+TEST(ShellOperations, ACopyKilledBeforeItReplacesTheFileIsWrittenDown) {
+#ifndef SYS_rename
+    GTEST_SKIP() << "the replacing rename is told apart by its own system call";
+#else
+    const testing_support::OwnJournal journal;
+    TempFolder folder;
+    const std::string source = folder.Write("src/report.txt", "new");
+    folder.Write("dest/report.txt", "old");
+    FileOperationRequest request;
+    request.paths = {source};
+    request.dest = folder / "dest";
+    request.kind = 2; // replace
+    EXPECT_TRUE(testing_support::KilledAtFirstCall({SYS_rename}, [&] {
+        FileOperationShared shared;
+        RunFileOperation(request, shared);
+    }));
+    EXPECT_EQ(Content(folder / "dest/report.txt"), "old");
+    const auto records = journal.EndedRecords();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].size(), 2u);
+    EXPECT_EQ(records[0][0], platform::kTemporaryFileRecord);
+    EXPECT_EQ(fs::path(records[0][1]).parent_path(), fs::path(folder / "dest"));
+    EXPECT_EQ(Content(records[0][1]), "new");
+#endif
 }
 
 TEST(ShellOperations, AskedCollisionsReplaceSkipOrStop) {

@@ -102,7 +102,7 @@ bool IsAscii(const std::string& text) {
 // The password must reach the tool unchanged: ZIP (and RAR in the task window) read it in the
 // system's code page, so only ASCII is sure to work there.
 bool IsPasswordUsable(TFormKivch& form) {
-    const std::string password = S(form.windows.FormPW->EditPWpass->text());
+    const std::string& password = form.windows.FormPW->Password();
     if (password.empty()) return true;
     const OptionControls& c = form.state.options.controls;
     const std::string type = c.ItemText("cbType");
@@ -219,8 +219,8 @@ create::CreateInputs CreateInputsOf(TFormKivch& form) {
     in.tools.UseSystem7z = state.settings.UseSystem7z;
     in.tools.SevenZipAlias = state.settings.SevenZipAlias;
     in.consoleInterface = state.settings.ConsoleInterfaceModeActive;
-    in.password = S(form.windows.FormPW->EditPWpass->text());
-    in.keyfile = TextBytes(form.windows.FormPW->EditPWkeyfile);
+    in.password = form.windows.FormPW->Password();
+    in.keyfile = form.windows.FormPW->Keyfile();
     in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
     in.updatingOpenArchive = state.jobLists.UpdatingOpenArchive;
     in.openArchive = TextBytes(form.browser->EditOpenIn);

@@ -20,6 +20,7 @@
 #include "tools/ArchiveDeletion.h"
 #include "util/FileNameRules.h"
 #include "util/MessageDialog.h"
+#include "util/PathTextHelpers.h"
 #include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
 
@@ -37,16 +38,6 @@ constexpr int kTextPleaseWait = 1134;
 constexpr int kTextSelfExtracting = 1184;
 constexpr int kTextCustom = 883;
 
-std::string FileOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 bool ForceEdit(const AppState& state) {
     return state.settings.NonCanonicalEdit == 1;
 }
@@ -59,7 +50,7 @@ std::vector<std::string> InputNames(const AppState& state) {
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
         if (path.size() > 2 && path.compare(path.size() - 2, 2, "/*") == 0) continue;
-        names.push_back(FileOf(path));
+        names.push_back(NameAfterDelimiter(path));
     }
     return names;
 }
@@ -142,12 +133,12 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     c.RunHandler("cbSplit");
 
     const std::string path = form.browserView->Location();
-    c.SetText("EditAddFilepath", FolderOf(path));
+    c.SetText("EditAddFilepath", PathBeforeDelimiter(path));
     if (!CheckUpdatable(form)) return true;
     // The page first: opening it chooses its own format, which the update then replaces.
     state.pages.KeepAddOptionsOnce = true;
     Verbs(form).SetMainPage("archive");
-    c.SetText("EditAddFilepath", FolderOf(path));
+    c.SetText("EditAddFilepath", PathBeforeDelimiter(path));
 
     const std::string format =
         create::UpdateFormatOf(path, state.settings.NonCanonicalBaseFormat,
@@ -169,7 +160,7 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
         c.RunHandler("cbAct");
     }
     OptionsContext options = OptionsOf(state);
-    c.SetText("EditAddFilename", WithoutShortExtension(FileOf(path)));
+    c.SetText("EditAddFilename", WithoutShortExtension(NameAfterDelimiter(path)));
     c.SetText("EditAddName",
               c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")));
 

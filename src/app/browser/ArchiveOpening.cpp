@@ -33,10 +33,6 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QLineEdit* PasswordField(TFormKivch& form, const char* name) {
-    return form.windows.FormPW ? form.windows.FormPW->findChild<QLineEdit*>(name) : nullptr;
-}
-
 std::string ArchiveFolderPart(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -88,15 +84,10 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.loadArchiveComment = [window] { LoadArchiveComment(*window); };
     h.hideMainWindow = [window] { window->hide(); };
     h.saveAndRestart = [window] { SaveAndRestart(*window); };
-    h.clearPasswordFields = [window] {
-        for (const char* field : {"EditPWpass", "EditPWconfirm", "EditPWkeyfile"})
-            if (QLineEdit* edit = PasswordField(*window, field)) edit->clear();
-        UpdatePasswordIndicators(*window);
-    };
+    h.clearPasswordFields = [window] { ForgetPassword(*window); };
     h.readPassword = [window](std::string& password, std::string& keyfile) {
-        if (QLineEdit* edit = PasswordField(*window, "EditPWpass"))
-            password = edit->text().toStdString();
-        if (QLineEdit* edit = PasswordField(*window, "EditPWkeyfile")) keyfile = TextBytes(edit);
+        password = window->windows.FormPW->Password();
+        keyfile = window->windows.FormPW->Keyfile();
     };
     h.filtersChanged = [window](const std::string& include, const std::string& exclude) {
         if (auto* edit = window->designed.Get<QLineEdit>("EditUn7zaFilter"))

@@ -288,6 +288,14 @@ void ReportOpeningFailure(TFormKivch& form, const OpenedCopy& copy) {
     const std::string words = listing::ToolFailureWords(copy.toolOutput);
     switch (ClassifyToolFailure(words, archive)) {
     case ToolFailure::Password:
+        // A password was given: it is wrong, as every other road says; else one is asked for.
+        if (PasswordGiven(form)) {
+            form.windows.FormDlg->ShowWarningMessage(extract::kWrongPasswordText +
+                                                     VisibleName(archive) +
+                                                     (words.empty() ? "" : "\r\n\r\n" + words));
+            ForgetPassword(form);
+            return;
+        }
         ReportPreviewExtractionError(form);
         return;
     case ToolFailure::Damage:
@@ -540,11 +548,7 @@ int ConfirmProgramFile(TFormKivch& form, const std::string& path) {
 
 void ReportPreviewExtractionError(TFormKivch& form) {
     form.windows.FormDlg->ShowWarningMessage(Text(form, kTextExtractError));
-    TFormPW& pw = *form.windows.FormPW;
-    pw.EditPWpass->clear();
-    pw.EditPWconfirm->clear();
-    pw.EditPWkeyfile->clear();
-    UpdatePasswordIndicators(form);
+    ForgetPassword(form);
 }
 
 int OpenFileByType(TFormKivch& form, int mode, const std::string& path) {

@@ -292,14 +292,14 @@ void ApplyToolbarStyle(TFormKivch& form) {
 }
 
 void UpdatePasswordIndicators(TFormKivch& form) {
-    QString password, keyfile;
-    if (TFormPW* dialog = form.windows.FormPW) {
-        password = dialog->EditPWpass->text();
-        keyfile = dialog->EditPWkeyfile->text();
+    std::string password, keyfile;
+    if (const TFormPW* dialog = form.windows.FormPW) {
+        password = dialog->Password();
+        keyfile = dialog->Keyfile();
     }
-    const PasswordIndicators look =
-        PasswordIndicatorsFor(password.toStdString(), keyfile.toStdString(),
-                              form.state.options.FormatWord, form.state.BackendKey);
+    const PasswordIndicators look = PasswordIndicatorsFor(
+        password, keyfile, form.state.options.FormatWord, form.state.BackendKey);
+    password.assign(password.size(), '\0');
     const QPixmap picture = ThemeGlyph(form, look.picture);
     const QIcon icon = picture.isNull() ? QIcon() : QIcon(picture);
     const QString caption =

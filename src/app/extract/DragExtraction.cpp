@@ -43,6 +43,9 @@ bool RunDragExtraction(TFormKivch& form, const std::string& folder,
     extract::ExtractJobOptions options = ExtractJobOptionsFromForm(form);
     options.newFolderPerArchive = false;
     options.removeRedundantFolder = false;
+    // A tool that writes below a folder named after the archive (the Kiv engine, zpaq) gives
+    // the entries from inside it, as 7-Zip writes them.
+    options.entriesOnly = true;
     options.innerTar = false;
     // The dragged entries come as the drag's own call extracts them.
     options.withoutPaths = false;

@@ -406,16 +406,11 @@ bool ExtractFromCommandLine(TFormKivch& form,
         options.newFolderPerArchive = true;
         options.removeRedundantFolder = word != "-ext2newfolder";
     }
-    TFormPW& pw = *form.windows.FormPW;
-    if (!password.empty()) {
-        pw.EditPWpass->setText(QString::fromStdString(password));
-        pw.EditPWconfirm->setText(QString::fromStdString(password));
-    }
+    if (!password.empty()) form.windows.FormPW->SetEntries(password);
     state.launcher.FromCommandLine = true;
     const extract::ExtractJobResult result = RunExtractJob(form, archives, output, options);
     state.launcher.FromCommandLine = false;
-    pw.EditPWpass->clear();
-    pw.EditPWconfirm->clear();
+    ForgetPassword(form);
     password.assign(password.size(), '\0');
 
     if (state.settings.DeleteAfterExtraction == 1 && !keepArchives)

@@ -107,6 +107,7 @@ bool ShowKivDetails(TFormKivch& form, const std::string& path) {
     }
     platform::ChildProcess kiv;
     kiv.output = platform::OutputMode::Inherit;
+    kiv.outlivesProgram = true;
     LaunchProcess(kiv, command, form.state.processOptions); // left running: it shows its window
     return true;
 }

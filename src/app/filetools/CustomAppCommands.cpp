@@ -95,6 +95,7 @@ void StartLaunch(TFormKivch& form, const tools::AppLaunch& launch) {
         process.executable = launch.arguments.front();
         process.parameters.assign(launch.arguments.begin() + 1, launch.arguments.end());
         process.output = platform::OutputMode::Discard;
+        process.outlivesProgram = true;
         process.Start();
         return;
     }

@@ -122,8 +122,8 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
                                 const std::string& names) {
     AppState& state = form.state;
     const std::string archive = form.browserView->Location();
-    if (!CheckUpdatable(context, state.BackendKey, archive, state.settings.NonCanonicalEdit == 1,
-                        false))
+    if (!CheckEntriesEditable(context, state.BackendKey, archive,
+                              state.settings.NonCanonicalEdit == 1, false))
         return;
     const bool arc = state.BackendKey == "UNARC";
     if (state.BackendKey != "UN7Z" && !arc) return;

@@ -463,12 +463,13 @@ bool RenamesWithRar(TFormKivch& form, const std::string& archive, std::string* r
     return browser::UsesRarForRename(archive, rarInstalled, form.state.settings.RarAsCustom == 1);
 }
 
-// The refusal of an archive whose entries cannot be renamed (text 848), before anything is asked.
+// The refusal of an archive whose entries cannot be renamed (text 848, or a name with no room for
+// 7-Zip's temporary), before anything is asked.
 bool CheckRenamable(TFormKivch& form, const std::string& archive) {
     DeletionContext context = MakeDeletionContext(form);
-    return CheckUpdatable(context, form.state.BackendKey, archive,
-                          form.state.settings.NonCanonicalEdit == 1,
-                          RenamesWithRar(form, archive, nullptr));
+    return CheckEntriesEditable(context, form.state.BackendKey, archive,
+                                form.state.settings.NonCanonicalEdit == 1,
+                                RenamesWithRar(form, archive, nullptr));
 }
 
 void ToggleRenameFilesOnly(TFormKivch& form) {
@@ -506,8 +507,8 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     browser::ArchiveRenameInputs in;
     in.archive = archive;
     in.rarPath = RenamesWithRar(form, archive, &in.rarProgram);
-    if (!CheckUpdatable(context, state.BackendKey, archive, settings.NonCanonicalEdit == 1,
-                        in.rarPath))
+    if (!CheckEntriesEditable(context, state.BackendKey, archive, settings.NonCanonicalEdit == 1,
+                              in.rarPath))
         return -1;
     in.tools.BinFolder = state.folders.BinFolder;
     in.tools.ProgramFolder = state.folders.ProgramFolder;
@@ -521,8 +522,7 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     in.editNonCanonical = settings.NonCanonicalEdit == 1;
     in.encryptNames = form.windows.FormPW->CheckBoxEncFn->isChecked();
     in.archiveFormat = state.options.FormatWord;
-    if (!form.windows.FormPW->EditPWpass->text().isEmpty() ||
-        !form.windows.FormPW->EditPWkeyfile->text().isEmpty()) {
+    if (form.windows.FormPW->HasEntries()) {
         // An unreadable keyfile stops here with its message.
         if (extract::GetEffectivePassword(ExtractInputsFromForm(form, archive), in.secret) != 0)
             return -1;

@@ -134,6 +134,7 @@ void RestartElevated(TFormKivch& form) {
     process.executable = runAs;
     process.parameters = {ProgramPathForRestart(form.state)};
     process.output = platform::OutputMode::Discard;
+    process.outlivesProgram = true;
     if (process.Start()) Verbs(form).SaveAndClose();
 }
 
@@ -155,6 +156,7 @@ void RunAsOtherUser(TFormKivch& form) {
     process.executable = runAs;
     process.parameters.assign(arguments->begin() + 1, arguments->end());
     process.output = platform::OutputMode::Discard;
+    process.outlivesProgram = true;
     if (process.Start()) Verbs(form).SaveAndClose();
 }
 
@@ -470,12 +472,7 @@ void f5refreshExecute(TFormKivch& form) {
             filter.empty() || filter == "*" || filter == DeepestArchiveFolderLevel(state) + "*";
         if (state.BackendKey == "UN7Z" && topLevel) {
             const listing::ListingGrid& grid = form.browserView->Grid();
-            if (grid.RowCount() < 2 || grid.NamePart(1).empty()) {
-                form.windows.FormPW->EditPWpass->clear();
-                form.windows.FormPW->EditPWconfirm->clear();
-                form.windows.FormPW->EditPWkeyfile->clear();
-                UpdatePasswordIndicators(form);
-            }
+            if (grid.RowCount() < 2 || grid.NamePart(1).empty()) ForgetPassword(form);
             Verbs(form).RelistCurrentArchive();
         } else {
             RefreshCurrent(form);

@@ -1,5 +1,7 @@
 #include "app/input/MenuCopyRules.h"
 
+#include "util/PathTextHelpers.h"
+
 CopyRule MenuCopyRule(std::string_view currentPage, std::string_view sourceName) {
     CopyRule rule;
     if (currentPage == "open" && sourceName == "mLayout") rule.disable = true;
@@ -25,11 +27,6 @@ std::string MenuCaptionOfPath(std::string_view path) {
     return out;
 }
 
-std::string FolderPartOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
 std::vector<QuickExtractEntry> QuickExtractEntries(const std::string& extractAllTo,
                                                    const std::string& defaultFolder,
                                                    const std::string& lastFolder,
@@ -47,7 +44,7 @@ std::vector<QuickExtractEntry> QuickExtractEntries(const std::string& extractAll
     static constexpr const char* kKeys[] = {" (Ctrl+1)", " (Ctrl+2)", " (Ctrl+3)"};
     std::array<std::string, 3> folders;
     for (size_t i = 0; i < 3; ++i) {
-        folders[i] = FolderPartOf(bookmarks[i]);
+        folders[i] = PathBeforeDelimiter(bookmarks[i]);
         bool shown = !folders[i].empty() && folders[i] != lastFolder;
         for (size_t before = 0; before < i && shown; ++before)
             if (folders[before] == folders[i]) shown = false;

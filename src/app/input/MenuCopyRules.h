@@ -17,8 +17,6 @@ CopyRule MenuCopyRule(std::string_view currentPage, std::string_view sourceName)
 
 // A caption built from a path shows "&" as written: a single "&" would mark a shortcut.
 std::string MenuCaptionOfPath(std::string_view path);
-// The folder part of a path: up to and including the last "/"; empty when there is none.
-std::string FolderPartOf(std::string_view path);
 
 // One destination entry of the quick-extract menu.
 struct QuickExtractEntry {

@@ -26,6 +26,7 @@
 #include "util/FileNameRules.h"
 #include "util/FileSignatures.h"
 #include "util/KeyOnCommandLine.h"
+#include "util/PathTextHelpers.h"
 #include "util/SmallHelpers.h"
 #include "util/SmallWindowParts.h"
 #include "util/ToolErrorLines.h"
@@ -72,11 +73,6 @@ std::string S(const QString& text) {
     return text.toStdString();
 }
 
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool ForceTyping(const TFormKivch& form) {
     return form.state.settings.ConsolePassword == 1;
 }
@@ -88,8 +84,7 @@ bool EncryptionRequested(const TFormKivch& form) {
 }
 
 bool PasswordFieldsEmpty(const TFormKivch& form) {
-    const TFormPW& pw = *form.windows.FormPW;
-    return pw.EditPWpass->text().isEmpty() && pw.EditPWkeyfile->text().isEmpty();
+    return !PasswordGiven(form);
 }
 
 // Masked or shown in clear; the confirmation follows the mode.
@@ -129,10 +124,7 @@ std::string OpenLocation(TFormKivch& form) {
 void ForgetPasswordAndGoBack(TFormKivch& form, const std::string& archive) {
     AppState& state = form.state;
     // The next try asks for the password again.
-    for (QLineEdit* field : {form.windows.FormPW->EditPWpass, form.windows.FormPW->EditPWconfirm,
-                             form.windows.FormPW->EditPWkeyfile})
-        field->clear();
-    UpdatePasswordIndicators(form);
+    ForgetPassword(form);
     // The browser goes back to what it showed before, once this opening has ended.
     const std::string before = state.archiveBrowser.browse.locationBeforeOpening;
     if (before.empty() || before == archive) return;
@@ -150,10 +142,7 @@ std::string SevenZipWordsOn(TFormKivch& form, const std::string& archive) {
     tools.ProgramFolder = state.folders.ProgramFolder;
     tools.UseSystem7z = state.settings.UseSystem7z;
     tools.SevenZipAlias = state.settings.SevenZipAlias;
-    std::string password = S(form.windows.FormPW->EditPWpass->text());
-    const std::string words = listing::SevenZipOpenErrors(tools, archive, password);
-    password.assign(password.size(), '\0');
-    return words;
+    return listing::SevenZipOpenErrors(tools, archive, form.windows.FormPW->Password());
 }
 
 } // namespace
@@ -176,8 +165,8 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
     in.workingDirectory = settings.WorkingDirectoryMode;
     in.zpaqFullPaths = settings.ZpaqFullPaths == 1;
     in.outputFolder = state.folders.WorkFolder;
-    in.password = S(form.windows.FormPW->EditPWpass->text());
-    in.keyfile = TextBytes(form.windows.FormPW->EditPWkeyfile);
+    in.password = form.windows.FormPW->Password();
+    in.keyfile = form.windows.FormPW->Keyfile();
     const listing::ListingGrid& grid = state.listing.StringGridList;
     for (size_t row = 1; row < grid.RowCount(); ++row) {
         extract::ListingEntry entry;
@@ -237,8 +226,7 @@ std::string ProbeBackendOf(const std::string& archive) {
 // of the task, where a Cancel is said as the Cancel of the password prompt. False on Cancel.
 bool ZpaqKeyMayShow(TFormKivch& form, const std::string& archive) {
     if (PasswordFieldsEmpty(form)) return true;
-    const std::string key =
-        form.windows.FormPW->EditPWpass->text().isEmpty() ? "<keyfile>" : "<password>";
+    const std::string key = form.windows.FormPW->Password().empty() ? "<keyfile>" : "<password>";
     return platform::StartAllowed({"zpaq", "x", archive, "-key", key});
 }
 
@@ -319,6 +307,11 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     AppState& state = form.state;
     // A probe started ahead answers only the question it was started for.
     const std::shared_ptr<EncryptionProbeAhead> ahead = std::move(state.encryptionProbeAhead);
+    // A RAR file this system cannot read is said so, whatever its name: no tool runs on it.
+    if (context != "open" && RarUnreadableHere(form, archive)) {
+        ReportDamagedArchive(form, archive, {});
+        return 4;
+    }
     if (!EncryptionTestAsked(form)) return 0;
     const std::string backend = ProbeBackendOf(archive);
     if (backend.empty()) return -1;
@@ -327,7 +320,7 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     if (backend == "UNZPAQ") {
         if (!listing::IsEncryptedZpaq(archive)) return 0;
         if (context != "open" && PasswordFieldsEmpty(form) &&
-            PromptForArchivePassword(form, archive, true) != 0)
+            PromptForArchivePassword(form, archive, true, false) != 0)
             return 2;
         if (context != "open" && !ZpaqKeyMayShow(form, archive)) return 2;
         return 1;
@@ -337,7 +330,7 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     if (backend == "UNKIV") {
         if (!listing::IsEncryptedKiv(archive)) return 0;
         if (context != "open" && PasswordFieldsEmpty(form) &&
-            PromptForArchivePassword(form, archive, true) != 0)
+            PromptForArchivePassword(form, archive, true, false) != 0)
             return 2;
         return 1;
     }
@@ -386,12 +379,12 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     }
     int result = 1;
     if (context != "open" && PasswordFieldsEmpty(form))
-        if (PromptForArchivePassword(form, archive, saidEncrypted) != 0) result = 2;
+        if (PromptForArchivePassword(form, archive, saidEncrypted, false) != 0) result = 2;
     return result;
 }
 
 bool RarUnreadableHere(TFormKivch& form, const std::string& archive) {
-    if (DetectTypeBySignature(archive).find("/RAR") == std::string::npos) return false;
+    if (!HoldsRarSignature(archive)) return false;
     LearnSevenZipCodecs(form.state);
     const OptionsState& options = form.state.options;
     if (!options.sevenZipCodecsKnown) return true; // a 7-Zip that says nothing reads nothing
@@ -411,15 +404,29 @@ void ReportDamagedArchive(TFormKivch& form, const std::string& archive, const st
                                            (words.empty() ? "" : "\r\n\r\n" + words));
 }
 
-int PromptForArchivePassword(TFormKivch& form, const std::string& archive, bool saidEncrypted) {
+namespace {
+
+// The password window until it is answered: 0 accepted, 1 cancelled.
+int AskPasswordUntilAnswered(TFormKivch& form) {
+    int answer = -1;
+    do
+        answer = ShowPasswordDialog(form);
+    while (answer == -1);
+    return answer;
+}
+
+} // namespace
+
+int PromptForArchivePassword(TFormKivch& form, const std::string& archive, bool saidEncrypted,
+                             bool forOpenArchive) {
     TFormPW& pw = *form.windows.FormPW;
     const QString caption = pw.windowTitle();
     pw.setWindowTitle(
-        QString::fromStdString(FileNameOf(archive) + " | " +
+        QString::fromStdString(NameAfterDelimiter(archive) + " | " +
                                (saidEncrypted ? std::string(listing::kEncryptedArchiveText)
                                               : Text(form, kTextUnreadable))));
     SetPasswordDialogOpenMode(form);
-    const int answer = AskPasswordAndRelist(form);
+    const int answer = forOpenArchive ? AskPasswordAndRelist(form) : AskPasswordUntilAnswered(form);
     pw.setWindowTitle(caption);
     SetPasswordDialogCreateMode(form);
     return answer;
@@ -437,15 +444,25 @@ void SetPasswordDialogCreateMode(TFormKivch& form) {
     pw.CheckBoxEncFn->show();
 }
 
+bool PasswordGiven(const TFormKivch& form) {
+    return form.windows.FormPW->HasEntries();
+}
+
+void ForgetPassword(TFormKivch& form) {
+    form.windows.FormPW->ClearEntries();
+    form.windows.FormPW->values.retryEntries.reset();
+    UpdatePasswordIndicators(form);
+}
+
 int ShowPasswordDialog(TFormKivch& form) {
     TFormPW& pw = *form.windows.FormPW;
     Settings& settings = form.state.settings;
     int result = -1;
     if (!pw.values.KeyfileOverride) pw.values.KeyfilePanelWasVisible = !pw.PanelKF->isHidden();
-    const QString oldPassword = pw.EditPWpass->text();
-    const QString oldConfirm = pw.EditPWconfirm->text();
-    // The keyfile field is put back with its bytes.
-    const std::string oldKeyfile = TextBytes(pw.EditPWkeyfile);
+    // The fields show the current entries, or what was typed before a check sent the window back.
+    pw.ShowInFields(pw.values.retryEntries.value_or(
+        PasswordEntries{pw.Password(), pw.Password(), pw.Keyfile()}));
+    pw.values.retryEntries.reset();
     if (settings.EncryptNames == 1) pw.CheckBoxEncFn->setChecked(true);
 
     const bool forceTyping = ForceTyping(form);
@@ -493,27 +510,28 @@ int ShowPasswordDialog(TFormKivch& form) {
     }
 
     const int modal = pw.exec();
+    // The fields are empty again: what they held is checked here, and kept only once accepted.
+    PasswordEntries typed = pw.TakeTyped();
     bool aborted = modal == mrAbort;
     // The manager opens on its list; the caller then shows this window again with new picks.
     if (aborted) form.windows.FormPM->OpenPasswordManager(1);
     if (modal == QDialog::Accepted && !aborted) {
-        if (size_t(pw.EditPWkeyfile->text().size()) > kLongestKeyfilePath) {
-            SetTextKeepingBytes(pw.EditPWkeyfile, oldKeyfile);
+        if (typed.keyfile.size() > kLongestKeyfilePath) {
+            typed.keyfile = pw.Keyfile();
+            pw.values.retryEntries = typed;
+            typed.Wipe();
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextPathTooLong));
             return -1;
         }
         result = 0;
     } else {
+        // The entries of before stay as they were.
         result = aborted ? -1 : 1;
-        pw.EditPWpass->setText(oldPassword);
-        pw.EditPWconfirm->setText(oldConfirm);
-        SetTextKeepingBytes(pw.EditPWkeyfile, oldKeyfile);
         pw.CheckBoxEncFn->setChecked(oldEncFn);
         pw.CheckBoxIntPw->setChecked(oldIntPw);
         pw.CheckBoxKeepPW->setChecked(oldKeep);
         pw.CheckBoxShowPWField->setChecked(clear);
         ApplyClearLook(pw, clear);
-        if (clear) pw.EditPWconfirm->clear();
     }
     settings.KeepSessionPassword = pw.CheckBoxKeepPW->isChecked() ? 1 : 0;
     settings.ShowPasswordInClear = pw.CheckBoxShowPWField->isChecked() ? 1 : 0;
@@ -522,35 +540,44 @@ int ShowPasswordDialog(TFormKivch& form) {
 
     if (result == 0) {
         const bool confirmShown = !pw.EditPWconfirm->isHidden();
-        if (settings.ShowPasswordInClear == 0 && confirmShown) {
-            if (pw.EditPWconfirm->text() != pw.EditPWpass->text()) {
-                pw.EditPWpass->setText(oldPassword);
-                pw.EditPWconfirm->setText(oldConfirm);
-                form.windows.FormDlg->ShowWarningMessage(Text(form, kTextMismatch));
-                return -1;
-            }
-        } else if (settings.ShowPasswordInClear == 0) {
-            pw.EditPWconfirm->setText(pw.EditPWpass->text());
+        if (settings.ShowPasswordInClear == 0 && confirmShown &&
+            typed.confirmation != typed.password) {
+            typed.Wipe();
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextMismatch));
+            return -1;
         }
+        // Checks that send the window back keep what was typed in it.
+        const auto again = [&] {
+            pw.values.retryEntries = typed;
+            typed.Wipe();
+            return -1;
+        };
         const bool encryptedArchive =
             form.state.listingState.encrypted && pw.CheckBoxEncFn->isHidden();
-        if (PasswordFieldsEmpty(form) && (encryptedArchive || EncryptionRequested(form))) {
+        if (typed.password.empty() && typed.keyfile.empty() &&
+            (encryptedArchive || EncryptionRequested(form))) {
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextProvidePassword));
-            return -1;
+            return again();
         }
-        std::string password = S(pw.EditPWpass->text());
-        const std::string keyfile = TextBytes(pw.EditPWkeyfile);
-        if (!keyfile.empty() &&
-            HashFileBase64(password, keyfile, settings.KeyfileSizeLimit == 1) != 0) {
-            form.windows.FormDlg->ShowErrorMessage(keyfile + " " +
+        // The password as the tool gets it: the keyfile's digest in front, then quoted.
+        std::string effective = typed.password;
+        const auto wipeEffective = [&effective] { effective.assign(effective.size(), '\0'); };
+        if (!typed.keyfile.empty() &&
+            HashFileBase64(effective, typed.keyfile, settings.KeyfileSizeLimit == 1) != 0) {
+            wipeEffective();
+            form.windows.FormDlg->ShowErrorMessage(typed.keyfile + " " +
                                                    Text(form, kTextKeyfileUnreadable));
-            return -1;
+            return again();
         }
-        if (QuoteOrFail("-p", password) != 0) {
+        const bool quoted = QuoteOrFail("-p", effective) == 0;
+        wipeEffective();
+        if (!quoted) {
             WarnQuoteInPassword(*form.windows.FormDlg, Text(form, kTextQuoteInPassword));
-            return -1;
+            return again();
         }
+        pw.SetEntries(typed.password, typed.keyfile);
     }
+    typed.Wipe();
     UpdatePasswordIndicators(form);
     return result;
 }
@@ -581,10 +608,7 @@ void ConnectPasswordButtons(TFormKivch& form) {
 }
 
 int AskPasswordAndRelist(TFormKivch& form) {
-    int answer = -1;
-    do
-        answer = ShowPasswordDialog(form);
-    while (answer == -1);
+    const int answer = AskPasswordUntilAnswered(form);
     const listing::ListingGrid& grid = form.state.listing.StringGridList;
     if (answer == 0 && (grid.RowCount() < 2 || grid.Cell(1, 1).empty())) {
         // After the opening that asked has ended: it holds the browser until then.
@@ -626,8 +650,12 @@ void ShowListingNotice(TFormKivch& form, const std::string& notice) {
     state.listingState.summaryText = notice;
     state.listingState.ListingNotice = notice;
     state.listingState.encrypted = false;
+    // The notice is the cause: no "[archive may contain errors]" beside it.
+    state.listingState.errorsLabelVisible = false;
+    state.listingState.warningButtonVisible = false;
     if (!form.browserView) return;
     form.browserView->UpdateCaptionAndBars();
+    form.browserView->ShowListingErrorControls();
     form.browserView->SetColumnCaptions();
 }
 

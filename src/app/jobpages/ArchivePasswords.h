@@ -31,6 +31,10 @@ bool RarUnreadableHere(TFormKivch& form, const std::string& archive);
 // the next DetectEncryption of that archive reads its answer, any other question drops it.
 void StartEncryptionProbeAhead(TFormKivch& form, const std::string& archive);
 void DropEncryptionProbeAhead(TFormKivch& form);
+// Whether the password window holds a password or a keyfile for the next task.
+bool PasswordGiven(const TFormKivch& form);
+// The password and keyfile forgotten (the next task asks again), the indicators updated.
+void ForgetPassword(TFormKivch& form);
 // One showing of the password window: 0 accepted, 1 cancelled, -1 show it again.
 int ShowPasswordDialog(TFormKivch& form);
 // The password buttons of the archive page (then the task summary follows; 0 accepted, 1
@@ -56,6 +60,7 @@ void ReportArchiveNotOpened(TFormKivch& form, const std::string& archive, const 
                             bool damaged);
 // The prompt for an existing archive, captioned with its name and, when the tool said the
 // archive is encrypted, with that; else as an archive that may be password protected: 0
-// accepted, 1 cancelled.
+// accepted, 1 cancelled. For the open archive (forOpenArchive) a browser that listed nothing
+// lists it again with the password; a run on an archive that is not open leaves the browser be.
 int PromptForArchivePassword(TFormKivch& form, const std::string& archive,
-                             bool saidEncrypted = false);
+                             bool saidEncrypted = false, bool forOpenArchive = true);

@@ -4,6 +4,7 @@
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
+#include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "app/jobpages/TaskScriptPages.h"
 #include "app/places/LocationCommands.h"
@@ -481,8 +482,7 @@ void SetScheduleName(TFormKivch& form, bool isExtract) {
 void ScheduleScript(TFormKivch& form, bool isExtract) {
     const ScheduleNames& n = NamesOf(isExtract);
     // A scheduled run has nobody to type the password, and a script never holds one.
-    const TFormPW& pw = *form.windows.FormPW;
-    if (!pw.EditPWpass->text().isEmpty() || !pw.EditPWkeyfile->text().isEmpty()) {
+    if (PasswordGiven(form)) {
         form.windows.FormDlg->ShowErrorMessage(
             "Cannot create schedule\r\nA task with a password or a keyfile cannot run "
             "unattended: a scheduled script never holds the password.");

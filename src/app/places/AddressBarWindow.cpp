@@ -509,22 +509,18 @@ std::string SegmentPath(TFormKivch& form) {
     return {};
 }
 
-std::string FolderPart(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void OpenSegmentInNewTab(TFormKivch& form) {
     const std::string segment = SegmentPath(form);
     if (segment.empty()) return;
     SetTabsOption(form, 1);
     NewTab(form);
     form.browserView->SetIncludeFilter("*");
-    form.browserView->BrowsePath(segment == ComputerRoot(form) ? segment : FolderPart(segment));
+    form.browserView->BrowsePath(segment == ComputerRoot(form) ? segment
+                                                               : PathBeforeDelimiter(segment));
 }
 
 void OpenSegmentInNewWindow(TFormKivch& form) {
-    const std::string folder = FolderPart(SegmentPath(form));
+    const std::string folder = PathBeforeDelimiter(SegmentPath(form));
     if (!folder.empty()) OpenPathInNewWindow(form, folder);
 }
 
@@ -869,7 +865,7 @@ void UpdateAddressBar(TFormKivch& form) {
                 item->setIcon(ArchiveFolderIcon(form));
             }
     }
-    const std::string archiveName = browser::NameAfterSeparator(ShownAddress(form));
+    const std::string archiveName = NameAfterDelimiter(ShownAddress(form));
     if (QAction* item = Item(form, "abc", 0)) {
         SetPathCaption(item, archiveName);
         item->setVisible(!archiveName.empty());
@@ -1270,6 +1266,7 @@ void OpenPathInNewWindow(TFormKivch& form, const std::string& folder, const char
     process.executable = ProgramPathForRestart(form.state);
     process.parameters = {startSwitch, folder};
     process.output = platform::OutputMode::Inherit;
+    process.outlivesProgram = true;
     process.extraEnvironment = platform::NewInstanceTestEnvironment();
     process.Start();
 }

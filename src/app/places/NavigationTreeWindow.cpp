@@ -213,9 +213,8 @@ void AddArchiveFolders(TFormKivch& form, const NavItemBuilder& make) {
         std::vector<QList<QTreeWidgetItem*>> children(nodes.size() + 1);
         items[0] = archive;
         for (size_t i = 0; i < nodes.size(); ++i) {
-            items[i + 1] =
-                make.Make(NavNodeKind::ArchiveFolder, browser::LastPathComponent(nodes[i].path),
-                          folderIcon, static_cast<int>(i + 1));
+            items[i + 1] = make.Make(NavNodeKind::ArchiveFolder, NameAfterDelimiter(nodes[i].path),
+                                     folderIcon, static_cast<int>(i + 1));
             children[nodes[i].parent].append(items[i + 1]);
         }
         for (size_t i = 0; i < items.size(); ++i)

@@ -54,6 +54,7 @@ void ShutdownComputer(TFormKivch& form, const std::string& command) {
         // Not waited for: the program ends while the system goes down.
         platform::ChildProcess process;
         process.output = platform::OutputMode::Discard;
+        process.outlivesProgram = true;
         LaunchProcess(process, command, state.processOptions);
     }
 }

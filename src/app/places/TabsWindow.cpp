@@ -505,8 +505,9 @@ bool SaveTabs(TFormKivch& form) {
         for (const std::string& path : leftOut)
             names += "\n" + VisibleName(path);
         form.windows.FormDlg->ShowWarningMessage(
-            "tabs.txt holds one location a line, so a tab whose location's name holds a line "
-            "break was not saved and will not open at the next start:" +
+            "tabs.txt keeps each tab's location and filters on lines of their own, so a tab whose "
+            "location or filter holds a line break was not saved and will not open at the next "
+            "start:" +
             names);
     }
     return saved;

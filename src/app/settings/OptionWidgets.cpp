@@ -234,12 +234,10 @@ public:
         ::SetExtractMenuCaptions(form_, newFolder ? 1 : 0);
     }
     bool PasswordTyped() override {
-        return form_.windows.FormPW != nullptr &&
-               !form_.windows.FormPW->EditPWpass->text().isEmpty();
+        return form_.windows.FormPW != nullptr && !form_.windows.FormPW->Password().empty();
     }
     bool KeyfileGiven() override {
-        return form_.windows.FormPW != nullptr &&
-               !form_.windows.FormPW->EditPWkeyfile->text().isEmpty();
+        return form_.windows.FormPW != nullptr && !form_.windows.FormPW->Keyfile().empty();
     }
     bool ArchivePageShown() override {
         return form_.archive != nullptr && !form_.archive->PanelArchive->isHidden();

@@ -14,7 +14,6 @@
 #include "options/UnitPW.h"
 #include "platform/FileSystem.h"
 #include "tools/ConfigProfiles.h"
-#include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
 #include "util/FileDigests.h"
 #include "util/MessageDialog.h"
@@ -29,10 +28,6 @@
 namespace {
 
 const char* const kProfileFilter = "Profile (*.profile.7z);;All files (*)";
-
-std::string S(const QString& text) {
-    return text.toStdString();
-}
 
 std::string ProfilesFolder(const TFormKivch& form) {
     return form.state.folders.ConfFolder + kProfilesFolderName + "/";
@@ -59,8 +54,8 @@ ProfileToolContext ToolContext(TFormKivch& form) {
 // when the keyfile cannot be read.
 bool PasswordFromWindow(TFormKivch& form, std::string& password) {
     const TFormPW& pw = *form.windows.FormPW;
-    password = S(pw.EditPWpass->text());
-    const std::string keyfile = TextBytes(pw.EditPWkeyfile);
+    password = pw.Password();
+    const std::string& keyfile = pw.Keyfile();
     if (keyfile.empty()) return true;
     if (HashFileBase64(password, keyfile, form.state.settings.KeyfileSizeLimit == 1) == 0)
         return true;
@@ -100,7 +95,7 @@ void SaveProfile(TFormKivch& form) {
         SetPasswordDialogCreateMode(form);
         AskPasswordAndRelist(form);
         const TFormPW& pw = *form.windows.FormPW;
-        if (!pw.EditPWpass->text().isEmpty() || !pw.EditPWkeyfile->text().isEmpty()) {
+        if (pw.HasEntries()) {
             if (!PasswordFromWindow(form, context.password)) return;
             context.encryptNames = pw.CheckBoxEncFn->isChecked();
         }

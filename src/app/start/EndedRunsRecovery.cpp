@@ -9,11 +9,13 @@
 #include "extract/UnfinishedEntries.h"
 #include "platform/FolderTreeRemoval.h"
 #include "platform/RunJournal.h"
+#include "platform/RunToolLocks.h"
 #include "platform/TemporaryVolumes.h"
 #include "util/FolderDeletion.h"
 #include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -116,10 +118,10 @@ PutRightOutcome PutRightArchiverTemporary(
             "this file was kept, since it is not known to be the one that run made: " + temporary};
 }
 
-// The staging folder an extraction made: ".qetmp" and a token, directly in its output folder.
+// The staging folder an extraction made: its mark and a token, directly in its output folder.
 bool IsStagingFolderOf(const std::string& staging, const std::string& output) {
     const std::string folder = output.empty() || output.back() == '/' ? output : output + "/";
-    const std::string prefix = folder + ".qetmp";
+    const std::string prefix = folder + std::string(extract::kStagingMark);
     if (staging.size() <= prefix.size() + 1 || staging.compare(0, prefix.size(), prefix) != 0 ||
         staging.back() != '/')
         return false;
@@ -303,19 +305,65 @@ int RankOf(const std::string& kind) {
     return int(found - std::begin(order));
 }
 
+// The archive a record's run rewrites; empty for a record that names none.
+std::string ArchiveRewrittenBy(const platform::JournalRecord& record) {
+    if (record.kind == platform::kArchiverTemporaryRecord && !record.fields.empty())
+        return platform::ArchiveOfTemporary(record.fields[0]);
+    create::StagingRecord staging;
+    if (create::ParseStagingRecord(record.kind, record.fields, staging)) return staging.archive;
+    return "";
+}
+
+// What the user is told of ended runs whose tool is still at work, naming the archives it
+// rewrites.
+std::string StillAtWorkText(const std::set<std::string>& archives) {
+    std::string text = "An earlier run of the program is still at work: the program has ended, "
+                       "but a tool it started still runs. What that run works on is left as it "
+                       "is, and put right once the tool has ended";
+    if (archives.empty()) return text + ".";
+    text += ":";
+    for (const std::string& archive : archives)
+        text += "\r\n " + archive;
+    return text;
+}
+
+constexpr int kToolEndCheckMs = 200;
+
+// Once the tools of ended runs have all ended, what their runs left is put right in this
+// session, at a moment it has no recorded work of its own under way (which could meet the same
+// archives); a start after this session ends does it otherwise.
+void PutRightWhenToolsHaveEnded(TFormKivch& form,
+                                const std::vector<platform::JournalRecord>& atWork) {
+    auto* timer = new QTimer(&form);
+    QObject::connect(timer, &QTimer::timeout, &form, [&form, timer, atWork] {
+        for (const platform::JournalRecord& record : atWork)
+            if (platform::StillAtWork(record)) return;
+        if (platform::AnyRunHeldForTools()) return;
+        timer->stop();
+        timer->deleteLater();
+        PutRightEndedRuns(form);
+    });
+    timer->start(kToolEndCheckMs);
+}
+
 } // namespace
 
 void PutRightEndedRuns(TFormKivch& form) {
     platform::EndedRuns ended;
+    // The archives a tool of an ended run still rewrites: nothing else touches them meanwhile.
+    std::set<std::string> busy;
+    for (const platform::JournalRecord& record : ended.AtWork())
+        if (const std::string archive = ArchiveRewrittenBy(record); !archive.empty())
+            busy.insert(archive);
     std::vector<const platform::JournalRecord*> records;
     for (const platform::JournalRecord& record : ended.Records())
-        records.push_back(&record);
+        if (busy.count(ArchiveRewrittenBy(record)) == 0) records.push_back(&record);
     std::stable_sort(records.begin(), records.end(), [](const auto* a, const auto* b) {
         return RankOf(a->kind) < RankOf(b->kind);
     });
     StartProgress progress;
     progress.writes = OwnWritesOf(ended.Records());
-    std::string told;
+    std::string told = ended.AtWork().empty() ? std::string() : StillAtWorkText(busy);
     // Records whose work is done but whose words the user has not seen yet.
     std::vector<const platform::JournalRecord*> toldOnly;
     for (const platform::JournalRecord* record : records) {
@@ -334,4 +382,5 @@ void PutRightEndedRuns(TFormKivch& form) {
     if (!told.empty()) form.windows.FormDlg->ShowWarningMessage(told);
     for (const platform::JournalRecord* record : toldOnly)
         ended.Forget(*record);
+    if (!ended.AtWork().empty()) PutRightWhenToolsHaveEnded(form, ended.AtWork());
 }

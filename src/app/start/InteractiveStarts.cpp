@@ -12,7 +12,9 @@
 #include "app/places/TabsWindow.h"
 #include "app/start/SecondStageStarts.h"
 #include "options/UnitPW.h"
+#include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
+#include "util/FileSignatures.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -55,11 +57,7 @@ bool RunExtractPageStart(TFormKivch& form) {
 
     const ExtractStartOptions given = ReadExtractStartOptions(state.arguments);
     if (given.keepArchives) SetDeleteInput(form, 0);
-    TFormPW& pw = *form.windows.FormPW;
-    if (!given.password.empty()) {
-        pw.EditPWpass->setText(QString::fromStdString(given.password));
-        pw.EditPWconfirm->setText(QString::fromStdString(given.password));
-    }
+    if (!given.password.empty()) form.windows.FormPW->SetEntries(given.password);
     const std::string& output = given.output;
     const ExtractGathering gathered =
         GatherExtractionItems(form, FullPathsFrom(state.arguments, given.firstItem));
@@ -104,9 +102,12 @@ void OpenPathAtStart(TFormKivch& form, const std::string& path, bool asArchive) 
     form.RestoreSideViews();
     std::error_code ignored;
     const std::string full = std::filesystem::absolute(path, ignored).string();
-    // Any file is listed as an archive, whatever its extension says.
-    if (asArchive) state.archiveBrowser.backendState.forcedAsArchive = true;
-    OpenArchiveOrFolder(state, full.empty() ? path : full);
+    const std::string opened = full.empty() ? path : full;
+    // Any file is listed as an archive, whatever its extension says; a RAR file is one, whatever
+    // its name.
+    if (asArchive || (GetArchiveClass(opened, true) == kClassNone && HoldsRarSignature(opened)))
+        state.archiveBrowser.backendState.forcedAsArchive = true;
+    OpenArchiveOrFolder(state, opened);
 }
 
 void OpenStartupPath(TFormKivch& form, const std::string& path) {

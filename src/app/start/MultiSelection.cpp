@@ -362,6 +362,7 @@ int RunFirstStage(const ProgramFolders& folders, const FirstStageCollector& coll
     second.executable = run.programPath;
     second.parameters = arguments;
     second.output = platform::OutputMode::Inherit;
+    second.outlivesProgram = true;
     second.extraEnvironment = run.environment;
     if (!second.Start()) return 0;
     while (second.Running()) {

@@ -147,6 +147,7 @@ int StartInstance(TFormKivch& form, const std::string& switchWord, const std::st
     instance.executable = program;
     instance.parameters = {switchWord, path};
     instance.output = platform::OutputMode::Discard;
+    instance.outlivesProgram = true;
     instance.extraEnvironment = platform::NewInstanceTestEnvironment();
     if (!instance.Start()) {
         Dialogs(form).ShowWarningMessage(command + kCrLf + instance.StartError());
@@ -248,8 +249,9 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
     const uint16_t kind = request.archiveClass;
     if (kind == kClassKiv)
         return CheckByBuilder(form, archive, "UNKIV", mode == "t" ? "test" : "list", code);
-    if (kind == kClassNone || kind == kClassPaq || kind == kClassQuadBalzBcm ||
-        kind == kClassLpaq) {
+    // A RAR file named otherwise goes on as one: its check below says what can be done with it.
+    if ((kind == kClassNone && !HoldsRarSignature(archive)) || kind == kClassPaq ||
+        kind == kClassQuadBalzBcm || kind == kClassLpaq) {
         Dialogs(form).ShowWarningMessage(
             NotImplementedWarning(archive, Text(form, kTextNotImplemented)));
         ReportRefusedItem(form, archive, "format not supported for this task");

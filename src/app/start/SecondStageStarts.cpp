@@ -230,8 +230,7 @@ bool SetUpArchivePage(TFormKivch& form, const std::string& word, const std::stri
         if (sevenZip && argument == "7zencrypt") {
             while (ShowPasswordDialog(form) < 0) {
             }
-            const TFormPW& pw = *form.windows.FormPW;
-            if (pw.EditPWpass->text().isEmpty() && pw.EditPWkeyfile->text().isEmpty()) {
+            if (!PasswordGiven(form)) {
                 EndWithoutJob(form);
                 return false;
             }

@@ -16,6 +16,7 @@
 #include "app/frame/TitleTabLook.h"
 #include "app/input/BrowserListInput.h"
 #include "app/input/MenuCopies.h"
+#include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/InputFieldChecks.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/ScriptSubPages.h"
@@ -270,11 +271,8 @@ void ReturnToBrowser(TFormKivch& form) {
         RelistCurrentArchive(form);
     else
         OpenArchiveOrFolder(state, location);
-    if (state.BackendKey == "FILEBROWSER" && state.settings.KeepSessionPassword == 0) {
-        for (const char* field : {"EditPWpass", "EditPWconfirm", "EditPWkeyfile"})
-            if (auto* edit = form.windows.FormPW->findChild<QLineEdit*>(field)) edit->clear();
-        UpdatePasswordIndicators(form);
-    }
+    if (state.BackendKey == "FILEBROWSER" && state.settings.KeepSessionPassword == 0)
+        ForgetPassword(form);
 }
 
 } // namespace

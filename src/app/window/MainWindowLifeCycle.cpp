@@ -327,10 +327,9 @@ bool AskStartPassword(TFormKivch& form) {
     const int privacy = form.state.settings.PrivacyMode;
     if (privacy == 1) AskPasswordAndRelist(form);
     if (privacy != 2) return true;
-    const TFormPW& pw = *form.windows.FormPW;
     for (;;) {
         if (AskPasswordAndRelist(form) != 0) return false;
-        if (!pw.EditPWpass->text().isEmpty() || !pw.EditPWkeyfile->text().isEmpty()) return true;
+        if (PasswordGiven(form)) return true;
     }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A tool runs in a process group of its own and can outlive the program that started it (the
+// program killed alone, a crash, a session that ends the window only). While a run has records
+// in the journal, each tool it starts holds the run's tool lock: a file beside the records,
+// locked through an open file the tool inherits, so the lock lasts until the last process that
+// holds it has ended (the tool and whatever it started in turn), and the kernel lets it go then,
+// however they ended. A start leaves the records of a run whose tool lock is held as they are.
+
+// A run is named as its records are (OwnRunName, RunOfRecordFile in RunJournal.h).
+
+// From now on, every tool this process starts holds the run's lock (folder: where the run's
+// records are), until Release is called as often as Hold.
+void HoldRunForTools(const std::string& folder, const std::string& run);
+void ReleaseRunForTools(const std::string& folder, const std::string& run);
+
+// Whether this process holds any run for its tools: it has recorded work under way.
+bool AnyRunHeldForTools();
+
+// The open, locked files a tool about to start inherits: one for each held run. Closed in this
+// process when the object goes, once the tool has its own.
+class ToolLocks {
+public:
+    ToolLocks();
+    ~ToolLocks();
+    ToolLocks(const ToolLocks&) = delete;
+    ToolLocks& operator=(const ToolLocks&) = delete;
+    const std::vector<int>& Fds() const { return fds_; }
+
+private:
+    std::vector<int> fds_;
+};
+
+// Whether a tool the run started still runs.
+bool RunToolsAtWork(const std::string& folder, const std::string& run);
+// Removes the tool locks of this machine in folder that no tool holds any more.
+void RemoveIdleToolLocks(const std::string& folder);
+
+} // namespace platform

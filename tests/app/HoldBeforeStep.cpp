@@ -1,0 +1,93 @@
+// Loaded into a program (LD_PRELOAD) by the tests that end the program at one exact step. It
+// makes the file "held" in the folder HOLD_IN names, then waits there until the test makes
+// "go-on" (ten minutes at most). The step is one of:
+// - HOLD_ARCHIVE_REMOVAL set: the removal of a path ending ".7z" (7-Zip removes the old archive
+//   just before it gives the new one the name);
+// - HOLD_RENAME_TO=NAME: a rename to NAME from a folder of the same file system (the last step
+//   of a copy across file systems, once the copy is whole), in a process of the built program.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char* program_invocation_short_name;
+
+namespace {
+
+bool NamesArchive(const char* path) {
+    const size_t length = path ? std::strlen(path) : 0;
+    return length >= 3 && std::strcmp(path + length - 3, ".7z") == 0;
+}
+
+void Hold() {
+    const char* folder = std::getenv("HOLD_IN");
+    if (!folder) return;
+    const int saved = errno;
+    char held[4096], goOn[4096];
+    std::snprintf(held, sizeof held, "%s/held", folder);
+    std::snprintf(goOn, sizeof goOn, "%s/go-on", folder);
+    const int fd = ::open(held, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    const timespec tick{0, 10 * 1000 * 1000};
+    for (int i = 0; i < 60000 && ::access(goOn, F_OK) != 0; ++i)
+        ::nanosleep(&tick, nullptr);
+    errno = saved;
+}
+
+void HoldBeforeRemoving(const char* path) {
+    if (std::getenv("HOLD_ARCHIVE_REMOVAL") && NamesArchive(path)) Hold();
+}
+
+bool SameFileSystem(int fromFolder, int toFolder) {
+    struct stat from {
+    }, to{};
+    return ::fstatat(fromFolder, ".", &from, 0) == 0 && ::fstatat(toFolder, ".", &to, 0) == 0 &&
+           from.st_dev == to.st_dev;
+}
+
+void HoldBeforeRenaming(int fromFolder, int toFolder, const char* to) {
+    const char* name = std::getenv("HOLD_RENAME_TO");
+    if (name && to && std::strcmp(to, name) == 0 &&
+        std::strncmp(program_invocation_short_name, "tessaro", 7) == 0 &&
+        SameFileSystem(fromFolder, toFolder))
+        Hold();
+}
+
+template <typename Call> Call Next(const char* name) {
+    return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" int unlink(const char* path) {
+    HoldBeforeRemoving(path);
+    return Next<int (*)(const char*)>("unlink")(path);
+}
+
+extern "C" int unlinkat(int folder, const char* path, int flags) {
+    HoldBeforeRemoving(path);
+    return Next<int (*)(int, const char*, int)>("unlinkat")(folder, path, flags);
+}
+
+extern "C" int remove(const char* path) {
+    HoldBeforeRemoving(path);
+    return Next<int (*)(const char*)>("remove")(path);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    HoldBeforeRenaming(fromFolder, toFolder, to);
+    return Next<int (*)(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder,
+                                                                         to);
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned int flags) {
+    HoldBeforeRenaming(fromFolder, toFolder, to);
+    return Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(
+        fromFolder, from, toFolder, to, flags);
+}
