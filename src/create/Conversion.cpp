@@ -3,6 +3,7 @@
 #include "crypto/Checksums.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
+#include "util/FileSignatures.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,6 +63,13 @@ platform::FileIdentity FolderIdentityOf(const std::string& path) {
 bool IsConvertibleTypeCode(int code, bool forceNonCanonical) {
     if (code >= 100 && code <= 499 && !forceNonCanonical) return false;
     return code != -1 && (code < 500 || code > 503);
+}
+
+bool IsConvertibleArchive(const std::string& path, bool forceNonCanonical) {
+    constexpr int kProgramType = 500;
+    const int code = GetArchiveTypeCode(path);
+    if (code == kProgramType) return HoldsSelfExtractingArchive(path);
+    return IsConvertibleTypeCode(code, forceNonCanonical);
 }
 
 std::string ConversionFolderBase(const std::string& archive, bool innerTar) {
