@@ -3,6 +3,8 @@
 #include "crypto/Checksums.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
+#include "util/FileSignatures.h"
+#include "util/PathTextHelpers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,16 +23,6 @@ namespace {
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
     if (text.size() < tail.size()) return false;
     return AsciiLowerCase(text.substr(text.size() - tail.size())) == tail;
-}
-
-std::string FolderPartOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FilePartOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The names in folder (without "." and ".."), at most limit of them.
@@ -64,8 +56,15 @@ bool IsConvertibleTypeCode(int code, bool forceNonCanonical) {
     return code != -1 && (code < 500 || code > 503);
 }
 
+bool IsConvertibleArchive(const std::string& path, bool forceNonCanonical) {
+    constexpr int kProgramType = 500;
+    const int code = GetArchiveTypeCode(path);
+    if (code == kProgramType) return HoldsSelfExtractingArchive(path);
+    return IsConvertibleTypeCode(code, forceNonCanonical);
+}
+
 std::string ConversionFolderBase(const std::string& archive, bool innerTar) {
-    std::string name = FilePartOf(archive);
+    std::string name = NameAfterDelimiter(archive);
     StripShortExtension(name);
     if (EndsWithNoCase(archive, ".kiv")) {
         // A volume "set.000001.kiv" loses its number too.
@@ -78,12 +77,12 @@ std::string ConversionFolderBase(const std::string& archive, bool innerTar) {
     // A first volume data.zip.001 gives the folder data.
     if (archive.size() >= 4 && archive.compare(archive.size() - 4, 4, ".001") == 0)
         StripShortExtension(name);
-    return FolderPartOf(archive) + name;
+    return PathBeforeDelimiter(archive) + name;
 }
 
 int MakeConversionFolder(const std::string& archive, bool innerTar, std::string& folder) {
     const std::string base = ConversionFolderBase(archive, innerTar);
-    if (FilePartOf(base).empty()) return -1;
+    if (NameAfterDelimiter(base).empty()) return -1;
     for (int n = 0; n < kConversionFolderTries; ++n) {
         const std::string candidate = n == 0 ? base : base + " - " + std::to_string(n);
         // mkdir fails on any existing name, a link included: the folder is surely ours.
@@ -98,7 +97,7 @@ int MakeConversionFolder(const std::string& archive, bool innerTar, std::string&
 
 std::string ConvertedEntriesFolder(const std::string& conversionFolder, const std::string& archive,
                                    bool innerTar) {
-    return conversionFolder + "/" + FilePartOf(ConversionFolderBase(archive, innerTar));
+    return conversionFolder + "/" + NameAfterDelimiter(ConversionFolderBase(archive, innerTar));
 }
 
 ConvertedInput ConvertedInputOf(const std::string& formatKey, int paqVariant, bool contentCase) {

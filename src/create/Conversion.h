@@ -21,6 +21,9 @@ inline constexpr int kConversionFolderTries = 1000;
 // True for an archive type the stage extracts: not -1 and not one of the plain file types
 // 500..503; types 100..499 (archives only in a wide sense) only when forced.
 bool IsConvertibleTypeCode(int code, bool forceNonCanonical);
+// The same for a file: a program that carries an archive after its code (a self-extracting
+// archive, type 500 by its name) is converted as the archive it carries.
+bool IsConvertibleArchive(const std::string& path, bool forceNonCanonical);
 
 // The folder + name a conversion folder starts from: the archive's name without its short
 // extension, without ".kiv" volume parts, without ".tar" when the inner TAR is unpacked, and

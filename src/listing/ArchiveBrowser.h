@@ -90,6 +90,9 @@ struct ArchiveBrowserTexts {
 // Everything the opening and the views keep between calls.
 struct ArchiveBrowserState {
     bool openingGuard = false;
+    // The TAR inside the compressed archive just listed is still to be copied out and listed:
+    // the opening is not over yet.
+    bool innerTarPending = false;
     std::string dialogFileName; // OpenDialogArchive's FileName
     std::string location;       // EditOpenIn
     std::string lastOpenedPath;

@@ -342,6 +342,15 @@ void StreamSection(OptionsContext& context, uint8_t level) {
     ActionOff(context);
 }
 
+// A folder cannot be split as it is: separate archives give way to "TAR before", and the folder's
+// TAR is split, as the refusal of a folder says it would be.
+void TarFoldersBeforeSplit(OptionsContext& context, int64_t folderCount) {
+    if (folderCount == 0) return;
+    context.controls().SetChecked("CheckBoxSeparate", false);
+    context.services.UpdateSeparateArchiveControls();
+    SyncConvertOptions(context, folderCount);
+}
+
 void SplitSection(OptionsContext& context) {
     auto& c = context.controls();
     // Splitting a file takes only the integrity check of the Kiv panel.
@@ -353,6 +362,7 @@ void SplitSection(OptionsContext& context) {
     context.services.UpdateSeparateArchiveControls();
     c.SetIndex("cbSplit", 1);
     ApplySplitChoice(context);
+    TarFoldersBeforeSplit(context, context.jobLists ? context.jobLists->totals.Folders : 0);
     ActionOff(context);
 }
 
@@ -612,7 +622,10 @@ void ApplySingleStreamRule(OptionsContext& context, int64_t folderCount) {
     bool single = type == context.Text(kSplit) || (type == "*PAQ" && c.Index("RadioGroupPaq") == 0);
     for (const char* known : kSingleStreamTypes)
         single = single || type == known;
-    if (single) SyncConvertOptions(context, folderCount);
+    if (type == context.Text(kSplit) && folderCount != 0)
+        TarFoldersBeforeSplit(context, folderCount);
+    else if (single)
+        SyncConvertOptions(context, folderCount);
 }
 
 void SyncConvertOptions(OptionsContext& context) {

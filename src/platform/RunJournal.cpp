@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileTransfer.h"
+#include "platform/PathParts.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/RunToolLocks.h"
 #include "platform/SecureRandom.h"
@@ -349,6 +350,12 @@ bool ReadDecimal(const std::string& text, uint64_t& value) {
     return !text.empty() && error == std::errc() && stop == end;
 }
 
+bool ReadHex(const std::string& text, uint64_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
 std::vector<std::string> SplitOn(const std::string& text, char separator) {
     std::vector<std::string> parts;
     size_t at = 0;
@@ -376,10 +383,7 @@ FileIdentity IdentityFromText(const std::string& text) {
     const std::vector<std::string> parts = SplitOn(text, ':');
     FileIdentity identity;
     if (parts.size() == 3 && parts[0].rfind("fs", 0) == 0) {
-        const std::string hex = parts[0].substr(2);
-        const char* end = hex.data() + hex.size();
-        const auto [stop, error] = std::from_chars(hex.data(), end, identity.fileSystem, 16);
-        identity.fileSystemKnown = !hex.empty() && error == std::errc() && stop == end;
+        identity.fileSystemKnown = ReadHex(parts[0].substr(2), identity.fileSystem);
         identity.known = identity.fileSystemKnown && ReadDecimal(parts[1], identity.inode) &&
                          ReadDecimal(parts[2], identity.bornNs);
     } else if (parts.size() == 3 && parts[0].rfind("dev", 0) == 0) {
@@ -486,36 +490,28 @@ void JournalEntry::Leave() {
 std::vector<std::string> ArchiverTemporaryFields(const std::string& temporary, bool archiveExisted,
                                                  const FileIdentity& identity, uint64_t startedNs,
                                                  const std::vector<std::string>& takenNames) {
-    std::vector<std::string> fields = {temporary, archiveExisted ? "1" : "0", "", "", "",
-                                       "",        std::to_string(startedNs)};
+    // Fields 3 to 5 held the identity's parts in earlier builds; they stay, empty, so that the
+    // fields after them keep their places.
+    std::vector<std::string> fields = {
+        temporary, archiveExisted ? "1" : "0", IdentityText(identity), "", "",
+        "",        std::to_string(startedNs)};
     fields.insert(fields.end(), takenNames.begin(), takenNames.end());
-    if (!identity.known) return fields;
-    fields[2] = std::to_string(identity.device);
-    fields[3] = std::to_string(identity.inode);
-    fields[4] = std::to_string(identity.bornNs);
-    if (identity.fileSystemKnown) {
-        char system[17] = {};
-        std::snprintf(system, sizeof system, "%016llx",
-                      static_cast<unsigned long long>(identity.fileSystem));
-        fields[5] = system;
-    }
     return fields;
 }
 
 FileIdentity ArchiverTemporaryIdentity(const std::vector<std::string>& fields) {
     FileIdentity identity;
+    if (fields.size() < 3) return identity;
+    if (fields[2].find(':') != std::string::npos) return IdentityFromText(fields[2]);
+    // A record of an earlier build: the identity's parts, one a field.
     if (fields.size() < 4) return identity;
     identity.known =
         ReadDecimal(fields[2], identity.device) && ReadDecimal(fields[3], identity.inode);
     if (!identity.known) return {};
     if (fields.size() >= 5 && !ReadDecimal(fields[4], identity.bornNs)) identity.bornNs = 0;
     // Records of earlier runs name the device alone.
-    if (fields.size() >= 6 && !fields[5].empty()) {
-        const std::string& hex = fields[5];
-        const char* end = hex.data() + hex.size();
-        const auto [stop, error] = std::from_chars(hex.data(), end, identity.fileSystem, 16);
-        identity.fileSystemKnown = error == std::errc() && stop == end;
-    }
+    if (fields.size() >= 6 && !fields[5].empty())
+        identity.fileSystemKnown = ReadHex(fields[5], identity.fileSystem);
     return identity;
 }
 
@@ -526,7 +522,7 @@ namespace {
 std::vector<std::string> TemporaryNamesIn(const std::string& folder, const std::string& base) {
     std::vector<std::string> names;
     const std::string prefix = base + ".tmp";
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return names;
     while (const dirent* item = ::readdir(dir)) {
         const std::string name = item->d_name;
@@ -538,16 +534,6 @@ std::vector<std::string> TemporaryNamesIn(const std::string& folder, const std::
     return names;
 }
 
-std::string FolderOfPath(const std::string& path) {
-    const size_t slash = path.find_last_of(kSeparator);
-    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
-std::string NameOfPath(const std::string& path) {
-    const size_t slash = path.find_last_of(kSeparator);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 bool FindUnrecordedTemporary(const std::vector<std::string>& fields, std::string& temporary,
@@ -557,10 +543,10 @@ bool FindUnrecordedTemporary(const std::vector<std::string>& fields, std::string
     const std::string archive = ArchiveOfTemporary(fields[0]);
     struct stat info {};
     if (archive.empty()) return false;
-    const std::string folder = FolderOfPath(archive);
+    const std::string folder = PathBeforeDelimiter(archive);
     const std::vector<std::string> taken(fields.begin() + 7, fields.end());
     int found = 0;
-    for (const std::string& name : TemporaryNamesIn(folder, NameOfPath(archive))) {
+    for (const std::string& name : TemporaryNamesIn(folder, NameAfterDelimiter(archive))) {
         if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
         const std::string path = folder + name;
         const FileIdentity made = IdentityOf(path);
@@ -719,7 +705,7 @@ TemporaryOutcome RemoveArchiverTemporary(const std::string& temporary, bool arch
 }
 
 bool StillAtWork(const JournalRecord& record) {
-    return RunToolsAtWork(FolderOfPath(record.file), RunOfRecordFile(record.file));
+    return RunToolsAtWork(PathBeforeDelimiter(record.file), RunOfRecordFile(record.file));
 }
 
 EndedRuns::EndedRuns(const std::string& given) {

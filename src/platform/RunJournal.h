@@ -34,11 +34,12 @@ inline constexpr const char* kTemporaryFolderRecord = "temporary-folder";
 // file.
 inline constexpr const char* kTemporaryVolumesRecord = "temporary-volumes";
 // The archive an archiver writes through "<archive>.tmp": fields that temporary path, "1" when
-// the archive existed before the run, else "0", then the device, inode, birth time (ns, 0 when
-// not told) and file system id (hex) of the temporary once the archiver has made it (empty
-// before), then when the run started (ns since the epoch, by the clock file times are stamped
-// with) and the names "<archive>.tmp[N]" already taken then, one a field. One record a run: a
-// step that runs the archiver twice writes two, one after the other.
+// the archive existed before the run, else "0", then the temporary's identity (IdentityText) once
+// the archiver has made it (empty before), three empty fields (earlier builds wrote the
+// identity's parts there, one a field: device, inode, birth time and file system id), then when the
+// run started (ns since the epoch, by the clock file times are stamped with) and the names
+// "<archive>.tmp[N]" already taken then, one a field. One record a run: a step that runs the
+// archiver twice writes two, one after the other.
 inline constexpr const char* kArchiverTemporaryRecord = "archiver-temporary";
 
 // The journal folder: $XDG_STATE_HOME/tessaro/journal/, else ~/.local/state/tessaro/journal/

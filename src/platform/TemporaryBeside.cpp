@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FolderTreeRemoval.h"
+#include "platform/PathParts.h"
 #include "platform/SecureRandom.h"
 
 #include <algorithm>
@@ -17,16 +18,6 @@ namespace {
 
 constexpr int kNameTries = 100;
 
-std::string FolderOf(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    return slash == std::string::npos ? target : target.substr(slash + 1);
-}
-
 std::string_view ShortEnding(std::string_view ending) {
     return ending.substr(0, std::min(ending.size(), kTemporaryEndingMax));
 }
@@ -40,7 +31,7 @@ size_t LongestName(const std::string& folder) {
 } // namespace
 
 std::string TemporaryNameBeside(const std::string& target, std::string_view ending) {
-    return TemporaryNameIn(FolderOf(target), kTemporaryMark, ending);
+    return TemporaryNameIn(PathBeforeDelimiter(target), kTemporaryMark, ending);
 }
 
 std::string TemporaryNameIn(const std::string& folder, std::string_view mark,
@@ -60,8 +51,8 @@ std::string TemporaryNameIn(const std::string& folder, std::string_view mark,
 }
 
 std::string WhyNoRoomFor(const std::string& target, size_t extra) {
-    const std::string folder = FolderOf(target);
-    const size_t name = NameOf(target).size() + extra;
+    const std::string folder = PathBeforeDelimiter(target);
+    const size_t name = NameAfterDelimiter(target).size() + extra;
     if (name > LongestName(folder)) return std::strerror(ENAMETOOLONG);
     const std::string full = LexicalFullPath(target);
     if (full.size() + extra >= PATH_MAX) return std::strerror(ENAMETOOLONG);
@@ -70,7 +61,7 @@ std::string WhyNoRoomFor(const std::string& target, size_t extra) {
 
 std::string WhyNoTemporaryBeside(const std::string& target, std::string_view ending,
                                  size_t suffix) {
-    const size_t own = NameOf(target).size();
+    const size_t own = NameAfterDelimiter(target).size();
     const size_t temporary = kTemporaryStemLength + ShortEnding(ending).size();
     return WhyNoRoomFor(target, std::max(temporary, own) - own + suffix);
 }

@@ -150,6 +150,39 @@ TEST_F(ConversionProgram, OneFileZipToBrotli) {
     EXPECT_EQ(Tool({"brotli", "-dc", dir + "one.br"}), original);
 }
 
+// The program's own self-extracting 7z is converted as the 7z it carries, with or without
+// "Convert non-canonical archive types": the new archive holds the tree, not the program. Any
+// other program stays an input as it is.
+TEST_F(ConversionProgram, ASelfExtractingArchiveIsConvertedAsTheArchiveItCarries) {
+    Write("Tree/sub/deep.txt", "deep\n");
+    Write("Tree/top.txt", "top\n");
+    const Ended made = Run({"-add2sfx7z", "Tree"});
+    ASSERT_EQ(made.code, 0) << made.errors;
+    ASSERT_TRUE(fs::is_regular_file(dir + "Tree.exe")) << made.errors;
+    fs::copy_file("/bin/true", dir + "plain.exe");
+    const auto tree = TreeSnapshot(dir + "Tree");
+    fs::remove_all(dir + "Tree");
+    SetSetting("[default archiving format]", "0");
+    for (const char* forced : {"0", "1"}) {
+        SCOPED_TRACE(std::string("non-canonical types forced: ") + forced);
+        SetSetting("[try to convert non-canonical archive formats]", forced);
+        const Ended ended = Run({"-add2convimm", dir + "Tree.exe"});
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        EXPECT_EQ(Names(dir), (std::vector<std::string>{"Tree.7z", "Tree.exe", "plain.exe"}));
+        const std::string check = user.root().path() + "check-" + forced + "/";
+        Tool({"7zz", "x", "-bd", "-o" + check, dir + "Tree.7z"});
+        EXPECT_EQ(Names(check), std::vector<std::string>{"Tree"});
+        EXPECT_EQ(TreeSnapshot(check + "Tree"), tree);
+        fs::remove(dir + "Tree.7z");
+
+        const Ended plain = Run({"-add2convimm", dir + "plain.exe"});
+        EXPECT_EQ(plain.code, 0) << plain.errors;
+        const std::string listed = Tool({"7zz", "l", "-slt", dir + "plain.7z"});
+        EXPECT_NE(listed.find("Path = plain.exe\n"), std::string::npos) << listed;
+        fs::remove(dir + "plain.7z");
+    }
+}
+
 TEST_F(ConversionProgram, NoFreeFolderNameConvertsNothingAndTouchesNoUserFolder) {
     Write("f.txt", "data\n");
     Tool({"7zz", "a", "-tzip", "-bd", "x.zip", "f.txt"});

@@ -119,6 +119,42 @@ TEST_F(ExtractCommandLine, ToAFolderChosenInTheDialogThatTheStartOpens) {
     EXPECT_EQ(TreeSnapshot(dir + "FIRST"), TreeSnapshot(dir + "src"));
 }
 
+// Of three archives, a cancelled folder dialog ends the run: the archives before it are
+// extracted, it and every archive after it are named as not extracted, one line each, and the
+// run ends with 2.
+TEST_F(ExtractCommandLine, ACancelledFolderNamesEveryArchiveLeft) {
+    Tool({"7zz", "a", "-bd", "../b.7z", "."}, dir + "src");
+    Tool({"7zz", "a", "-bd", "../c.7z", "."}, dir + "src");
+    const std::vector<std::string> archives = {dir + "a.7z", dir + "b.7z", dir + "c.7z"};
+    for (size_t cancelled = 0; cancelled < archives.size(); ++cancelled) {
+        SCOPED_TRACE("dialog cancelled: " + std::to_string(cancelled + 1));
+        const std::string out = dir + "OUT" + std::to_string(cancelled) + "/";
+        std::string steps;
+        for (size_t i = 0; i < archives.size(); ++i) {
+            fs::create_directories(out + std::to_string(i));
+            steps += "file " + (i == cancelled ? "" : out + std::to_string(i)) + "; ";
+        }
+        std::vector<std::string> arguments = {"-ext2to"};
+        arguments.insert(arguments.end(), archives.begin(), archives.end());
+        const app_test::ProgramEnd ended =
+            app_test::RunToEnd({.arguments = arguments, .folder = dir, .steps = steps});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 2) << ended.errors;
+        for (size_t i = 0; i < archives.size(); ++i) {
+            const std::string line =
+                "tessaro: -ext2to: " + archives[i] + ": no output folder chosen";
+            EXPECT_EQ(app_test::Occurrences(ended.errors, line), i >= cancelled ? 1u : 0u)
+                << archives[i] << "\n"
+                << ended.errors;
+            const std::string folder = out + std::to_string(i);
+            if (i < cancelled)
+                EXPECT_EQ(TreeSnapshot(folder), TreeSnapshot(dir + "src")) << archives[i];
+            else
+                EXPECT_TRUE(fs::is_empty(folder)) << archives[i];
+        }
+    }
+}
+
 TEST_F(ExtractCommandLine, PasswordAndZpaq) {
     Tool({"7zz", "a", "-bd", "-pSecret", "-mhe=on", "../pw.7z", "."}, dir + "src");
     Tool({"zpaq", "a", "../z.zpaq", "a.txt", "sub"}, dir + "src");

@@ -43,6 +43,7 @@ protected:
 const std::string kOpenFile = "Open file";
 const std::string kSaveAs = "Save as";
 const std::string kSelectDirectory = "Select directory";
+const std::string kSaveLayout = "Save layout";
 const std::string kInFolder = "waitfor ListViewBrowser[0]; ";
 const std::string kOneRowMarked = kInFolder + "click ListViewBrowser[0]; ";
 
@@ -63,6 +64,17 @@ const DialogCase kCases[] = {
     {"SaveCopyFromTheMenu", kOneRowMarked + "click munsavecopy", kSaveAs},
     {"SaveCopyOfTheRow", kOneRowMarked + "click po_savecopy", kSaveAs},
     {"SaveCopyOfTheArchive", "waitfor ListViewBrowser[0]; click munsavecopy", kSaveAs, true},
+    // A layout (the job list and its filters) is saved under its own title.
+    {"SaveLayout",
+     kOneRowMarked + "click po_addtoarchive; waitfor StringGridAdd[1]; click msavelayout",
+     kSaveLayout},
+    {"SaveLayoutOfTheList",
+     kOneRowMarked + "click po_addtoarchive; waitfor StringGridAdd[1]; click pmSaveList",
+     kSaveLayout},
+    {"SaveLayoutOfTheExtractList",
+     "waitfor ListViewBrowser[0]; click MenuItemOpen_ext_all; waitfor StringGridExtract[1]; click "
+     "msavelayout",
+     kSaveLayout, true},
     {"PasswordManagerExport", kInFolder + "key Shift+F9; click pmexpenc; click ButtonPanelPMCancel",
      kSelectDirectory},
 };

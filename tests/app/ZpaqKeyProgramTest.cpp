@@ -143,6 +143,76 @@ TEST(ZpaqKeyJobs, CreationAndItsTestAskOnce) {
     EXPECT_NE(listed.output.find("one.txt"), std::string::npos) << listed.output;
 }
 
+// Cancel at the question about the key: zpaq is not started, nothing is made (no archive, no
+// temporary beside it), the user is told that no key was given, and the run ends as refused (2),
+// as an extraction cancelled there does, not as a program that could not start.
+TEST(ZpaqKeyJobs, CancelAtTheQuestionMakesNothingAndSaysNoKeyGiven) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "d/";
+    fs::create_directories(dir + "in");
+    std::ofstream(dir + "in/one.txt") << "one";
+    const std::string key = "Zp-Cancel4";
+    const std::string pw = "FormPW/";
+    const std::string steps =
+        "waitfor ListViewBrowser[0]=one.txt; click po_selectall; click po_addtoarchive; "
+        "waitfor StringGridAdd[1]; set cbType=17; click BtnPasswordArchive; set " +
+        pw + "EditPWpass=" + key + "; set " + pw + "EditPWconfirm=" + key + "; click " + pw +
+        "ButtonPanelPWOK; click ButtonArchiveOK; waitfor FormDlg/bcancel; click bcancel; "
+        "waitfor FormDlg/bok; click bok; close";
+    const app_test::ProgramEnd ended = app_test::RunToEnd(
+        {.arguments = {"-ext2open", dir + "in/"}, .folder = dir, .steps = steps});
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 2) << ended.errors;
+    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 1u)
+        << ended.errors;
+    EXPECT_NE(
+        ended.errors.find("dialog: Warning: " + dir + "in/one.zpaq was not made: no key given"),
+        std::string::npos)
+        << ended.errors;
+    EXPECT_EQ(ended.errors.find("exit code 127"), std::string::npos) << ended.errors;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir + "in"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"one.txt"});
+}
+
+// The open archive extracted from the extract page, then listed again when the browser comes
+// back: one question for the extraction and the listing that follows it, besides the opening's.
+TEST(ZpaqKeyJobs, AnExtractionFromThePageAndTheListingAfterItAskOnce) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string dir = user.root().path() + "d/";
+    fs::create_directories(dir + "in");
+    std::ofstream(dir + "in/one.txt") << "one";
+    const std::string key = "Zp-Page6";
+    ASSERT_EQ(
+        platform::RunAndCapture({"zpaq", "a", "../z.zpaq", "one.txt", "-key", key}, {}, dir + "in")
+            .exitCode,
+        0);
+    const std::string pw = "FormPW/";
+    const std::string dump = dir + "dump.txt";
+    const std::string steps =
+        "set " + pw + "EditPWpass=" + key + "; click " + pw +
+        "ButtonPanelPWOK; waitfor FormDlg/bok; click bok; waitfor ListViewBrowser[0]=one.txt; "
+        "click MenuItemOpen_ext_all; set EditOutExtract=" +
+        dir +
+        "OUT/; click ButtonExtOk; waitfor FormDlg/bok; click bok; waitfor FormGwrap=Done: Extract "
+        "z.zpaq; " +
+        "click FormGwrap/ButtonOK; waitfor Formkivch=z.zpaq |; dump " + dump + "; close";
+    const app_test::ProgramEnd ended = app_test::RunToEnd(
+        {.arguments = {"-ext2open", dir + "z.zpaq"}, .folder = dir, .steps = steps});
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 2u)
+        << ended.errors;
+    EXPECT_EQ(app_test::Occurrences("\n" + ended.errors, "\ndialog: "), 2u) << ended.errors;
+    EXPECT_EQ(app_test::ReadText(dir + "OUT/one.txt"), "one");
+    // The archive is listed again, with the key it was opened with.
+    EXPECT_EQ(app_test::BrowserRowNames(app_test::ReadText(dump)),
+              std::vector<std::string>{"one.txt"});
+}
+
 // With the archiver left to ask for the password, zpaq (which has no prompt) would get "-key"
 // alone and print its usage: an encrypted archive is refused with the reason, a plain one runs
 // without any key.

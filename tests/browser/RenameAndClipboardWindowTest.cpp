@@ -612,4 +612,39 @@ TEST(RenameAndClipboardFromOutside, UppercaseAndPasteFromAZip) {
               (std::set<std::string>{"a.zip", "one.txt", "two.txt"}));
 }
 
+// A name typed for several entries numbers them; where a numbered name is an entry's already,
+// the question about replacing it comes before anything changes, as for one entry: No keeps
+// every entry, Yes renames them all.
+TEST(RenameAndClipboardFromOutside, NumberedNamesOfEntriesAskBeforeReplacing) {
+    ScratchUser user;
+    testing_support::TempFolder temp;
+    temp.Write("src/a.txt", "a");
+    temp.Write("src/b.txt", "b");
+    temp.Write("src/new - 2.txt", "kept");
+    const std::string archive = temp.path() + "t.7z";
+    const std::string question =
+        "dialog: Info: Overwrite file(s) with same name already existing inside the archive?";
+    for (const char* answer : {"bno", "byes"}) {
+        SCOPED_TRACE(answer);
+        fs::remove(archive);
+        SevenZip({"a", "-bd", "../t.7z", "a.txt", "b.txt"}, temp.path() + "src");
+        SevenZip({"a", "-bd", "../t.7z", "new - 2.txt"}, temp.path() + "src");
+        // a.txt and b.txt are renamed: b.txt's new name is "new - 2.txt".
+        const std::string steps =
+            "waitfor ListViewBrowser[2]; click ListViewBrowser[0]; "
+            "click ListViewBrowser[1] ctrl; click po_rename; "
+            "set FormInput/Editinputquery=new.txt; "
+            "click FormInput/ButtonPanelInputOK; waitfor FormDlg/byes; click byes; "
+            "waitfor FormDlg/" +
+            std::string(answer) + "; click " + std::string(answer) + "; close";
+        const auto renamed = RunProgram(steps, {"-ext2open", archive});
+        EXPECT_EQ(renamed.exitCode, 0) << renamed.output;
+        EXPECT_NE(renamed.output.find(question), std::string::npos) << renamed.output;
+        if (std::string(answer) == "bno")
+            EXPECT_EQ(Entries(archive), (std::set<std::string>{"a.txt", "b.txt", "new - 2.txt"}));
+        else
+            EXPECT_EQ(Entries(archive), (std::set<std::string>{"new - 1.txt", "new - 2.txt"}));
+    }
+}
+
 } // namespace rename_and_clipboard_window_tests

@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -269,23 +270,34 @@ TEST_F(RunJournal, AKilledRunRecordsTheIdentityOfTheTemporaryItsArchiverMade) {
     ASSERT_EQ(record.fields.size(), 7u); // no name "b.7z.tmp[N]" was taken before the run
     EXPECT_EQ(record.fields[0], temporary);
     EXPECT_EQ(record.fields[1], "1");
-    EXPECT_EQ(record.fields[2], std::to_string(made.device));
-    EXPECT_EQ(record.fields[3], std::to_string(made.inode));
-    EXPECT_EQ(record.fields[4], std::to_string(made.bornNs));
+    // The identity in the one text form the journal writes everywhere.
+    EXPECT_EQ(record.fields[2], platform::IdentityText(made));
     ASSERT_TRUE(made.fileSystemKnown);
     EXPECT_EQ(platform::ArchiverTemporaryIdentity(record.fields), made);
-    // The file system's id, not the device number, tells the file after a reboot: a device
-    // numbered otherwise since (a btrfs subvolume, LVM, NFS) still holds the run's file.
-    std::vector<std::string> renumbered = record.fields;
+    // Records of earlier builds, the identity's parts one a field, are still read. The file
+    // system's id, not the device number, tells the file after a reboot: a device numbered
+    // otherwise since (a btrfs subvolume, LVM, NFS) still holds the run's file.
+    char system[17] = {};
+    std::snprintf(system, sizeof system, "%016llx",
+                  static_cast<unsigned long long>(made.fileSystem));
+    const std::vector<std::string> earlier = {temporary,
+                                              "1",
+                                              std::to_string(made.device),
+                                              std::to_string(made.inode),
+                                              std::to_string(made.bornNs),
+                                              system,
+                                              record.fields[6]};
+    EXPECT_EQ(platform::ArchiverTemporaryIdentity(earlier), made);
+    std::vector<std::string> renumbered = earlier;
     renumbered[2] = std::to_string(made.device + 1);
     EXPECT_EQ(platform::ArchiverTemporaryIdentity(renumbered), made);
-    std::vector<std::string> otherSystem = record.fields;
+    std::vector<std::string> otherSystem = earlier;
     otherSystem[5] = "00000000deadbeef";
     EXPECT_NE(platform::ArchiverTemporaryIdentity(otherSystem), made);
-    // A record of an earlier build, without the file system's id, names the device.
-    EXPECT_EQ(platform::ArchiverTemporaryIdentity(
-                  {temporary, "1", record.fields[2], record.fields[3], record.fields[4]}),
-              made);
+    // Without the file system's id, the device tells.
+    EXPECT_EQ(
+        platform::ArchiverTemporaryIdentity({temporary, "1", earlier[2], earlier[3], earlier[4]}),
+        made);
 
     // A file that was given the run's inode number once the run's file had gone (same device
     // and inode, made at another time) is not the run's either.

@@ -34,6 +34,7 @@
 #include "options/SevenZipLists.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
+#include "platform/CommandWords.h"
 #include "platform/FileSystem.h"
 #include "platform/RunJournal.h"
 #include "platform/StartQuestion.h"
@@ -285,6 +286,13 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
     state.launcher.TotalFolders = int64_t(state.archiveJob.Folders);
     state.launcher.FromCommandLine = !state.flags.InteractiveSession;
     std::vector<std::string> words = command.Words;
+    // Asked before anything is set up, as an extraction asks: a start the user declines (zpaq's
+    // key on its command line) makes no archive, and the task window has nothing to run.
+    if (!platform::StartAllowed(words.empty() ? platform::SplitCommandWords(command.Cmd, false)
+                                              : words)) {
+        form.windows.FormDlg->ShowWarningMessage(command.OutPath + " was not made: no key given");
+        return 2;
+    }
     // A new archive is written beside its name and takes it only when it is whole.
     create::MadeArchive made(command, words);
     if (!made.Refusal().empty()) {

@@ -11,7 +11,6 @@
 #include "create/CreateDispatch.h"
 #include "options/JobListOps.h"
 #include "tools/Deletion.h"
-#include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 #include "util/MessageDialog.h"
 #include "util/UnitDlg.h"
@@ -127,9 +126,8 @@ ConversionStageResult RunConversionStage(TFormKivch& form,
             break;
         }
         const std::string archive = list.Row(i).path;
-        const int code = GetArchiveTypeCode(archive);
         if (list.Row(i).isFolder ||
-            !create::IsConvertibleTypeCode(code, state.settings.ConvertNonCanonical == 1)) {
+            !create::IsConvertibleArchive(archive, state.settings.ConvertNonCanonical == 1)) {
             list.SetCell(i + 1, 7, "");
             list.SetMark(i, false);
             continue;

@@ -18,6 +18,7 @@
 #include "options/UnitPW.h"
 #include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
+#include "util/PathTextHelpers.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitDlg.h"
 
@@ -31,11 +32,6 @@ namespace {
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::string ArchiveFolderPart(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 } // namespace
@@ -73,7 +69,7 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.addListFolder = [window]() -> std::string {
         const JobList& add = window->state.jobLists.add;
         if (add.currentRow <= 0) return {};
-        return ArchiveFolderPart(add.Cell(size_t(add.currentRow), 8));
+        return PathBeforeDelimiter(add.Cell(size_t(add.currentRow), 8));
     };
     h.addRecentArchive = [window](const std::string& path) { AddRecentArchive(*window, path); };
     h.addToSessionHistory = [window] { AddToSessionHistory(*window); };

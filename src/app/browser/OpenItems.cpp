@@ -646,10 +646,16 @@ void OpenItemAsArchive(TFormKivch& form) {
 void OpenInnerTar(TFormKivch& form) {
     const std::string outer = form.browserView->Location();
     QPointer<TFormKivch> window(&form);
+    // The opening goes on until the TAR is listed: an extraction asked for meanwhile waits.
+    form.state.archiveBrowser.browse.innerTarPending = true;
     QTimer::singleShot(0, &form, [window, outer] {
         if (!window) return;
         TFormKivch& form = *window;
         AppState& state = form.state;
+        struct OpeningOver {
+            bool& pending;
+            ~OpeningOver() { pending = false; }
+        } over{state.archiveBrowser.browse.innerTarPending};
         const listing::ListingGrid& grid = ListingGrid(form);
         // Another location was opened meanwhile.
         if (form.browserView->Location() != outer || grid.RowCount() != 2) return;

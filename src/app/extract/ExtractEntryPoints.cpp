@@ -1,6 +1,7 @@
 #include "app/extract/ExtractEntryPoints.h"
 
 #include "app/extract/DefaultOutputFolders.h"
+#include "app/extract/ExtractAfterOpening.h"
 #include "app/extract/ExtractJobRun.h"
 #include "app/frame/BrowserRows.h"
 #include "app/frame/BrowserView.h"
@@ -283,6 +284,7 @@ int PrepareExtraction(TFormKivch& form, std::string scope, const std::string& mo
 }
 
 void StartExtractTask(TFormKivch& form) {
+    if (WaitForOpening(form, StartExtractTask)) return;
     AppState& state = form.state;
     SetMainWindowBodyEnabled(form, false);
     CancelPendingWorkFolder(state);
@@ -311,6 +313,10 @@ void StartExtractTask(TFormKivch& form) {
 
 void ExtractToFolder(TFormKivch& form, std::string destination, const std::string& mode,
                      const std::string& scope) {
+    if (WaitForOpening(form, [destination, mode, scope](TFormKivch& f) {
+            ExtractToFolder(f, destination, mode, scope);
+        }))
+        return;
     AppState& state = form.state;
     const std::string page = state.pages.CurrentPage;
     const bool browserPage = page == "open";
@@ -358,6 +364,7 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
 }
 
 void ExtractToChosenFolder(TFormKivch& form, const std::string& scope) {
+    if (WaitForOpening(form, [scope](TFormKivch& f) { ExtractToChosenFolder(f, scope); })) return;
     AppState& state = form.state;
     const std::string page = state.pages.CurrentPage;
     if (page != "open" && page != "extract") return;
@@ -388,6 +395,7 @@ namespace {
 
 // The scope commands: the leftmost column of the table that applies.
 void ScopeCommand(TFormKivch& form, const std::string& scope) {
+    if (WaitForOpening(form, [scope](TFormKivch& f) { ScopeCommand(f, scope); })) return;
     if (AtComputerRoot(form)) {
         PrepareExtraction(form, "none", "full");
         return;
@@ -402,6 +410,16 @@ void ScopeCommand(TFormKivch& form, const std::string& scope) {
         return;
     }
     PrepareExtraction(form, fileBrowser ? "multi" : scope, "full");
+}
+
+void ExtractFromContextMenu(TFormKivch& form) {
+    if (WaitForOpening(form, ExtractFromContextMenu)) return;
+    if (AtComputerRoot(form))
+        PrepareExtraction(form, "none", "full");
+    else if (HasNamedListing(form))
+        PrepareExtraction(form, InFileBrowser(form) ? "multi" : "all", "full");
+    else if (InFileBrowser(form))
+        PrepareExtraction(form, "none", "full");
 }
 
 void SetDefaultExtractItems(TFormKivch& form, const std::string& folder) {
@@ -424,6 +442,7 @@ void ExtractSelectedItems(TFormKivch& form) {
 }
 
 void OpenExtractLayout(TFormKivch& form) {
+    if (WaitForOpening(form, OpenExtractLayout)) return;
     if (form.state.pages.CurrentPage != "open" || !HasDataRow(form)) return;
     if (AtComputerRoot(form)) {
         PrepareExtraction(form, "none", "full");
@@ -506,15 +525,7 @@ void ConnectExtractEntryPoints(TFormKivch& form) {
              if (!AnyRowMarked(f) || row == 0 || row >= BrowserGrid(f).RowCount()) return;
              ExtractToFolder(f, PathBeforeDelimiter(RowPath(f, row)), "*neutral", "selected");
          }},
-        {"po_exthere",
-         [](TFormKivch& f) {
-             if (AtComputerRoot(f))
-                 PrepareExtraction(f, "none", "full");
-             else if (HasNamedListing(f))
-                 PrepareExtraction(f, InFileBrowser(f) ? "multi" : "all", "full");
-             else if (InFileBrowser(f))
-                 PrepareExtraction(f, "none", "full");
-         }},
+        {"po_exthere", ExtractFromContextMenu},
         {"pmmoreextract", OpenExtractLayout},
         {"pmqnointdir", ToggleIntermediateFolderOption},
     };

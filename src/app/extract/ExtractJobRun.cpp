@@ -16,6 +16,7 @@
 #include "options/OptionControls.h"
 #include "options/UnitPW.h"
 #include "platform/CommandWords.h"
+#include "platform/StartQuestion.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
@@ -358,6 +359,9 @@ void ResetExtractAction(TFormKivch& form) {
 }
 
 void RunExtractJobFromPage(TFormKivch& form) {
+    // The extraction and the listing of the open archive that follows it are one task: a
+    // question their starts raise (zpaq's key) is asked once.
+    const platform::StartQuestionTask task;
     if (!RunExtractionOfPage(form)) return;
     ResetExtractAction(form);
     AppState& state = form.state;

@@ -228,24 +228,32 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
     const std::vector<Item> items = ItemsToRename(form);
     const bool archive = InArchive(form);
     const std::string archivePath = form.browserView->Location();
+    const size_t selected = size_t(count);
+    // The n-th item's new name: the typed one, or with several items the numbered one.
+    const auto newNameOf = [&](const Item& item, size_t n) {
+        std::string ext;
+        if (!item.folder)
+            ext = extChanged ? commonExt : browser::SplitNameForRename(item.name, false).ext;
+        return selected == 1 ? typed : browser::NumberedRename(base, ext, n, selected);
+    };
+    const listing::ArchivePathList& all = form.state.listing.StringGridArchive;
     std::unordered_set<std::string> names;
     if (archive) {
         names = ArchiveNames(form);
-        for (const Item& item : items) {
-            if (names.count(browser::FolderPartOf(item.path) + typed) == 0) continue;
+        // Asked once, before anything changes, whichever of the new names is taken: with
+        // several items, the numbered names are the ones given.
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::string target =
+                browser::FolderPartOf(items[i].path) + newNameOf(items[i], i + 1);
+            if (target == items[i].path || names.count(target) == 0) continue;
             if (form.windows.FormDlg->AskInfoYesNo(Text(form, kTextOverwriteInArchive)) != mrYes)
                 return;
             break;
         }
     }
-    const size_t selected = size_t(count);
     std::vector<std::string> refused;
     VisitItems(form, items, Text(form, kTextRename), [&](const Item& item, size_t n) {
-        std::string ext;
-        if (!item.folder)
-            ext = extChanged ? commonExt : browser::SplitNameForRename(item.name, false).ext;
-        const std::string newName =
-            selected == 1 ? typed : browser::NumberedRename(base, ext, n, selected);
+        const std::string newName = newNameOf(item, n);
         if (newName == item.name) return true;
         std::string target = browser::FolderPartOf(item.path) + newName;
         if (!archive) {
@@ -253,7 +261,6 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
             return true;
         }
         // A folder of that name is never deleted to make room: the entry takes a free name.
-        const listing::ArchivePathList& all = form.state.listing.StringGridArchive;
         const bool folderTaken = names.count(target) != 0 && browser::IsArchiveFolder(all, target);
         if (folderTaken)
             target = create::FirstFreeName(

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kTextError = 327;
+constexpr int kTextSaveLayout = 1169;
 constexpr const char* kLayoutNotWritten = "The layout could not be saved:";
 
 std::string S(const QString& text) {
@@ -117,7 +118,8 @@ void SaveLayout(TFormKivch& form, LayoutGrid grid) {
     if (grid == LayoutGrid::Add && IsAddListEmpty(form) == -1) return;
     if (grid == LayoutGrid::Extract && IsExtractListEmpty(form) == -1) return;
     FileDialogRequest request;
-    request.title = DesignedDialogTitle(form, "SaveDialogPJ");
+    // The save dialog is shared with the task definition: its own title would name that.
+    request.title = form.state.language.Text(kTextSaveLayout);
     request.folder = LayoutsFolder(form);
     request.filter = "Text files (*.txt);;All files (*)";
     std::string path = AskFileToSave(&form, request);

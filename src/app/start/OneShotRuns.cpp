@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -107,13 +108,24 @@ void ShowRefusedCommand(TFormKivch& form, const std::string& command) {
 
 } // namespace
 
-void ReportRefusal(TFormKivch& form, const std::string& what) {
+namespace {
+
+// The refusal's lines, one a "what", written once a run.
+void ReportRefusalLines(TFormKivch& form, const std::vector<std::string>& whats) {
     StartupFlags& flags = form.state.flags;
     if (flags.RefusalReported) return;
     flags.RefusalReported = true;
-    const std::string line = "tessaro: " + VisibleName(form.state.Argument(1)) + ": " + what + "\n";
-    std::fputs(line.c_str(), stderr);
+    std::string lines;
+    for (const std::string& what : whats)
+        lines += "tessaro: " + VisibleName(form.state.Argument(1)) + ": " + what + "\n";
+    std::fputs(lines.c_str(), stderr);
     std::fflush(stderr);
+}
+
+} // namespace
+
+void ReportRefusal(TFormKivch& form, const std::string& what) {
+    ReportRefusalLines(form, {what});
 }
 
 void ReportRefusedItem(TFormKivch& form, const std::string& item, const std::string& why) {
@@ -409,9 +421,14 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
             request.title = DesignedDialogTitle(form, "SelectDirectoryDialog1");
             request.folder = state.settings.DesktopPath;
             output = AskFolder(&form, request);
-            // Each archive not extracted counts, the first one or a later one.
+            // A cancelled dialog ends the run: that archive and every later one is named, none
+            // is left behind silently.
             if (output.empty()) {
-                ReportRefusedItem(form, archive, "no output folder chosen");
+                std::vector<std::string> left;
+                for (size_t n = i; n < count; ++n)
+                    left.push_back(VisibleName(ArchiveToExtract(state, items, destination, n)) +
+                                   ": no output folder chosen");
+                ReportRefusalLines(form, left);
                 runCode = kRefusedRun;
                 break;
             }
