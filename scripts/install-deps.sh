@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins
   libgtest-dev libgmock-dev
   zlib1g-dev
-  7zip p7zip-full brotli zstd zpaq cabextract lzip xz-utils gcab
+  7zip p7zip-full brotli zstd zpaq cabextract lzip xz-utils gcab ncompress
   xvfb xauth xdotool openbox openssl python3 python3-pycryptodome strace fusefat dosfstools
   desktop-file-utils
 )

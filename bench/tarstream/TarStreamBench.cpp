@@ -1,11 +1,13 @@
 // Compressed TARs beside the tar pipelines: extraction of a .tar.zst by the job's staged road
-// (zstd feeding 7z through a pipe, link walk, mover) and by the program ("tessaro -ext2here_")
-// against "tar --zstd -xf", and "tessaro -add2zstd" against "tar -cf - | zstd -T0 -3". Five
-// interleaved pairs each, medians; the outputs are compared file by file. The program's start
-// cost (the same two runs over a one-file tree) is timed in each round and shown apart. The bare
-// pipelines of the tools the program drives ("zstd -dc | 7z x -si -ttar", "7z a -ttar -so | zstd
-// -T0 -3") run in the same rounds: their ratio to tar is the floor those tools set, and the
-// program's time over theirs is what the program itself adds.
+// (zstd writing the TAR into its stage, 7z unpacking that file, link walk, mover) and by the
+// program ("tessaro -ext2here_") against "tar --zstd -xf", and "tessaro -add2zstd" against
+// "tar -cf - | zstd -T0 -3". Five interleaved pairs each, medians; the outputs are compared file
+// by file. The program's start cost (the same two runs over a one-file tree) is timed in each
+// round and shown apart. The bare pipelines of the tools the program drives ("zstd -dc | 7z x -si
+// -ttar", "7z a -ttar -so | zstd -T0 -3") run in the same rounds: their ratio to tar is the floor
+// those tools set, and the program's time over theirs is what the program itself adds. The plain
+// TAR's extraction by 7z ("7z x t.tar") runs beside them: the staged road is the plain TAR's road
+// behind one decompression into a file.
 //
 //   bench_tarstream [cache folder] [scale] [both|many|big]
 //
@@ -127,7 +129,11 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
         return;
     }
     const std::string sevenZip = SevenZip();
-    std::vector<double> tarX, floorX, jobX, programX, tarC, floorC, programC, startX, startC;
+    // The plain TAR the archive holds, for the plain road.
+    const std::string plain = work + "/plain.tar";
+    if (!Run({"zstd", "-q", "-d", archive, "-o", plain})) return;
+    std::vector<double> tarX, floorX, plainX, jobX, programX, tarC, floorC, programC, startX,
+        startC;
     bool ok = true, same = true;
     for (int run = 0; run < 5; ++run) {
         fs::remove_all(one + "/x");
@@ -140,9 +146,9 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
             ok));
         fs::remove(one + "/t.tar.zst");
         startC.push_back(Seconds([&] { return RunProgram({"-add2zstd", "t"}, one); }, ok));
-        for (const char* folder : {"/a", "/b", "/c", "/d", "/e", "/f", "/g"})
+        for (const char* folder : {"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/p"})
             fs::remove_all(work + folder);
-        for (const char* folder : {"/a", "/c", "/d", "/e", "/f", "/g"})
+        for (const char* folder : {"/a", "/c", "/d", "/e", "/f", "/g", "/p"})
             fs::create_directories(work + folder);
         tarX.push_back(Seconds(
             [&] {
@@ -155,12 +161,17 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
                                {sevenZip, "x", "-si", "-ttar", "-o" + work + "/f"}, work);
             },
             ok));
+        plainX.push_back(Seconds(
+            [&] {
+                return Run({sevenZip, "x", "-bd", "-o" + work + "/p", plain});
+            },
+            ok));
         jobX.push_back(Seconds(
             [&] {
                 extract::ExtractInputs in;
                 in.tools.BinFolder = std::string(TESSARO_BUILD_DIR) + "/res/bin/";
                 in.tools.ProgramFolder = std::string(TESSARO_BUILD_DIR) + "/";
-                in.streamInnerTar = true;
+                in.readsInnerTar = true;
                 extract::ExtractJobOptions options;
                 options.tools = in.tools;
                 const extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
@@ -176,7 +187,7 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
             ok));
         fs::remove(work + "/c/t.tar.zst");
         same = same && SameTrees(work + "/a", work + "/b") && SameTrees(work + "/a", work + "/c") &&
-               SameTrees(work + "/a", work + "/f");
+               SameTrees(work + "/a", work + "/f") && SameTrees(work + "/a", work + "/p");
 
         fs::remove(work + "/d/t.tar.zst");
         tarC.push_back(Seconds(
@@ -205,21 +216,25 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
                SameTrees(work + "/a/t", work + "/g/x/t");
         fs::remove_all(work + "/e");
         fs::create_directories(work + "/e");
-        std::printf("  run %d: x tar %.3f  zstd|7z %.3f  job %.3f  program %.3f (one file %.3f)   "
-                    "c tar|zstd %.3f  7z|zstd %.3f  program %.3f (one file %.3f)\n",
-                    run + 1, tarX.back(), floorX.back(), jobX.back(), programX.back(),
-                    startX.back(), tarC.back(), floorC.back(), programC.back(), startC.back());
+        std::printf(
+            "  run %d: x tar %.3f  zstd|7z %.3f  7z plain %.3f  job %.3f  program %.3f (one "
+            "file %.3f)   c tar|zstd %.3f  7z|zstd %.3f  program %.3f (one file %.3f)\n",
+            run + 1, tarX.back(), floorX.back(), plainX.back(), jobX.back(), programX.back(),
+            startX.back(), tarC.back(), floorC.back(), programC.back(), startC.back());
         std::fflush(stdout);
     }
     fs::remove_all(work);
     const double tx = Median(tarX), fx = Median(floorX), jx = Median(jobX), px = Median(programX);
+    const double lx = Median(plainX);
     const double tc = Median(tarC), fc = Median(floorC), pc = Median(programC);
     const double sx = Median(startX), sc = Median(startC);
     std::printf(
         "%s, medians:\n"
         "  extraction: tar --zstd -xf %.3f s\n"
         "    floor, zstd -dc | 7z x -si -ttar   %.3f s (%.3fx)\n"
-        "    job                                %.3f s (%.3fx; %.3fx of the floor)\n"
+        "    the plain TAR, 7z x t.tar          %.3f s (%.3fx)\n"
+        "    job (staged TAR)                   %.3f s (%.3fx; %.3fx of the floor, %.3fx of "
+        "the plain TAR)\n"
         "    tessaro -ext2here_                 %.3f s (%.3fx; less the start cost %.3f s: "
         "%.3fx, %.3fx of the floor)   target 1.10x\n"
         "  creation:   tar -cf - | zstd -T0 -3 %.3f s\n"
@@ -229,9 +244,9 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
         "  start cost: the same program runs over one file; the floor: the tools the program "
         "drives, piped bare\n"
         "  outputs %s%s\n",
-        label.c_str(), tx, fx, fx / tx, jx, jx / tx, jx / fx, px, px / tx, sx, (px - sx) / tx,
-        (px - sx) / fx, tc, fc, fc / tc, pc, pc / tc, sc, (pc - sc) / tc, (pc - sc) / fc,
-        same ? "identical (diff -r)" : "DIFFER", ok ? "" : "   (a run failed)");
+        label.c_str(), tx, fx, fx / tx, lx, lx / tx, jx, jx / tx, jx / fx, jx / lx, px, px / tx, sx,
+        (px - sx) / tx, (px - sx) / fx, tc, fc, fc / tc, pc, pc / tc, sc, (pc - sc) / tc,
+        (pc - sc) / fc, same ? "identical (diff -r)" : "DIFFER", ok ? "" : "   (a run failed)");
     std::fflush(stdout);
 }
 

@@ -240,18 +240,17 @@ bool PrepareRunFolder(const ExtractInputs& in, ExtractResult& out, std::string& 
     return true;
 }
 
-void ListInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder, bool details,
-                             ExtractResult& out) {
-    out.FeederCmd = feeder;
+void ListStagedInnerTar(const ExtractInputs& in, const std::string& stage, bool details,
+                        ExtractResult& out) {
+    out.TarStageCmd = stage;
     out.Cmd = ResolveSevenZip(in.tools).command + " l -si -ttar -bb0 -bse1 -bsp2 -sccUTF-8" +
               (details ? " -slt" : "");
     out.OperationWord = "list";
     out.OutDir.clear();
 }
 
-void TestInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder,
-                             ExtractResult& out) {
-    out.FeederCmd = feeder;
+void TestStagedInnerTar(const ExtractInputs& in, const std::string& stage, ExtractResult& out) {
+    out.TarStageCmd = stage;
     out.Cmd = ResolveSevenZip(in.tools).command + " t -si -ttar -bb0 -bse1 -bsp2";
     out.OperationWord = "test";
     out.OutDir.clear();

@@ -81,14 +81,15 @@ bool PrepareStreamTarget(const ExtractInputs& in, const std::string& mode, bool 
 // The folder of a preview (the open archive's preview folder) or of the whole archive extracted
 // for running one item (a new folder), in the work folder. False when previews are turned off.
 bool PrepareRunFolder(const ExtractInputs& in, ExtractResult& out, std::string& folder);
-// The list of the TAR that feeder writes to its standard output (name.tar.zst, name.tar.gz):
-// 7z reads it from a pipe, so the entries shown are those an extraction of the archive gives.
-void ListInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder, bool details,
-                             ExtractResult& out);
+// The list of the TAR that stage writes to its standard output (name.tar.zst, name.tar.gz): the
+// TAR is staged as a file and listed as any TAR file is, as an extraction of the archive reads
+// it, so the entries shown are those the extraction gives (ExtractResult::TarStageCmd). Cmd is
+// that list reading the TAR on its standard input, the form a script pipes it in.
+void ListStagedInnerTar(const ExtractInputs& in, const std::string& stage, bool details,
+                        ExtractResult& out);
 // The test of that TAR the same way: the stream is tested and the TAR read whole, as its
 // extraction reads it.
-void TestInnerTarThroughPipe(const ExtractInputs& in, const std::string& feeder,
-                             ExtractResult& out);
+void TestStagedInnerTar(const ExtractInputs& in, const std::string& stage, ExtractResult& out);
 // A bundled tool's command text: its quoted path, or the bare name when every tool runs from PATH.
 std::string ToolCommand(const ExtractInputs& in, const std::string& folder,
                         const std::string& name);

@@ -24,7 +24,7 @@ bool ListsAndTests(const std::string& backend);
 // The list ("list", "info") or test ("test") of an archive as the task window runs it, by its
 // backend's builder (the key "FILEBROWSER" is detected from the archive): scope "all", or
 // "displayed" and "selected" for the archives that keep a list of items. A compressed TAR lists
-// the entries of its TAR when streamInnerTar is set. Nothing is written.
+// the entries of its TAR when readsInnerTar is set. Nothing is written.
 int BuildArchiveCheckCommand(const ExtractInputs& in, const std::string& mode,
                              const std::string& scope, ExtractResult& out);
 

@@ -6,7 +6,7 @@
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractionFolders.h"
-#include "extract/TarStreamCheck.h"
+#include "extract/StagedTar.h"
 #include "extract/TargetChain.h"
 #include "extract/UnfinishedEntries.h"
 #include "i18n/LanguageTexts.h"
@@ -18,6 +18,7 @@
 #include "platform/FileTransfer.h"
 #include "platform/MachineReadings.h"
 #include "platform/StartQuestion.h"
+#include "util/ArchiveTypes.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -136,27 +137,36 @@ struct InnerTarStage {
     bool stopped = false;
 };
 
-// The second stage of name.tar.gz and the like, inside the staging folder only: a .tar the first
-// tool wrote is unpacked where it lies and then deleted. A file the user already had in the
-// output folder is never looked at. What 7z names as failed is left out.
-InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& folder,
+// The TAR a first tool wrote into folder (name.tar.7z and the like): the archive's name without
+// its short extension, else the folder's one item; "" when it is no TAR. A file the user already
+// had in the output folder is never looked at.
+std::string WrittenTar(const std::string& archive, const std::string& folder) {
+    std::string tar = folder + WithoutShortExtension(NameAfterDelimiter(archive));
+    if (!IsRegularFile(tar)) {
+        const std::string single = SingleItemOf(folder);
+        if (single.empty()) return "";
+        tar = folder + single;
+    }
+    return LowerExtension(tar) == ".tar" && IsRegularFile(tar) ? tar : "";
+}
+
+// The second stage of a compressed TAR: 7z unpacks the staged TAR (in a stage of its own, where
+// nothing it writes can take the TAR's place) into folder, as it unpacks any TAR file; the TAR is
+// deleted then. What 7z names as failed is left out.
+InnerTarStage RunInnerTarStage(const std::string& tar, const std::string& folder,
                                const ToolRunView& view, const ExtractJobOptions& options,
                                const ExtractJobHooks& hooks, std::vector<std::string>& failed) {
     InnerTarStage stage;
-    std::string tar = folder + WithoutShortExtension(NameAfterDelimiter(archive));
-    if (!IsRegularFile(tar)) {
-        std::string single = SingleItemOf(folder);
-        if (single.empty()) return stage;
-        tar = folder + single;
-    }
-    if (LowerExtension(tar) != ".tar" || !IsRegularFile(tar)) return stage;
-
     ExtractResult untar;
+    // A name the TAR holds twice is settled as 7z settles it in a plain TAR's run: by the
+    // policy's switch ("ask" is the mover's, the tool overwrites in the empty staging folder).
+    const OverwritePolicy policy =
+        options.policy == OverwritePolicy::Ask ? OverwritePolicy::Overwrite : options.policy;
     // Errors stay on standard output, where the entries that failed are named.
     // "-spd": the name of the .tar comes from the archive's and may hold "*" or "?".
     // "-snld": the staging walk judges the TAR's links.
-    untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 -snld " +
-                (HoldsWildcard(tar) ? "-spd " : "") +
+    untar.Cmd = ResolveSevenZip(options.tools).command + " x " + SevenZipOverwriteSwitch(policy) +
+                " -bb0 -bse1 -bsp2 -snld " + (HoldsWildcard(tar) ? "-spd " : "") +
                 SevenZipOutputSwitch(folder, untar.WorkingFolder) + " " + QuotedPath(tar);
     untar.JobId = MakeJobId("UN7Z");
     untar.OutDir = folder;
@@ -164,6 +174,11 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
     untar.ToolLabel = "7z";
     untar.backendKey = "UN7Z";
     untar.Asked.known = true; // the whole TAR
+    untar.StagedTar = tar;
+    if (!untar.WorkingFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(untar.WorkingFolder, ignored);
+    }
     const ToolRun run = hooks.run ? hooks.run(untar, view) : ToolRun{};
     if (run.exitCode != 0) stage.state = IsRegularFile(tar) ? 2 : 3;
     stage.exitCode = run.exitCode;
@@ -174,63 +189,27 @@ InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& fo
     return stage;
 }
 
-// Where the TAR that a tool streams is unpacked: where that tool would have written it, its
+// Where the TAR of a compressed TAR is unpacked: where its tool would have written the TAR, its
 // output folder (the archive's new folder, when there is one) or the folder of its output file;
 // the staging folder when that lies elsewhere.
-std::string StreamedTarFolder(const ExtractResult& first, const std::string& staging) {
+std::string StagedTarDestination(const ExtractResult& first, const std::string& staging) {
     if (!StartsWith(first.OutDir, staging)) return staging;
     const std::string folder =
         first.OutDir.back() == '/' ? first.OutDir : PathBeforeDelimiter(first.OutDir);
     return StartsWith(folder, staging) ? folder : staging;
 }
 
-// The TAR stage of a tool that writes the inner TAR to its standard output: 7z reads it through
-// a pipe and unpacks it where the tool would have written the TAR, with no TAR file between.
-ExtractResult StreamedTarStage(const ExtractResult& first, const std::string& staging,
-                               const ExtractJobOptions& options) {
-    const std::string folder = StreamedTarFolder(first, staging);
-    ExtractResult untar;
-    // Errors stay on standard output, where the entries that failed are named.
-    untar.WorkingFolder = first.WorkingFolder;
-    untar.Cmd = ResolveSevenZip(options.tools).command + " x -aoa -bb0 -bse1 -bsp2 -snld " +
-                SevenZipOutputSwitch(folder, untar.WorkingFolder) + " -si -ttar";
-    untar.FeederCmd = first.Cmd;
-    untar.ArchiverStdinText = first.ArchiverStdinText;
-    untar.JobId = first.JobId;
-    untar.OutDir = folder;
-    untar.OperationWord = "extract";
-    untar.ToolLabel = "7z";
-    untar.backendKey = "UN7Z";
-    untar.Asked.known = true; // the whole TAR
-    return untar;
-}
-
-// A TAR begins with a header block whose checksum holds, or with the zero blocks of an empty one.
-bool IsTarStart(const std::string& block) {
-    if (block.size() < 512) return false;
-    const std::string_view header(block.data(), 512);
-    return std::all_of(header.begin(), header.end(), [](char c) { return c == 0; }) ||
-           TarHeaderChecksumHolds(header);
-}
-
-// 7z reads a stream that holds no TAR as an empty one: when nothing came out, the first block of
-// the stream says whether there was a TAR at all.
-bool StreamHoldsTar(const ExtractResult& stage) {
-    platform::ChildProcess first;
-    first.commandLine = stage.FeederCmd;
-    first.output = platform::OutputMode::CaptureSeparately;
-    first.inputPipe = true;
-    if (!first.Start()) return false;
-    first.WriteInput(listing::StdinPayload({stage.ArchiverStdinText, false}));
-    first.CloseInput();
-    std::string head, errors;
-    while (head.size() < 512 && first.OutputOpen()) {
-        first.WaitForOutput(100);
-        first.ReadAvailable(head, 512);
-        first.ReadAvailableErrors(errors);
-    }
-    first.Terminate(100);
-    return IsTarStart(head);
+// The first stage of a compressed TAR: its tool writes the TAR to its standard output, which goes
+// into the staged TAR file. Its output folder is none: the TAR is judged by the stage that reads
+// it, not as an entry of the archive.
+ExtractResult TarStagingRun(const ExtractResult& built, const TarStage& stage) {
+    ExtractResult first = built;
+    first.OutputFile = stage.file();
+    first.OutDir.clear();
+    first.WorkingFolder.clear();
+    first.Asked = {};
+    first.WritesOneFile = false;
+    return first;
 }
 
 // What the check before a tool that trusts entry names found.
@@ -529,10 +508,21 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         built.Asked = {wholeAtTop, false, {subPath}};
     }
     const ToolRunView view{archive, ShownOutput(built, staging.path(), output)};
-    // The archive's tool and the TAR stage run at once when the tool streams the TAR.
-    const bool streamed = built.StreamsInnerTar && options.innerTar;
-    const ExtractResult running =
-        streamed ? StreamedTarStage(built, staging.path(), options) : built;
+    // A compressed TAR's tool writes the TAR into a stage of its own beside the staging folder,
+    // and 7z unpacks that file as it unpacks any TAR file.
+    const bool staged = built.StagesInnerTar && options.innerTar;
+    std::optional<TarStage> tarStage;
+    if (staged) {
+        tarStage.emplace(output, CompressedTarInnerName(archive));
+        const std::string lack =
+            tarStage->valid() ? tarStage->LackOfRoom(archive) : "its TAR could not be staged there";
+        if (!lack.empty()) {
+            WarnOf(hooks, "Not extracted, no room for its TAR in the output folder: " + archive +
+                              " (" + lack + ")");
+            return outcome;
+        }
+    }
+    const ExtractResult running = staged ? TarStagingRun(built, *tarStage) : built;
     // A tool that runs inside its output folder (7z, when that folder's name holds "*") can only
     // start there once it exists; below the private staging folder it is ours to make.
     if (!running.WorkingFolder.empty() &&
@@ -544,36 +534,47 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     outcome.exitCode = run.exitCode;
     // A stop by the user takes nothing in; a tool that failed leaves out what it named.
     if (outcome.exitCode == platform::kExitStoppedByUser) return outcome;
-    if (streamed) {
-        // The tool failing is the archive's failure; 7z failing on a whole stream (the tool
-        // ended well, or only because 7z stopped reading) is the TAR stage's.
-        const int tool = run.feederExitCode;
-        const bool toolFailed = tool != 0 && tool != 128 + SIGPIPE;
-        outcome.exitCode = toolFailed ? (tool > 0 ? tool : run.exitCode) : 0;
-        if (!toolFailed && run.exitCode != 0) {
-            outcome.untarState = 2;
-            outcome.untarExitCode = run.exitCode;
-        }
-        // The folder the TAR went to (made before 7z ran, for a new folder) says what came out.
-        std::error_code ignored;
-        const bool nothingCameOut = !std::filesystem::exists(running.OutDir, ignored) ||
-                                    std::filesystem::is_empty(running.OutDir, ignored);
-        if (!toolFailed && run.exitCode == 0 && nothingCameOut && !StreamHoldsTar(running))
-            outcome.untarState = 2;
+    std::string toolFolder = staged ? StagedTarDestination(built, staging.path())
+                                    : ToolFolderOf(running, staging.path());
+    if (!staged) {
+        outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
+        if (!chosen.empty()) KeepOnlyChosenEntries(toolFolder, chosen);
     }
-    std::string toolFolder = ToolFolderOf(running, staging.path());
-    outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
-    if (!chosen.empty()) KeepOnlyChosenEntries(toolFolder, chosen);
     // Only the folders of the path the archive was made from go, never one the user archived;
     // absolute names kept below the output folder land as a one-shot extraction puts them.
     if (running.CollapsesTargetChain || keptInside)
         CollapseLoneTopFolder(toolFolder,
                               checkedNames ? ImpliedTopFolders(*checkedNames) : SIZE_MAX);
-    if (!streamed && outcome.exitCode == 0 && options.innerTar) {
+    std::string tar;
+    if (staged) {
+        // What the tool wrote of the TAR before its stream failed (cut, damaged) is read as a cut
+        // TAR: the entries it holds whole come in. A disk that failed the writes has no room for
+        // them either.
+        struct stat info {};
+        if (outcome.exitCode == 0 ||
+            (run.diskFailure.empty() && ::lstat(tarStage->file().c_str(), &info) == 0 &&
+             info.st_size > 0))
+            tar = tarStage->file();
+    } else if (outcome.exitCode == 0 && options.innerTar) {
+        // The TAR a first tool wrote goes into a stage of its own, where no entry of it that 7z
+        // writes can take the TAR's name (and be deleted as the TAR afterwards).
+        if (const std::string written = WrittenTar(archive, toolFolder); !written.empty()) {
+            tarStage.emplace(output, NameAfterDelimiter(written));
+            tar = tarStage->valid() && platform::RenameNoReplace(written, tarStage->file()) ==
+                                           platform::TransferResult::Done
+                      ? tarStage->file()
+                      : written;
+        }
+    }
+    if (!tar.empty()) {
+        // 7z makes its output folder (the archive's new folder) as the plain TAR's run does.
         const InnerTarStage stage =
-            RunInnerTarStage(archive, toolFolder, view, options, hooks, outcome.failedEntries);
-        outcome.untarState = stage.state;
-        outcome.untarExitCode = stage.exitCode;
+            RunInnerTarStage(tar, toolFolder, view, options, hooks, outcome.failedEntries);
+        // A tool that failed failed the archive; its TAR stage is judged only on a whole TAR.
+        if (outcome.exitCode == 0) {
+            outcome.untarState = stage.state;
+            outcome.untarExitCode = stage.exitCode;
+        }
         if (stage.stopped) return outcome;
     }
     // Without paths every file comes to the top, whichever tool wrote it, TAR inside or not.
@@ -685,16 +686,11 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
 ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents) {
     ToolRun run;
     if (built.Cmd.empty() || IsUnsafeCommandLine(built.Cmd, 0) != 0) return run;
-    if (!built.FeederCmd.empty() && IsUnsafeCommandLine(built.FeederCmd, 0) != 0) return run;
     platform::ChildProcess child;
     child.output = platform::OutputMode::CaptureMerged;
     child.inputPipe = true;
     child.workingFolder = built.WorkingFolder;
-    // A feeder streams a TAR, read on its way too: 7-Zip says nothing of damage it meets in it.
-    if (!built.FeederCmd.empty()) {
-        child.feeder = platform::SplitCommandWords(built.FeederCmd, false);
-        child.feederWatch = FeederWatchOf(built);
-    }
+    child.outputFile = built.OutputFile;
     ProcessOptions options;
     if (LaunchProcess(child, built.Cmd, options) != 0) {
         run.exitCode = child.ExitCode(); // 127, or 255 when the user kept it from starting
@@ -723,20 +719,18 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     }
     chunk.clear();
     run.exitCode = child.WaitForExit(&chunk);
-    run.feederExitCode = child.FeederExitCode();
     keep(chunk);
     run.failedEntries = failed.Finish();
-    const DamageWordsTool tool = built.ToolLabel == "un7z" || built.ToolLabel == "7z"
-                                     ? DamageWordsTool::SevenZip
-                                 : built.ToolLabel == "unzpaq" ? DamageWordsTool::Zpaq
-                                                               : DamageWordsTool::Other;
+    const DamageWordsTool tool =
+        built.ToolLabel == "un7z" || built.ToolLabel == "7z" ? DamageWordsTool::SevenZip
+        : built.ToolLabel == "unzpaq"                        ? DamageWordsTool::Zpaq
+        : (built.ToolLabel == "unzstd" || built.ToolLabel == "unbrotli" ||
+           built.ToolLabel == "unlzip")
+            ? DamageWordsTool::Stream
+            : DamageWordsTool::Other;
     run.exitCode =
         ExitCodeWithDamageWords(run.exitCode, tool, listing::SplitLineViews(run.outputTail));
-    if (child.feederWatch) {
-        const platform::StreamFault fault = child.feederWatch->Fault();
-        run.exitCode = platform::ExitCodeWithStreamFault(run.exitCode, fault);
-        if (!fault.words.empty()) run.outputTail += "\n" + fault.words + "\n";
-    }
+    if (run.exitCode != 0) run.diskFailure = DiskFailureReason(run.outputTail);
     return run;
 }
 

@@ -62,8 +62,8 @@ struct ToolRunView {
 struct ToolRun {
     int exitCode = -1;
     std::vector<std::string> failedEntries;
-    // The first stage's exit code when the command was fed through a pipe (-1: none or unknown).
-    int feederExitCode = -1;
+    // Why the disk failed its writes, in the system's words; empty when it did not.
+    std::string diskFailure;
     // The last bytes of its output: a failure is reported in the tool's own words.
     std::string outputTail;
 };
@@ -109,8 +109,8 @@ struct ExtractJobHooks {
     // Builds the command that extracts archive into folder (the staging folder); 0 when built.
     std::function<int(const std::string& archive, const std::string& folder, ExtractResult& built)>
         build;
-    // Runs a built command to its end: the archive's tool, then the inner TAR stage's 7z; or
-    // both at once, the tool feeding 7z through a pipe (ExtractResult::FeederCmd).
+    // Runs a built command to its end: the archive's tool (writing a compressed TAR's TAR into
+    // its stage, ExtractResult::OutputFile), then the inner TAR stage's 7z.
     std::function<ToolRun(const ExtractResult& built, const ToolRunView& view)> run;
     // The inputs of the quiet listing that names the entries a tool that trusts them (zpaq) will
     // write, for archive (the private copy it runs on), built as the extraction's; asked on the
@@ -142,6 +142,8 @@ struct ArchiveOutcome {
     std::string refusedEntry; // the entry name that stopped the archive before the tool ran
     // Entries a failing tool named (damaged, unreadable): left out, the rest was brought in.
     std::vector<std::string> failedEntries;
+    // Why the disk failed its writes, in the system's words; empty when it did not.
+    std::string diskFailure;
     std::string destination; // where the items went (with a trailing "/")
     std::vector<std::string> removedLinks;
     MoveReport moved;

@@ -76,9 +76,9 @@ struct ExtractInputs {
     bool excludeEmptyFolders = false;
     bool tarPipe = false;
     bool untarPipeEnabled = false;
-    // The staged job unpacks the inner TAR of name.tar.zst and the like: the first tool writes
-    // that TAR to its standard output for the TAR stage to read, with no TAR file between.
-    bool streamInnerTar = false;
+    // The TAR of name.tar.zst and the like is read too: its tool writes the TAR to its standard
+    // output, which is staged as a TAR file that 7-Zip reads as any TAR (StagedTar.h).
+    bool readsInnerTar = false;
     bool forceConsolePassword = false;
     bool limitKeyfileSize = true;
     int32_t workingDirectory = 0; // 5: no work folder, so no preview
@@ -165,15 +165,21 @@ struct ExtractResult {
     std::string backendKey;
     // A list file of selected names the command reads; the caller removes it after the run.
     std::string ListFile;
-    // The command writes the inner TAR of a compressed TAR to its standard output.
-    bool StreamsInnerTar = false;
+    // The command writes the inner TAR of a compressed TAR to its standard output: the job runs
+    // it into the TAR's stage (OutputFile) and unpacks the staged TAR as any TAR file.
+    bool StagesInnerTar = false;
     // OutDir names the one file the tool writes (a single-stream tool): what it names as failed
     // is that file, whatever path its words give (lzip names its archive).
     bool WritesOneFile = false;
-    // The first stage of a pipe: its standard output is this command's standard input, and
-    // ArchiverStdinText, when given, is its standard input. Empty: no pipe. What it feeds is a
-    // TAR (the inner TAR of a compressed one), read on its way too (FeederWatchOf).
-    std::string FeederCmd;
+    // The list or test of a compressed TAR's TAR: this writes the TAR to its standard output
+    // (ArchiverStdinText, when given, is its standard input), which is staged as a file and
+    // listed or tested as any TAR file is; Cmd reads that TAR on its standard input, as a
+    // script's pipe gives it. Empty: Cmd reads the archive.
+    std::string TarStageCmd;
+    // The file the command's standard output goes into, made anew by the run; empty: none.
+    std::string OutputFile;
+    // The staged TAR the command reads (the inner TAR stage's 7z); empty: none.
+    std::string StagedTar;
     AskedEntries Asked;
     // The tool's filter reaches more than the entries asked (cabextract takes one pattern, and
     // matches it without regard to case): what lies outside Asked.paths is dropped before

@@ -53,7 +53,7 @@ bool NeedsZpaqKey(const ExtractResult& built) {
 
 // A pipe between two commands is one line: the shell, and the Launch task, run both at once.
 std::string LineOf(const ExtractResult& built) {
-    return built.FeederCmd.empty() ? built.Cmd : built.FeederCmd + " | " + built.Cmd;
+    return built.TarStageCmd.empty() ? built.Cmd : built.TarStageCmd + " | " + built.Cmd;
 }
 
 // The list or the test OK's run gives the task window, built by the same builder.
@@ -70,7 +70,7 @@ int ScriptCheck(const ExtractInputs& page, const std::string& mode, const std::s
     }
     ExtractInputs in = page;
     in.extractAction = 0;
-    in.streamInnerTar = layout.innerTar;
+    in.readsInnerTar = layout.innerTar;
     ExtractResult built;
     if (BuildForScript(in, mode, scope, true, built) != 0) return -1;
     out.needsZpaqKey = NeedsZpaqKey(built);
@@ -275,7 +275,7 @@ int ScriptArchive(const ExtractInputs& page, const std::string& scope, const Scr
     // Text that runs wherever it is started: whole paths, no password, no staging folder.
     in.scriptPageShown = true;
     in.consolePageShown = true;
-    in.streamInnerTar = false;
+    in.readsInnerTar = false;
     in.errorsNamed = false;
     in.linksJudgedByStaging = false;
     const std::string mode = CheckModeOfFunction(in.extractAction);
@@ -284,14 +284,8 @@ int ScriptArchive(const ExtractInputs& page, const std::string& scope, const Scr
 }
 
 std::string InnerTarName(const std::string& archive) {
+    if (std::string tar = CompressedTarInnerName(archive); !tar.empty()) return tar;
     const std::string name = NameAfterDelimiter(archive);
-    const std::string lower = AsciiLowerCase(name);
-    for (const char* shortForm : {".tgz", ".tbz", ".tbz2", ".txz", ".tzst"}) {
-        const std::string ending = shortForm;
-        if (lower.size() > ending.size() &&
-            lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0)
-            return name.substr(0, name.size() - ending.size()) + ".tar";
-    }
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return "";
     const std::string stem = name.substr(0, dot);

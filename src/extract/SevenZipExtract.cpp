@@ -1,8 +1,10 @@
 #include "extract/SevenZipExtract.h"
 
 #include "extract/ExtractCommon.h"
+#include "extract/StagedTar.h"
 #include "listing/BackendChoice.h"
 #include "listing/ListingRunner.h"
+#include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 #include "util/ListFile.h"
 #include "util/PathTextHelpers.h"
@@ -42,11 +44,11 @@ int AppendSelectedPatterns(const ExtractInputs& in, std::string& cmd,
 } // namespace
 
 bool IsSingleStreamTar(const std::string& archive) {
-    const std::string name = NameAfterDelimiter(archive);
-    if (LowerExtension(WithoutShortExtension(name)) != ".tar") return false;
-    const std::string outer = LowerExtension(name);
-    for (const char* single : {".gz", ".bz2", ".xz", ".lzma", ".z"})
-        if (outer == single) return true;
+    if (!ReadsThroughStagedTar(archive)) return false;
+    const std::string compression = CompressedTarCompression(archive);
+    for (const char* single :
+         {".gz", ".gzip", ".bz2", ".bzip2", ".bz", ".bzip", ".xz", ".lzma", ".z"})
+        if (compression == single) return true;
     return false;
 }
 
@@ -368,13 +370,13 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
         }
     }
     // A single-stream TAR (name.tar.xz, .tar.gz, .tar.bz2) of the staged job: 7z writes the
-    // TAR to its standard output for the TAR stage, never to a file of its own.
-    if (word == "x" && scope == "all" && in.streamInnerTar && mode == "neutral" &&
+    // TAR to its standard output, which the job stages as the TAR file its TAR stage reads.
+    if (word == "x" && scope == "all" && in.readsInnerTar && mode == "neutral" &&
         !in.advancedFilters.active && IsSingleStreamTar(archive)) {
         outputSwitch = "-so";
         overwrite.clear();
         pathSwitch.clear();
-        out.StreamsInnerTar = true;
+        out.StagesInnerTar = true;
     }
 
     // 7z reads "*" in "-o" as the archive's name: such a line (or the TAR line after it) would
@@ -394,7 +396,7 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     AddPart(cmd, overwrite);
     AddPart(cmd, outputSwitch);
     if (mode == "delete") AddPart(cmd, in.workDirSwitch);
-    if (out.StreamsInnerTar)
+    if (out.StagesInnerTar)
         // Standard output carries the TAR: errors only, on the error stream.
         cmd += " -bb0 -bse2 -bsp0";
     else if (in.nonVerbose && mode != "test")
@@ -454,14 +456,14 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     out.Cmd = cmd;
     // The list and the test of a single-stream TAR whose TAR an extraction unpacks too: the
     // TAR's entries, the TAR read whole.
-    if ((word == "l" || word == "t") && scope == "all" && in.streamInnerTar &&
+    if ((word == "l" || word == "t") && scope == "all" && in.readsInnerTar &&
         !in.advancedFilters.active && IsSingleStreamTar(archive)) {
-        const std::string feeder = ResolveSevenZip(in.tools).command + " x -so -bb0 -bse2 -bsp0" +
-                                   (literalNames ? " -spd " : " ") + QuotedPath(archive);
+        const std::string stage = ResolveSevenZip(in.tools).command + " x -so -bb0 -bse2 -bsp0" +
+                                  (literalNames ? " -spd " : " ") + QuotedPath(archive);
         if (word == "l")
-            ListInnerTarThroughPipe(in, feeder, slt || sltPrepared, out);
+            ListStagedInnerTar(in, stage, slt || sltPrepared, out);
         else
-            TestInnerTarThroughPipe(in, feeder, out);
+            TestStagedInnerTar(in, stage, out);
         out.JobId = MakeJobId(in.backendKey);
         return 0;
     }

@@ -13,8 +13,9 @@ namespace extract {
 int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
                           const std::string& scope, bool createOut, ExtractResult& out);
 
-// name.tar.gz, .tar.bz2, .tar.xz, .tar.lzma, .tar.z: one compressed stream holding one TAR, which
-// 7z reads as that stream.
+// name.tar.gz, .tar.bz2, .tar.xz, .tar.lzma, .tar.z and their short forms (name.tgz): one
+// compressed stream holding one TAR, which 7z writes out for the TAR to be staged and read
+// (StagedTar.h).
 bool IsSingleStreamTar(const std::string& archive);
 
 // Why no command line extracts with 7-Zip into folder: 7z reads "*" in its output switch as the

@@ -1,6 +1,8 @@
 #include "extract/ExtractCommon.h"
 #include "extract/OtherExtract.h"
+#include "extract/StagedTar.h"
 #include "listing/ListingRunner.h"
+#include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 #include "util/FileSignatures.h"
 #include "util/KeyOnCommandLine.h"
@@ -16,9 +18,12 @@ namespace extract {
 
 namespace {
 
-// The output file of a single-stream tool: the archive's name without its short extension.
+// The output file of a single-stream tool: the archive's name without its short extension, or
+// the TAR a compressed TAR holds ("x.tar" of "x.tzst").
 std::string OutputFileFor(const ExtractInputs& in, const std::string& folder) {
-    return folder + WithoutShortExtension(NameAfterDelimiter(in.archive));
+    const std::string name = NameAfterDelimiter(in.archive);
+    const std::string tar = CompressedTarInnerName(name);
+    return folder + (tar.empty() ? WithoutShortExtension(name) : tar);
 }
 
 // An existing output file is replaced only when the user says Yes.
@@ -52,10 +57,10 @@ std::string EffectiveMode(const ExtractInputs& in, const std::string& mode) {
     return mode;
 }
 
-// A compressed TAR whose TAR the caller wants unpacked as well (name.tar.zst): its list is the
-// TAR's.
+// A compressed TAR whose TAR the caller wants read as well (name.tar.zst, name.tzst): its list is
+// the TAR's.
 bool HoldsInnerTar(const std::string& archive, bool innerTar) {
-    return innerTar && LowerExtension(WithoutShortExtension(NameAfterDelimiter(archive))) == ".tar";
+    return innerTar && ReadsThroughStagedTar(archive);
 }
 
 // The tool writing the stream it holds (the inner TAR) to its standard output.
@@ -71,11 +76,11 @@ int BuildStreamList(const ExtractInputs& in, const std::string& mode, ExtractRes
     const std::string input = QuotedPath(ToolInputPath(in.archive));
     const std::string program = ToolCommand(in, tool, tool);
     out.JobId = MakeJobId(in.backendKey);
-    if (HoldsInnerTar(in.archive, in.streamInnerTar)) {
-        ListInnerTarThroughPipe(in, StreamToOutput(in, tool, zstd), mode == "info", out);
+    if (HoldsInnerTar(in.archive, in.readsInnerTar)) {
+        ListStagedInnerTar(in, StreamToOutput(in, tool, zstd), mode == "info", out);
         return 0;
     }
-    const std::string why = WhyStreamHasNoList(in.archive, in.streamInnerTar);
+    const std::string why = WhyStreamHasNoList(in.archive, in.readsInnerTar);
     if (!why.empty()) {
         Warn(in, "Not listed, " + why + ": " + VisibleName(in.archive));
         return -1;
@@ -86,9 +91,8 @@ int BuildStreamList(const ExtractInputs& in, const std::string& mode, ExtractRes
 }
 
 // name.tar.zst and the like, extracted by the staged job that unpacks the inner TAR.
-bool StreamsInnerTar(const ExtractInputs& in, const std::string& mode) {
-    if (!in.streamInnerTar || (mode != "neutral" && mode != "ext")) return false;
-    return LowerExtension(WithoutShortExtension(NameAfterDelimiter(in.archive))) == ".tar";
+bool StagesInnerTar(const ExtractInputs& in, const std::string& mode) {
+    return (mode == "neutral" || mode == "ext") && HoldsInnerTar(in.archive, in.readsInnerTar);
 }
 
 int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode, bool createOut,
@@ -98,8 +102,8 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     out.ToolLabel = std::string("un") + tool;
     if (mode == "list" || mode == "info") return BuildStreamList(in, mode, out, tool, zstd);
     // A compressed TAR is tested as it is extracted: its TAR is read too.
-    if (mode == "test" && HoldsInnerTar(in.archive, in.streamInnerTar)) {
-        TestInnerTarThroughPipe(in, StreamToOutput(in, tool, zstd), out);
+    if (mode == "test" && HoldsInnerTar(in.archive, in.readsInnerTar)) {
+        TestStagedInnerTar(in, StreamToOutput(in, tool, zstd), out);
         out.JobId = MakeJobId(in.backendKey);
         return 0;
     }
@@ -107,17 +111,18 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     if (!PrepareStreamTarget(in, mode, createOut, out, folder)) return -1;
     std::string file = OutputFileFor(in, folder);
     out.OutDir = GuardedOut(in, file);
-    if (createOut) CreateParent(file);
+    // A staged TAR's entries go where 7z puts them, which makes its own folders.
+    if (createOut && !StagesInnerTar(in, mode)) CreateParent(file);
     std::string cmd = ToolCommand(in, tool, tool);
     const std::string input = ToolInputPath(in.archive);
     // The option "Overwrite existing files" names brotli and zstd (and zpaq), not lzip.
     const bool forced = in.overwriteSingleStream && std::string_view(tool) != "lzip";
     if (mode == "test") {
         cmd += " -t " + QuotedPath(input);
-    } else if (StreamsInnerTar(in, mode)) {
-        // The TAR goes to the TAR stage through a pipe, never to a file of its own.
+    } else if (StagesInnerTar(in, mode)) {
+        // The TAR goes to its standard output, which the job stages as the TAR file it unpacks.
         cmd += " -d " + QuotedPath(input) + " -c";
-        out.StreamsInnerTar = true;
+        out.StagesInnerTar = true;
         out.ReplacesExisting = forced;
     } else {
         cmd += " -d " + QuotedPath(input) + " -o " + QuotedPath(file);

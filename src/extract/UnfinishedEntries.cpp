@@ -141,14 +141,6 @@ using SizeListing = std::function<ListedEntrySizes(const ListingControl& control
 // theirs are read after every run. It refers to run and tools: it runs while they are there.
 SizeListing ListingAfterRun(const ExtractResult& run, bool failed, const std::string& folder,
                             const std::string& archive, const ToolLocations& tools) {
-    // A TAR read from a pipe is listed from the same pipe once more: the entries after the one
-    // that failed were never reached.
-    if (!run.FeederCmd.empty()) {
-        if (!failed) return {};
-        return [&run, &tools](const ListingControl& control) {
-            return ListStreamedTarEntrySizes(tools, run.FeederCmd, run.ArchiverStdinText, control);
-        };
-    }
     if (run.ToolLabel == "unzpaq")
         return [&run](const ListingControl& control) { return ListZpaqEntrySizes(run, control); };
     std::vector<std::string> words = platform::SplitCommandWords(run.Cmd, false);
@@ -161,13 +153,15 @@ SizeListing ListingAfterRun(const ExtractResult& run, bool failed, const std::st
         return [&run, &tools, archive](const ListingControl& control) {
             return ListSevenZipEntrySizes(tools, archive, run.ArchiverStdinText, control);
         };
-    if (run.ToolLabel != "7z") return {};
-    // The TAR stage names its TAR last.
-    if (words.empty() || words.back().compare(0, folder.size(), folder) != 0) return {};
-    return [&tools, tar = words.back(),
-            input = words.back().substr(folder.size())](const ListingControl& control) {
+    // The TAR stage lists the TAR it read: staged apart, or, where it could not be moved out,
+    // the TAR its first tool wrote into the folder, which is its input and never its output.
+    if (run.ToolLabel != "7z" || run.StagedTar.empty()) return {};
+    const bool inFolder = run.StagedTar.compare(0, folder.size(), folder) == 0;
+    return [&tools, tar = run.StagedTar,
+            input = inFolder ? run.StagedTar.substr(folder.size())
+                             : std::string()](const ListingControl& control) {
         ListedEntrySizes listed = ListSevenZipEntrySizes(tools, tar, "", control);
-        listed.inputs.insert(input);
+        if (!input.empty()) listed.inputs.insert(input);
         return listed;
     };
 }
@@ -413,8 +407,8 @@ ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {
 
 namespace {
 
-// Runs 7z's technical listing prepared in child (its standard input, or its feeder's, given
-// input) and reads it to its end, or until control's stop is set.
+// Runs 7z's technical listing prepared in child (input, when given, on its standard input) and
+// reads it to its end, or until control's stop is set.
 ListedEntrySizes RunSevenZipSizeListing(platform::ChildProcess& child, const std::string& input,
                                         const ListingControl& control) {
     child.output = platform::OutputMode::CaptureMerged;
@@ -462,17 +456,6 @@ ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::s
     // The archive's name is taken literally, never as a switch or a pattern.
     child.parameters = {"l", "-slt", "-spd", "--", archive};
     return RunSevenZipSizeListing(child, password, control);
-}
-
-ListedEntrySizes ListStreamedTarEntrySizes(const ToolLocations& tools, const std::string& feederCmd,
-                                           const std::string& feederInput,
-                                           const ListingControl& control) {
-    platform::ChildProcess child;
-    child.executable = ResolveSevenZip(tools).path;
-    child.parameters = {"l", "-slt", "-si", "-ttar"};
-    child.feeder = platform::SplitCommandWords(feederCmd, false);
-    if (child.feeder.empty()) return {};
-    return RunSevenZipSizeListing(child, feederInput, control);
 }
 
 int ReadListingToEnd(platform::ChildProcess& child, const std::atomic<bool>& stop,

@@ -121,13 +121,6 @@ ListedEntrySizes ListSevenZipEntrySizes(const ToolLocations& tools, const std::s
                                         const std::string& password,
                                         const ListingControl& control = {});
 
-// Runs 7z's technical listing of the TAR that the feeder command writes to its standard output
-// (feederInput, when given, on the feeder's standard input) and reads it; unknown when the
-// tools cannot start or nothing is listed. A stop ends the feeder too.
-ListedEntrySizes ListStreamedTarEntrySizes(const ToolLocations& tools, const std::string& feederCmd,
-                                           const std::string& feederInput,
-                                           const ListingControl& control = {});
-
 // Reads a started listing tool's output and errors to its end; a stop ends its process group.
 // The tool's exit code (kExitStoppedByUser once stopped, with what it wrote by then read), -1
 // when it was not started.

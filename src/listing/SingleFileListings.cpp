@@ -111,7 +111,11 @@ void ListSingleFileArchive(ListingGrid& grid, ListingState& state, const Listing
     grid.SetRowCount(1);
     grid.SetRowCount(2);
     std::string shown = NamePart(source.shownPath);
-    if (source.backendKey != "UNCUSTOM" && source.backendKey != "UNKIV") StripShortExtension(shown);
+    // A compressed TAR holds its TAR ("x.tzst" holds "x.tar"), which can be opened in turn.
+    if (const std::string tar = CompressedTarInnerName(shown); !tar.empty())
+        shown = tar;
+    else if (source.backendKey != "UNCUSTOM" && source.backendKey != "UNKIV")
+        StripShortExtension(shown);
 
     uint64_t size = ReadHeaderSize(source.openPath, source.backendKey);
     uint64_t packed = ReadOnlyFile(source.openPath).size;

@@ -142,9 +142,6 @@ ChildProcess::~ChildProcess() {
     if (pid_ > 0 && exitCode_ < 0 && !CollectExit(false)) running.push_back(pid_);
     if (feederPid_ > 0 && feederExitCode_ < 0 && !CollectFeeder(false))
         running.push_back(feederPid_);
-    // A relay between stages that still run goes on carrying their stream.
-    if (relay_ && !running.empty()) relay_->Leave();
-    relay_.reset();
     if (!running.empty()) {
         std::thread([running] {
             for (pid_t pid : running) {
@@ -231,18 +228,15 @@ bool ChildProcess::Start() {
     std::string program = FindExecutable(arguments_.front());
     if (program.empty()) return fail("program not found: " + arguments_.front());
     const bool piped = !feeder.empty();
-    // A watched stream goes from the feeder into this process and on to the program.
-    const bool watched = piped && feederWatch;
     std::string feederProgram;
     if (piped) {
         feederProgram = FindExecutable(feeder.front());
         if (feederProgram.empty()) return fail("program not found: " + feeder.front());
     }
 
-    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1}, stagePipe[2] = {-1, -1},
-        relayPipe[2] = {-1, -1};
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1}, stagePipe[2] = {-1, -1};
     auto closePipes = [&] {
-        for (int* p : {outPipe, errPipe, inPipe, stagePipe, relayPipe}) {
+        for (int* p : {outPipe, errPipe, inPipe, stagePipe}) {
             CloseFd(p[0]);
             CloseFd(p[1]);
         }
@@ -251,10 +245,19 @@ bool ChildProcess::Start() {
     if ((capture && ::pipe2(outPipe, O_CLOEXEC) != 0) ||
         (output == OutputMode::CaptureSeparately && ::pipe2(errPipe, O_CLOEXEC) != 0) ||
         (inputPipe && ::pipe2(inPipe, O_CLOEXEC) != 0) ||
-        (piped && ::pipe2(stagePipe, O_CLOEXEC) != 0) ||
-        (watched && ::pipe2(relayPipe, O_CLOEXEC) != 0)) {
+        (piped && ::pipe2(stagePipe, O_CLOEXEC) != 0)) {
         closePipes();
         return fail(std::strerror(errno));
+    }
+    int outputFileFd = -1;
+    if (!outputFile.empty()) {
+        outputFileFd =
+            ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (outputFileFd < 0) {
+            const std::string why = outputFile + ": " + std::strerror(errno);
+            closePipes();
+            return fail(why);
+        }
     }
 
     // Standard input of a stage: the given pipe end, else /dev/null.
@@ -276,7 +279,7 @@ bool ChildProcess::Start() {
     };
     SpawnActions actions;
     inheritLocks(actions);
-    addInput(actions, watched ? relayPipe[0] : piped ? stagePipe[0] : inPipe[0]);
+    addInput(actions, piped ? stagePipe[0] : inPipe[0]);
     switch (output) {
     case OutputMode::Inherit:
         break;
@@ -293,6 +296,8 @@ bool ChildProcess::Start() {
         posix_spawn_file_actions_adddup2(&actions.value, errPipe[1], STDERR_FILENO);
         break;
     }
+    if (outputFileFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions.value, outputFileFd, STDOUT_FILENO);
     if (!workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&actions.value, workingFolder.c_str());
 
@@ -328,14 +333,9 @@ bool ChildProcess::Start() {
     CloseFd(outPipe[1]);
     CloseFd(errPipe[1]);
     CloseFd(inPipe[0]);
-    CloseFd(stagePipe[1]);
-    CloseFd(relayPipe[0]);
-    if (watched && error == 0) {
-        relay_ = std::make_unique<StreamRelay>(stagePipe[0], relayPipe[1], feederWatch);
-        stagePipe[0] = relayPipe[1] = -1;
-    }
     CloseFd(stagePipe[0]);
-    CloseFd(relayPipe[1]);
+    CloseFd(stagePipe[1]);
+    CloseFd(outputFileFd);
     outputFd_ = outPipe[0];
     errorFd_ = errPipe[0];
     inputFd_ = inPipe[1];
@@ -350,12 +350,6 @@ bool ChildProcess::Start() {
     feederPid_ = feederPid;
     feederExitCode_ = -1;
     return true;
-}
-
-void ChildProcess::FinishRelay() {
-    if (!relay_) return;
-    relay_->Finish();
-    relay_.reset();
 }
 
 bool ChildProcess::CollectFeeder(bool wait) {
@@ -419,9 +413,7 @@ bool ChildProcess::Running() {
     const bool ended = CollectExit(false);
     // The feeder is looked at once the program ended, so that its closed pipe is judged
     // knowing how the program ended.
-    if (!(ended && CollectFeeder(false))) return true;
-    FinishRelay();
-    return false;
+    return !(ended && CollectFeeder(false));
 }
 
 size_t ChildProcess::ReadAvailable(std::string& out, size_t limit) {
@@ -463,7 +455,6 @@ int ChildProcess::WaitForExit(std::string* outputText, std::string* errors) {
     }
     CollectExit(true);
     CollectFeeder(true);
-    FinishRelay();
     return ExitCode();
 }
 
@@ -508,7 +499,6 @@ void ChildProcess::Terminate(int graceMs) {
     ::kill(-pid_, SIGKILL);
     CollectExit(true);
     CollectFeeder(true);
-    FinishRelay();
     exitCode_ = kExitStoppedByUser;
 }
 

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/StreamRelay.h"
-
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -42,9 +39,9 @@ public:
     // and stop reach both; its errors go where this program's output goes, and the input pipe,
     // when asked for, is its standard input.
     std::vector<std::string> feeder;
-    // Sees every byte the feeder hands the program before the program gets it: the stream then
-    // passes through this process. Empty: the two stages are joined directly.
-    std::shared_ptr<StreamWatch> feederWatch;
+    // A file made anew (never one that exists, never through a link, mode 0600) that receives
+    // the program's standard output; its errors still go where output says. Empty: none.
+    std::string outputFile;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
     // A program meant to go on by itself after this one ends (an opener, a new window or
     // instance, a terminal): it keeps no run of this program's at work (see RunToolLocks.h),
@@ -116,15 +113,12 @@ private:
     void CloseAll();
     bool CollectExit(bool wait);
     bool CollectFeeder(bool wait);
-    // Once both stages have ended: the watch has seen all that passed.
-    void FinishRelay();
     void AwaitExitNotice(int timeoutMs);
 
     pid_t pid_ = -1;
     int exitCode_ = -1;
     pid_t feederPid_ = -1;
     int feederExitCode_ = -1;
-    std::unique_ptr<StreamRelay> relay_;
     bool terminated_ = false;
     int outputFd_ = -1;
     int errorFd_ = -1;

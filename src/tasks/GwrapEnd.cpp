@@ -142,8 +142,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     std::string diskFailure;
     if (exitCode != 0 && exitCode != platform::kExitStoppedByUser && !StopRequested) {
         diskFailure = DiskFailureOfRun(report_->output, errorTail_.Text(), found);
-        if (!diskFailure.empty() && exitCode == 1 && readsArchive) exitCode = 2;
+        // A tool's own code for it (zstd's 70 and 93) says no more than 7-Zip's 2 does.
+        if (!diskFailure.empty() &&
+            ((exitCode == 1 && readsArchive) || (exitCode > 2 && exitCode < 128)))
+            exitCode = 2;
     }
+    result.DiskFailure = diskFailure;
     result.ExitCode = exitCode;
     const bool job = !request.QueuePosition.empty();
     // A task from the command line that ended as it should hides at once: its finished look is
@@ -171,14 +175,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
     if (exitCode != 0) {
         ++JobErrorCount;
-        // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip; else
-        // with what the program found in the stream it carried into the tool.
+        // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip.
         const bool saysDamage = readsArchive && !StopRequested && diskFailure.empty();
-        std::string damaged = saysDamage ? DamagedArchiveStatus(report_->output, errorTail_.Text(),
-                                                                exitCode, request.InputPath)
-                                         : "";
-        if (damaged.empty() && saysDamage && !streamFault_.empty())
-            damaged = DamagedArchiveStatus(TaskOutput(), streamFault_, exitCode, request.InputPath);
+        const std::string damaged = saysDamage
+                                        ? DamagedArchiveStatus(report_->output, errorTail_.Text(),
+                                                               exitCode, request.InputPath)
+                                        : "";
         // A wrong password is said where the user looks first, not only in the report.
         const std::string wrongPassword =
             damaged.empty() && diskFailure.empty()

@@ -152,8 +152,8 @@ void TFormGwrap::RunTaskInWindow() {
     request.CommandWords.clear();
     runFeeder_ = std::move(request.FeederWords);
     request.FeederWords.clear();
-    runFeederWatch_ = std::move(request.FeederWatch);
-    request.FeederWatch.reset();
+    runOutputFile_ = std::move(request.OutputFile);
+    request.OutputFile.clear();
     ClearStopAllMarker();
     StopRequested = false;
     RunTaskLoop();
@@ -198,7 +198,9 @@ void TFormGwrap::RunTaskLoop() {
     // Own-console mode needs a terminal emulator; without one the tool runs as in mode 0.
     std::vector<std::string> terminal;
     // A tool in a terminal of its own would read the terminal, not the pipe that feeds it.
-    if (Mode == kModeOwnConsole && !runFeeder_.empty()) Mode = kModeFullReport;
+    // Nor would it write the file its output goes into.
+    if (Mode == kModeOwnConsole && (!runFeeder_.empty() || !runOutputFile_.empty()))
+        Mode = kModeFullReport;
     if (Mode == kModeOwnConsole) {
         terminal = platform::TerminalCommandPrefix();
         if (terminal.empty()) Mode = kModeFullReport;
@@ -221,10 +223,8 @@ void TFormGwrap::RunTaskLoop() {
     request.PasswordGiven = !stdinText.empty() && stdinText != kNoPasswordWord;
     process.inputPipe = capture && !stdinText.empty();
     process.workingFolder = request.WorkingFolder;
-    if (!runFeeder_.empty()) {
-        process.feeder = runFeeder_;
-        process.feederWatch = runFeederWatch_;
-    }
+    if (!runFeeder_.empty()) process.feeder = runFeeder_;
+    process.outputFile = runOutputFile_;
     int started;
     if (capture && runWords_.empty()) {
         started = LaunchProcess(process, runCommandLine_, *processOptions_);
@@ -360,17 +360,5 @@ void TFormGwrap::RunTaskLoop() {
         exitCode =
             ExitCodeAfterDamageWords(exitCode, request.Backend, report_->output, errorTail_.Text());
     }
-    // What the program read of the stream it carried into the tool (a TAR, of whose damage
-    // 7-Zip reading a pipe says nothing) counts as the tool's own words would.
-    streamFault_.clear();
-    if (runFeederWatch_ && !runFeeder_.empty() && exitCode != platform::kExitStoppedByUser) {
-        const platform::StreamFault fault = runFeederWatch_->Fault();
-        exitCode = platform::ExitCodeWithStreamFault(exitCode, fault);
-        if (!fault.words.empty()) {
-            streamFault_ = fault.words;
-            report_->AddRows({fault.words});
-        }
-    }
-    runFeederWatch_.reset();
     ShowEndOfRun(exitCode, elapsedMs);
 }

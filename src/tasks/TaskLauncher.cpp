@@ -171,7 +171,7 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     FillTaskRequest(in, ctx.task.request);
     ctx.task.request.CommandWords = ctx.state.CommandWords;
     ctx.task.request.FeederWords = ctx.state.FeederWords;
-    ctx.task.request.FeederWatch = ctx.state.FeederWatch;
+    ctx.task.request.OutputFile = ctx.state.OutputFile;
     ctx.task.request.WrittenPath = ctx.state.WrittenPath;
     if (ownConsoleMode) {
         ParsedTaskMode parsed = ParseTaskMode(ctx.task.request.ModeText);
@@ -188,6 +188,7 @@ int RunInWindow(LauncherContext& ctx, const std::string& commandLine, const std:
     ctx.task.result.ExitCode = platform::kExitCannotStart;
     ctx.task.result.FeederExitCode = -1;
     ctx.task.result.KeepFilesRequested = false;
+    ctx.task.result.DiskFailure.clear();
     if (ctx.hooks.runInWindow) ctx.hooks.runInWindow();
     const TaskResult& result = ctx.task.result;
     ctx.settings.LauncherLeft = result.WindowLeft;
@@ -366,8 +367,8 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     feederWords.swap(state.FeederWords);
     std::string feederCheck;
     feederCheck.swap(state.FeederCheckText);
-    std::shared_ptr<platform::StreamWatch> feederWatch;
-    feederWatch.swap(state.FeederWatch);
+    std::string outputFile;
+    outputFile.swap(state.OutputFile);
     const auto finish = [&](int code) {
         state.CallerTitle.clear();
         state.WorkingFolder.clear();
@@ -375,8 +376,8 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         ctx.task.request.FromDropInstance = false;
         state.FeederWords.clear();
         ctx.task.request.FeederWords.clear();
-        state.FeederWatch.reset();
-        ctx.task.request.FeederWatch.reset();
+        state.OutputFile.clear();
+        ctx.task.request.OutputFile.clear();
         state.WrittenPath.clear();
         return code;
     };
@@ -406,9 +407,10 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         return refuse();
     }
     state.FeederWords = std::move(feederWords);
-    state.FeederWatch = std::move(feederWatch);
-    // A pipe runs where its two stages are started together: the task window.
-    const bool piped = !state.FeederWords.empty();
+    state.OutputFile = std::move(outputFile);
+    // A pipe runs where its two stages are started together, and output bound for a file where
+    // it is captured: the task window.
+    const bool piped = !state.FeederWords.empty() || !state.OutputFile.empty();
 
     const std::string& backend = ctx.backendKey;
     const std::string& op = state.OperationWord;

@@ -48,8 +48,9 @@ struct LauncherState {
     // safety check reads of it (its program and switches); single use.
     std::vector<std::string> FeederWords;
     std::string FeederCheckText;
-    // What reads that stream on its way, and judges it at the end of the run; single use.
-    std::shared_ptr<platform::StreamWatch> FeederWatch;
+    // The file the command's standard output goes into, made anew by the run (the TAR of a
+    // compressed TAR, staged for 7-Zip to read as a file); single use.
+    std::string OutputFile;
     // The file the tool writes while it runs, when it is not the output path (the temporary of
     // a new archive); single use.
     std::string WrittenPath;

@@ -1,5 +1,7 @@
 #include "tasks/TaskReport.h"
 
+#include "i18n/LanguageTexts.h"
+
 #include "tasks/TaskModes.h"
 #include "tasks/TaskOutput.h"
 #include "util/ArchiveTypes.h"
@@ -9,6 +11,12 @@
 #include "util/ToolErrorLines.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+
+namespace {
+constexpr int kTextEndedAbnormally = 1279;
+} // namespace
 
 std::string GetExitCodeText(int32_t code, bool stopRequested, const std::string& commandLine,
                             const LauncherTexts& texts) {
@@ -29,8 +37,14 @@ std::string GetExitCodeText(int32_t code, bool stopRequested, const std::string&
     case 255:
         return texts.Text(LtExitHalted);
     default:
-        return std::to_string(code) + texts.Text(LtUnknownError);
+        break;
     }
+    // A tool a signal ended (a crash) ends with 128 and the signal's number: said with the
+    // system's name of that signal.
+    if (code > 128 && code < 128 + NSIG)
+        return std::to_string(code) + ": " + std::string(DefaultEnglishText(kTextEndedAbnormally)) +
+               " " + ::strsignal(code - 128) + " (signal " + std::to_string(code - 128) + ")";
+    return std::to_string(code) + texts.Text(LtUnknownError);
 }
 
 std::string CannotStartText(const std::string& program, const std::string& reason) {
@@ -159,10 +173,14 @@ std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
 
 int ExitCodeAfterDamageWords(int32_t exitCode, const std::string& backend, const TaskOutput& output,
                              std::string_view errors) {
-    const DamageWordsTool tool = backend == "UN7Z"     ? DamageWordsTool::SevenZip
-                                 : backend == "UNZPAQ" ? DamageWordsTool::Zpaq
-                                                       : DamageWordsTool::Other;
-    if (exitCode != 0 || tool == DamageWordsTool::Other) return exitCode;
+    const DamageWordsTool tool =
+        backend == "UN7Z"     ? DamageWordsTool::SevenZip
+        : backend == "UNZPAQ" ? DamageWordsTool::Zpaq
+        : (backend == "UNZSTD" || backend == "UNBROTLI" || backend == "UNLZIP")
+            ? DamageWordsTool::Stream
+            : DamageWordsTool::Other;
+    if (tool == DamageWordsTool::Other || (exitCode != 0 && tool != DamageWordsTool::Stream))
+        return exitCode;
     std::vector<std::string_view> lines;
     lines.reserve(output.LineCount());
     for (size_t i = 0; i < output.LineCount(); ++i)

@@ -14,7 +14,8 @@ class TaskOutput;
 // task definition files, the quiet result of an information listing, the error hints and the
 // "Delete input" command.
 
-// The text of an exit code; "Task halted by the user" whenever the user stopped the task.
+// The text of an exit code; "Task halted by the user" whenever the user stopped the task; a tool
+// a signal ended, that signal by the system's name.
 // commandLine follows the text of code 7 (give it with its passwords masked).
 std::string GetExitCodeText(int32_t code, bool stopRequested, const std::string& commandLine,
                             const LauncherTexts& texts);
@@ -57,7 +58,8 @@ std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
                                 const LauncherTexts& texts, std::string_view errors = {});
 
 // The exit code of a run of the backend's tool that ended with 0 although its words say the
-// archive is damaged (ExitCodeWithDamageWords): 7-Zip's 1, zpaq's 2.
+// archive is damaged (ExitCodeWithDamageWords): 7-Zip's 1, zpaq's 2; the 1 of a single-stream
+// tool (zstd, brotli, lzip) that named damage, 2.
 int ExitCodeAfterDamageWords(int32_t exitCode, const std::string& backend, const TaskOutput& output,
                              std::string_view errors);
 // The status of a failed run whose tool named damage to its archive, on its error output (a tool

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/StreamRelay.h"
-
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +24,8 @@ struct TaskRequest {
     std::vector<std::string> CommandWords;
     // The first stage of a pipe feeding the command's standard input; empty: none.
     std::vector<std::string> FeederWords;
-    // Reads that pipe's stream on its way to the command; empty: none.
-    std::shared_ptr<platform::StreamWatch> FeederWatch;
+    // The file the command's standard output goes into (made anew); empty: none.
+    std::string OutputFile;
     std::string ActionCaption;
     std::string Operation;       // copy of OperationWord: "archive", "extract", "list", "test", ...
     std::string Backend;         // copy of BackendKey: "7Z", "UN7Z", "UNZSTD", ...
@@ -65,6 +62,9 @@ struct TaskResult {
     // The inputs a failing archiver named as unread, each with the reason ("d/x: Permission
     // denied").
     std::vector<std::string> UnreadInputs;
+    // Why the disk failed the run's writes, in the system's words ("No space left on device");
+    // empty when it did not.
+    std::string DiskFailure;
 };
 
 // The texts of the main table that the task window shows; the localisation step copies them.

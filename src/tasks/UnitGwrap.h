@@ -283,9 +283,8 @@ private:
     std::string runCommandLine_;
     std::vector<std::string> runWords_;  // the words that run; empty: the line split
     std::vector<std::string> runFeeder_; // the first stage of a pipe into the tool; empty: none
-    std::shared_ptr<platform::StreamWatch> runFeederWatch_; // reads that pipe's stream
-    std::string streamFault_;  // what it found wrong with the stream of the last run
-    std::string startFailure_; // why the tool never started; empty: it ran
+    std::string runOutputFile_;          // the file the run's standard output goes into
+    std::string startFailure_;           // why the tool never started; empty: it ran
     int tickCounter_ = 0;
     int activityLastPercent_ = 0;
     std::unique_ptr<MessageDialogs> ownDialogs_;

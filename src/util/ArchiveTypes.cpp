@@ -14,11 +14,13 @@ struct TypeGroup {
     std::vector<const char*> extensions;
 };
 
-// Codes 3, 4, 8 and 9 are not used; ".00" and names without extension are handled apart.
+// Codes 3, 4, 8 and 9 are not used; ".00" and names without extension are handled apart. The
+// short forms of a compressed TAR (".tgz") take the code of their compression, from the table
+// below.
 const std::vector<TypeGroup> kTypeGroups = {
     {0, {".7z", ".cb7"}},
-    {1, {".bz", ".bz2", ".bzip2", ".bzip", ".tbz2", ".tbz", ".tb2", ".tbzip2", ".tbzip"}},
-    {2, {".gz", ".cpgz", ".gzip", ".tgz", ".tpz"}},
+    {1, {".bz", ".bz2", ".bzip2", ".bzip"}},
+    {2, {".gz", ".cpgz", ".gzip"}},
     {5, {".cbt", ".tar"}},
     {6, {".cbz", ".smzip", ".ppmd", ".zip"}},
     {7, {".arj"}},
@@ -26,9 +28,9 @@ const std::vector<TypeGroup> kTypeGroups = {
     {11, {".lz"}},
     {12, {".lzh"}},
     {13, {".cbr", ".rar"}},
-    {14, {".taz", ".z", ".tz"}},
+    {14, {".z"}},
     {15, {".zipx"}},
-    {16, {".txz", ".xz"}},
+    {16, {".xz"}},
     {17, {".lha"}},
     {18, {".swm", ".wim"}},
     {19, {".lzma86", ".lzma"}},
@@ -118,9 +120,20 @@ const std::vector<TypeGroup> kTypeGroups = {
     {4001, {".arc"}},
     {4002, {".wrc"}},
     {5001, {".br"}},
-    {5002, {".tzst", ".zst", ".zstd"}},
+    {5002, {".zst", ".zstd"}},
     {10000, {".001"}},
     {10001, {".kiv"}},
+};
+
+// A TAR compressed as one stream: "name.tar" and the compression's extension, or one of the
+// short forms, each standing for ".tar" and the compression's extension.
+const std::vector<const char*> kTarCompressions = {".gz",   ".gzip", ".bz2",  ".bzip2", ".bz",
+                                                   ".bzip", ".xz",   ".lzma", ".z",     ".zst",
+                                                   ".zstd", ".br",   ".lz"};
+const std::vector<std::pair<const char*, const char*>> kShortTarForms = {
+    {".tgz", ".gz"},  {".tpz", ".gz"},     {".tbz2", ".bz2"},  {".tbz", ".bz2"},
+    {".tb2", ".bz2"}, {".tbzip2", ".bz2"}, {".tbzip", ".bz2"}, {".taz", ".z"},
+    {".tz", ".z"},    {".txz", ".xz"},     {".tzst", ".zst"},  {".tlz", ".lz"},
 };
 
 const std::unordered_map<std::string, int>& TypeCodesByExtension() {
@@ -129,6 +142,8 @@ const std::unordered_map<std::string, int>& TypeCodesByExtension() {
         for (const TypeGroup& group : kTypeGroups)
             for (const char* extension : group.extensions)
                 codes.emplace(extension, group.code);
+        for (const auto& [shortForm, compression] : kShortTarForms)
+            codes.emplace(shortForm, codes.at(compression));
         return codes;
     }();
     return table;
@@ -248,6 +263,48 @@ uint16_t GetArchiveClass(const std::string& path, bool checkFolder) {
     default:
         return result;
     }
+}
+
+namespace {
+
+// The compression of a compressed TAR's name and the name of the TAR it holds; false for any
+// other name.
+bool ReadCompressedTarName(const std::string& path, std::string& compression, std::string& tar) {
+    const std::string name = NameAfterDelimiter(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    const std::string extension = AsciiLowerCase(name.substr(dot));
+    const std::string stem = name.substr(0, dot);
+    for (const auto& [shortForm, compressed] : kShortTarForms)
+        if (extension == shortForm) {
+            compression = compressed;
+            tar = stem + ".tar";
+            return true;
+        }
+    if (LowerCaseExtension(stem) != ".tar" || stem.size() == 4) return false;
+    for (const char* compressed : kTarCompressions)
+        if (extension == compressed) {
+            compression = compressed;
+            tar = stem;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+std::string CompressedTarInnerName(const std::string& path) {
+    std::string compression, tar;
+    return ReadCompressedTarName(path, compression, tar) ? tar : "";
+}
+
+std::string CompressedTarCompression(const std::string& path) {
+    std::string compression, tar;
+    return ReadCompressedTarName(path, compression, tar) ? compression : "";
+}
+
+bool IsCompressedTarName(const std::string& path) {
+    return !CompressedTarInnerName(path).empty();
 }
 
 bool IsTextFileExtension(const std::string& ext) {

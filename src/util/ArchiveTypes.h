@@ -34,5 +34,13 @@ std::string AsciiLowerCase(std::string text);
 int GetArchiveTypeCode(const std::string& path);
 // checkFolder: an existing folder whose name carries no supported extension is class 1000.
 uint16_t GetArchiveClass(const std::string& path, bool checkFolder);
+// A TAR compressed as one stream, by its name: "name.tar" and a compression's extension
+// ("x.tar.gz", "x.TAR.zst"), or a short form ("x.tgz", "x.tzst", "x.tlz"). The name of the TAR
+// it holds ("x.tar", "x.TAR"); "" for any other name (".tar.gz" alone is a hidden TAR's name).
+std::string CompressedTarInnerName(const std::string& path);
+// Its compression as the extension of the long form (".gz" for "x.tgz" and "x.tar.gz", ".zst"
+// for "x.tzst"); "" for any other name.
+std::string CompressedTarCompression(const std::string& path);
+bool IsCompressedTarName(const std::string& path);
 bool IsTextFileExtension(const std::string& ext);
 int EstimateCompressedPercent(const std::string& path);

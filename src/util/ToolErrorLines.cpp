@@ -259,6 +259,12 @@ std::string DamageLines(std::string_view output, size_t maxLines, std::string_vi
 
 int ExitCodeWithDamageWords(int exitCode, DamageWordsTool tool,
                             const std::vector<std::string_view>& lines) {
+    if (tool == DamageWordsTool::Stream) {
+        if (exitCode != 1) return exitCode;
+        for (const std::string_view line : lines)
+            if (ClassifyToolFailure(line) == ToolFailure::Damage) return 2;
+        return exitCode;
+    }
     if (exitCode != 0 || tool == DamageWordsTool::Other) return exitCode;
     bool inWarnings = false;
     for (std::string_view line : lines) {

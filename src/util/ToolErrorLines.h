@@ -70,10 +70,12 @@ std::string DiskFailureReason(std::string_view output);
 // could not read ("Headers Error", and the name it cut) as a warning of the archive under a
 // "WARNINGS:" heading and ends with 0; zpaq passes a block it cannot read by ("Skipping block at
 // 377: unexpected EOF") and ends with 0. The code such a run stands for: 1 (a warning) for 7-Zip,
-// 2 for zpaq; any other run keeps its code.
+// 2 for zpaq; any other run keeps its code. A single-stream tool (zstd, brotli) that ends with 1
+// on damage it names ends as a damaged archive does, with 2, as its words say.
 enum class DamageWordsTool {
     SevenZip,
     Zpaq,
+    Stream,
     Other
 };
 int ExitCodeWithDamageWords(int exitCode, DamageWordsTool tool,

@@ -320,12 +320,12 @@ TEST_F(CutExtraction, ZpaqFileWithAHoleIsNotDelivered) {
     EXPECT_EQ(ExpectWholeFilesByName(disk.path() + "o"), std::vector<std::string>{"small.txt"});
 }
 
-// A compressed TAR is read through a pipe: on a disk that fills up, 7-Zip stops at the entry it
-// cannot write and never reaches those after it. Whatever tool feeds the pipe, each entry of the
-// TAR is delivered whole or named, as for a plain TAR, and the end counts the named ones, with no
-// word after it of originals kept, as no deletion was asked. A single compressed file that does
-// not fit is named by the file it holds, not by the path in the tool's words (lzip names its
-// archive).
+// A compressed TAR is read through a staged TAR file: on a disk that holds the TAR but fills up
+// as it is unpacked, 7-Zip stops at the entry it cannot write and never reaches those after it.
+// Whatever tool writes the TAR, each entry of the TAR is delivered whole or named, as for a plain
+// TAR, and the end counts the named ones, with no word after it of originals kept, as no deletion
+// was asked. A single compressed file that does not fit is named by the file it holds, not by the
+// path in the tool's words (lzip names its archive).
 TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
     sources = {{"big.bin", testing_support::RandomBytes(3000000, 13)}, {"small.txt", "small\n"}};
     testing_support::WriteScratchTree(dir + "src/", sources);
@@ -336,20 +336,21 @@ TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
         const char* archive;
         std::vector<std::string> compress; // run in dir, writes the archive from t.tar
         std::vector<std::string> entries;
+        const char* diskSize; // room for the staged TAR, not for it and its entries too
     };
     const std::vector<std::string> both{"big.bin", "small.txt"};
     const Case cases[] = {
-        {"t.tar.gz", {"gzip", "-1", "-k", "t.tar"}, both},
-        {"t.tar.xz", {"xz", "-0", "-k", "t.tar"}, both},
-        {"t.tar.zst", {"zstd", "-q", "-1", "-k", "t.tar"}, both},
-        {"t.tar.br", {"brotli", "-q", "1", "-k", "t.tar"}, both},
-        {"t.tar.lz", {"lzip", "-0", "-k", "t.tar"}, both},
-        {"big.bin.lz", {}, {"big.bin"}},
+        {"t.tar.gz", {"gzip", "-1", "-k", "t.tar"}, both, "5m"},
+        {"t.tar.xz", {"xz", "-0", "-k", "t.tar"}, both, "5m"},
+        {"t.tar.zst", {"zstd", "-q", "-1", "-k", "t.tar"}, both, "5m"},
+        {"t.tar.br", {"brotli", "-q", "1", "-k", "t.tar"}, both, "5m"},
+        {"t.tar.lz", {"lzip", "-0", "-k", "t.tar"}, both, "5m"},
+        {"big.bin.lz", {}, {"big.bin"}, "2m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
         if (!c.compress.empty()) Tool(c.compress, dir);
-        testing_support::SmallTmpfs disk("2m");
+        testing_support::SmallTmpfs disk(c.diskSize);
         if (!disk.Mounted()) {
             GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
         }
@@ -371,12 +372,69 @@ TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
     }
 }
 
-// After a failed run the compressed TAR is decompressed and listed once more, to learn what was
+// A compressed TAR whose TAR the output folder's disk has no room for: where the archive says
+// what its TAR takes (gzip, xz, zstd, lzip), no tool runs and the refusal says the system's
+// reason; where it does not (brotli), its tool runs out of room as it stages the TAR, and the
+// end says the same reason. Nothing is delivered, nothing of the stage is left, the user's own
+// file stays and the run fails.
+TEST_F(CutExtraction, NoRoomForACompressedTarsTarIsSaid) {
+    sources = {{"big.bin", testing_support::RandomBytes(3000000, 15)}, {"small.txt", "small\n"}};
+    testing_support::WriteScratchTree(dir + "src/", sources);
+    Tool({"tar", "-cf", dir + "t.tar", "small.txt", "big.bin"}, dir + "src");
+    const struct {
+        const char* archive;
+        std::vector<std::string> compress;
+        bool sizeKnown;
+    } cases[] = {
+        {"t.tar.gz", {"gzip", "-1", "-k", "t.tar"}, true},
+        {"t.tar.xz", {"xz", "-0", "-k", "t.tar"}, true},
+        {"t.tar.zst", {"zstd", "-q", "-1", "-k", "t.tar"}, true},
+        {"t.tar.lz", {"lzip", "-0", "-k", "t.tar"}, true},
+        {"t.tar.br", {"brotli", "-q", "1", "-k", "t.tar"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        Tool(c.compress, dir);
+        testing_support::SmallTmpfs disk("2m");
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        }
+        std::ofstream(disk.path() + "keep.txt") << "the user's own";
+        fs::create_directories(disk.path() + "o");
+        const std::string dump = dir + c.archive + "-dump.txt";
+        const app_test::ProgramEnd ended = app_test::RunToEnd(
+            {.arguments = {"-ext2to", dir + c.archive},
+             .folder = dir,
+             .steps = "file " + disk.path() + "o; " +
+                      (c.sizeKnown ? "waitfor FormDlg/bok; click bok" : CloseReport(dump))});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_NE(ended.code, 0) << ended.errors;
+        EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
+        if (c.sizeKnown) {
+            const size_t said = ended.errors.find("dialog: ");
+            ASSERT_NE(said, std::string::npos) << ended.errors;
+            const std::string line =
+                ended.errors.substr(said, ended.errors.find('\n', said) - said);
+            EXPECT_NE(line.find("No space left on device"), std::string::npos) << line;
+            EXPECT_NE(line.find(c.archive), std::string::npos) << line;
+            EXPECT_EQ(ended.errors.find("tessaro: Error"), std::string::npos) << ended.errors;
+        } else {
+            EXPECT_NE(ReadReport(dump).end.find("No space left on device"), std::string::npos)
+                << ReadReport(dump).end;
+        }
+        EXPECT_EQ(ExpectOnlyWholeFiles(disk.path() + "o"), std::vector<std::string>{});
+        EXPECT_EQ(app_test::ReadText(disk.path() + "keep.txt"), "the user's own");
+        fs::remove(dir + c.archive);
+    }
+}
+
+// After a failed run the staged TAR of a compressed TAR is listed once more, to learn what was
 // delivered whole: that listing, long for a large archive, runs away from the window's thread.
 // The busy window shows meanwhile, the window takes its steps, and its Stop ends the listing's
-// whole process group, the decompressing tool with it. What the stopped listing did not vouch
-// for is not delivered: each such entry is named, as not checked. A stand-in 7-Zip stands still
-// as it starts that listing, as one that never ends, and is the real 7-Zip for every other run.
+// whole process group. What the stopped listing did not vouch for is not delivered: each such
+// entry is named, as not checked. A stand-in 7-Zip stands still as it starts that listing, as one
+// that never ends, and is the real 7-Zip for every other run. The disk holds the staged TAR, not
+// it and its entries too.
 TEST_F(CutExtraction, ListingAfterAFailedRunRunsAwayFromTheWindowWithAStop) {
     sources = {{"a-small.txt", "small\n"}, {"big.bin", testing_support::RandomBytes(3000000, 14)}};
     for (const auto& [name, content] : sources)
@@ -390,10 +448,10 @@ TEST_F(CutExtraction, ListingAfterAFailedRunRunsAwayFromTheWindowWithAStop) {
     testing_support::WriteFakeProgram(
         sevenZip, "real='" + app_test::BuildProgramFolder() +
                       "res/bin/7z/7z'\n"
-                      "if [ \"$1\" = l ]; then case \" $* \" in *\" -si \"*)\n"
+                      "if [ \"$1\" = l ]; then case \" $* \" in *\" -slt \"*)\n"
                       "  cut -d' ' -f5 /proc/$$/stat >> '" +
                       held + "'; kill -STOP $$;; esac; fi\nexec \"$real\" \"$@\"\n");
-    testing_support::SmallTmpfs disk("2m");
+    testing_support::SmallTmpfs disk("5m");
     if (!disk.Mounted()) {
         GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
     }

@@ -200,7 +200,7 @@ TEST(AfterRunCheck, ListsAwayFromTheWindowAndAStopDeliversNothingUnchecked) {
             extract::ExtractInputs in = testing_support::BuiltToolInputs();
             in.tools.BinFolder = tools.bin;
             if (std::string(c.tool) == "zpaq") in.password = "Key1";
-            in.streamInnerTar = true;
+            in.readsInnerTar = true;
             extract::ExtractJobOptions options;
             options.tools = in.tools;
             WindowThreadStandIn windowThread;

@@ -797,7 +797,7 @@ protected:
             Job job;
             job.options.policy = config.policy;
             job.options.twoStep = config.twoStep;
-            job.in.streamInnerTar = streamed;
+            job.in.readsInnerTar = streamed;
             extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(job.in);
             hooks.ask = [](const std::string&) { return OverwritePolicy::Overwrite; };
             job.options.tools = job.in.tools;
@@ -826,13 +826,14 @@ protected:
 
     testing_support::TempFolder tmp;
     std::string outside;
-    bool streamed = false; // a compressed TAR's tool feeds 7z through a pipe
+    bool streamed = false; // a compressed TAR's tool writes its TAR, staged for 7z to read
 };
 
 TEST_F(TraversalCorpus, TarArchives) {
     RunAll(".tar");
 }
-// The same TARs compressed: zstd feeds 7z through a pipe, with the same walk after it.
+// The same TARs compressed: zstd writes each TAR into its stage, 7z unpacks it, with the same
+// walk after it.
 TEST_F(TraversalCorpus, StreamedTarArchives) {
     for (const std::string& tar : Archives(".tar")) {
         Tool({"zstd", "-q", "--rm", tar, "-o", tar + ".zst"});

@@ -43,7 +43,7 @@ struct Format {
     const char* name;
     const char* archive;
     std::vector<std::vector<std::string>> make; // run in the folder that holds t/
-    bool streamed = false;                      // the compressed TAR reaches 7z through a pipe
+    bool streamed = false;                      // the compressed TAR's TAR is read staged
 };
 
 void PrintTo(const Format& format, std::ostream* out) {
@@ -67,7 +67,7 @@ TEST_P(InTreeLinks, ComeBackAndLinksOutOfTheTreeAreRefused) {
         ASSERT_EQ(Tool(step, tmp / "src"), 0);
 
     Job job;
-    job.in.streamInnerTar = format.streamed;
+    job.in.readsInnerTar = format.streamed;
     const extract::ExtractJobResult result =
         job.Run(tmp / ("src/" + std::string(format.archive)), tmp / "out");
     ASSERT_EQ(result.archives.size(), 1u);

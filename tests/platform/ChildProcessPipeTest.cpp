@@ -2,15 +2,12 @@
 // and a failure on either side is the run's failure.
 #include "platform/ChildProcess.h"
 #include "platform/ProcessControl.h"
-#include "support/FakePrograms.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -28,37 +25,10 @@ struct PipeRun {
     std::string output;
 };
 
-// What a watch of the stream saw: its bytes, and whether the feeder's end came.
-struct RecordingWatch : platform::StreamWatch {
-    void Seen(std::string_view bytes) override {
-        const std::lock_guard<std::mutex> lock(mutex);
-        seen.append(bytes);
-    }
-    void Ended() override {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ended = true;
-    }
-    platform::StreamFault Fault() const override { return {}; }
-    std::string Seen() {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return seen;
-    }
-    bool HasEnded() {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return ended;
-    }
-
-    std::mutex mutex;
-    std::string seen;
-    bool ended = false;
-};
-
 PipeRun RunPipe(const std::vector<std::string>& feeder, const std::vector<std::string>& program,
-                const std::string& input = {},
-                std::shared_ptr<platform::StreamWatch> watch = nullptr) {
+                const std::string& input = {}) {
     ChildProcess process;
     process.feeder = feeder;
-    process.feederWatch = std::move(watch);
     process.executable = program.front();
     process.parameters.assign(program.begin() + 1, program.end());
     process.inputPipe = !input.empty();
@@ -97,72 +67,20 @@ TEST(ChildProcessPipe, EachSideDecidesTheRunsEnd) {
         {"the program fails", {"cat", big}, {"false"}, 1, 128 + SIGPIPE, ""},
         {"the program had all it needed", {"cat", big}, {"head", "-c", "3"}, 0, 0, "xxx"},
     };
-    for (const auto& test : cases)
-        for (const bool watched : {false, true}) {
-            SCOPED_TRACE(std::string(test.name) + (watched ? ", watched" : ""));
-            // A watched stream passes through this process: the run ends as without the watch.
-            const auto watch = std::make_shared<RecordingWatch>();
-            const PipeRun run = RunPipe(test.feeder, test.program, {}, watched ? watch : nullptr);
-            ASSERT_TRUE(run.started);
-            EXPECT_EQ(run.exitCode, test.exitCode);
-            EXPECT_EQ(run.feederExitCode, test.feederExitCode);
-            // The feeder's messages come with the program's output.
-            if (!test.output.empty()) {
-                EXPECT_EQ(Trimmed(run.output), test.output);
-            }
-            if (test.feederExitCode == 1) {
-                EXPECT_NE(run.output.find("missing"), std::string::npos);
-            }
-            if (!watched) continue;
-            // The watch saw what passed: all of it, ended, when the program read it all.
-            const std::string seen = watch->Seen();
-            if (test.program.front() == "wc") {
-                EXPECT_EQ(seen, test.exitCode == 0 ? "hello" : "");
-                EXPECT_TRUE(watch->HasEnded());
-            } else {
-                EXPECT_LT(seen.size(), size_t(4 << 20));
-                EXPECT_EQ(seen, std::string(seen.size(), 'x'));
-            }
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const PipeRun run = RunPipe(test.feeder, test.program);
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(run.exitCode, test.exitCode);
+        EXPECT_EQ(run.feederExitCode, test.feederExitCode);
+        // The feeder's messages come with the program's output.
+        if (!test.output.empty()) {
+            EXPECT_EQ(Trimmed(run.output), test.output);
         }
-}
-
-TEST(ChildProcessPipe, AWatchedStreamReachesTheProgramWhole) {
-    testing_support::TempFolder folder;
-    std::string bytes;
-    for (int i = 0; i < (3 << 20); ++i)
-        bytes += char(i * 7 + (i >> 11));
-    const std::string file = folder.Write("bytes.bin", bytes);
-    const auto watch = std::make_shared<RecordingWatch>();
-    const PipeRun run = RunPipe({"cat", file}, {"sha256sum"}, {}, watch);
-    const PipeRun plain = RunPipe({"cat", file}, {"sha256sum"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, plain.output);
-    EXPECT_EQ(watch->Seen(), bytes);
-    EXPECT_TRUE(watch->HasEnded());
-
-    const auto input = std::make_shared<RecordingWatch>();
-    const PipeRun fed = RunPipe({"tr", "a-z", "A-Z"}, {"cat"}, "secret\n", input);
-    EXPECT_EQ(fed.output, "SECRET\n");
-    EXPECT_EQ(input->Seen(), "SECRET\n");
-}
-
-// Stages that outlive their owner go on: the stream keeps passing through the watch.
-TEST(ChildProcessPipe, AWatchedPipeLeftRunningGoesOn) {
-    testing_support::TempFolder folder;
-    const std::string marker = folder.path() + "go";
-    const auto watch = std::make_shared<RecordingWatch>();
-    {
-        ChildProcess process;
-        process.feeder = {"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; printf late",
-                          marker};
-        process.feederWatch = watch;
-        process.executable = "cat";
-        process.output = platform::OutputMode::Discard;
-        ASSERT_TRUE(process.Start());
+        if (test.feederExitCode == 1) {
+            EXPECT_NE(run.output.find("missing"), std::string::npos);
+        }
     }
-    folder.Write("go", "");
-    EXPECT_TRUE(testing_support::WaitUntil([&] { return watch->HasEnded(); }));
-    EXPECT_EQ(watch->Seen(), "late");
 }
 
 TEST(ChildProcessPipe, InputGoesToTheFeeder) {
@@ -209,21 +127,17 @@ TEST(ChildProcessPipe, TarIntoZstdAndAFailingCompressor) {
 }
 
 TEST(ChildProcessPipe, TerminateEndsBothStages) {
-    for (const bool watched : {false, true}) {
-        SCOPED_TRACE(watched ? "watched" : "joined directly");
-        ChildProcess process;
-        process.feeder = {"sleep", "30"};
-        if (watched) process.feederWatch = std::make_shared<RecordingWatch>();
-        process.executable = "sleep";
-        process.parameters = {"30"};
-        ASSERT_TRUE(process.Start());
-        EXPECT_EQ(platform::ProcessesOfGroup(process.Pid()).size(), 2u);
-        process.Terminate();
-        EXPECT_FALSE(process.Running());
-        EXPECT_EQ(process.ExitCode(), platform::kExitStoppedByUser);
-        EXPECT_EQ(process.FeederExitCode(), platform::kExitStoppedByUser);
-        EXPECT_TRUE(platform::ProcessesOfGroup(process.Pid()).empty());
-    }
+    ChildProcess process;
+    process.feeder = {"sleep", "30"};
+    process.executable = "sleep";
+    process.parameters = {"30"};
+    ASSERT_TRUE(process.Start());
+    EXPECT_EQ(platform::ProcessesOfGroup(process.Pid()).size(), 2u);
+    process.Terminate();
+    EXPECT_FALSE(process.Running());
+    EXPECT_EQ(process.ExitCode(), platform::kExitStoppedByUser);
+    EXPECT_EQ(process.FeederExitCode(), platform::kExitStoppedByUser);
+    EXPECT_TRUE(platform::ProcessesOfGroup(process.Pid()).empty());
 }
 
 } // namespace child_process_pipe_tests

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,11 @@ using platform::ChildProcess;
 using platform::RunAndCapture;
 
 namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string WriteScript(const testing_support::TempFolder& folder, const std::string& name,
                         const std::string& body) {
@@ -189,6 +195,47 @@ TEST(ChildProcess, InputToAProgramThatEndedFailsWithoutEndingUs) {
     sigset_t pending;
     sigpending(&pending);
     EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+} // namespace child_process_tests
+
+namespace child_process_tests {
+
+// Standard output bound for a file: the file is made anew with the output whole, the errors
+// still come through the pipe; a file that exists (or a link in its place) is never written.
+TEST(ChildProcess, OutputIntoANewFileOnly) {
+    testing_support::TempFolder folder;
+    const std::string script =
+        WriteScript(folder, "both.sh", "printf 'out%.0s' $(seq 1 30000); echo oops >&2\n");
+    ChildProcess process;
+    process.executable = script;
+    process.outputFile = folder.path() + "out.bin";
+    ASSERT_TRUE(process.Start());
+    std::string output;
+    EXPECT_EQ(process.WaitForExit(&output), 0);
+    EXPECT_EQ(output, "oops\n");
+    std::string expected;
+    for (int i = 0; i < 30000; ++i)
+        expected += "out";
+    EXPECT_EQ(ReadFile(folder / "out.bin"), expected);
+    struct stat info {};
+    ASSERT_EQ(::stat(process.outputFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const std::string target = folder.Write("target.txt", "keep");
+    for (const std::string& taken : {process.outputFile, folder.path() + "link"}) {
+        if (taken != process.outputFile) {
+            ASSERT_EQ(::symlink(target.c_str(), taken.c_str()), 0);
+        }
+        ChildProcess again;
+        again.executable = script;
+        again.outputFile = taken;
+        EXPECT_FALSE(again.Start()) << taken;
+        EXPECT_EQ(again.ExitCode(), platform::kExitCannotStart);
+        EXPECT_NE(again.StartError().find(taken), std::string::npos) << again.StartError();
+    }
+    EXPECT_EQ(ReadFile(target), "keep");
+    EXPECT_EQ(ReadFile(folder / "out.bin"), expected);
 }
 
 } // namespace child_process_tests

@@ -87,6 +87,39 @@ TEST(IsTextFileExtension, ListedExtensionsAnyCase) {
     EXPECT_FALSE(IsTextFileExtension(""));
 }
 
+// One list of compressed TARs: the long forms of every single-stream compression and each short
+// form, whose type is its compression's.
+TEST(CompressedTarNames, LongAndShortFormsAndTheTarTheyHold) {
+    const struct {
+        const char* path;
+        const char* tar;
+        const char* compression;
+        int type;
+    } cases[] = {
+        {"/d/x.tar.gz", "x.tar", ".gz", 2},      {"/d/x.TAR.Zst", "x.TAR", ".zst", 5002},
+        {"/d/x.tar.br", "x.tar", ".br", 5001},   {"/d/x.tar.lz", "x.tar", ".lz", 11},
+        {"/d/x.tar.xz", "x.tar", ".xz", 16},     {"/d/x.tar.bz2", "x.tar", ".bz2", 1},
+        {"/d/x.tar.lzma", "x.tar", ".lzma", 19}, {"/d/x.tar.Z", "x.tar", ".z", 14},
+        {"/d/x.tgz", "x.tar", ".gz", 2},         {"/d/x.tpz", "x.tar", ".gz", 2},
+        {"/d/x.TBZ2", "x.tar", ".bz2", 1},       {"/d/x.tbz", "x.tar", ".bz2", 1},
+        {"/d/x.tb2", "x.tar", ".bz2", 1},        {"/d/x.tbzip2", "x.tar", ".bz2", 1},
+        {"/d/x.taz", "x.tar", ".z", 14},         {"/d/x.tz", "x.tar", ".z", 14},
+        {"/d/x.txz", "x.tar", ".xz", 16},        {"/d/x.tzst", "x.tar", ".zst", 5002},
+        {"/d/x.tlz", "x.tar", ".lz", 11},        {"/d/a.b.tgz", "a.b.tar", ".gz", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompressedTarInnerName(c.path), c.tar) << c.path;
+        EXPECT_EQ(CompressedTarCompression(c.path), c.compression) << c.path;
+        EXPECT_TRUE(IsCompressedTarName(c.path)) << c.path;
+        EXPECT_EQ(GetArchiveTypeCode(c.path), c.type) << c.path;
+    }
+    for (const char* other : {"/d/x.gz", "/d/x.tar", "/d/.tar.gz", "/d/.tgz", "/d/x.tar.7z",
+                              "/d/x.tar.zip", "/d/tar.gz", "/d/x.tgz/y"}) {
+        EXPECT_EQ(CompressedTarInnerName(other), "") << other;
+        EXPECT_FALSE(IsCompressedTarName(other)) << other;
+    }
+}
+
 TEST(LowerCaseExtension, LastDotOfTheLastComponent) {
     EXPECT_EQ(LowerCaseExtension("/a/B.TAR.GZ"), ".gz");
     EXPECT_EQ(LowerCaseExtension("/a.b/name"), "");

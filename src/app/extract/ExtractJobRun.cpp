@@ -10,12 +10,10 @@
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "extract/ExtractDispatch.h"
-#include "extract/TarStreamCheck.h"
 #include "extract/UnfinishedEntries.h"
 #include "options/JobListOps.h"
 #include "options/OptionControls.h"
 #include "options/UnitPW.h"
-#include "platform/CommandWords.h"
 #include "platform/StartQuestion.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
@@ -75,7 +73,7 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
     in.outputFolder = folder;
     in.newFolderPerArchive = options.newFolderPerArchive;
     in.extractAction = options.withoutPaths ? 1 : 0;
-    in.streamInnerTar = options.innerTar;
+    in.readsInnerTar = options.innerTar;
     in.zpaqAbsolutePaths = options.zpaqAbsolutePaths;
     // The tool writes into an empty staging folder: the mover applies the policy, also "ask".
     int policy = form.state.settings.SevenZipOverwritePolicy;
@@ -123,11 +121,7 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     launcher.OperationWord = built.OperationWord;
     launcher.ArchiverStdinText = built.ArchiverStdinText;
     launcher.StdinOnce = false;
-    if (!built.FeederCmd.empty()) {
-        launcher.FeederWords = platform::SplitCommandWords(built.FeederCmd, false);
-        launcher.FeederCheckText = built.FeederCmd;
-        launcher.FeederWatch = extract::FeederWatchOf(built);
-    }
+    launcher.OutputFile = built.OutputFile;
     // The task names the archive and the folder the items go to, not the staging folder.
     launcher.CallerTitle = view.archive;
     launcher.WorkingFolder = built.WorkingFolder;
@@ -136,6 +130,7 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     const uint8_t console = app.settings.ConsoleInterfaceModeActive;
     app.settings.ConsoleInterfaceModeActive = uint8_t(built.consoleInterface);
     app.tasks.result.FailedEntries.clear();
+    app.tasks.result.DiskFailure.clear();
     LauncherContext launch = MakeLauncherContext(form);
     // What the run did not write whole is left out before the task window shows its end, so its
     // report names it; a run without that window is checked right after.
@@ -155,7 +150,7 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     if (window) window->LeaveOut = nullptr;
     run.failedEntries.swap(app.tasks.result.FailedEntries);
     run.failedEntries = leaveOut(run.exitCode, run.failedEntries).entries;
-    run.feederExitCode = app.tasks.result.FeederExitCode;
+    run.diskFailure = app.tasks.result.DiskFailure;
     launcher.CallerTitle.clear();
     app.settings.ConsoleInterfaceModeActive = console;
     launcher.ArchiverStdinText.clear();

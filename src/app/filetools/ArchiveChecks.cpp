@@ -12,17 +12,19 @@
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "config/SessionState.h"
+#include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/OtherExtract.h"
 #include "extract/RepairCommands.h"
 #include "extract/SevenZipExtract.h"
-#include "extract/TarStreamCheck.h"
+#include "extract/StagedTar.h"
 #include "listing/BackendChoice.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
-#include "platform/CommandWords.h"
+#include "platform/PrivateTempFolder.h"
 #include "platform/StartQuestion.h"
 #include "tasks/UnitGwrap.h"
+#include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
@@ -39,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -141,6 +144,52 @@ std::string BatchResultText(TFormKivch& form, const std::string& code) {
     return Text(form, kTextError);
 }
 
+// The list or test of a compressed TAR's TAR: its tool writes the TAR into a stage of the work
+// folder, and the list or test a TAR file gets is run on that file; the stage goes after the run.
+// The code of the run: the tool's when it failed (nothing is read of a TAR cut short), else that
+// of the TAR's list or test.
+int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const std::string& mode,
+                      const extract::ExtractResult& out) {
+    AppState& state = form.state;
+    LauncherState& launcher = state.launcher;
+    const std::string& work = state.folders.WorkFolder;
+    std::optional<extract::TarStage> stage;
+    if (platform::EnsurePrivateFolderAndParents(work))
+        stage.emplace(work, CompressedTarInnerName(in.archive));
+    const std::string lack = !stage || !stage->valid() ? "its TAR could not be staged there"
+                                                       : stage->LackOfRoom(in.archive);
+    if (!lack.empty()) {
+        form.windows.FormDlg->ShowWarningMessage(
+            std::string(mode == "test" ? "Not tested" : "Not listed") +
+            ", no room for its TAR in the work folder: " + VisibleName(in.archive) + " (" + lack +
+            ")");
+        return 2;
+    }
+    launcher.OperationWord = "extract";
+    launcher.ArchiverStdinText = out.ArchiverStdinText;
+    launcher.StdinOnce = false;
+    launcher.OutputFile = stage->file();
+    launcher.CallerTitle = in.archive;
+    const int staged = RunTask(form, out.TarStageCmd, out.JobId, stage->file());
+    if (staged != 0) return staged;
+    // The staged TAR is listed or tested as any TAR file is.
+    extract::ExtractInputs plain = in;
+    plain.archive = stage->file();
+    plain.backendKey = "UN7Z";
+    extract::ExtractResult tar;
+    if (extract::BuildArchiveCheckCommand(plain, mode, "all", tar) != 0) return -1;
+    const std::string backend = state.BackendKey;
+    state.BackendKey = "UN7Z";
+    launcher.OperationWord = tar.OperationWord;
+    launcher.ArchiverStdinText = tar.ArchiverStdinText;
+    launcher.StdinOnce = false;
+    launcher.CallerTitle = in.archive;
+    form.state.settings.ConsoleInterfaceModeActive = uint8_t(tar.consoleInterface);
+    const int code = RunTask(form, tar.Cmd, tar.JobId, tar.OutDir);
+    state.BackendKey = backend;
+    return code;
+}
+
 } // namespace
 
 int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::string& backend,
@@ -155,20 +204,16 @@ int RunArchiveCheck(TFormKivch& form, const std::string& archive, const std::str
             in.listing.push_back({entry, !entry.empty() && entry.back() == '/', true});
     }
     // A compressed TAR lists the entries its extraction gives: those of the TAR inside.
-    in.streamInnerTar = form.state.settings.ExtractInnerTar == 1;
+    in.readsInnerTar = form.state.settings.ExtractInnerTar == 1;
     extract::ExtractResult out;
     if (extract::BuildArchiveCheckCommand(in, mode, scope, out) != 0) return -1;
     LauncherState& launcher = form.state.launcher;
+    form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
     launcher.OperationWord = out.OperationWord;
     launcher.ArchiverStdinText = out.ArchiverStdinText;
     launcher.StdinOnce = false;
-    if (!out.FeederCmd.empty()) {
-        launcher.FeederWords = platform::SplitCommandWords(out.FeederCmd, false);
-        launcher.FeederCheckText = out.FeederCmd;
-        launcher.FeederWatch = extract::FeederWatchOf(out);
-    }
-    form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
-    const int code = RunTask(form, out.Cmd, out.JobId, out.OutDir);
+    const int code = out.TarStageCmd.empty() ? RunTask(form, out.Cmd, out.JobId, out.OutDir)
+                                             : RunStagedTarCheck(form, in, mode, out);
     if (!out.ListFile.empty()) {
         std::error_code ignored;
         std::filesystem::remove(out.ListFile, ignored);

@@ -22,6 +22,7 @@
 #include "create/CreateFolders.h"
 #include "extract/ExtractCommon.h"
 #include "extract/SevenZipExtract.h"
+#include "extract/StagedTar.h"
 #include "listing/BackendChoice.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
@@ -217,8 +218,8 @@ int CheckByBuilder(TFormKivch& form, const std::string& archive, const std::stri
     return 1;
 }
 
-// A compressed file lists what its extraction gives: the TAR inside (name.tar.zst, .tar.gz), or
-// its tool's own list of its stream.
+// A compressed file lists what its extraction gives: the TAR inside (name.tar.zst, .tgz), or its
+// tool's own list of its stream.
 bool ListedByItsBuilder(uint16_t kind, const std::string& archive) {
     return kind == kClassBrotli || kind == kClassZstd || kind == kClassLzip ||
            extract::IsSingleStreamTar(archive);
@@ -227,8 +228,7 @@ bool ListedByItsBuilder(uint16_t kind, const std::string& archive) {
 // A compressed TAR is tested as its extraction reads it, the TAR inside read whole: its
 // builder makes that test, as it makes the list.
 bool TestedByItsBuilder(uint16_t kind, const std::string& archive) {
-    return ListedByItsBuilder(kind, archive) &&
-           LowerCaseExtension(WithoutShortExtension(NameAfterDelimiter(archive))) == ".tar";
+    return ListedByItsBuilder(kind, archive) && extract::ReadsThroughStagedTar(archive);
 }
 
 // The list or test task of one archive: 0 and code set when a task ran, 1 when the archive was

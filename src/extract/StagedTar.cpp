@@ -1,0 +1,192 @@
+#include "extract/StagedTar.h"
+
+#include "listing/SingleFileListings.h"
+#include "platform/MachineReadings.h"
+#include "util/ArchiveTypes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace extract {
+
+namespace {
+
+// A regular file opened for reading only (never a device or a pipe that could hang the reader).
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat info {};
+        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ >= 0) size_ = uint64_t(info.st_size);
+    }
+    ~ReadOnlyFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    uint64_t size() const { return size_; }
+    // count bytes at offset; fewer at the end of the file, none when it cannot be read.
+    std::string Read(uint64_t offset, size_t count) const {
+        std::string bytes(count, '\0');
+        size_t got = 0;
+        while (fd_ >= 0 && got < count) {
+            const ssize_t n = ::pread(fd_, bytes.data() + got, count - got, off_t(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        bytes.resize(got);
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+uint64_t LittleEndian(std::string_view bytes) {
+    uint64_t value = 0;
+    for (size_t i = bytes.size(); i-- > 0;)
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+bool StartsWith(std::string_view text, std::string_view head) {
+    return text.substr(0, head.size()) == head;
+}
+
+// A zstd frame's magic number, or a skippable frame's (0x184D2A50 to 0x184D2A5F).
+bool IsZstdStart(std::string_view head) {
+    using namespace std::string_view_literals;
+    if (StartsWith(head, "\x28\xB5\x2F\xFD"sv)) return true;
+    return head.size() >= 4 && (static_cast<unsigned char>(head[0]) & 0xF0) == 0x50 &&
+           head.substr(1, 3) == "\x2A\x4D\x18"sv;
+}
+
+// Whether head opens the stream of the compression (".gz", ".zst"...); a compression without a
+// signature of its own (lzma, brotli) takes any.
+bool OpensStreamOf(const std::string& compression, std::string_view head) {
+    using namespace std::string_view_literals;
+    if (compression == ".gz" || compression == ".gzip") return StartsWith(head, "\x1F\x8B"sv);
+    if (compression == ".bz2" || compression == ".bzip2" || compression == ".bz" ||
+        compression == ".bzip")
+        return StartsWith(head, "BZh"sv);
+    if (compression == ".xz")
+        return StartsWith(head, "\xFD"
+                                "7zXZ\0"sv);
+    if (compression == ".z") return StartsWith(head, "\x1F\x9D"sv);
+    if (compression == ".zst" || compression == ".zstd") return IsZstdStart(head);
+    if (compression == ".lz") return StartsWith(head, "LZIP"sv);
+    return true;
+}
+
+// The content size of the first zstd frame (after any skippable frames), when its header gives
+// one.
+std::optional<uint64_t> ZstdFrameContentSize(const ReadOnlyFile& file) {
+    uint64_t at = 0;
+    for (int skipped = 0; skipped < 16; ++skipped) {
+        const std::string head = file.Read(at, 18);
+        if (head.size() < 6 || !IsZstdStart(head)) return std::nullopt;
+        if (head[0] == '\x28') {
+            const unsigned descriptor = static_cast<unsigned char>(head[4]);
+            const unsigned sizeFlag = descriptor >> 6;
+            const bool singleSegment = (descriptor & 0x20) != 0;
+            static constexpr size_t kDictionaryBytes[] = {0, 1, 2, 4};
+            static constexpr size_t kSizeBytes[] = {0, 2, 4, 8};
+            const size_t sizeBytes = sizeFlag == 0 ? (singleSegment ? 1 : 0) : kSizeBytes[sizeFlag];
+            if (sizeBytes == 0) return std::nullopt;
+            const size_t start = 5 + (singleSegment ? 0 : 1) + kDictionaryBytes[descriptor & 3];
+            if (head.size() < start + sizeBytes) return std::nullopt;
+            const uint64_t size = LittleEndian(std::string_view(head).substr(start, sizeBytes));
+            return sizeBytes == 2 ? size + 256 : size;
+        }
+        at += 8 + LittleEndian(std::string_view(head).substr(4, 4));
+    }
+    return std::nullopt;
+}
+
+// A variable-length integer of xz: 7 bits a byte, low bits first.
+bool ReadXzNumber(std::string_view bytes, size_t& at, uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 63 && at < bytes.size(); shift += 7) {
+        const unsigned char b = static_cast<unsigned char>(bytes[at++]);
+        value |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
+// The sum of the uncompressed sizes the index of an xz file's last stream lists.
+std::optional<uint64_t> XzIndexSize(const ReadOnlyFile& file) {
+    using namespace std::string_view_literals;
+    uint64_t end = file.size();
+    // Stream padding: blocks of four zero bytes after the last stream.
+    while (end >= 4 && file.Read(end - 4, 4) == "\0\0\0\0"sv)
+        end -= 4;
+    if (end < 24) return std::nullopt;
+    const std::string footer = file.Read(end - 12, 12);
+    if (footer.size() != 12 || footer.substr(10) != "YZ") return std::nullopt;
+    const uint64_t indexSize = (LittleEndian(std::string_view(footer).substr(4, 4)) + 1) * 4;
+    constexpr uint64_t kLongestIndexRead = 64 << 20;
+    if (indexSize > end - 12 || indexSize > kLongestIndexRead) return std::nullopt;
+    const std::string index = file.Read(end - 12 - indexSize, size_t(indexSize));
+    size_t at = 0;
+    uint64_t records = 0;
+    if (index.size() != indexSize || index[0] != '\0' || !ReadXzNumber(index, ++at, records))
+        return std::nullopt;
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < records; ++i) {
+        uint64_t unpadded = 0, uncompressed = 0;
+        if (!ReadXzNumber(index, at, unpadded) || !ReadXzNumber(index, at, uncompressed))
+            return std::nullopt;
+        total += uncompressed;
+    }
+    return total;
+}
+
+} // namespace
+
+bool ReadsThroughStagedTar(const std::string& archive) {
+    const std::string compression = CompressedTarCompression(archive);
+    if (compression.empty()) return false;
+    return OpensStreamOf(compression, ReadOnlyFile(archive).Read(0, 8));
+}
+
+std::optional<uint64_t> StagedTarSize(const std::string& archive) {
+    const std::string compression = CompressedTarCompression(archive);
+    const ReadOnlyFile file(archive);
+    if (compression == ".zst" || compression == ".zstd") return ZstdFrameContentSize(file);
+    if (compression == ".xz") return XzIndexSize(file);
+    if (compression == ".lz") {
+        const uint64_t size = listing::ReadHeaderSize(archive, "UNLZIP");
+        return size == 0 ? std::nullopt : std::optional<uint64_t>(size);
+    }
+    if ((compression == ".gz" || compression == ".gzip") && file.size() >= 18)
+        return LittleEndian(file.Read(file.size() - 4, 4));
+    return std::nullopt;
+}
+
+TarStage::TarStage(const std::string& folder, const std::string& tarName) : folder_(folder) {
+    if (folder_.valid()) file_ = folder_.path() + (tarName.empty() ? "archive.tar" : tarName);
+}
+
+std::string TarStage::LackOfRoom(const std::string& archive) const {
+    const std::optional<uint64_t> needed = StagedTarSize(archive);
+    if (!needed || !valid()) return "";
+    const int64_t free = platform::ReadFileSystemSpace(folder_.path()).freeBytes;
+    if (free < 0 || *needed <= uint64_t(free)) return "";
+    return std::string(::strerrordesc_np(ENOSPC)) + ": its TAR takes " + std::to_string(*needed) +
+           " bytes, " + std::to_string(free) + " bytes are free there";
+}
+
+} // namespace extract

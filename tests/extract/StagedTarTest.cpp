@@ -1,0 +1,373 @@
+// Compressed TARs extracted by the job through a staged TAR: the archive's tool writes the TAR
+// into a stage of its own in the output folder, 7z unpacks that file into the staging folder as
+// it unpacks any TAR file, and the walk and the mover follow; the stage is gone afterwards.
+#include "extract/StagedTar.h"
+
+#include "extract/ExtractJob.h"
+#include "extract/UnfinishedEntries.h"
+#include "platform/ChildProcess.h"
+#include "support/DamagedArchives.h"
+#include "support/SmallTmpfs.h"
+#include "support/TempFolder.h"
+#include "support/TreeSnapshot.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace staged_tar_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TreeSnapshot;
+
+int Tool(const std::vector<std::string>& arguments, const std::string& folder = "") {
+    platform::ProcessOutcome outcome = platform::RunAndCapture(arguments, {}, folder);
+    EXPECT_EQ(outcome.exitCode, 0) << arguments[0] << ": " << outcome.output;
+    return outcome.exitCode;
+}
+
+bool HoldsStagingOrTar(const std::string& folder) {
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(folder, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(".qetmp", 0) == 0 || it->path().extension() == ".tar") return true;
+    }
+    return false;
+}
+
+// The job over one archive; every command it ran is kept, and what it warned of.
+struct StagedJob {
+    std::vector<extract::ExtractResult> ran;
+    std::vector<std::string> warnings;
+    // Whether the staged TAR was there, whole in its stage, when the stage that reads it ran.
+    std::vector<bool> tarThere;
+
+    extract::ExtractJobResult Run(const std::string& archive, const std::string& output,
+                                  bool newFolder = false, bool innerTar = true) {
+        extract::ExtractInputs in;
+        in.newFolderPerArchive = newFolder;
+        in.tools.BinFolder = std::string(TESSARO_BUILD_DIR) + "/res/bin/";
+        in.tools.ProgramFolder = std::string(TESSARO_BUILD_DIR) + "/";
+        in.consoleInterface = 2;
+        in.readsInnerTar = innerTar;
+        extract::ExtractJobOptions options;
+        options.newFolderPerArchive = newFolder;
+        options.innerTar = innerTar;
+        options.tools = in.tools;
+        options.policy = extract::OverwritePolicy::RenameExtracted;
+        extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
+        hooks.run = [this, tools = in.tools](const extract::ExtractResult& built,
+                                             const extract::ToolRunView& view) {
+            ran.push_back(built);
+            tarThere.push_back(!built.StagedTar.empty() && fs::is_regular_file(built.StagedTar));
+            return extract::RunBuiltCommandLeavingOut(built, view.archive, tools, {});
+        };
+        hooks.warn = [this](const std::string& text) { warnings.push_back(text); };
+        return extract::RunExtractJobItems({archive}, output, options, hooks);
+    }
+};
+
+// A tree with folders, an empty folder, a link inside it and data that does not compress.
+void MakeTree(const testing_support::TempFolder& tmp) {
+    tmp.Write("src/t/a.txt", "alpha\n");
+    tmp.Write("src/t/sub/deep/b.txt", std::string(5000, 'b'));
+    std::string noise;
+    uint32_t state = 7;
+    for (int i = 0; i < 400000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise += char(state >> 24);
+    }
+    tmp.Write("src/t/noise.bin", noise);
+    fs::create_directories(tmp / "src/t/empty");
+    fs::create_symlink("sub/deep/b.txt", tmp / "src/t/link");
+}
+
+} // namespace
+
+TEST(StagedTar, EveryCompressedTarGivesItsTreeBackThroughAStagedTar) {
+    testing_support::TempFolder tmp;
+    MakeTree(tmp);
+    Tool({"tar", "-cf", tmp / "t.tar", "t"}, tmp / "src");
+    const struct {
+        const char* archive;
+        std::vector<std::string> compress; // writes the archive from t.tar
+        const char* tool;                  // the program that writes the TAR
+    } cases[] = {
+        {"t.tar.zst", {"zstd", "-q", "-k", "t.tar", "-o", "t.tar.zst"}, "zstd"},
+        {"t.tzst", {"zstd", "-q", "-k", "t.tar", "-o", "t.tzst"}, "zstd"},
+        {"t.tar.br", {"brotli", "-k", "t.tar", "-o", "t.tar.br"}, "brotli"},
+        {"t.tar.lz", {"lzip", "-k", "-o", "t.tar.lz", "t.tar"}, "lzip"},
+        {"t.tlz", {"lzip", "-k", "-o", "t.tlz", "t.tar"}, "lzip"},
+        {"t.tar.xz", {"xz", "-k", "t.tar"}, "7z"},
+        {"t.txz", {"sh", "-c", "xz -c t.tar > t.txz"}, "7z"},
+        {"t.tar.gz", {"gzip", "-k", "t.tar"}, "7z"},
+        {"t.tgz", {"sh", "-c", "gzip -c t.tar > t.tgz"}, "7z"},
+        {"t.tar.bz2", {"bzip2", "-k", "t.tar"}, "7z"},
+        {"t.tbz2", {"sh", "-c", "bzip2 -c t.tar > t.tbz2"}, "7z"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.archive);
+        Tool(test.compress, tmp.path());
+        const std::string out = tmp / (std::string("out-") + test.archive);
+        StagedJob job;
+        const extract::ExtractJobResult result = job.Run(tmp / test.archive, out);
+        EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed;
+        EXPECT_EQ(TreeSnapshot(out), TreeSnapshot(tmp / "src"));
+        EXPECT_FALSE(HoldsStagingOrTar(out));
+        EXPECT_TRUE(job.warnings.empty());
+        // Two runs: the archive's tool writing the TAR into its stage, then 7z reading that file.
+        ASSERT_EQ(job.ran.size(), 2u);
+        const extract::ExtractResult& first = job.ran[0];
+        const extract::ExtractResult& second = job.ran[1];
+        EXPECT_NE(first.Cmd.find(std::string("/") + test.tool + "\""), std::string::npos)
+            << first.Cmd;
+        EXPECT_NE(first.Cmd.find(test.archive), std::string::npos) << first.Cmd;
+        EXPECT_EQ(first.OutputFile.rfind(out + "/.qetmp", 0), 0u) << first.OutputFile;
+        EXPECT_EQ(fs::path(first.OutputFile).filename(), "t.tar");
+        EXPECT_EQ(second.StagedTar, first.OutputFile);
+        EXPECT_TRUE(job.tarThere[1]);
+        EXPECT_NE(second.Cmd.find(" x "), std::string::npos) << second.Cmd;
+        EXPECT_EQ(second.Cmd.find(" -si"), std::string::npos) << second.Cmd;
+        fs::remove(tmp / test.archive);
+    }
+}
+
+// A damaged or cut archive: the tool's failure is the job's, reported as the tool's and not as the
+// TAR stage's; what the tool wrote of the TAR is read as a cut TAR, whose entries that were
+// written whole come in; nothing is left of the stages and the archive is kept.
+TEST(StagedTar, DamagedArchiveFailsTheJob) {
+    testing_support::TempFolder tmp;
+    MakeTree(tmp);
+    Tool({"tar", "-cf", tmp / "t.tar", "t"}, tmp / "src");
+    Tool({"zstd", "-q", "t.tar", "-o", "whole.tar.zst"}, tmp.path());
+    const std::string whole = testing_support::ReadWholeFile(tmp / "whole.tar.zst");
+    ASSERT_GT(whole.size(), 300000u);
+    std::string flipped = whole;
+    for (size_t i = whole.size() / 2; i < whole.size() / 2 + 64; ++i)
+        flipped[i] = char(flipped[i] ^ 0x5a);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"flipped.tar.zst", flipped},
+        {"cut.tar.zst", whole.substr(0, whole.size() * 2 / 3)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string archive = tmp.Write(test.name, test.bytes);
+        const std::string out = tmp / (std::string("out-") + test.name);
+        StagedJob job;
+        const extract::ExtractJobResult result = job.Run(archive, out);
+        ASSERT_EQ(result.archives.size(), 1u);
+        const extract::ArchiveOutcome& outcome = result.archives[0];
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_NE(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.untarState, 0);
+        EXPECT_EQ(result.TaskFailed, 1);
+        EXPECT_EQ(extract::OriginalsKeptText(result, {}),
+                  "1 Error(s) detected, original files will not be deleted");
+        EXPECT_TRUE(extract::SourcesToDelete(result).empty());
+        EXPECT_FALSE(HoldsStagingOrTar(out));
+        EXPECT_TRUE(fs::exists(archive));
+        // What came in is the source's: the entry the cut ran through is named and left out.
+        const auto source = TreeSnapshot(tmp / "src");
+        const auto written = TreeSnapshot(out);
+        EXPECT_FALSE(written.empty());
+        for (const auto& [name, what] : written) {
+            const auto found = source.find(name);
+            EXPECT_TRUE(found != source.end() && found->second == what) << name;
+        }
+        EXPECT_NE(
+            std::find(outcome.failedEntries.begin(), outcome.failedEntries.end(), "t/noise.bin"),
+            outcome.failedEntries.end());
+    }
+}
+
+// A whole stream that holds no TAR: the tool ended well, the TAR stage failed, as 7z fails on
+// such a TAR file.
+TEST(StagedTar, StreamThatIsNoTarFailsTheTarStage) {
+    testing_support::TempFolder tmp;
+    tmp.Write("bad.tar", std::string(20000, 'n'));
+    Tool({"zstd", "-q", "bad.tar", "-o", "bad.tar.zst"}, tmp.path());
+    StagedJob job;
+    const extract::ExtractJobResult result = job.Run(tmp / "bad.tar.zst", tmp / "out");
+    ASSERT_EQ(result.archives.size(), 1u);
+    EXPECT_EQ(result.archives[0].exitCode, 0);
+    EXPECT_EQ(result.archives[0].untarState, 2);
+    EXPECT_EQ(result.TaskFailed, 2);
+    EXPECT_EQ(extract::OriginalsKeptText(result, {}),
+              "[UNTAR] 1 Error(s) detected, original files will not be deleted");
+    EXPECT_FALSE(HoldsStagingOrTar(tmp / "out"));
+
+    // An empty TAR is a TAR: nothing to bring in, and no failure.
+    Tool({"tar", "-cf", "empty.tar", "--files-from", "/dev/null"}, tmp.path());
+    Tool({"zstd", "-q", "empty.tar", "-o", "empty.tar.zst"}, tmp.path());
+    StagedJob empty;
+    EXPECT_TRUE(empty.Run(tmp / "empty.tar.zst", tmp / "out2").AllSucceeded());
+}
+
+// With a new folder per archive the TAR lands in it, as 7z puts a 7z's items there: the tree
+// of t.tar.zst below out/t/, whose one top folder t stays (out/t/t/a.txt). A stream that holds
+// no TAR still fails its TAR stage although the new folder was made for it.
+TEST(StagedTar, NewFolderHoldsTheTarItsArchiveHolds) {
+    testing_support::TempFolder tmp;
+    MakeTree(tmp);
+    Tool({"tar", "-cf", tmp / "t.tar", "t"}, tmp / "src");
+    Tool({"zstd", "-q", "t.tar", "-o", "t.tar.zst"}, tmp.path());
+    Tool({"zstd", "-q", "t.tar", "-o", "t.tzst"}, tmp.path());
+    Tool({"gzip", "-k", "t.tar"}, tmp.path());
+    Tool({"7zz", "a", "-bd", "-snl", tmp / "t.7z", "t"}, tmp / "src");
+    StagedJob sevenZip;
+    ASSERT_TRUE(sevenZip.Run(tmp / "t.7z", tmp / "out-7z", true).AllSucceeded());
+    const auto expected = TreeSnapshot(tmp / "out-7z");
+    ASSERT_EQ(expected.count("t/t/a.txt"), 1u);
+    for (const char* archive : {"t.tar.zst", "t.tzst", "t.tar.gz"}) {
+        SCOPED_TRACE(archive);
+        const std::string out = tmp / (std::string("out-") + archive);
+        StagedJob job;
+        EXPECT_TRUE(job.Run(tmp / archive, out, true).AllSucceeded());
+        EXPECT_EQ(TreeSnapshot(out), expected);
+    }
+
+    tmp.Write("bad.tar", std::string(20000, 'n'));
+    Tool({"zstd", "-q", "bad.tar", "-o", "bad.tar.zst"}, tmp.path());
+    StagedJob bad;
+    const extract::ExtractJobResult result = bad.Run(tmp / "bad.tar.zst", tmp / "out-bad", true);
+    ASSERT_EQ(result.archives.size(), 1u);
+    EXPECT_EQ(result.archives[0].untarState, 2);
+    EXPECT_FALSE(result.AllSucceeded());
+}
+
+// A TAR whose long name is cut, compressed: its TAR stage reads the staged file as 7z reads the
+// plain TAR, so it ends with the plain TAR's code, and what 7z wrote comes in as it does.
+TEST(StagedTar, CutLongNameEndsAsThePlainTar) {
+    testing_support::TempFolder tmp;
+    testing_support::MakeTarWithCutLongName(tmp / "L.tar");
+    Tool({"zstd", "-q", "-k", "L.tar", "-o", "L.tar.zst"}, tmp.path());
+    Tool({"gzip", "-k", "L.tar"}, tmp.path());
+    StagedJob plainJob;
+    const extract::ExtractJobResult plain = plainJob.Run(tmp / "L.tar", tmp / "out-L.tar");
+    ASSERT_EQ(plain.archives.size(), 1u);
+    ASSERT_NE(plain.archives[0].FailureCode(), 0);
+    for (const char* archive : {"L.tar.zst", "L.tar.gz"}) {
+        SCOPED_TRACE(archive);
+        const std::string out = tmp / (std::string("out-") + archive);
+        StagedJob job;
+        const extract::ExtractJobResult result = job.Run(tmp / archive, out);
+        ASSERT_EQ(result.archives.size(), 1u);
+        const extract::ArchiveOutcome& outcome = result.archives[0];
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.untarState, 2);
+        EXPECT_EQ(outcome.FailureCode(), plain.archives[0].FailureCode());
+        EXPECT_EQ(result.TaskFailed, 2);
+        EXPECT_TRUE(extract::SourcesToDelete(result).empty());
+        EXPECT_EQ(TreeSnapshot(out), TreeSnapshot(tmp / "out-L.tar"));
+        EXPECT_EQ(testing_support::ReadWholeFile(out + "/L/short.txt"), "short\n");
+    }
+}
+
+// The TAR a first tool writes (a 7z holding a TAR) is unpacked from a stage of its own: an entry
+// of the TAR that has the TAR's own name comes in, never deleted as the TAR.
+TEST(StagedTar, AnEntryNamedAsItsTarComesIn) {
+    testing_support::TempFolder tmp;
+    tmp.Write("src/t.tar", "an entry, not the TAR\n");
+    tmp.Write("src/other.txt", "other\n");
+    Tool({"tar", "-cf", tmp / "t.tar", "t.tar", "other.txt"}, tmp / "src");
+    Tool({"7zz", "a", "-bd", "t.tar.7z", "t.tar"}, tmp.path());
+    StagedJob job;
+    const extract::ExtractJobResult result = job.Run(tmp / "t.tar.7z", tmp / "out");
+    EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed;
+    EXPECT_EQ(TreeSnapshot(tmp / "out"), TreeSnapshot(tmp / "src"));
+    ASSERT_EQ(job.ran.size(), 2u);
+    EXPECT_TRUE(job.tarThere[1]);
+    EXPECT_EQ(job.ran[1].StagedTar.rfind(tmp / "out/.qetmp", 0), 0u) << job.ran[1].StagedTar;
+}
+
+// A file named as a compressed TAR that holds no such stream is read as what it is: a ZIP named
+// x.tar.gz is extracted as 7z opens it, as a ZIP named x.tar is.
+TEST(StagedTar, AZipNamedAsACompressedTarIsReadAsTheZip) {
+    testing_support::TempFolder tmp;
+    tmp.Write("src/one.txt", "one\n");
+    Tool({"7zz", "a", "-bd", "-tzip", tmp / "z.zip", "one.txt"}, tmp / "src");
+    for (const char* name : {"z.tar", "z.tar.gz", "z.tgz"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(tmp / "z.zip", tmp / name);
+        EXPECT_EQ(extract::ReadsThroughStagedTar(tmp / name), false);
+        StagedJob job;
+        const extract::ExtractJobResult result =
+            job.Run(tmp / name, tmp / ("out-" + std::string(name)));
+        EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed;
+        EXPECT_EQ(TreeSnapshot(tmp / ("out-" + std::string(name))), TreeSnapshot(tmp / "src"));
+    }
+}
+
+// The room check: a TAR whose size its archive gives is not staged on a disk without room for
+// it, said with the system's reason before any tool runs; one whose size is not known runs out
+// of room while it is staged, said by its tool. Nothing is left either way.
+TEST(StagedTar, NoRoomForTheTarIsSaid) {
+    testing_support::SmallTmpfs disk("2m");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    testing_support::TempFolder tmp;
+    std::string noise;
+    uint32_t state = 11;
+    for (int i = 0; i < (3 << 20); ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise += char(state >> 24);
+    }
+    tmp.Write("src/big.bin", noise);
+    Tool({"tar", "-cf", tmp / "big.tar", "big.bin"}, tmp / "src");
+    Tool({"zstd", "-q", "-k", "big.tar", "-o", "big.tar.zst"}, tmp.path());
+    Tool({"brotli", "-q", "1", "-k", "big.tar", "-o", "big.tar.br"}, tmp.path());
+    ASSERT_EQ(extract::StagedTarSize(tmp / "big.tar.zst"), fs::file_size(tmp / "big.tar"));
+    ASSERT_EQ(extract::StagedTarSize(tmp / "big.tar.br"), std::nullopt);
+
+    StagedJob known;
+    const extract::ExtractJobResult refused = known.Run(tmp / "big.tar.zst", disk / "out-zst");
+    ASSERT_EQ(refused.archives.size(), 1u);
+    EXPECT_FALSE(refused.archives[0].succeeded);
+    EXPECT_TRUE(known.ran.empty());
+    ASSERT_EQ(known.warnings.size(), 1u);
+    EXPECT_NE(known.warnings[0].find("No space left on device"), std::string::npos)
+        << known.warnings[0];
+    EXPECT_NE(known.warnings[0].find("big.tar.zst"), std::string::npos) << known.warnings[0];
+    EXPECT_TRUE(TreeSnapshot(disk / "out-zst").empty());
+
+    StagedJob unknown;
+    const extract::ExtractJobResult full = unknown.Run(tmp / "big.tar.br", disk / "out-br");
+    ASSERT_EQ(full.archives.size(), 1u);
+    EXPECT_FALSE(full.archives[0].succeeded);
+    EXPECT_NE(full.archives[0].exitCode, 0);
+    ASSERT_FALSE(unknown.ran.empty());
+    EXPECT_TRUE(TreeSnapshot(disk / "out-br").count("big.bin") == 0);
+    EXPECT_FALSE(HoldsStagingOrTar(disk / "out-br"));
+}
+
+// What the TAR will take, as each compressed file's headers say it.
+TEST(StagedTar, SizesTheHeadersGive) {
+    testing_support::TempFolder tmp;
+    tmp.Write("src/a.txt", std::string(300000, 'a'));
+    Tool({"tar", "-cf", tmp / "a.tar", "a.txt"}, tmp / "src");
+    const uint64_t size = fs::file_size(tmp / "a.tar");
+    Tool({"zstd", "-q", "-k", "a.tar", "-o", "a.tar.zst"}, tmp.path());
+    Tool({"sh", "-c", "zstd -q -c < a.tar > piped.tar.zst"}, tmp.path());
+    Tool({"xz", "-k", "a.tar"}, tmp.path());
+    Tool({"gzip", "-k", "a.tar"}, tmp.path());
+    Tool({"lzip", "-k", "a.tar"}, tmp.path());
+    Tool({"bzip2", "-k", "a.tar"}, tmp.path());
+    EXPECT_EQ(extract::StagedTarSize(tmp / "a.tar.zst"), size);
+    EXPECT_EQ(extract::StagedTarSize(tmp / "piped.tar.zst"), std::nullopt);
+    EXPECT_EQ(extract::StagedTarSize(tmp / "a.tar.xz"), size);
+    EXPECT_EQ(extract::StagedTarSize(tmp / "a.tar.gz"), size);
+    EXPECT_EQ(extract::StagedTarSize(tmp / "a.tar.lz"), size);
+    EXPECT_EQ(extract::StagedTarSize(tmp / "a.tar.bz2"), std::nullopt);
+}
+
+} // namespace staged_tar_tests
