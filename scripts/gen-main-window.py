@@ -72,7 +72,7 @@ KINDS = {
 }
 LIST_KINDS = {"combo", "checkgroup", "radiogroup"}
 ROW_KINDS = {"title": "Title", "heading": "Heading", "row": "Beside", "above": "Above", "own": "Own"}
-TEXT_COUNT = 1278
+TEXT_COUNT = 1279
 
 NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 LITERAL = r'"(?:[^"\\]|\\.)*"'

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace compressed_tar_verdicts_program_tests {
@@ -44,21 +45,6 @@ Form ShortForm(const char* extension, const std::string& tool) {
     return {extension, {"sh", "-c", tool + " -c A.tar > A." + extension}};
 }
 
-// The plain TAR, every long form and every short form the program knows.
-std::vector<Form> EveryForm() {
-    std::vector<Form> forms = kForms;
-    for (const char* gzip : {"tgz", "tpz"})
-        forms.push_back(ShortForm(gzip, "gzip -n"));
-    for (const char* bzip2 : {"tbz2", "tbz", "tb2", "tbzip2", "tbzip"})
-        forms.push_back(ShortForm(bzip2, "bzip2"));
-    for (const char* compress : {"taz", "tz"})
-        forms.push_back(ShortForm(compress, "compress"));
-    forms.push_back(ShortForm("txz", "xz"));
-    forms.push_back(ShortForm("tzst", "zstd -q"));
-    forms.push_back(ShortForm("tlz", "lzip"));
-    return forms;
-}
-
 // What a road did with one archive.
 struct Verdict {
     int code = -1000;  // -1000: the run was of several archives, whose code is the run's
@@ -83,6 +69,8 @@ struct Road {
     // Steps once a failed run's task window waits: {F} the file its dump goes to.
     const char* afterFailure;
     const char* last; // steps at the very end
+    // A conversion reads the TAR of a compressed TAR only with its own setting on.
+    bool convertsInnerTar = false;
 };
 
 const char* const kCloseFailed = "waitfor FormGwrap=Error; dump {F}; click FormGwrap/ButtonOK; ";
@@ -105,11 +93,33 @@ const Road kRoads[] = {
     {"Convert", "-add2convimm", false, "",
      "waitfor FormGwrap=Error; dump {F}; click FormGwrap/ButtonOK; waitfor FormDlg/byes; click "
      "byes; ",
-     ""},
+     "", true},
 };
 
 void PrintTo(const Road& road, std::ostream* out) {
     *out << road.name;
+}
+
+// The plain TAR, every long form and every short form the program knows. The browser lists the
+// short forms whose TAR 7-Zip names no entry of (".tb2", ".taz"...) as empty, so it has only
+// the others to open.
+std::vector<Form> EveryForm(const Road& road) {
+    const bool browser = std::string(road.name) == "Browser";
+    std::vector<Form> forms = kForms;
+    for (const char* gzip : {"tgz", "tpz"})
+        forms.push_back(ShortForm(gzip, "gzip -n"));
+    for (const char* bzip2 : {"tbz2", "tbz"})
+        forms.push_back(ShortForm(bzip2, "bzip2"));
+    if (!browser) {
+        for (const char* bzip2 : {"tb2", "tbzip2", "tbzip"})
+            forms.push_back(ShortForm(bzip2, "bzip2"));
+        for (const char* compress : {"taz", "tz"})
+            forms.push_back(ShortForm(compress, "compress"));
+    }
+    forms.push_back(ShortForm("txz", "xz"));
+    forms.push_back(ShortForm("tzst", "zstd -q"));
+    forms.push_back(ShortForm("tlz", "lzip"));
+    return forms;
 }
 
 std::string Replaced(std::string text, const std::string& key, const std::string& value) {
@@ -145,11 +155,21 @@ Tree ListingOf(const std::string& archive) {
     return tree;
 }
 
-class CompressedTarVerdicts : public ::testing::TestWithParam<Road> {
+class VerdictRuns : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         root = user.root().path();
+    }
+
+    // The user's settings the road asks for.
+    void SetUpRoad(const Road& road) {
+        if (!road.convertsInnerTar) return;
+        app_test::FirstRun(user);
+        const std::string header =
+            "[automatically extract TAR archive from TAR.* files, for extract and convert]";
+        std::ofstream(user.ConfFile(), std::ios::trunc)
+            << app_test::WithConfValue(app_test::ReadText(user.ConfFile()), header, "1", 2);
     }
 
     // The forms of the case's A.tar, beside it.
@@ -285,20 +305,40 @@ protected:
 
 } // namespace
 
+// One hand-made case on one road.
+class CompressedTarVerdicts : public VerdictRuns,
+                              public ::testing::WithParamInterface<std::tuple<Road, std::string>> {
+};
+
 TEST_P(CompressedTarVerdicts, EveryFormEndsAsThePlainTar) {
+    const auto& [road, name] = GetParam();
+    SetUpRoad(road);
     testing_support::MakeHandMadeTars(root + "made/");
-    for (const std::string& name : testing_support::HandMadeTarCases())
-        Compress(name, kForms);
-    FindFailingCases(testing_support::HandMadeTarCases());
-    for (const std::string& name : testing_support::HandMadeTarCases())
-        ExpectEveryFormAsThePlainTar(GetParam(), name, kForms);
+    Compress(name, kForms);
+    FindFailingCases({name});
+    ExpectEveryFormAsThePlainTar(road, name, kForms);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CompressedTarVerdicts,
+    ::testing::Combine(::testing::ValuesIn(kRoads),
+                       ::testing::ValuesIn(testing_support::HandMadeTarCases())),
+    [](const ::testing::TestParamInfo<std::tuple<Road, std::string>>& info) {
+        std::string name =
+            std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+class SparseCompressedTars : public VerdictRuns, public ::testing::WithParamInterface<Road> {};
 
 // A GNU sparse TAR made by "tar -S" (a disk image of 8 MB with three written blocks, and small
 // files after it), plain, in every compressed form and in every short form (name.tzst,
 // name.tgz...), beside the user's own file named as the TAR without its extension: every form
 // comes back whole, as the plain TAR does, and the user's file stays.
-TEST_P(CompressedTarVerdicts, SparseTarOfEveryFormAndShortFormComesBackWhole) {
+TEST_P(SparseCompressedTars, EveryFormAndShortFormComesBackWhole) {
+    const Road& road = GetParam();
+    SetUpRoad(road);
     const std::string source = root + "source/";
     fs::create_directories(source);
     {
@@ -321,12 +361,11 @@ TEST_P(CompressedTarVerdicts, SparseTarOfEveryFormAndShortFormComesBackWhole) {
     const platform::ProcessOutcome made = platform::RunAndCapture(tar, {}, source);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     ASSERT_LT(fs::file_size(root + "made/sparse/A.tar"), 1u << 20);
-    const std::vector<Form> forms = EveryForm();
+    const std::vector<Form> forms = EveryForm(road);
     Compress("sparse", forms);
     besideUsersFile = true;
-    ExpectEveryFormAsThePlainTar(GetParam(), "sparse", forms);
+    ExpectEveryFormAsThePlainTar(road, "sparse", forms);
     // The plain TAR's run is whole: every file where the road puts it, the user's file kept.
-    const Road& road = GetParam();
     const std::string plain = root + "w/sparse/form-tar/";
     EXPECT_EQ(app_test::ReadText(plain + "A"), "mine\n");
     if (std::string(road.word) == "-ext2here_" || std::string(road.word) == "-ext2to" ||
@@ -339,7 +378,7 @@ TEST_P(CompressedTarVerdicts, SparseTarOfEveryFormAndShortFormComesBackWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, CompressedTarVerdicts, ::testing::ValuesIn(kRoads),
+INSTANTIATE_TEST_SUITE_P(Roads, SparseCompressedTars, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) {
                              return std::string(info.param.name);
                          });

@@ -411,12 +411,14 @@ TEST_F(CutExtraction, NoRoomForACompressedTarsTarIsSaid) {
         EXPECT_NE(ended.code, 0) << ended.errors;
         EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
         if (c.sizeKnown) {
-            const size_t said = ended.errors.find("dialog: ");
-            ASSERT_NE(said, std::string::npos) << ended.errors;
-            const std::string line =
-                ended.errors.substr(said, ended.errors.find('\n', said) - said);
-            EXPECT_NE(line.find("No space left on device"), std::string::npos) << line;
-            EXPECT_NE(line.find(c.archive), std::string::npos) << line;
+            // The warning, after the folder dialog's line.
+            std::string line;
+            for (const std::string& said : app_test::Split(ended.errors, '\n'))
+                if (said.rfind("dialog: ", 0) == 0 &&
+                    said.find("Not extracted") != std::string::npos)
+                    line = said;
+            EXPECT_NE(line.find("No space left on device"), std::string::npos) << ended.errors;
+            EXPECT_NE(line.find(c.archive), std::string::npos) << ended.errors;
             EXPECT_EQ(ended.errors.find("tessaro: Error"), std::string::npos) << ended.errors;
         } else {
             EXPECT_NE(ReadReport(dump).end.find("No space left on device"), std::string::npos)
