@@ -257,6 +257,9 @@ struct DraggedArchive {
     const char* what;
     std::string name;
     std::vector<std::string> tool; // the archive's path and the files follow, or {} for Kiv
+    // The files as the tool is given them: in the folder of their own or by their full paths
+    // ("@" stands for it), so the archive stores them with that folder.
+    std::vector<std::string> files = {"a.txt", "b.txt"};
 };
 
 void PrintTo(const DraggedArchive& c, std::ostream* out) {
@@ -289,7 +292,8 @@ bool PressFirstRow(const DragScene& scene, const std::string& workFolder) {
 
 // The first row of an open archive dragged out is delivered as that entry alone, extracted and
 // at the level of the place it is dropped on: one file of the two for zpaq (whose list holds
-// more than one row) and a cabinet, the folder the Kiv archive holds with its files right in it.
+// more than one row, each of the folder it is stored in, with its path or rooted) and a cabinet,
+// the folder the Kiv archive holds with its files right in it.
 TEST_P(DragOutOfArchive, TheDraggedEntryArrivesAsItself) {
     if (!testing_support::XServer::Installed())
         GTEST_SKIP() << "Xvfb is not installed: no X server";
@@ -317,7 +321,9 @@ TEST_P(DragOutOfArchive, TheDraggedEntryArrivesAsItself) {
                 "FROMCL",
                 src + "Tkiv"};
     else
-        make.insert(make.end(), {archive, "a.txt", "b.txt"});
+        make.push_back(archive);
+    for (const std::string& file : c.files)
+        if (!c.tool.empty()) make.push_back(app_test::Replaced(file, "@", src));
     const platform::ProcessOutcome made = platform::RunAndCapture(make, {}, src);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     ASSERT_TRUE(fs::is_regular_file(archive));
@@ -354,11 +360,15 @@ TEST_P(DragOutOfArchive, TheDraggedEntryArrivesAsItself) {
     EXPECT_EQ(item, expected.begin()->first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DragOutOfArchive,
-                         ::testing::Values(DraggedArchive{"zpaq", "t.zpaq", {"zpaq", "a"}},
-                                           DraggedArchive{"cabinet", "t.cab", {"gcab", "-c"}},
-                                           DraggedArchive{"Kiv", "K.kiv", {}}),
-                         testing_support::CaseName<DraggedArchive>);
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DragOutOfArchive,
+    ::testing::Values(
+        DraggedArchive{"zpaq", "t.zpaq", {"zpaq", "a"}},
+        DraggedArchive{"zpaq of a folder", "f.zpaq", {"zpaq", "a"}, {"Tkiv/a.txt", "Tkiv/b.txt"}},
+        DraggedArchive{
+            "zpaq of rooted names", "r.zpaq", {"zpaq", "a"}, {"@Tkiv/a.txt", "@Tkiv/b.txt"}},
+        DraggedArchive{"cabinet", "t.cab", {"gcab", "-c"}}, DraggedArchive{"Kiv", "K.kiv", {}}),
+    testing_support::CaseName<DraggedArchive>);
 
 } // namespace
 
