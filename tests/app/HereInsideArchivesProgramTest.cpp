@@ -72,7 +72,10 @@ protected:
         const app_test::ProgramEnd ended = app_test::RunToEnd(
             {.arguments = {"-ext2open", w + archive},
              .folder = root,
-             .steps = "waitfor ListViewBrowser[1]=a.txt; " + std::string(road.steps) + "; close",
+             // The TAR's own caption comes once it is opened, its rows marked as the user marks
+             // them from then on.
+             .steps = "waitfor Formkivch=t.tar | .tar; waitfor ListViewBrowser[1]=a.txt; " +
+                      std::string(road.steps) + "; close",
              .limitSeconds = 120});
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_EQ(ended.code, 0) << ended.errors;

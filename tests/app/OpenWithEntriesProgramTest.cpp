@@ -32,7 +32,16 @@ const Item kItems[] = {
     {"custom application", "click po_open_custom; click ButtonPanelInputOK"},
 };
 
-const char* const kArchives[] = {"arc.7z", "arc.zip", "arc.tar.zst"};
+// Each archive and the caption it is shown with once it is opened (its rows marked as the user
+// marks them from then on).
+const struct {
+    const char* name;
+    const char* caption;
+} kArchives[] = {
+    {"arc.7z", "arc.7z | .7z"},
+    {"arc.zip", "arc.zip | .zip"},
+    {"arc.tar.zst", "arc.tar | .tar"},
+};
 
 class OpenWithEntries : public ::testing::TestWithParam<Item> {
 protected:
@@ -74,13 +83,14 @@ protected:
 
 TEST_P(OpenWithEntries, HandTheEntrysOwnBytes) {
     const Item& item = GetParam();
-    for (const char* archive : kArchives) {
-        SCOPED_TRACE(archive);
+    for (const auto& archive : kArchives) {
+        SCOPED_TRACE(archive.name);
         fs::remove(record);
         const app_test::ProgramEnd ended = app_test::RunToEnd(
-            {.arguments = {"-ext2open", root + archive},
+            {.arguments = {"-ext2open", root + archive.name},
              .folder = root + "cwd",
-             .steps = "waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; " +
+             .steps = "waitfor Formkivch=" + std::string(archive.caption) +
+                      "; waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; " +
                       std::string(item.steps) + "; waitfor file " + record + "; close",
              .environment = {{"TESSARO_OPENER", application}, {"XDG_DATA_DIRS", root + "types"}},
              .limitSeconds = 120});

@@ -827,14 +827,16 @@ struct KeyExposureAnswer {
     TSha256Digest allowedKey{};
 };
 
-// The digest of the key zpaq's words show (the word after "-key").
-TSha256Digest ShownKeyDigest(const std::vector<std::string>& words) {
+// The digest of the key the password window holds (password and keyfile): the one zpaq's runs
+// are given (their words may hold a stand-in for it).
+TSha256Digest GivenKeyDigest(TFormKivch& form) {
     TSha256Digest digest{};
-    const auto key = std::find(words.begin(), words.end(), "-key");
-    if (key == words.end() || key + 1 == words.end()) return digest;
+    if (!form.windows.FormPW) return digest;
+    const std::string given =
+        form.windows.FormPW->Password() + '\n' + form.windows.FormPW->Keyfile();
     THashContext context;
     Sha256Start(context);
-    Sha256FeedLong(context, (key + 1)->data(), int32_t((key + 1)->size()));
+    Sha256FeedLong(context, given.data(), int32_t(given.size()));
     Sha256Finish(context, digest);
     return digest;
 }
@@ -852,7 +854,7 @@ bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words,
     if (QThread::currentThread() != form.thread() || !form.windows.FormDlg) return false;
     const uint64_t task = platform::CurrentStartQuestionTask();
     if (task != 0 && kept.task == task) return kept.allowed;
-    const TSha256Digest key = ShownKeyDigest(words);
+    const TSha256Digest key = GivenKeyDigest(form);
     const std::string open = OpenZpaqArchive(form);
     if (!open.empty() && open == kept.allowedArchive && key == kept.allowedKey) {
         kept.task = task;
