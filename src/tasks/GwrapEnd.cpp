@@ -142,10 +142,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     std::string diskFailure;
     if (exitCode != 0 && exitCode != platform::kExitStoppedByUser && !StopRequested) {
         diskFailure = DiskFailureOfRun(report_->output, errorTail_.Text(), found);
-        // A tool's own code for it (zstd's 70 and 93) says no more than 7-Zip's 2 does.
-        if (!diskFailure.empty() &&
-            ((exitCode == 1 && readsArchive) || (exitCode > 2 && exitCode < 128)))
-            exitCode = 2;
+        if (!diskFailure.empty()) exitCode = ExitCodeOfDiskFailure(exitCode, readsArchive);
     }
     result.DiskFailure = diskFailure;
     result.ExitCode = exitCode;

@@ -1,7 +1,6 @@
 #include "tasks/TaskReport.h"
 
 #include "i18n/LanguageTexts.h"
-
 #include "tasks/TaskModes.h"
 #include "tasks/TaskOutput.h"
 #include "util/ArchiveTypes.h"
@@ -169,6 +168,10 @@ std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
     std::string words = WrongPasswordWords(output, errors);
     if (words.empty() && passwordGiven) words = texts.Text(LtOtherPassword);
     return words;
+}
+
+int ExitCodeOfDiskFailure(int32_t exitCode, bool readsArchive) {
+    return (exitCode == 1 && readsArchive) || (exitCode > 2 && exitCode < 128) ? 2 : exitCode;
 }
 
 int ExitCodeAfterDamageWords(int32_t exitCode, const std::string& backend, const TaskOutput& output,

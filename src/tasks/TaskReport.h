@@ -60,6 +60,10 @@ std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
 // The exit code of a run of the backend's tool that ended with 0 although its words say the
 // archive is damaged (ExitCodeWithDamageWords): 7-Zip's 1, zpaq's 2; the 1 of a single-stream
 // tool (zstd, brotli, lzip) that named damage, 2.
+// The exit code of a failed run whose disk failed its writes: an error (2), as 7-Zip says it,
+// for a tool's own codes for it (zstd's 70 and 93) and for the 1 of a tool reading an archive
+// (brotli's, lzip's and zpaq's 1 is no 7-Zip warning); any other code stays.
+int ExitCodeOfDiskFailure(int32_t exitCode, bool readsArchive);
 int ExitCodeAfterDamageWords(int32_t exitCode, const std::string& backend, const TaskOutput& output,
                              std::string_view errors);
 // The status of a failed run whose tool named damage to its archive, on its error output (a tool

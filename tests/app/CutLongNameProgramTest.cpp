@@ -62,7 +62,8 @@ TEST(CutLongName, CompressedTarsSayTheDamageAsThePlainTarDoes) {
             const std::string report = w + "report.txt";
             std::string steps;
             if (road.page) steps = "set EditOutExtract=" + w + "; click ButtonExtOk; ";
-            steps += "waitfor FormGwrap/ButtonOK; dump " + report + "; click FormGwrap/ButtonOK";
+            // A compressed TAR's run ends once its TAR is read: its end is the failure's.
+            steps += "waitfor FormGwrap=Error; dump " + report + "; click FormGwrap/ButtonOK";
             const app_test::ProgramEnd ended = app_test::RunToEnd(
                 {.arguments = {road.word, w + archive}, .folder = w, .steps = steps});
             EXPECT_TRUE(ended.byItself) << ended.errors;

@@ -69,6 +69,23 @@ TEST(TaskReport, ExitCodeTexts) {
               "7: Error, got incorrect command line 7z a x");
     EXPECT_EQ(GetExitCodeText(2, true, "", texts), "Task halted by the user");
     EXPECT_EQ(GetExitCodeText(0, true, "", texts), "Task halted by the user");
+    // A tool a signal ended: the signal by its name; codes past the signals stay unknown.
+    EXPECT_EQ(GetExitCodeText(139, false, "", texts),
+              "139: The tool ended abnormally: Segmentation fault (signal 11)");
+    EXPECT_EQ(GetExitCodeText(134, false, "", texts),
+              "134: The tool ended abnormally: Aborted (signal 6)");
+    EXPECT_EQ(GetExitCodeText(250, false, "", texts), "250: Unknown error encountered");
+}
+
+// A full disk's code: an error, whatever code the tool gave it; 1 is an error only for a tool
+// reading an archive (a creating tool's 1 is 7-Zip's warning, kept).
+TEST(TaskReport, ExitCodeOfDiskFailure) {
+    EXPECT_EQ(ExitCodeOfDiskFailure(70, false), 2);
+    EXPECT_EQ(ExitCodeOfDiskFailure(93, true), 2);
+    EXPECT_EQ(ExitCodeOfDiskFailure(1, true), 2);
+    EXPECT_EQ(ExitCodeOfDiskFailure(1, false), 1);
+    EXPECT_EQ(ExitCodeOfDiskFailure(2, false), 2);
+    EXPECT_EQ(ExitCodeOfDiskFailure(255, true), 255);
 }
 
 // The status names a wrong password in the tool's own words, whichever side of the " : " they

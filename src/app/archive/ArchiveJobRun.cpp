@@ -40,6 +40,7 @@
 #include "platform/StartQuestion.h"
 #include "tasks/TaskModes.h"
 #include "tasks/TaskOutput.h"
+#include "tasks/TaskReport.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
 #include "util/ArchiveTypes.h"
@@ -345,6 +346,9 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
     const int feeder = state.tasks.result.FeederExitCode;
     const create::MadeArchive::Outcome& outcome = made.End(code, feeder, list);
     code = outcome.exitCode;
+    // The words of a full disk give the code, whatever code the tool gave it.
+    if (code != 0 && !state.tasks.result.DiskFailure.empty())
+        code = ExitCodeOfDiskFailure(code, false);
     // A TAR stage ended by its closed pipe only followed the compressor's own failure.
     if (!command.FeederWords.empty() && code != 0 && feeder != 0 &&
         code != platform::kExitStoppedByUser && feeder != 128 + SIGPIPE) {
