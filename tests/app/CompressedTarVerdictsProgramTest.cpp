@@ -168,8 +168,9 @@ protected:
         app_test::FirstRun(user);
         const std::string header =
             "[automatically extract TAR archive from TAR.* files, for extract and convert]";
-        std::ofstream(user.ConfFile(), std::ios::trunc)
-            << app_test::WithConfValue(app_test::ReadText(user.ConfFile()), header, "1", 2);
+        const std::string conf =
+            app_test::WithConfValue(app_test::ReadText(user.ConfFile()), header, "1", 2);
+        std::ofstream(user.ConfFile(), std::ios::trunc) << conf;
     }
 
     // The forms of the case's A.tar, beside it.
