@@ -53,8 +53,10 @@ TEST_F(ToolEndWords, CrashOfTheToolIsSaidByItsSignal) {
     testing_support::WriteFakeProgram(program + "res/bin/7z/7z",
                                       "[ \"$1\" = x ] && kill -SEGV $$\nexec 7zz \"$@\"\n");
 
-    const app_test::ProgramEnd ended = app_test::RunToEnd(
-        {.arguments = {"-ext2here_", dir + "A.tar"}, .folder = dir, .program = program});
+    const app_test::ProgramEnd ended =
+        app_test::RunToEnd({.arguments = {"-ext2here_", dir + "A.tar"},
+                            .folder = dir,
+                            .program = program + "tessaro"});
 
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 139) << ended.errors;
