@@ -28,8 +28,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <map>
@@ -479,8 +479,7 @@ namespace {
 // An archive's steps: its tool (and inner TAR stage) into the staging folder, then what they
 // wrote checked and brought into the output folder.
 ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string& outputFolder,
-                                   const ExtractJobOptions& options,
-                                   const ExtractJobHooks& hooks) {
+                                   const ExtractJobOptions& options, const ExtractJobHooks& hooks) {
     // The check listing and the extraction are one task: a question their start raises is
     // asked once.
     const platform::StartQuestionTask task;

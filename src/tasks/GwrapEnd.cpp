@@ -175,7 +175,20 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
                 ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts,
                                       errorTail_.Text())
                 : "";
-        std::string status = damaged.empty() ? exitText : damaged;
+        // The tool's own words that the password is wrong are the reason: they stand in place of
+        // the code's general words, as damage does.
+        const bool toolSaysWrong =
+            !wrongPassword.empty() && !StopRequested &&
+            wrongPassword == WrongPasswordWords(report_->output, errorTail_.Text());
+        // The engine names what it refused (an entry name, a link leading out of the target).
+        const std::string engineWords =
+            damaged.empty() && !toolSaysWrong && !StopRequested && request.Backend == "UNKIV"
+                ? EngineRefusalWords(errorTail_.Text())
+                : "";
+        std::string status = !damaged.empty() ? damaged
+                             : toolSaysWrong  ? std::to_string(exitCode) + ": " + wrongPassword
+                             : !engineWords.empty() ? std::to_string(exitCode) + ": " + engineWords
+                                                    : exitText;
         // The reason once: where the line of what was made says it, the head does not.
         if (!diskFailure.empty() &&
             (made.empty() || made.front().find(diskFailure) == std::string::npos))
@@ -187,7 +200,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         if (!leftOut.empty())
             status += " - " + std::to_string(leftOut.size()) + " " + kItemsNotExtracted;
         if (!made.empty()) status += " - " + made.front();
-        if (!wrongPassword.empty()) status += " - " + wrongPassword;
+        if (!wrongPassword.empty() && !toolSaysWrong) status += " - " + wrongPassword;
         l6->setText(Q(status));
         l6->show();
     }
@@ -256,9 +269,9 @@ void TFormGwrap::EndHeldRun(int32_t exitCode, const std::vector<std::string>& li
         SetBarColor(kFailedColor);
         // The step ended well, what came after it did not: its words, not the tool's code.
         if (l6->isHidden()) {
-            l6->setText(Q(lines.empty() ? GetExitCodeText(exitCode, StopRequested,
-                                                          MaskedCommandLine(), texts)
-                                        : lines.front()));
+            l6->setText(Q(lines.empty()
+                              ? GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts)
+                              : lines.front()));
             l6->show();
         }
     }

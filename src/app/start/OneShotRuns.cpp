@@ -257,8 +257,8 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
     if (kind == kClassKiv)
         return CheckByBuilder(form, archive, "UNKIV", mode == "t" ? "test" : "list", code);
     // A RAR file named otherwise goes on as one: its check below says what can be done with it.
-    if (kind == kClassNone || kind == kClassPaq ||
-        kind == kClassQuadBalzBcm || kind == kClassLpaq) {
+    if (kind == kClassNone || kind == kClassPaq || kind == kClassQuadBalzBcm ||
+        kind == kClassLpaq) {
         Dialogs(form).ShowWarningMessage(
             NotImplementedWarning(archive, Text(form, kTextNotImplemented)));
         ReportRefusedItem(form, archive, "format not supported for this task");
