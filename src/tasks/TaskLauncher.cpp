@@ -78,7 +78,7 @@ std::vector<std::string> CommandWordsOf(const LauncherContext& ctx,
                                           : ctx.state.CommandWords;
 }
 
-// Passes what the engine wrote on to this program's own stream and keeps its last bytes.
+// Passes what a tool wrote on to this program's own stream and keeps its last bytes.
 void PassOn(std::string& chunk, std::string& tail, std::FILE* stream) {
     if (chunk.empty()) return;
     std::fwrite(chunk.data(), 1, chunk.size(), stream);
@@ -86,6 +86,25 @@ void PassOn(std::string& chunk, std::string& tail, std::FILE* stream) {
     tail += chunk;
     if (tail.size() > kEngineTailBytes) tail.erase(0, tail.size() - kEngineTailBytes);
     chunk.clear();
+}
+
+// Waits for a tool while passing what it writes on to this program's own streams, and
+// keeps the last bytes of each, where a failure is said in the tool's own words.
+int RunPassingOn(LauncherContext& ctx, platform::ChildProcess& child, std::string& outputTail,
+                 std::string& errorTail) {
+    if (!child.Started()) return child.ExitCode();
+    std::string output, errors;
+    while (child.Running()) {
+        Wait(ctx, kPollMs);
+        child.ReadAvailable(output);
+        child.ReadAvailableErrors(errors);
+        PassOn(output, outputTail, stdout);
+        PassOn(errors, errorTail, stderr);
+    }
+    child.WaitForExit(&output, &errors);
+    PassOn(output, outputTail, stdout);
+    PassOn(errors, errorTail, stderr);
+    return child.ExitCode();
 }
 
 // The engine's own words when it refuses or fails: shown in the window, not only on a terminal.
@@ -115,18 +134,8 @@ int RunDirect(LauncherContext& ctx, const std::string& commandLine) {
     std::fill(stdinText.begin(), stdinText.end(), '\0');
     if (launched != 0) return child.ExitCode();
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
-    std::string output, errors;
-    while (child.Running()) {
-        Wait(ctx, kPollMs);
-        child.ReadAvailable(output);
-        child.ReadAvailableErrors(errors);
-        PassOn(output, ctx.state.EngineOutputTail, stdout);
-        PassOn(errors, ctx.state.EngineErrorTail, stderr);
-    }
-    child.WaitForExit(&output, &errors);
-    PassOn(output, ctx.state.EngineOutputTail, stdout);
-    PassOn(errors, ctx.state.EngineErrorTail, stderr);
-    const int code = child.ExitCode();
+    const int code =
+        RunPassingOn(ctx, child, ctx.state.EngineOutputTail, ctx.state.EngineErrorTail);
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(true);
     ShowEngineRefusal(ctx, code);
     return code;
@@ -456,25 +465,6 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
 }
 
 namespace {
-
-// Waits for a job line's tool while passing what it writes on to this program's own streams, and
-// keeps the last bytes of each, where a failure is said in the tool's own words.
-int RunPassingOn(LauncherContext& ctx, platform::ChildProcess& child, std::string& outputTail,
-                 std::string& errorTail) {
-    if (!child.Started()) return child.ExitCode();
-    std::string output, errors;
-    while (child.Running()) {
-        Wait(ctx, kPollMs);
-        child.ReadAvailable(output);
-        child.ReadAvailableErrors(errors);
-        PassOn(output, outputTail, stdout);
-        PassOn(errors, errorTail, stderr);
-    }
-    child.WaitForExit(&output, &errors);
-    PassOn(output, outputTail, stdout);
-    PassOn(errors, errorTail, stderr);
-    return child.ExitCode();
-}
 
 // The backend whose words a job line's program speaks, where they can say damage it met although
 // it ended with 0 (ExitCodeAfterDamageWords); "" for any other program.
