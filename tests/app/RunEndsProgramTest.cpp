@@ -329,4 +329,22 @@ TEST_F(RunEnds, TheStatusSaysTheToolsReasonNotItsCodesWords) {
     }
 }
 
+// The extract page's summary (a click on its status) with "Extract then move to destination":
+// the second free space is the work folder's, and says so under its name.
+TEST_F(RunEnds, ThePagesSummaryNamesTheWorkFolderBeforeItsFreeSpace) {
+    Write("a.txt", "alpha\n");
+    Tool({"7zz", "a", "-bd", "a.7z", "a.txt"});
+    const ProgramEnd ended =
+        Run({"-ext2main", dir + "a.7z"}, "waitfor Formkivch; set CheckBoxFolder=0; set "
+                                         "CheckBoxrelative=1; click LabelStatusEx; waitfor "
+                                         "FormDlg/bok; click bok; close");
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_FALSE(Holds(ended.errors, "test step failed")) << ended.errors;
+    const size_t output = ended.errors.find("\\r\\n\\r\\nOutput " + dir + "\\r\\n");
+    const size_t work = ended.errors.find("\\r\\n\\r\\nWorking directory ");
+    ASSERT_NE(output, std::string::npos) << ended.errors;
+    EXPECT_NE(work, std::string::npos) << ended.errors;
+    EXPECT_GT(work, output) << ended.errors;
+}
+
 } // namespace run_ends_program_tests
