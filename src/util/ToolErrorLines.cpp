@@ -258,16 +258,17 @@ std::string DiskFailureReason(std::string_view output) {
 
 namespace {
 
-// zpaq's note on an archive whose bytes its index does not account for ("Note: 200157 of 0
-// compressed bytes are in archive") in words that say what it means; other lines as they are.
+// zpaq's note on an archive whose block headers announce data its index does not account for
+// ("Note: 200157 of 0 compressed bytes are in archive", where the cut file may be far shorter)
+// in words that say what it means; other lines as they are.
 std::string ReadableDamageLine(std::string_view line) {
-    unsigned long long found = 0, indexed = 0;
+    unsigned long long announced = 0, indexed = 0;
     char tail[64] = {};
     const std::string text(line);
-    if (std::sscanf(text.c_str(), "Note: %llu of %llu compressed bytes are in %63[^\n]", &found,
+    if (std::sscanf(text.c_str(), "Note: %llu of %llu compressed bytes are in %63[^\n]", &announced,
                     &indexed, tail) == 3 &&
         std::string_view(tail) == "archive")
-        return "The archive holds " + std::to_string(found) +
+        return "The archive announces " + std::to_string(announced) +
                " bytes of compressed data where its index accounts for " + std::to_string(indexed) +
                ": it is cut short or damaged";
     return text;

@@ -141,7 +141,7 @@ TEST(LinksAndDamageProgram, DamageAToolEndsWithZeroOnIsSaid) {
          "waitfor FormDlg/bok; click bok; close",
          0,
          "The archive is damaged or incomplete: it cannot be opened, tested or extracted."
-         "\\r\\n\\r\\nThe archive holds "},
+         "\\r\\n\\r\\nThe archive announces "},
         {"zpaq test",
          {"-ext2test", dir + "cut.zpaq"},
          kReport,
