@@ -1,5 +1,6 @@
 #include "create/CreateFolders.h"
 
+#include "extract/ExtractionFolders.h"
 #include "platform/TemporaryBeside.h"
 #include "util/FileNameRules.h"
 #include "util/ProcessLaunch.h"
@@ -62,12 +63,8 @@ int ProbeFolderWritable(const std::string& folder) {
 }
 
 std::string FolderWriteProblem(const std::string& folder, bool makeMissing) {
-    if (folder.empty()) return std::strerror(ENOENT);
-    std::error_code error;
-    if (makeMissing) std::filesystem::create_directories(folder, error);
-    if (error) return error.message();
-    if (!std::filesystem::is_directory(folder, error))
-        return error ? error.message() : std::strerror(ENOTDIR);
+    if (std::string problem = extract::FolderProblem(folder, makeMissing); !problem.empty())
+        return problem;
     switch (ProbeFolderWritable(folder)) {
     case 0:
         return "";

@@ -283,12 +283,8 @@ std::string LackOfRoom(const std::vector<ListedEntry>& entries, const std::strin
 
 // Why an output folder could not be had, in the system's words.
 std::string OutputFolderProblem(const std::string& folder) {
-    std::error_code error;
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (error) return error.message();
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-        return error ? error.message() : std::strerror(ENOTDIR);
-    return std::strerror(ENOENT);
+    const std::string problem = FolderProblem(folder, true);
+    return problem.empty() ? std::strerror(ENOENT) : problem;
 }
 
 // What is said of an archive whose output folder could not be made or written.
