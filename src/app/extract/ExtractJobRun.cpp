@@ -3,6 +3,7 @@
 #include "app/extract/ExtractStartOptions.h"
 #include "app/filetools/ArchiveChecks.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/WindowVerbs.h"
@@ -341,7 +342,9 @@ bool RunExtractionOfPage(TFormKivch& form) {
         return false;
     }
     if (output.empty()) {
-        output = PathBeforeDelimiter(archives.front());
+        // Beside the archive the user opened, or beside each archive file of the list.
+        output = listScope.ArchiveItems ? form.browserView->HereFolder()
+                                        : PathBeforeDelimiter(archives.front());
         SetTextKeepingBytes(edit, output);
     }
     // An Output that cannot be made or written is said before anything runs; the user may
