@@ -92,6 +92,15 @@ protected:
             return session > 0;
         }));
         ASSERT_NE(session, ::getsid(0));
+        sessions.push_back(session);
+    }
+
+    // Whatever became of the case, nothing a program it started started in turn outlives it.
+    void TearDown() override {
+        for (const pid_t started : sessions)
+            for (const Stat& process : testing_support::LiveProcesses())
+                if (process.session == started) ::kill(-process.group, SIGKILL);
+        if (child && child->Running()) child->Terminate();
     }
 
     // What the program writes on standard error while it runs, for two minutes at most, or
@@ -411,6 +420,7 @@ protected:
     std::string dir;
     std::unique_ptr<platform::ChildProcess> child;
     pid_t session = 0;
+    std::vector<pid_t> sessions; // of every launch
     unsigned records = 0;
 };
 

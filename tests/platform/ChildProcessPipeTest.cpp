@@ -153,7 +153,10 @@ TEST(ChildProcessPipe, AWatchedPipeLeftRunningGoesOn) {
     const auto watch = std::make_shared<RecordingWatch>();
     {
         ChildProcess process;
-        process.feeder = {"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; printf late",
+        // Bounded: a test that fails leaves no loop behind.
+        process.feeder = {"sh", "-c",
+                          "i=0; while [ ! -e \"$0\" ] && [ $i -lt 6000 ]; do sleep 0.01; "
+                          "i=$((i+1)); done; printf late",
                           marker};
         process.feederWatch = watch;
         process.executable = "cat";

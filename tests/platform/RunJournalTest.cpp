@@ -136,11 +136,24 @@ TEST_F(RunJournal, ARunKilledWhileItsToolRunsIsLeftUntilTheToolHasEnded) {
             tool.output = platform::OutputMode::Discard;
             tool.outlivesProgram = item.outlivesProgram;
             if (!entry.Active() || !tool.Start()) ::_exit(1);
-            platform::WriteFileAtomically(ready, "");
+            platform::WriteFileAtomically(ready, std::to_string(tool.Pid()));
             for (;;)
                 ::pause();
         }
-        ASSERT_TRUE(testing_support::WaitUntil([&] { return platform::Exists(ready); }));
+        // The tool runs in a process group of its own, with what it started: ended by its id
+        // whatever becomes of the case.
+        pid_t group = 0;
+        struct EndsTool {
+            const pid_t& group;
+            ~EndsTool() {
+                if (group > 0) ::kill(-group, SIGKILL);
+            }
+        } endsTool{group};
+        ASSERT_TRUE(testing_support::WaitUntil([&] {
+            const std::optional<std::string> pid = platform::ReadRegularFile(ready);
+            if (pid && !pid->empty()) group = pid_t(std::stol(*pid));
+            return group > 0;
+        }));
         ASSERT_EQ(::kill(program, SIGKILL), 0);
         ASSERT_EQ(::waitpid(program, nullptr, 0), program);
         {
