@@ -554,6 +554,29 @@ TEST_F(KilledRuns, AKilledZpaqLeavesNoCutArchiveUnderTheNewName) {
     }
 }
 
+// "TAR before" of GZip killed with the program once 7-Zip has written the TAR, just before it
+// gives the TAR its name: what 7-Zip wrote lies in the run's own folder, never among the user's
+// files, and the next start removes it without a word.
+TEST_F(KilledRuns, AKilledTarStageLeavesNothingAmongTheUsersFiles) {
+    Write("new/a.txt", "alpha\n");
+    std::ofstream(dir + "kill-a") << "rename";
+    std::ofstream(dir + "kill-program") << "";
+    Launch({"-add2gzip", dir + "new"}, "", ProgramWithKilledSevenZip());
+    AwaitKilledProgram();
+    fs::remove(dir + "kill-program");
+    EXPECT_FALSE(fs::exists(dir + "kill-a")); // the TAR stage's 7-Zip was the one killed
+    EXPECT_FALSE(fs::exists(dir + "new.tar.tmp"));
+
+    const app_test::ProgramEnd next = NextStart("close");
+    EXPECT_EQ(next.code, 0) << next.errors;
+    EXPECT_EQ(next.errors.find("dialog:"), std::string::npos) << next.errors;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"new"});
+    EXPECT_EQ(JournalRecords(), 0u);
+}
+
 // An archive split into volumes on the archive page, killed before the program has tested the
 // set: nothing ever stands under the archive's names. The whole session killed while 7-Zip writes
 // its volumes (the first and the current one unfinished, under 7-Zip's ".tmp" ending): the next
