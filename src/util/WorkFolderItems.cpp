@@ -1,5 +1,6 @@
 #include "util/WorkFolderItems.h"
 
+#include "platform/Environment.h"
 #include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"
 #include "platform/InstanceLock.h"
@@ -21,11 +22,6 @@ constexpr const char* kNoteEnding = ".source";
 std::string WithoutTrailingSeparators(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    return path;
-}
-
-std::string WithTrailingSeparator(std::string path) {
-    if (!path.empty() && path.back() != '/') path += '/';
     return path;
 }
 
@@ -150,13 +146,13 @@ PreviewNote ReadPreviewNote(const std::string& previewFolder) {
 
 std::vector<std::string> FilesSavedSince(const std::string& folder, int64_t sinceNs) {
     std::vector<std::string> found;
-    AddFilesSavedSince(WithTrailingSeparator(folder), sinceNs, found);
+    AddFilesSavedSince(platform::WithTrailingSeparator(folder), sinceNs, found);
     return found;
 }
 
 WorkFolderSweep SweepWorkFolder(const std::string& workFolder, const std::string& tempFolder) {
     WorkFolderSweep sweep;
-    const std::string work = WithTrailingSeparator(workFolder);
+    const std::string work = platform::WithTrailingSeparator(workFolder);
     const auto items = platform::ListFolder(work, {.namesOnly = true});
     if (!items) return sweep;
     const bool others = platform::OtherInstancesMayRun(tempFolder);
@@ -204,7 +200,7 @@ WorkFolderSweep SweepWorkFolder(const std::string& workFolder, const std::string
 std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder,
                                            const std::string& tempFolder) {
     std::vector<LeftEdits> found;
-    const std::string work = WithTrailingSeparator(workFolder);
+    const std::string work = platform::WithTrailingSeparator(workFolder);
     const auto items = platform::ListFolder(work, {.foldersOnly = true});
     if (!items) return found;
     for (const platform::ItemInfo& item : *items) {

@@ -284,7 +284,7 @@ TEST_F(SharedHome, ASecondRunRewritingTheSameArchiveIsRefusedWithWords) {
                  .steps = (killed ? "waitfor FormDlg/bok; click bok; " : "") + second.steps,
                  .limitSeconds = 90});
             EXPECT_TRUE(refused.byItself) << refused.errors;
-            EXPECT_NE(refused.errors.find(dir + "Q/t.7z is being rewritten by another run of "
+            ASSERT_NE(refused.errors.find(dir + "Q/t.7z is being rewritten by another run of "
                                                 "the program"),
                       std::string::npos)
                 << refused.errors;

@@ -3,6 +3,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "support/FakePrograms.h"
+#include "support/KilledUnderItsTool.h"
 #include "support/ScopedVariable.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
@@ -126,36 +127,16 @@ TEST_F(RunJournal, ARunKilledWhileItsToolRunsIsLeftUntilTheToolHasEnded) {
         SCOPED_TRACE(item.name);
         const std::string ready = runtime_.path() + "ready" + std::to_string(number);
         const std::string release = runtime_.path() + "release" + std::to_string(number++);
-        const pid_t program = ::fork();
-        ASSERT_GE(program, 0);
-        if (program == 0) {
-            platform::JournalEntry entry("kind", {item.name});
-            platform::ChildProcess tool;
+        // The record is the program's own: it goes with the program, its lock with it.
+        std::optional<platform::JournalEntry> entry;
+        const testing_support::KilledUnderItsTool killed(ready, [&](platform::ChildProcess& tool) {
+            entry.emplace("kind", std::vector<std::string>{item.name});
             tool.executable = "/bin/sh";
             tool.parameters = {"-c", item.script, release};
-            tool.output = platform::OutputMode::Discard;
             tool.outlivesProgram = item.outlivesProgram;
-            if (!entry.Active() || !tool.Start()) ::_exit(1);
-            platform::WriteFileAtomically(ready, std::to_string(tool.Pid()));
-            for (;;)
-                ::pause();
-        }
-        // The tool runs in a process group of its own, with what it started: ended by its id
-        // whatever becomes of the case.
-        pid_t group = 0;
-        struct EndsTool {
-            const pid_t& group;
-            ~EndsTool() {
-                if (group > 0) ::kill(-group, SIGKILL);
-            }
-        } endsTool{group};
-        ASSERT_TRUE(testing_support::WaitUntil([&] {
-            const std::optional<std::string> pid = platform::ReadRegularFile(ready);
-            if (pid && !pid->empty()) group = pid_t(std::stol(*pid));
-            return group > 0;
-        }));
-        ASSERT_EQ(::kill(program, SIGKILL), 0);
-        ASSERT_EQ(::waitpid(program, nullptr, 0), program);
+            return entry->Active() && tool.Start();
+        });
+        ASSERT_TRUE(killed.Killed());
         {
             platform::EndedRuns ended;
             EXPECT_EQ(ended.Records().size(), item.atWork ? 0u : 1u);
