@@ -109,8 +109,9 @@ TEST_F(RunJournal, AKilledProcessLeavesItsRecordsForTheNextStart) {
 // children too; then a start takes it, and no lock is left. A program started to outlive the run
 // (an opener, a new window) holds nothing.
 TEST_F(RunJournal, ARunKilledWhileItsToolRunsIsLeftUntilTheToolHasEnded) {
-    // $0: the file whose coming ends the wait.
-    const std::string wait = "while [ ! -e \"$0\" ]; do sleep 0.02; done";
+    // $0: the file whose coming ends the wait (bounded all the same).
+    const std::string wait =
+        "i=0; while [ ! -e \"$0\" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done";
     struct Case {
         const char* name;
         std::string script;
