@@ -201,8 +201,11 @@ TEST_F(SharedHome, AnotherWindowLeavesAStagedTarAlone) {
 // close of a window that ran meanwhile leaves the edit; the next start names it, with the archive
 // it came from, and keeps it until that window closes.
 TEST_F(SharedHome, AnEndedWindowsEditIsNamedBeforeItGoes) {
-    Window meanwhile({}, "waitfor file " + dir + "go; close");
+    // Up, its start's look at ended windows done, before the other window opens anything.
+    Window meanwhile({}, "dump " + dir + "up; waitfor file " + dir + "go; close");
     ASSERT_TRUE(meanwhile.Started());
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "up"); },
+                                           std::chrono::seconds(120)));
     Window crashing({"-ext2open", dir + "arc.7z"}, OpenAndEdit() + "waitfor file " + dir + "never");
     ASSERT_TRUE(crashing.Started());
     const std::string copy = EditedCopy();
