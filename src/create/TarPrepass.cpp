@@ -143,8 +143,17 @@ TarPrepassResult RunTarBeforeCompression(const CreateInputs& in, const std::stri
         return result;
     }
     result.tarPath = result.tarFolder.PathOf(NameAfterDelimiter(result.plannedName));
+    // 7-Zip writes the TAR through "<name>.tmp" in its working folder: the run's own folder
+    // serves, so what a kill leaves goes with it, never among the user's files (the system's
+    // temporary folder, where asked for, stays).
+    const std::string workWord = GetWorkDirSwitch(in.settings.WorkingDirectoryMode, command.OutPath,
+                                                  in.settings.CustomWorkFolder)
+                                     .word;
     for (std::string& word : command.Words)
-        if (word == command.OutPath) word = result.tarPath;
+        if (word == command.OutPath)
+            word = result.tarPath;
+        else if (workWord.size() > 2 && word == workWord)
+            word = "-w" + result.tarFolder.Path();
     std::string report;
     result.exitCode = hooks.run ? hooks.run(command, report) : -1;
     RemoveListFile(command.ListFile);

@@ -7,6 +7,7 @@
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
+#include "util/WorkFolderItems.h"
 
 #include <algorithm>
 #include <chrono>
@@ -231,7 +232,7 @@ bool PrepareRunFolder(const ExtractInputs& in, ExtractResult& out, std::string& 
     if (in.workingDirectory == 5) return false;
     folder = WithTrailingSeparator(in.workTempFolder.empty() ? in.outputFolder : in.workTempFolder);
     if (in.extractAllForRun) {
-        folder += ".qstmp" + MakeRandomToken();
+        folder += ".qstmp" + OwnWorkToken();
         out.ExtractAllFolder = folder;
     } else {
         folder += in.previewFolderName;

@@ -15,6 +15,7 @@
 #include "listing/OpenErrors.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
+#include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/MachineReadings.h"
 #include "platform/StartQuestion.h"
@@ -460,6 +461,13 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
     const platform::StartQuestionTask task;
     ArchiveOutcome outcome;
     outcome.archive = archive;
+    // A FIFO or a device under an archive's name would hold the tool at its first read for good.
+    if (platform::IsPipeOrDevice(archive)) {
+        WarnOf(hooks, archive + " is a FIFO, a socket or a device, not an archive: nothing was "
+                                "read from it.");
+        outcome.exitCode = 2;
+        return outcome;
+    }
     const std::string output = PrepareOutputFolder(outputFolder);
     std::string subPath;
     if (options.twoStep && !NormalizeTwoStepSubPath(options.twoStepSubPath, subPath)) {

@@ -9,6 +9,7 @@
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
 #include "util/SplitVolumes.h"
+#include "util/WorkFolderItems.h"
 
 #include <chrono>
 #include <filesystem>
@@ -192,7 +193,8 @@ void ArchiveBrowser::OpenSelectedAsArchive(const std::string& fullPath, bool isF
 // --- the opening
 
 void ArchiveBrowser::NewPreviewFolder() {
-    state_.previewFolderName = ".qtmp" + MakeRandomToken();
+    // Named after this instance's run: the folder is its own (util/WorkFolderItems.h).
+    state_.previewFolderName = ".qtmp" + OwnWorkToken();
     state_.previewFolder.clear();
 }
 
@@ -207,6 +209,7 @@ bool ArchiveBrowser::WipePreviewFolder(const std::string& folder) {
         return false;
     std::string wiped = folder;
     if (wiped.size() > 1 && wiped.back() == '/') wiped.pop_back();
+    RemovePreviewNote(wiped);
     std::string command = ResolveKiv(tools).command + " WIPE NONE " + QuoteForCommandLine(wiped);
     if (IsUnsafeCommandLine(command, run_.processOptions.metacharacterMode) != 0) {
         if (hooks.showWarning) hooks.showWarning(texts.dangerousCommand + " " + command);

@@ -65,6 +65,12 @@ bool IsRegularFile(const std::string& path) {
     return StatFollowing(path, info) && S_ISREG(info.st_mode);
 }
 
+bool IsPipeOrDevice(const std::string& path) {
+    struct stat info {};
+    return StatFollowing(path, info) && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ||
+                                         S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
+}
+
 bool IsSymbolicLink(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);

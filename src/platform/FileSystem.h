@@ -33,6 +33,9 @@ private:
 bool IsFolder(const std::string& path);      // links followed
 bool IsFile(const std::string& path);        // exists and is no folder, links followed
 bool IsRegularFile(const std::string& path); // a plain file, links followed
+// A FIFO, a socket or a device, links followed: never taken for an archive, as opening one may
+// wait for good.
+bool IsPipeOrDevice(const std::string& path);
 bool IsSymbolicLink(const std::string& path);
 bool Exists(const std::string& path); // anything, the link itself counts
 

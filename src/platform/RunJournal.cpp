@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileTransfer.h"
+#include "platform/LockFiles.h"
 #include "platform/PathParts.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/RunToolLocks.h"
@@ -729,25 +730,35 @@ EndedRuns::EndedRuns(const std::string& given) {
     // The new text of a record whose writer was killed before it took the record's name.
     for (const std::string& name : pending) {
         const std::string path = folder_ + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        struct stat info {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 &&
-            info.st_uid == ::geteuid())
-            ::unlink(path.c_str());
+        const int fd = OpenLockFile(path, false);
+        if (fd < 0) {
+            if (errno == EINVAL) unchecked_.push_back({path, "not a regular file"});
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
         ::close(fd);
     }
     for (const std::string& name : names) {
         const std::string path = folder_ + name;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
+        // Opened read-write, as NFS grants an exclusive lock through a writable descriptor
+        // only, and only a regular file of this user's: a FIFO under a record's name never
+        // holds the start.
+        const int fd = OpenLockFile(path, false);
+        if (fd < 0) {
+            if (errno == EINVAL) unchecked_.push_back({path, "not a regular file"});
+            continue;
+        }
+        // A running process holds its lock; a record taken and removed or rewritten meanwhile
+        // is skipped.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) unchecked_.push_back({path, LockFailureText(errno)});
+            ::close(fd);
+            continue;
+        }
         struct stat opened {
         }, named{};
-        // A running process holds its lock; a record taken and removed or rewritten meanwhile
-        // is skipped, and so is one another user wrote.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 ||
-            ::lstat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
-            !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+        if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+            opened.st_ino != named.st_ino) {
             ::close(fd);
             continue;
         }
@@ -759,10 +770,16 @@ EndedRuns::EndedRuns(const std::string& given) {
             record.fields.assign(lines.begin() + 1, lines.end());
         }
         const std::string run = RunOfRecordFile(name);
-        if (RunToolsAtWork(folder_, run)) {
+        std::string reason;
+        const LockState tools = RunToolsState(folder_, run, &reason);
+        if (tools != LockState::Free) {
             // Its program is gone but a tool it started is not: left to finish undisturbed.
+            // Where that cannot be told, it is left as it is and said.
             ::close(fd);
-            atWork_.push_back(std::move(record));
+            if (tools == LockState::Held)
+                atWork_.push_back(std::move(record));
+            else
+                unchecked_.push_back({path, "the lock of its tools: " + reason});
             continue;
         }
         // A tool started while the work is put right holds the run's lock in its turn.
@@ -770,7 +787,8 @@ EndedRuns::EndedRuns(const std::string& given) {
         records_.push_back(std::move(record));
         fds_.push_back(fd);
     }
-    RemoveIdleToolLocks(folder_);
+    for (const std::string& stranger : RemoveIdleToolLocks(folder_))
+        unchecked_.push_back({stranger, "not a regular file"});
 }
 
 EndedRuns::~EndedRuns() {

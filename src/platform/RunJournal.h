@@ -235,6 +235,13 @@ struct JournalRecord {
 // Whether a tool started by the run that wrote the record still runs.
 bool StillAtWork(const JournalRecord& record);
 
+// A file of the journal that a start leaves as it is, and why: one named like a record or lock
+// that is no regular file, or a record whose lock (or its tools' lock) the file system refuses.
+struct UncheckedRecord {
+    std::string file;
+    std::string reason;
+};
+
 // The records of runs of this machine and user that have ended without finishing their work,
 // each locked by this process until Forget; records of running processes are left alone, and
 // so are those of a run whose program has ended while a tool it started still runs (AtWork).
@@ -249,6 +256,8 @@ public:
     // The records of ended runs whose tool is still at work: read, neither locked nor changed;
     // taken once the tool has ended.
     const std::vector<JournalRecord>& AtWork() const { return atWork_; }
+    // What could not be looked at: neither read nor changed.
+    const std::vector<UncheckedRecord>& Unchecked() const { return unchecked_; }
     // Rewrites a record while its work is being put right, as JournalEntry::Update does. False
     // when it could not be written (the record keeps its last text).
     bool Update(const JournalRecord& record, const std::string& kind,
@@ -261,6 +270,7 @@ private:
     std::vector<JournalRecord> records_;
     std::vector<int> fds_;
     std::vector<JournalRecord> atWork_;
+    std::vector<UncheckedRecord> unchecked_;
 };
 
 } // namespace platform

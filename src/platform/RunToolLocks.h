@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LockFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -22,8 +24,15 @@ void ReleaseRunForTools(const std::string& folder, const std::string& run);
 // Whether this process holds any run for its tools: it has recorded work under way.
 bool AnyRunHeldForTools();
 
-// The open, locked files a tool about to start inherits: one for each held run. Closed in this
-// process when the object goes, once the tool has its own.
+// A lock this process holds (an archive's writer lock) that every tool it starts holds with it
+// from now on, through the very descriptor (a tool that outlives this program keeps it), until
+// StopInheritingByTools. The descriptor stays this process's to close.
+void InheritByTools(int fd);
+void StopInheritingByTools(int fd);
+
+// The open, locked files a tool about to start inherits: one for each held run, and the locks
+// set to be inherited. Those of the runs are closed in this process when the object goes, once
+// the tool has its own.
 class ToolLocks {
 public:
     ToolLocks();
@@ -33,12 +42,18 @@ public:
     const std::vector<int>& Fds() const { return fds_; }
 
 private:
+    std::vector<int> owned_;
     std::vector<int> fds_;
 };
 
-// Whether a tool the run started still runs.
+// Whether a tool the run started still runs (Held), or cannot be told (Unknown: the lock file is
+// no regular file, or its file system refuses the lock; reason says which).
+LockState RunToolsState(const std::string& folder, const std::string& run,
+                        std::string* reason = nullptr);
+// RunToolsState is Held.
 bool RunToolsAtWork(const std::string& folder, const std::string& run);
-// Removes the tool locks of this machine in folder that no tool holds any more.
-void RemoveIdleToolLocks(const std::string& folder);
+// Removes the tool locks of this machine in folder that no tool holds any more. What is named
+// like one and is no regular file is left as it is, and returned.
+std::vector<std::string> RemoveIdleToolLocks(const std::string& folder);
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "extract/OtherExtract.h"
 #include "extract/SevenZipExtract.h"
 #include "listing/ListingRunner.h"
+#include "platform/ArchiveWriterLock.h"
 #include "tools/Deletion.h"
 #include "util/EditableTypes.h"
 #include "util/MessageDialog.h"
@@ -46,6 +47,11 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
     }
     extract::ExtractResult built;
     if (extract::Build7zExtractCommand(inputs, "delete", "selected", false, built) != 0) return -1;
+    const platform::ArchiveWriter writer(inputs.archive);
+    if (writer.Busy()) {
+        context.dialogs.ShowWarningMessage(writer.BusyText());
+        return -1;
+    }
     run.stdinText.text = built.ArchiverStdinText;
     run.stdinText.sendOnce = false;
     // 7z rewrites the archive through "<archive>.tmp" beside it.
@@ -68,6 +74,11 @@ int DeleteMarkedArcEntries(DeletionContext& context, const extract::ExtractInput
                            listing::ListingRunner& run) {
     extract::ExtractResult built;
     if (extract::BuildArcExtractCommand(in, "delete", "selected", false, built) != 0) return -1;
+    const platform::ArchiveWriter writer(in.archive);
+    if (writer.Busy()) {
+        context.dialogs.ShowWarningMessage(writer.BusyText());
+        return -1;
+    }
     run.stdinText.text.clear();
     run.stdinText.sendOnce = false;
     const int code = listing::RunListing(run, built.Cmd, "delete");

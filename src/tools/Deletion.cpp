@@ -6,6 +6,7 @@
 #include "options/JobList.h"
 #include "platform/ChildProcess.h"
 #include "platform/Environment.h"
+#include "platform/InstanceLock.h"
 #include "platform/MountTable.h"
 #include "platform/SecureRandom.h"
 #include "util/CommandLineSafety.h"
@@ -15,6 +16,7 @@
 #include "util/MessageDialog.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
+#include "util/WorkFolderItems.h"
 
 #include <algorithm>
 #include <chrono>
@@ -257,18 +259,43 @@ int DeleteFileRetry(DeletionContext& context, const std::string& path) {
     }
 }
 
+namespace {
+
+// Removes from a work folder what is this instance's to remove (util/WorkFolderItems.h); the
+// folder itself goes when it keeps nothing of another's. False when something that was to go
+// is still there.
+bool CleanWorkFolder(DeletionContext& context, const std::string& folder) {
+    if (folder.empty() || !DirExistsLoose(folder)) return true;
+    const WorkFolderSweep sweep = SweepWorkFolder(folder, context.folders.TempFolder);
+    if (!sweep.keepsAny) {
+        std::string path = folder;
+        return DeleteWorkFolder(context, path, true, false) == 0;
+    }
+    bool removed = true;
+    for (const std::string& item : sweep.remove) {
+        if (IsFolderNoLink(item))
+            removed = RemoveFolder(context, item) == 0 && removed;
+        else if (::unlink(item.c_str()) != 0 && ItemExists(item))
+            removed = false;
+    }
+    if (context.listingState) context.listingState->previewFolderName.clear();
+    return removed;
+}
+
+} // namespace
+
 void CleanTempFolders(DeletionContext& context, int report,
                       const std::function<void(const std::string&)>& openFolder) {
-    std::string work = context.folders.WorkFolder;
-    DeleteWorkFolder(context, work, true, false);
-    std::string defaultWork = context.folders.DefaultWorkFolder;
-    DeleteWorkFolder(context, defaultWork, true, false);
+    bool removed = CleanWorkFolder(context, context.folders.WorkFolder);
+    if (context.folders.DefaultWorkFolder != context.folders.WorkFolder)
+        removed = CleanWorkFolder(context, context.folders.DefaultWorkFolder) && removed;
     std::string root = TempRoot(context);
     if (root.empty()) return;
-    if (report == 1 || IsFolderEmpty(root)) DeleteWorkFolder(context, root, false, false);
-    if (report == 1 &&
-        ((!context.folders.WorkFolder.empty() && DirExistsLoose(context.folders.WorkFolder)) ||
-         DirExistsLoose(root))) {
+    // Another instance's work folder lies below the root too.
+    const bool alone = !platform::OtherInstancesMayRun(context.folders.TempFolder);
+    if ((report == 1 && alone) || IsFolderEmpty(root))
+        DeleteWorkFolder(context, root, false, false);
+    if (report == 1 && (!removed || (alone && DirExistsLoose(root)))) {
         context.dialogs.ShowWarningMessage(DeletionText(context, 186));
         if (openFolder) openFolder(context.folders.TempFolder);
     }

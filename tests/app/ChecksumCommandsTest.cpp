@@ -314,17 +314,18 @@ TEST(EngineChecks, Sha256ReportOfThreeSelectedFilesPassesSha256sum) {
     form->state.processOptions.logFlag = 1;
     form->state.settings.ChecksumOptions[1] = 1; // BASE64 does not apply to the saved reports
     Trigger(*form, "po_selectall");
-    Trigger(*form, "po_sha256sum");
+    // The files as selected: the report kiv writes may join the listing while it runs.
     DeletionContext context = MakeDeletionContext(*form);
     std::string expected = EngineCommand(context) + " CHECK HEX SHA256SAVE ON ";
     const listing::ListingGrid& grid = form->browserView->Grid();
     for (size_t row = 1; row < grid.RowCount(); ++row)
         expected += "\"" + grid.Cell(row, col::kPath) + "\" ";
+    const std::string report = grid.Cell(1, col::kPath) + ".sha256";
+    Trigger(*form, "po_sha256sum");
     ASSERT_FALSE(form->state.processOptions.commandLog.empty());
     EXPECT_EQ(form->state.processOptions.commandLog.back(), expected);
 
     // kiv runs on by itself and writes the report beside the first file.
-    const std::string report = grid.Cell(1, col::kPath) + ".sha256";
     // The report is whole once every file it names checks.
     platform::ProcessOutcome check;
     testing_support::WaitUntil([&] {

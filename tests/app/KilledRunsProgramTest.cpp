@@ -92,6 +92,15 @@ protected:
             return session > 0;
         }));
         ASSERT_NE(session, ::getsid(0));
+        sessions.push_back(session);
+    }
+
+    // Whatever became of the case, nothing a program it started started in turn outlives it.
+    void TearDown() override {
+        for (const pid_t started : sessions)
+            for (const Stat& process : testing_support::LiveProcesses())
+                if (process.session == started) ::kill(-process.group, SIGKILL);
+        if (child && child->Running()) child->Terminate();
     }
 
     // What the program writes on standard error while it runs, for two minutes at most, or
@@ -411,6 +420,7 @@ protected:
     std::string dir;
     std::unique_ptr<platform::ChildProcess> child;
     pid_t session = 0;
+    std::vector<pid_t> sessions; // of every launch
     unsigned records = 0;
 };
 
@@ -542,6 +552,29 @@ TEST_F(KilledRuns, AKilledZpaqLeavesNoCutArchiveUnderTheNewName) {
         EXPECT_TRUE(fs::exists(dir + "b.bin"));
         EXPECT_EQ(JournalRecords(), 0u);
     }
+}
+
+// "TAR before" of GZip killed with the program once 7-Zip has written the TAR, just before it
+// gives the TAR its name: what 7-Zip wrote lies in the run's own folder, never among the user's
+// files, and the next start removes it without a word.
+TEST_F(KilledRuns, AKilledTarStageLeavesNothingAmongTheUsersFiles) {
+    Write("new/a.txt", "alpha\n");
+    std::ofstream(dir + "kill-a") << "rename";
+    std::ofstream(dir + "kill-program") << "";
+    Launch({"-add2gzip", dir + "new"}, "", ProgramWithKilledSevenZip());
+    AwaitKilledProgram();
+    fs::remove(dir + "kill-program");
+    EXPECT_FALSE(fs::exists(dir + "kill-a")); // the TAR stage's 7-Zip was the one killed
+    EXPECT_FALSE(fs::exists(dir + "new.tar.tmp"));
+
+    const app_test::ProgramEnd next = NextStart("close");
+    EXPECT_EQ(next.code, 0) << next.errors;
+    EXPECT_EQ(next.errors.find("dialog:"), std::string::npos) << next.errors;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"new"});
+    EXPECT_EQ(JournalRecords(), 0u);
 }
 
 // An archive split into volumes on the archive page, killed before the program has tested the

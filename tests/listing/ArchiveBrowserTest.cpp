@@ -2,6 +2,8 @@
 
 #include "ListingTestSupport.h"
 #include "listing/SortKeys.h"
+#include "platform/RunJournal.h"
+#include "util/WorkFolderItems.h"
 
 #include <chrono>
 #include <filesystem>
@@ -239,8 +241,10 @@ TEST(ArchiveOpening, PreviewFolderIsRetiredByKivWhenAnotherArchiveOpens) {
     RunTool(o.folder, {"brotli", "-k", "one.txt", "-o", "b.br"});
     o.Open(o.folder / "a.br");
     std::string name = o.state.previewFolderName;
-    ASSERT_EQ(name.size(), 11u);
+    // Named as this instance's own: ".qtmp", its run, then a token.
     EXPECT_EQ(name.rfind(".qtmp", 0), 0u);
+    ASSERT_EQ(WorkItemRun(name), platform::OwnRunName());
+    EXPECT_GT(name.size(), 5 + platform::OwnRunName().size());
     std::string preview = o.browser.workFolder + name;
     o.folder.Write("work/" + name + "/item.txt", "previewed");
     o.state.previewFolder = preview;

@@ -3,6 +3,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "support/FakePrograms.h"
+#include "support/KilledUnderItsTool.h"
 #include "support/ScopedVariable.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
@@ -108,8 +109,9 @@ TEST_F(RunJournal, AKilledProcessLeavesItsRecordsForTheNextStart) {
 // children too; then a start takes it, and no lock is left. A program started to outlive the run
 // (an opener, a new window) holds nothing.
 TEST_F(RunJournal, ARunKilledWhileItsToolRunsIsLeftUntilTheToolHasEnded) {
-    // $0: the file whose coming ends the wait.
-    const std::string wait = "while [ ! -e \"$0\" ]; do sleep 0.02; done";
+    // $0: the file whose coming ends the wait (bounded all the same).
+    const std::string wait =
+        "i=0; while [ ! -e \"$0\" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done";
     struct Case {
         const char* name;
         std::string script;
@@ -126,23 +128,16 @@ TEST_F(RunJournal, ARunKilledWhileItsToolRunsIsLeftUntilTheToolHasEnded) {
         SCOPED_TRACE(item.name);
         const std::string ready = runtime_.path() + "ready" + std::to_string(number);
         const std::string release = runtime_.path() + "release" + std::to_string(number++);
-        const pid_t program = ::fork();
-        ASSERT_GE(program, 0);
-        if (program == 0) {
-            platform::JournalEntry entry("kind", {item.name});
-            platform::ChildProcess tool;
+        // The record is the program's own: it goes with the program, its lock with it.
+        std::optional<platform::JournalEntry> entry;
+        const testing_support::KilledUnderItsTool killed(ready, [&](platform::ChildProcess& tool) {
+            entry.emplace("kind", std::vector<std::string>{item.name});
             tool.executable = "/bin/sh";
             tool.parameters = {"-c", item.script, release};
-            tool.output = platform::OutputMode::Discard;
             tool.outlivesProgram = item.outlivesProgram;
-            if (!entry.Active() || !tool.Start()) ::_exit(1);
-            platform::WriteFileAtomically(ready, "");
-            for (;;)
-                ::pause();
-        }
-        ASSERT_TRUE(testing_support::WaitUntil([&] { return platform::Exists(ready); }));
-        ASSERT_EQ(::kill(program, SIGKILL), 0);
-        ASSERT_EQ(::waitpid(program, nullptr, 0), program);
+            return entry->Active() && tool.Start();
+        });
+        ASSERT_TRUE(killed.Killed());
         {
             platform::EndedRuns ended;
             EXPECT_EQ(ended.Records().size(), item.atWork ? 0u : 1u);

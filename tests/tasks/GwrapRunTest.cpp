@@ -352,7 +352,8 @@ TEST_F(GwrapRunTest, ClosingDuringARunAsksAndNoKeepsItRunning) {
     // The tool ends by itself once the test lets it, after the question was answered.
     const std::string go = folder / "go";
     Prepare("extract", "UNZSTD", 0,
-            "/bin/sh -c \"while [ ! -e '" + go + "' ]; do sleep 0.05; done; exit 0\"");
+            "/bin/sh -c \"i=0; while [ ! -e '" + go +
+                "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done; exit 0\"");
     bool asked = false, stillRunning = false;
     testing_support::WhenTrue(
         [&] { return form->ProcessGroup() > 0; },

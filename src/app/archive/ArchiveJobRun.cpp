@@ -33,6 +33,7 @@
 #include "options/FormatChoice.h"
 #include "options/SevenZipLists.h"
 #include "options/UnitPW.h"
+#include "platform/ArchiveWriterLock.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
 #include "platform/FileSystem.h"
@@ -292,6 +293,19 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
     if (!platform::StartAllowed(words.empty() ? platform::SplitCommandWords(command.Cmd, false)
                                               : words)) {
         form.windows.FormDlg->ShowWarningMessage(command.OutPath + " was not made: no key given");
+        return 2;
+    }
+    // A FIFO or a device under the archive's name would hold the tool at its open for good.
+    if (platform::IsPipeOrDevice(command.OutPath)) {
+        form.windows.FormDlg->ShowErrorMessage(command.OutPath +
+                                               " is a FIFO, a socket or a device, not an archive: "
+                                               "nothing was written to it.");
+        return 2;
+    }
+    // One writer an archive: another run that rewrites or makes it is refused, with words.
+    const platform::ArchiveWriter writer(command.OutPath);
+    if (writer.Busy()) {
+        form.windows.FormDlg->ShowErrorMessage(writer.BusyText());
         return 2;
     }
     // A new archive is written beside its name and takes it only when it is whole.

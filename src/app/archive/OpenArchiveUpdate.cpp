@@ -239,8 +239,13 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
     job = {};
     if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return true;
     const std::string caption = form.windowTitle().toStdString();
-    SetCaption(form, "1/4");
     const std::string archive = form.browserView->Location();
+    job.writer = std::make_unique<platform::ArchiveWriter>(archive);
+    if (job.writer->Busy()) {
+        form.windows.FormDlg->ShowErrorMessage(job.writer->BusyText());
+        return false;
+    }
+    SetCaption(form, "1/4");
     const std::string folder = ShownArchiveFolder(form);
     const bool staging = create::TakesStaging(archive, ForceEdit(state));
     const std::vector<std::string> names = InputNames(state);
@@ -331,5 +336,6 @@ void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& job, int buildResult, 
             TellLeft(form, job.progress.archive, back.left);
     }
     job.record.Done();
+    job.writer.reset();
     form.setWindowTitle(QString::fromStdString(caption));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "create/ArchiveUpdate.h"
+#include "platform/ArchiveWriterLock.h"
 #include "platform/RunJournal.h"
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -33,10 +35,13 @@ struct UpdateStaging {
     std::unordered_set<std::string> paths;
     // Written down while entries are away from their places (a killed run is undone later).
     platform::JournalEntry record;
+    // The archive's one writer from the first step to the last.
+    std::unique_ptr<platform::ArchiveWriter> writer;
 };
 
-// Steps 1/4 and 2/4 before the run: false when the user refused to overwrite, or when the
-// entries could not be moved aside with the way back recorded (the user is told why).
+// Steps 1/4 and 2/4 before the run: false when the user refused to overwrite, when another run
+// rewrites the archive, or when the entries could not be moved aside with the way back recorded
+// (the user is told why).
 bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& staging);
 // Steps 3/4 (new entries into the folder, only after a good run) and 4/4 (staged entries back).
 void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& staging, int buildResult, int exitCode);

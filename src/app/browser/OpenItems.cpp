@@ -51,6 +51,7 @@
 #include "util/ShellOpen.h"
 #include "util/ToolErrorLines.h"
 #include "util/UnitDlg.h"
+#include "util/WorkFolderItems.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -259,6 +260,10 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         std::string folder = copy.folder;
         if (!folder.empty()) folder.pop_back();
         state.listingState.previewFolder = folder;
+        // What the files came from and since when they are the user's edits, for a start
+        // after this instance has ended.
+        WritePreviewNote(folder, listing::ShownLocation(state.listingState, archive),
+                         state.archiveBrowser.browse.openingTimeNs);
     }
     return copy;
 }
@@ -673,6 +678,8 @@ void OpenInnerTar(TFormKivch& form) {
         // second temporary folder, wiped when the next location is opened.
         const std::string folder = state.listingState.previewFolder;
         state.listingState.previewFolder.clear();
+        // A staged TAR, no preview the user edits.
+        RemovePreviewNote(folder);
         // The TAR is shown, and left, as the compressed archive it came from.
         listing::SetNestedArchive(state.listingState, tar, outer);
         OpenArchiveOrFolder(state, tar);

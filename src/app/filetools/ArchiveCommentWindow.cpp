@@ -8,6 +8,7 @@
 #include "app/jobpages/TaskLaunch.h"
 #include "extract/RepairCommands.h"
 #include "listing/ArchiveComments.h"
+#include "platform/ArchiveWriterLock.h"
 #include "tasks/UnitGwrap.h"
 #include "util/PathTextHelpers.h"
 #include "util/SmallWindowParts.h"
@@ -73,6 +74,12 @@ bool AskComment(TFormKivch& form, const std::string& caption, const std::string&
 
 int WriteComment(TFormKivch& form, const std::string& archive, listing::StoredComment& stored,
                  const std::string& text) {
+    // The comment is written into the archive: one writer at a time.
+    const platform::ArchiveWriter writer(archive);
+    if (writer.Busy()) {
+        form.windows.FormDlg->ShowErrorMessage(writer.BusyText());
+        return 1;
+    }
     errno = 0;
     const int code =
         listing::WriteStoredComment(archive, stored, text, [&](const std::string& path) {

@@ -18,6 +18,7 @@
 #include "extract/ExtractEntryRules.h"
 #include "listing/ListingRunner.h"
 #include "options/UnitPW.h"
+#include "platform/ArchiveWriterLock.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/RunJournal.h"
@@ -537,6 +538,13 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
             form.windows.FormDlg->ShowWarningMessage(Text(form, kTextUnsafeCommand) + " " + *cmd);
             return -1;
         }
+    // The delete and the rename are one change of the archive's: one writer for both.
+    const platform::ArchiveWriter writer(archive);
+    if (writer.Busy()) {
+        plan.stdinText.assign(plan.stdinText.size(), '\0');
+        form.windows.FormDlg->ShowWarningMessage(writer.BusyText());
+        return -1;
+    }
     listing::ListingOptions options;
     listing::ArchiverStdinText stdinText;
     listing::ListingRunner run(state.listing, state.listingState, options, stdinText,

@@ -37,6 +37,7 @@
 #include "util/ProcessLaunch.h"
 #include "util/ShownBytes.h"
 #include "util/UnitDlg.h"
+#include "util/WorkFolderItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -879,7 +880,7 @@ Qt::DropAction BrowserListInput::StartDragOut() {
         else
             marker.clear();
     } else {
-        const std::string folder = browser::MakeDragFolder(work, MakeRandomToken());
+        const std::string folder = browser::MakeDragFolder(work, OwnWorkToken());
         if (folder.empty()) return Qt::IgnoreAction;
         if (!PreviousDragOutFolder.empty()) ClearDragOutFolders();
         PreviousDragOutFolder = DragOutFolder;

@@ -7,6 +7,7 @@
 #include "extract/ArchiveRewrite.h"
 #include "extract/ExtractStaging.h"
 #include "extract/UnfinishedEntries.h"
+#include "platform/ArchiveWriterLock.h"
 #include "platform/FolderTreeRemoval.h"
 #include "platform/RunJournal.h"
 #include "platform/RunToolLocks.h"
@@ -14,12 +15,14 @@
 #include "util/FolderDeletion.h"
 #include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
+#include "util/WorkFolderItems.h"
 
 #include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,20 +317,78 @@ std::string ArchiveRewrittenBy(const platform::JournalRecord& record) {
     return "";
 }
 
-// What the user is told of ended runs whose tool is still at work, naming the archives it
-// rewrites.
-std::string StillAtWorkText(const std::set<std::string>& archives) {
+// What a record's run works on, as the user knows it: the archive it writes, the folder it
+// extracts into, the file or folder it makes.
+std::vector<std::string> WhatARecordWorksOn(const platform::JournalRecord& record) {
+    const std::vector<std::string>& fields = record.fields;
+    if (const std::string archive = ArchiveRewrittenBy(record); !archive.empty()) return {archive};
+    if (record.kind == extract::kExtractionStagingRecord && fields.size() >= 2) return {fields[1]};
+    if (record.kind == platform::kTemporaryVolumesRecord && !fields.empty())
+        return {fields.size() >= 2 ? fields[1] + ".001" : fields[0]};
+    if (record.kind == platform::kIntermediateFileRecord && fields.size() >= 3)
+        return {fields.begin() + 2, fields.end()};
+    if (record.kind == platform::kTemporaryFileRecord ||
+        record.kind == platform::kTemporaryFolderRecord)
+        return fields;
+    if (record.kind == create::kConversionFoldersRecord) {
+        std::vector<std::string> archives;
+        for (const create::LeftConversionFolder& left : create::LeftConversionFolders(fields))
+            archives.push_back(left.archive);
+        return archives;
+    }
+    return {};
+}
+
+// What the user is told of ended runs whose tool is still at work, naming what each works on.
+std::string StillAtWorkText(const std::vector<platform::JournalRecord>& atWork) {
+    std::set<std::string> named;
+    for (const platform::JournalRecord& record : atWork)
+        for (const std::string& what : WhatARecordWorksOn(record))
+            if (!what.empty()) named.insert(what);
     std::string text = "An earlier run of the program is still at work: the program has ended, "
                        "but a tool it started still runs. What that run works on is left as it "
                        "is, and put right once the tool has ended";
-    if (archives.empty()) return text + ".";
+    if (named.empty()) return text + ".";
     text += ":";
-    for (const std::string& archive : archives)
-        text += "\r\n " + archive;
+    for (const std::string& what : named)
+        text += "\r\n " + what;
     return text;
 }
 
-constexpr int kToolEndCheckMs = 200;
+// What the start could not look at in the journal, left as it is.
+std::string UncheckedText(const std::vector<platform::UncheckedRecord>& unchecked) {
+    if (unchecked.empty()) return "";
+    std::string text = "These files of the program's journal were left as they are, since "
+                       "they cannot be looked at:";
+    for (const platform::UncheckedRecord& item : unchecked)
+        text += "\r\n " + item.file + " (" + item.reason + ")";
+    return text;
+}
+
+// Files that a window of an ended instance saved in a preview folder of its: named, with the
+// archive they came from, and made this instance's own, so that they go only when it closes.
+std::string TakeOverEndedInstancesEdits(const ProgramFolders& folders) {
+    std::string told;
+    std::vector<std::string> works = {folders.WorkFolder};
+    if (folders.DefaultWorkFolder != folders.WorkFolder) works.push_back(folders.DefaultWorkFolder);
+    for (const std::string& work : works) {
+        if (work.empty()) continue;
+        for (const LeftEdits& edits : EndedInstancesEdits(work, folders.TempFolder)) {
+            const std::string adopted = AdoptPreviewFolder(edits.folder);
+            std::string text = "Files opened from " + edits.archive +
+                               " and saved in a window of the program that has ended are kept " +
+                               (adopted.empty() ? "where they are" : "until this window closes") +
+                               ":";
+            for (const std::string& file : edits.files)
+                text +=
+                    "\r\n " + (adopted.empty() ? file : adopted + file.substr(edits.folder.size()));
+            told += (told.empty() ? "" : "\r\n\r\n") + text;
+        }
+    }
+    return told;
+}
+
+constexpr int kToolEndCheckMs = 1000;
 
 // Once the tools of ended runs have all ended, what their runs left is put right in this
 // session, at a moment it has no recorded work of its own under way (which could meet the same
@@ -355,15 +416,29 @@ void PutRightEndedRuns(TFormKivch& form) {
     for (const platform::JournalRecord& record : ended.AtWork())
         if (const std::string archive = ArchiveRewrittenBy(record); !archive.empty())
             busy.insert(archive);
+    // Nor an archive another run of the program writes now: its records wait for a later start.
+    std::map<std::string, std::unique_ptr<platform::ArchiveWriter>> writers;
+    const auto writable = [&writers](const std::string& archive) {
+        if (archive.empty()) return true;
+        auto& writer = writers[archive];
+        if (!writer) writer = std::make_unique<platform::ArchiveWriter>(archive);
+        return !writer->Busy();
+    };
     std::vector<const platform::JournalRecord*> records;
-    for (const platform::JournalRecord& record : ended.Records())
-        if (busy.count(ArchiveRewrittenBy(record)) == 0) records.push_back(&record);
+    for (const platform::JournalRecord& record : ended.Records()) {
+        const std::string archive = ArchiveRewrittenBy(record);
+        if (busy.count(archive) == 0 && writable(archive)) records.push_back(&record);
+    }
     std::stable_sort(records.begin(), records.end(), [](const auto* a, const auto* b) {
         return RankOf(a->kind) < RankOf(b->kind);
     });
     StartProgress progress;
     progress.writes = OwnWritesOf(ended.Records());
-    std::string told = ended.AtWork().empty() ? std::string() : StillAtWorkText(busy);
+    std::string told = TakeOverEndedInstancesEdits(form.state.folders);
+    for (const std::string& text :
+         {ended.AtWork().empty() ? std::string() : StillAtWorkText(ended.AtWork()),
+          UncheckedText(ended.Unchecked())})
+        if (!text.empty()) told += (told.empty() ? "" : "\r\n\r\n") + text;
     // Records whose work is done but whose words the user has not seen yet.
     std::vector<const platform::JournalRecord*> toldOnly;
     for (const platform::JournalRecord* record : records) {

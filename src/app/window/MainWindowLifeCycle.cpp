@@ -49,6 +49,7 @@
 #include "config/Startup.h"
 #include "options/UnitKF.h"
 #include "options/UnitPW.h"
+#include "platform/InstanceLock.h"
 #include "platform/UserRights.h"
 #include "util/SystemEnvironment.h"
 
@@ -175,6 +176,8 @@ bool TFormKivch::FormCreate() {
         state.exitCode = 2;
         return false;
     }
+    // What this instance makes in the shared work folder is its own while it runs.
+    platform::HoldOwnInstance(state.folders.TempFolder);
     // The program's own start runs first stages before any window; this serves other hosts.
     if (auto collector = FindFirstStageSwitch(state.Argument(1))) {
         RunFirstStageCollector(state, *collector);

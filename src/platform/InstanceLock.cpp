@@ -1,0 +1,103 @@
+#include "platform/InstanceLock.h"
+
+#include "platform/Environment.h"
+#include "platform/PrivateTempFolder.h"
+#include "platform/RunJournal.h"
+
+#include <dirent.h>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kInstancesFolder = "instances/";
+
+struct OwnInstance {
+    std::mutex mutex;
+    int fd = -1;
+    std::string path;
+    std::string folder;
+
+    void Release() {
+        if (fd < 0) return;
+        // Unlinked while still held: no look takes the name for an ended instance's meanwhile.
+        ::unlink(path.c_str());
+        ::close(fd);
+        fd = -1;
+        path.clear();
+        folder.clear();
+    }
+    // Held to the process's very end, whatever it still does once its window has closed; a
+    // process that is killed leaves the file to the next look (OtherInstancesMayRun).
+    ~OwnInstance() { Release(); }
+};
+
+OwnInstance& Own() {
+    static OwnInstance own;
+    return own;
+}
+
+std::string InstancesFolder(const std::string& tempFolder) {
+    return tempFolder.empty() ? std::string()
+                              : WithTrailingSeparator(tempFolder) + kInstancesFolder;
+}
+
+// A run's name: the 8 hex digits OwnRunName gives.
+bool IsRunName(const std::string& name) {
+    return name.size() == OwnRunName().size() &&
+           name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+} // namespace
+
+bool HoldOwnInstance(const std::string& tempFolder) {
+    OwnInstance& own = Own();
+    std::lock_guard lock(own.mutex);
+    const std::string folder = InstancesFolder(tempFolder);
+    if (own.fd >= 0 && own.folder == folder) return true;
+    // Another private temporary folder (a test's user after another's): held there instead.
+    own.Release();
+    if (folder.empty() || !EnsurePrivateFolder(folder)) return false;
+    const std::string path = folder + OwnRunName();
+    // Its own, never inherited: a tool or a new window started by this one is not this one.
+    const int fd = TakeLockFile(path, LOCK_EX | LOCK_NB);
+    if (fd < 0) return false;
+    own.fd = fd;
+    own.path = path;
+    own.folder = folder;
+    return true;
+}
+
+LockState InstanceState(const std::string& tempFolder, const std::string& run) {
+    const std::string folder = InstancesFolder(tempFolder);
+    if (folder.empty() || !IsRunName(run)) return LockState::Free;
+    return LookAtLock(folder + run);
+}
+
+bool OtherInstancesMayRun(const std::string& tempFolder) {
+    const std::string folder = InstancesFolder(tempFolder);
+    if (folder.empty()) return false;
+    std::vector<std::string> runs;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* item = ::readdir(dir)) {
+            const std::string name = item->d_name;
+            if (IsRunName(name) && name != OwnRunName()) runs.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    bool others = false;
+    for (const std::string& run : runs) {
+        const LockState state = LookAtLock(folder + run);
+        if (state == LockState::Free)
+            RemoveLockIfFree(folder + run);
+        else
+            others = true;
+    }
+    return others;
+}
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/LockFiles.h"
+
+#include <string>
+
+namespace platform {
+
+// Many instances of the program may run on one home. Each holds a lock of its own for as long
+// as it runs, "instances/<run>" in the private temporary folder (the run named as its journal
+// records are, OwnRunName), and names what it makes in the shared work folder after its run:
+// what an instance made is its own while its lock is held, and left to any start or close once
+// the kernel has let the lock go with its process.
+
+// Takes this instance's lock in tempFolder (the private temporary folder), held until the
+// process ends; false when it cannot be had (another start or close then takes what this
+// instance made for an ended instance's).
+bool HoldOwnInstance(const std::string& tempFolder);
+
+// Whether the instance of run is still running: Held while it runs, Free once it has ended
+// (or never held a lock there), Unknown when that cannot be told.
+LockState InstanceState(const std::string& tempFolder, const std::string& run);
+// Whether another instance than this one runs, or may (one whose lock cannot be looked at).
+// Locks of ended instances found meanwhile go.
+bool OtherInstancesMayRun(const std::string& tempFolder);
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The lock files the program keeps between its processes (an instance's, a run's tools', an
+// archive's writer's) are plain files locked with flock: the kernel lets a lock go when the last
+// process holding it has ended, however it ended. Each is opened read-write, as NFS grants an
+// exclusive lock through a writable descriptor only, and without waiting, so that a FIFO or a
+// device put under a lock's name never holds a process up: such a file is no lock, and is left
+// as it is.
+
+// What a look at a lock file tells.
+enum class LockState {
+    Free,   // nobody holds it, or there is no such file
+    Held,   // a process holds it
+    Unknown // it cannot be told: no regular file of this user's, or the lock is refused
+};
+
+// Opens the lock file at path read-write, made when create says so and it is missing: a regular
+// file of this user's, never through a link. -1 (errno set; EINVAL for another kind of file,
+// EPERM for another user's) when it cannot be had.
+int OpenLockFile(const std::string& path, bool create);
+
+// Looks at the lock at path without waiting and without keeping it. reason, when given, tells
+// why the state is Unknown.
+LockState LookAtLock(const std::string& path, std::string* reason = nullptr);
+
+// Takes the lock at path (operation: LOCK_SH or LOCK_EX, with LOCK_NB not to wait), making the
+// file when it is missing. The file locked is still the one the name gives (a look that found it
+// free may remove it meanwhile). The open, locked descriptor (close-on-exec), or -1 with errno
+// set (EWOULDBLOCK: held by another).
+int TakeLockFile(const std::string& path, int operation);
+
+// Removes the lock file at path when nobody holds it; true when it went.
+bool RemoveLockIfFree(const std::string& path);
+
+// Why a lock call failed, in words.
+std::string LockFailureText(int error);
+
+} // namespace platform

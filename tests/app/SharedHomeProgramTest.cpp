@@ -1,0 +1,319 @@
+// Two windows of the built program on one home, as a user runs them side by side: neither takes
+// away what the other made (an edited preview, the TAR staged from a compressed TAR), what an
+// ended one left is named before it goes, and an archive has one writer: a second run that would
+// rewrite it while the first one's 7-Zip is held before it replaces the archive is refused with
+// words, its inputs kept.
+#include "AppTestSupport.h"
+#include "ProgramRunSupport.h"
+#include "support/FakePrograms.h"
+#include "support/ProcFiles.h"
+#include "support/RandomBytes.h"
+#include "support/ScratchTree.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace shared_home_program_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::ReadText;
+
+// A window of the program running while the test goes on; ended by its id when the test is done
+// with it, whatever became of the case.
+class Window {
+public:
+    Window(const std::vector<std::string>& arguments, const std::string& steps,
+           const std::string& program = app_test::BuildProgramFolder() + "tessaro") {
+        child_.executable = program;
+        child_.parameters = arguments;
+        child_.output = platform::OutputMode::CaptureSeparately;
+        child_.extraEnvironment = {{"TESSARO_TEST_STEPS", steps}};
+        started_ = child_.Start();
+    }
+    ~Window() {
+        if (child_.Running()) child_.Terminate();
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool Started() const { return started_; }
+    pid_t Pid() const { return child_.Pid(); }
+    // Waits up to two minutes for the end; what it said on standard error.
+    app_test::ProgramEnd End() {
+        app_test::ProgramEnd ended;
+        std::string output;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (child_.Running() && std::chrono::steady_clock::now() < deadline) {
+            child_.WaitForOutput(20);
+            child_.ReadAvailable(output);
+            child_.ReadAvailableErrors(errors_);
+        }
+        ended.byItself = !child_.Running();
+        if (child_.Running()) child_.Terminate();
+        child_.WaitForExit(&output, &errors_);
+        ended.code = child_.ExitCode();
+        ended.errors = errors_;
+        return ended;
+    }
+    // Killed as a crash ends it (its tools, each in a group of its own, live on).
+    void Kill() {
+        ASSERT_EQ(::kill(child_.Pid(), SIGKILL), 0);
+        child_.WaitForExit();
+    }
+
+private:
+    platform::ChildProcess child_;
+    bool started_ = false;
+    std::string errors_;
+};
+
+class SharedHome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        app_test::FirstRun(user);
+        // Only leaving the archive or closing asks about edits: the watch's question would come
+        // at a moment of its own.
+        const std::string conf = app_test::WithConfValue(
+            ReadText(user.ConfFile()),
+            "[automatically sync archives if previewed files are updated]", "0");
+        std::ofstream(user.ConfFile(), std::ios::binary) << conf;
+        dir = user.root().path() + "w/";
+        fs::create_directories(dir + "src");
+        std::ofstream(dir + "src/a.txt", std::ios::binary) << "alpha\n";
+        Tool({"7zz", "a", "-bd", dir + "arc.7z", "a.txt"}, dir + "src");
+        // The "editor" the program opens a file with: it saves an edit, then says where.
+        editor = dir + "editor.sh";
+        testing_support::WriteFakeProgram(editor, "printf 'USER EDIT\\n' >> \"$1\"\n"
+                                                  "printf '%s' \"$1\" > '" +
+                                                      dir + "edited.part'\nmv '" + dir +
+                                                      "edited.part' '" + dir + "edited'\n");
+        ::setenv("TESSARO_OPENER", editor.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("TESSARO_OPENER");
+        // A held 7-Zip let go, and whatever still works on the test's files ended by its id.
+        std::ofstream(dir + "go-on") << "";
+        for (pid_t pid : ProcessesOnTheFiles())
+            ::kill(pid, SIGKILL);
+    }
+
+    // The processes whose command line names the test's folder (a 7-Zip a window started).
+    std::vector<pid_t> ProcessesOnTheFiles() const {
+        std::vector<pid_t> found;
+        if (dir.empty()) return found;
+        for (const testing_support::ProcessStat& process : testing_support::LiveProcesses())
+            if (process.pid != ::getpid() &&
+                testing_support::ReadProcFile(process.pid, "cmdline").find(dir) !=
+                    std::string::npos)
+                found.push_back(process.pid);
+        return found;
+    }
+
+    void Tool(const std::vector<std::string>& words, const std::string& folder) {
+        const platform::ProcessOutcome run = platform::RunAndCapture(words, {}, folder);
+        ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
+    }
+
+    // What the archive holds as a.txt.
+    std::string EntryText(const std::string& archive, const std::string& entry) {
+        return platform::RunAndCapture({"7zz", "e", "-so", archive, entry}).output;
+    }
+
+    // The steps that open a.txt of the archive shown with the editor and wait until it saved.
+    std::string OpenAndEdit() const {
+        return "waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; key Return; "
+               "waitfor file " +
+               dir + "edited; ";
+    }
+
+    // The copy the editor changed, once it has.
+    std::string EditedCopy() const {
+        return testing_support::WaitUntil([&] { return fs::exists(dir + "edited"); },
+                                          std::chrono::seconds(120))
+                   ? ReadText(dir + "edited")
+                   : std::string();
+    }
+
+    // Another window started and closed meanwhile.
+    void AnotherWindowComesAndGoes() {
+        const app_test::ProgramEnd other = app_test::RunToEnd({.steps = "close"});
+        EXPECT_TRUE(other.byItself) << other.errors;
+        EXPECT_EQ(other.code, 0) << other.errors;
+    }
+
+    app_test::ScratchUser user;
+    std::string dir, editor;
+};
+
+} // namespace
+
+// A window edits a file it opened from an archive; another window starts and closes meanwhile:
+// the edit is still there, and the first window puts it into the archive when it leaves it.
+TEST_F(SharedHome, AnotherWindowLeavesAnEditedPreviewAlone) {
+    Window first({"-ext2open", dir + "arc.7z"},
+                 OpenAndEdit() + "waitfor file " + dir +
+                     "go; click ctrlup; waitfor FormDlg/bok; click FormDlg/bok; "
+                     "waitfor ListViewBrowser[0]=src; close");
+    ASSERT_TRUE(first.Started());
+    const std::string copy = EditedCopy();
+    ASSERT_NE(copy, "");
+
+    AnotherWindowComesAndGoes();
+    EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n");
+    std::ofstream(dir + "go") << "";
+    const app_test::ProgramEnd ended = first.End();
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(EntryText(dir + "arc.7z", "a.txt"), "alpha\nUSER EDIT\n");
+}
+
+// A window shows a .tar.gz (its TAR staged in the work folder); another window starts and closes
+// meanwhile: the first window still extracts the TAR's files.
+TEST_F(SharedHome, AnotherWindowLeavesAStagedTarAlone) {
+    fs::create_directories(dir + "W");
+    Tool({"tar", "czf", dir + "W/t.tar.gz", "a.txt"}, dir + "src");
+    const std::string listed = dir + "listed";
+    Window first({"-ext2open", dir + "W/t.tar.gz"},
+                 "waitfor ListViewBrowser[0]=a.txt; dump " + listed + "; waitfor file " + dir +
+                     "go; click ButtonUn7zaTo; click ButtonExtOk; "
+                     "waitfor FormGwrap=Done: Extract; close");
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(
+        testing_support::WaitUntil([&] { return fs::exists(listed); }, std::chrono::seconds(120)));
+
+    AnotherWindowComesAndGoes();
+    std::ofstream(dir + "go") << "";
+    const app_test::ProgramEnd ended = first.End();
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(ReadText(dir + "W/a.txt"), "alpha\n") << ended.errors;
+}
+
+// A window that edited a file it opened from an archive ends without closing (a crash): the
+// close of a window that ran meanwhile leaves the edit; the next start names it, with the archive
+// it came from, and keeps it until that window closes.
+TEST_F(SharedHome, AnEndedWindowsEditIsNamedBeforeItGoes) {
+    // Up, its start's look at ended windows done, before the other window opens anything.
+    Window meanwhile({}, "dump " + dir + "up; waitfor file " + dir + "go; close");
+    ASSERT_TRUE(meanwhile.Started());
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "up"); },
+                                           std::chrono::seconds(120)));
+    Window crashing({"-ext2open", dir + "arc.7z"}, OpenAndEdit() + "waitfor file " + dir + "never");
+    ASSERT_TRUE(crashing.Started());
+    const std::string copy = EditedCopy();
+    ASSERT_NE(copy, "");
+    crashing.Kill();
+
+    std::ofstream(dir + "go") << "";
+    const app_test::ProgramEnd closed = meanwhile.End();
+    EXPECT_EQ(closed.code, 0) << closed.errors;
+    EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n");
+
+    const std::string shown = dir + "shown";
+    const app_test::ProgramEnd next =
+        app_test::RunToEnd({.steps = "waitfor FormDlg/bok; dump " + shown + "; click bok; close"});
+    EXPECT_EQ(next.code, 0) << next.errors;
+    const std::string told = "dialog: Warning: Files opened from " + dir +
+                             "arc.7z and saved in a window of the program that has ended are "
+                             "kept until this window closes:\\r\\n " +
+                             user.WorkFolder() + ".qtmp";
+    EXPECT_NE(next.errors.find(told), std::string::npos) << next.errors;
+    EXPECT_NE(next.errors.find("/a.txt"), std::string::npos) << next.errors;
+    // Named while the file was still there.
+    EXPECT_TRUE(fs::exists(shown));
+    EXPECT_FALSE(fs::exists(copy)); // moved to the naming window's own, gone with it
+}
+
+// While a window adds a large file to t.7z and its 7-Zip is held just before it replaces the
+// archive, another window adds to t.7z, deleting its input after archiving, or deletes an entry
+// of t.7z: it is refused with words and changes nothing. Once the first 7-Zip goes on, t.7z holds
+// both its old entry and what the first window added, and the second window's input is where it
+// was. The same while the first window's program was killed and its 7-Zip lives on.
+TEST_F(SharedHome, ASecondRunRewritingTheSameArchiveIsRefusedWithWords) {
+    const std::string program = app_test::CopyProgramFolder(user.root());
+    const std::string sevenZip = program + "res/bin/7z/7z";
+    fs::remove(sevenZip);
+    // A 7-Zip held before it removes the archive it rewrites, where the marker asks for it.
+    testing_support::WriteFakeProgram(
+        sevenZip, "if [ \"$1\" = a ] && [ -e '" + dir + "hold' ]; then\n  rm -f '" + dir +
+                      "hold'\n  HOLD_IN='" + dir +
+                      "' HOLD_ARCHIVE_REMOVAL=1 LD_PRELOAD='" HOLD_BEFORE_STEP
+                      "' exec 7zz \"$@\"\nfi\nexec 7zz \"$@\"\n");
+    testing_support::WriteScratchFile(dir + "Q3/big.bin", testing_support::RandomBytes(1 << 20, 3));
+    // "Add" to the archive of that name.
+    const std::string intoT =
+        "set EditAddFilepath=" + dir + "Q/; set EditAddFilename=t; set ComboBox7zFun=1; ";
+    struct Second {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string steps;
+    };
+    const Second seconds[] = {
+        {"an add deleting its input",
+         {"-add2archive", dir + "Q2/new.txt"},
+         intoT + "set CheckBoxDeleteInputAdd=1; click ButtonArchiveOK; waitfor FormDlg/bok; "
+                 "click bok; waitfor FormDlg/bok; click bok"},
+        {"a deletion of an entry",
+         {dir + "Q/t.7z"},
+         "waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; click po_delete; click "
+         "byes; waitfor FormDlg/bok; click bok; close"},
+    };
+    for (const bool killed : {false, true}) {
+        for (const Second& second : seconds) {
+            SCOPED_TRACE(std::string(second.name) + (killed ? ", the first program killed" : ""));
+            fs::remove_all(dir + "Q");
+            fs::create_directories(dir + "Q");
+            Tool({"7zz", "a", "-bd", dir + "Q/t.7z", "a.txt"}, dir + "src");
+            testing_support::WriteScratchFile(dir + "Q2/new.txt", "new\n");
+            std::ofstream(dir + "hold") << "";
+            Window first({"-add2archive", dir + "Q3/big.bin"},
+                         intoT + "click ButtonArchiveOK" + (killed ? "; waitfor file never" : ""),
+                         program + "tessaro");
+            ASSERT_TRUE(first.Started());
+            ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                                   std::chrono::seconds(120)));
+            if (killed) first.Kill();
+
+            const app_test::ProgramEnd refused = app_test::RunToEnd(
+                {.arguments = second.arguments,
+                 .steps = (killed ? "waitfor FormDlg/bok; click bok; " : "") + second.steps,
+                 .limitSeconds = 90});
+            EXPECT_TRUE(refused.byItself) << refused.errors;
+            ASSERT_NE(refused.errors.find(dir + "Q/t.7z is being rewritten by another run of "
+                                                "the program"),
+                      std::string::npos)
+                << refused.errors;
+            EXPECT_EQ(ReadText(dir + "Q2/new.txt"), "new\n");
+
+            std::ofstream(dir + "go-on") << "";
+            if (!killed) {
+                const app_test::ProgramEnd ended = first.End();
+                EXPECT_EQ(ended.code, 0) << ended.errors;
+            } else {
+                // The held 7-Zip ends at its first write without a reader; a start then gives
+                // the archive it wrote the archive's name.
+                EXPECT_TRUE(testing_support::WaitUntil(
+                    [&] { return ProcessesOnTheFiles().empty(); }, std::chrono::seconds(120)));
+                const app_test::ProgramEnd settled = app_test::RunToEnd(
+                    {.steps = "waitfor FormDlg/bok; click bok; close", .limitSeconds = 150});
+                EXPECT_EQ(settled.code, 0) << settled.errors;
+            }
+            const platform::ProcessOutcome listed =
+                platform::RunAndCapture({"7zz", "l", "-ba", "-slt", dir + "Q/t.7z"});
+            EXPECT_NE(listed.output.find("Path = a.txt"), std::string::npos) << listed.output;
+            EXPECT_NE(listed.output.find("Path = big.bin"), std::string::npos) << listed.output;
+            fs::remove(dir + "held");
+            fs::remove(dir + "go-on");
+        }
+    }
+}
+
+} // namespace shared_home_program_tests

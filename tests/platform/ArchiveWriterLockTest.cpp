@@ -1,0 +1,97 @@
+#include "platform/ArchiveWriterLock.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
+#include "platform/LockFiles.h"
+#include "support/FakePrograms.h"
+#include "support/KilledUnderItsTool.h"
+#include "support/ScopedVariable.h"
+#include "support/TempFolder.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace archive_writer_lock_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private runtime folder of the test's own, where the writers' locks are.
+class ArchiveWriterLock : public ::testing::Test {
+protected:
+    ArchiveWriterLock() { ::chmod(runtime_.path().c_str(), 0700); }
+
+    testing_support::TempFolder runtime_;
+    testing_support::TempFolder files_;
+    testing_support::ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.path()};
+};
+
+using State = platform::ArchiveWriter::State;
+
+} // namespace
+
+// One writer an archive: this process may hold it more than once (one step inside another), and
+// the archive reached through a link to its folder is the same archive.
+TEST_F(ArchiveWriterLock, OneProcessHoldsItOnceMoreAndALinkedFolderIsTheSameArchive) {
+    fs::create_directories(files_.path() + "q");
+    fs::create_directory_symlink(files_.path() + "q", files_.path() + "linked");
+    const std::string archive = files_.path() + "q/t.7z";
+    platform::ArchiveWriter outer(archive);
+    ASSERT_EQ(outer.Result(), State::Held);
+    {
+        platform::ArchiveWriter inner(files_.path() + "linked/t.7z");
+        EXPECT_EQ(inner.Result(), State::Held);
+    }
+    EXPECT_FALSE(platform::ArchiveBeingRewritten(archive));
+    EXPECT_EQ(platform::ArchiveWriter(files_.path() + "q/other.7z").Result(), State::Held);
+}
+
+// A program killed while its tool rewrites the archive: the tool holds the archive's writer lock
+// on, and another run is refused until the tool has ended; a program meant to outlive the run
+// holds nothing.
+TEST_F(ArchiveWriterLock, AToolThatOutlivesItsProgramKeepsTheArchiveFromOtherRuns) {
+    const std::string archive = files_.path() + "t.7z";
+    for (const bool outlives : {false, true}) {
+        SCOPED_TRACE(outlives ? "a program meant to outlive the run" : "a tool");
+        const std::string ready = runtime_.path() + "ready";
+        const std::string release = runtime_.path() + "release";
+        fs::remove(ready);
+        fs::remove(release);
+        // The writer is the program's own: it goes with the program, its tool keeps the lock.
+        std::optional<platform::ArchiveWriter> writer;
+        const testing_support::KilledUnderItsTool killed(ready, [&](platform::ChildProcess& tool) {
+            writer.emplace(archive);
+            tool.executable = "/bin/sh";
+            tool.parameters = {"-c",
+                               "i=0; while [ ! -e \"$0\" ] && [ $i -lt 3000 ]; do sleep 0.02; "
+                               "i=$((i+1)); done",
+                               release};
+            tool.outlivesProgram = outlives;
+            return writer->Result() == State::Held && tool.Start();
+        });
+        ASSERT_TRUE(killed.Killed());
+
+        {
+            platform::ArchiveWriter second(archive);
+            EXPECT_EQ(second.Result(), outlives ? State::Held : State::Busy);
+            if (second.Busy()) {
+                EXPECT_EQ(second.BusyText().rfind(archive + " is being rewritten by another run "
+                                                            "of the program",
+                                                  0),
+                          0u);
+            }
+        }
+        EXPECT_EQ(platform::ArchiveBeingRewritten(archive), !outlives);
+        platform::WriteFileAtomically(release, "");
+        EXPECT_TRUE(testing_support::WaitUntil(
+            [&] { return platform::ArchiveWriter(archive).Result() == State::Held; }));
+    }
+}
+
+} // namespace archive_writer_lock_tests

@@ -1,0 +1,144 @@
+#include "util/WorkFolderItems.h"
+
+#include "platform/InstanceLock.h"
+#include "platform/LockFiles.h"
+#include "platform/RunJournal.h"
+#include "support/FakePrograms.h"
+#include "support/ScratchTree.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace work_folder_items_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLive = "11111111";
+constexpr const char* kEnded = "22222222";
+
+// The work folder of a private temporary folder, this process an instance holding its lock,
+// another live instance (a process of the test's own holding run kLive's lock) and an ended one
+// (run kEnded: its lock file left, held by nobody).
+class WorkFolderItems : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::chmod(temp.path().c_str(), 0700);
+        work = temp.path() + "tessaro-tmp/.tqtmp/";
+        fs::create_directories(work);
+        ASSERT_TRUE(platform::HoldOwnInstance(temp.path()));
+        const std::string ready = temp.path() + "ready";
+        live = ::fork();
+        ASSERT_GE(live, 0);
+        if (live == 0) {
+            if (platform::TakeLockFile(temp.path() + "instances/" + kLive, LOCK_EX) < 0) ::_exit(1);
+            testing_support::WriteScratchFile(ready, "");
+            for (;;)
+                ::pause();
+        }
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(ready); }));
+        testing_support::WriteScratchFile(temp.path() + "instances/" + kEnded, "");
+    }
+    void TearDown() override { EndLiveInstance(); }
+
+    void EndLiveInstance() {
+        if (live <= 0) return;
+        ::kill(live, SIGKILL);
+        ::waitpid(live, nullptr, 0);
+        live = 0;
+    }
+
+    std::string Own() const { return platform::OwnRunName(); }
+
+    testing_support::TempFolder temp;
+    std::string work;
+    pid_t live = 0;
+};
+
+std::vector<std::string> Sorted(std::vector<std::string> paths) {
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+} // namespace
+
+TEST(WorkItemNames, TheRunIsReadFromTheMarkedNameOrItsNote) {
+    const std::string own = platform::OwnRunName();
+    EXPECT_EQ(OwnWorkToken().rfind(own, 0), 0u);
+    EXPECT_GT(OwnWorkToken().size(), own.size());
+    EXPECT_EQ(WorkItemRun(".qtmp" + own + "Ab3_-x"), own);
+    EXPECT_EQ(WorkItemRun(".qstmp0123abcdXyZ12w"), "0123abcd");
+    EXPECT_EQ(WorkItemRun(".qdtmp0123abcdXyZ12w"), "0123abcd");
+    EXPECT_EQ(WorkItemRun(".qtmp0123abcdXyZ12w.source"), "0123abcd");
+    // Names of earlier builds, and of the work folder's shared files, carry no run.
+    for (const char* name : {".qtmpAb3_-x", ".qtmp0123abcd", ".qtmpABCDEF12xyz", "preview",
+                             ".qdropqtmp", ".qdd", "getmulti260101", ".q1tmp0123abcdXyZ"})
+        EXPECT_EQ(WorkItemRun(name), "") << name;
+}
+
+// What a close removes of the work folder: this instance's items, an ended instance's (but its
+// edits, kept for a start to name), and unmarked ones only while no other instance runs.
+TEST_F(WorkFolderItems, ASweepTakesOwnAndEndedItemsAndLeavesTheLiveOnesAndEndedEdits) {
+    const std::string own = work + ".qtmp" + Own() + "aaaaaa";
+    const std::string liveOne = work + ".qtmp" + kLive + "bbbbbb";
+    const std::string ended = work + ".qstmp" + kEnded + "cccccc";
+    const std::string edited = work + ".qtmp" + kEnded + "dddddd";
+    const std::string unmarked = work + "preview";
+    for (const std::string& folder : {own, liveOne, ended, edited, unmarked})
+        testing_support::WriteScratchFile(folder + "/x.txt", "x");
+    ASSERT_TRUE(WritePreviewNote(edited, "/data/arc.7z", 1000));
+    ASSERT_TRUE(WritePreviewNote(liveOne, "/data/other.7z", 1000));
+    // An ended instance's preview whose files are as extracted (older than its opening).
+    const std::string unedited = work + ".qtmp" + kEnded + "eeeeee";
+    testing_support::WriteScratchFile(unedited + "/y.txt", "y");
+    ASSERT_TRUE(WritePreviewNote(unedited, "/data/arc.7z", INT64_MAX));
+
+    const WorkFolderSweep sweep = SweepWorkFolder(work, temp.path());
+    EXPECT_EQ(Sorted(sweep.remove), Sorted({own, ended, unedited, PreviewNotePath(unedited)}));
+    ASSERT_EQ(sweep.keptEdits.size(), 1u);
+    EXPECT_EQ(sweep.keptEdits[0].folder, edited);
+    EXPECT_EQ(sweep.keptEdits[0].archive, "/data/arc.7z");
+    EXPECT_EQ(sweep.keptEdits[0].files, std::vector<std::string>{edited + "/x.txt"});
+    EXPECT_TRUE(sweep.keepsAny);
+
+    // Once no other instance runs, the unmarked items are the closing one's to remove too; the
+    // ended instance's edits stay still.
+    EndLiveInstance();
+    const WorkFolderSweep alone = SweepWorkFolder(work, temp.path());
+    EXPECT_NE(std::find(alone.remove.begin(), alone.remove.end(), unmarked), alone.remove.end());
+    EXPECT_EQ(std::find(alone.remove.begin(), alone.remove.end(), edited), alone.remove.end());
+}
+
+// A start takes an ended instance's edits over: named with their archive, then this instance's
+// own (the note goes with them), gone when it closes.
+TEST_F(WorkFolderItems, AnEndedInstancesEditsAreTakenOverWithTheirNote) {
+    const std::string edited = work + ".qtmp" + kEnded + "dddddd";
+    testing_support::WriteScratchFile(edited + "/sub/x.txt", "edited");
+    ASSERT_TRUE(WritePreviewNote(edited, "/data/a\nb.7z", 1000));
+    testing_support::WriteScratchFile(work + ".qtmp" + kLive + "bbbbbb/x.txt", "live");
+    ASSERT_TRUE(WritePreviewNote(work + ".qtmp" + kLive + "bbbbbb", "/data/arc.7z", 1000));
+
+    const std::vector<LeftEdits> found = EndedInstancesEdits(work, temp.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].archive, "/data/a\nb.7z");
+    EXPECT_EQ(found[0].files, std::vector<std::string>{edited + "/sub/x.txt"});
+
+    const std::string adopted = AdoptPreviewFolder(edited);
+    EXPECT_EQ(adopted, work + ".qtmp" + Own() + "dddddd");
+    EXPECT_EQ(ReadPreviewNote(adopted).archive, "/data/a\nb.7z");
+    EXPECT_FALSE(fs::exists(edited));
+    EXPECT_TRUE(EndedInstancesEdits(work, temp.path()).empty());
+    const WorkFolderSweep sweep = SweepWorkFolder(work, temp.path());
+    EXPECT_NE(std::find(sweep.remove.begin(), sweep.remove.end(), adopted), sweep.remove.end());
+}
+
+} // namespace work_folder_items_tests
