@@ -4,6 +4,7 @@
 // and SHA-256 of a 1 GiB file against `openssl dgst` (FileDigestSpeed.cpp).
 //   bench_hashes              both tables
 //   bench_hashes files [MiB]  the file table alone, on a file of that size (default 1024)
+//   bench_hashes only PREFIX  the rows of the first table whose name begins with PREFIX
 // TESSARO_CPU_LIMIT=avx2 holds the whole run to the kernels of processors without AVX-512.
 #include "FileDigestSpeed.h"
 #include "crypto/Blake2.h"
@@ -194,8 +195,9 @@ int main(int argc, char** argv) {
         std::printf("Processor: %s (one core)\n", ProcessorName().c_str());
         return FileDigestRun(self, argc > 2 ? size_t(std::atol(argv[2])) : 1024);
     }
-    if (!mode.empty()) {
-        std::printf("usage: bench_hashes [files [MiB]]\n");
+    const std::string only = mode == "only" && argc == 3 ? argv[2] : "";
+    if (!mode.empty() && only.empty()) {
+        std::printf("usage: bench_hashes [files [MiB] | only PREFIX]\n");
         return 2;
     }
 
@@ -302,6 +304,10 @@ int main(int argc, char** argv) {
     const bool avx2 = cpu.avx2 && cpu.bmi1 && cpu.bmi2, avx512 = avx2 && cpu.avx512vl;
     for (auto at = rows.begin(); at != rows.end();) {
         const std::string name = at->name;
+        if (name.rfind(only, 0) != 0) {
+            at = rows.erase(at);
+            continue;
+        }
         if (name == "SHA-512 (AVX2)" && avx2) {
             at->pass = Sha512KernelPass(crypto_detail::Sha512BlocksAvx2);
             at->reference = [] {
@@ -353,5 +359,5 @@ int main(int argc, char** argv) {
                     reference, ratio.c_str(), target.c_str());
         std::fflush(stdout);
     }
-    return FileDigestRun(self, 1024);
+    return only.empty() ? FileDigestRun(self, 1024) : 0;
 }
