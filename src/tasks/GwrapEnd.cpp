@@ -167,8 +167,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         if (job && exitCode != 0) SelectTab(1);
         ShowFinishedButtons();
     }
+    // A creation that kept its archive with something to say (inputs that changed while they
+    // were added) ended with a warning in its own words, not in 7-Zip's.
+    const bool keptWithWarning = exitCode == 1 && !made.empty() && !StopRequested;
     const std::string exitText =
-        GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
+        keptWithWarning ? "1: " + texts.Text(LtWarning) + ": " + made.front()
+                        : GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
     if (exitCode != 0) {
         ++JobErrorCount;
         // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip; else
@@ -196,7 +200,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         }
         if (!leftOut.empty())
             status += " - " + std::to_string(leftOut.size()) + " " + kItemsNotExtracted;
-        if (!made.empty()) status += " - " + made.front();
+        if (!made.empty() && !keptWithWarning) status += " - " + made.front();
         if (!wrongPassword.empty()) status += " - " + wrongPassword;
         l6->setText(Q(status));
         l6->show();
@@ -254,6 +258,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
 
     std::string prefix = exitCode == 0                              ? texts.Text(LtDone)
                          : exitCode == platform::kExitStoppedByUser ? texts.Text(LtHalted)
+                         : keptWithWarning                          ? texts.Text(LtWarning) + ":"
                                                                     : texts.Text(LtErrorPrefix);
     std::string caption = prefix + " " + TitleText;
     if (job) caption = request.QueuePosition + " " + caption;

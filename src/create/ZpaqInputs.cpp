@@ -1,0 +1,145 @@
+#include "create/ZpaqInputs.h"
+
+#include "platform/FileSystem.h"
+
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace create {
+
+namespace {
+
+// As many links as the question about them names.
+constexpr size_t kNamedLinks = 3;
+constexpr unsigned kPumpEvery = 1024;
+
+class InputWalk {
+public:
+    InputWalk(ExpectedInputs& inputs, const std::function<void()>& pump)
+        : inputs_(inputs), pump_(pump) {}
+
+    void Item(const std::string& given) {
+        std::string item = given;
+        while (item.size() > 1 && item.back() == '/')
+            item.pop_back();
+        struct stat info {};
+        if (::lstat(item.c_str(), &info) != 0) {
+            inputs_.unreadable.push_back(item);
+        } else if (S_ISREG(info.st_mode)) {
+            inputs_.files.push_back({item});
+        } else if (S_ISLNK(info.st_mode)) {
+            NoteLink(LeafOf(item));
+        } else if (S_ISDIR(info.st_mode)) {
+            platform::ScopedFd folder(
+                ::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!folder.valid())
+                inputs_.unreadable.push_back(item);
+            else
+                Folder(folder.release(), item, LeafOf(item));
+        }
+    }
+
+private:
+    static std::string LeafOf(const std::string& path) {
+        const size_t slash = path.find_last_of('/');
+        return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
+    }
+
+    void NoteLink(const std::string& stored) {
+        if (inputs_.links.size() < kNamedLinks) inputs_.links.push_back(stored);
+        ++inputs_.linkCount;
+    }
+
+    // The folder open as fd (taken over), its path as zpaq stores what lies below it, and that
+    // path below the input's own name, as the question names a link.
+    void Folder(int fd, const std::string& path, const std::string& shown) {
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            inputs_.unreadable.push_back(path);
+            return;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (++count_ % kPumpEvery == 0 && pump_) pump_();
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                // An item removed while the folder is read is simply not taken.
+                struct stat info {};
+                if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = IFTODT(info.st_mode);
+            }
+            std::string below = path + "/" + name;
+            if (type == DT_REG) {
+                inputs_.files.push_back({std::move(below)});
+            } else if (type == DT_LNK) {
+                NoteLink(shown + "/" + name);
+            } else if (type == DT_DIR) {
+                const int child =
+                    ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (child < 0)
+                    inputs_.unreadable.push_back(below);
+                else
+                    Folder(child, below, shown + "/" + name);
+            }
+        }
+        ::closedir(dir);
+    }
+
+    ExpectedInputs& inputs_;
+    const std::function<void()>& pump_;
+    unsigned count_ = 0;
+};
+
+} // namespace
+
+ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items,
+                                  const std::function<void()>& pump) {
+    ExpectedInputs inputs;
+    InputWalk walk(inputs, pump);
+    for (const std::string& item : items)
+        walk.Item(item);
+    return inputs;
+}
+
+FileClockTime NextFileClockTick() {
+    // File times are read from the coarse clock, or between its ticks from a finer one.
+    timespec first{}, now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &first);
+    for (int waits = 0; waits < 100; ++waits) {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec != first.tv_sec || now.tv_nsec != first.tv_nsec)
+            return {int64_t(now.tv_sec), uint32_t(now.tv_nsec)};
+        ::usleep(500);
+    }
+    // A clock that does not tick: the finer one.
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return {int64_t(now.tv_sec), uint32_t(now.tv_nsec)};
+}
+
+ChangedInputs ReadInputsNow(ExpectedInputs& inputs, const FileClockTime& started) {
+    ChangedInputs changes;
+    for (ExpectedFile& file : inputs.files) {
+        struct stat info {};
+        if (::lstat(file.name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            file.size = 0;
+            changes.gone.push_back(file.name);
+            continue;
+        }
+        file.size = uint64_t(info.st_size);
+        file.changedSeconds = int64_t(info.st_ctim.tv_sec);
+        file.changedNanoseconds = uint32_t(info.st_ctim.tv_nsec);
+        if (std::make_pair(file.changedSeconds, file.changedNanoseconds) >=
+            std::make_pair(started.seconds, started.nanoseconds))
+            changes.changed.push_back(file.name);
+    }
+    return changes;
+}
+
+} // namespace create
