@@ -5,12 +5,11 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
+#include <vector>
 
 namespace extract {
 
@@ -19,11 +18,11 @@ namespace {
 // The tag zpaq writes before each block, so that a reader can find blocks in other data.
 constexpr uint8_t kLocatorTag[13] = {0x37, 0x6B, 0x53, 0x74, 0xA0, 0x31, 0x83,
                                      0xD3, 0x8C, 0xB2, 0x28, 0xB0, 0xD3};
-// As many fragments as some hundreds of gigabytes of distinct data: a table beyond that costs
-// more memory than the estimate is worth.
+// As many fragments as about a terabyte of distinct data: a table beyond that costs more memory
+// than the estimate is worth.
 constexpr size_t kMostFragments = size_t(1) << 24;
-// A fragment block lists 24 bytes a fragment; one is never longer than its data block's
-// fragments need (zpaq's blocks hold at most some thousands).
+// A fragment block lists 24 bytes a fragment of its data block, which holds some thousands at
+// most.
 constexpr size_t kLongestFragmentBlock = size_t(64) << 20;
 constexpr size_t kLongestName = 4096;
 
@@ -89,7 +88,7 @@ private:
     platform::ScopedFd fd_;
     uint64_t size_ = 0;
     uint64_t at_ = 0;
-    std::array<uint8_t, 65536> buffer_{};
+    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(65536);
     uint64_t bufferAt_ = 0;
     size_t buffered_ = 0;
 };
