@@ -101,6 +101,18 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// count tiny files, a thousand a folder; kept between runs.
+void MakeSmallFiles(const std::string& root, int count) {
+    if (fs::exists(root + ".complete")) return;
+    fs::remove_all(root);
+    for (int i = 0; i < count; ++i) {
+        const std::string folder = root + "/d" + std::to_string(i / 1000);
+        if (i % 1000 == 0) fs::create_directories(folder);
+        std::ofstream(folder + "/f" + std::to_string(i)) << i;
+    }
+    std::ofstream(root + ".complete") << "1";
+}
+
 // The page's option model set up for 7Z, with the given rows.
 struct Page {
     Settings settings;
@@ -123,15 +135,7 @@ struct Page {
 int RunMany(const std::string& dir, const std::string& build) {
     const std::string root = dir + "/many";
     const int count = 200000;
-    if (!fs::exists(root + ".complete")) {
-        fs::remove_all(root);
-        for (int i = 0; i < count; ++i) {
-            const std::string folder = root + "/d" + std::to_string(i / 1000);
-            if (i % 1000 == 0) fs::create_directories(folder);
-            std::ofstream(folder + "/f" + std::to_string(i)) << i;
-        }
-        std::ofstream(root + ".complete") << "1";
-    }
+    MakeSmallFiles(root, count);
     Page page;
     std::vector<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -172,15 +176,7 @@ int RunMany(const std::string& dir, const std::string& build) {
 int RunZpaqInputs(const std::string& dir) {
     const std::string root = dir + "/zpaqinputs";
     const int count = 100000;
-    if (!fs::exists(root + ".complete")) {
-        fs::remove_all(root);
-        for (int i = 0; i < count; ++i) {
-            const std::string folder = root + "/d" + std::to_string(i / 1000);
-            if (i % 1000 == 0) fs::create_directories(folder);
-            std::ofstream(folder + "/file-" + std::to_string(i) + ".txt") << i;
-        }
-        std::ofstream(root + ".complete") << "1";
-    }
+    MakeSmallFiles(root, count);
     std::vector<double> walks, looks;
     size_t held = 0, files = 0;
     for (int round = 0; round < 5; ++round) {

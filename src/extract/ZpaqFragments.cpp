@@ -122,15 +122,22 @@ bool ReadSegmentHead(ArchiveCursor& cursor, SegmentHead& head) {
            cursor.Text(comment, kLongestName) && cursor.Byte(reserved) && reserved == 0;
 }
 
-// The data of a stored segment: runs of a four-byte length (most significant first) and that many
-// bytes, up to a length of 0. At most limit bytes are kept; more: false.
+// A stored segment's length of its next run of bytes: four bytes, the most significant first.
+bool ReadRunLength(ArchiveCursor& cursor, uint32_t& count) {
+    uint8_t length[4];
+    if (!cursor.Bytes(length, sizeof length)) return false;
+    count = uint32_t(length[0]) << 24 | uint32_t(length[1]) << 16 | uint32_t(length[2]) << 8 |
+            uint32_t(length[3]);
+    return true;
+}
+
+// The data of a stored segment: runs of a length and that many bytes, up to a length of 0. At
+// most limit bytes are kept; more: false.
 bool ReadStoredData(ArchiveCursor& cursor, std::string& data, size_t limit) {
     data.clear();
     for (;;) {
-        uint8_t length[4];
-        if (!cursor.Bytes(length, sizeof length)) return false;
-        const size_t count = size_t(length[0]) << 24 | size_t(length[1]) << 16 |
-                             size_t(length[2]) << 8 | size_t(length[3]);
+        uint32_t count = 0;
+        if (!ReadRunLength(cursor, count)) return false;
         if (count == 0) return true;
         if (count > limit - data.size()) return false;
         const size_t had = data.size();
@@ -144,10 +151,8 @@ bool ReadStoredData(ArchiveCursor& cursor, std::string& data, size_t limit) {
 bool SkipSegmentData(ArchiveCursor& cursor, bool stored) {
     if (stored) {
         for (;;) {
-            uint8_t length[4];
-            if (!cursor.Bytes(length, sizeof length)) return false;
-            const uint64_t count = uint64_t(length[0]) << 24 | uint64_t(length[1]) << 16 |
-                                   uint64_t(length[2]) << 8 | uint64_t(length[3]);
+            uint32_t count = 0;
+            if (!ReadRunLength(cursor, count)) return false;
             if (count == 0) return true;
             if (!cursor.Skip(count)) return false;
         }
