@@ -165,7 +165,7 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
                 command.ZpaqInputs
                     ? command.ZpaqInputs
                     : std::make_shared<const ExpectedInputs>(ExpectedZpaqInputs(items_));
-        started_ = NextFileClockTick();
+        started_ = ChangeTimeBoundary();
         if (existed_) {
             const auto info = platform::DescribeItem(archive_);
             sizeBefore_ = info ? info->size : 0;

@@ -108,19 +108,18 @@ ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items,
     return inputs;
 }
 
-FileClockTime NextFileClockTick() {
-    // File times are read from the coarse clock, or between its ticks from a finer one.
-    timespec first{}, now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &first);
-    for (int waits = 0; waits < 100; ++waits) {
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec != first.tv_sec || now.tv_nsec != first.tv_nsec)
-            return {int64_t(now.tv_sec), uint32_t(now.tv_nsec)};
+FileClockTime ChangeTimeBoundary() {
+    timespec start{}, coarse{};
+    ::clock_gettime(CLOCK_REALTIME, &start);
+    const auto reached = [&start, &coarse] {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+        return std::make_pair(coarse.tv_sec, coarse.tv_nsec) >=
+               std::make_pair(start.tv_sec, start.tv_nsec);
+    };
+    // A coarse clock that lags past all reason (a second) no longer holds the run up.
+    for (int waits = 0; waits < 2000 && !reached(); ++waits)
         ::usleep(500);
-    }
-    // A clock that does not tick: the finer one.
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return {int64_t(now.tv_sec), uint32_t(now.tv_nsec)};
+    return {int64_t(start.tv_sec), uint32_t(start.tv_nsec)};
 }
 
 ChangedInputs ReadInputsNow(ExpectedInputs& inputs, const FileClockTime& started) {

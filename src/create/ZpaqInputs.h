@@ -40,10 +40,11 @@ struct FileClockTime {
     int64_t seconds = 0;
     uint32_t nanoseconds = 0;
 };
-// Waits for the next tick of the clock file times come from (a few milliseconds at most) and
-// gives it: a change after the call has a change time no earlier than it, one before the call an
-// earlier one, whether the file system keeps coarse or fine times.
-FileClockTime NextFileClockTick();
+// The time that parts the changes before the call from those after it: a change before has an
+// earlier change time, one after a change time no earlier. The kernel stamps a change with its
+// coarse clock, or with the fine one where the time is looked at soon after: the call gives the
+// fine time as it starts, once the coarse clock has reached it (a few milliseconds).
+FileClockTime ChangeTimeBoundary();
 
 // The inputs taken before a run that are no longer as they were when it started: changed since
 // then, or gone (no longer a plain file).
@@ -52,7 +53,7 @@ struct ChangedInputs {
     std::vector<std::string> gone;
 };
 // Reads the size and change time of each file of inputs as it is now, and says which changed
-// since started (a NextFileClockTick as the run started), or went.
+// since started (a ChangeTimeBoundary as the run started), or went.
 ChangedInputs ReadInputsNow(ExpectedInputs& inputs, const FileClockTime& started);
 
 } // namespace create

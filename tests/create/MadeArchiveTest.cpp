@@ -246,7 +246,7 @@ TEST(ZpaqInputs, TakenInOneWalkAndLookedAtOnceTheRunHasEnded) {
     std::sort(links.begin(), links.end());
     EXPECT_EQ(links, (std::vector<std::string>{"in/link", "in/sub/inner link", "top link"}));
 
-    const create::FileClockTime started = create::NextFileClockTick();
+    const create::FileClockTime started = create::ChangeTimeBoundary();
     std::ofstream(grows, std::ios::app) << "line 2\n";
     fs::remove(goes);
     const create::ChangedInputs since = create::ReadInputsNow(inputs, started);
@@ -256,6 +256,27 @@ TEST(ZpaqInputs, TakenInOneWalkAndLookedAtOnceTheRunHasEnded) {
         if (file.name == grows) {
             EXPECT_EQ(file.size, 14u);
         }
+    }
+}
+
+// A change the kernel stamps with its fine clock (the file's time was looked at just before) is
+// ahead of the coarse clock: made right before the run's start it is still no change since then,
+// and one right after it is, round after round.
+TEST(ZpaqInputs, ChangesRightBeforeAndAfterTheStartArePartedRoundAfterRound) {
+    testing_support::TempFolder folder;
+    const std::string file = folder.Write("in.txt", "in");
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        create::ExpectedInputs inputs;
+        inputs.files.push_back({file});
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        ASSERT_EQ(::chmod(file.c_str(), round % 2 ? 0644 : 0640), 0);
+        const create::FileClockTime started = create::ChangeTimeBoundary();
+        EXPECT_TRUE(create::ReadInputsNow(inputs, started).changed.empty());
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+        EXPECT_EQ(create::ReadInputsNow(inputs, started).changed, std::vector<std::string>{file});
     }
 }
 
