@@ -94,7 +94,7 @@ Shortfall CompareZpaqListing(const std::string& listing, const ExpectedInputs& i
         if (!entry.deleted && !entry.name.empty() && entry.name.back() != '/')
             sizes[entry.name] = entry.size;
     for (const ExpectedFile& file : inputs.files) {
-        const auto found = sizes.find(file.name);
+        const auto found = sizes.find(file.StoredName());
         if (found == sizes.end())
             shortfall.missing.push_back(file.name);
         else if (found->second != file.size)
@@ -156,7 +156,10 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
         keyTyped_ = command.InteractivePassword;
         for (size_t i = 1; i + 1 < at && !keyTyped_; ++i)
             if (words[i] == "-key") listWords_.insert(listWords_.end(), {"-key", words[i + 1]});
-        items_.assign(words.begin() + long(at) + 1, words.end());
+        // The inputs, then after "-to" the names they are stored under.
+        const auto renames = std::find(words.begin() + long(at) + 1, words.end(), "-to");
+        items_.assign(words.begin() + long(at) + 1, renames);
+        if (renames != words.end()) storedAs_.assign(renames + 1, words.end());
         // What zpaq is to hold is what the inputs were when it started: a file may change while
         // it is read (a log written to), and one may come or go. Its builder took their names
         // already; each is looked at once the run has ended, against the time it started.
@@ -164,7 +167,7 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
             inputsBefore_ =
                 command.ZpaqInputs
                     ? command.ZpaqInputs
-                    : std::make_shared<const ExpectedInputs>(ExpectedZpaqInputs(items_));
+                    : std::make_shared<const ExpectedInputs>(ExpectedZpaqInputs(items_, storedAs_));
         started_ = ChangeTimeBoundary();
         if (existed_) {
             const auto info = platform::DescribeItem(archive_);

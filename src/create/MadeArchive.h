@@ -84,6 +84,7 @@ private:
     std::string toolLabel_;
     std::vector<std::string> listWords_; // zpaq's listing of what it wrote, without the archive
     std::vector<std::string> items_;     // zpaq's inputs
+    std::vector<std::string> storedAs_;  // the names it stores them under ("-to"), if any
     std::shared_ptr<const ExpectedInputs> inputsBefore_; // their files, taken before the run
     FileClockTime started_;                              // as the run started
     bool keyTyped_ = false; // zpaq's key, or 7-Zip's password, typed in its console

@@ -22,15 +22,30 @@ public:
     InputWalk(ExpectedInputs& inputs, const std::function<void()>& pump)
         : inputs_(inputs), pump_(pump) {}
 
-    void Item(const std::string& given) {
-        std::string item = given;
-        while (item.size() > 1 && item.back() == '/')
-            item.pop_back();
+    // An input, and the name it is stored under (empty: its own).
+    void Item(const std::string& given, const std::string& storedAs) {
+        const std::string item = WithoutTrailingSlashes(given);
+        const size_t first = inputs_.files.size();
+        Walk(item);
+        const std::string stored = WithoutTrailingSlashes(storedAs);
+        if (stored.empty() || stored == item) return;
+        for (size_t i = first; i < inputs_.files.size(); ++i)
+            inputs_.files[i].stored = stored + inputs_.files[i].name.substr(item.size());
+    }
+
+private:
+    static std::string WithoutTrailingSlashes(std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    }
+
+    void Walk(const std::string& item) {
         struct stat info {};
         if (::lstat(item.c_str(), &info) != 0) {
             inputs_.unreadable.push_back(item);
         } else if (S_ISREG(info.st_mode)) {
-            inputs_.files.push_back({item});
+            inputs_.files.push_back({item, 0, 0, 0, {}});
         } else if (S_ISLNK(info.st_mode)) {
             NoteLink(LeafOf(item));
         } else if (S_ISDIR(info.st_mode)) {
@@ -43,7 +58,6 @@ public:
         }
     }
 
-private:
     static std::string LeafOf(const std::string& path) {
         const size_t slash = path.find_last_of('/');
         return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
@@ -77,7 +91,7 @@ private:
             }
             std::string below = path + "/" + name;
             if (type == DT_REG) {
-                inputs_.files.push_back({std::move(below)});
+                inputs_.files.push_back({std::move(below), 0, 0, 0, {}});
             } else if (type == DT_LNK) {
                 NoteLink(shown + "/" + name);
             } else if (type == DT_DIR) {
@@ -100,11 +114,12 @@ private:
 } // namespace
 
 ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items,
+                                  const std::vector<std::string>& storedAs,
                                   const std::function<void()>& pump) {
     ExpectedInputs inputs;
     InputWalk walk(inputs, pump);
-    for (const std::string& item : items)
-        walk.Item(item);
+    for (size_t i = 0; i < items.size(); ++i)
+        walk.Item(items[i], i < storedAs.size() ? storedAs[i] : std::string());
     return inputs;
 }
 

@@ -10,13 +10,16 @@
 // leave out, which the run asks about first.
 namespace create {
 
-// A file an archive must hold: its name as the tool stores it; once the run has ended, its size
-// on disk and the time of its last change there (ReadInputsNow).
+// A file an archive must hold: its name on disk, and the name the tool stores it under where
+// that differs (zpaq's "-to"); once the run has ended, its size on disk and the time of its last
+// change there (ReadInputsNow).
 struct ExpectedFile {
     std::string name;
     uint64_t size = 0;
     int64_t changedSeconds = 0;
     uint32_t changedNanoseconds = 0;
+    std::string stored;
+    const std::string& StoredName() const { return stored.empty() ? name : stored; }
 };
 
 // The plain files zpaq stores of its inputs (it skips links, pipes and devices), with the
@@ -30,9 +33,11 @@ struct ExpectedInputs {
 };
 
 // Takes the inputs in one walk that reads folders and stats no file (the folder listing gives
-// the kinds; a file is looked at once the run has ended); links are not followed. pump, when
-// given, runs now and then on a long walk.
+// the kinds; a file is looked at once the run has ended); links are not followed. storedAs: the
+// names the items are stored under, in their order ("-to"); none: as given. pump, when given,
+// runs now and then on a long walk.
 ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items,
+                                  const std::vector<std::string>& storedAs = {},
                                   const std::function<void()>& pump = {});
 
 // A time on the clock of file times.

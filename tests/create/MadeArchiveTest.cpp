@@ -217,7 +217,8 @@ TEST(ZpaqListingCheck, ComparesEveryPlainFileWithWhatTheListingHolds) {
 
 // zpaq's inputs are taken in one walk that stats no file: the plain files below the inputs, in
 // and below folders, an input file itself, the links counted and named below their input's own
-// name (zpaq leaves them out), a pipe passed by, a missing input named as not readable. Once the
+// name (zpaq leaves them out), a pipe passed by, a missing input named as not readable, and
+// each file's stored name where the inputs are stored under others. Once the
 // run has ended each file is looked at: one changed right after the run's start (within the same
 // millisecond) is changed, one removed is gone, one untouched is neither.
 TEST(ZpaqInputs, TakenInOneWalkAndLookedAtOnceTheRunHasEnded) {
@@ -246,6 +247,16 @@ TEST(ZpaqInputs, TakenInOneWalkAndLookedAtOnceTheRunHasEnded) {
     std::sort(links.begin(), links.end());
     EXPECT_EQ(links, (std::vector<std::string>{"in/link", "in/sub/inner link", "top link"}));
 
+    // Stored under other names ("-to"): each file below its input's stored name.
+    const create::ExpectedInputs renamed =
+        create::ExpectedZpaqInputs({in + "/", single}, {"Tree/", single});
+    std::vector<std::string> stored;
+    for (const create::ExpectedFile& file : renamed.files)
+        stored.push_back(file.StoredName());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{single, "Tree/kept.txt", "Tree/sub/deeper/goes.txt",
+                                                "Tree/sub/grows.log"}));
+
     const create::FileClockTime started = create::ChangeTimeBoundary();
     std::ofstream(grows, std::ios::app) << "line 2\n";
     fs::remove(goes);
@@ -268,7 +279,7 @@ TEST(ZpaqInputs, ChangesRightBeforeAndAfterTheStartArePartedRoundAfterRound) {
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
         create::ExpectedInputs inputs;
-        inputs.files.push_back({file});
+        inputs.files.push_back({file, 0, 0, 0, {}});
         struct stat info {};
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
         ASSERT_EQ(::chmod(file.c_str(), round % 2 ? 0644 : 0640), 0);
