@@ -5,6 +5,8 @@
 #include "platform/FileSystem.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessControl.h"
+#include "tasks/TaskOutput.h"
+#include "tasks/TaskReport.h"
 #include "tasks/TaskScripts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
@@ -76,7 +78,7 @@ std::vector<std::string> CommandWordsOf(const LauncherContext& ctx,
                                           : ctx.state.CommandWords;
 }
 
-// Passes what the engine wrote on to this program's own stream and keeps its last bytes.
+// Passes what a tool wrote on to this program's own stream and keeps its last bytes.
 void PassOn(std::string& chunk, std::string& tail, std::FILE* stream) {
     if (chunk.empty()) return;
     std::fwrite(chunk.data(), 1, chunk.size(), stream);
@@ -84,6 +86,25 @@ void PassOn(std::string& chunk, std::string& tail, std::FILE* stream) {
     tail += chunk;
     if (tail.size() > kEngineTailBytes) tail.erase(0, tail.size() - kEngineTailBytes);
     chunk.clear();
+}
+
+// Waits for a tool while passing what it writes on to this program's own streams, and
+// keeps the last bytes of each, where a failure is said in the tool's own words.
+int RunPassingOn(LauncherContext& ctx, platform::ChildProcess& child, std::string& outputTail,
+                 std::string& errorTail) {
+    if (!child.Started()) return child.ExitCode();
+    std::string output, errors;
+    while (child.Running()) {
+        Wait(ctx, kPollMs);
+        child.ReadAvailable(output);
+        child.ReadAvailableErrors(errors);
+        PassOn(output, outputTail, stdout);
+        PassOn(errors, errorTail, stderr);
+    }
+    child.WaitForExit(&output, &errors);
+    PassOn(output, outputTail, stdout);
+    PassOn(errors, errorTail, stderr);
+    return child.ExitCode();
 }
 
 // The engine's own words when it refuses or fails: shown in the window, not only on a terminal.
@@ -113,18 +134,8 @@ int RunDirect(LauncherContext& ctx, const std::string& commandLine) {
     std::fill(stdinText.begin(), stdinText.end(), '\0');
     if (launched != 0) return child.ExitCode();
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
-    std::string output, errors;
-    while (child.Running()) {
-        Wait(ctx, kPollMs);
-        child.ReadAvailable(output);
-        child.ReadAvailableErrors(errors);
-        PassOn(output, ctx.state.EngineOutputTail, stdout);
-        PassOn(errors, ctx.state.EngineErrorTail, stderr);
-    }
-    child.WaitForExit(&output, &errors);
-    PassOn(output, ctx.state.EngineOutputTail, stdout);
-    PassOn(errors, ctx.state.EngineErrorTail, stderr);
-    const int code = child.ExitCode();
+    const int code =
+        RunPassingOn(ctx, child, ctx.state.EngineOutputTail, ctx.state.EngineErrorTail);
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(true);
     ShowEngineRefusal(ctx, code);
     return code;
@@ -455,6 +466,16 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
 
 namespace {
 
+// The backend whose words a job line's program speaks, where they can say damage it met although
+// it ended with 0 (ExitCodeAfterDamageWords); "" for any other program.
+std::string BackendOfJobLine(const std::string& line) {
+    const std::vector<std::string> words = platform::SplitCommandWords(line, false);
+    if (words.empty()) return {};
+    const std::string program = words.front().substr(words.front().rfind('/') + 1);
+    if (program == "zpaq") return "UNZPAQ";
+    return IsOneOf(program, {"7z", "7zz", "7za", "7zr"}) ? "UN7Z" : "";
+}
+
 // A line of two commands joined by a bare "|" word runs as the shell runs it: the first feeds
 // the second, and the line fails when either fails. Builders never put "|" into a guarded path.
 int LaunchJobLine(platform::ChildProcess& child, const std::string& line, ProcessOptions& options) {
@@ -498,15 +519,26 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
             break;
         }
         platform::ChildProcess child;
-        child.output = platform::OutputMode::Inherit;
-        int code = LaunchJobLine(child, line, ctx.processOptions) == 0 ? RunAndWait(ctx, child)
-                                                                       : child.ExitCode();
+        child.output = platform::OutputMode::CaptureSeparately;
+        std::string outputTail, errorTail;
+        int code = LaunchJobLine(child, line, ctx.processOptions) == 0
+                       ? RunPassingOn(ctx, child, outputTail, errorTail)
+                       : child.ExitCode();
         ++result.linesRun;
+        TaskOutput said;
+        said.Append(outputTail);
+        said.Finish();
+        // A tool that names damage it met has failed, whatever its code (zpaq ends with 0).
+        code = ExitCodeAfterDamageWords(code, BackendOfJobLine(line), said, errorTail);
         if (code != 0) {
             // The later lines often delete what the failed one should have made.
             result.stoppedAtLine = lineNumber;
             result.exitCode = code;
             TaskReportMessage message = ComposeTaskReport(ctx, code, line, "");
+            // The tool's own reason (a wrong password, damage) in place of the code's words.
+            if (const std::string reason = ToolFailureStatus(said, errorTail, code, "");
+                !reason.empty() && code != platform::kExitStoppedByUser)
+                message = {ReportKind::Error, reason};
             if (message.kind == ReportKind::None)
                 message = {ReportKind::Error,
                            std::to_string(code) + LauncherText(ctx.language, kTextUnknownError) +

@@ -88,8 +88,11 @@ int CheckScriptText(const std::string& text, int metacharacterMode, const Script
         }
     }
     for (const std::string& line : lines) {
-        const bool operators =
-            HasShellOperatorsOrEmpty(line) != 0 || line.find_first_of("$`;") != std::string::npos;
+        // A quoted word (the program's own path, a name) is data: the script quotes it for the
+        // shell, whatever it holds.
+        const std::string outside = TextOutsideDoubleQuotes(line);
+        const bool operators = HasShellOperatorsOrEmpty(outside) != 0 ||
+                               outside.find_first_of("$`;") != std::string::npos;
         if (operators && !(hooks.askProceed && hooks.askProceed(line))) return -1;
     }
     return 0;
