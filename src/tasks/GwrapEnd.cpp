@@ -161,6 +161,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     // A creation that kept its archive with something to say (inputs that changed while they
     // were added) ended with a warning in its own words, not in 7-Zip's.
     const bool keptWithWarning = exitCode == 1 && !made.empty() && !StopRequested;
+    keptWithWarning_ = keptWithWarning;
     const std::string exitText =
         keptWithWarning ? "1: " + texts.Text(LtWarning) + ": " + made.front()
                         : GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
@@ -306,7 +307,7 @@ void TFormGwrap::ShowRunEnd(int32_t exitCode) {
 
     std::string prefix = exitCode == 0                              ? texts.Text(LtDone)
                          : exitCode == platform::kExitStoppedByUser ? texts.Text(LtHalted)
-                         : keptWithWarning                          ? texts.Text(LtWarning) + ":"
+                         : keptWithWarning_ && exitCode == 1        ? texts.Text(LtWarning) + ":"
                                                                     : texts.Text(LtErrorPrefix);
     std::string caption = prefix + " " + TitleText;
     if (job) caption = request.QueuePosition + " " + caption;
