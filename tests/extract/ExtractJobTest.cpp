@@ -384,12 +384,17 @@ TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
     }
 }
 
+// The bytes of whole pages (a tmpfs's blocks) that size bytes fill.
+uint64_t OnPages(uint64_t size) {
+    return (size + 4095) / 4096 * 4096;
+}
+
 // zpaq ends with 0 when a write fails, and cabextract names the file it could not write by its
 // path. On a full disk (a small tmpfs, which needs root) neither delivers a file cut short: a
 // file of another size than the archive's listing gives is left out and named, the run fails,
 // and every entry is either delivered whole or named. zpaq is not started at all onto a disk
-// without room for the files its listing names: that is said first; it runs when the disk had
-// room at its check and filled up meanwhile.
+// without room for the files it writes (their blocks on that disk): that is said first; it runs
+// when the disk had room at its check and filled up meanwhile.
 TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
     testing_support::TempFolder tmp;
     // Repeated blocks: the archives stay small, the big entry does not fit.
@@ -428,11 +433,12 @@ TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
         EXPECT_FALSE(HasStagingFolder(disk.path()));
         if (c.refused) {
             ASSERT_EQ(job.warnings.size(), 1u);
-            EXPECT_EQ(job.warnings[0].rfind(
-                          "Not extracted, no room for its files: " + tmp / c.archive +
-                              " (its files take " + std::to_string(big.size() + 6) + " bytes: ",
-                          0),
-                      0u)
+            EXPECT_EQ(
+                job.warnings[0].rfind("Not extracted, no room for its files: " + tmp / c.archive +
+                                          " (its files take " +
+                                          std::to_string(OnPages(big.size()) + 4096) + " bytes: ",
+                                      0),
+                0u)
                 << job.warnings[0];
             EXPECT_EQ(outcome.failedEntries, std::vector<std::string>{});
             EXPECT_TRUE(TreeSnapshot(disk.path() + "o").empty());
