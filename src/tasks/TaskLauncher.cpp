@@ -8,6 +8,8 @@
 #include "tasks/TaskScripts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
+#include "util/FolderDeletion.h"
+#include "util/ScriptSteps.h"
 #include "util/SizeFormatting.h"
 
 #include <algorithm>
@@ -74,6 +76,16 @@ std::vector<std::string> CommandWordsOf(const LauncherContext& ctx,
                                         const std::string& commandLine) {
     return ctx.state.CommandWords.empty() ? platform::SplitCommandWords(commandLine, false)
                                           : ctx.state.CommandWords;
+}
+
+// The last line of a tool's words that says anything.
+std::string LastLineOf(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\b') c = '\n';
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    const size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
 }
 
 // Passes what the engine wrote on to this program's own stream and keeps its last bytes.
@@ -456,17 +468,67 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
 namespace {
 
 // A line of two commands joined by a bare "|" word runs as the shell runs it: the first feeds
-// the second, and the line fails when either fails. Builders never put "|" into a guarded path.
-int LaunchJobLine(platform::ChildProcess& child, const std::string& line, ProcessOptions& options) {
-    const std::vector<std::string> words = platform::SplitCommandWords(line, false);
+// the second, and the line fails when either fails. A bare ">" before the last word sends the
+// output into that file. Builders never put "|" or ">" into a guarded path.
+int LaunchJobLine(platform::ChildProcess& child, std::vector<std::string> words,
+                  ProcessOptions& options) {
+    const auto into = std::find(words.begin(), words.end(), script_steps::kOutputInto);
+    if (into != words.end() && into + 2 == words.end()) {
+        child.outputFile = words.back();
+        words.erase(into, words.end());
+    }
     const auto bar = std::find(words.begin(), words.end(), "|");
-    if (bar == words.end() || bar == words.begin() || bar + 1 == words.end())
-        return LaunchProcess(child, line, options);
-    child.feeder.assign(words.begin(), bar);
-    child.executable = *(bar + 1);
-    child.parameters.assign(bar + 2, words.end());
+    if (bar != words.end() && bar != words.begin() && bar + 1 != words.end()) {
+        child.feeder.assign(words.begin(), bar);
+        words.erase(words.begin(), bar + 1);
+    }
+    if (words.empty()) return -1;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
     return LaunchPreparedProcess(child, options);
 }
+
+// Runs a started job line to its end while the window keeps handling events: what the tool
+// prints goes on to this program's streams; said receives the last line of its messages.
+int RunJobLineAndWait(LauncherContext& ctx, platform::ChildProcess& child, std::string& said) {
+    if (!child.Started()) return child.ExitCode();
+    std::string output, errors, outputTail, errorTail;
+    while (child.Running()) {
+        Wait(ctx, kPollMs);
+        child.ReadAvailable(output);
+        child.ReadAvailableErrors(errors);
+        PassOn(output, outputTail, stdout);
+        PassOn(errors, errorTail, stderr);
+    }
+    child.WaitForExit(&output, &errors);
+    PassOn(output, outputTail, stdout);
+    PassOn(errors, errorTail, stderr);
+    said = LastLineOf(errorTail.empty() ? outputTail : errorTail);
+    return child.ExitCode();
+}
+
+// The program of a line that failed: the first of a pipe when it failed and the second did not.
+std::string FailedProgramOf(const platform::ChildProcess& child) {
+    const bool feederFailed = !child.feeder.empty() && child.FeederExitCode() != 0 &&
+                              child.FeederExitCode() == child.ExitCode();
+    const std::string& program = feederFailed ? child.feeder.front() : child.executable;
+    return program.substr(program.rfind('/') == std::string::npos ? 0 : program.rfind('/') + 1);
+}
+
+bool IsSevenZipProgram(const std::string& program) {
+    return program == "7z" || program == "7zz" || program == "7za" || program == "7zr";
+}
+
+// The stage folders the lines made: each goes when the run ends, however it ends, as the
+// shell script's trap removes its own.
+struct JobStages {
+    std::string current;
+    std::vector<std::string> made;
+    ~JobStages() {
+        for (const std::string& folder : made)
+            DeleteFolderTree(folder);
+    }
+};
 
 } // namespace
 
@@ -477,6 +539,7 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
         ctx.hooks.setCaption(LauncherText(ctx.language, kTextPleaseWait) + "...");
     if (ctx.hooks.waitEvents) ctx.hooks.waitEvents(0);
 
+    JobStages stages;
     size_t at = 0;
     int lineNumber = 0;
     while (at < jobText.size()) {
@@ -497,16 +560,46 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
             result.stoppedAtLine = lineNumber;
             break;
         }
+        std::string pattern, why;
+        if (script_steps::ParseMakeStageLine(line, pattern)) {
+            ++result.linesRun;
+            stages.current = script_steps::MakeStageFolder(pattern, why);
+            if (!stages.current.empty()) {
+                stages.made.push_back(stages.current);
+                continue;
+            }
+            result.stoppedAtLine = lineNumber;
+            result.exitCode = 1;
+            ctx.dialogs.ShowErrorMessage(
+                why + kCrLf + " - " + LauncherText(ctx.language, kTextCommandLine) + ": " + line);
+            break;
+        }
+        std::vector<std::string> words;
+        if (!script_steps::WordsWithStage(line, stages.current, words)) {
+            ctx.dialogs.ShowWarningMessage(
+                "This line names the stage folder, which no line before it made: " + line);
+            result.refused = true;
+            result.stoppedAtLine = lineNumber;
+            break;
+        }
         platform::ChildProcess child;
-        child.output = platform::OutputMode::Inherit;
-        int code = LaunchJobLine(child, line, ctx.processOptions) == 0 ? RunAndWait(ctx, child)
-                                                                       : child.ExitCode();
+        child.output = platform::OutputMode::CaptureSeparately;
+        std::string said;
+        int code = LaunchJobLine(child, words, ctx.processOptions) == 0
+                       ? RunJobLineAndWait(ctx, child, said)
+                       : child.ExitCode();
         ++result.linesRun;
         if (code != 0) {
             // The later lines often delete what the failed one should have made.
             result.stoppedAtLine = lineNumber;
             result.exitCode = code;
-            TaskReportMessage message = ComposeTaskReport(ctx, code, line, "");
+            // 7-Zip's codes have its table's words; any other tool says what went wrong itself.
+            const std::string failed = FailedProgramOf(child);
+            TaskReportMessage message =
+                IsSevenZipProgram(failed) || said.empty()
+                    ? ComposeTaskReport(ctx, code, line, "")
+                    : TaskReportMessage{ReportKind::Error,
+                                        std::to_string(code) + ": " + failed + ": " + said};
             if (message.kind == ReportKind::None)
                 message = {ReportKind::Error,
                            std::to_string(code) + LauncherText(ctx.language, kTextUnknownError) +

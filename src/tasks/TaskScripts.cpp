@@ -5,6 +5,7 @@
 #include "tasks/TaskOutput.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
+#include "util/ScriptSteps.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -20,12 +21,54 @@ std::string ShellQuoteWord(const std::string& word) {
     return quoted + "'";
 }
 
+namespace {
+
+// A stage word's shell form: the folder from the script's variable, the rest as it stands.
+std::string ShellStageWord(const script_steps::StageWord& parts) {
+    // Never an empty path: a line whose stage was not made stops the script.
+    return (parts.before.empty() ? "" : ShellQuoteWord(parts.before)) + "\"${stage:?}\"" +
+           (parts.after.empty() ? "" : ShellQuoteWord(parts.after));
+}
+
+// The line without its stage words and the ">" that sends output into the stage: what of it the
+// user or a name wrote.
+std::string WithoutStageSteps(const std::string& line) {
+    std::string kept;
+    bool dropped = false;
+    for (const std::string& word : platform::SplitCommandWords(line, false)) {
+        if (word == script_steps::kOutputInto || script_steps::IsStageWord(word)) {
+            dropped = true;
+            continue;
+        }
+        kept += (kept.empty() ? "" : " ") + QuoteForCommandLine(word);
+    }
+    return dropped ? kept : line;
+}
+
+bool HoldsPipe(const std::string& commandLine) {
+    for (const std::string& word : platform::SplitCommandWords(commandLine, false))
+        if (word == "|") return true;
+    return false;
+}
+
+} // namespace
+
 std::string ShellLineFromCommandLine(const std::string& commandLine) {
+    std::string pattern;
+    if (script_steps::ParseMakeStageLine(commandLine, pattern))
+        return "stage=$(mktemp -d" + (pattern.empty() ? "" : " " + ShellQuoteWord(pattern)) + ")";
     std::string line;
     for (const std::string& word : platform::SplitCommandWords(commandLine, false)) {
         if (!line.empty()) line += ' ';
-        // Builders never put "|" into a guarded path: a word of its own is the pipe.
-        line += word == "|" ? word : ShellQuoteWord(word);
+        script_steps::StageWord stage;
+        // Builders never put "|" or ">" into a guarded path: a word of its own is the pipe, or
+        // the output going into a file.
+        if (word == "|" || word == script_steps::kOutputInto)
+            line += word;
+        else if (script_steps::IsStageWord(word, &stage))
+            line += ShellStageWord(stage);
+        else
+            line += ShellQuoteWord(word);
     }
     return line;
 }
@@ -48,7 +91,21 @@ std::string ShellScriptFromText(const std::string& consoleText) {
     // "set -e": a failing command stops the script, so a later deletion of the inputs never runs
     // after a compression that failed.
     std::string script = "#!/bin/sh\nset -e\n";
-    for (const std::string& line : ScriptLines(consoleText))
+    const std::vector<std::string> lines = ScriptLines(consoleText);
+    bool pipe = false, stage = false;
+    for (const std::string& line : lines) {
+        std::string pattern;
+        pipe = pipe || HoldsPipe(line);
+        stage = stage || script_steps::ParseMakeStageLine(line, pattern);
+    }
+    // sh ends a pipe with its last command's code: bash also fails it when an earlier one
+    // failed (a damaged archive feeding a tool that saw nothing wrong).
+    if (pipe) script += "[ -n \"${BASH_VERSION-}\" ] || exec bash \"$0\" \"$@\"\nset -o pipefail\n";
+    // The run's own stage folder goes when the script ends, also after a failure or a signal.
+    if (stage)
+        script += "stage=\ntrap '[ -z \"$stage\" ] || rm -rf -- \"$stage\"' EXIT\n"
+                  "trap 'exit 129' HUP\ntrap 'exit 130' INT\ntrap 'exit 143' TERM\n";
+    for (const std::string& line : lines)
         script += ShellLineFromCommandLine(line) + "\n";
     return script;
 }
@@ -88,8 +145,11 @@ int CheckScriptText(const std::string& text, int metacharacterMode, const Script
         }
     }
     for (const std::string& line : lines) {
+        // The program's own steps are no metacharacters of a name.
+        if (script_steps::IsOwnStepLine(line)) continue;
+        const std::string text = WithoutStageSteps(line);
         const bool operators =
-            HasShellOperatorsOrEmpty(line) != 0 || line.find_first_of("$`;") != std::string::npos;
+            HasShellOperatorsOrEmpty(text) != 0 || text.find_first_of("$`;") != std::string::npos;
         if (operators && !(hooks.askProceed && hooks.askProceed(line))) return -1;
     }
     return 0;

@@ -205,13 +205,9 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
     layout.innerTar = job.innerTar;
     layout.untarPipe = state.settings.UntarPipe == 1;
     layout.removeLoneTopFolder = job.removeRedundantFolder;
-    layout.tarDeletionMode = DeleteChoiceToMode(c.Index("cbDeleteInputModeExt"));
     extract::ScriptedExtractionHooks scripted;
-    scripted.wipeCommand = [&form](const std::string& tar, int mode) {
-        DeletionContext deletion = MakeDeletionContext(form);
-        std::string cmd;
-        WipeUntarInput(deletion, tar, mode, 0, cmd);
-        return cmd;
+    scripted.encrypted = [&form](const std::string& archive) {
+        return ArchiveIsEncrypted(form, archive);
     };
     scripted.away = LongWorkAwayFromWindow(form);
     // A zpaq archive's names are read with the window live: test steps wait for their end.
