@@ -532,6 +532,70 @@ struct JobStages {
 
 } // namespace
 
+namespace {
+
+constexpr int kLineRefused = -1;
+
+// The failure of a job line, said: 7-Zip's codes have its table's words; any other tool says
+// what went wrong itself.
+void ReportFailedLine(LauncherContext& ctx, const platform::ChildProcess& child, int code,
+                      const std::string& line, const std::string& said) {
+    const std::string failed = FailedProgramOf(child);
+    TaskReportMessage message =
+        IsSevenZipProgram(failed) || said.empty()
+            ? ComposeTaskReport(ctx, code, line, "")
+            : TaskReportMessage{ReportKind::Error,
+                                std::to_string(code) + ": " + failed + ": " + said};
+    if (message.kind == ReportKind::None)
+        message = {ReportKind::Error, std::to_string(code) +
+                                          LauncherText(ctx.language, kTextUnknownError) + kCrLf +
+                                          " - " + LauncherText(ctx.language, kTextCommandLine) +
+                                          ": " + MaskPasswordArgs(line)};
+    if (message.text.find(MaskPasswordArgs(line)) == std::string::npos)
+        message.text += std::string(kCrLf) + " - " + LauncherText(ctx.language, kTextCommandLine) +
+                        ": " + MaskPasswordArgs(line);
+    ctx.dialogs.ShowErrorMessage(message.text);
+}
+
+// One line of a job: 0 when it ran well, its failing code (said), or kLineRefused (said).
+int RunOneJobLine(LauncherContext& ctx, const std::string& line, JobStages& stages) {
+    // A line left with an open quote is half of a command that a name holding a line break
+    // cut in two: refused, and said so.
+    const bool splitName = HasOpenQuote(line);
+    if (splitName || IsUnsafeCommandLine(line, ctx.processOptions.metacharacterMode) != 0) {
+        ctx.dialogs.ShowWarningMessage(splitName ? SplitNameMessage(VisibleName(line))
+                                                 : RefusalText(ctx, line));
+        return kLineRefused;
+    }
+    std::string pattern, why;
+    if (script_steps::ParseMakeStageLine(line, pattern)) {
+        stages.current = script_steps::MakeStageFolder(pattern, why);
+        if (!stages.current.empty()) {
+            stages.made.push_back(stages.current);
+            return 0;
+        }
+        ctx.dialogs.ShowErrorMessage(why + kCrLf + " - " +
+                                     LauncherText(ctx.language, kTextCommandLine) + ": " + line);
+        return 1;
+    }
+    std::vector<std::string> words;
+    if (!script_steps::WordsWithStage(line, stages.current, words)) {
+        ctx.dialogs.ShowWarningMessage(
+            "This line names the stage folder, which no line before it made: " + line);
+        return kLineRefused;
+    }
+    platform::ChildProcess child;
+    child.output = platform::OutputMode::CaptureSeparately;
+    std::string said;
+    const int code = LaunchJobLine(child, words, ctx.processOptions) == 0
+                         ? RunJobLineAndWait(ctx, child, said)
+                         : child.ExitCode();
+    if (code != 0) ReportFailedLine(ctx, child, code, line, said);
+    return code;
+}
+
+} // namespace
+
 JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
     JobLinesResult result;
     const std::string remembered = ctx.hooks.caption ? ctx.hooks.caption() : std::string();
@@ -540,6 +604,7 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
     if (ctx.hooks.waitEvents) ctx.hooks.waitEvents(0);
 
     JobStages stages;
+    bool sectionFailed = false;
     size_t at = 0;
     int lineNumber = 0;
     while (at < jobText.size()) {
@@ -550,67 +615,26 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() < 3) continue;
-        // A line left with an open quote is half of a command that a name holding a line break
-        // cut in two: refused, and said so.
-        const bool splitName = HasOpenQuote(line);
-        if (splitName || IsUnsafeCommandLine(line, ctx.processOptions.metacharacterMode) != 0) {
-            ctx.dialogs.ShowWarningMessage(splitName ? SplitNameMessage(VisibleName(line))
-                                                     : RefusalText(ctx, line));
+        // A comment begins a section: the lines of the next archive run whatever happened to
+        // the last one's; what follows the "every archive" comment only when none failed.
+        if (script_steps::IsCommentLine(line)) {
+            if (line == script_steps::kEveryArchiveLine && result.stoppedAtLine != 0) break;
+            sectionFailed = false;
+            continue;
+        }
+        // The later lines of a section often delete what its failed one should have made.
+        if (sectionFailed) continue;
+        const int code = RunOneJobLine(ctx, line, stages);
+        if (code == kLineRefused) {
             result.refused = true;
             result.stoppedAtLine = lineNumber;
             break;
         }
-        std::string pattern, why;
-        if (script_steps::ParseMakeStageLine(line, pattern)) {
-            ++result.linesRun;
-            stages.current = script_steps::MakeStageFolder(pattern, why);
-            if (!stages.current.empty()) {
-                stages.made.push_back(stages.current);
-                continue;
-            }
-            result.stoppedAtLine = lineNumber;
-            result.exitCode = 1;
-            ctx.dialogs.ShowErrorMessage(
-                why + kCrLf + " - " + LauncherText(ctx.language, kTextCommandLine) + ": " + line);
-            break;
-        }
-        std::vector<std::string> words;
-        if (!script_steps::WordsWithStage(line, stages.current, words)) {
-            ctx.dialogs.ShowWarningMessage(
-                "This line names the stage folder, which no line before it made: " + line);
-            result.refused = true;
-            result.stoppedAtLine = lineNumber;
-            break;
-        }
-        platform::ChildProcess child;
-        child.output = platform::OutputMode::CaptureSeparately;
-        std::string said;
-        int code = LaunchJobLine(child, words, ctx.processOptions) == 0
-                       ? RunJobLineAndWait(ctx, child, said)
-                       : child.ExitCode();
         ++result.linesRun;
         if (code != 0) {
-            // The later lines often delete what the failed one should have made.
-            result.stoppedAtLine = lineNumber;
+            if (result.stoppedAtLine == 0) result.stoppedAtLine = lineNumber;
             result.exitCode = code;
-            // 7-Zip's codes have its table's words; any other tool says what went wrong itself.
-            const std::string failed = FailedProgramOf(child);
-            TaskReportMessage message =
-                IsSevenZipProgram(failed) || said.empty()
-                    ? ComposeTaskReport(ctx, code, line, "")
-                    : TaskReportMessage{ReportKind::Error,
-                                        std::to_string(code) + ": " + failed + ": " + said};
-            if (message.kind == ReportKind::None)
-                message = {ReportKind::Error,
-                           std::to_string(code) + LauncherText(ctx.language, kTextUnknownError) +
-                               kCrLf + " - " + LauncherText(ctx.language, kTextCommandLine) + ": " +
-                               MaskPasswordArgs(line)};
-            if (message.text.find(MaskPasswordArgs(line)) == std::string::npos)
-                message.text += std::string(kCrLf) + " - " +
-                                LauncherText(ctx.language, kTextCommandLine) + ": " +
-                                MaskPasswordArgs(line);
-            ctx.dialogs.ShowErrorMessage(message.text);
-            break;
+            sectionFailed = true;
         }
     }
     if (ctx.hooks.restoreCaption)

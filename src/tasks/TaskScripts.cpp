@@ -35,12 +35,15 @@ std::string ShellStageWord(const script_steps::StageWord& parts) {
 std::string WithoutStageSteps(const std::string& line) {
     std::string kept;
     bool dropped = false;
-    for (const std::string& word : platform::SplitCommandWords(line, false)) {
-        if (word == script_steps::kOutputInto || script_steps::IsStageWord(word)) {
+    const std::vector<std::string> words = platform::SplitCommandWords(line, false);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const bool intoStage = words[i] == script_steps::kOutputInto && i + 1 < words.size() &&
+                               script_steps::IsStageWord(words[i + 1]);
+        if (intoStage || script_steps::IsStageWord(words[i])) {
             dropped = true;
             continue;
         }
-        kept += (kept.empty() ? "" : " ") + QuoteForCommandLine(word);
+        kept += (kept.empty() ? "" : " ") + QuoteForCommandLine(words[i]);
     }
     return dropped ? kept : line;
 }
@@ -54,6 +57,7 @@ bool HoldsPipe(const std::string& commandLine) {
 } // namespace
 
 std::string ShellLineFromCommandLine(const std::string& commandLine) {
+    if (script_steps::IsCommentLine(commandLine)) return commandLine;
     std::string pattern;
     if (script_steps::ParseMakeStageLine(commandLine, pattern))
         return "stage=$(mktemp -d" + (pattern.empty() ? "" : " " + ShellQuoteWord(pattern)) + ")";
@@ -87,24 +91,66 @@ std::vector<std::string> ScriptLines(const std::string& text) {
     return lines;
 }
 
+namespace {
+
+// The run's own stage folder goes when the script (or its section) ends, also after a failure
+// or a signal.
+const char* const kStageTraps = "stage=\ntrap '[ -z \"$stage\" ] || rm -rf -- \"$stage\"' EXIT\n";
+const char* const kSignalTraps = "trap 'exit 129' HUP\ntrap 'exit 130' INT\ntrap 'exit 143' TERM\n";
+const char* const kFailedSoFar = "set -e\n[ \"$failed\" -eq 0 ] || exit \"$failed\"\n";
+
+// The text in sections (util/ScriptSteps.h): each in a subshell that stops at its first failing
+// command, the run going on with the next; "set -e" works in a subshell only where its code is
+// not tested at once, so the code is read on the next line.
+std::string SectionedScript(const std::vector<std::string>& lines, bool stage) {
+    std::string script = std::string(kSignalTraps) + "failed=0\nset +e\n";
+    bool open = false, guarded = false;
+    auto close = [&] {
+        if (open) script += ")\ncode=$?; [ \"$code\" -eq 0 ] || failed=$code\n";
+        open = false;
+    };
+    auto begin = [&] {
+        script +=
+            std::string("(\nset -e\n") + (stage ? kStageTraps : "") + (stage ? kSignalTraps : "");
+        open = true;
+    };
+    for (const std::string& line : lines) {
+        if (!guarded && line == script_steps::kEveryArchiveLine) {
+            close();
+            script += std::string(kFailedSoFar) + (stage ? kStageTraps : "");
+            guarded = true;
+        } else if (!guarded && script_steps::IsCommentLine(line)) {
+            close();
+            begin();
+        } else if (!guarded && !open) {
+            begin();
+        }
+        script += ShellLineFromCommandLine(line) + "\n";
+    }
+    close();
+    if (!guarded) script += kFailedSoFar;
+    return script;
+}
+
+} // namespace
+
 std::string ShellScriptFromText(const std::string& consoleText) {
     // "set -e": a failing command stops the script, so a later deletion of the inputs never runs
     // after a compression that failed.
     std::string script = "#!/bin/sh\nset -e\n";
     const std::vector<std::string> lines = ScriptLines(consoleText);
-    bool pipe = false, stage = false;
+    bool pipe = false, stage = false, sections = false;
     for (const std::string& line : lines) {
         std::string pattern;
         pipe = pipe || HoldsPipe(line);
         stage = stage || script_steps::ParseMakeStageLine(line, pattern);
+        sections = sections || script_steps::IsCommentLine(line);
     }
     // sh ends a pipe with its last command's code: bash also fails it when an earlier one
     // failed (a damaged archive feeding a tool that saw nothing wrong).
     if (pipe) script += "[ -n \"${BASH_VERSION-}\" ] || exec bash \"$0\" \"$@\"\nset -o pipefail\n";
-    // The run's own stage folder goes when the script ends, also after a failure or a signal.
-    if (stage)
-        script += "stage=\ntrap '[ -z \"$stage\" ] || rm -rf -- \"$stage\"' EXIT\n"
-                  "trap 'exit 129' HUP\ntrap 'exit 130' INT\ntrap 'exit 143' TERM\n";
+    if (sections) return script + SectionedScript(lines, stage);
+    if (stage) script += std::string(kStageTraps) + kSignalTraps;
     for (const std::string& line : lines)
         script += ShellLineFromCommandLine(line) + "\n";
     return script;

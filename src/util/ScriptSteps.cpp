@@ -121,7 +121,18 @@ std::string SkipIfTakenLine(const std::string& file, const std::string& commandL
            QuoteForCommandLine(file) + " " + commandLine;
 }
 
+bool IsCommentLine(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && line[first] == '#';
+}
+
+std::string ArchiveSectionLine(const std::string& archive) {
+    // Quoted as a builder quotes a path, so that its quotes stay balanced.
+    return "# " + QuoteForCommandLine(VisibleName(archive));
+}
+
 bool IsOwnStepLine(const std::string& line) {
+    if (IsCommentLine(line)) return true;
     std::string pattern;
     if (ParseMakeStageLine(line, pattern)) return true;
     return IsOwnProgram(platform::SplitCommandWords(line, false));

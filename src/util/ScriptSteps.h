@@ -44,6 +44,16 @@ std::string RaiseLoneItemLine(const std::string& newFolder, const std::string& o
 // The command runs only when file is not there yet (a file, folder or link of that name).
 std::string SkipIfTakenLine(const std::string& file, const std::string& commandLine);
 
+// Sections: a comment line ("#" first) begins one. A failing line ends its section and the run
+// goes on with the next one, ending with the last failing code, as OK's job goes on with the
+// next archive; the lines after the "every archive" comment run only when no section failed (the
+// archives are deleted only then). Lines before the first comment are a section too, so a text
+// without comments stops at its first failing line.
+bool IsCommentLine(const std::string& line);
+// The comment that begins an archive's lines.
+std::string ArchiveSectionLine(const std::string& archive);
+inline constexpr const char* kEveryArchiveLine = "# when every archive above was done:";
+
 // Whether the line is one of the program's own steps above: its shell operators and "$" are the
 // program's, not a name's.
 bool IsOwnStepLine(const std::string& line);

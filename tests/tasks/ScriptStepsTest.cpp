@@ -77,6 +77,33 @@ TEST(ScriptSteps, TheStageIsMadeUsedAndRemovedOnBothRoads) {
     }
 }
 
+// Each archive's lines are a section: a failing line ends its own section, with its stage
+// removed, and the next archive's lines still run; what follows the "every archive" comment
+// runs only when none failed, and the run ends with the last failing code.
+TEST(ScriptSteps, AFailingArchiveEndsItsOwnLinesOnly) {
+    testing_support::TempFolder root;
+    const std::string dir = root.path();
+    for (bool fail : {false, true}) {
+        const std::string text = testing_support::ConsoleTextOf(
+            {script_steps::ArchiveSectionLine(dir + "one.7z"), "mkdir -p " + Q(dir + "out"),
+             script_steps::MakeStageLine(dir + "out"),
+             "touch " + script_steps::StageWordText("", "/x"), fail ? "sh -c \"exit 5\"" : "true",
+             "touch " + Q(dir + "out/one"), script_steps::RemoveStageLine(),
+             script_steps::ArchiveSectionLine(dir + "two.7z"), "touch " + Q(dir + "out/two"),
+             script_steps::kEveryArchiveLine, "touch " + Q(dir + "out/deleted")});
+        for (ConsoleRoad road : {ConsoleRoad::Launch, ConsoleRoad::SavedScript}) {
+            SCOPED_TRACE(std::string(NameOf(road)) + (fail ? " failing" : ""));
+            fs::remove_all(dir + "out");
+            const testing_support::ConsoleRun run =
+                testing_support::RunConsoleText(text, road, dir);
+            EXPECT_EQ(run.exitCode, fail ? 5 : 0) << run.said;
+            const Tree done = fail ? Tree{{"two", "file:"}}
+                                   : Tree{{"one", "file:"}, {"two", "file:"}, {"deleted", "file:"}};
+            EXPECT_EQ(TreeSnapshot(dir + "out"), done) << run.said;
+        }
+    }
+}
+
 // A line that names the stage where no line made one writes nowhere: the Launch task refuses
 // it, the script stops at it.
 TEST(ScriptSteps, AStageWordWithoutItsStageStopsTheRun) {

@@ -210,14 +210,6 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
         return ArchiveIsEncrypted(form, archive);
     };
     scripted.away = LongWorkAwayFromWindow(form);
-    // A zpaq archive's names are read with the window live: test steps wait for their end.
-    scripted.away.away = [&form, away = scripted.away.away](const std::string& doing,
-                                                            std::atomic<bool>& stop,
-                                                            const std::function<void()>& work) {
-        const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
-        away(doing, stop, work);
-        form.state.ListToolRunning = wasRunning;
-    };
 
     ExtractScriptHooks hooks;
     hooks.build = [&form, &scope, &job, &layout, &scripted, output](const std::string& archive,
@@ -256,7 +248,10 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
             WipeExtractListArchives(deletion, form.state.jobLists.extract, mode, 0, cmd);
         return cmd;
     };
+    // The archives' quiet listings keep the window live: test steps wait for the script.
+    const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
     const RenderedScript rendered = RenderExtractScript(options, hooks);
+    form.state.ListToolRunning = wasRunning;
     // Builders may switch the console interface for one run.
     state.settings.ConsoleInterfaceModeActive = consoleSetting;
     ShowInConsole(form, form.extract->mConsoleCreateExt, "lConsoleCreate_jobcodeExt",
