@@ -22,7 +22,6 @@
 #include <set>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,14 +31,6 @@ namespace extract {
 namespace {
 
 using platform::ScopedFd;
-
-// The bytes an ordinary user may still write on the disk that holds the folder; when that cannot
-// be told, more than any file needs, so no full disk is claimed.
-uint64_t RoomOnDisk(int folderFd) {
-    struct statvfs disk {};
-    if (::fstatvfs(folderFd, &disk) != 0) return UINT64_MAX;
-    return uint64_t(disk.f_bavail) * uint64_t(disk.f_frsize);
-}
 
 bool LstatAt(int folderFd, const std::string& name, struct stat& info) {
     return ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
@@ -874,7 +865,7 @@ void RemoveFoldersMadeFor(int topFd, const std::vector<std::string>& leftOut,
 LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
                                          const std::vector<std::string>& named,
                                          const ListedEntrySizes& listed, const AskedEntries& asked,
-                                         uint64_t lowestRoom) {
+                                         const std::vector<NoRoomSpell>& noRoom) {
     LeftOutEntries result;
     ScopedFd top = OpenFolderNoFollow(folder);
     StagedItems staged;
@@ -897,11 +888,14 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
         if (guessLast && !listed.inputs.count(file.relative) && ChangedLater(file.changed, last))
             last = file.changed;
     ParentFolders parents(top.get());
-    // The least room the disk had during the run and at its end, before any cut file goes.
-    std::optional<uint64_t> room;
-    const auto leastRoom = [&] {
-        if (!room) room = std::min(lowestRoom, RoomOnDisk(top.get()));
-        return *room;
+    // Whether the disk had no room while the file was written (its birth read only then).
+    const auto writtenWithoutRoom = [&](const StagedFile& file) {
+        if (noRoom.empty()) return false;
+        std::string leaf;
+        const int parent = parents.Open(file.relative, leaf);
+        const std::optional<timespec> born =
+            parent < 0 ? std::nullopt : platform::BirthTimeAt(parent, leaf);
+        return MetNoRoom(noRoom, born, file.changed);
     };
     for (const StagedFile& file : staged.files) {
         if (namedPaths.count(file.relative) || listed.inputs.count(file.relative)) continue;
@@ -913,23 +907,17 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
                               listed.SizeOf(SevenZipShownName(file.relative), size)));
         // zpaq seeks past the runs of zeros it stores, and says nothing when a write fails (it
         // writes a file's blocks from several threads at their offsets): a hole is a failed
-        // write only where one could have failed, the tool failing or the room running short.
-        const bool holed = file.unwritten > 0 && (toolFailed || leastRoom() < file.unwritten);
+        // write only where the disk had no room while its file was written.
+        const bool missesBytes = file.unwritten > 0 || (sized && size > file.size);
+        const bool withoutRoom = missesBytes && writtenWithoutRoom(file);
+        const bool holed = file.unwritten > 0 && withoutRoom;
         // What the stopped listing did not reach may be cut short as well as whole.
         const bool unchecked = listed.stopped && !sized;
         const bool cut =
             holed || unchecked ||
             (sized ? size != file.size : guessLast && !ChangedLater(last, file.changed));
         if (!cut) continue;
-        const uint64_t missing =
-            holed ? file.unwritten : (sized && size > file.size ? size - file.size : 0);
-        if (missing > 0) {
-            if (leastRoom() < missing)
-                result.reasons.push_back(file.relative + ": " + ::strerrordesc_np(ENOSPC));
-            else if (holed)
-                result.reasons.push_back(file.relative + ": " + std::to_string(file.unwritten) +
-                                         " of its bytes were never written");
-        }
+        if (withoutRoom) result.reasons.push_back(file.relative + ": " + ::strerrordesc_np(ENOSPC));
         std::string leaf;
         const int parent = parents.Open(file.relative, leaf);
         if (parent < 0 || ::unlinkat(parent, leaf.c_str(), 0) != 0) continue;

@@ -2,7 +2,6 @@
 
 #include "extract/EntryNameCheck.h"
 #include "extract/ExtractStaging.h"
-#include "extract/LowestRoomWatch.h"
 #include "listing/LineSplitter.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
@@ -496,7 +495,8 @@ namespace {
 // a file was not whole or not checked (see MakeLeaveOutCheck).
 LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
                         const ToolLocations& tools, const WorkAwayFromWindow& away, int& exitCode,
-                        const std::vector<std::string>& named, uint64_t lowestRoom) {
+                        const std::vector<std::string>& named,
+                        const std::vector<NoRoomSpell>& noRoom) {
     const std::string folder = FolderWritten(run);
     if (exitCode == platform::kExitStoppedByUser || folder.empty()) {
         LeftOutEntries asNamed;
@@ -519,7 +519,7 @@ LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
             work();
     }
     LeftOutEntries leftOut = LeaveOutUnfinishedEntries(
-        folder, failed, EntriesNamed(run, failed, named, folder), listed, run.Asked, lowestRoom);
+        folder, failed, EntriesNamed(run, failed, named, folder), listed, run.Asked, noRoom);
     if (noInodeLeft)
         leftOut.reasons.push_back("The output's disk has no inode left for a file or folder: " +
                                   std::string(::strerrordesc_np(ENOSPC)));
@@ -537,25 +537,25 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
         int exitCode = 0; // what the check made of it
     };
     struct Check {
-        std::optional<LowestRoomWatch> room;
+        std::optional<NoRoomWatch> room;
         std::optional<Checked> checked;
     };
     auto check = std::make_shared<Check>();
     if (const std::string folder = FolderWritten(run); !folder.empty()) check->room.emplace(folder);
-    return
-        [check, run, archive, tools, away](int& exitCode, const std::vector<std::string>& named) {
-            if (!check->checked) {
-                const int seen = exitCode;
-                const uint64_t lowestRoom = check->room ? check->room->Finish() : UINT64_MAX;
-                LeftOutEntries leftOut =
-                    CheckRun(run, archive, tools, away, exitCode, named, lowestRoom);
-                check->checked = Checked{std::move(leftOut), seen, exitCode};
-            } else if (exitCode == check->checked->seen) {
-                // A code judged since (the task window's end) stays as it was judged.
-                exitCode = check->checked->exitCode;
-            }
-            return check->checked->leftOut;
-        };
+    return [check, run, archive, tools, away](int& exitCode,
+                                              const std::vector<std::string>& named) {
+        if (!check->checked) {
+            const int seen = exitCode;
+            const std::vector<NoRoomSpell> noRoom =
+                check->room ? check->room->Finish() : std::vector<NoRoomSpell>{};
+            LeftOutEntries leftOut = CheckRun(run, archive, tools, away, exitCode, named, noRoom);
+            check->checked = Checked{std::move(leftOut), seen, exitCode};
+        } else if (exitCode == check->checked->seen) {
+            // A code judged since (the task window's end) stays as it was judged.
+            exitCode = check->checked->exitCode;
+        }
+        return check->checked->leftOut;
+    };
 }
 
 ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,

@@ -2,6 +2,7 @@
 
 #include "extract/ExtractJob.h"
 #include "extract/ExtractRequest.h"
+#include "extract/NoRoomWatch.h"
 #include "util/ToolResolver.h"
 
 #include <atomic>
@@ -156,9 +157,8 @@ struct LeftOutEntries {
     // The listing that gives the sizes was stopped: what it did not reach was not checked.
     bool notChecked = false;
     // "ENTRY: No space left on device" for each file cut short or holding a hole, without a word
-    // from its tool, where the disk's room fell short of the rest of it during the run (zpaq
-    // says nothing when a write fails); "ENTRY: N of its bytes were never written" for a hole in
-    // a file of a tool that failed, on a disk that kept room.
+    // from its tool, that was written while the disk had no room (zpaq says nothing when a
+    // write fails).
     std::vector<std::string> reasons;
 };
 
@@ -166,19 +166,19 @@ struct LeftOutEntries {
 // the tool names, each file whose size is not the one the listing gives (whatever the tool's exit
 // code), and, when the tool did not end well and named none, the files it changed last (the one it
 // was writing when it stopped) if the listing gives no size for them. A hole alone proves nothing
-// (zpaq seeks past the runs of zeros it stores, a compressing file system keeps zeros as holes): a
-// file holding one is left out only where a write could have failed, when the tool did not end
-// well or when the disk's free room (lowestRoom, the lowest read during the run, or the room at
-// the check) was less than the hole. When the tool did not end well, or cut a file short, the
-// listed files the run was asked for that it never wrote at all are named after them (where both
-// are known). A listing the user stopped vouches for none of the files it did not size: each
-// goes, with the reason "ENTRY: not checked, its listing was stopped", and a last reason says the
-// check was stopped. Folders that hold nothing but entries left out go too, unless the listing
-// names them as entries.
+// (zpaq seeks past the runs of zeros it stores, a compressing file system keeps zeros as holes),
+// whatever the tool's exit code: a file holding one is left out only where a write of it could
+// have failed, when it was written during one of the spells without room (noRoom, see
+// NoRoomWatch); a write the tool says failed names its file. When the tool did not end well, or
+// cut a file short, the listed files the run was asked for that it never wrote at all are named
+// after them (where both are known). A listing the user stopped vouches for none of the files it
+// did not size: each goes, with the reason "ENTRY: not checked, its listing was stopped", and a
+// last reason says the check was stopped. Folders that hold nothing but entries left out go too,
+// unless the listing names them as entries.
 LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFailed,
                                          const std::vector<std::string>& named,
                                          const ListedEntrySizes& listed, const AskedEntries& asked,
-                                         uint64_t lowestRoom = UINT64_MAX);
+                                         const std::vector<NoRoomSpell>& noRoom = {});
 
 // The exit code of a run that ended with 0 and yet wrote a file that is not whole (zpaq on a full
 // disk), or one whose check was stopped: 7-Zip's "fatal error".
@@ -201,8 +201,8 @@ using LeaveOutCheck =
 // outside a staging folder, is not checked: its named entries come back. The listing runs away
 // from the window's thread through away (a large archive, or a compressed TAR decompressed once
 // more, takes long), whose Stop ends it, its tool started through away's onWindow; empty: right
-// here. Made before the run, it reads the free room of the folder's disk from then until it
-// checks, so a hole is judged by whether the room ran out meanwhile.
+// here. Made before the run, it watches the free room of the folder's disk from then until it
+// checks, so a hole is judged by whether the room ran out while its file was written.
 LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& archive,
                                 const ToolLocations& tools, const WorkAwayFromWindow& away = {});
 

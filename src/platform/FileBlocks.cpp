@@ -93,4 +93,12 @@ uint64_t UnwrittenBytesAt(int folderFd, const std::string& name, const struct st
     return unwritten;
 }
 
+std::optional<timespec> BirthTimeAt(int folderFd, const std::string& name) {
+    struct statx info {};
+    if (::statx(folderFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info) != 0 ||
+        !(info.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return timespec{time_t(info.stx_btime.tv_sec), long(info.stx_btime.tv_nsec)};
+}
+
 } // namespace platform

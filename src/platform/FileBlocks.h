@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -32,5 +34,9 @@ bool FileSystemShowsHoles(int fd);
 // allocates fewer blocks than a whole file holds.
 uint64_t UnwrittenBytesAt(int folderFd, const std::string& name, const struct stat& info,
                           bool showsHoles);
+
+// When the item `name` in the open folder folderFd was made, where its file system keeps that
+// time (ext4, XFS, Btrfs, tmpfs and others); none elsewhere. A link is never followed.
+std::optional<timespec> BirthTimeAt(int folderFd, const std::string& name);
 
 } // namespace platform

@@ -65,6 +65,27 @@ std::string_view FileOfSystemErrorLine(std::string_view line) {
     return IsSystemErrorText(line.substr(colon + 2)) ? line.substr(0, colon) : std::string_view();
 }
 
+// zpaq's list of the files it did not extract whole, under "Failed (extracted/total fragments,
+// file):": "32/45 /out/dir/a.bin", the fragments it wrote of the file's, then the path it wrote.
+// A file it wrote all of is never in that list.
+std::string_view FileOfZpaqFailedLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    const auto number = [&line](uint64_t& value) {
+        size_t digits = 0;
+        value = 0;
+        while (digits < line.size() && digits < 12 && line[digits] >= '0' && line[digits] <= '9')
+            value = value * 10 + uint64_t(line[digits++] - '0');
+        line.remove_prefix(digits);
+        return digits > 0;
+    };
+    uint64_t extracted = 0, total = 0;
+    if (!number(extracted) || line.empty() || line.front() != '/') return {};
+    line.remove_prefix(1);
+    if (!number(total) || extracted >= total || line.size() < 2 || line.front() != ' ') return {};
+    return line.substr(1);
+}
+
 } // namespace
 
 std::string FailedEntryOfToolLine(std::string_view line) {
@@ -87,7 +108,9 @@ std::string FailedEntryOfToolLine(std::string_view line) {
         }
         return std::string(name);
     }
-    return std::string(FileOfSystemErrorLine(line));
+    if (const std::string_view file = FileOfSystemErrorLine(line); !file.empty())
+        return std::string(file);
+    return std::string(FileOfZpaqFailedLine(line));
 }
 
 std::string UnreadInputOfToolLine(std::string_view line) {

@@ -8,7 +8,8 @@
 // The entries an archiver names as failed in its output: 7-Zip writes one line for each entry it
 // could not extract whole ("ERROR: CRC Failed : dir/a.txt", "ERROR: Data Error : a.txt"), and
 // what it wrote of such an entry is not the entry. Other tools (cabextract) name the file they
-// could not write with the system's reason: "/out/dir/a.txt: No space left on device".
+// could not write with the system's reason: "/out/dir/a.txt: No space left on device"; zpaq lists
+// the files it could not write whole with the fragments it wrote of each: "32/45 /out/a.bin".
 
 // The entry a line names as failed, as the tool printed it (a written file by its full path);
 // "" for any other line. Progress text erased with backspaces before the message is skipped.

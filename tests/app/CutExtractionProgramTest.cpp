@@ -294,8 +294,8 @@ TEST_F(CutExtraction, ZpaqOntoADiskWithoutRoomForItsFilesIsRefusedFirst) {
 // A file zpaq wrote at its full size with a part never written (a write that failed on a disk
 // that filled up meanwhile; zpaq still ends with 0) is not delivered: it is named with the
 // system's reason and the run fails, while the whole file beside it is delivered. A stand-in zpaq
-// runs the real one, then leaves a hole where the middle of the file was and fills the disk, as
-// a disk that filled up part way leaves them.
+// runs the real one, then leaves a hole where the middle of the file was and fills the disk
+// before the file's time is set, as a disk that filled up part way leaves them.
 TEST_F(CutExtraction, ZpaqFileWithAHoleIsNotDelivered) {
     testing_support::SmallTmpfs disk("8m");
     if (!disk.Mounted()) {
@@ -309,7 +309,10 @@ TEST_F(CutExtraction, ZpaqFileWithAHoleIsNotDelivered) {
                         "for a in \"$@\"; do [ \"$prev\" = -to ] && out=\"$a\"; prev=\"$a\"; done\n"
                         "fallocate -p -o 1000000 -l 1000000 \"${out}r.bin\" || exit 9\n"
                         "cat /dev/zero > '" +
-                        disk.path() + "filler' 2>/dev/null\nexit 0\n");
+                        disk.path() +
+                        "filler' 2>/dev/null\n"
+                        // zpaq gives a file its time after its last write, a failed one too.
+                        "touch -c -r \"${out}r.bin\" \"${out}r.bin\"\nexit 0\n");
 
     const Report report = ExtractFailingOnto(disk, "m.zpaq", program);
     EXPECT_EQ(report.leftOut, std::vector<std::string>{"r.bin"});
@@ -318,6 +321,87 @@ TEST_F(CutExtraction, ZpaqFileWithAHoleIsNotDelivered) {
         << testing::PrintToString(report.rows);
     EXPECT_NE(report.end.find("1 item(s) not extracted"), std::string::npos) << report.end;
     EXPECT_EQ(ExpectWholeFilesByName(disk.path() + "o"), std::vector<std::string>{"small.txt"});
+}
+
+// zpaq seeks past the runs of zeros it stores: a file it writes whole holds a hole. A run on an
+// archive whose later versions are damaged fails (zpaq ends with 1) and says nothing of the file
+// of the first version: that file, whole with its hole, is delivered. The file of a damaged block
+// that zpaq never wrote, and the one it wrote with a block missing (in its list of files it did
+// not extract whole), are not: each is named.
+TEST_F(CutExtraction, ZpaqFailingOnSomeFilesDeliversAWholeFileWithAHole) {
+    sources = {{"gap.bin", testing_support::RandomBytes(500000, 21) + std::string(1000000, '\0') +
+                               testing_support::RandomBytes(500000, 22)},
+               {"other.bin", testing_support::RandomBytes(300000, 23)},
+               {"split.bin", testing_support::RandomBytes(3000000, 24)}};
+    testing_support::WriteScratchTree(dir + "src/", sources);
+    const std::string archive = dir + "g.zpaq";
+    // One version a file; the last in blocks of 1 MB, so that it spans three.
+    std::vector<uint64_t> ends;
+    for (const std::string name : {"gap.bin", "other.bin", "split.bin"}) {
+        std::vector<std::string> words{"zpaq", "a", archive, name};
+        if (name == "split.bin") words.insert(words.end(), {"-method", "10"});
+        Tool(words, dir + "src");
+        ends.push_back(fs::file_size(archive));
+    }
+    // A byte of the data of the second version flipped, and one in the middle of the third's.
+    for (const uint64_t at : {ends[0] + 2000, ends[1] + (ends[2] - ends[1]) / 2}) {
+        std::fstream bytes(archive, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekg(std::streamoff(at));
+        const char byte = char(bytes.get() ^ 0x5a);
+        bytes.seekp(std::streamoff(at));
+        bytes.put(byte);
+    }
+    const std::string out = dir + "out/";
+    fs::create_directories(out);
+    const std::string dump = dir + "dump.txt";
+
+    const app_test::ProgramEnd ended =
+        app_test::RunToEnd({{"-ext2to", archive}, dir, "file " + out + "; " + CloseReport(dump)});
+
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_NE(ended.code, 0) << ended.errors;
+    EXPECT_EQ(ExpectWholeFilesByName(out), std::vector<std::string>{"gap.bin"});
+    const Report report = ReadReport(dump);
+    std::vector<std::string> leftOut = report.leftOut;
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"other.bin", "split.bin"}));
+    for (const std::string& row : report.rows)
+        EXPECT_NE(row.rfind("gap.bin", 0), 0u) << row; // no reason given for it
+    EXPECT_NE(report.end.find("2 item(s) not extracted"), std::string::npos) << report.end;
+}
+
+// Another program takes room on the disk zpaq writes to while it runs (20 MB of a 64 MB disk,
+// given back at its end): less room than the hole of a file zpaq writes whole, though never
+// none. No write failed: every file is delivered whole and the run ends well.
+TEST_F(CutExtraction, AnotherWriterTakingRoomForAWhileWithholdsNoZpaqFile) {
+    testing_support::SmallTmpfs disk("64m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    }
+    sources = {{"sparse.bin", testing_support::RandomBytes(1000000, 31) +
+                                  std::string(50000000, '\0') +
+                                  testing_support::RandomBytes(1000000, 32)},
+               {"small.txt", "small\n"}};
+    testing_support::WriteScratchTree(dir + "src/", sources);
+    Tool({"zpaq", "a", dir + "s.zpaq", "sparse.bin", "small.txt"}, dir + "src");
+    const std::string taken = disk.path() + "taken";
+    const std::string program = ProgramWithZpaq("fallocate -l 20M '" + taken +
+                                                "' || exit 9\n\"$real\" \"$@\"\ncode=$?\nrm -f '" +
+                                                taken + "'\nexit $code\n");
+    fs::create_directories(disk.path() + "o");
+
+    const app_test::ProgramEnd ended = app_test::RunToEnd({.arguments = {"-ext2to", dir + "s.zpaq"},
+                                                           .folder = dir,
+                                                           .steps = "file " + disk.path() + "o",
+                                                           .program = program});
+
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    for (const char* said : {"dialog: Warning", "dialog: Error", "No space left"})
+        EXPECT_EQ(ended.errors.find(said), std::string::npos) << ended.errors;
+    EXPECT_EQ(ExpectWholeFilesByName(disk.path() + "o"),
+              (std::vector<std::string>{"small.txt", "sparse.bin"}));
+    EXPECT_FALSE(fs::exists(taken));
 }
 
 // A compressed TAR is read through a pipe: on a disk that fills up, 7-Zip stops at the entry it

@@ -20,10 +20,12 @@
 #include <condition_variable>
 #include <csignal>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -262,21 +264,27 @@ TEST(AfterRunCheck, ListsAwayFromTheWindowAndAStopDeliversNothingUnchecked) {
     }
 }
 
-// A check made before its run reads the free room of the disk the run writes to from then until
-// it checks. zpaq seeks past a run of zeros: the file it writes holds a hole. Where the disk kept
-// its room the file is whole and stays; where the room ran out meanwhile (here: full as the run
-// was about to start, freed again by another writer before zpaq wrote) the hole may be a write
-// that failed: the file is left out for want of room, though the room is back by the check.
-TEST(AfterRunCheck, AHoleCountsAsAFailedWriteOnlyWhereTheRoomRanOutDuringTheRun) {
+// A check made before its run watches the free room of the disk the run writes to from then
+// until it checks. zpaq seeks past a run of zeros: the file it writes holds a hole. Where the
+// disk kept room the file is whole and stays, also where another writer took more room than the
+// hole for a while; where the disk had no room while the file was written (here: filled once
+// zpaq wrote it, before zpaq gives it its time, as it does after its last write) the hole may be
+// a write that failed: the file is left out for want of room.
+TEST(AfterRunCheck, AHoleCountsAsAFailedWriteOnlyWhereTheDiskHadNoRoomWhileItWasWritten) {
     testing_support::TempFolder tmp;
     const std::string content = testing_support::RandomBytes(100000, 8) +
-                                std::string(1000000, '\0') +
+                                std::string(3000000, '\0') +
                                 testing_support::RandomBytes(100000, 9);
     tmp.Write("s/z.bin", content);
     Tool({"zpaq", "a", tmp / "z.zpaq", "z.bin"}, tmp / "s");
-    for (const bool ranOut : {false, true}) {
-        SCOPED_TRACE(ranOut ? "room ran out" : "room kept");
-        testing_support::SmallTmpfs disk("4m");
+    enum class Room {
+        Kept,
+        LessThanTheHole, // another writer left 2 MiB, less than the hole, during the run
+        NoneWhileWritten,
+    };
+    for (const Room room : {Room::Kept, Room::LessThanTheHole, Room::NoneWhileWritten}) {
+        SCOPED_TRACE(int(room));
+        testing_support::SmallTmpfs disk("8m");
         if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
         const std::string staging = disk.path() + ".qetmp-check/";
         fs::create_directories(staging);
@@ -284,20 +292,25 @@ TEST(AfterRunCheck, AHoleCountsAsAFailedWriteOnlyWhereTheRoomRanOutDuringTheRun)
         run.Cmd = "zpaq x " + tmp / "z.zpaq" + " -to " + staging;
         run.OutDir = staging;
         run.ToolLabel = "unzpaq";
-        if (ranOut) disk.FillLeaving(0);
+        if (room == Room::LessThanTheHole) disk.FillLeaving(2 * 1024 * 1024);
         const extract::LeaveOutCheck check = extract::MakeLeaveOutCheck(run, tmp / "z.zpaq", {});
-        fs::remove(disk.path() + ".filler");
         Tool({"zpaq", "x", tmp / "z.zpaq", "-to", staging}, tmp.path());
         struct stat written {};
         ASSERT_EQ(::stat((staging + "z.bin").c_str(), &written), 0);
-        ASSERT_LT(uint64_t(written.st_blocks) * 512, content.size()); // a hole
+        ASSERT_LT(uint64_t(written.st_blocks) * 512 + 2000000, content.size()); // a hole
+        if (room == Room::LessThanTheHole) fs::remove(disk.path() + ".filler");
+        if (room == Room::NoneWhileWritten) {
+            disk.FillLeaving(0);
+            ASSERT_EQ(::utimensat(AT_FDCWD, (staging + "z.bin").c_str(), nullptr, 0), 0);
+        }
 
         int exitCode = 0;
         const extract::LeftOutEntries leftOut = check(exitCode, {});
 
-        if (!ranOut) {
+        if (room != Room::NoneWhileWritten) {
             EXPECT_EQ(exitCode, 0);
             EXPECT_EQ(leftOut.entries, std::vector<std::string>{});
+            EXPECT_EQ(leftOut.reasons, std::vector<std::string>{});
             EXPECT_TRUE(testing_support::ReadWholeFile(staging + "z.bin") == content);
             continue;
         }
@@ -305,6 +318,83 @@ TEST(AfterRunCheck, AHoleCountsAsAFailedWriteOnlyWhereTheRoomRanOutDuringTheRun)
         EXPECT_EQ(leftOut.entries, std::vector<std::string>{"z.bin"});
         EXPECT_EQ(leftOut.reasons, std::vector<std::string>{"z.bin: No space left on device"});
         EXPECT_FALSE(fs::exists(staging + "z.bin"));
+    }
+}
+
+// The watch finds a spell without room only where the disk had none: from its last reading with
+// room to its first with room again, and open where the disk is still full at its end. A disk
+// that only had less room than a file's hole has none.
+TEST(AfterRunCheck, NoRoomWatchFindsTheSpellsWithoutRoom) {
+    enum class Disk {
+        Roomy,
+        TwoMegabytesLeft,
+        FullThenFreed,
+        FullToTheEnd,
+    };
+    for (const Disk state :
+         {Disk::Roomy, Disk::TwoMegabytesLeft, Disk::FullThenFreed, Disk::FullToTheEnd}) {
+        SCOPED_TRACE(int(state));
+        testing_support::SmallTmpfs disk("8m");
+        if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+        if (state == Disk::TwoMegabytesLeft) disk.FillLeaving(2 * 1024 * 1024);
+        if (state == Disk::FullThenFreed || state == Disk::FullToTheEnd) disk.FillLeaving(0);
+        timespec before{};
+        ::clock_gettime(CLOCK_REALTIME, &before);
+        extract::NoRoomWatch watch(disk.path());
+        if (state == Disk::FullThenFreed) fs::remove(disk.path() + ".filler");
+        const std::vector<extract::NoRoomSpell> spells = watch.Finish();
+        timespec after{};
+        ::clock_gettime(CLOCK_REALTIME, &after);
+
+        if (state == Disk::Roomy || state == Disk::TwoMegabytesLeft) {
+            EXPECT_TRUE(spells.empty());
+            continue;
+        }
+        ASSERT_EQ(spells.size(), 1u);
+        const auto within = [&](const timespec& time) {
+            return std::make_pair(before.tv_sec, before.tv_nsec) <=
+                       std::make_pair(time.tv_sec, time.tv_nsec) &&
+                   std::make_pair(time.tv_sec, time.tv_nsec) <=
+                       std::make_pair(after.tv_sec, after.tv_nsec);
+        };
+        EXPECT_TRUE(within(spells[0].from));
+        EXPECT_EQ(spells[0].to.has_value(), state == Disk::FullThenFreed);
+        if (spells[0].to) {
+            EXPECT_TRUE(within(*spells[0].to));
+        }
+        EXPECT_EQ(watch.Finish().size(), 1u); // a later call gives the same
+    }
+}
+
+// A file met a spell without room where its life, from its birth (when known) to its last
+// change, reaches into it; the coarse clock of file times gets a little slack.
+TEST(AfterRunCheck, AFileMetNoRoomWhereItsLifeReachesIntoASpell) {
+    const auto at = [](int64_t milliseconds) {
+        return timespec{time_t(1000 + milliseconds / 1000), long(milliseconds % 1000) * 1000000};
+    };
+    const std::vector<extract::NoRoomSpell> spells = {{at(1000), at(2000)},
+                                                      {at(5000), std::nullopt}};
+    struct Case {
+        std::optional<int64_t> born;
+        int64_t changed;
+        bool met;
+    };
+    const Case cases[] = {
+        {0, 500, false},            // done before the first
+        {0, 1500, true},            // changed during it
+        {1500, 1600, true},         // all of it inside
+        {0, 990, true},             // within the clock's slack
+        {2500, 3000, false},        // between the two
+        {2020, 3000, true},         // born within the slack of its end
+        {std::nullopt, 3000, true}, // birth unknown: it may have been written in the first
+        {3000, 6000, true},         // into the one that lasts to the end
+        {4000, 4500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.born.value_or(-1)) + " " + std::to_string(c.changed));
+        const std::optional<timespec> born =
+            c.born ? std::optional<timespec>(at(*c.born)) : std::nullopt;
+        EXPECT_EQ(extract::MetNoRoom(spells, born, at(c.changed)), c.met);
     }
 }
 

@@ -557,38 +557,53 @@ TEST(ExtractStaging, FoldersMadeOnlyForAnEntryNeverWrittenGoAtAnyDepth) {
 }
 
 // A file cut short by a tool that said nothing (zpaq ends with 0 when a write fails) is left out,
-// and said to be for want of room where the disk has none left for the rest. A hole alone proves
-// nothing (zpaq seeks past the runs of zeros it stores): a file of its full size holding one is
-// left out only where a write could have failed, the disk's room falling short of the hole at
-// the end or at any time during the run, or the tool failing (then said to be bytes never
-// written); otherwise it is whole and stays.
-TEST(ExtractStaging, FileNotWholeIsLeftOutAndAHoleOnlyWhereAWriteCouldHaveFailed) {
+// and said to be for want of room where the disk had none while it was written. A hole alone
+// proves nothing (zpaq seeks past the runs of zeros it stores), whatever the tool's exit code: a
+// file of its full size holding one is left out only where the disk had no room while it was
+// written, from its birth to its last change; a spell without room before or after that, a disk
+// that only had less room than the hole, or a tool that failed on another file leave it whole.
+TEST(ExtractStaging, FileNotWholeIsLeftOutAndAHoleOnlyWhereItsWriteMetAFullDisk) {
     constexpr size_t kListed = 901120; // 220 pages
     const std::string block = testing_support::RandomBytes(4096, 5);
+    // A spell without room, in seconds from the file's birth (from) and from its last change
+    // (to); to absent: still without room at the check.
+    struct Spell {
+        int fromBirth;
+        std::optional<int> fromChange;
+    };
     struct Case {
         const char* name;
         bool holed;
-        bool full;           // at the check
-        bool toolFailed;     // the tool ended with an error, naming nothing
-        uint64_t lowestRoom; // read during the run
-        const char* reason;  // "": none; nullptr: the file stays
+        bool toolFailed; // the tool ended with an error, naming another file
+        std::vector<Spell> noRoom;
+        const char* reason; // "": none; nullptr: the file stays
     };
     const Case cases[] = {
-        {"cut short, room left", false, false, false, UINT64_MAX, ""},
-        {"cut short, full disk", false, true, false, UINT64_MAX,
+        {"cut short, room throughout", false, false, {}, ""},
+        {"cut short, full disk at the end",
+         false,
+         false,
+         {{-1, std::nullopt}},
          "big.bin: No space left on device"},
-        {"hole, room left", true, false, false, UINT64_MAX, nullptr},
-        {"hole, room left that ran out during the run", true, false, false, 0,
+        {"hole, room throughout", true, false, {}, nullptr},
+        {"hole, tool failed on another file", true, true, {}, nullptr},
+        {"hole, no room while written, back by the check",
+         true,
+         false,
+         {{-1, 1}},
          "big.bin: No space left on device"},
-        {"hole, less room than the hole during the run", true, false, false, 800000,
+        {"hole, no room at the end",
+         true,
+         false,
+         {{-1, std::nullopt}},
          "big.bin: No space left on device"},
-        {"hole, room left, tool failed", true, false, true, UINT64_MAX,
-         "big.bin: 892928 of its bytes were never written"},
-        {"hole, full disk", true, true, false, UINT64_MAX, "big.bin: No space left on device"},
+        {"hole, no room before it was made", true, false, {{-3, -2}}, nullptr},
+        {"hole, no room after its last change", true, false, {{1000, std::nullopt}}, nullptr},
+        {"hole, no room before and after", true, true, {{-3, -2}, {1000, 1001}}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_support::SmallTmpfs disk("1m");
+        testing_support::SmallTmpfs disk("2m");
         if (!disk.Mounted()) {
             GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
         }
@@ -604,17 +619,33 @@ TEST(ExtractStaging, FileNotWholeIsLeftOutAndAHoleOnlyWhereAWriteCouldHaveFailed
                 file << block;
             }
         }
-        if (c.full) disk.FillLeaving(0);
+        struct statx times {};
+        ASSERT_EQ(
+            ::statx(AT_FDCWD, (staged + "big.bin").c_str(), 0, STATX_BTIME | STATX_CTIME, &times),
+            0);
+        ASSERT_TRUE(times.stx_mask & STATX_BTIME) << "tmpfs keeps birth times";
+        std::vector<extract::NoRoomSpell> noRoom;
+        for (const Spell& spell : c.noRoom) {
+            extract::NoRoomSpell made;
+            made.from = {time_t(times.stx_btime.tv_sec + spell.fromBirth),
+                         long(times.stx_btime.tv_nsec)};
+            if (spell.fromChange)
+                made.to = timespec{time_t(times.stx_ctime.tv_sec + *spell.fromChange),
+                                   long(times.stx_ctime.tv_nsec)};
+            noRoom.push_back(made);
+        }
         const extract::ListedEntrySizes listed = extract::SevenZipListedSizes(
             "----------\nPath = big.bin\nSize = 901120\n\nPath = whole.txt\nSize = 5\n");
 
-        // Only the listed size, the file's own blocks and the disk's room tell.
+        // Only the listed size, the file's own blocks and times and the spells without room tell.
+        const std::vector<std::string> named =
+            c.toolFailed ? std::vector<std::string>{"other.bin"} : std::vector<std::string>{};
         const extract::LeftOutEntries leftOut = extract::LeaveOutUnfinishedEntries(
-            staged, c.toolFailed, {}, listed, {true, false, {}}, c.lowestRoom);
+            staged, c.toolFailed, named, listed, {true, false, {}}, noRoom);
 
         EXPECT_EQ(ReadWholeFile(staged + "whole.txt"), "whole");
         if (!c.reason) {
-            EXPECT_EQ(leftOut.entries, std::vector<std::string>{});
+            EXPECT_EQ(leftOut.entries, named);
             EXPECT_FALSE(leftOut.notWhole);
             EXPECT_EQ(fs::file_size(staged + "big.bin"), kListed);
             EXPECT_EQ(leftOut.reasons, std::vector<std::string>{});

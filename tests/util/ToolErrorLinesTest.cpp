@@ -36,6 +36,9 @@ TEST(ToolErrorLines, LinesThatNameAFailedEntry) {
         // A file the tool could not write, with the system's reason (cabextract).
         {"/o/.qetmp1/s/big.bin: No space left on device", "/o/.qetmp1/s/big.bin"},
         {"/o/a: b.txt: Input/output error\r", "/o/a: b.txt"},
+        // zpaq's list of the files it did not write whole: fragments written of all, the path.
+        {"32/45 /o/.qetmp1/big.bin", "/o/.qetmp1/big.bin"},
+        {"0/1 /o/.qetmp1/a b/other 2/3.bin\r", "/o/.qetmp1/a b/other 2/3.bin"},
         // Lines that name no failed entry.
         {"ERROR: /in/x.zip", ""},
         {"Can not open the file as archive", ""},
@@ -48,6 +51,13 @@ TEST(ToolErrorLines, LinesThatNameAFailedEntry) {
         {"c.cab: No such file or directory", ""},
         {"/o/s/big.bin: not a reason the system gives", ""},
         {": No space left on device", ""},
+        {"Failed (extracted/total fragments, file):", ""},
+        {"45/45 /o/.qetmp1/whole.bin", ""},
+        {"3/2 /o/x.bin", ""},
+        {"1/2", ""},
+        {"1/2 ", ""},
+        {"/2 /o/x.bin", ""},
+        {"[1..16] -> 988433", ""},
     };
     for (const LineCase& c : cases)
         EXPECT_EQ(FailedEntryOfToolLine(c.line), c.entry) << c.line;
