@@ -338,19 +338,28 @@ int ScriptIntoFolder(ExtractInputs in, const std::string& scope, const ScriptedL
     // The TAR lies in the run's own stage folder, a name no file of the user's nor entry of
     // the archive holds, and goes with it.
     const std::string tarName = StagedTarName(in.archive);
-    std::string first = built.Cmd + " " + script_steps::kOutputInto + " " + StagedTarWord(tarName);
-    if (!toOutput) {
-        // A part of the archive (the items chosen): 7-Zip writes the TAR into the stage folder.
+    const std::string tarWord = StagedTarWord(tarName);
+    const std::string untar = UntarCommand(in, withoutPaths, folder, tarWord);
+    std::string first, second;
+    if (toOutput) {
+        // OK's run streams the TAR into 7-Zip, which takes in what came even when the tool
+        // failed, and the tool's failure is the archive's.
+        first = script_steps::KeepFailureIntoLine(tarWord, built.Cmd);
+        second = script_steps::AfterKeptFailureLine(tarWord, untar);
+    } else {
+        // A part of the archive (the items chosen): 7-Zip writes the TAR into the stage folder;
+        // as in OK's run, the TAR is unpacked only when that went well.
         ExtractInputs staged = in;
         staged.outputFolder = script_steps::kStage;
         staged.streamInnerTar = false;
         if (BuildForScript(staged, "neutral", scope, false, built) != 0) return -1;
         first = built.Cmd;
+        second = untar;
     }
     out.lines.push_back("mkdir -p " + QuotedPath(WithoutTrailingSeparator(stageFolder)));
     out.lines.push_back(script_steps::MakeStageLine(stageFolder));
     out.lines.push_back(first);
-    out.lines.push_back(UntarCommand(in, withoutPaths, folder, StagedTarWord(tarName)));
+    out.lines.push_back(second);
     out.lines.push_back(script_steps::RemoveStageLine());
     return 0;
 }

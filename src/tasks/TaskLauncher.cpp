@@ -511,7 +511,10 @@ int RunJobLineAndWait(LauncherContext& ctx, platform::ChildProcess& child, std::
 std::string FailedProgramOf(const platform::ChildProcess& child) {
     const bool feederFailed = !child.feeder.empty() && child.FeederExitCode() != 0 &&
                               child.FeederExitCode() == child.ExitCode();
-    const std::string& program = feederFailed ? child.feeder.front() : child.executable;
+    std::vector<std::string> words = feederFailed ? child.feeder : child.parameters;
+    if (!feederFailed) words.insert(words.begin(), child.executable);
+    // An own step is named by the tool it runs.
+    const std::string program = script_steps::ProgramOfLine(words);
     return program.substr(program.rfind('/') == std::string::npos ? 0 : program.rfind('/') + 1);
 }
 
@@ -538,9 +541,8 @@ constexpr int kLineRefused = -1;
 
 // The failure of a job line, said: 7-Zip's codes have its table's words; any other tool says
 // what went wrong itself.
-void ReportFailedLine(LauncherContext& ctx, const platform::ChildProcess& child, int code,
+void ReportFailedLine(LauncherContext& ctx, const std::string& failed, int code,
                       const std::string& line, const std::string& said) {
-    const std::string failed = FailedProgramOf(child);
     TaskReportMessage message =
         IsSevenZipProgram(failed) || said.empty()
             ? ComposeTaskReport(ctx, code, line, "")
@@ -590,7 +592,13 @@ int RunOneJobLine(LauncherContext& ctx, const std::string& line, JobStages& stag
     const int code = LaunchJobLine(child, words, ctx.processOptions) == 0
                          ? RunJobLineAndWait(ctx, child, said)
                          : child.ExitCode();
-    if (code != 0) ReportFailedLine(ctx, child, code, line, said);
+    if (code == 0) return 0;
+    // A tool whose output an own step kept fails the line with its code and its words.
+    script_steps::KeptFailure kept;
+    if (script_steps::KeptFailureOf(words, kept) && kept.code == code)
+        ReportFailedLine(ctx, kept.program, code, line, kept.said);
+    else
+        ReportFailedLine(ctx, FailedProgramOf(child), code, line, said);
     return code;
 }
 

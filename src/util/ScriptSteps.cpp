@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace script_steps {
@@ -34,6 +35,31 @@ const char* const kSkipProgram =
     "f=$1; shift; if [ -e \"$f\" ] || [ -L \"$f\" ]; then exit 0; fi; exec \"$@\"";
 const char* const kSkipName = "skip-if-taken";
 
+// $1 the file the command's output goes into, then the command: its failure is written beside
+// that file, for the line that reads the file to end with it.
+// What it says goes on to the standard error and into a file beside that one as well.
+const char* const kKeepFailureProgram =
+    "f=$1; shift; { \"$@\" > \"$f\"; echo \"$?\" > \"$f.code\"; } 2>&1 | tee \"$f.said\" >&2; "
+    "read c < \"$f.code\"; [ \"$c\" -eq 0 ] || echo \"$c ${1##*/}\" > \"$f.failed\"; exit 0";
+const char* const kKeepFailureName = "into-stage";
+
+// $1 that file, then the command that reads it: it runs whatever the first command did, and
+// ends with the first command's failure when there was one.
+const char* const kAfterStageProgram =
+    "f=$1; shift; \"$@\"; c=$?; if [ -s \"$f.failed\" ]; then read c p < \"$f.failed\"; fi; "
+    "exit \"$c\"";
+const char* const kAfterStageName = "from-stage";
+
+// How many words of an own program come before the command it runs (sh, -c, the program, its
+// name, the file); 0 when it runs none.
+size_t WordsBeforeCommand(const std::vector<std::string>& words) {
+    if (words.size() < 6 || words[0] != "sh" || words[1] != "-c") return 0;
+    if (words[2] == kSkipProgram && words[3] == kSkipName) return 5;
+    if (words[2] == kKeepFailureProgram && words[3] == kKeepFailureName) return 5;
+    if (words[2] == kAfterStageProgram && words[3] == kAfterStageName) return 5;
+    return 0;
+}
+
 bool IsSwitchHead(const std::string& text) {
     if (text.size() < 2 || text[0] != '-') return false;
     for (size_t i = 1; i < text.size(); ++i)
@@ -43,8 +69,7 @@ bool IsSwitchHead(const std::string& text) {
 
 bool IsOwnProgram(const std::vector<std::string>& words) {
     if (words.size() < 4 || words[0] != "sh" || words[1] != "-c") return false;
-    return (words[2] == kRaiseProgram && words[3] == kRaiseName) ||
-           (words[2] == kSkipProgram && words[3] == kSkipName);
+    return (words[2] == kRaiseProgram && words[3] == kRaiseName) || WordsBeforeCommand(words) > 0;
 }
 
 } // namespace
@@ -119,6 +144,34 @@ std::string RaiseLoneItemLine(const std::string& newFolder, const std::string& o
 std::string SkipIfTakenLine(const std::string& file, const std::string& commandLine) {
     return "sh -c " + QuoteForCommandLine(kSkipProgram) + " " + kSkipName + " " +
            QuoteForCommandLine(file) + " " + commandLine;
+}
+
+std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine) {
+    return "sh -c " + QuoteForCommandLine(kKeepFailureProgram) + " " + kKeepFailureName + " " +
+           fileWord + " " + commandLine;
+}
+
+std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine) {
+    return "sh -c " + QuoteForCommandLine(kAfterStageProgram) + " " + kAfterStageName + " " +
+           fileWord + " " + commandLine;
+}
+
+std::string ProgramOfLine(const std::vector<std::string>& words) {
+    const size_t before = WordsBeforeCommand(words);
+    return words.size() > before ? words[before] : std::string();
+}
+
+bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure) {
+    if (WordsBeforeCommand(words) == 0 || words[2] != kAfterStageProgram) return false;
+    const std::string& file = words[4];
+    std::ifstream failed(file + ".failed");
+    if (!(failed >> failure.code >> failure.program) || failure.code == 0) return false;
+    std::ifstream said(file + ".said", std::ios::binary);
+    std::string line;
+    failure.said.clear();
+    while (std::getline(said, line))
+        if (line.find_first_not_of(" \t\r") != std::string::npos) failure.said = line;
+    return true;
 }
 
 bool IsCommentLine(const std::string& line) {

@@ -44,6 +44,25 @@ std::string RaiseLoneItemLine(const std::string& newFolder, const std::string& o
 // The command runs only when file is not there yet (a file, folder or link of that name).
 std::string SkipIfTakenLine(const std::string& file, const std::string& commandLine);
 
+// A command whose output goes into the file fileWord names (a stage word), its failure kept
+// beside that file; then a command that reads the file, run whatever the first one did and
+// ending with the first one's failure when there was one (as a tool that streams into another
+// fails the pair with its own code, the second still taking in what came).
+std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine);
+std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine);
+
+// The failure a line of AfterKeptFailureLine, its words given with the stage's path, ends with:
+// the first command's code, its program's name and the last line it said. False when it had none.
+struct KeptFailure {
+    int code = 0;
+    std::string program;
+    std::string said;
+};
+bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure);
+
+// The program a line's words run: the first word, or the command an own step above runs.
+std::string ProgramOfLine(const std::vector<std::string>& words);
+
 // Sections: a comment line ("#" first) begins one. A failing line ends its section and the run
 // goes on with the next one, ending with the last failing code, as OK's job goes on with the
 // next archive; the lines after the "every archive" comment run only when no section failed (the
