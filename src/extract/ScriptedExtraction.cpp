@@ -88,8 +88,8 @@ std::string StagedTarName(const std::string& archive) {
 }
 
 // The list or the test OK's run gives the task window, built by the same builder. A compressed
-// TAR's TAR is read from a file in the run's stage folder, so that the tool that unpacks it
-// fails the script by itself.
+// TAR's TAR is read from a file in the run's stage folder, and the script fails when either
+// tool fails, with the code OK's pipe gives.
 int ScriptCheck(const ExtractInputs& page, const std::string& mode, const std::string& scope,
                 const ScriptedLayout& layout, ScriptedArchive& out) {
     if (!ListsAndTests(page.backendKey)) {
@@ -119,10 +119,13 @@ int ScriptCheck(const ExtractInputs& page, const std::string& mode, const std::s
         out.lines.push_back(built.Cmd);
         return 0;
     }
+    // 7-Zip reads what came, as from OK's pipe, and the pair ends as that pipe ends.
     const std::string tar = StagedTarName(page.archive);
-    out.lines = {script_steps::MakeStageLine(""),
-                 built.FeederCmd + " " + script_steps::kOutputInto + " " + StagedTarWord(tar),
-                 OnStagedTar(built.Cmd, tar), script_steps::RemoveStageLine()};
+    out.lines = {
+        script_steps::MakeStageLine(""),
+        script_steps::KeepFailureIntoLine(StagedTarWord(tar), built.FeederCmd),
+        script_steps::AfterKeptFailureLine(StagedTarWord(tar), OnStagedTar(built.Cmd, tar), true),
+        script_steps::RemoveStageLine()};
     return 0;
 }
 

@@ -50,6 +50,14 @@ const char* const kAfterStageProgram =
     "exit \"$c\"";
 const char* const kAfterStageName = "from-stage";
 
+// The same, ending as a pipe of the two ends in the task window: with the second command's
+// failure, else the first one's, a warning of both (1) being a failure (2).
+const char* const kAfterStageAsPipeProgram =
+    "f=$1; shift; \"$@\"; c=$?; if [ -s \"$f.failed\" ]; then read k p < \"$f.failed\"; "
+    "[ \"$c\" -ne 0 ] || c=$k; if [ \"$c\" -eq 1 ] && [ \"$k\" -eq 1 ]; then c=2; fi; fi; "
+    "exit \"$c\"";
+const char* const kAfterStageAsPipeName = "from-stage-as-pipe";
+
 // How many words of an own program come before the command it runs (sh, -c, the program, its
 // name, the file); 0 when it runs none.
 size_t WordsBeforeCommand(const std::vector<std::string>& words) {
@@ -57,6 +65,7 @@ size_t WordsBeforeCommand(const std::vector<std::string>& words) {
     if (words[2] == kSkipProgram && words[3] == kSkipName) return 5;
     if (words[2] == kKeepFailureProgram && words[3] == kKeepFailureName) return 5;
     if (words[2] == kAfterStageProgram && words[3] == kAfterStageName) return 5;
+    if (words[2] == kAfterStageAsPipeProgram && words[3] == kAfterStageAsPipeName) return 5;
     return 0;
 }
 
@@ -151,9 +160,11 @@ std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& 
            fileWord + " " + commandLine;
 }
 
-std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine) {
-    return "sh -c " + QuoteForCommandLine(kAfterStageProgram) + " " + kAfterStageName + " " +
-           fileWord + " " + commandLine;
+std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine,
+                                 bool asPipe) {
+    return "sh -c " + QuoteForCommandLine(asPipe ? kAfterStageAsPipeProgram : kAfterStageProgram) +
+           " " + (asPipe ? kAfterStageAsPipeName : kAfterStageName) + " " + fileWord + " " +
+           commandLine;
 }
 
 std::string ProgramOfLine(const std::vector<std::string>& words) {
@@ -162,7 +173,9 @@ std::string ProgramOfLine(const std::vector<std::string>& words) {
 }
 
 bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure) {
-    if (WordsBeforeCommand(words) == 0 || words[2] != kAfterStageProgram) return false;
+    if (WordsBeforeCommand(words) == 0 ||
+        (words[2] != kAfterStageProgram && words[2] != kAfterStageAsPipeProgram))
+        return false;
     const std::string& file = words[4];
     std::ifstream failed(file + ".failed");
     if (!(failed >> failure.code >> failure.program) || failure.code == 0) return false;

@@ -163,8 +163,8 @@ TEST_F(ScriptedExtraction, CompressedTarsTakeTheirTarFromAStageOfTheirOwn) {
 }
 
 // A cut compressed TAR fails every road with the tool's failure, whatever tool reads it first,
-// and its stage goes all the same: in the output folder for an extraction, in the temporary
-// folder for its list and its test.
+// with the code OK gives, and its stage goes all the same: in the output folder for an extraction,
+// in the temporary folder for its list and its test.
 TEST_F(ScriptedExtraction, ACutCompressedTarFailsTheScriptAndLeavesNoStage) {
     for (const std::string& archive : MakeCompressedTars(dir)) {
         const std::string whole = testing_support::ReadWholeFile(dir + archive);
@@ -180,7 +180,12 @@ TEST_F(ScriptedExtraction, ACutCompressedTarFailsTheScriptAndLeavesNoStage) {
                 SCOPED_TRACE(archive + " " + std::to_string(function) + " " + NameOf(road));
                 fs::remove_all(dir + "out");
                 fs::create_directories(dir + "out");
-                EXPECT_NE(Run(script.lines, road), 0) << last;
+                const int code = Run(script.lines, road);
+                EXPECT_NE(code, 0) << last;
+                // The test of OK's pipe ends with 2, where zstd alone says 1.
+                if (function == 4 && archive == "Tree.tar.zst") {
+                    EXPECT_EQ(code, 2) << last;
+                }
                 EXPECT_TRUE(StagesLeft().empty());
             }
         }
