@@ -4,6 +4,7 @@
 #include "platform/CommandWords.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -112,6 +113,16 @@ std::vector<std::string> ItemsOfScope(const CreateInputs& in, const std::string&
     if (number >= 1 && size_t(number) <= in.addList.DataRowCount())
         AppendRowItems(in, in.addList.Row(size_t(number - 1)), items);
     return items;
+}
+
+std::string StoredItemName(const CreateInputs& in, const std::string& item) {
+    const std::string name = NameAfterDelimiter(item);
+    // A name that starts with "-" would be read as a switch after "-to".
+    if (name.empty() || name.front() == '-') return item;
+    for (const auto& [path, source] : in.converted)
+        if (item == path || (source.entriesAreInputs && PathBeforeDelimiter(item) == path + "/"))
+            return name;
+    return item;
 }
 
 bool CheckSingleInput(const CreateInputs& in, const std::string& formatWord) {

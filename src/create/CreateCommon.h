@@ -32,6 +32,11 @@ NameMarks NameMarksOf(const CreateInputs& in);
 // is out of range. A converted folder whose entries are the inputs gives those entries.
 std::vector<std::string> ItemsOfScope(const CreateInputs& in, const std::string& scope);
 
+// The name a tool that stores its inputs' paths as given (zpaq) is to store item under: an item
+// of a converted row by its own name, since the conversion's folder is the job's own and no part
+// of what the archive held; any other item as given.
+std::string StoredItemName(const CreateInputs& in, const std::string& item);
+
 // Single-input formats: a folder or several rows need separate archives; otherwise the warning
 // after the format word and false.
 bool CheckSingleInput(const CreateInputs& in, const std::string& formatWord);

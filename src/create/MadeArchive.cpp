@@ -90,7 +90,8 @@ void AddFolderFiles(const std::string& folder, ExpectedInputs& inputs) {
     for (const platform::ItemInfo& item : *items) {
         const std::string path = folder + "/" + item.name;
         if (item.kind == platform::ItemKind::File)
-            inputs.files.push_back({path, item.size, item.changedSeconds, item.changedNanoseconds});
+            inputs.files.push_back(
+                {path, item.size, item.changedSeconds, item.changedNanoseconds, {}});
         else if (item.kind == platform::ItemKind::Folder)
             AddFolderFiles(path, inputs);
     }
@@ -103,19 +104,26 @@ std::string ExitText(const std::string& tool, int code) {
 
 } // namespace
 
-ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items) {
+ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items,
+                                  const std::vector<std::string>& storedAs) {
     ExpectedInputs inputs;
-    for (const std::string& given : items) {
-        const std::string item = WithoutTrailingSlashes(given);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string item = WithoutTrailingSlashes(items[i]);
+        const size_t first = inputs.files.size();
         const auto info = platform::DescribeItem(item);
         if (!info) {
             inputs.unreadable.push_back(item);
         } else if (info->kind == platform::ItemKind::File) {
             inputs.files.push_back(
-                {item, info->size, info->changedSeconds, info->changedNanoseconds});
+                {item, info->size, info->changedSeconds, info->changedNanoseconds, {}});
         } else if (info->kind == platform::ItemKind::Folder) {
             AddFolderFiles(item, inputs);
         }
+        if (i >= storedAs.size()) continue;
+        const std::string stored = WithoutTrailingSlashes(storedAs[i]);
+        if (stored == item) continue;
+        for (size_t f = first; f < inputs.files.size(); ++f)
+            inputs.files[f].stored = stored + inputs.files[f].name.substr(item.size());
     }
     return inputs;
 }
@@ -132,7 +140,7 @@ Shortfall CompareZpaqListing(const std::string& listing, const ExpectedInputs& i
         if (!entry.deleted && !entry.name.empty() && entry.name.back() != '/')
             sizes[entry.name] = entry.size;
     for (const ExpectedFile& file : inputs.files) {
-        const auto found = sizes.find(file.name);
+        const auto found = sizes.find(file.StoredName());
         if (found == sizes.end())
             shortfall.missing.push_back(file.name);
         else if (found->second != file.size)
@@ -207,10 +215,13 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
         keyTyped_ = command.InteractivePassword;
         for (size_t i = 1; i + 1 < at && !keyTyped_; ++i)
             if (words[i] == "-key") listWords_.insert(listWords_.end(), {"-key", words[i + 1]});
-        items_.assign(words.begin() + long(at) + 1, words.end());
+        // The inputs, then after "-to" the names they are stored under.
+        const auto renames = std::find(words.begin() + long(at) + 1, words.end(), "-to");
+        items_.assign(words.begin() + long(at) + 1, renames);
+        if (renames != words.end()) storedAs_.assign(renames + 1, words.end());
         // What zpaq is to hold is what the inputs were when it started: a file may change while
         // it is read (a log written to), and one may come or go.
-        if (!keyTyped_) inputsBefore_ = ExpectedZpaqInputs(items_);
+        if (!keyTyped_) inputsBefore_ = ExpectedZpaqInputs(items_, storedAs_);
         if (existed_) {
             const auto info = platform::DescribeItem(archive_);
             sizeBefore_ = info ? info->size : 0;

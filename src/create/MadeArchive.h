@@ -20,13 +20,15 @@
 // in lines for the task's report.
 namespace create {
 
-// A file an archive must hold: its name as the tool stores it, its size on disk and the time of
-// its last change there.
+// A file an archive must hold: its name on disk, its size there and the time of its last change
+// there, and the name the tool stores it under where that differs (zpaq's "-to").
 struct ExpectedFile {
     std::string name;
     uint64_t size = 0;
     int64_t changedSeconds = 0;
     uint32_t changedNanoseconds = 0;
+    std::string stored;
+    const std::string& StoredName() const { return stored.empty() ? name : stored; }
 };
 
 // The plain files zpaq stores of its inputs (it skips links, pipes and devices), with the
@@ -35,7 +37,9 @@ struct ExpectedInputs {
     std::vector<ExpectedFile> files;
     std::vector<std::string> unreadable;
 };
-ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items);
+// storedAs: the names the items are stored under, in their order ("-to"); none: as given.
+ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items,
+                                  const std::vector<std::string>& storedAs = {});
 
 // What a listing lacks of the inputs: files not listed, and files listed with another size.
 struct Shortfall {
@@ -107,6 +111,7 @@ private:
     std::string toolLabel_;
     std::vector<std::string> listWords_; // zpaq's listing of what it wrote, without the archive
     std::vector<std::string> items_;     // zpaq's inputs
+    std::vector<std::string> storedAs_;  // the names it stores them under ("-to"), if any
     ExpectedInputs inputsBefore_;        // their files, taken before the run
     bool keyTyped_ = false;              // zpaq's key, or 7-Zip's password, typed in its console
     platform::TemporaryBeside temporary_;

@@ -117,6 +117,15 @@ int BuildZpaq(const CreateInputs& in, const std::string& scope, CreateCommand& o
     const std::vector<std::string> items = ItemsOfScope(in, scope);
     for (const std::string& item : items)
         AddPath(out, item);
+    // Converted items are stored by their own names ("-to" names every item in its order).
+    std::vector<std::string> stored;
+    for (const std::string& item : items)
+        stored.push_back(StoredItemName(in, item));
+    if (stored != items) {
+        AddSwitches(out, "-to");
+        for (const std::string& name : stored)
+            AddPath(out, name);
+    }
     out.OutPath = base + ".zpaq";
     // zpaq passes symbolic links by without a word: the run asks first.
     const SevenZipItems links = SymbolicLinksAmong(in, items);

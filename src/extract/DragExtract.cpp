@@ -3,6 +3,7 @@
 #include "extract/ExtractJob.h"
 #include "listing/BackendChoice.h"
 #include "platform/FolderListing.h"
+#include "platform/PathParts.h"
 #include "util/FolderScan.h"
 
 #include <algorithm>
@@ -19,6 +20,23 @@ DragExtractCall DragExtractCallFor(const std::string& key) {
     if (key == "UNZPAQ") return {true, false, "draganddrop", "selected"};
     if (key == "UNACE" || listing::IsStreamToolKey(key)) return {true, true, "ext", "single"};
     return {};
+}
+
+std::string SharedEntryFolder(const std::vector<std::string>& paths) {
+    if (paths.empty()) return "";
+    std::string shared = platform::PathBeforeDelimiter(paths.front());
+    for (const std::string& path : paths) {
+        const std::string folder = platform::PathBeforeDelimiter(path);
+        size_t same = 0;
+        while (same < shared.size() && same < folder.size() && shared[same] == folder[same])
+            ++same;
+        // Cut back to whole folder names.
+        shared = shared.substr(0, same);
+        const size_t slash = shared.rfind('/');
+        shared.resize(slash == std::string::npos ? 0 : slash + 1);
+    }
+    const size_t named = shared.find_first_not_of('/');
+    return named == std::string::npos ? "" : shared.substr(named);
 }
 
 int MoveDraggedItems(const std::string& virtualFolder, const std::string& entryFolder,

@@ -18,6 +18,11 @@ struct DragExtractCall {
 };
 DragExtractCall DragExtractCallFor(const std::string& backendKey);
 
+// The folder the dragged entries arrive without: the deepest folder, as the archive names it, that
+// holds every one of paths (the entries' paths in the archive), without leading "/" (the tools
+// write a rooted name inside their output folder). Empty when they share none.
+std::string SharedEntryFolder(const std::vector<std::string>& paths);
+
 // Moves the content of virtualFolder + entryFolder (the folder part of a dragged entry, as the
 // archive names it) into sourceFolder. The entry folder is taken apart by components; absolute
 // forms and ".." are refused, and so is a folder reached through a link. 0 moved, -1 refused or

@@ -18,6 +18,11 @@ std::string NormalizeExtractScope(const std::string& scope, const ScopeContext& 
     return scope;
 }
 
+bool ItemNameRefused(const std::string& name, const std::string& backendKey, bool onDisk) {
+    if (IsBadOrWildcardName(name) == 0) return false;
+    return IsUncarriableName(name) != 0 || !(onDisk || backendKey == "UN7Z");
+}
+
 std::string DefaultExtractDestination(bool fileBrowser, const std::string& location) {
     const std::string folder = fileBrowser ? location : PathBeforeDelimiter(location);
     return WithTrailingSeparator(folder);

@@ -23,6 +23,12 @@ struct ScopeContext {
 // are off; any other case keeps the scope asked for.
 std::string NormalizeExtractScope(const std::string& scope, const ScopeContext& context);
 
+// Whether an item's name is refused before it reaches its tool. A name on disk (onDisk) and an
+// entry of a 7z-family archive reach their tool as exact names (7z's "-spd", list files): only a
+// name that no argument can carry is refused; inside any other archive "*" and "?" would also
+// reach the tool as a pattern.
+bool ItemNameRefused(const std::string& name, const std::string& backendKey, bool onDisk);
+
 // Where an extraction without a destination goes: the folder shown in the file browser, or the
 // folder that holds the open archive. Always ends with "/".
 std::string DefaultExtractDestination(bool fileBrowser, const std::string& location);

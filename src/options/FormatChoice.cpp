@@ -5,6 +5,7 @@
 #include "options/OptionReaders.h"
 #include "options/SevenZipLists.h"
 #include "options/TaskMenuRules.h"
+#include "platform/Environment.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/RecentSlots.h"
@@ -837,7 +838,10 @@ void EditAddNameChange(OptionsContext& context) {
         break;
     }
     const size_t slash = base.find_last_of('/');
-    c.SetText("EditAddFilepath", slash == std::string::npos ? "" : base.substr(0, slash + 1));
+    // A folder typed from "~" is the home folder's, as a shell reads it.
+    c.SetText("EditAddFilepath", slash == std::string::npos
+                                     ? ""
+                                     : platform::WithHomeExpanded(base.substr(0, slash + 1)));
     if (!c.Checked("CheckBoxSeparate"))
         c.SetText("EditAddFilename", slash == std::string::npos ? base : base.substr(slash + 1));
 }

@@ -1,6 +1,7 @@
 #include "options/TaskPageRules.h"
 
 #include "options/FormatChoice.h"
+#include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 
@@ -149,6 +150,9 @@ void ApplyChosenArchiveName(OptionsContext& context, const std::string& chosen) 
         c.SetText("EditAddFilename", name);
     }
     ComposeOutputName(context);
+    // The ending as chosen ("other.7Z"), as a typed one is kept.
+    if (AsciiLowerCase(c.Text("EditAddName")) == AsciiLowerCase(chosen))
+        c.SetText("EditAddName", chosen);
 }
 
 void cbRARClick(OptionsContext& context) {

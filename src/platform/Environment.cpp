@@ -29,6 +29,13 @@ std::string HomeFolder() {
     return WithTrailingSeparator(home);
 }
 
+std::string WithHomeExpanded(const std::string& typed) {
+    if (typed == "~") return HomeFolder();
+    if (typed.rfind("~/", 0) != 0) return typed;
+    const size_t rest = typed.find_first_not_of('/', 1);
+    return HomeFolder() + (rest == std::string::npos ? "" : typed.substr(rest));
+}
+
 std::string CurrentFolder() {
     std::vector<char> buffer(4096);
     while (!getcwd(buffer.data(), buffer.size())) {

@@ -14,6 +14,11 @@ std::string GetEnvironmentValue(const std::string& name);
 // The user's home folder with a trailing separator ($HOME, else the password database, else "/").
 std::string HomeFolder();
 
+// A path as the user typed it, with "~" read for the home folder as a shell reads it: "~" is
+// HomeFolder(), "~/rest" is HomeFolder() + "rest"; any other text ("~name", a "~" inside a path)
+// stays as it is.
+std::string WithHomeExpanded(const std::string& typed);
+
 // The current folder with a trailing separator, empty when it cannot be read.
 std::string CurrentFolder();
 

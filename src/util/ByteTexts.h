@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Environment.h"
 #include "util/ShownBytes.h"
 
 #include <QByteArray>
@@ -17,12 +18,15 @@ inline void SetTextKeepingBytes(QLineEdit* edit, const std::string& text) {
 
 // The path an edit names: the bytes last set, with what the user changed since (the characters
 // left untouched keep their bytes); the text as typed when no bytes were set. A U+FFFD the user
-// typed names the item on disk shown that way; nothing when no single item is.
+// typed names the item on disk shown that way; nothing when no single item is. A "~" typed for
+// the home folder is read as a shell reads it.
 inline std::optional<std::string> PathBytes(const QLineEdit* edit) {
     const QVariant kept = edit->property("textBytes");
     const std::string text = edit->text().toStdString();
-    if (!kept.isValid()) return PathShownAs(text);
-    return EditedPath(kept.toByteArray().toStdString(), text);
+    std::optional<std::string> path =
+        kept.isValid() ? EditedPath(kept.toByteArray().toStdString(), text) : PathShownAs(text);
+    if (path) *path = platform::WithHomeExpanded(*path);
+    return path;
 }
 
 // As PathBytes, empty for a path that cannot be used (callers that must say why ask PathBytes).

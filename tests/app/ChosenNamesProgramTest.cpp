@@ -172,6 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "waitfor file {fx}in/in.7z",
              .made = {{"in/in.7z", ""}},
              .gone = {"in/in.7z.7z"}},
+        Road{.what = "an archive name chosen with its extension in capitals",
+             .open = "in/",
+             .steps = kBothOnArchivePage +
+                      "file {fx}in/other.7Z; click ButtonEditNameAdd; click ButtonArchiveOK; "
+                      "waitfor file {fx}in/other.7Z",
+             .made = {{"in/other.7Z", ""}},
+             .gone = {"in/other.7z", "in/other.7Z.7z"}},
         Road{.what = "an archive name typed with its extension in capitals",
              .open = "in/",
              .steps = kBothOnArchivePage + "set EditAddName={fx}in/in.7Z; click ButtonArchiveOK",
@@ -184,6 +191,39 @@ INSTANTIATE_TEST_SUITE_P(
              .made = {{"in/new.exe", ""}},
              .gone = {"in/new.exe.exe"}}),
     testing_support::CaseName<Road>);
+
+// An output typed from "~" is in the home folder, as a shell reads it, on the extract page and on
+// the archive page; no folder named "~" is made where the program was started.
+TEST(TypedHome, AnOutputTypedFromTildeIsInTheHomeFolder) {
+    app_test::ScratchUser user;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string root = user.root().path();
+    const std::string home = root + "home/";
+    user.root().Write("src/a.txt", "alpha");
+    fs::create_directories(root + "cwd");
+    ASSERT_EQ(
+        platform::RunAndCapture({"7zz", "a", "-bd", "../a.7z", "a.txt"}, {}, root + "src").exitCode,
+        0);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string steps;
+        std::string made; // below the home folder
+    } roads[] = {
+        {{"-ext2main", root + "a.7z"}, "set EditOutExtract=~/x; click ButtonExtOk", "x/a.txt"},
+        {{"-add2archive", root + "src/a.txt"},
+         "set EditAddName=~/made; click ButtonArchiveOK",
+         "made.7z"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.steps);
+        const app_test::ProgramEnd ended = app_test::RunToEnd(
+            {.arguments = road.arguments, .folder = root + "cwd", .steps = road.steps});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        EXPECT_TRUE(fs::is_regular_file(home + road.made)) << ended.errors;
+        EXPECT_TRUE(fs::is_empty(root + "cwd"));
+    }
+}
 
 } // namespace
 

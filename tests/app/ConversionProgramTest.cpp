@@ -137,6 +137,59 @@ TEST_F(ConversionProgram, TheNewArchiveHoldsTheEntriesWhereTheSourceHeldThem) {
     }
 }
 
+// zpaq stores each input's path as it is given: a zpaq made by conversion stores the entries by
+// the names the source held them under, never by the conversion's folder (which is gone once the
+// job ends). Each archive of its own gives its entries; two archives into one zpaq give a folder
+// each, named after its archive, as a 7z of them holds.
+TEST_F(ConversionProgram, AZpaqHoldsTheEntriesByTheirOwnNames) {
+    SetSetting("[default archiving format]", "17");
+    SetSetting("[default *paq family]", "2");
+    Write("Tree/sub/deep.txt", "deep\n");
+    Write("Tree/top.txt", "top\n");
+    Write("a.txt", "a\n");
+    Tool({"7zz", "a", "-t7z", "-bd", "Tree.7z", "Tree", "a.txt"});
+    Tool({"7zz", "a", "-tzip", "-bd", "other.zip", "a.txt"});
+    fs::remove_all(dir + "Tree");
+    fs::remove(dir + "a.txt");
+    struct Case {
+        const char* what;
+        const char* start; // the switch, then the two archives
+        const char* steps;
+        std::vector<std::string> made;
+        std::vector<std::string> listed; // the files the zpaqs list, sorted
+    };
+    const std::vector<Case> cases = {
+        {"each archive",
+         "-add2convimm",
+         "",
+         {"Tree.zpaq", "other.zpaq"},
+         {"Tree/sub/deep.txt", "Tree/top.txt", "a.txt", "a.txt"}},
+        {"both into one",
+         "-add2convert",
+         "set CheckBoxSeparate=0; click ButtonArchiveOK",
+         {"w.zpaq"},
+         {"Tree/Tree/sub/deep.txt", "Tree/Tree/top.txt", "Tree/a.txt", "other/a.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ended ended = Run({c.start, dir + "Tree.7z", dir + "other.zip"}, c.steps);
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        std::vector<std::string> names = {"Tree.7z", "other.zip"};
+        names.insert(names.end(), c.made.begin(), c.made.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(Names(dir), names);
+        std::vector<std::string> listed;
+        for (const std::string& made : c.made) {
+            for (const std::string& line : app_test::Split(Tool({"zpaq", "l", dir + made}), '\n'))
+                if (line.rfind("- ", 0) == 0 && line.back() != '/')
+                    listed.push_back(line.substr(line.rfind(' ') + 1));
+            fs::remove(dir + made);
+        }
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
 TEST_F(ConversionProgram, OneFileZipToBrotli) {
     SetSetting("[default archiving format]", "2");
     Write("f.txt", std::string(4000, 'q') + "end\n");

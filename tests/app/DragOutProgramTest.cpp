@@ -257,6 +257,12 @@ struct DraggedArchive {
     const char* what;
     std::string name;
     std::vector<std::string> tool; // the archive's path and the files follow, or {} for Kiv
+    // The files as the tool is given them: in the folder of their own or by their full paths
+    // ("@" stands for it), so the archive stores them with that folder; or that folder itself,
+    // which the archive then holds as an entry of its own.
+    std::vector<std::string> files = {"a.txt", "b.txt"};
+    // Folders and files sorted together by name, so that a file's row comes first.
+    bool foldersAmongFiles = false;
 };
 
 void PrintTo(const DraggedArchive& c, std::ostream* out) {
@@ -289,7 +295,9 @@ bool PressFirstRow(const DragScene& scene, const std::string& workFolder) {
 
 // The first row of an open archive dragged out is delivered as that entry alone, extracted and
 // at the level of the place it is dropped on: one file of the two for zpaq (whose list holds
-// more than one row) and a cabinet, the folder the Kiv archive holds with its files right in it.
+// more than one row; stored by rooted names, or in a folder the archive holds too, whose own row
+// comes after the files) and a cabinet, the folder the Kiv archive holds with its files right in
+// it.
 TEST_P(DragOutOfArchive, TheDraggedEntryArrivesAsItself) {
     if (!testing_support::XServer::Installed())
         GTEST_SKIP() << "Xvfb is not installed: no X server";
@@ -298,7 +306,8 @@ TEST_P(DragOutOfArchive, TheDraggedEntryArrivesAsItself) {
     const std::string root = user.root().path();
     const std::string src = root + "src/";
     fs::create_directories(src + "Tkiv");
-    for (const std::string& folder : {src, src + "Tkiv/"}) {
+    fs::create_directories(src + "0dir");
+    for (const std::string& folder : {src, src + "Tkiv/", src + "0dir/"}) {
         std::ofstream(folder + "a.txt") << "alpha";
         std::ofstream(folder + "b.txt") << "beta";
     }
@@ -317,10 +326,19 @@ TEST_P(DragOutOfArchive, TheDraggedEntryArrivesAsItself) {
                 "FROMCL",
                 src + "Tkiv"};
     else
-        make.insert(make.end(), {archive, "a.txt", "b.txt"});
+        make.push_back(archive);
+    for (const std::string& file : c.files)
+        if (!c.tool.empty()) make.push_back(app_test::Replaced(file, "@", src));
     const platform::ProcessOutcome made = platform::RunAndCapture(make, {}, src);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     ASSERT_TRUE(fs::is_regular_file(archive));
+
+    if (c.foldersAmongFiles) {
+        app_test::FirstRun(user);
+        const std::string conf = app_test::ReadText(user.ConfFile());
+        std::ofstream(user.ConfFile(), std::ios::binary | std::ios::trunc)
+            << app_test::WithConfValue(conf, "[sort dirs before files]", "0");
+    }
 
     DragScene scene(root, {"-ext2open", archive}, "ListViewBrowser[0]");
     ASSERT_EQ(scene.Trouble(), "");
@@ -354,11 +372,15 @@ TEST_P(DragOutOfArchive, TheDraggedEntryArrivesAsItself) {
     EXPECT_EQ(item, expected.begin()->first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DragOutOfArchive,
-                         ::testing::Values(DraggedArchive{"zpaq", "t.zpaq", {"zpaq", "a"}},
-                                           DraggedArchive{"cabinet", "t.cab", {"gcab", "-c"}},
-                                           DraggedArchive{"Kiv", "K.kiv", {}}),
-                         testing_support::CaseName<DraggedArchive>);
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DragOutOfArchive,
+    ::testing::Values(
+        DraggedArchive{"zpaq", "t.zpaq", {"zpaq", "a"}},
+        DraggedArchive{
+            "zpaq of rooted names", "r.zpaq", {"zpaq", "a"}, {"@Tkiv/a.txt", "@Tkiv/b.txt"}},
+        DraggedArchive{"zpaq holding its folder", "d.zpaq", {"zpaq", "a"}, {"0dir"}, true},
+        DraggedArchive{"cabinet", "t.cab", {"gcab", "-c"}}, DraggedArchive{"Kiv", "K.kiv", {}}),
+    testing_support::CaseName<DraggedArchive>);
 
 } // namespace
 

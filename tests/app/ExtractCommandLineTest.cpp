@@ -527,9 +527,10 @@ TEST_F(ExtractCommandLine, ZpaqKeyOnTheCommandLineIsAskedOnceARun) {
     }
 }
 
-// Each extraction of one session asks again, once however many zpaq runs it takes: the answer
-// to the opening's listing does not hold for the extractions that follow.
-TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
+// The opening's answer holds for the archive while the browser shows it with that key: its
+// extraction asks nothing. An extraction once the browser has left it asks again, once however
+// many zpaq runs it takes.
+TEST_F(ExtractCommandLine, ZpaqKeyQuestionHoldsWhileTheArchiveIsOpen) {
     const std::string key = "Zp-Secret7";
     fs::create_directories(dir + "s");
     Tool({"zpaq", "a", "../s/locked.zpaq", "a.txt", "-key", key}, dir + "src");
@@ -542,7 +543,7 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
     const std::string steps = "waitfor " + pw + "ButtonPanelPWOK; set " + pw + "EditPWpass=" + key +
                               "; set " + pw + "EditPWconfirm=" + key + "; click " + pw +
                               "ButtonPanelPWOK; " + warned +
-                              "waitfor ListViewBrowser[0]=a.txt; click shiftctrlaltN; " + warned +
+                              "waitfor ListViewBrowser[0]=a.txt; click shiftctrlaltN; "
                               "waitfor ListViewBrowser[2]=locked.zpaq; click ListViewBrowser[2]; "
                               "click shiftctrlaltN; " +
                               warned + "waitfor file " + dir + "s/locked - 1/a.txt; close";
@@ -556,7 +557,7 @@ TEST_F(ExtractCommandLine, ZpaqKeyQuestionIsAskedAgainForEachExtraction) {
     const std::set<std::string> seen = sampler.Stop();
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 0) << ended.errors;
-    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 3u)
+    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 2u)
         << ended.errors;
     EXPECT_EQ(ReadWholeFile(dir + "s/locked/a.txt"), "alpha");
     EXPECT_EQ(ReadWholeFile(dir + "s/locked - 1/a.txt"), "alpha");

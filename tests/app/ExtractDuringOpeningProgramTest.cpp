@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,39 +57,69 @@ std::string ProgramWithHeldListings(const testing_support::TempFolder& root, con
     return program + "tessaro";
 }
 
-class ExtractDuringOpening : public ::testing::TestWithParam<Case> {};
+class ExtractDuringOpening : public ::testing::TestWithParam<Case> {
+protected:
+    // The archive of in/ (a.txt, sub/b.txt) in W/; the tree of in/.
+    void SetUp() override {
+        const Case& c = GetParam();
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        dir = user.root().path() + "d/";
+        fs::create_directories(dir + "in/sub");
+        std::ofstream(dir + "in/a.txt") << "alpha";
+        std::ofstream(dir + "in/sub/b.txt") << "beta";
+        tree = testing_support::TreeSnapshot(dir + "in");
+        const platform::ProcessOutcome made = platform::RunAndCapture(c.making, {}, dir + "in");
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        fs::create_directories(dir + "W");
+        fs::rename(dir + c.archive, dir + "W/" + c.archive);
+    }
+
+    // The program on W/'s archive with clicks that wait for the listing to start while the
+    // listing waits for them (the dump after them opens the gate): they come while it is under
+    // way, however fast the machine. then: the steps after the gate.
+    app_test::ProgramEnd RunClickingDuringTheListing(const std::string& clicks,
+                                                     const std::string& then) {
+        const Case& c = GetParam();
+        const std::string held = dir + "held.txt";
+        const std::string gate = dir + "clicked.txt";
+        return app_test::RunToEnd({.arguments = {"-ext2open", dir + "W/" + c.archive},
+                                   .folder = dir,
+                                   .steps = c.opened + "waitfor file " + held + "; " + clicks +
+                                            "; dump " + gate + "; " + c.extractionQuestion + then,
+                                   .limitSeconds = 100,
+                                   .program = ProgramWithHeldListings(user.root(), c, held, gate)});
+    }
+
+    app_test::ScratchUser user;
+    std::string dir;
+    std::map<std::string, std::string> tree;
+};
 
 // The toolbar's Extract, then OK, while the archive is being listed: the page shows the archive
 // once it is listed, and OK extracts it beside the archive.
 TEST_P(ExtractDuringOpening, TakesTheArchiveOnceItIsListed) {
     const Case& c = GetParam();
-    app_test::ScratchUser user;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string dir = user.root().path() + "d/";
-    fs::create_directories(dir + "in/sub");
-    std::ofstream(dir + "in/a.txt") << "alpha";
-    std::ofstream(dir + "in/sub/b.txt") << "beta";
-    const auto tree = testing_support::TreeSnapshot(dir + "in");
-    const platform::ProcessOutcome made = platform::RunAndCapture(c.making, {}, dir + "in");
-    ASSERT_EQ(made.exitCode, 0) << made.output;
-    fs::create_directories(dir + "W");
-    fs::rename(dir + c.archive, dir + "W/" + c.archive);
-
-    // The clicks wait for the listing to start, and the listing waits for them (the dump after
-    // them opens the gate): they come while it is under way, however fast the machine.
-    const std::string held = dir + "held.txt";
-    const std::string gate = dir + "clicked.txt";
-    const app_test::ProgramEnd ended = app_test::RunToEnd(
-        {.arguments = {"-ext2open", dir + "W/" + c.archive},
-         .folder = dir,
-         .steps = c.opened + "waitfor file " + held +
-                  "; click ButtonUn7zaTo; click ButtonExtOk; dump " + gate + "; " +
-                  c.extractionQuestion + "waitfor FormGwrap=Done: Extract; close",
-         .limitSeconds = 100,
-         .program = ProgramWithHeldListings(user.root(), c, held, gate)});
+    const app_test::ProgramEnd ended = RunClickingDuringTheListing(
+        "click ButtonUn7zaTo; click ButtonExtOk", "waitfor FormGwrap=Done: Extract; close");
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 0) << ended.errors;
     EXPECT_EQ(ended.errors.find("Nothing to extract"), std::string::npos) << ended.errors;
+    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"),
+              c.keyQuestions)
+        << ended.errors;
+    fs::remove(dir + "W/" + c.archive);
+    EXPECT_EQ(testing_support::TreeSnapshot(dir + "W"), tree);
+}
+
+// Extract here while the archive is being opened (a .tar.gz is browsed from a copy of its TAR in
+// the work folder): once it is listed, the items land beside the archive the user opened.
+TEST_P(ExtractDuringOpening, ExtractHereLandsBesideTheArchive) {
+    const Case& c = GetParam();
+    const app_test::ProgramEnd ended = RunClickingDuringTheListing(
+        "click shiftctrlaltE", "waitfor file " + dir + "W/sub/b.txt; close");
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(ended.errors.find("Not extracted"), std::string::npos) << ended.errors;
     EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"),
               c.keyQuestions)
         << ended.errors;
@@ -113,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                            kKey,
                            "set FormPW/EditPWpass=" + kKey +
                                "; click FormPW/ButtonPanelPWOK; waitfor FormDlg/bok; click bok; ",
-                           "waitfor FormDlg/bok; click bok; ",
-                           2}),
+                           "",
+                           1}),
     testing_support::CaseName<Case>);
 
 } // namespace

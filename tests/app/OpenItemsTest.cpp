@@ -407,6 +407,22 @@ TEST_F(OpenItemsTest, PreviewWithAnApplicationRunsItOnEachCopy) {
     EXPECT_EQ(Lines(WaitForFile(appLog, "alpha"))[0], temp / "src/a.txt");
 }
 
+// An application of the "Open with..." menu on an entry of an archive gets the entry's extracted
+// copy, never a path named like the entry.
+TEST_F(OpenItemsTest, OpenWithAnApplicationInsideAnArchiveHandsTheCopy) {
+    const std::string appLog = logs / "app.log";
+    form->state.customApps.apps.commands[3] = FakeProgram(logs, "bin/viewer", appLog);
+    UpdateOpenWithMenus(*form);
+    temp.Write("src/a.txt", "alpha");
+    Open(Zip("one.zip", {"a.txt"}));
+    ASSERT_TRUE(Focus("a.txt"));
+    Item("owcustom3")->trigger();
+    const std::vector<std::string> lines = Lines(WaitForFile(appLog, "alpha"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind(user.TempFolder(), 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "alpha");
+}
+
 // The hostile archives through every extract-first road: nothing outside the program's private
 // folder is written or changed, and no copy from outside it reaches an application.
 TEST_F(OpenItemsTest, TraversalCorpusWritesNothingOutsideThePreviewFolder) {

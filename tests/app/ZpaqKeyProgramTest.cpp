@@ -178,7 +178,8 @@ TEST(ZpaqKeyJobs, CancelAtTheQuestionMakesNothingAndSaysNoKeyGiven) {
 }
 
 // The open archive extracted from the extract page, then listed again when the browser comes
-// back: one question for the extraction and the listing that follows it, besides the opening's.
+// back: the opening's question is the only one, the answer holds for the archive while it is
+// open with that key.
 TEST(ZpaqKeyJobs, AnExtractionFromThePageAndTheListingAfterItAskOnce) {
     app_test::ScratchUser user;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -196,17 +197,15 @@ TEST(ZpaqKeyJobs, AnExtractionFromThePageAndTheListingAfterItAskOnce) {
         "set " + pw + "EditPWpass=" + key + "; click " + pw +
         "ButtonPanelPWOK; waitfor FormDlg/bok; click bok; waitfor ListViewBrowser[0]=one.txt; "
         "click MenuItemOpen_ext_all; set EditOutExtract=" +
-        dir +
-        "OUT/; click ButtonExtOk; waitfor FormDlg/bok; click bok; waitfor FormGwrap=Done: Extract "
-        "z.zpaq; " +
+        dir + "OUT/; click ButtonExtOk; waitfor FormGwrap=Done: Extract z.zpaq; " +
         "click FormGwrap/ButtonOK; waitfor Formkivch=z.zpaq |; dump " + dump + "; close";
     const app_test::ProgramEnd ended = app_test::RunToEnd(
         {.arguments = {"-ext2open", dir + "z.zpaq"}, .folder = dir, .steps = steps});
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 0) << ended.errors;
-    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 2u)
+    EXPECT_EQ(app_test::Occurrences(ended.errors, "other users of this computer can see it"), 1u)
         << ended.errors;
-    EXPECT_EQ(app_test::Occurrences("\n" + ended.errors, "\ndialog: "), 2u) << ended.errors;
+    EXPECT_EQ(app_test::Occurrences("\n" + ended.errors, "\ndialog: "), 1u) << ended.errors;
     EXPECT_EQ(app_test::ReadText(dir + "OUT/one.txt"), "one");
     // The archive is listed again, with the key it was opened with.
     EXPECT_EQ(app_test::BrowserRowNames(app_test::ReadText(dump)),

@@ -7,12 +7,36 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace drag_extract_tests {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The dragged entries arrive without the deepest folder that holds them all, cut at whole names;
+// a rooted path counts from the top of what the tool writes.
+TEST(DragExtract, TheSharedFolderIsLeftOut) {
+    const struct {
+        std::vector<std::string> paths;
+        const char* shared;
+    } cases[] = {
+        {{"src/a.txt"}, "src/"},
+        {{"src/a.txt", "src/b.txt"}, "src/"},
+        {{"src/a.txt", "src/sub/c.txt"}, "src/"},
+        {{"src/ab/x", "src/a/y"}, "src/"},
+        {{"src/a.txt", "other/b.txt"}, ""},
+        {{"a.txt"}, ""},
+        {{"/home/u/src/a.txt", "/home/u/src/b.txt"}, "home/u/src/"},
+        {{"src/sub"}, "src/"},
+        {{}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(extract::SharedEntryFolder(c.paths), c.shared)
+            << ::testing::PrintToString(c.paths);
+}
 
 TEST(DragExtract, EachBackendHasItsCall) {
     const struct {

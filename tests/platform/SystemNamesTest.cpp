@@ -30,6 +30,20 @@ TEST(SystemNames, MountHoldingAPathIsTheLongestFolderPrefix) {
     EXPECT_FALSE(platform::MountHolding("/x", {}));
 }
 
+TEST(SystemNames, TildeTypedIsTheHomeFolder) {
+    const std::string home = platform::HomeFolder();
+    const struct {
+        const char* typed;
+        std::string path;
+    } cases[] = {
+        {"~", home},          {"~/", home},           {"~/x/y", home + "x/y"},
+        {"~//x", home + "x"}, {"~user/x", "~user/x"}, {"~x", "~x"},
+        {"a/~/b", "a/~/b"},   {"/w/~", "/w/~"},       {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::WithHomeExpanded(c.typed), c.path) << c.typed;
+}
+
 TEST(SystemNames, SystemNameFromOsRelease) {
     EXPECT_EQ(platform::OsReleaseName("NAME=\"Debian GNU/Linux\"\r\n"
                                       "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\r\n"),

@@ -29,6 +29,7 @@
 #include "browser/RunConfirmation.h"
 #include "config/Startup.h"
 #include "extract/ExtractDispatch.h"
+#include "extract/ExtractEntryRules.h"
 #include "extract/ExtractJob.h"
 #include "extract/UnfinishedEntries.h"
 #include "listing/BackendChoice.h"
@@ -82,13 +83,10 @@ void WaitWithEvents(int ms) {
 }
 
 // A name that exists on disk is opened whatever its characters, and so is an entry of a 7z-family
-// archive (7z takes its "*" and "?" literally under "-spd"); inside another archive a "*" or "?"
-// would reach the tool as a pattern.
+// archive; the refusal of any other is said.
 bool NameRefused(TFormKivch& form, const std::string& path) {
-    if (IsBadOrWildcardName(path) == 0) return false;
-    if (IsUncarriableName(path) == 0 &&
-        ((path[0] == '/' && PathExists(path)) || form.state.BackendKey == "UN7Z"))
-        return false;
+    const bool onDisk = !path.empty() && path[0] == '/' && PathExists(path);
+    if (!extract::ItemNameRefused(path, form.state.BackendKey, onDisk)) return false;
     form.windows.FormDlg->ShowWarningMessage(Text(form, kTextBadName) + " " + VisibleName(path));
     return true;
 }
@@ -126,7 +124,7 @@ std::optional<std::string> ExtractOutputFolder(TFormKivch& form) {
         if (!output) return std::nullopt;
         folder = *output;
     }
-    if (folder.empty()) folder = PathBeforeDelimiter(form.browserView->Location());
+    if (folder.empty()) folder = form.browserView->HereFolder();
     return folder;
 }
 
@@ -730,6 +728,12 @@ void OpenArchiveItemsWith(TFormKivch& form, const std::string& action, const std
 }
 
 void OpenMarkedWith(TFormKivch& form, const std::string& kind) {
+    // An entry of an archive has no path of its own: its extracted copy is handed on, as Enter
+    // hands it (the entry's name would name a file of the program's current folder).
+    if (!InFileBrowser(form)) {
+        OpenArchiveItemsWith(form, "preview", kind);
+        return;
+    }
     if (!HasListedItem(form)) return;
     std::vector<std::string> paths;
     if (NoSelection(form) == 0) {
@@ -763,7 +767,7 @@ void OpenInNewWindow(TFormKivch& form, int flag, const std::string& path) {
         }
         return;
     }
-    OpenFileByType(form, 2, PathBeforeDelimiter(form.browserView->Location()));
+    OpenFileByType(form, 2, form.browserView->HereFolder());
 }
 
 void OpenJobListItem(TFormKivch& form) {
@@ -779,12 +783,7 @@ void ConnectOpenItemCommands(TFormKivch& form) {
     OnAction(form, "po_open_associated", [&form] { OpenMarkedWith(form, "associated"); });
     OnAction(form, "po_open_custom", [&form] { OpenMarkedWith(form, "custom"); });
     OnAction(form, "po_open_tessaro", [&form] { OpenInNewWindow(form, 1, ""); });
-    OnAction(form, "po_open_associatedt", [&form] {
-        if (InFileBrowser(form))
-            OpenMarkedWith(form, "associated");
-        else
-            OpenArchiveItemsWith(form, "preview", "associated");
-    });
+    OnAction(form, "po_open_associatedt", [&form] { OpenMarkedWith(form, "associated"); });
     OnAction(form, "po_open_tessarot", [&form] {
         if (InFileBrowser(form))
             OpenInNewWindow(form, 1, "");

@@ -67,15 +67,20 @@ bool RunDragExtraction(TFormKivch& form, const std::string& folder,
     return extract::ExtractArchiveStaged(archive, folder, options, hooks).succeeded;
 }
 
-// The folder of the dragged entries inside the archive: that of the focused row while the
-// archive is browsed by folders; the flat view keeps every entry's own path.
+// The folder of the dragged entries inside the archive, which they arrive without: the one that
+// holds the marked rows (the focused row when none is marked). A flat listing (zpaq's, the flat
+// view) shows rows of several folders: those keep their paths below the folder they share.
 std::string DraggedEntryFolder(TFormKivch& form) {
-    const AppState& state = form.state;
-    if (state.listingState.modeLabel != state.archiveBrowser.texts.other.browsing) return "";
-    const listing::ListingGrid& grid = state.listing.StringGridList;
-    size_t row = form.browserView->FocusedListingRow();
-    if (row < 1 || row >= grid.RowCount()) row = 1;
-    return PathBeforeDelimiter(std::string(grid.Path(row)));
+    const listing::ListingGrid& grid = form.state.listing.StringGridList;
+    std::vector<std::string> paths;
+    for (size_t row = 1; row < grid.RowCount(); ++row)
+        if (grid.Cell(row, 16) == "1") paths.emplace_back(grid.Path(row));
+    if (paths.empty()) {
+        size_t row = form.browserView->FocusedListingRow();
+        if (row < 1 || row >= grid.RowCount()) row = 1;
+        if (row < grid.RowCount()) paths.emplace_back(grid.Path(row));
+    }
+    return extract::SharedEntryFolder(paths);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ int FillWithArchiveItems(TFormKivch& form, bool markedOnly) {
     for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row) {
         if (markedOnly && !IsRowMarked(form, row)) continue;
         const std::string path = RowPath(form, row);
-        if (IsBadOrWildcardName(path) != 0) {
+        if (extract::ItemNameRefused(path, form.state.BackendKey, false)) {
             Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
             return -1;
         }
@@ -335,10 +335,7 @@ void ExtractToFolder(TFormKivch& form, std::string destination, const std::strin
         SetSmartOption(form, mode == "*smart");
     }
     const bool fileBrowser = InFileBrowser(form);
-    std::string target =
-        destination.empty()
-            ? extract::DefaultExtractDestination(fileBrowser, form.browserView->Location())
-            : destination;
+    std::string target = destination.empty() ? form.browserView->HereFolder() : destination;
     if (!target.empty() && target.back() != '/') target += '/';
     if (!destination.empty() && destination.back() != '/') destination += '/';
     SetTextKeepingBytes(output, target);

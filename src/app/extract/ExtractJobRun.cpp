@@ -3,6 +3,7 @@
 #include "app/extract/ExtractStartOptions.h"
 #include "app/filetools/ArchiveChecks.h"
 #include "app/frame/BrowserPage.h"
+#include "app/frame/BrowserView.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/WindowVerbs.h"
@@ -334,7 +335,9 @@ bool RunExtractionOfPage(TFormKivch& form) {
         return false;
     }
     if (output.empty()) {
-        output = PathBeforeDelimiter(archives.front());
+        // Beside the archive the user opened, or beside each archive file of the list.
+        output = listScope.ArchiveItems ? form.browserView->HereFolder()
+                                        : PathBeforeDelimiter(archives.front());
         SetTextKeepingBytes(edit, output);
     }
     // Hidden while the tools run, as the task window shows the progress.

@@ -429,7 +429,7 @@ void SaveChecksumOfArchiveItem(TFormKivch& form, const std::string& action,
     DeletionContext context = MakeDeletionContext(form);
     std::string files;
     if (!AppendEnginePath(context, copy, files)) return;
-    std::string folder = PathBeforeDelimiter(form.browserView->Location());
+    std::string folder = form.browserView->HereFolder();
     if (folder.empty() || ::access(folder.c_str(), W_OK | X_OK) != 0) {
         FileDialogRequest request;
         request.title = DesignedDialogTitle(form, "SelectDirectoryDialog1");

@@ -23,8 +23,7 @@ constexpr int kTextDangerous = 684;
 
 // Where a family's items go and what choosing one does.
 enum class AppMenuRun {
-    OnSelection,   // the marked items of the listing
-    ToolBar,       // inside an archive extracted for preview first, else as OnSelection
+    OnSelection,   // the marked items; inside an archive each extracted for preview first
     ExtractAndRun, // extracted to the output folder first
     Preview,       // extracted to the preview folder first
     JobList,       // the focused row of the archive or extract page's list
@@ -45,8 +44,8 @@ struct AppMenuFamily {
 // Every family of application items; the first one is the source of the tool bar's copies.
 const AppMenuFamily kFamilies[] = {
     {"po_open", false, "owcustom", "", nullptr, nullptr, true, true, AppMenuRun::OnSelection},
-    {"pmtopen", true, "owcustom", "t", nullptr, nullptr, true, true, AppMenuRun::ToolBar},
-    {"pmapp", false, "pmapp", "", "pmapp", "pmappadv", true, true, AppMenuRun::ToolBar},
+    {"pmtopen", true, "owcustom", "t", nullptr, nullptr, true, true, AppMenuRun::OnSelection},
+    {"pmapp", false, "pmapp", "", "pmapp", "pmappadv", true, true, AppMenuRun::OnSelection},
     {"MenuItemOpen_extandopenwith", false, "eowcustom", "", nullptr, nullptr, true, true,
      AppMenuRun::ExtractAndRun},
     {"MenuItemOpen_preview", false, "powcustom", "", nullptr, nullptr, true, true,
@@ -118,9 +117,7 @@ bool HasListedItem(TFormKivch& form) {
 void RunFromFamily(TFormKivch& form, const AppMenuFamily& family, bool advanced, int app) {
     switch (family.run) {
     case AppMenuRun::OnSelection:
-        advanced ? RunAdvancedAppOnSelection(form, app) : RunCustomAppOnSelection(form, app);
-        return;
-    case AppMenuRun::ToolBar:
+        // An entry of an archive has no path of its own: its extracted copy is handed on.
         if (!InFileBrowser(form))
             ExtractSelectionAndRun(form, "preview", advanced ? "adv" : "cust", app);
         else

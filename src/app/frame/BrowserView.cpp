@@ -13,6 +13,7 @@
 #include "browser/Thumbnails.h"
 #include "browser/ViewOptions.h"
 #include "browser/VolumeTexts.h"
+#include "extract/ExtractEntryRules.h"
 #include "listing/BackendChoice.h"
 #include "listing/ListingSort.h"
 #include "platform/FolderListing.h"
@@ -134,6 +135,12 @@ BrowserTexts BrowserView::Texts() const {
 
 std::string BrowserView::Location() const {
     return TextBytes(page_.EditOpenIn);
+}
+
+std::string BrowserView::HereFolder() const {
+    const bool fileBrowser = state_.BackendKey.empty() || state_.BackendKey == "FILEBROWSER";
+    return extract::DefaultExtractDestination(
+        fileBrowser, listing::ShownLocation(state_.listingState, Location()));
 }
 
 bool BrowserView::IsComputerView() const {

@@ -110,6 +110,11 @@ public:
     // The location shown, as its bytes: a folder ending in "/", the open archive's path, or the
     // computer view's own text. Every command reads the location here.
     std::string Location() const;
+    // What "here" names for every road that extracts or saves beside what is shown: the folder
+    // shown in the file browser, or the folder that holds the open archive as the user opened
+    // it (a TAR taken out of a compressed TAR is that archive, never the work folder). Ends
+    // with "/".
+    std::string HereFolder() const;
     std::string IncludeFilter() const;
     void SetIncludeFilter(const std::string& filter);
 

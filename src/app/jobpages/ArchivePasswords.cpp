@@ -9,6 +9,7 @@
 #include "app/jobpages/KeyExposureQuestion.h"
 #include "app/jobpages/TaskOptions.h"
 #include "config/CustomWorkFolder.h"
+#include "crypto/Sha256.h"
 #include "extract/ExtractDispatch.h"
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
@@ -838,11 +839,35 @@ namespace {
 constexpr int kTextCancel = 670;
 
 // An answer given inside a task holds for the rest of that task: Continue lets its later such
-// runs start, Cancel keeps them from starting. The next task asks again.
+// runs start, Cancel keeps them from starting. The next task asks again, except where Continue
+// was said for the archive the browser shows and its key: that holds while it stays open (its
+// extractions, its listings), for that key only.
 struct KeyExposureAnswer {
     uint64_t task = 0;
     bool allowed = false;
+    std::string allowedArchive;
+    TSha256Digest allowedKey{};
 };
+
+// The digest of the key the password window holds (password and keyfile): the one zpaq's runs
+// are given (their words may hold a stand-in for it).
+TSha256Digest GivenKeyDigest(TFormKivch& form) {
+    TSha256Digest digest{};
+    if (!form.windows.FormPW) return digest;
+    const std::string given =
+        form.windows.FormPW->Password() + '\n' + form.windows.FormPW->Keyfile();
+    THashContext context;
+    Sha256Start(context);
+    Sha256FeedLong(context, given.data(), int32_t(given.size()));
+    Sha256Finish(context, digest);
+    return digest;
+}
+
+// The zpaq archive the browser shows, as the user opened it; empty for anything else.
+std::string OpenZpaqArchive(TFormKivch& form) {
+    if (form.state.BackendKey != "UNZPAQ" || !form.browserView) return "";
+    return form.browserView->Location();
+}
 
 bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words,
                     KeyExposureAnswer& kept) {
@@ -851,6 +876,13 @@ bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words,
     if (QThread::currentThread() != form.thread() || !form.windows.FormDlg) return false;
     const uint64_t task = platform::CurrentStartQuestionTask();
     if (task != 0 && kept.task == task) return kept.allowed;
+    const TSha256Digest key = GivenKeyDigest(form);
+    const std::string open = OpenZpaqArchive(form);
+    if (!open.empty() && open == kept.allowedArchive && key == kept.allowedKey) {
+        kept.task = task;
+        kept.allowed = true;
+        return true;
+    }
     MessageDialogs& dialogs = *form.windows.FormDlg;
     MessageDialogRequest request;
     request.message = "zpaq takes the password only on its command line: while zpaq runs, other "
@@ -860,7 +892,11 @@ bool AskKeyExposure(TFormKivch& form, const std::vector<std::string>& words,
     request.visible[kOk] = request.visible[kCancel] = true;
     request.captions[kOk] = "Continue";
     request.captions[kCancel] = Text(form, kTextCancel);
-    kept = {task, dialogs.Show(request) == mrOk};
+    kept.task = task;
+    kept.allowed = dialogs.Show(request) == mrOk;
+    // The browser's own listing names the archive it opens.
+    kept.allowedArchive = kept.allowed && words.size() > 2 ? words[2] : "";
+    kept.allowedKey = key;
     return kept.allowed;
 }
 
