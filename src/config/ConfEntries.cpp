@@ -7,7 +7,7 @@ void VisitConfEntries(Settings& s, ConfEntryVisitor& v) {
     using Action = ConfValueAction;
     // clang-format off
     v.Entry("[language]").Text(s.LanguageName, Action::LanguageName);
-    v.Entry("[reporting: 0 always keep open task window for inspection of logs, 1 keep open only for errors, list, test operations (default), 2 keep open only for errors, list, 3 never keep open for inspection]").Byte(s.TaskWindowKeepOpenMode);
+    v.Entry("[reporting: 0 always keep open task window for inspection of logs, 1 keep open only for errors, list, test, auto-test operations, 2 keep open only for errors, list, test operations (default), 3 keep open only for errors, list, 4 never keep open for inspection]").Byte(s.TaskWindowKeepOpenMode);
     v.Entry("[open output directory when task ends]").Byte(s.OpenOutputWhenDone);
     v.Entry("[console binaries interface]").Byte(s.ConsoleInterfaceMode, Action::ConsoleInterfaceMode);
     v.Entry("[Clipboard mode]").Byte(s.ClipboardMode);

@@ -20,12 +20,20 @@ void Check(std::string& folder) {
 
 // An XDG user folder: the user-dirs.dirs entry, else the usual name below the home folder. A
 // folder set to the home folder itself means the user switched the place off.
-std::string XdgPlace(const std::string& key, const std::string& usualName) {
+// Where an XDG user folder is looked for, whether it exists or not; empty when it is the home
+// folder itself (the user switched the place off).
+std::string XdgPlaceSought(const std::string& key, const std::string& usualName) {
     std::string home = platform::HomeFolder();
     std::string folder = platform::XdgUserDir(key);
     if (folder.empty()) folder = home + usualName + "/";
     if (folder == home) return {};
-    Check(folder);
+    AddTrailingBackslash(folder);
+    return folder;
+}
+
+std::string XdgPlace(const std::string& key, const std::string& usualName) {
+    std::string folder = XdgPlaceSought(key, usualName);
+    if (!folder.empty()) Check(folder);
     return folder;
 }
 
@@ -80,6 +88,10 @@ void GetAppDataDir(KnownPlaces& places) {
 
 void GetDocumentsDir(KnownPlaces& places) {
     places.DocumentsFolder = XdgPlace("XDG_DOCUMENTS_DIR", "Documents");
+}
+
+std::string DocumentsFolderSought() {
+    return XdgPlaceSought("XDG_DOCUMENTS_DIR", "Documents");
 }
 
 void GetMusicDir(KnownPlaces& places) {

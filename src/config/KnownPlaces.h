@@ -43,6 +43,9 @@ void GetDesktopDir(KnownPlaces& places);
 void GetProfileDir(KnownPlaces& places);
 void GetAppDataDir(KnownPlaces& places);
 void GetDocumentsDir(KnownPlaces& places);
+// Where the Documents place is looked for, whether it exists or not (the user-dirs.dirs entry,
+// else "Documents" below the home folder); empty when the user switched it off.
+std::string DocumentsFolderSought();
 void GetMusicDir(KnownPlaces& places);
 void GetPicturesDir(KnownPlaces& places);
 void GetVideosDir(KnownPlaces& places);

@@ -58,7 +58,7 @@ bool IsConvertibleTypeCode(int code, bool forceNonCanonical) {
 
 bool IsConvertibleArchive(const std::string& path, bool forceNonCanonical) {
     constexpr int kProgramType = 500;
-    const int code = GetArchiveTypeCode(path);
+    const int code = ArchiveTypeCodeOfFile(path);
     if (code == kProgramType) return HoldsSelfExtractingArchive(path);
     return IsConvertibleTypeCode(code, forceNonCanonical);
 }

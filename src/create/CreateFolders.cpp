@@ -1,10 +1,12 @@
 #include "create/CreateFolders.h"
 
+#include "extract/ExtractionFolders.h"
 #include "platform/TemporaryBeside.h"
 #include "util/FileNameRules.h"
 #include "util/ProcessLaunch.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/statvfs.h>
@@ -37,6 +39,7 @@ int ProbeFolderWritable(const std::string& folder) {
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return -1;
     int result = -1;
+    int failure = EACCES;
     for (int attempt = 0; attempt < 4 && result != 0; ++attempt) {
         // Written down while it exists: a kill before it goes leaves it to the next start.
         platform::TemporaryBeside probe = platform::TemporaryBeside::In(dir, kProbeMark);
@@ -44,8 +47,9 @@ int ProbeFolderWritable(const std::string& folder) {
         const int fd = ::openat(dirFd, name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
+            failure = errno;
             probe.Keep(); // none was made: what holds the name is not the probe's
-            if (errno == EEXIST) continue;
+            if (failure == EEXIST) continue;
             break;
         }
         ::close(fd);
@@ -54,18 +58,34 @@ int ProbeFolderWritable(const std::string& folder) {
         result = 0;
     }
     ::close(dirFd);
+    if (result != 0) errno = failure;
     return result;
+}
+
+std::string FolderWriteProblem(const std::string& folder, bool makeMissing) {
+    if (std::string problem = extract::FolderProblem(folder, makeMissing); !problem.empty())
+        return problem;
+    switch (ProbeFolderWritable(folder)) {
+    case 0:
+        return "";
+    case 1:
+        return std::strerror(ENOSPC);
+    default:
+        return std::strerror(errno);
+    }
 }
 
 int EnsureWritableFolder(std::string& folder, const FolderCheckHooks& hooks) {
     const size_t work = folder.find(".qtmp");
     if (work != std::string::npos) folder.resize(work);
-    if (ProbeFolderWritable(folder) == 0) return 0;
+    const std::string problem = FolderWriteProblem(folder, hooks.makeMissing);
+    if (problem.empty()) return 0;
     const std::string question =
         folder + " " +
         Text(hooks, kTextNotWriteable,
              "path is not writeable (i.e. full, or read-only). Do you want to select a writeable "
-             "output path?");
+             "output path?") +
+        "\r\n(" + problem + ")";
     if (!hooks.askYesNo || !hooks.askYesNo(question)) return -1;
     std::string chosen = folder;
     if (!hooks.chooseFolder || !hooks.chooseFolder(chosen) || chosen.empty()) return -1;

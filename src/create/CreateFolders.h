@@ -7,9 +7,13 @@
 // space, and the question that lets the user pick another folder.
 namespace create {
 
-// 0 writable, 1 nearly full (under 1024 bytes free), -1 not writable. The probe name is created
-// exclusively in the folder itself (never through a link) and removed again.
+// 0 writable, 1 nearly full (under 1024 bytes free), -1 not writable (errno says why). The probe
+// name is created exclusively in the folder itself (never through a link) and removed again.
 int ProbeFolderWritable(const std::string& folder);
+
+// Why folder cannot take new files, in the system's words; "" when it can. makeMissing: a folder
+// that does not exist yet is made first, with its missing parents, as an extraction makes it.
+std::string FolderWriteProblem(const std::string& folder, bool makeMissing);
 
 // The window's part of the check: the question and the folder choice.
 struct FolderCheckHooks {
@@ -17,6 +21,7 @@ struct FolderCheckHooks {
     // Lets the user pick another folder; false when cancelled.
     std::function<bool(std::string& folder)> chooseFolder;
     std::function<std::string(int)> text; // empty: the English texts
+    bool makeMissing = false;             // a missing folder is made first (FolderWriteProblem)
 };
 
 // 0 go on (folder may have been replaced by the user's choice), -1 give up. There is no

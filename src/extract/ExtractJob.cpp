@@ -27,7 +27,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <map>
@@ -289,14 +291,31 @@ std::string LackOfRoom(const std::vector<ListedEntry>& entries, const std::strin
            " bytes free in the output folder";
 }
 
+// Why an output folder could not be had, in the system's words.
+std::string OutputFolderProblem(const std::string& folder) {
+    const std::string problem = FolderProblem(folder, true);
+    return problem.empty() ? std::strerror(ENOENT) : problem;
+}
+
+// What is said of an archive whose output folder could not be made or written.
+std::string OutputFolderText(const std::string& archive, const std::string& folder,
+                             const std::string& problem) {
+    return "Not extracted, its output folder cannot be made or written: " + archive + " (" +
+           folder + (problem.empty() ? "" : ": " + problem) + ")";
+}
+
+// The links the staging walk took out, named.
+std::string RemovedLinksText(const ArchiveOutcome& outcome) {
+    constexpr size_t kNamedLinks = 10;
+    return "Not extracted, links that lead outside the output folder: " +
+           FirstNamesThenCount(outcome.removedLinks, kNamedLinks);
+}
+
 // The links the staging walk took out (one leading outside the output folder, or to nothing
 // extracted with it) are no part of what was asked: the archive did not come out whole.
 void ReportRemovedLinks(const ExtractJobHooks& hooks, ArchiveOutcome& outcome) {
     if (outcome.removedLinks.empty()) return;
-    constexpr size_t kNamedLinks = 10;
-    WarnOf(hooks, "Not extracted, links that lead outside the output folder: " +
-                      FirstNamesThenCount(outcome.removedLinks, kNamedLinks) + " (" +
-                      outcome.archive + ")");
+    WarnOf(hooks, RemovedLinksText(outcome) + " (" + outcome.archive + ")");
     outcome.succeeded = false;
     if (outcome.exitCode == 0) outcome.exitCode = 2;
 }
@@ -444,9 +463,29 @@ std::string PrepareOutputFolder(const std::string& folder) {
     return path;
 }
 
-ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::string& outputFolder,
-                                    const ExtractJobOptions& options,
-                                    const ExtractJobHooks& hooks) {
+int RunEndCode(const ArchiveOutcome& outcome) {
+    if (outcome.succeeded) return 0;
+    if (outcome.exitCode == platform::kExitStoppedByUser) return outcome.exitCode;
+    return outcome.FailureCode() > 0 ? outcome.FailureCode() : 2;
+}
+
+std::vector<std::string> DeliveryLines(const ArchiveOutcome& outcome) {
+    std::vector<std::string> lines;
+    if (!outcome.removedLinks.empty()) lines.push_back(RemovedLinksText(outcome));
+    for (const std::string& item : outcome.moved.failed) {
+        const auto reason = outcome.moved.reasons.find(item);
+        lines.push_back("Not extracted: " + item +
+                        (reason == outcome.moved.reasons.end() ? "" : ": " + reason->second));
+    }
+    return lines;
+}
+
+namespace {
+
+// An archive's steps: its tool (and inner TAR stage) into the staging folder, then what they
+// wrote checked and brought into the output folder.
+ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string& outputFolder,
+                                   const ExtractJobOptions& options, const ExtractJobHooks& hooks) {
     // The check listing and the extraction are one task: a question their start raises is
     // asked once.
     const platform::StartQuestionTask task;
@@ -459,9 +498,15 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
         outcome.refusedEntry = options.twoStepSubPath;
         return outcome;
     }
-    if (output.empty()) return outcome;
+    if (output.empty()) {
+        WarnOf(hooks, OutputFolderText(archive, outputFolder, OutputFolderProblem(outputFolder)));
+        return outcome;
+    }
     StagingFolder staging(output);
-    if (!staging.valid()) return outcome;
+    if (!staging.valid()) {
+        WarnOf(hooks, OutputFolderText(archive, output, staging.problem()));
+        return outcome;
+    }
 
     ExtractResult built;
     if (!hooks.build || hooks.build(archive, staging.path(), built) != 0) {
@@ -651,6 +696,20 @@ ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::strin
     return outcome;
 }
 
+void EndArchive(const ExtractJobHooks& hooks, const ArchiveOutcome& outcome) {
+    if (hooks.archiveEnded) hooks.archiveEnded(outcome);
+}
+
+} // namespace
+
+ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::string& outputFolder,
+                                    const ExtractJobOptions& options,
+                                    const ExtractJobHooks& hooks) {
+    ArchiveOutcome outcome = ExtractArchiveSteps(archive, outputFolder, options, hooks);
+    EndArchive(hooks, outcome);
+    return outcome;
+}
+
 ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
                                     const std::string& outputFolder,
                                     const ExtractJobOptions& options,
@@ -679,9 +738,10 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
             outcome.archive = archives[i];
             outcome.skipped = true;
         } else {
-            outcome = ExtractArchiveStaged(archives[i], outputFolder, options, asking);
+            outcome = ExtractArchiveSteps(archives[i], outputFolder, options, asking);
             ReportRemovedLinks(hooks, outcome);
         }
+        EndArchive(hooks, outcome);
         if (!outcome.succeeded) {
             ++result.TaskErrorCount;
             result.TaskFailed = outcome.untarState != 0 ? outcome.untarState : 1;

@@ -103,6 +103,8 @@ enum class AbsoluteAnswer {
     Cancel,     // the archive is not extracted
 };
 
+struct ArchiveOutcome;
+
 struct ExtractJobHooks {
     // 2 when the archive is encrypted and the user skipped it; anything else goes on.
     std::function<int(const std::string& archive)> detectEncryption;
@@ -130,6 +132,9 @@ struct ExtractJobHooks {
     std::function<AbsoluteAnswer(const std::vector<std::string>& folders)> confirmAbsolute;
     std::function<std::string(int)> text; // empty, or "" for a number: the English text
     std::function<void(size_t index, size_t count)> progress;
+    // Told once an archive's outcome is known: after its tool runs, the move of what they wrote
+    // and the checks of it (a window that held the end of those runs says it now, once).
+    std::function<void(const ArchiveOutcome& outcome)> archiveEnded;
 };
 
 struct ArchiveOutcome {
@@ -151,6 +156,14 @@ struct ArchiveOutcome {
         return exitCode > 0 ? exitCode : untarExitCode > 0 ? untarExitCode : 0;
     }
 };
+
+// The code an archive's run ends with: 0 when it came out whole, 255 when the user stopped it,
+// else the failing tool's code, or 2 where no tool failed (its items could not be brought in).
+int RunEndCode(const ArchiveOutcome& outcome);
+
+// What became of what an archive's tools wrote, where it did not come in whole: the links taken
+// out, then each item the mover could not bring in with its reason; one line each.
+std::vector<std::string> DeliveryLines(const ArchiveOutcome& outcome);
 
 struct ExtractJobResult {
     std::vector<ArchiveOutcome> archives;

@@ -561,6 +561,7 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
         }
         const int error = errno;
         record_.Done();
+        problem_ = std::strerror(error);
         if (error != EEXIST) return;
     }
 }

@@ -54,9 +54,12 @@ public:
     bool valid() const { return !path_.empty(); }
     // The staging folder with a trailing separator.
     const std::string& path() const { return path_; }
+    // Why it could not be made, in the system's words.
+    const std::string& problem() const { return problem_; }
 
 private:
     std::string path_;
+    std::string problem_;
     // Written down while it exists: the next start removes what a killed run left.
     platform::JournalEntry record_;
 };

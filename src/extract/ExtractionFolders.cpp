@@ -2,6 +2,8 @@
 
 #include "extract/ExtractStaging.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
@@ -86,6 +88,15 @@ std::string MakeNewExtractionFolder(const std::string& outDir, const std::string
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return folder;
+}
+
+std::string FolderProblem(const std::string& folder, bool makeMissing) {
+    if (folder.empty()) return std::strerror(ENOENT);
+    std::error_code error;
+    if (makeMissing) std::filesystem::create_directories(folder, error);
+    if (error) return error.message();
+    if (std::filesystem::is_directory(folder, error)) return "";
+    return error ? error.message() : std::strerror(ENOTDIR);
 }
 
 } // namespace extract

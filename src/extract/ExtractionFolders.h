@@ -15,5 +15,8 @@ std::string ExtractionFolderName(const std::string& archive);
 std::string FreeExtractionFolder(const std::string& outDir, const std::string& name);
 // The same, and the folder is created.
 std::string MakeNewExtractionFolder(const std::string& outDir, const std::string& name);
+// Why folder is no folder, in the system's words ("" when it is one); with makeMissing it is
+// made first, with its missing parents, as an extraction makes its output folder.
+std::string FolderProblem(const std::string& folder, bool makeMissing);
 
 } // namespace extract

@@ -2,6 +2,7 @@
 
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
+#include "util/FileSignatures.h"
 
 #include <array>
 #include <fcntl.h>
@@ -86,7 +87,7 @@ int32_t GetBackendForPath(const std::string& path, std::string& backendKey,
         backendKey = backend::kSevenZip;
         keepForced = true;
     } else {
-        code = GetArchiveClass(path, true);
+        code = ArchiveClassOfFile(path, true);
         switch (code) {
         case 0:
             if (state.forcedAsArchive) {

@@ -42,7 +42,7 @@ JobListRow MakeFileRow(const JobList& list, const std::string& path,
     if (list.kind() == JobListKind::Extract) {
         uint64_t setSize = 0;
         if (GetArchiveSetSize(path, setSize) == 0) row.bytes = setSize;
-        const int code = GetArchiveTypeCode(path);
+        const int code = ArchiveTypeCodeOfFile(path);
         if (code != kNotSupportedType) row.archiveMark = code >= 500 && code <= 503 ? '.' : '+';
     } else {
         row.estimate = static_cast<uint64_t>(EstimateCompressedPercent(path)) * row.bytes;
@@ -242,8 +242,8 @@ int CountFolderContent(const std::string& dir, bool countRoot, int64_t& items, i
 }
 
 bool IsExtractableFile(const std::string& name, const ExtractRuleOptions& options) {
-    if (GetArchiveClass(name, false) == kClassNone) return options.ExtractUnsupported;
-    const int code = GetArchiveTypeCode(name);
+    if (ArchiveClassOfFile(name, false) == kClassNone) return options.ExtractUnsupported;
+    const int code = ArchiveTypeCodeOfFile(name);
     if (code >= 500 && code <= 503)
         return options.ExtractNotArchives || HoldsSelfExtractingArchive(name);
     return true;
@@ -304,7 +304,7 @@ AddReport AddPathsToExtractList(JobList& list, const std::vector<std::string>& p
         if (IsInJobList(path, list) != 0) return;
         if (!IsExtractableFile(path, options)) {
             if (!named) return; // a folder's other files are no news
-            const bool unsupported = GetArchiveClass(path, false) == kClassNone;
+            const bool unsupported = ArchiveClassOfFile(path, false) == kClassNone;
             std::vector<std::string>& names = unsupported ? report.unsupported : report.notArchives;
             ++(unsupported ? report.unsupportedCount : report.notArchiveCount);
             if (names.size() < kRefusedNamesKept) names.push_back(path);

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -145,7 +146,6 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         if (!diskFailure.empty() && exitCode == 1 && readsArchive) exitCode = 2;
     }
     result.ExitCode = exitCode;
-    const bool job = !request.QueuePosition.empty();
     // A task from the command line that ended as it should hides at once: its finished look is
     // not drawn for no one to see.
     const bool drawEnd =
@@ -158,19 +158,9 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     // A clock that did not move counts as one millisecond and is shown as it is.
     const uint64_t divisorMs = static_cast<uint64_t>(std::max<int64_t>(elapsedMs, 1));
 
-    // Once the task (or the job's last item) has ended, nothing reads as still running: the
-    // first tab is "Status" again and the buttons are the finished set, also while the window
-    // shows its result a moment before it hides.
-    if (!job || request.IsLastItem) {
-        LabelTitle[0]->setText("      " + Q(texts.Text(LtStatus)) + "      ");
-        PanelTitlePLTabAlign->setFixedWidth(TabStripWidth());
-        if (job && exitCode != 0) SelectTab(1);
-        ShowFinishedButtons();
-    }
     const std::string exitText =
         GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
     if (exitCode != 0) {
-        ++JobErrorCount;
         // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip; else
         // with what the program found in the stream it carried into the tool.
         const bool saysDamage = readsArchive && !StopRequested && diskFailure.empty();
@@ -185,7 +175,20 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
                 ? WrongPasswordStatus(report_->output, request.PasswordGiven && readsArchive, texts,
                                       errorTail_.Text())
                 : "";
-        std::string status = damaged.empty() ? exitText : damaged;
+        // The tool's own words that the password is wrong are the reason: they stand in place of
+        // the code's general words, as damage does.
+        const bool toolSaysWrong =
+            !wrongPassword.empty() && !StopRequested &&
+            wrongPassword == WrongPasswordWords(report_->output, errorTail_.Text());
+        // The engine names what it refused (an entry name, a link leading out of the target).
+        const std::string engineWords =
+            damaged.empty() && !toolSaysWrong && !StopRequested && request.Backend == "UNKIV"
+                ? EngineRefusalWords(errorTail_.Text())
+                : "";
+        std::string status = !damaged.empty() ? damaged
+                             : toolSaysWrong  ? std::to_string(exitCode) + ": " + wrongPassword
+                             : !engineWords.empty() ? std::to_string(exitCode) + ": " + engineWords
+                                                    : exitText;
         // The reason once: where the line of what was made says it, the head does not.
         if (!diskFailure.empty() &&
             (made.empty() || made.front().find(diskFailure) == std::string::npos))
@@ -197,11 +200,12 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         if (!leftOut.empty())
             status += " - " + std::to_string(leftOut.size()) + " " + kItemsNotExtracted;
         if (!made.empty()) status += " - " + made.front();
-        if (!wrongPassword.empty()) status += " - " + wrongPassword;
+        if (!wrongPassword.empty() && !toolSaysWrong) status += " - " + wrongPassword;
         l6->setText(Q(status));
         l6->show();
     }
     if (Mode == kModeQuietListing) {
+        if (exitCode != 0) ++JobErrorCount;
         ExtractCommentFromListing(exitCode, exitText);
         return;
     }
@@ -247,6 +251,50 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     l7->setText(Q(texts.Text(LtInput) + " " + S(LabelInfo1->text()) + " " + texts.Text(LtOutput) +
                   " " + S(LabelInfo2->text())));
     if (exitCode != 0) SetBarColor(kFailedColor);
+    // A step of a longer run: the run's end comes with its outcome (EndHeldRun).
+    if (HoldEnd) {
+        heldStep_ = true;
+        return;
+    }
+    ShowRunEnd(exitCode);
+}
+
+void TFormGwrap::EndHeldRun(int32_t exitCode, const std::vector<std::string>& lines) {
+    HoldEnd = false;
+    if (!heldStep_) return;
+    heldStep_ = false;
+    report_->AddRows(lines);
+    StringGridReport->scrollToBottom();
+    if (exitCode != 0) {
+        SetBarColor(kFailedColor);
+        // The step ended well, what came after it did not: its words, not the tool's code.
+        if (l6->isHidden()) {
+            l6->setText(Q(lines.empty()
+                              ? GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts)
+                              : lines.front()));
+            l6->show();
+        }
+    }
+    ShowRunEnd(exitCode);
+}
+
+void TFormGwrap::ShowRunEnd(int32_t exitCode) {
+    TaskRequest& request = Request();
+    const TaskWindowSettings& settings = WindowSettings();
+    Result().ExitCode = exitCode;
+    const bool job = !request.QueuePosition.empty();
+    const bool drawEnd =
+        !CommandLineFlag || TaskKeepsWindowOpen(request.ReportingLevel, exitCode, Mode);
+    // Once the task (or the job's last item) has ended, nothing reads as still running: the
+    // first tab is "Status" again and the buttons are the finished set, also while the window
+    // shows its result a moment before it hides.
+    if (!job || request.IsLastItem) {
+        LabelTitle[0]->setText("      " + Q(texts.Text(LtStatus)) + "      ");
+        PanelTitlePLTabAlign->setFixedWidth(TabStripWidth());
+        if (job && exitCode != 0) SelectTab(1);
+        ShowFinishedButtons();
+    }
+    if (exitCode != 0) ++JobErrorCount;
     for (QFrame* bar : ShapeActivity) {
         bar->resize(bar->width(), 0);
         bar->hide();

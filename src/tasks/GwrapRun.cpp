@@ -154,8 +154,11 @@ void TFormGwrap::RunTaskInWindow() {
     request.FeederWords.clear();
     runFeederWatch_ = std::move(request.FeederWatch);
     request.FeederWatch.reset();
-    ClearStopAllMarker();
-    StopRequested = false;
+    // A stop asked for between the steps of a held run stops its next step.
+    if (!heldStep_) {
+        ClearStopAllMarker();
+        StopRequested = false;
+    }
     RunTaskLoop();
 }
 
@@ -250,6 +253,7 @@ void TFormGwrap::RunTaskLoop() {
     }
     if (started == 0) {
         process_ = &process;
+        if (StopRequested) StopTask();
         platform::SetProcessGroupPriority(process.Pid(), request.Priority);
         if (process.inputPipe) {
             // The password ends with LF only: 7-Zip on Linux would keep a CR as part of it.

@@ -5,6 +5,8 @@
 #include "platform/FileSystem.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessControl.h"
+#include "tasks/TaskOutput.h"
+#include "tasks/TaskReport.h"
 #include "tasks/TaskScripts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
@@ -88,7 +90,7 @@ std::string LastLineOf(std::string text) {
     return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-// Passes what the engine wrote on to this program's own stream and keeps its last bytes.
+// Passes what a tool wrote on to this program's own stream and keeps its last bytes.
 void PassOn(std::string& chunk, std::string& tail, std::FILE* stream) {
     if (chunk.empty()) return;
     std::fwrite(chunk.data(), 1, chunk.size(), stream);
@@ -96,6 +98,25 @@ void PassOn(std::string& chunk, std::string& tail, std::FILE* stream) {
     tail += chunk;
     if (tail.size() > kEngineTailBytes) tail.erase(0, tail.size() - kEngineTailBytes);
     chunk.clear();
+}
+
+// Waits for a tool while passing what it writes on to this program's own streams, and
+// keeps the last bytes of each, where a failure is said in the tool's own words.
+int RunPassingOn(LauncherContext& ctx, platform::ChildProcess& child, std::string& outputTail,
+                 std::string& errorTail) {
+    if (!child.Started()) return child.ExitCode();
+    std::string output, errors;
+    while (child.Running()) {
+        Wait(ctx, kPollMs);
+        child.ReadAvailable(output);
+        child.ReadAvailableErrors(errors);
+        PassOn(output, outputTail, stdout);
+        PassOn(errors, errorTail, stderr);
+    }
+    child.WaitForExit(&output, &errors);
+    PassOn(output, outputTail, stdout);
+    PassOn(errors, errorTail, stderr);
+    return child.ExitCode();
 }
 
 // The engine's own words when it refuses or fails: shown in the window, not only on a terminal.
@@ -125,18 +146,8 @@ int RunDirect(LauncherContext& ctx, const std::string& commandLine) {
     std::fill(stdinText.begin(), stdinText.end(), '\0');
     if (launched != 0) return child.ExitCode();
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(false);
-    std::string output, errors;
-    while (child.Running()) {
-        Wait(ctx, kPollMs);
-        child.ReadAvailable(output);
-        child.ReadAvailableErrors(errors);
-        PassOn(output, ctx.state.EngineOutputTail, stdout);
-        PassOn(errors, ctx.state.EngineErrorTail, stderr);
-    }
-    child.WaitForExit(&output, &errors);
-    PassOn(output, ctx.state.EngineOutputTail, stdout);
-    PassOn(errors, ctx.state.EngineErrorTail, stderr);
-    const int code = child.ExitCode();
+    const int code =
+        RunPassingOn(ctx, child, ctx.state.EngineOutputTail, ctx.state.EngineErrorTail);
     if (ctx.hooks.setMainEnabled) ctx.hooks.setMainEnabled(true);
     ShowEngineRefusal(ctx, code);
     return code;
@@ -467,6 +478,16 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
 
 namespace {
 
+// The backend whose words a job line's program speaks, where they can say damage it met although
+// it ended with 0 (ExitCodeAfterDamageWords); "" for any other program.
+std::string BackendOfJobLine(const std::string& line) {
+    const std::vector<std::string> words = platform::SplitCommandWords(line, false);
+    if (words.empty()) return {};
+    const std::string program = words.front().substr(words.front().rfind('/') + 1);
+    if (program == "zpaq") return "UNZPAQ";
+    return IsOneOf(program, {"7z", "7zz", "7za", "7zr"}) ? "UN7Z" : "";
+}
+
 // A line of two commands joined by a bare "|" word runs as the shell runs it: the first feeds
 // the second, and the line fails when either fails. A bare ">" before the last word sends the
 // output into that file. Builders never put "|" or ">" into a guarded path.
@@ -486,25 +507,6 @@ int LaunchJobLine(platform::ChildProcess& child, std::vector<std::string> words,
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
     return LaunchPreparedProcess(child, options);
-}
-
-// Runs a started job line to its end while the window keeps handling events: what the tool
-// prints goes on to this program's streams; said receives the last line of its messages.
-int RunJobLineAndWait(LauncherContext& ctx, platform::ChildProcess& child, std::string& said) {
-    if (!child.Started()) return child.ExitCode();
-    std::string output, errors, outputTail, errorTail;
-    while (child.Running()) {
-        Wait(ctx, kPollMs);
-        child.ReadAvailable(output);
-        child.ReadAvailableErrors(errors);
-        PassOn(output, outputTail, stdout);
-        PassOn(errors, errorTail, stderr);
-    }
-    child.WaitForExit(&output, &errors);
-    PassOn(output, outputTail, stdout);
-    PassOn(errors, errorTail, stderr);
-    said = LastLineOf(errorTail.empty() ? outputTail : errorTail);
-    return child.ExitCode();
 }
 
 // The program of a line that failed: the first of a pipe when it failed and the second did not.
@@ -542,9 +544,10 @@ constexpr int kLineRefused = -1;
 // The failure of a job line, said: 7-Zip's codes have its table's words; any other tool says
 // what went wrong itself.
 void ReportFailedLine(LauncherContext& ctx, const std::string& failed, int code,
-                      const std::string& line, const std::string& said) {
+                      const std::string& line, const std::string& said, const std::string& reason) {
     TaskReportMessage message =
-        IsSevenZipProgram(failed) || said.empty()
+        !reason.empty() ? TaskReportMessage{ReportKind::Error, reason}
+        : IsSevenZipProgram(failed) || said.empty()
             ? ComposeTaskReport(ctx, code, line, "")
             : TaskReportMessage{ReportKind::Error,
                                 std::to_string(code) + ": " + failed + ": " + said};
@@ -588,17 +591,28 @@ int RunOneJobLine(LauncherContext& ctx, const std::string& line, JobStages& stag
     }
     platform::ChildProcess child;
     child.output = platform::OutputMode::CaptureSeparately;
-    std::string said;
-    const int code = LaunchJobLine(child, words, ctx.processOptions) == 0
-                         ? RunJobLineAndWait(ctx, child, said)
-                         : child.ExitCode();
+    std::string outputTail, errorTail;
+    int code = LaunchJobLine(child, words, ctx.processOptions) == 0
+                   ? RunPassingOn(ctx, child, outputTail, errorTail)
+                   : child.ExitCode();
+    TaskOutput output;
+    output.Append(outputTail);
+    output.Finish();
+    // A tool that names damage it met has failed, whatever its code (zpaq ends with 0).
+    code = ExitCodeAfterDamageWords(code, BackendOfJobLine(line), output, errorTail);
     if (code == 0) return 0;
     // A tool whose output an own step kept fails the line with its code and its words.
     script_steps::KeptFailure kept;
-    if (script_steps::KeptFailureOf(words, kept) && kept.code == code)
-        ReportFailedLine(ctx, kept.program, code, line, kept.said);
-    else
-        ReportFailedLine(ctx, FailedProgramOf(child), code, line, said);
+    if (script_steps::KeptFailureOf(words, kept) && kept.code == code) {
+        ReportFailedLine(ctx, kept.program, code, line, kept.said, "");
+        return code;
+    }
+    // The tool's own reason (a wrong password, damage) in place of the code's words.
+    const std::string reason = code == platform::kExitStoppedByUser
+                                   ? std::string()
+                                   : ToolFailureStatus(output, errorTail, code, "");
+    ReportFailedLine(ctx, FailedProgramOf(child), code, line,
+                     LastLineOf(errorTail.empty() ? outputTail : errorTail), reason);
     return code;
 }
 

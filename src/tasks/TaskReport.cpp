@@ -184,6 +184,23 @@ std::string DamagedArchiveStatus(const TaskOutput& output, std::string_view erro
     return std::to_string(exitCode) + ": " + kArchiveDamagedWords + ": " + words;
 }
 
+std::string ToolFailureStatus(const TaskOutput& output, std::string_view errors, int32_t exitCode,
+                              const std::string& archive) {
+    std::string status = DamagedArchiveStatus(output, errors, exitCode, archive);
+    if (!status.empty()) return status;
+    const std::string wrong = WrongPasswordWords(output, errors);
+    return wrong.empty() ? "" : std::to_string(exitCode) + ": " + wrong;
+}
+
+std::string EngineRefusalWords(std::string_view errors) {
+    constexpr std::string_view kHead = "kiv: ";
+    std::string words;
+    for (const std::string& line : SplitOutputLines(errors))
+        if (line.rfind(kHead, 0) == 0 && line.size() > kHead.size())
+            words = line.substr(kHead.size());
+    return words;
+}
+
 std::string ErrorHintsText(int mode, bool outputHasFileName, bool stopRequested,
                            const LauncherTexts& texts) {
     const std::string more = "\n\n" + texts.Text(LtMoreDetails);

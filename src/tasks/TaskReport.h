@@ -67,6 +67,16 @@ int ExitCodeAfterDamageWords(int32_t exitCode, const std::string& backend, const
 std::string DamagedArchiveStatus(const TaskOutput& output, std::string_view errors,
                                  int32_t exitCode, const std::string& archive);
 
+// What a failed tool said of its failure, as the status says it: the exit code and the damage it
+// named (DamagedArchiveStatus), or its words that the password is wrong ("2: Wrong password");
+// "" when it said neither.
+std::string ToolFailureStatus(const TaskOutput& output, std::string_view errors, int32_t exitCode,
+                              const std::string& archive);
+
+// Why the Kiv engine refused or failed, in its own words: its last "kiv: " line on its error
+// output, without that head ("unsafe entry name: ../x"); "" when it wrote none.
+std::string EngineRefusalWords(std::string_view errors);
+
 // The error hints shown by "Hints about the error".
 std::string ErrorHintsText(int mode, bool outputHasFileName, bool stopRequested,
                            const LauncherTexts& texts);

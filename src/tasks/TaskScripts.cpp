@@ -193,9 +193,11 @@ int CheckScriptText(const std::string& text, int metacharacterMode, const Script
     for (const std::string& line : lines) {
         // The program's own steps are no metacharacters of a name.
         if (script_steps::IsOwnStepLine(line)) continue;
-        const std::string text = WithoutStageSteps(line);
-        const bool operators =
-            HasShellOperatorsOrEmpty(text) != 0 || text.find_first_of("$`;") != std::string::npos;
+        // A quoted word (the program's own path, a name) is data: the script quotes it for the
+        // shell, whatever it holds.
+        const std::string outside = TextOutsideDoubleQuotes(WithoutStageSteps(line));
+        const bool operators = HasShellOperatorsOrEmpty(outside) != 0 ||
+                               outside.find_first_of("$`;") != std::string::npos;
         if (operators && !(hooks.askProceed && hooks.askProceed(line))) return -1;
     }
     return 0;

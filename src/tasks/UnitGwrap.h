@@ -80,6 +80,14 @@ public:
 
     // --- the run (returns when the run and its inspection are over; the result is in Result())
     void RunTaskInWindow();
+    // Set by a caller whose run takes several steps (an archive's tool, its inner TAR stage, then
+    // the move of what they wrote): each step's end waits for EndHeldRun, so the run's end is
+    // said once, at its real end, with its real outcome.
+    bool HoldEnd = false;
+    // The end of a held run: exitCode for the whole run and the lines that say what became of
+    // what its steps wrote, added to the report; the first one is the status of a run whose
+    // steps ended well. Nothing is shown when no step ran in the window.
+    void EndHeldRun(int32_t exitCode, const std::vector<std::string>& lines);
     // A job whose later items never reached the window (skipped, refused) ends here as after
     // its last item: the window that waits for the next one closes, or stays for the user when
     // the reporting level keeps it for the last result.
@@ -264,6 +272,7 @@ private:
     void SetBarColor(const QColor& color);
     void SetRunCaption(const std::string& percentText);
     void ShowEndOfRun(int32_t exitCode, int64_t elapsedMs);
+    void ShowRunEnd(int32_t exitCode);
     void ExtractCommentFromListing(int32_t code, const std::string& exitText);
     void CloseTaskWindowWhenDone();
     void KeepTaskWindowOpen();
@@ -286,6 +295,7 @@ private:
     std::shared_ptr<platform::StreamWatch> runFeederWatch_; // reads that pipe's stream
     std::string streamFault_;  // what it found wrong with the stream of the last run
     std::string startFailure_; // why the tool never started; empty: it ran
+    bool heldStep_ = false;    // a step ended while its end was held
     int tickCounter_ = 0;
     int activityLastPercent_ = 0;
     std::unique_ptr<MessageDialogs> ownDialogs_;

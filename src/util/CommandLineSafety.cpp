@@ -262,6 +262,10 @@ int HasShellOperatorsOrEmpty(const std::string& cmd) {
     return cmd.empty() ? -1 : HasShellOperators(cmd);
 }
 
+std::string TextOutsideDoubleQuotes(const std::string& cmd) {
+    return TextOutsideQuotes(cmd);
+}
+
 bool ZpaqWordsShowAKey(const std::vector<std::string>& words) {
     if (words.empty()) return false;
     const std::string& program = words.front();

@@ -29,3 +29,6 @@ int IsUnsafeCommandLine(const std::string& cmd, int metacharacterMode);
 bool HasOpenQuote(const std::string& cmd);
 // -1 when cmd is empty or HasShellOperators is -1, whatever the setting says.
 int HasShellOperatorsOrEmpty(const std::string& cmd);
+// cmd with every double-quoted run emptied (its quotes kept): what of the line is no argument's
+// data.
+std::string TextOutsideDoubleQuotes(const std::string& cmd);

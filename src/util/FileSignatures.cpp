@@ -111,6 +111,17 @@ bool HoldsRarSignature(const std::string& path) {
     return DetectTypeBySignature(path).find("/RAR") != std::string::npos;
 }
 
+int ArchiveTypeCodeOfFile(const std::string& path) {
+    constexpr int kRarType = 13;
+    const int code = GetArchiveTypeCode(path);
+    return code == kNotSupportedType && HoldsRarSignature(path) ? kRarType : code;
+}
+
+uint16_t ArchiveClassOfFile(const std::string& path, bool checkFolder) {
+    const uint16_t kind = GetArchiveClass(path, checkFolder);
+    return kind == kClassNone && HoldsRarSignature(path) ? kClassSevenZip : kind;
+}
+
 namespace {
 
 constexpr size_t kStubSearchBytes = 4u << 20;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What a file is by its first bytes. The result is the file's lower-cased extension followed by the
@@ -9,6 +10,12 @@ std::string DetectTypeBySignature(const std::string& path);
 std::string DetectImageBySignature(const std::string& path);
 // A RAR archive (RAR 4 or 5) by its signature, whatever its name.
 bool HoldsRarSignature(const std::string& path);
+
+// What a file is as every road that takes archives sees it: its type code and backend class by
+// its name (GetArchiveTypeCode, GetArchiveClass), and where its name gives none, by its first
+// bytes: a RAR archive is one whatever its name.
+int ArchiveTypeCodeOfFile(const std::string& path);
+uint16_t ArchiveClassOfFile(const std::string& path, bool checkFolder);
 
 // A program (ELF or Windows) that carries an archive after its own code: a self-extracting 7z
 // (its start header whole, within the first 4 MiB) or zip (its central directory at the end).

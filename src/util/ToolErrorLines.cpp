@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -255,6 +256,26 @@ std::string DiskFailureReason(std::string_view output) {
     return {};
 }
 
+namespace {
+
+// zpaq's note on an archive whose block headers announce data its index does not account for
+// ("Note: 200157 of 0 compressed bytes are in archive", where the cut file may be far shorter)
+// in words that say what it means; other lines as they are.
+std::string ReadableDamageLine(std::string_view line) {
+    unsigned long long announced = 0, indexed = 0;
+    char tail[64] = {};
+    const std::string text(line);
+    if (std::sscanf(text.c_str(), "Note: %llu of %llu compressed bytes are in %63[^\n]", &announced,
+                    &indexed, tail) == 3 &&
+        std::string_view(tail) == "archive")
+        return "The archive announces " + std::to_string(announced) +
+               " bytes of compressed data where its index accounts for " + std::to_string(indexed) +
+               ": it is cut short or damaged";
+    return text;
+}
+
+} // namespace
+
 std::string DamageLines(std::string_view output, size_t maxLines, std::string_view archive) {
     // A self-extracting archive is opened as the archive it holds: the type 7-Zip tried first
     // (the program part, "[PE]") is no damage.
@@ -276,7 +297,7 @@ std::string DamageLines(std::string_view output, size_t maxLines, std::string_vi
     }
     std::string report;
     for (const std::string_view line : lines)
-        report += (report.empty() ? "" : "\r\n") + std::string(line);
+        report += (report.empty() ? "" : "\r\n") + ReadableDamageLine(line);
     return report;
 }
 

@@ -161,7 +161,9 @@ TEST_P(LinkOnTheWay, IsFollowedOnlyWhenRootOrTheUserOwnsIt) {
         app_test::RunToEnd({.arguments = {"-ext2here", dir + "A/abs.zpaq"},
                             .folder = dir,
                             .steps = std::string("waitfor FormDlg/byes; click byes") +
-                                     (c.followed ? "" : "; waitfor FormDlg/bok; click bok"),
+                                     (c.followed ? ""
+                                                 : "; waitfor FormDlg/bok; click bok; waitfor "
+                                                   "FormGwrap/ButtonOK; click FormGwrap/ButtonOK"),
                             .limitSeconds = 150,
                             .asUser = kOrdinaryUser});
 

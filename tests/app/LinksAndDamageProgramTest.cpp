@@ -49,10 +49,11 @@ TEST(LinksAndDamageProgram, InTreeLinkComesBackAndALinkOutOfTheTreeIsRefused) {
     ASSERT_EQ(made.code, 0) << made.errors;
     fs::rename(dir + "t", user.root().path() + "t-source");
 
-    const app_test::ProgramEnd ended =
-        app_test::RunToEnd({.arguments = {"-ext2here_", dir + "t.7z"},
-                            .folder = dir,
-                            .steps = "waitfor FormDlg/bok; click bok"});
+    const app_test::ProgramEnd ended = app_test::RunToEnd(
+        {.arguments = {"-ext2here_", dir + "t.7z"},
+         .folder = dir,
+         .steps = "waitfor FormDlg/bok; click bok; waitfor FormGwrap/ButtonOK; click "
+                  "FormGwrap/ButtonOK"});
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     const std::map<std::string, std::string> expected = {{"sub", "folder"},
@@ -140,7 +141,7 @@ TEST(LinksAndDamageProgram, DamageAToolEndsWithZeroOnIsSaid) {
          "waitfor FormDlg/bok; click bok; close",
          0,
          "The archive is damaged or incomplete: it cannot be opened, tested or extracted."
-         "\\r\\n\\r\\nNote: "},
+         "\\r\\n\\r\\nThe archive announces "},
         {"zpaq test",
          {"-ext2test", dir + "cut.zpaq"},
          kReport,

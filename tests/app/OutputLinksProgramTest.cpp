@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 
 // The warning at the end of a run that left something out waits for its OK.
-const char* const kAnswerWarning = "waitfor FormDlg/bok; click bok";
+// The warning that names what was not extracted, then the task window, which ends the run as an
+// error after it.
+const char* const kAnswerWarning = "waitfor FormDlg/bok; click bok; waitfor FormGwrap/ButtonOK; "
+                                   "click FormGwrap/ButtonOK";
 
 bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -321,6 +321,11 @@ TEST_F(RoadWords, ARarFileNamedOtherwiseIsSaidToBeOneOnEveryRoad) {
         {"-ext2test", "click bok", 2},
         {"-ext2list", "click bok", 2},
         {"-ext2here_", "click bok", 2},
+        {"-ext2to", "file " + dir + "; waitfor FormDlg/bok; click bok", 2},
+        {"-ext2tonewfolder", "file " + dir + "; waitfor FormDlg/bok; click bok", 2},
+        {"-ext2main", "waitfor Formkivch; click ButtonExtOk; waitfor FormDlg/bok; click bok", 2},
+        // The conversion's extraction fails: No to its question makes no archive.
+        {"-add2convimm", "waitfor FormDlg/bok; click bok; waitfor FormDlg/bno; click bno", 2},
         {"-ext2open", "click bok; waitfor Formkivch; close", 0},
     };
     for (const auto& road : roads) {

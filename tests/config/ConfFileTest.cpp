@@ -73,8 +73,9 @@ TEST_F(ConfTest, DefaultsGiveTheFileLineByLine) {
         {14, "default.txt"},
         {15, ""},
         {16, "[reporting: 0 always keep open task window for inspection of logs, 1 keep open only "
-             "for errors, list, test operations (default), 2 keep open only for errors, list, 3 "
-             "never keep open for inspection]"},
+             "for errors, list, test, auto-test operations, 2 keep open only for errors, list, "
+             "test operations (default), 3 keep open only for errors, list, 4 never keep open for "
+             "inspection]"},
         {17, "2"},
         {29, "Computer's root"},
         {76, "[icons rendering interpolation style: 0 native (default) 1 sharp 2 soft"},

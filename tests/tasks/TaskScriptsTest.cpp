@@ -102,6 +102,13 @@ TEST(TaskScripts, CheckLooksAtEveryLine) {
         EXPECT_EQ(asked, std::vector<std::string>{risky});
         EXPECT_EQ(CheckScriptText(risky, 0, Answering(true)), 0) << risky;
     }
+    // A quoted word is data, written quoted into the script: the program's own path in a folder
+    // named "$(touch x)", a name holding ";" or "`", are no question.
+    asked.clear();
+    EXPECT_EQ(CheckScriptText("\"/opt/$(touch x)/tessaro\" -add2convimm \"/d/a;b`c|d.zip\"", 0,
+                              Answering(false, &asked)),
+              0);
+    EXPECT_TRUE(asked.empty());
     EXPECT_EQ(CheckScriptText("\"ls\" \"ab\"\t\n\"ls\" x", 0, Answering(true, &asked, &warned)),
               -1);
     EXPECT_EQ(warned.size(), 1u);

@@ -141,6 +141,13 @@ TEST(ToolErrorLines, FailureWordsTellPasswordsFromDamage) {
     EXPECT_EQ(DamageLines(output, 5, "/x/corrupt.zip"),
               "ERROR: CRC Failed : a.txt\r\nERROR: Data Error : b.txt");
     EXPECT_EQ(DamageLines(output, 1, "/x/corrupt.zip"), "ERROR: CRC Failed : a.txt");
+    // zpaq's note on bytes its index does not account for is said in words that mean something.
+    EXPECT_EQ(
+        DamageLines("cut.zpaq: 1 versions, 0 files, 0 fragments, 0.000000 MB\n"
+                    "Note: 200157 of 0 compressed bytes are in archive\n",
+                    1, "/x/cut.zpaq"),
+        "The archive announces 200157 bytes of compressed data where its index accounts for 0: "
+        "it is cut short or damaged");
     EXPECT_EQ(DamageLines("ERROR: Data Error in encrypted file. Wrong password? : s.txt\n"
                           "ERROR: CRC Failed : a.txt\n",
                           5),

@@ -17,6 +17,7 @@
 #include "util/ArchiveTypes.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
+#include "util/FileSignatures.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
 #include "util/UnitDlg.h"
@@ -65,7 +66,7 @@ int ExtractArchiveDirect(TFormKivch& form, const std::string& archive, const std
     if (extract::GetEffectivePassword(ExtractInputsFromForm(form, archive), password) != 0)
         return -1;
     password.assign(password.size(), '\0');
-    if (GetArchiveClass(archive, true) == 0) {
+    if (ArchiveClassOfFile(archive, true) == kClassNone) {
         StartProgramInstance(form, "-ext2open", archive);
         return 1;
     }

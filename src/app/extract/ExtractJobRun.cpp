@@ -150,6 +150,8 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
             reasons = std::move(leftOut.reasons);
             return std::move(leftOut.entries);
         };
+    // The run's end waits for the archive's outcome (archiveEnded of FormExtractHooks).
+    if (window) window->HoldEnd = true;
     extract::ToolRun run;
     run.exitCode =
         RunTask(launch, built.Cmd, built.JobId, view.output.empty() ? built.OutDir : view.output);
@@ -196,6 +198,11 @@ extract::ExtractJobHooks FormExtractHooks(TFormKivch& form) {
     };
     const LanguageState* language = &form.state.language;
     hooks.text = [language](int number) { return LauncherText(*language, number); };
+    TFormGwrap* window = form.windows.FormGwrap;
+    hooks.archiveEnded = [window](const extract::ArchiveOutcome& outcome) {
+        if (window)
+            window->EndHeldRun(extract::RunEndCode(outcome), extract::DeliveryLines(outcome));
+    };
     AddLongWorkHooks(form, hooks);
     return hooks;
 }
@@ -338,6 +345,14 @@ bool RunExtractionOfPage(TFormKivch& form) {
         // Beside the archive the user opened, or beside each archive file of the list.
         output = listScope.ArchiveItems ? form.browserView->HereFolder()
                                         : PathBeforeDelimiter(archives.front());
+        SetTextKeepingBytes(edit, output);
+    }
+    // An Output that cannot be made or written is said before anything runs; the user may
+    // choose another, or stays on the page to mend it.
+    const std::string typedOutput = output;
+    if (!EnsureWritableOutput(form, output, true)) return false;
+    if (output != typedOutput) {
+        AddTrailingBackslash(output);
         SetTextKeepingBytes(edit, output);
     }
     // Hidden while the tools run, as the task window shows the progress.

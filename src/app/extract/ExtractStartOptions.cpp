@@ -76,8 +76,9 @@ ExtractGathering GatherExtractionItems(TFormKivch& form, const std::vector<std::
     return gathered;
 }
 
-bool EnsureWritableOutput(TFormKivch& form, std::string& folder) {
+bool EnsureWritableOutput(TFormKivch& form, std::string& folder, bool makeMissing) {
     create::FolderCheckHooks check;
+    check.makeMissing = makeMissing;
     check.askYesNo = [&form](const std::string& question) {
         return form.windows.FormDlg->AskWarningYesNo(question) == mrYes;
     };

@@ -33,5 +33,5 @@ struct ExtractGathering {
 ExtractGathering GatherExtractionItems(TFormKivch& form, const std::vector<std::string>& paths);
 
 // The checked folder an extraction writes into (the user may choose another); false when the
-// user gave up.
-bool EnsureWritableOutput(TFormKivch& form, std::string& folder);
+// user gave up. makeMissing: a folder that does not exist yet is made first.
+bool EnsureWritableOutput(TFormKivch& form, std::string& folder, bool makeMissing = false);

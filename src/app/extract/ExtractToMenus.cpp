@@ -8,10 +8,12 @@
 #include "app/frame/NamedMenuItems.h"
 #include "app/input/KeyboardActions.h"
 #include "app/settings/OptionControlsFill.h"
+#include "config/KnownPlaces.h"
 #include "config/Startup.h"
 #include "options/TaskMenuRules.h"
 #include "util/MenuCaptions.h"
 #include "util/PathTextHelpers.h"
+#include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -84,6 +86,17 @@ void Run(TFormKivch& form, const ExtractCommand& command) {
         break;
     case ExtractDestination::Documents:
         folder = PathBeforeDelimiter(form.state.places.DocumentsFolder);
+        // The items and keys are there whatever the user has: a place that is not is said.
+        if (folder.empty()) {
+            const std::string sought = DocumentsFolderSought();
+            if (sought.empty() || !DirExistsLoose(sought)) {
+                form.windows.FormDlg->ShowWarningMessage(
+                    "Nothing extracted: there is no Documents folder" +
+                    (sought.empty() ? std::string() : " (" + sought + ")"));
+                return;
+            }
+            folder = sought;
+        }
         break;
     case ExtractDestination::DefaultFolder:
         folder = settings.DefaultExtractOutput;

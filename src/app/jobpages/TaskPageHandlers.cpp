@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr int kTextWorkingDirectory = 614;
+
 // Opens the job-list menu with its right edge at the button's lower right corner.
 void OpenJobListMenu(TFormKivch& form, QToolButton* button) {
     auto* menu = form.designed.Get<QMenu>(QStringLiteral("PopupLayout"));
@@ -72,7 +74,12 @@ std::string ExtractSummary(TFormKivch& form) {
     } else {
         in.outputFolder = UnusablePathMessage(page.EditOutExtract->text().toStdString());
     }
-    in.workCaption = page.LabelStatusEx->text().toStdString();
+    // The work folder's free space is said under its own name.
+    in.workCaption = context.Text(kTextWorkingDirectory);
+    if (auto* choice = form.designed.Get<QComboBox>(QStringLiteral("ComboBoxWD")))
+        in.workCaption += " " + choice->currentText().toStdString();
+    if (auto* custom = form.designed.Get<QLabel>(QStringLiteral("LabelCustomWorkPath")))
+        in.workCaption += " " + custom->text().toStdString();
     in.workFree = context.services.FreeSpaceText(form.state.folders.TempFolder);
     in.inputWord = context.Text(format_text::kInput);
     in.outputWord = context.Text(format_text::kOutput);

@@ -105,7 +105,8 @@ void OpenPathAtStart(TFormKivch& form, const std::string& path, bool asArchive) 
     const std::string opened = full.empty() ? path : full;
     // Any file is listed as an archive, whatever its extension says; a RAR file is one, whatever
     // its name.
-    if (asArchive || (GetArchiveClass(opened, true) == kClassNone && HoldsRarSignature(opened)))
+    if (asArchive || (GetArchiveClass(opened, true) == kClassNone &&
+                      ArchiveClassOfFile(opened, true) != kClassNone))
         state.archiveBrowser.backendState.forcedAsArchive = true;
     OpenArchiveOrFolder(state, opened);
 }

@@ -243,7 +243,7 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
     ListOrTestRequest request;
     request.archive = archive;
     request.mode = mode;
-    request.archiveClass = GetArchiveClass(archive, true);
+    request.archiveClass = ArchiveClassOfFile(archive, true);
     request.tools.BinFolder = state.folders.BinFolder;
     request.tools.ProgramFolder = state.folders.ProgramFolder;
     request.tools.UseSystem7z = settings.UseSystem7z;
@@ -257,8 +257,8 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
     if (kind == kClassKiv)
         return CheckByBuilder(form, archive, "UNKIV", mode == "t" ? "test" : "list", code);
     // A RAR file named otherwise goes on as one: its check below says what can be done with it.
-    if ((kind == kClassNone && !HoldsRarSignature(archive)) || kind == kClassPaq ||
-        kind == kClassQuadBalzBcm || kind == kClassLpaq) {
+    if (kind == kClassNone || kind == kClassPaq || kind == kClassQuadBalzBcm ||
+        kind == kClassLpaq) {
         Dialogs(form).ShowWarningMessage(
             NotImplementedWarning(archive, Text(form, kTextNotImplemented)));
         ReportRefusedItem(form, archive, "format not supported for this task");
@@ -409,12 +409,16 @@ void ExtractFromCommandLine(TFormKivch& form, const std::string& destination,
             std::error_code ignored;
             std::filesystem::create_directories(output, ignored);
         } else if (destination == "askto") {
-            if (GetArchiveClass(archive, true) == kClassNone) {
-                // A file of no archive type is opened in a browsing instance; it is never
-                // deleted, as nothing was extracted from it.
-                const int code = StartInstance(form, "-ext2open", archive);
-                if (code == kRefusedRun) ReportRefusedItem(form, archive, "command refused");
-                AddTaskExitCode(runCode, code);
+            if (ArchiveClassOfFile(archive, true) == kClassNone) {
+                // Nothing is extracted from a file of no archive type: said so, and it is opened
+                // in a browsing instance when the user wants it. It is never deleted.
+                ReportRefusedItem(form, archive, "not an archive of a supported type");
+                const std::string question =
+                    VisibleName(archive) + " " + Text(form, kTextNotSupportedProceed);
+                if (Dialogs(form).AskInfoYesNo(question) == mrYes &&
+                    StartInstance(form, "-ext2open", archive) == kRefusedRun)
+                    ReportRefusedItem(form, archive, "command refused");
+                runCode = kRefusedRun;
                 break;
             }
             FileDialogRequest request;
