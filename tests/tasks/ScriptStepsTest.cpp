@@ -133,7 +133,7 @@ TEST(ScriptSteps, APipeFailsWhenItsFirstCommandFails) {
     }
 }
 
-// The program's own steps are asked about by no one; a name's "$" or "|" still is.
+// The program's own steps are asked about by no one; a bare name's "$" or "|" still is.
 TEST(ScriptSteps, TheScriptCheckAsksOnlyAboutWhatANameBrings) {
     std::vector<std::string> asked;
     ScriptCheckHooks hooks;
@@ -150,8 +150,12 @@ TEST(ScriptSteps, TheScriptCheckAsksOnlyAboutWhatANameBrings) {
          script_steps::RemoveStageLine()});
     EXPECT_EQ(CheckScriptText(own, 0, hooks), 0);
     EXPECT_TRUE(asked.empty());
-    const std::string named =
+    // A quoted name is data the script quotes for the shell; a bare one asks.
+    const std::string quoted =
         "7z x " + Q("/a/$(touch x).7z") + " > " + script_steps::StageWordText("", "/x");
+    EXPECT_EQ(CheckScriptText(quoted, 0, hooks), 0);
+    EXPECT_TRUE(asked.empty());
+    const std::string named = "7z x /a/$(touch).7z";
     EXPECT_EQ(CheckScriptText(named, 0, hooks), 0);
     EXPECT_EQ(asked, std::vector<std::string>{named});
 }
