@@ -141,19 +141,29 @@ struct InnerTarStage {
 };
 
 // The second stage of name.tar.gz and the like, inside the staging folder only: a .tar the first
-// tool wrote is unpacked where it lies and then deleted. A file the user already had in the
-// output folder is never looked at. What 7z names as failed is left out.
+// tool wrote is moved into a stage folder of its own (beside the staging folder, so that an entry
+// of the TAR's name neither meets it nor goes with it), unpacked from there into the folder it
+// came from, and deleted with its stage. A file the user already had in the output folder is
+// never looked at. What 7z names as failed is left out.
 InnerTarStage RunInnerTarStage(const std::string& archive, const std::string& folder,
-                               const ToolRunView& view, const ExtractJobOptions& options,
-                               const ExtractJobHooks& hooks, std::vector<std::string>& failed) {
+                               const std::string& output, const ToolRunView& view,
+                               const ExtractJobOptions& options, const ExtractJobHooks& hooks,
+                               std::vector<std::string>& failed) {
     InnerTarStage stage;
-    std::string tar = folder + WithoutShortExtension(NameAfterDelimiter(archive));
-    if (!IsRegularFile(tar)) {
+    std::string written = folder + WithoutShortExtension(NameAfterDelimiter(archive));
+    if (!IsRegularFile(written)) {
         std::string single = SingleItemOf(folder);
         if (single.empty()) return stage;
-        tar = folder + single;
+        written = folder + single;
     }
-    if (LowerExtension(tar) != ".tar" || !IsRegularFile(tar)) return stage;
+    if (LowerExtension(written) != ".tar" || !IsRegularFile(written)) return stage;
+    const StagingFolder tarStage(output);
+    const std::string tar = tarStage.path() + NameAfterDelimiter(written);
+    if (!tarStage.valid() || ::rename(written.c_str(), tar.c_str()) != 0) {
+        stage.state = 2;
+        ::unlink(written.c_str());
+        return stage;
+    }
 
     ExtractResult untar;
     // Errors stay on standard output, where the entries that failed are named.
@@ -659,8 +669,8 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         CollapseLoneTopFolder(toolFolder,
                               checkedNames ? ImpliedTopFolders(*checkedNames) : SIZE_MAX);
     if (!streamed && outcome.exitCode == 0 && options.innerTar) {
-        const InnerTarStage stage =
-            RunInnerTarStage(archive, toolFolder, view, options, hooks, outcome.failedEntries);
+        const InnerTarStage stage = RunInnerTarStage(archive, toolFolder, output, view, options,
+                                                     hooks, outcome.failedEntries);
         outcome.untarState = stage.state;
         outcome.untarExitCode = stage.exitCode;
         if (stage.stopped) return outcome;

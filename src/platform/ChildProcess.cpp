@@ -256,6 +256,16 @@ bool ChildProcess::Start() {
         closePipes();
         return fail(std::strerror(errno));
     }
+    int outputFileFd = -1;
+    if (!outputFile.empty()) {
+        outputFileFd =
+            ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (outputFileFd < 0) {
+            const std::string why = outputFile + ": " + std::strerror(errno);
+            closePipes();
+            return fail(why);
+        }
+    }
 
     // Standard input of a stage: the given pipe end, else /dev/null.
     auto addInput = [](SpawnActions& actions, int fd) {
@@ -293,6 +303,8 @@ bool ChildProcess::Start() {
         posix_spawn_file_actions_adddup2(&actions.value, errPipe[1], STDERR_FILENO);
         break;
     }
+    if (outputFileFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions.value, outputFileFd, STDOUT_FILENO);
     if (!workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&actions.value, workingFolder.c_str());
 
@@ -336,6 +348,7 @@ bool ChildProcess::Start() {
     }
     CloseFd(stagePipe[0]);
     CloseFd(relayPipe[1]);
+    CloseFd(outputFileFd);
     outputFd_ = outPipe[0];
     errorFd_ = errPipe[0];
     inputFd_ = inPipe[1];

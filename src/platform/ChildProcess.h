@@ -45,6 +45,9 @@ public:
     // Sees every byte the feeder hands the program before the program gets it: the stream then
     // passes through this process. Empty: the two stages are joined directly.
     std::shared_ptr<StreamWatch> feederWatch;
+    // A file made anew (never one that exists, never through a link, mode 0600) that receives
+    // the program's standard output; its errors still go where output says. Empty: none.
+    std::string outputFile;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
     // A program meant to go on by itself after this one ends (an opener, a new window or
     // instance, a terminal): it keeps no run of this program's at work (see RunToolLocks.h),

@@ -556,6 +556,46 @@ TEST(ExtractJob, FailingInnerTarStageKeepsTheEntriesItWrote) {
     EXPECT_EQ(TreeSnapshot(tmp / "out"), expected);
 }
 
+// A compressed TAR that holds an entry of its TAR's own name: the TAR is unpacked from a stage
+// of its own, so the entry comes out beside the others, with or without paths and whatever the
+// user already had under that name.
+TEST(ExtractJob, AnEntryNamedLikeTheInnerTarComesOut) {
+    testing_support::TempFolder tmp;
+    struct Case {
+        const char* archive;
+        const char* compress; // tar's switch
+        bool withoutPaths;
+        OverwritePolicy policy;
+        const char* users; // the user's own file of the TAR's name, or nullptr
+        const char* kept;  // what the output holds under that name afterwards
+    };
+    const Case cases[] = {
+        {"pack.tgz", "-z", false, OverwritePolicy::Overwrite, "mine", "the entry"},
+        {"pack.tgz", "-z", false, OverwritePolicy::Skip, "mine", "mine"},
+        {"pack.tar.gz", "-z", true, OverwritePolicy::Overwrite, nullptr, "the entry"},
+        {"pack.tar.bz2", "-j", true, OverwritePolicy::Overwrite, "mine", "the entry"},
+        {"pack.tar.xz", "-J", false, OverwritePolicy::RenameExtracted, nullptr, "the entry"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive + std::string(c.withoutPaths ? " without paths" : ""));
+        const std::string src = tmp / ("src" + std::to_string(run)) + "/";
+        const std::string out = tmp / ("out" + std::to_string(run++)) + "/";
+        testing_support::WriteScratchFile(src + "d/a.txt", "alpha");
+        testing_support::WriteScratchFile(src + "pack.tar", "the entry");
+        Tool({"tar", c.compress, "-cf", src + c.archive, "d", "pack.tar"}, src);
+        if (c.users) testing_support::WriteScratchFile(out + "pack.tar", c.users);
+        Job job;
+        job.options.withoutPaths = c.withoutPaths;
+        job.options.policy = c.policy;
+        const auto result = job.Run({src + c.archive}, out);
+        EXPECT_TRUE(result.AllSucceeded());
+        EXPECT_EQ(ReadWholeFile(out + "pack.tar"), c.kept);
+        EXPECT_EQ(ReadWholeFile(out + (c.withoutPaths ? "a.txt" : "d/a.txt")), "alpha");
+        EXPECT_FALSE(HasStagingFolder(out));
+    }
+}
+
 TEST(ExtractJob, VolumeNamesOfEverySetKind) {
     testing_support::TempFolder tmp;
     for (const char* name :
