@@ -4,6 +4,7 @@
 #include "ArchiveList.h"
 #include "ArchiveSecret.h"
 #include "Digests.h"
+#include "extract/ExtractStaging.h"
 
 #include <array>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -181,10 +183,21 @@ void AddBlocks(uint64_t from, uint64_t to, std::vector<BlockPipeline::Block>& bl
 struct Options {
     std::string archive, target;
     bool resetDate = false, setAttr = false, test = false, testBatch = false;
+    // A taken name in the target meets the caller's Naming, through the program's own mover;
+    // none: the item is renamed " - N".
+    std::optional<extract::OverwritePolicy> naming;
     // A list reads and checks every entry as a test does, and names each on standard output.
     bool list = false, details = false;
     SecretSource secret;
 };
+
+std::optional<extract::OverwritePolicy> NamingOfWord(const std::string& word) {
+    if (word == "SKIPEXISTING") return extract::OverwritePolicy::Skip;
+    if (word == "RENAMEEXTRACTED") return extract::OverwritePolicy::RenameExtracted;
+    if (word == "RENAMEEXISTING") return extract::OverwritePolicy::RenameExisting;
+    if (word == "OVERWRITEEXISTING") return extract::OverwritePolicy::Overwrite;
+    return std::nullopt;
+}
 
 bool ParseOptions(const Args& args, Options& options) {
     if (args.size() < 3 || args[0].empty() || args[1].empty()) return false;
@@ -204,6 +217,9 @@ bool ParseOptions(const Args& args, Options& options) {
             options.list = word == "EXTRACT2LIST" || word == "EXTRACT2LISTV";
             options.details = word == "EXTRACT2LISTV";
             mode = true;
+        } else if (const std::optional<extract::OverwritePolicy> naming = NamingOfWord(word);
+                   naming && !options.naming) {
+            options.naming = naming;
         } else if (word == "INTERACTIVE" && !secret) {
             options.secret.interactive = secret = true;
         } else if (word == "BATCH" && !secret && i + 2 < args.size()) {
@@ -453,6 +469,12 @@ public:
         std::error_code code;
         std::filesystem::create_directories(FolderOf(target), code);
         path_ = FolderOf(target) + "." + NameOf(target) + ".kiv-staging-" + RandomHexName(12);
+        // With a Naming the items are moved into the target, which may be any folder: the
+        // staging folder lies inside it, not beside it in a folder nobody chose.
+        if (options_.naming) {
+            std::filesystem::create_directories(target, code);
+            path_ = target + "/.kiv-staging-" + RandomHexName(12);
+        }
         if (::mkdir(path_.c_str(), 0700) != 0 ||
             (root_ = ::open(path_.c_str(), O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0) {
             error = "cannot create a staging folder beside " + target;
@@ -576,6 +598,7 @@ public:
     bool MoveIntoTarget(bool& renamed, Streams& streams, std::string& error) {
         if (Testing()) return true;
         const std::string target = TrimSeparators(options_.target);
+        if (options_.naming) return MoveWithNaming(target, streams, error);
         if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
             ::fchmod(root_, DefaultMode(true));
             path_.clear();
@@ -615,6 +638,23 @@ public:
         }
         ::close(into);
         return ok;
+    }
+
+    // Every item merged into the target as OK's run brings items in: folders merge, a taken
+    // name follows the Naming; what cannot come in is named.
+    bool MoveWithNaming(const std::string& target, Streams& streams, std::string& error) {
+        const extract::MoveReport report =
+            extract::MoveStagedItems(path_ + "/", target + "/", *options_.naming);
+        for (const std::string& item : report.failed) {
+            const auto reason = report.reasons.find(item);
+            streams.err << "kiv: " << target << "/" << item << ": "
+                        << (reason == report.reasons.end() ? "not moved in" : reason->second)
+                        << "\n";
+        }
+        if (report.failed.empty()) return true;
+        error = std::to_string(report.failed.size()) + " of the items could not be moved into " +
+                target;
+        return false;
     }
 
     void Remove() {
@@ -862,6 +902,7 @@ int RunUnkiv(const Args& args, Streams& streams) {
     Options options;
     if (!ParseOptions(args, options)) {
         streams.err << "kiv: UNKIV needs: archive target [RESETDATE] [SETATTR|RESETATTR] "
+                       "[SKIPEXISTING|RENAMEEXTRACTED|RENAMEEXISTING|OVERWRITEEXISTING] "
                        "EXTRACT2DIR|EXTRACT2TEST|EXTRACT2TESTB|EXTRACT2LIST|EXTRACT2LISTV "
                        "INTERACTIVE|BATCH password keyfile\n";
         return kExitUsage;

@@ -65,6 +65,7 @@ std::string UsageText() {
            "  KIV name volume-bytes KCOMPRESS0..3 volume-check object-check stream-word\n"
            "      BATCH [password|nocrypt|- NOKEYFILE|keyfile] | INTERACTIVE, FROMCL items\n"
            "  UNKIV archive target [RESETDATE] [SETATTR|RESETATTR]\n"
+           "      [SKIPEXISTING|RENAMEEXTRACTED|RENAMEEXISTING|OVERWRITEEXISTING]\n"
            "      EXTRACT2DIR|EXTRACT2TEST|EXTRACT2TESTB|EXTRACT2LIST|EXTRACT2LISTV\n"
            "      INTERACTIVE|BATCH password keyfile\n"
            "  WIPE NONE|QUICK|ZERO|RECYCLE|VERY_FAST|FAST|MEDIUM|SLOW|VERY_SLOW paths\n"

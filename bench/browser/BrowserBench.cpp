@@ -12,14 +12,16 @@
 //                                 to the end and sorted by name, size and modified both ways.
 //   bench_browser navtree         the navigation tree rebuilt over 4,096 archive folders
 //                                 (NavTreeBench.cpp).
-// A 1 ms timer on the GUI thread measures stalls: the longest gap between its ticks, less 1 ms.
+// A 1 ms timer on the GUI thread measures stalls: the longest gap between its ticks, less 1 ms,
+// from the start of the step measured to its end; the folder run also prints the GUI thread's
+// own processor time in its longest gap, which a busy machine does not inflate.
 // Each run ends with one line "RESULT <run> key=value ...".
 
 #include "../support/BenchProcess.h"
 #include "app/frame/AppState.h"
 #include "app/frame/BrowserPage.h"
-#include "browser/BrowserListModel.h"
 #include "app/frame/BrowserView.h"
+#include "browser/BrowserListModel.h"
 #include "browser/Thumbnails.h"
 #include "listing/SevenZipListParsers.h"
 #include "listing/ToolOutputStream.h"
@@ -64,35 +66,57 @@ size_t HeapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
-// The longest late tick of a 1 ms timer while it runs.
+// The GUI thread's processor time in nanoseconds.
+int64_t GuiThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The longest late tick of a 1 ms timer while it runs, the time from Start to the first tick
+// and from the last tick to Stop included. Beside it, the most processor time the GUI thread
+// spent between two ticks: on a busy machine the clock also counts the time the thread waited
+// for a processor, which this does not.
 class StallMeter {
 public:
     StallMeter() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            if (last_ >= 0) worst_ = std::max(worst_, now - last_);
-            last_ = now;
-        });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     }
     void Start() {
         worst_ = 0;
-        last_ = -1;
+        worstCpu_ = 0;
         clock_.start();
+        last_ = 0;
+        lastCpu_ = GuiThreadCpuNs();
         timer_.start();
     }
     double StopMs() {
+        Tick();
         timer_.stop();
         const double late = double(worst_) / 1e6 - 1.0;
         return late < 0 ? 0 : late;
     }
+    // After StopMs: the most processor time between two ticks, in milliseconds.
+    double CpuMs() const { return double(worstCpu_) / 1e6; }
 
 private:
+    void Tick() {
+        const qint64 now = clock_.nsecsElapsed();
+        const int64_t cpu = GuiThreadCpuNs();
+        worst_ = std::max(worst_, now - last_);
+        worstCpu_ = std::max(worstCpu_, cpu - lastCpu_);
+        last_ = now;
+        lastCpu_ = cpu;
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
-    qint64 last_ = -1;
+    qint64 last_ = 0;
     qint64 worst_ = 0;
+    int64_t lastCpu_ = 0;
+    int64_t worstCpu_ = 0;
 };
 
 struct Window {
@@ -142,7 +166,7 @@ int FolderRun(int files) {
     Window window;
     StallMeter stalls;
     std::vector<double> lsSeconds, browserSeconds, ratios;
-    double worstStall = 0;
+    double worstStall = 0, worstStallCpu = 0;
     bool allEqual = true;
     std::printf("load before: %s\n", LoadAverage().c_str());
     for (int run = 0; run < 5; ++run) {
@@ -169,7 +193,9 @@ int FolderRun(int files) {
         window.view->BrowsePath(dir.string());
         QApplication::processEvents();
         browserSeconds.push_back(SecondsSince(start));
-        worstStall = std::max(worstStall, stalls.StopMs());
+        const double stall = stalls.StopMs();
+        worstStall = std::max(worstStall, stall);
+        worstStallCpu = std::max(worstStallCpu, stalls.CpuMs());
         ratios.push_back(browserSeconds.back() / lsSeconds.back());
         std::vector<std::string> shown;
         const listing::ListingGrid& grid = window.state.listing.StringGridList;
@@ -179,20 +205,21 @@ int FolderRun(int files) {
         std::sort(shown.begin(), shown.end());
         const bool equal = listed == shown;
         allEqual = allEqual && equal;
-        std::printf("pair %d: ls -l %.3f s, browser %.3f s (first full show), ratio %.3f, %d rows "
-                    "shown, %s\n",
-                    run + 1, lsSeconds.back(), browserSeconds.back(), ratios.back(),
-                    window.view->Model().rowCount(),
+        std::printf("pair %d: ls -l %.3f s, browser %.3f s (first full show), ratio %.3f, stall "
+                    "%.1f ms (GUI thread busy %.1f ms), %d rows shown, %s\n",
+                    run + 1, lsSeconds.back(), browserSeconds.back(), ratios.back(), stall,
+                    stalls.CpuMs(), window.view->Model().rowCount(),
                     equal ? "entries equal to ls -l" : "entries DIFFERENT from ls -l");
         std::fflush(stdout);
     }
     std::printf("load after: %s\n", LoadAverage().c_str());
     std::printf("ratio to ls -l: %.3f (median of 5 pairs)   target: at most 1.0x\n",
                 Median(ratios));
+    std::printf("targets: stall_ms <= 50 (stall_cpu_ms: the GUI thread's own time in it)\n");
     std::printf("RESULT folder files=%d ls_s=%.3f browser_s=%.3f ratio=%.3f stall_ms=%.1f "
-                "equal=%s\n",
+                "stall_cpu_ms=%.1f equal=%s\n",
                 files, Median(lsSeconds), Median(browserSeconds), Median(ratios), worstStall,
-                allEqual ? "yes" : "NO");
+                worstStallCpu, allEqual ? "yes" : "NO");
     return allEqual ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 //   bench_create [--quick] DIR
 //   bench_create --small DIR
 //   bench_create --many DIR
+//   bench_create --zpaq-inputs DIR
 //
 // DIR caches the input tree between runs: 256 MiB of text-like data in 2,000 files below 40
 // folders, which 7zz alone needs at least ten seconds to pack here (--quick: 8 MiB, one round).
@@ -12,7 +13,11 @@
 // --many: 200,000 files in the input list, each a row of its own, packed through a list file;
 // prints the time of a one-stream format choice over those rows, the build time, the run time
 // and the entry count of the archive.
+// --zpaq-inputs: 100,000 files below 100 folders, taken as zpaq's inputs the way its builder
+// takes them (one walk that stats no file), then looked at as a run's end does; prints the time
+// of each, and the memory the inputs hold meanwhile.
 #include "create/SevenZipCreate.h"
+#include "create/ZpaqInputs.h"
 #include "options/FormatChoice.h"
 #include "options/JobListOps.h"
 #include "options/OptionReaders.h"
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +101,18 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// count tiny files, a thousand a folder; kept between runs.
+void MakeSmallFiles(const std::string& root, int count) {
+    if (fs::exists(root + ".complete")) return;
+    fs::remove_all(root);
+    for (int i = 0; i < count; ++i) {
+        const std::string folder = root + "/d" + std::to_string(i / 1000);
+        if (i % 1000 == 0) fs::create_directories(folder);
+        std::ofstream(folder + "/f" + std::to_string(i)) << i;
+    }
+    std::ofstream(root + ".complete") << "1";
+}
+
 // The page's option model set up for 7Z, with the given rows.
 struct Page {
     Settings settings;
@@ -117,15 +135,7 @@ struct Page {
 int RunMany(const std::string& dir, const std::string& build) {
     const std::string root = dir + "/many";
     const int count = 200000;
-    if (!fs::exists(root + ".complete")) {
-        fs::remove_all(root);
-        for (int i = 0; i < count; ++i) {
-            const std::string folder = root + "/d" + std::to_string(i / 1000);
-            if (i % 1000 == 0) fs::create_directories(folder);
-            std::ofstream(folder + "/f" + std::to_string(i)) << i;
-        }
-        std::ofstream(root + ".complete") << "1";
-    }
+    MakeSmallFiles(root, count);
     Page page;
     std::vector<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -163,10 +173,36 @@ int RunMany(const std::string& dir, const std::string& build) {
     return entries == count ? 0 : 1;
 }
 
+int RunZpaqInputs(const std::string& dir) {
+    const std::string root = dir + "/zpaqinputs";
+    const int count = 100000;
+    MakeSmallFiles(root, count);
+    std::vector<double> walks, looks;
+    size_t held = 0, files = 0;
+    for (int round = 0; round < 5; ++round) {
+        const size_t before = ::mallinfo2().uordblks;
+        auto start = std::chrono::steady_clock::now();
+        create::ExpectedInputs inputs = create::ExpectedZpaqInputs({root});
+        walks.push_back(Seconds(start));
+        held = ::mallinfo2().uordblks - before;
+        files = inputs.files.size();
+        start = std::chrono::steady_clock::now();
+        const create::ChangedInputs changes = create::ReadInputsNow(inputs, {0, 0});
+        looks.push_back(Seconds(start));
+        if (changes.changed.size() != files) std::fprintf(stderr, "not every file was looked at\n");
+    }
+    std::printf("inputs: %zu files\n", files);
+    std::printf("median walk before the run: %.3f s\n", Median(walks));
+    std::printf("median look at each file after the run: %.3f s\n", Median(looks));
+    std::printf("memory the inputs hold: %.1f MB (%.0f bytes a file)\n", double(held) / 1e6,
+                double(held) / double(files));
+    return files == size_t(count) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, many = false, small = false;
+    bool quick = false, many = false, small = false, zpaqInputs = false;
     std::string dir;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -176,11 +212,14 @@ int main(int argc, char** argv) {
             many = true;
         else if (argument == "--small")
             small = true;
+        else if (argument == "--zpaq-inputs")
+            zpaqInputs = true;
         else
             dir = argument;
     }
     if (dir.empty()) {
-        std::fprintf(stderr, "usage: bench_create [--quick] DIR\n");
+        std::fprintf(stderr,
+                     "usage: bench_create [--quick | --small | --many | --zpaq-inputs] DIR\n");
         return 2;
     }
     dir = fs::absolute(dir).lexically_normal().string();
@@ -188,6 +227,7 @@ int main(int argc, char** argv) {
         dir.pop_back();
     fs::create_directories(dir);
     if (many) return RunMany(dir, TESSARO_BUILD_DIR);
+    if (zpaqInputs) return RunZpaqInputs(dir);
     const std::string tree = dir + (quick ? "/quick" : small ? "/small" : "/tree");
     MakeTree(tree, quick ? 8u << 20 : small ? 16u << 20 : 256u << 20, 2000);
     const std::string word = small ? "-add27z" : "-add27zi";

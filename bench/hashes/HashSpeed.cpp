@@ -1,9 +1,18 @@
 // Prints the speed of every checksum and hash of the library on one core, fed in the 32,767-byte
 // blocks of the file readers, beside the speed of a reference implementation on the same machine
-// (openssl speed, zlib through Python, b2sum on a file) and the ratio of the two.
+// (openssl speed, zlib through Python, b2sum on a file) and the ratio of the two; then SHA-512
+// and SHA-256 of a 1 GiB file against `openssl dgst` (FileDigestSpeed.cpp).
+//   bench_hashes              both tables
+//   bench_hashes files [MiB]  the file table alone, on a file of that size (default 1024)
+//   bench_hashes only PREFIX  the rows of the first table whose name begins with PREFIX
+// TESSARO_CPU_LIMIT=avx2 holds the whole run to the kernels of processors without AVX-512.
+#include "FileDigestSpeed.h"
 #include "crypto/Blake2.h"
+#include "crypto/BlockHashEngine.h"
 #include "crypto/Checksums.h"
+#include "crypto/CpuFeatures.h"
 #include "crypto/Ed2k.h"
+#include "crypto/HashKernels.h"
 #include "crypto/Keccak.h"
 #include "crypto/Md4.h"
 #include "crypto/Md5.h"
@@ -138,6 +147,18 @@ std::string ProcessorName() {
     return "unknown";
 }
 
+// SHA-512 through one kernel, whichever the library would choose: the feed and buffering of the
+// library's own SHA-512 around it.
+Pass Sha512KernelPass(crypto_detail::TCompressBlocks kernel) {
+    return [kernel](const uint8_t* data, size_t size) {
+        THashContext context;
+        Sha512Start(context);
+        InBlocks(data, size, [&](const uint8_t* p, size_t n) {
+            crypto_detail::FeedBlockHash(context.block, p, int32_t(n), 128, true, kernel);
+        });
+    };
+}
+
 template <typename Start, typename Feed, typename Finish>
 Pass BlockHashPass(Start start, Feed feed, Finish finish) {
     return [=](const uint8_t* data, size_t size) {
@@ -160,12 +181,25 @@ struct Row {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "digest" && argc == 4) return FileDigestChild(std::atoi(argv[2]), argv[3]);
     // One core for ours and for the reference tools, which inherit the mask.
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(1, &one);
     sched_setaffinity(0, sizeof one, &one);
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
+    if (mode == "files") {
+        std::printf("Processor: %s (one core)\n", ProcessorName().c_str());
+        return FileDigestRun(self, argc > 2 ? size_t(std::atol(argv[2])) : 1024);
+    }
+    const std::string only = mode == "only" && argc == 3 ? argv[2] : "";
+    if (!mode.empty() && only.empty()) {
+        std::printf("usage: bench_hashes [files [MiB] | only PREFIX]\n");
+        return 2;
+    }
 
     std::vector<uint8_t> data(kBufferSize);
     std::mt19937_64 gen(42);
@@ -176,7 +210,7 @@ int main() {
     auto openssl = [](const char* name, bool legacy = false) {
         return [=] { return OpensslSpeed(name, legacy); };
     };
-    const Row rows[] = {
+    std::vector<Row> rows = {
         {"MD4", BlockHashPass(Md4Start, Md4Feed, Md4FinishDigest), openssl("md4", true),
          "openssl md4", 1.0},
         {"MD5", BlockHashPass(Md5Start, Md5Feed, Md5FinishDigest), openssl("md5"), "openssl md5",
@@ -189,6 +223,8 @@ int main() {
          "openssl sha256", 0.9},
         {"SHA-512", BlockHashPass(Sha512Start, Sha512Feed, Sha512FinishDigest), openssl("sha512"),
          "openssl sha512", 0.9},
+        {"SHA-512 (AVX2)", nullptr, nullptr, "openssl sha512 no AVX512", 0.9},
+        {"SHA-512 (AVX-512)", nullptr, nullptr, "openssl sha512", 0.9},
         {"Whirlpool", BlockHashPass(WhirlpoolStart, WhirlpoolFeed, WhirlpoolFinishDigest),
          openssl("whirlpool", true), "openssl whirlpool", 0},
         {"SHA3-256", BlockHashPass(Sha3_256Start, Sha3_256Feed, Sha3_256FinishDigest),
@@ -262,6 +298,39 @@ int main() {
          nullptr, "", 0},
     };
 
+    // Each SHA-512 kernel this processor runs, the one for processors without AVX-512 against
+    // openssl held to the same.
+    const CpuFeatures& cpu = GetCpuFeatures();
+    const bool avx2 = cpu.avx2 && cpu.bmi1 && cpu.bmi2, avx512 = avx2 && cpu.avx512vl;
+    for (auto at = rows.begin(); at != rows.end();) {
+        const std::string name = at->name;
+        if (name.rfind(only, 0) != 0) {
+            at = rows.erase(at);
+            continue;
+        }
+        if (name == "SHA-512 (AVX2)" && avx2) {
+            at->pass = Sha512KernelPass(crypto_detail::Sha512BlocksAvx2);
+            at->reference = [] {
+                const char* before = std::getenv("OPENSSL_ia32cap");
+                const std::string kept = before ? before : "";
+                ::setenv("OPENSSL_ia32cap", kOpensslWithoutAvx512, 1);
+                const double speed = OpensslSpeed("sha512", false);
+                if (before)
+                    ::setenv("OPENSSL_ia32cap", kept.c_str(), 1);
+                else
+                    ::unsetenv("OPENSSL_ia32cap");
+                return speed;
+            };
+        } else if (name == "SHA-512 (AVX-512)" && avx512) {
+            at->pass = Sha512KernelPass(crypto_detail::Sha512BlocksAvx512);
+            at->reference = openssl("sha512");
+        } else if (name.rfind("SHA-512 (", 0) == 0) {
+            at = rows.erase(at);
+            continue;
+        }
+        ++at;
+    }
+
     std::printf("Processor: %s (one core)\n", ProcessorName().c_str());
     std::printf("%-20s %10s   %-22s %10s %7s %s\n", "algorithm", "ours MB/s", "reference",
                 "ref MB/s", "ratio", "target");
@@ -290,5 +359,5 @@ int main() {
                     reference, ratio.c_str(), target.c_str());
         std::fflush(stdout);
     }
-    return 0;
+    return only.empty() ? FileDigestRun(self, 1024) : 0;
 }

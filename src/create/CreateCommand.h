@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 // the option model of the archive page, its input list and the password window's fields; a
 // builder never reads a window.
 namespace create {
+
+struct ExpectedInputs;
 
 // The windows' part of a build: its messages.
 struct CreateHooks {
@@ -127,6 +130,9 @@ struct CreateCommand {
     // before it makes the archive.
     size_t EmptiedLinkCount = 0;
     std::vector<std::string> EmptiedLinks;
+    // zpaq's inputs as its builder took them (the walk that found its links): what the archive
+    // must hold, taken once.
+    std::shared_ptr<const ExpectedInputs> ZpaqInputs;
     std::vector<PreparationStep> Before;
     // The first stage of a pipe into the tool's standard input (the TAR stage), and what the
     // safety check reads of it; empty: none.

@@ -26,12 +26,6 @@ namespace {
 // How many names a message shows of a list; the rest is counted.
 constexpr size_t kNamesShown = 5;
 
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 bool IsZpaq(const std::vector<std::string>& words) {
     return !words.empty() && NameAfterDelimiter(words.front()) == "zpaq";
 }
@@ -81,52 +75,12 @@ std::string Listed(const std::vector<std::string>& names) {
     return FirstNamesThenCount(names, kNamesShown);
 }
 
-void AddFolderFiles(const std::string& folder, ExpectedInputs& inputs) {
-    const auto items = platform::ListFolder(folder);
-    if (!items) {
-        inputs.unreadable.push_back(folder);
-        return;
-    }
-    for (const platform::ItemInfo& item : *items) {
-        const std::string path = folder + "/" + item.name;
-        if (item.kind == platform::ItemKind::File)
-            inputs.files.push_back(
-                {path, item.size, item.changedSeconds, item.changedNanoseconds, {}});
-        else if (item.kind == platform::ItemKind::Folder)
-            AddFolderFiles(path, inputs);
-    }
-}
-
 std::string ExitText(const std::string& tool, int code) {
     if (code == platform::kExitStoppedByUser) return "it was stopped";
     return tool + " ended with exit code " + std::to_string(code);
 }
 
 } // namespace
-
-ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items,
-                                  const std::vector<std::string>& storedAs) {
-    ExpectedInputs inputs;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const std::string item = WithoutTrailingSlashes(items[i]);
-        const size_t first = inputs.files.size();
-        const auto info = platform::DescribeItem(item);
-        if (!info) {
-            inputs.unreadable.push_back(item);
-        } else if (info->kind == platform::ItemKind::File) {
-            inputs.files.push_back(
-                {item, info->size, info->changedSeconds, info->changedNanoseconds, {}});
-        } else if (info->kind == platform::ItemKind::Folder) {
-            AddFolderFiles(item, inputs);
-        }
-        if (i >= storedAs.size()) continue;
-        const std::string stored = WithoutTrailingSlashes(storedAs[i]);
-        if (stored == item) continue;
-        for (size_t f = first; f < inputs.files.size(); ++f)
-            inputs.files[f].stored = stored + inputs.files[f].name.substr(item.size());
-    }
-    return inputs;
-}
 
 Shortfall CompareZpaqListing(const std::string& listing, const ExpectedInputs& inputs) {
     Shortfall shortfall;
@@ -160,19 +114,6 @@ std::string ShortfallText(const Shortfall& shortfall) {
     if (!shortfall.unreadable.empty())
         text += "; inputs that cannot be read: " + Listed(shortfall.unreadable);
     return text;
-}
-
-ChangedInputs InputsChangedSince(const ExpectedInputs& before) {
-    ChangedInputs changes;
-    for (const ExpectedFile& file : before.files) {
-        const auto now = platform::DescribeItem(file.name);
-        if (!now || now->kind != platform::ItemKind::File)
-            changes.gone.push_back(file.name);
-        else if (now->size != file.size || now->changedSeconds != file.changedSeconds ||
-                 now->changedNanoseconds != file.changedNanoseconds)
-            changes.changed.push_back(file.name);
-    }
-    return changes;
 }
 
 ChangedInputs ExcuseChangedInputs(Shortfall& shortfall, const ChangedInputs& changes) {
@@ -220,8 +161,14 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
         items_.assign(words.begin() + long(at) + 1, renames);
         if (renames != words.end()) storedAs_.assign(renames + 1, words.end());
         // What zpaq is to hold is what the inputs were when it started: a file may change while
-        // it is read (a log written to), and one may come or go.
-        if (!keyTyped_) inputsBefore_ = ExpectedZpaqInputs(items_, storedAs_);
+        // it is read (a log written to), and one may come or go. Its builder took their names
+        // already; each is looked at once the run has ended, against the time it started.
+        if (!keyTyped_)
+            inputsBefore_ =
+                command.ZpaqInputs
+                    ? command.ZpaqInputs
+                    : std::make_shared<const ExpectedInputs>(ExpectedZpaqInputs(items_, storedAs_));
+        started_ = ChangeTimeBoundary();
         if (existed_) {
             const auto info = platform::DescribeItem(archive_);
             sizeBefore_ = info ? info->size : 0;
@@ -277,17 +224,18 @@ bool MadeArchive::ZpaqChecked(const ProgramRunner& run, std::string& why) {
         why = "zpaq cannot list it (exit code " + std::to_string(code) + ")";
         return false;
     }
-    ExpectedInputs inputs = inputsBefore_;
+    ExpectedInputs inputs = inputsBefore_ ? *inputsBefore_ : ExpectedInputs{};
     // The archive itself, inside a folder it archives, is no input it must hold.
     std::erase_if(inputs.files, [this](const ExpectedFile& file) {
         return file.name == archive_ || file.name == Written();
     });
+    const ChangedInputs changes = ReadInputsNow(inputs, started_);
     Shortfall shortfall = CompareZpaqListing(listing, inputs);
     if (!shortfall.listed) {
         why = ShortfallText(shortfall);
         return false;
     }
-    const ChangedInputs named = ExcuseChangedInputs(shortfall, InputsChangedSince(inputs));
+    const ChangedInputs named = ExcuseChangedInputs(shortfall, changes);
     if (!shortfall.Empty()) {
         why = ShortfallText(shortfall);
         // zpaq says nothing when a write fails: a disk left without room for what the archive

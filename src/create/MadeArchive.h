@@ -1,11 +1,13 @@
 #pragma once
 
 #include "create/CreateCommand.h"
+#include "create/ZpaqInputs.h"
 #include "platform/TemporaryBeside.h"
 #include "platform/TemporaryVolumes.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,31 +17,10 @@
 // tool can fail silently (zpaq ends with 0 on a full disk), its own listing holds every input. A
 // new archive 7-Zip splits into volumes is written as a set under one temporary base, tested
 // whole by 7-Zip, and only then each volume takes its name. A zpaq archive that existed is given
-// back its former length when the update falls short. zpaq's inputs are taken before it runs: one
-// that changed or went while zpaq read it is named, and the archive kept. What went wrong is said
-// in lines for the task's report.
+// back its former length when the update falls short. zpaq's inputs are taken before it runs (by
+// its builder, else as the run starts): one that changed or went while zpaq read it is named, and
+// the archive kept. What went wrong is said in lines for the task's report.
 namespace create {
-
-// A file an archive must hold: its name on disk, its size there and the time of its last change
-// there, and the name the tool stores it under where that differs (zpaq's "-to").
-struct ExpectedFile {
-    std::string name;
-    uint64_t size = 0;
-    int64_t changedSeconds = 0;
-    uint32_t changedNanoseconds = 0;
-    std::string stored;
-    const std::string& StoredName() const { return stored.empty() ? name : stored; }
-};
-
-// The plain files zpaq stores of its inputs (it skips links, pipes and devices), with the
-// folders below them that cannot be read.
-struct ExpectedInputs {
-    std::vector<ExpectedFile> files;
-    std::vector<std::string> unreadable;
-};
-// storedAs: the names the items are stored under, in their order ("-to"); none: as given.
-ExpectedInputs ExpectedZpaqInputs(const std::vector<std::string>& items,
-                                  const std::vector<std::string>& storedAs = {});
 
 // What a listing lacks of the inputs: files not listed, and files listed with another size.
 struct Shortfall {
@@ -55,14 +36,6 @@ struct Shortfall {
 Shortfall CompareZpaqListing(const std::string& listing, const ExpectedInputs& inputs);
 // The shortfall in words ("lists 0 of 1 input files; missing: /a/b").
 std::string ShortfallText(const Shortfall& shortfall);
-
-// The inputs taken before a run that are no longer as they were: changed (another size or
-// change time) or gone.
-struct ChangedInputs {
-    std::vector<std::string> changed;
-    std::vector<std::string> gone;
-};
-ChangedInputs InputsChangedSince(const ExpectedInputs& before);
 
 // Takes out of the shortfall what the inputs' changes explain, a file of another size that
 // changed, a missing one that went: what is left is the archive's own fault. Returns the changes
@@ -112,8 +85,9 @@ private:
     std::vector<std::string> listWords_; // zpaq's listing of what it wrote, without the archive
     std::vector<std::string> items_;     // zpaq's inputs
     std::vector<std::string> storedAs_;  // the names it stores them under ("-to"), if any
-    ExpectedInputs inputsBefore_;        // their files, taken before the run
-    bool keyTyped_ = false;              // zpaq's key, or 7-Zip's password, typed in its console
+    std::shared_ptr<const ExpectedInputs> inputsBefore_; // their files, taken before the run
+    FileClockTime started_;                              // as the run started
+    bool keyTyped_ = false; // zpaq's key, or 7-Zip's password, typed in its console
     platform::TemporaryBeside temporary_;
     // A new archive split into volumes: the set written under a temporary base, tested by the
     // tool (testWords_, the first volume's path added) with password on its standard input.

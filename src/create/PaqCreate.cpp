@@ -1,13 +1,14 @@
 #include "create/PaqCreate.h"
 
 #include "create/CreateCommon.h"
-#include "create/SevenZipCreate.h"
+#include "create/ZpaqInputs.h"
 #include "extract/ExtractCommon.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace create {
 
@@ -127,10 +128,13 @@ int BuildZpaq(const CreateInputs& in, const std::string& scope, CreateCommand& o
             AddPath(out, name);
     }
     out.OutPath = base + ".zpaq";
-    // zpaq passes symbolic links by without a word: the run asks first.
-    const SevenZipItems links = SymbolicLinksAmong(in, items);
-    out.EmptiedLinkCount = links.linkCount;
-    out.EmptiedLinks = links.links;
+    // zpaq passes symbolic links by without a word: the run asks first. The same walk takes the
+    // files the archive must hold.
+    auto inputs =
+        std::make_shared<ExpectedInputs>(ExpectedZpaqInputs(items, stored, in.hooks.processEvents));
+    out.EmptiedLinkCount = inputs->linkCount;
+    out.EmptiedLinks = inputs->links;
+    out.ZpaqInputs = std::move(inputs);
     return 0;
 }
 

@@ -161,18 +161,6 @@ struct Part {
 
 } // namespace
 
-SevenZipItems SymbolicLinksAmong(const CreateInputs& in, const std::vector<std::string>& paths) {
-    SevenZipItems found;
-    for (const std::string& path : paths) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) continue;
-        if (S_ISDIR(info.st_mode)) FindSpecialFiles(in, path, 0, found);
-        if (S_ISLNK(info.st_mode)) NoteLink(StoredName(path, "", 0), found);
-    }
-    found.specials.clear();
-    return found;
-}
-
 int CollectSevenZipItems(const CreateInputs& in, const std::vector<std::string>& paths,
                          int pathsMode, SevenZipItems& out) {
     out = SevenZipItems{};

@@ -28,9 +28,6 @@ struct SevenZipItems {
 // -1 (after the message) when a pattern name meets the advanced filters, or nothing is left.
 int CollectSevenZipItems(const CreateInputs& in, const std::vector<std::string>& paths,
                          int pathsMode, SevenZipItems& out);
-// The symbolic links among paths and below their folders (linkCount and the first few names,
-// as stored without their folders); links are not followed.
-SevenZipItems SymbolicLinksAmong(const CreateInputs& in, const std::vector<std::string>& paths);
 // Appends the items (through a list file past the command limit, or stdinSwitch in their
 // place) and the exclusions, with the advanced filters when asked. -1 when the list file
 // cannot be written.

@@ -1,5 +1,7 @@
 #include "crypto/CpuFeatures.h"
 
+#include "platform/Environment.h"
+
 #include <cpuid.h>
 #include <cstdint>
 
@@ -27,6 +29,7 @@ CpuFeatures Detect() {
         f.avx512vl = osSavesZmm && (b & bit_AVX512F) && (b & bit_AVX512VL);
         f.sha = (b & bit_SHA) != 0;
     }
+    if (platform::GetEnvironmentValue("TESSARO_CPU_LIMIT") == "avx2") f.avx512vl = false;
     return f;
 }
 

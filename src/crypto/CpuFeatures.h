@@ -14,5 +14,7 @@ struct CpuFeatures {
     bool aesni = false;
 };
 
-// The answers for this processor, computed on the first call.
+// The answers for this processor, computed on the first call. With the environment variable
+// TESSARO_CPU_LIMIT set to "avx2" the answers are those of the same processor without AVX-512,
+// so that the kernels of such processors can be measured and checked on any machine.
 const CpuFeatures& GetCpuFeatures();

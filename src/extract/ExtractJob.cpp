@@ -9,6 +9,7 @@
 #include "extract/StagedTar.h"
 #include "extract/TargetChain.h"
 #include "extract/UnfinishedEntries.h"
+#include "extract/ZpaqFragments.h"
 #include "i18n/LanguageTexts.h"
 #include "listing/LineSplitter.h"
 #include "listing/ListingRunner.h"
@@ -215,13 +216,45 @@ ExtractResult TarStagingRun(const ExtractResult& built, const TarStage& stage) {
     return first;
 }
 
+// Whether the run writes every file of its archive below its target folder: not one item of a
+// preview, nor files put back at their absolute paths.
+bool WholeBelowTarget(const ExtractResult& built) {
+    return built.Asked.known && built.Asked.paths.empty();
+}
+
 // What the check before a tool that trusts entry names found.
 struct NameCheck {
     EntryCheck check = EntryCheck::NotNeeded;
     bool stopped = false; // the user's Stop ended the copy or the listing
     std::vector<ListedEntry> entries;
     std::string words; // what the listing tool said when it failed
+    // What the files take on the staging folder's disk, where that can be told before the run.
+    std::optional<uint64_t> bytesOnDisk;
 };
+
+// What the files of the zpaq archive at copy take on the staging folder's disk: the archive's
+// own fragment table, and zpaq's listing of the fragments of each entry (started on the window's
+// thread, as the check listing is). None where either cannot be read (an encrypted archive):
+// then only the run itself can tell.
+std::optional<uint64_t> ZpaqBytesOnDisk(const std::string& copy,
+                                        const std::vector<ListedEntry>& entries,
+                                        const std::string& staging, const ExtractJobHooks& hooks,
+                                        const ExtractResult& built, const std::atomic<bool>& stop) {
+    const std::optional<ZpaqFragmentTable> table = ReadZpaqFragmentTable(copy);
+    const int64_t blockBytes = platform::ReadFileSystemSpace(staging).blockBytes;
+    if (!table || blockBytes <= 0 || stop) return std::nullopt;
+    platform::ChildProcess child;
+    EntryCheck started = EntryCheck::NotNeeded;
+    StepOnWindow(hooks.onWindow, [&] {
+        started = StartEntryListing(hooks.checkInputs(copy), built, child, "-summary -1");
+    });
+    if (started != EntryCheck::Listed || !child.Started()) return std::nullopt;
+    std::string output, errors;
+    if (ReadListingToEnd(child, stop, output, errors) != 0) return std::nullopt;
+    const std::optional<std::vector<std::string>> numbers = ZpaqFragmentNumbers(output, entries);
+    if (!numbers) return std::nullopt;
+    return ZpaqFileBytesOnDisk(entries, *numbers, *table, uint64_t(blockBytes));
+}
 
 // The archive's private copy, made and listed away from the window's thread; the command is
 // built again on that copy, and the listing started, on the window's thread.
@@ -239,8 +272,15 @@ NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
             if (hooks.build(copy.path, staging, built) == 0)
                 result.check = StartEntryListing(hooks.checkInputs(copy.path), built, child);
         });
-        if (result.check == EntryCheck::Listed)
-            FinishEntryListing(child, stop, result.entries, &result.words);
+        if (result.check != EntryCheck::Listed) return;
+        FinishEntryListing(child, stop, result.entries, &result.words);
+        // Only the room of a whole archive's files is looked at; a listing that is refused, or
+        // could not be read, goes no further.
+        const NamePlacement placement =
+            built.NamesUnderTarget ? NamePlacement::UnderTarget : NamePlacement::AsGiven;
+        if (WholeBelowTarget(built) && !FirstUnsafeEntry(result.entries, placement))
+            result.bytesOnDisk =
+                ZpaqBytesOnDisk(copy.path, result.entries, staging, hooks, built, stop);
     };
     if (hooks.awayFromWindow)
         hooks.awayFromWindow(CheckingEntriesOf(archive), stop, work);
@@ -250,14 +290,13 @@ NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
     return result;
 }
 
-// What the files a check listing names need beyond the free room beside the staging folder (the
-// private copy of the archive, when it lies there, has taken its own already), as the reason of
-// a refusal; "" when they fit or the room cannot be told.
-std::string LackOfRoom(const std::vector<ListedEntry>& entries, const std::string& staging) {
-    const uint64_t needed = ZpaqListedFileBytes(entries);
+// What the files of an archive take beyond the free room beside the staging folder (the private
+// copy of the archive, when it lies there, has taken its own already), as the reason of a
+// refusal; "" when they fit, or what they take or the room cannot be told.
+std::string LackOfRoom(const std::optional<uint64_t>& needed, const std::string& staging) {
     const int64_t free = platform::ReadFileSystemSpace(staging).freeBytes;
-    if (free < 0 || needed <= uint64_t(free)) return "";
-    return "its files take " + std::to_string(needed) + " bytes: " + std::to_string(free) +
+    if (!needed || free < 0 || *needed <= uint64_t(free)) return "";
+    return "its files take " + std::to_string(*needed) + " bytes: " + std::to_string(free) +
            " bytes free in the output folder";
 }
 
@@ -524,12 +563,9 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
             return outcome;
         }
         // zpaq writes a file's blocks from several threads at their offsets and ends well when
-        // a write fails: a disk without room for the files of a whole archive (not one item of
-        // a preview, nor files put back at their absolute paths) is said before it runs.
-        const bool wholeBelowTarget = built.Asked.known && built.Asked.paths.empty();
-        if (const std::string lack =
-                wholeBelowTarget ? LackOfRoom(named.entries, staging.path()) : std::string();
-            !lack.empty()) {
+        // a write fails: a disk without room for the files of a whole archive is said before it
+        // runs, where what they take can be told (zpaq seeks past their runs of zeros).
+        if (const std::string lack = LackOfRoom(named.bytesOnDisk, staging.path()); !lack.empty()) {
             WarnOf(hooks, "Not extracted, no room for its files: " + archive + " (" + lack + ")");
             return outcome;
         }
@@ -789,13 +825,13 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     run.exitCode = child.WaitForExit(&chunk);
     keep(chunk);
     run.failedEntries = failed.Finish();
-    const DamageWordsTool tool =
-        built.ToolLabel == "un7z" || built.ToolLabel == "7z" ? DamageWordsTool::SevenZip
-        : built.ToolLabel == "unzpaq"                        ? DamageWordsTool::Zpaq
-        : (built.ToolLabel == "unzstd" || built.ToolLabel == "unbrotli" ||
-           built.ToolLabel == "unlzip")
-            ? DamageWordsTool::Stream
-            : DamageWordsTool::Other;
+    const DamageWordsTool tool = built.ToolLabel == "un7z" || built.ToolLabel == "7z"
+                                     ? DamageWordsTool::SevenZip
+                                 : built.ToolLabel == "unzpaq" ? DamageWordsTool::Zpaq
+                                 : (built.ToolLabel == "unzstd" || built.ToolLabel == "unbrotli" ||
+                                    built.ToolLabel == "unlzip")
+                                     ? DamageWordsTool::Stream
+                                     : DamageWordsTool::Other;
     run.exitCode =
         ExitCodeWithDamageWords(run.exitCode, tool, listing::SplitLineViews(run.outputTail));
     if (run.exitCode != 0) run.diskFailure = DiskFailureReason(run.outputTail);
@@ -803,7 +839,7 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
 }
 
 EntryCheck StartEntryListing(const ExtractInputs& in, const ExtractResult& built,
-                             platform::ChildProcess& child) {
+                             platform::ChildProcess& child, const std::string& switches) {
     if (!TrustsEntryNames(built)) return EntryCheck::NotNeeded;
     ExtractInputs quiet = in;
     quiet.forceConsolePassword = false;
@@ -811,6 +847,7 @@ EntryCheck StartEntryListing(const ExtractInputs& in, const ExtractResult& built
     if (BuildExtractCommand(quiet, "list", "all", false, list) != 0 ||
         IsUnsafeCommandLine(list.Cmd, 0) != 0)
         return EntryCheck::Listed;
+    if (!switches.empty()) list.Cmd += " " + switches;
     child.inputPipe = true;
     // Only the standard output is the listing: zpaq's timing lines on standard error could
     // come between its lines.

@@ -235,8 +235,9 @@ bool TrustsEntryNames(const ExtractResult& built);
 // the calling thread (its start may ask the user a question). NotNeeded for the other tools (7zz
 // neutralises such names itself, staging catches links); StoppedByUser when the user kept it
 // from starting (the question about its key); else Listed, child started when it could be.
+// switches, when given, go after the listing's own ("-summary -1": each entry's fragments).
 EntryCheck StartEntryListing(const ExtractInputs& in, const ExtractResult& built,
-                             platform::ChildProcess& child);
+                             platform::ChildProcess& child, const std::string& switches = "");
 // Reads that listing to its end on any thread; stop ends it. A listing that was not started,
 // failed, was stopped or cannot be read gives one unnamed entry, which the check refuses; words,
 // when given, receive what the tool said of a failure (a wrong key, damage).

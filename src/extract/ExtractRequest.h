@@ -114,7 +114,12 @@ struct ExtractInputs {
     bool zstdKeepOnErrors = false;
     bool kivRestoreAttributes = false;
     bool kivBatchTestReport = false; // the reporting setting batch testing sets
-    std::string extractionListName;  // name column of the current extraction-list row
+    // A script's Kiv extraction, which has no job to bring its items in: the engine writes
+    // straight into the output folder and meets a taken name with this Naming (the value of
+    // overwritePolicy, the ask excepted), as OK's mover does. -1: below a folder named after
+    // the archive, a taken name renamed the engine's own way.
+    int32_t kivNamingInOutput = -1;
+    std::string extractionListName; // name column of the current extraction-list row
 
     // The password window.
     std::string password;

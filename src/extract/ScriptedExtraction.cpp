@@ -3,6 +3,7 @@
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractStaging.h"
+#include "extract/ExtractionFolders.h"
 #include "extract/OtherExtract.h"
 #include "extract/SevenZipExtract.h"
 #include "extract/TargetChain.h"
@@ -14,6 +15,7 @@
 #include "util/FileNameRules.h"
 #include "util/KeyOnCommandLine.h"
 #include "util/PathTextHelpers.h"
+#include "util/ScriptSteps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,9 +33,10 @@ constexpr int kOverwrite = 3;
 constexpr int kAsk = 4;
 
 // The command of a builder for a script: a list file of chosen names is temporary, so a script
-// cannot rely on one. -1 when the builder refused.
+// cannot rely on one. -1 when the builder refused; namesStage is set when a word of the command
+// would read as the stage folder (a name beginning so), which only the script's own may.
 int BuildForScript(const ExtractInputs& in, const std::string& mode, const std::string& scope,
-                   bool check, ExtractResult& built) {
+                   bool check, ExtractResult& built, bool* namesStage = nullptr) {
     built = {};
     const int result = check ? BuildArchiveCheckCommand(in, mode, scope, built)
                              : BuildExtractCommand(in, mode, scope, false, built);
@@ -41,8 +44,15 @@ int BuildForScript(const ExtractInputs& in, const std::string& mode, const std::
         std::error_code ignored;
         std::filesystem::remove(built.ListFile, ignored);
     }
+    if (namesStage)
+        for (const std::string* line : {&built.Cmd, &built.TarStageCmd})
+            for (const std::string& word : platform::SplitCommandWords(*line, false))
+                *namesStage = *namesStage || script_steps::IsStageWord(word);
     return result;
 }
+
+const char* const kNamesStageText =
+    "a name in its command would read as the script's stage folder (\"$stage\")";
 
 // zpaq takes a key only on its command line: the key asked for, or given on the line.
 bool NeedsZpaqKey(const ExtractResult& built) {
@@ -56,7 +66,30 @@ std::string LineOf(const ExtractResult& built) {
     return built.TarStageCmd.empty() ? built.Cmd : built.TarStageCmd + " | " + built.Cmd;
 }
 
-// The list or the test OK's run gives the task window, built by the same builder.
+// The inner TAR's place in the run's stage folder, as a console word.
+std::string StagedTarWord(const std::string& tarName) {
+    return script_steps::StageWordText("", "/" + tarName);
+}
+
+// A command that reads a TAR on its standard input ("-si") made to read the staged one; "-spd":
+// its name comes from the archive's and may hold "*" or "?".
+std::string OnStagedTar(const std::string& command, const std::string& tarName) {
+    std::string line;
+    for (const std::string& word : platform::SplitCommandWords(command, false))
+        if (word != "-si") line += (line.empty() ? "" : " ") + QuoteForCommandLine(word);
+    return line + (HoldsWildcard(tarName) ? " -spd " : " ") + StagedTarWord(tarName);
+}
+
+// The name the staged TAR of the archive gets: its own, or a fixed one when the archive's name
+// gives none (the stage folder holds nothing else).
+std::string StagedTarName(const std::string& archive) {
+    const std::string name = InnerTarName(archive);
+    return name.empty() ? "inner.tar" : name;
+}
+
+// The list or the test OK's run gives the task window, built by the same builder. A compressed
+// TAR's TAR is read from a file in the run's stage folder, and the script fails when either
+// tool fails, with the code OK's pipe gives.
 int ScriptCheck(const ExtractInputs& page, const std::string& mode, const std::string& scope,
                 const ScriptedLayout& layout, ScriptedArchive& out) {
     if (!ListsAndTests(page.backendKey)) {
@@ -72,26 +105,41 @@ int ScriptCheck(const ExtractInputs& page, const std::string& mode, const std::s
     in.extractAction = 0;
     in.readsInnerTar = layout.innerTar;
     ExtractResult built;
-    if (BuildForScript(in, mode, scope, true, built) != 0) return -1;
+    bool namesStage = false;
+    if (BuildForScript(in, mode, scope, true, built, &namesStage) != 0) return -1;
+    if (namesStage) {
+        out.whyNot = kNamesStageText;
+        return 0;
+    }
     out.needsZpaqKey = NeedsZpaqKey(built);
     if (out.needsZpaqKey) return 0;
-    out.lines.push_back(LineOf(built));
     out.jobId = built.JobId;
     out.output = built.OutDir;
+    if (built.TarStageCmd.empty()) {
+        out.lines.push_back(built.Cmd);
+        return 0;
+    }
+    // 7-Zip reads what came, as from OK's pipe, and the pair ends as that pipe ends.
+    const std::string tar = StagedTarName(page.archive);
+    out.lines = {
+        script_steps::MakeStageLine(""),
+        script_steps::KeepFailureIntoLine(StagedTarWord(tar), built.TarStageCmd),
+        script_steps::AfterKeptFailureLine(StagedTarWord(tar), OnStagedTar(built.Cmd, tar), true),
+        script_steps::RemoveStageLine()};
     return 0;
 }
 
 // 7-Zip's second stage: the TAR (or, through a pipe, standard input) unpacked into folder with
-// the page's Naming; "ask" leaves 7-Zip to ask on the terminal that runs the script.
+// the page's Naming.
 std::string UntarCommand(const ExtractInputs& in, bool withoutPaths, const std::string& folder,
-                         const std::string& tar) {
+                         const std::string& tarWord) {
     // Without paths no folder is made: OK's run leaves none either.
     std::string cmd = ResolveSevenZip(in.tools).command + (withoutPaths ? " e -xtd " : " x ");
-    if (in.overwritePolicy != kAsk)
-        cmd += SevenZipOverwriteSwitch(OverwritePolicyFromSetting(in.overwritePolicy)) + " ";
-    if (!tar.empty() && HoldsWildcard(tar)) cmd += "-spd ";
+    cmd += SevenZipOverwriteSwitch(OverwritePolicyFromSetting(in.overwritePolicy)) + " ";
+    // "-spd": the staged TAR's name comes from the archive's and may hold "*" or "?".
+    if (HoldsWildcard(tarWord)) cmd += "-spd ";
     cmd += QuotedSwitchPath("-o", WithoutTrailingSeparator(folder));
-    return cmd + (tar.empty() ? " -si -ttar" : " " + QuotedPath(tar));
+    return cmd + (tarWord.empty() ? " -si -ttar" : " -ttar " + tarWord);
 }
 
 // The folder every stored name lies below without being named itself (the path a zpaq archive
@@ -154,20 +202,21 @@ int ScriptZpaq(ExtractInputs in, const std::string& scope, const ScriptedExtract
         return 0;
     }
     if (in.zpaqAbsolutePaths) {
-        out.whyNot = "only OK puts the files zpaq stores with absolute paths back at those paths; "
-                     "a script extracts below the output folder";
+        out.whyNot = "OK asks before it writes at the absolute paths zpaq stores, and a script "
+                     "runs where nobody may be there to answer";
         return 0;
     }
     const bool replace = in.overwritePolicy == kOverwrite || in.overwriteSingleStream;
     if (!replace && in.overwritePolicy != kSkip) {
-        out.whyNot = "zpaq neither renames nor asks: it skips a file whose name is taken, or "
-                     "replaces it under \"Overwrite existing files\"";
+        out.whyNot = "zpaq does not rename a file whose name is taken: it skips it, or replaces "
+                     "it under \"Overwrite existing files\"";
         return 0;
     }
     in.overwriteSingleStream = replace;
     in.zpaqStoredTop = "";
     ExtractResult built;
-    if (BuildForScript(in, "neutral", scope, false, built) != 0) return -1;
+    bool namesStage = false;
+    if (BuildForScript(in, "neutral", scope, false, built, &namesStage) != 0) return -1;
     out.needsZpaqKey = NeedsZpaqKey(built);
     if (out.needsZpaqKey) return 0;
     // Every revision and the full paths keep every stored folder, as OK's run does.
@@ -176,7 +225,11 @@ int ScriptZpaq(ExtractInputs in, const std::string& scope, const ScriptedExtract
         bool stopped = false;
         if (!ReadZpaqNames(in, built, hooks, names, out.whyNot, stopped)) return stopped ? -1 : 0;
         in.zpaqStoredTop = StoredTop(names);
-        if (BuildForScript(in, "neutral", scope, false, built) != 0) return -1;
+        if (BuildForScript(in, "neutral", scope, false, built, &namesStage) != 0) return -1;
+    }
+    if (namesStage) {
+        out.whyNot = kNamesStageText;
+        return 0;
     }
     out.lines.push_back(built.Cmd);
     out.jobId = built.JobId;
@@ -184,37 +237,58 @@ int ScriptZpaq(ExtractInputs in, const std::string& scope, const ScriptedExtract
     return 0;
 }
 
-// A single-stream file that holds no TAR: its tool writes one file and only replaces one that is
-// there already when it is forced to.
+// The Kiv engine writes straight into the output folder and meets a taken name with the page's
+// Naming, through the program's own mover.
+int ScriptKiv(ExtractInputs in, const std::string& scope, ScriptedArchive& out) {
+    if (in.extractAction == 1) {
+        out.whyNot = "the Kiv engine keeps the paths it stores and cannot extract without them";
+        return 0;
+    }
+    in.kivNamingInOutput = in.overwritePolicy;
+    ExtractResult built;
+    bool namesStage = false;
+    if (BuildForScript(in, "neutral", scope, false, built, &namesStage) != 0) return -1;
+    if (namesStage) {
+        out.whyNot = kNamesStageText;
+        return 0;
+    }
+    out.lines.push_back(built.Cmd);
+    out.jobId = built.JobId;
+    out.output = built.OutDir;
+    return 0;
+}
+
+// A single-stream file that holds no TAR: its tool writes one file; "Skip existing files" runs
+// it only when that name is free, "Overwrite existing files" forces it.
 bool PlainStreamCanName(ExtractInputs& in, ScriptedArchive& out) {
     const std::string tool = listing::StreamToolOfKey(in.backendKey);
-    if (tool == "lzip") {
-        out.whyNot = "lzip neither skips, renames nor replaces a file whose name is taken";
+    if (in.overwritePolicy != kOverwrite && in.overwritePolicy != kSkip &&
+        !in.overwriteSingleStream) {
+        out.whyNot = tool + " writes its one file under the archive's name and does not rename "
+                            "a file whose name is taken, nor move one aside, as OK does";
         return false;
     }
-    if (in.overwritePolicy != kOverwrite && !in.overwriteSingleStream) {
-        out.whyNot = tool + " neither skips nor renames a file whose name is taken; it replaces "
-                            "it under \"Overwrite existing files\"";
-        return false;
-    }
-    in.overwriteSingleStream = true;
+    in.overwriteSingleStream = in.overwriteSingleStream || in.overwritePolicy == kOverwrite;
     return true;
 }
 
-int ScriptExtraction(ExtractInputs in, const std::string& scope, const ScriptedLayout& layout,
-                     const ScriptedExtractionHooks& hooks, ScriptedArchive& out) {
+// The line of a single-stream file that holds no TAR, with the page's Naming.
+std::string PlainStreamLine(const ExtractInputs& in, const ExtractResult& built) {
+    const std::string tool = listing::StreamToolOfKey(in.backendKey);
+    if (!in.overwriteSingleStream) return script_steps::SkipIfTakenLine(built.OutDir, built.Cmd);
+    // The builder forces brotli and zstd; lzip replaces with the same switch.
+    if (tool == "lzip") return built.Cmd + " -f";
+    return built.Cmd;
+}
+
+// The extraction of one archive into in.outputFolder, no new folder made; stageFolder is where
+// a compressed TAR's TAR is staged.
+int ScriptIntoFolder(ExtractInputs in, const std::string& scope, const ScriptedLayout& layout,
+                     const ScriptedExtractionHooks& hooks, const std::string& stageFolder,
+                     ScriptedArchive& out) {
     const std::string key = in.backendKey;
     const bool withoutPaths = in.extractAction == 1;
-    if (in.newFolderPerArchive && layout.removeLoneTopFolder) {
-        out.whyNot = "a script cannot bring the lone item of an archive's new folder up into the "
-                     "output folder";
-        return 0;
-    }
-    if (key == backend::kKiv) {
-        out.whyNot = "the Kiv engine gives an item whose name is taken in the output folder a "
-                     "name of its own, whatever the Naming";
-        return 0;
-    }
+    if (key == backend::kKiv) return ScriptKiv(in, scope, out);
     if (key == backend::kZpaq) return ScriptZpaq(in, scope, hooks, out);
     // cabextract replaces every file and keeps every path: 7-Zip reads a cabinet with the
     // page's Naming and Function.
@@ -223,42 +297,115 @@ int ScriptExtraction(ExtractInputs in, const std::string& scope, const ScriptedL
     // 7-Zip's "e" makes every stored folder at the top, empty; OK's run leaves none.
     if (withoutPaths) in.excludeEmptyFolders = true;
     const bool stream = listing::IsStreamToolKey(key);
-    const std::string tarName = layout.innerTar ? InnerTarName(in.archive) : "";
-    const bool tar = !tarName.empty() && (stream || key == backend::kSevenZip);
+    const bool tar = layout.innerTar && !InnerTarName(in.archive).empty() &&
+                     (stream || key == backend::kSevenZip);
     if (stream && !tar && !PlainStreamCanName(in, out)) return 0;
-    if (tar && layout.untarPipe && key == backend::kSevenZip) {
+    const bool piped = tar && layout.untarPipe && key == backend::kSevenZip;
+    if (piped) {
         in.tarPipe = true;
         in.untarPipeEnabled = true;
         in.forExtractionList = true;
     }
+    // The TAR goes to standard output, as OK's run takes it.
+    if (tar) in.readsInnerTar = true;
     ExtractResult built;
-    if (BuildForScript(in, "neutral", scope, false, built) != 0) return -1;
+    bool namesStage = false;
+    if (BuildForScript(in, "neutral", scope, false, built, &namesStage) != 0) return -1;
+    if (namesStage) {
+        out.whyNot = kNamesStageText;
+        return 0;
+    }
     out.jobId = built.JobId;
     out.output = built.OutDir;
     const std::string folder = FirstStageFolder(key, built.OutDir, in.archive);
-    // A single-stream tool makes no folder for the file it writes.
-    if (stream) out.lines.push_back("mkdir -p " + QuotedPath(WithoutTrailingSeparator(folder)));
     if (!tar) {
-        out.lines.push_back(LineOf(built));
+        // A single-stream tool makes no folder for the file it writes.
+        if (stream) {
+            out.lines.push_back("mkdir -p " + QuotedPath(WithoutTrailingSeparator(folder)));
+            out.lines.push_back(PlainStreamLine(in, built));
+        } else {
+            out.lines.push_back(LineOf(built));
+        }
         return 0;
     }
     if (const std::string refusal = StarInOutputFolderRefusal(folder); !refusal.empty()) {
         ShowError(in, refusal);
         return -1;
     }
-    if (built.Cmd.find(" -so") != std::string::npos) {
-        // The TAR goes through the pipe: no file is left to delete.
+    const bool toOutput = built.StagesInnerTar || built.Cmd.find(" -so") != std::string::npos;
+    if (piped && toOutput) {
+        // The user's choice: the TAR goes through the pipe, no file between.
         out.lines.push_back(built.Cmd + " | " + UntarCommand(in, withoutPaths, folder, ""));
         return 0;
     }
-    const std::string tarPath = folder + tarName;
-    out.lines.push_back(built.Cmd);
-    out.lines.push_back(UntarCommand(in, withoutPaths, folder, tarPath));
-    if (hooks.wipeCommand) {
-        const std::string wipe = hooks.wipeCommand(tarPath, layout.tarDeletionMode);
-        if (wipe.empty()) return -1;
-        out.lines.push_back(wipe);
+    // The TAR lies in the run's own stage folder, a name no file of the user's nor entry of
+    // the archive holds, and goes with it.
+    const std::string tarName = StagedTarName(in.archive);
+    const std::string tarWord = StagedTarWord(tarName);
+    const std::string untar = UntarCommand(in, withoutPaths, folder, tarWord);
+    std::string first, second;
+    if (toOutput) {
+        // OK's run streams the TAR into 7-Zip, which takes in what came even when the tool
+        // failed, and the tool's failure is the archive's.
+        first = script_steps::KeepFailureIntoLine(tarWord, built.Cmd);
+        second = script_steps::AfterKeptFailureLine(tarWord, untar);
+    } else {
+        // A part of the archive (the items chosen): 7-Zip writes the TAR into the stage folder;
+        // as in OK's run, the TAR is unpacked only when that went well.
+        ExtractInputs staged = in;
+        staged.outputFolder = script_steps::kStage;
+        staged.readsInnerTar = false;
+        if (BuildForScript(staged, "neutral", scope, false, built) != 0) return -1;
+        first = built.Cmd;
+        second = untar;
     }
+    out.lines.push_back("mkdir -p " + QuotedPath(WithoutTrailingSeparator(stageFolder)));
+    out.lines.push_back(script_steps::MakeStageLine(stageFolder));
+    out.lines.push_back(first);
+    out.lines.push_back(second);
+    out.lines.push_back(script_steps::RemoveStageLine());
+    return 0;
+}
+
+// The new folder OK's run makes for the archive: named as OK names it, free in the output
+// folder now; empty when the archive gets none.
+std::string NewFolderOf(const ExtractInputs& in) {
+    if (!in.newFolderPerArchive) return "";
+    std::string name = ExtractionFolderName(in.archive);
+    // The Kiv engine names its folder itself, and OK's run keeps that name.
+    if (in.backendKey == backend::kKiv) {
+        ExtractResult built;
+        ExtractInputs named = in;
+        named.kivNamingInOutput = -1;
+        if (BuildKivExtractCommand(named, "neutral", built) == 0)
+            name = NameAfterDelimiter(WithoutTrailingSeparator(built.OutDir));
+    }
+    if (name.empty()) return "";
+    return FreeExtractionFolder(WithTrailingSeparator(in.outputFolder), name);
+}
+
+int ScriptExtraction(ExtractInputs in, const std::string& scope, const ScriptedLayout& layout,
+                     const ScriptedExtractionHooks& hooks, ScriptedArchive& out) {
+    if (in.overwritePolicy == kAsk) {
+        out.whyNot = kScriptCannotAskText;
+        return 0;
+    }
+    const std::string output = WithTrailingSeparator(in.outputFolder);
+    const std::string newFolder = NewFolderOf(in);
+    if (!newFolder.empty()) {
+        in.outputFolder = newFolder;
+        in.newFolderPerArchive = false;
+    }
+    const int result = ScriptIntoFolder(in, scope, layout, hooks, output, out);
+    if (result != 0 || !out.whyNot.empty() || out.needsZpaqKey || newFolder.empty()) return result;
+    // The folder is made when the script runs; a name taken by then stops it, as mkdir says.
+    std::vector<std::string> lines = {"mkdir -p " + QuotedPath(WithoutTrailingSeparator(output)),
+                                      "mkdir " + QuotedPath(WithoutTrailingSeparator(newFolder))};
+    for (std::string& line : out.lines)
+        if (line.rfind("mkdir -p ", 0) != 0) lines.push_back(std::move(line));
+    if (layout.removeLoneTopFolder)
+        lines.push_back(script_steps::RaiseLoneItemLine(newFolder, output));
+    out.lines = std::move(lines);
     return 0;
 }
 
@@ -279,8 +426,15 @@ int ScriptArchive(const ExtractInputs& page, const std::string& scope, const Scr
     in.errorsNamed = false;
     in.linksJudgedByStaging = false;
     const std::string mode = CheckModeOfFunction(in.extractAction);
-    if (!mode.empty()) return ScriptCheck(in, mode, scope, layout, out);
-    return ScriptExtraction(in, scope, layout, hooks, out);
+    const int result = mode.empty() ? ScriptExtraction(in, scope, layout, hooks, out)
+                                    : ScriptCheck(in, mode, scope, layout, out);
+    // A zpaq task with its key given is refused whole (needsZpaqKey); any other encrypted
+    // archive is left out with the reason.
+    if (result == 0 && !out.needsZpaqKey && hooks.encrypted && hooks.encrypted(in.archive)) {
+        out = {};
+        out.whyNot = kScriptHoldsNoPasswordText;
+    }
+    return result;
 }
 
 std::string InnerTarName(const std::string& archive) {

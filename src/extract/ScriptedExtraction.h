@@ -3,14 +3,18 @@
 #include "extract/ExtractJob.h"
 #include "extract/ExtractRequest.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 // The extract page's task as lines of a script (the Console with its Launch task, a saved
 // script, a schedule): for each archive the command OK's run builds with the same Function,
-// layout and Naming, followed by the steps OK's run takes after the tool wherever a command can
-// take them. Where no command does what OK does, the archive gets the reason instead. Lines use
-// the builders' double-quote rule; nothing is started except a quiet listing of a zpaq archive.
+// layout and Naming, followed by the steps OK's run takes after the tool, written as console
+// lines (util/ScriptSteps.h): the new folder OK would make, named when the script is built and
+// made when it runs (refusing when the name was taken meanwhile), a compressed TAR's TAR in the
+// run's own stage folder, the lone item of a new folder brought up. Where no line does what OK
+// does, the archive gets the reason instead. Lines use the builders' double-quote rule; nothing
+// is started except a quiet listing of a zpaq archive.
 namespace extract {
 
 // What the page asks besides the builder's inputs.
@@ -18,7 +22,6 @@ struct ScriptedLayout {
     bool innerTar = true;             // name.tar.gz and the like: the TAR is unpacked as well
     bool untarPipe = false;           // the first tool writes the TAR to 7z through a pipe
     bool removeLoneTopFolder = false; // the new folder of an archive gives up a lone item
-    int tarDeletionMode = 3;          // the wipe mode of the intermediate TAR (0 quick .. 3 bin)
 };
 
 struct ScriptedArchive {
@@ -31,11 +34,18 @@ struct ScriptedArchive {
 };
 
 struct ScriptedExtractionHooks {
-    // The engine's wipe line of the intermediate TAR at a mode; empty when refused (said).
-    std::function<std::string(const std::string& tar, int mode)> wipeCommand;
     // The quiet listing of a zpaq archive runs there, with a Stop (empty: right here).
     WorkAwayFromWindow away;
+    // Whether the archive is encrypted (OK asks for its password first); empty: not asked.
+    std::function<bool(const std::string& archive)> encrypted;
 };
+
+// Why a script leaves out what OK asks the user about.
+inline constexpr const char* kScriptCannotAskText =
+    "OK asks before it replaces a file whose name is taken, and a script runs where nobody may "
+    "be there to answer (Launch task, a schedule)";
+inline constexpr const char* kScriptHoldsNoPasswordText =
+    "it is encrypted: OK asks for its password, and a script never holds one";
 
 // The lines of one archive. page holds the builder's inputs as the page gives them: archive,
 // output folder, Function (extractAction), Naming (overwritePolicy), new folder, zpaq options.

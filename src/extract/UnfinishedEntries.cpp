@@ -378,14 +378,10 @@ bool WrittenByZpaq(const ListedEntry& entry, bool allVersions) {
 
 } // namespace
 
-uint64_t ZpaqListedFileBytes(const std::vector<ListedEntry>& entries) {
-    uint64_t bytes = 0;
+bool ZpaqWritesFile(const ListedEntry& entry) {
     // A version's line in a listing of the last version alone would be a file of that odd name:
-    // left out, the sum is at most a little short.
-    for (const ListedEntry& entry : entries)
-        if (WrittenByZpaq(entry, true) && !entry.name.empty() && entry.name.back() != '/')
-            bytes += entry.size;
-    return bytes;
+    // taken for one, it is only left out of what the run writes.
+    return WrittenByZpaq(entry, true) && !entry.name.empty() && entry.name.back() != '/';
 }
 
 ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions) {

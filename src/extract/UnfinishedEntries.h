@@ -136,9 +136,9 @@ ListedEntrySizes CabinetListedSizes(std::string_view output);
 // records of deletions and, in a listing of every version, the version lines are no entries.
 ListedEntrySizes ZpaqListedSizes(const std::string& output, bool allVersions);
 
-// The bytes of the files a zpaq listing (of the last version or of every version) names: what
-// its run writes, before the blocks of each file are counted.
-uint64_t ZpaqListedFileBytes(const std::vector<ListedEntry>& entries);
+// Whether an entry of a zpaq listing (of the last version or of every version) is a file its run
+// writes: no folder, no record of a deletion, no line that opens a version.
+bool ZpaqWritesFile(const ListedEntry& entry);
 
 // What the check of a tool's folder left out.
 struct LeftOutEntries {

@@ -73,6 +73,15 @@ std::string_view ListingGrid::NamePart(size_t row) const {
                       !record.Has(ListingRow::kBackslashInName));
 }
 
+std::string_view ListingGrid::TypeText(size_t row) const {
+    if (row == 0) return header_[column::kType];
+    if (row > count_) return {};
+    if (const TextRef* text = FindExtra(row, column::kType)) return store_->View(*text);
+    const ListingRow& record = Row(row);
+    if (record.Has(ListingRow::kFolder)) return folderText_;
+    return record.Has(ListingRow::kReduced) ? std::string_view() : ExtensionOf(NamePart(row));
+}
+
 const TextRef* ListingGrid::FindExtra(size_t row, int column) const {
     uint32_t extra = Row(row).extra;
     if (extra == 0) return nullptr;
@@ -135,8 +144,7 @@ std::string ListingGrid::Cell(size_t row, int column) const {
         return name;
     }
     case column::kType:
-        if (record.Has(ListingRow::kFolder)) return folderText_;
-        return reduced ? std::string() : std::string(ExtensionOf(NamePart(row)));
+        return std::string(TypeText(row));
     case column::kSize:
     case column::kPacked:
         return SizeCell(row, column);

@@ -110,6 +110,8 @@ public:
     std::string_view Path(size_t row) const { return store_->View(Row(row).path); }
     // The name without the encrypted mark.
     std::string_view NamePart(size_t row) const;
+    // The type column's text (what Cell gives for it), without a copy.
+    std::string_view TypeText(size_t row) const;
     std::string_view NameKey(size_t row) const { return store_->View(Row(row).nameKey); }
 
     // Writes a size column (3 or 4) as the tool printed it: a plain decimal number is kept as a

@@ -127,6 +127,7 @@ FileSystemSpace ReadFileSystemSpace(const std::string& path) {
     if (::statvfs(path.c_str(), &info) != 0) return space;
     space.totalBytes = static_cast<int64_t>(uint64_t(info.f_blocks) * info.f_frsize);
     space.freeBytes = static_cast<int64_t>(uint64_t(info.f_bavail) * info.f_frsize);
+    space.blockBytes = static_cast<int64_t>(info.f_frsize);
     if (info.f_files > 0) {
         space.totalInodes = static_cast<int64_t>(info.f_files);
         space.freeInodes = static_cast<int64_t>(info.f_favail);

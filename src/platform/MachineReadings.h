@@ -58,6 +58,7 @@ struct FileSystemSpace {
     int64_t freeBytes = -1;
     int64_t totalInodes = -1;
     int64_t freeInodes = -1;
+    int64_t blockBytes = -1; // the unit the disk gives room in
 };
 FileSystemSpace ReadFileSystemSpace(const std::string& path);
 

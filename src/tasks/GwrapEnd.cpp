@@ -159,8 +159,13 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
     // A clock that did not move counts as one millisecond and is shown as it is.
     const uint64_t divisorMs = static_cast<uint64_t>(std::max<int64_t>(elapsedMs, 1));
 
+    // A creation that kept its archive with something to say (inputs that changed while they
+    // were added) ended with a warning in its own words, not in 7-Zip's.
+    const bool keptWithWarning = exitCode == 1 && !made.empty() && !StopRequested;
+    keptWithWarning_ = keptWithWarning;
     const std::string exitText =
-        GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
+        keptWithWarning ? "1: " + texts.Text(LtWarning) + ": " + made.front()
+                        : GetExitCodeText(exitCode, StopRequested, MaskedCommandLine(), texts);
     if (exitCode != 0) {
         // Damage is said with the tool's words, whatever its exit code would mean to 7-Zip.
         const bool saysDamage = readsArchive && !StopRequested && diskFailure.empty();
@@ -198,7 +203,7 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         }
         if (!leftOut.empty())
             status += " - " + std::to_string(leftOut.size()) + " " + kItemsNotExtracted;
-        if (!made.empty()) status += " - " + made.front();
+        if (!made.empty() && !keptWithWarning) status += " - " + made.front();
         if (!wrongPassword.empty() && !toolSaysWrong) status += " - " + wrongPassword;
         l6->setText(Q(status));
         l6->show();
@@ -301,6 +306,7 @@ void TFormGwrap::ShowRunEnd(int32_t exitCode) {
 
     std::string prefix = exitCode == 0                              ? texts.Text(LtDone)
                          : exitCode == platform::kExitStoppedByUser ? texts.Text(LtHalted)
+                         : keptWithWarning_ && exitCode == 1        ? texts.Text(LtWarning) + ":"
                                                                     : texts.Text(LtErrorPrefix);
     std::string caption = prefix + " " + TitleText;
     if (job) caption = request.QueuePosition + " " + caption;

@@ -14,6 +14,7 @@ inline constexpr const char* kLauncherGroupEnd = "=== end KivLauncher text group
 // Numbers of the texts that the code names.
 enum LauncherText : int {
     LtRemaining = 1,
+    LtWarning = 5,
     LtCancelAll = 14,
     LtDetails = 15,
     LtFiles = 16,

@@ -1,6 +1,7 @@
 #include "tasks/ScriptRender.h"
 
 #include "util/FileNameRules.h"
+#include "util/ScriptSteps.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ RenderedScript RenderExtractScript(const ExtractScriptOptions& options,
             leftOut += kEol + VisibleName(archives[i]) + ": " + built.whyNot;
             continue;
         }
+        // Each archive a section: a failure ends its lines, not the next archive's.
+        AppendLine(text, script_steps::ArchiveSectionLine(archives[i]));
         for (const std::string& line : built.lines)
             AppendLine(text, line);
         out.jobId = built.jobId;
@@ -117,8 +120,10 @@ RenderedScript RenderExtractScript(const ExtractScriptOptions& options,
                                   : std::string()));
     if (text.empty()) return out;
     if (deleteArchives && Confirmed(hooks.confirmDelete)) {
-        // The open archive's deletion stands apart after an empty line.
+        // The open archive's deletion stands apart after an empty line; it runs only when no
+        // archive failed, as OK deletes none then.
         if (!listMode) text += kEol;
+        AppendLine(text, script_steps::kEveryArchiveLine);
         AppendLine(text, Call(hooks.deletionCommand));
     }
     out.script = text;

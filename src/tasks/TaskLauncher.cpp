@@ -10,6 +10,8 @@
 #include "tasks/TaskScripts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
+#include "util/FolderDeletion.h"
+#include "util/ScriptSteps.h"
 #include "util/SizeFormatting.h"
 
 #include <algorithm>
@@ -76,6 +78,16 @@ std::vector<std::string> CommandWordsOf(const LauncherContext& ctx,
                                         const std::string& commandLine) {
     return ctx.state.CommandWords.empty() ? platform::SplitCommandWords(commandLine, false)
                                           : ctx.state.CommandWords;
+}
+
+// The last line of a tool's words that says anything.
+std::string LastLineOf(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\b') c = '\n';
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    const size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
 }
 
 // Passes what a tool wrote on to this program's own stream and keeps its last bytes.
@@ -479,16 +491,131 @@ std::string BackendOfJobLine(const std::string& line) {
 }
 
 // A line of two commands joined by a bare "|" word runs as the shell runs it: the first feeds
-// the second, and the line fails when either fails. Builders never put "|" into a guarded path.
-int LaunchJobLine(platform::ChildProcess& child, const std::string& line, ProcessOptions& options) {
-    const std::vector<std::string> words = platform::SplitCommandWords(line, false);
+// the second, and the line fails when either fails. A bare ">" before the last word sends the
+// output into that file. Builders never put "|" or ">" into a guarded path.
+int LaunchJobLine(platform::ChildProcess& child, std::vector<std::string> words,
+                  ProcessOptions& options) {
+    const auto into = std::find(words.begin(), words.end(), script_steps::kOutputInto);
+    if (into != words.end() && into + 2 == words.end()) {
+        child.outputFile = words.back();
+        words.erase(into, words.end());
+    }
     const auto bar = std::find(words.begin(), words.end(), "|");
-    if (bar == words.end() || bar == words.begin() || bar + 1 == words.end())
-        return LaunchProcess(child, line, options);
-    child.feeder.assign(words.begin(), bar);
-    child.executable = *(bar + 1);
-    child.parameters.assign(bar + 2, words.end());
+    if (bar != words.end() && bar != words.begin() && bar + 1 != words.end()) {
+        child.feeder.assign(words.begin(), bar);
+        words.erase(words.begin(), bar + 1);
+    }
+    if (words.empty()) return -1;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
     return LaunchPreparedProcess(child, options);
+}
+
+// The program of a line that failed: the first of a pipe when it failed and the second did not.
+std::string FailedProgramOf(const platform::ChildProcess& child) {
+    const bool feederFailed = !child.feeder.empty() && child.FeederExitCode() != 0 &&
+                              child.FeederExitCode() == child.ExitCode();
+    std::vector<std::string> words = feederFailed ? child.feeder : child.parameters;
+    if (!feederFailed) words.insert(words.begin(), child.executable);
+    // An own step is named by the tool it runs.
+    const std::string program = script_steps::ProgramOfLine(words);
+    return program.substr(program.rfind('/') == std::string::npos ? 0 : program.rfind('/') + 1);
+}
+
+bool IsSevenZipProgram(const std::string& program) {
+    return program == "7z" || program == "7zz" || program == "7za" || program == "7zr";
+}
+
+// The stage folders the lines made: each goes when the run ends, however it ends, as the
+// shell script's trap removes its own.
+struct JobStages {
+    std::string current;
+    std::vector<std::string> made;
+    ~JobStages() {
+        for (const std::string& folder : made)
+            DeleteFolderTree(folder);
+    }
+};
+
+} // namespace
+
+namespace {
+
+constexpr int kLineRefused = -1;
+
+// The failure of a job line, said: 7-Zip's codes have its table's words; any other tool says
+// what went wrong itself.
+void ReportFailedLine(LauncherContext& ctx, const std::string& failed, int code,
+                      const std::string& line, const std::string& said, const std::string& reason) {
+    TaskReportMessage message =
+        !reason.empty() ? TaskReportMessage{ReportKind::Error, reason}
+        : IsSevenZipProgram(failed) || said.empty()
+            ? ComposeTaskReport(ctx, code, line, "")
+            : TaskReportMessage{ReportKind::Error,
+                                std::to_string(code) + ": " + failed + ": " + said};
+    if (message.kind == ReportKind::None)
+        message = {ReportKind::Error, std::to_string(code) +
+                                          LauncherText(ctx.language, kTextUnknownError) + kCrLf +
+                                          " - " + LauncherText(ctx.language, kTextCommandLine) +
+                                          ": " + MaskPasswordArgs(line)};
+    if (message.text.find(MaskPasswordArgs(line)) == std::string::npos)
+        message.text += std::string(kCrLf) + " - " + LauncherText(ctx.language, kTextCommandLine) +
+                        ": " + MaskPasswordArgs(line);
+    ctx.dialogs.ShowErrorMessage(message.text);
+}
+
+// One line of a job: 0 when it ran well, its failing code (said), or kLineRefused (said).
+int RunOneJobLine(LauncherContext& ctx, const std::string& line, JobStages& stages) {
+    // A line left with an open quote is half of a command that a name holding a line break
+    // cut in two: refused, and said so.
+    const bool splitName = HasOpenQuote(line);
+    if (splitName || IsUnsafeCommandLine(line, ctx.processOptions.metacharacterMode) != 0) {
+        ctx.dialogs.ShowWarningMessage(splitName ? SplitNameMessage(VisibleName(line))
+                                                 : RefusalText(ctx, line));
+        return kLineRefused;
+    }
+    std::string pattern, why;
+    if (script_steps::ParseMakeStageLine(line, pattern)) {
+        stages.current = script_steps::MakeStageFolder(pattern, why);
+        if (!stages.current.empty()) {
+            stages.made.push_back(stages.current);
+            return 0;
+        }
+        ctx.dialogs.ShowErrorMessage(why + kCrLf + " - " +
+                                     LauncherText(ctx.language, kTextCommandLine) + ": " + line);
+        return 1;
+    }
+    std::vector<std::string> words;
+    if (!script_steps::WordsWithStage(line, stages.current, words)) {
+        ctx.dialogs.ShowWarningMessage(
+            "This line names the stage folder, which no line before it made: " + line);
+        return kLineRefused;
+    }
+    platform::ChildProcess child;
+    child.output = platform::OutputMode::CaptureSeparately;
+    std::string outputTail, errorTail;
+    int code = LaunchJobLine(child, words, ctx.processOptions) == 0
+                   ? RunPassingOn(ctx, child, outputTail, errorTail)
+                   : child.ExitCode();
+    TaskOutput output;
+    output.Append(outputTail);
+    output.Finish();
+    // A tool that names damage it met has failed, whatever its code (zpaq ends with 0).
+    code = ExitCodeAfterDamageWords(code, BackendOfJobLine(line), output, errorTail);
+    if (code == 0) return 0;
+    // A tool whose output an own step kept fails the line with its code and its words.
+    script_steps::KeptFailure kept;
+    if (script_steps::KeptFailureOf(words, kept) && kept.code == code) {
+        ReportFailedLine(ctx, kept.program, code, line, kept.said, "");
+        return code;
+    }
+    // The tool's own reason (a wrong password, damage) in place of the code's words.
+    const std::string reason = code == platform::kExitStoppedByUser
+                                   ? std::string()
+                                   : ToolFailureStatus(output, errorTail, code, "");
+    ReportFailedLine(ctx, FailedProgramOf(child), code, line,
+                     LastLineOf(errorTail.empty() ? outputTail : errorTail), reason);
+    return code;
 }
 
 } // namespace
@@ -500,6 +627,8 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
         ctx.hooks.setCaption(LauncherText(ctx.language, kTextPleaseWait) + "...");
     if (ctx.hooks.waitEvents) ctx.hooks.waitEvents(0);
 
+    JobStages stages;
+    bool sectionFailed = false;
     size_t at = 0;
     int lineNumber = 0;
     while (at < jobText.size()) {
@@ -510,48 +639,26 @@ JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() < 3) continue;
-        // A line left with an open quote is half of a command that a name holding a line break
-        // cut in two: refused, and said so.
-        const bool splitName = HasOpenQuote(line);
-        if (splitName || IsUnsafeCommandLine(line, ctx.processOptions.metacharacterMode) != 0) {
-            ctx.dialogs.ShowWarningMessage(splitName ? SplitNameMessage(VisibleName(line))
-                                                     : RefusalText(ctx, line));
+        // A comment begins a section: the lines of the next archive run whatever happened to
+        // the last one's; what follows the "every archive" comment only when none failed.
+        if (script_steps::IsCommentLine(line)) {
+            if (line == script_steps::kEveryArchiveLine && result.stoppedAtLine != 0) break;
+            sectionFailed = false;
+            continue;
+        }
+        // The later lines of a section often delete what its failed one should have made.
+        if (sectionFailed) continue;
+        const int code = RunOneJobLine(ctx, line, stages);
+        if (code == kLineRefused) {
             result.refused = true;
             result.stoppedAtLine = lineNumber;
             break;
         }
-        platform::ChildProcess child;
-        child.output = platform::OutputMode::CaptureSeparately;
-        std::string outputTail, errorTail;
-        int code = LaunchJobLine(child, line, ctx.processOptions) == 0
-                       ? RunPassingOn(ctx, child, outputTail, errorTail)
-                       : child.ExitCode();
         ++result.linesRun;
-        TaskOutput said;
-        said.Append(outputTail);
-        said.Finish();
-        // A tool that names damage it met has failed, whatever its code (zpaq ends with 0).
-        code = ExitCodeAfterDamageWords(code, BackendOfJobLine(line), said, errorTail);
         if (code != 0) {
-            // The later lines often delete what the failed one should have made.
-            result.stoppedAtLine = lineNumber;
+            if (result.stoppedAtLine == 0) result.stoppedAtLine = lineNumber;
             result.exitCode = code;
-            TaskReportMessage message = ComposeTaskReport(ctx, code, line, "");
-            // The tool's own reason (a wrong password, damage) in place of the code's words.
-            if (const std::string reason = ToolFailureStatus(said, errorTail, code, "");
-                !reason.empty() && code != platform::kExitStoppedByUser)
-                message = {ReportKind::Error, reason};
-            if (message.kind == ReportKind::None)
-                message = {ReportKind::Error,
-                           std::to_string(code) + LauncherText(ctx.language, kTextUnknownError) +
-                               kCrLf + " - " + LauncherText(ctx.language, kTextCommandLine) + ": " +
-                               MaskPasswordArgs(line)};
-            if (message.text.find(MaskPasswordArgs(line)) == std::string::npos)
-                message.text += std::string(kCrLf) + " - " +
-                                LauncherText(ctx.language, kTextCommandLine) + ": " +
-                                MaskPasswordArgs(line);
-            ctx.dialogs.ShowErrorMessage(message.text);
-            break;
+            sectionFailed = true;
         }
     }
     if (ctx.hooks.restoreCaption)

@@ -148,12 +148,15 @@ void ReportTaskResult(LauncherContext& ctx, int exitCode, const std::string& com
                       const std::string& summary);
 
 // The lines of a job text, one after another (LF or CR LF ends a line). Lines shorter than three
-// characters are skipped. The run stops at a refused line or at the first line that ends with a
-// non-zero exit code, so the later lines (often deleting the inputs) never follow a failure.
+// characters are skipped. The run stops at a refused line. A line that ends with a non-zero exit
+// code ends its section (util/ScriptSteps.h: a comment line begins one; a text without comments
+// is one), so the later lines of it (often deleting the inputs) never follow a failure; the
+// next section runs, and the run ends with the last failing code. The script's own steps (its
+// stage folder, output into a file) run as the shell script runs them.
 struct JobLinesResult {
     int linesRun = 0;
-    int stoppedAtLine = 0; // 1-based line that stopped the run; 0 when every line ran
-    int exitCode = 0;      // of the line that stopped it
+    int stoppedAtLine = 0; // 1-based line that first failed or was refused; 0 when none
+    int exitCode = 0;      // of the last line that failed
     bool refused = false;
 };
 JobLinesResult RunJobLines(LauncherContext& ctx, const std::string& jobText);

@@ -5,6 +5,7 @@
 #include "tasks/TaskOutput.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
+#include "util/ScriptSteps.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -20,12 +21,58 @@ std::string ShellQuoteWord(const std::string& word) {
     return quoted + "'";
 }
 
+namespace {
+
+// A stage word's shell form: the folder from the script's variable, the rest as it stands.
+std::string ShellStageWord(const script_steps::StageWord& parts) {
+    // Never an empty path: a line whose stage was not made stops the script.
+    return (parts.before.empty() ? "" : ShellQuoteWord(parts.before)) + "\"${stage:?}\"" +
+           (parts.after.empty() ? "" : ShellQuoteWord(parts.after));
+}
+
+// The line without its stage words and the ">" that sends output into the stage: what of it the
+// user or a name wrote.
+std::string WithoutStageSteps(const std::string& line) {
+    std::string kept;
+    bool dropped = false;
+    const std::vector<std::string> words = platform::SplitCommandWords(line, false);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const bool intoStage = words[i] == script_steps::kOutputInto && i + 1 < words.size() &&
+                               script_steps::IsStageWord(words[i + 1]);
+        if (intoStage || script_steps::IsStageWord(words[i])) {
+            dropped = true;
+            continue;
+        }
+        kept += (kept.empty() ? "" : " ") + QuoteForCommandLine(words[i]);
+    }
+    return dropped ? kept : line;
+}
+
+bool HoldsPipe(const std::string& commandLine) {
+    for (const std::string& word : platform::SplitCommandWords(commandLine, false))
+        if (word == "|") return true;
+    return false;
+}
+
+} // namespace
+
 std::string ShellLineFromCommandLine(const std::string& commandLine) {
+    if (script_steps::IsCommentLine(commandLine)) return commandLine;
+    std::string pattern;
+    if (script_steps::ParseMakeStageLine(commandLine, pattern))
+        return "stage=$(mktemp -d" + (pattern.empty() ? "" : " " + ShellQuoteWord(pattern)) + ")";
     std::string line;
     for (const std::string& word : platform::SplitCommandWords(commandLine, false)) {
         if (!line.empty()) line += ' ';
-        // Builders never put "|" into a guarded path: a word of its own is the pipe.
-        line += word == "|" ? word : ShellQuoteWord(word);
+        script_steps::StageWord stage;
+        // Builders never put "|" or ">" into a guarded path: a word of its own is the pipe, or
+        // the output going into a file.
+        if (word == "|" || word == script_steps::kOutputInto)
+            line += word;
+        else if (script_steps::IsStageWord(word, &stage))
+            line += ShellStageWord(stage);
+        else
+            line += ShellQuoteWord(word);
     }
     return line;
 }
@@ -44,11 +91,67 @@ std::vector<std::string> ScriptLines(const std::string& text) {
     return lines;
 }
 
+namespace {
+
+// The run's own stage folder goes when the script (or its section) ends, also after a failure
+// or a signal.
+const char* const kStageTraps = "stage=\ntrap '[ -z \"$stage\" ] || rm -rf -- \"$stage\"' EXIT\n";
+const char* const kSignalTraps = "trap 'exit 129' HUP\ntrap 'exit 130' INT\ntrap 'exit 143' TERM\n";
+const char* const kFailedSoFar = "set -e\n[ \"$failed\" -eq 0 ] || exit \"$failed\"\n";
+
+// The text in sections (util/ScriptSteps.h): each in a subshell that stops at its first failing
+// command, the run going on with the next; "set -e" works in a subshell only where its code is
+// not tested at once, so the code is read on the next line.
+std::string SectionedScript(const std::vector<std::string>& lines, bool stage) {
+    std::string script = std::string(kSignalTraps) + "failed=0\nset +e\n";
+    bool open = false, guarded = false;
+    auto close = [&] {
+        if (open) script += ")\ncode=$?; [ \"$code\" -eq 0 ] || failed=$code\n";
+        open = false;
+    };
+    auto begin = [&] {
+        script +=
+            std::string("(\nset -e\n") + (stage ? kStageTraps : "") + (stage ? kSignalTraps : "");
+        open = true;
+    };
+    for (const std::string& line : lines) {
+        if (!guarded && line == script_steps::kEveryArchiveLine) {
+            close();
+            script += std::string(kFailedSoFar) + (stage ? kStageTraps : "");
+            guarded = true;
+        } else if (!guarded && script_steps::IsCommentLine(line)) {
+            close();
+            begin();
+        } else if (!guarded && !open) {
+            begin();
+        }
+        script += ShellLineFromCommandLine(line) + "\n";
+    }
+    close();
+    if (!guarded) script += kFailedSoFar;
+    return script;
+}
+
+} // namespace
+
 std::string ShellScriptFromText(const std::string& consoleText) {
     // "set -e": a failing command stops the script, so a later deletion of the inputs never runs
     // after a compression that failed.
     std::string script = "#!/bin/sh\nset -e\n";
-    for (const std::string& line : ScriptLines(consoleText))
+    const std::vector<std::string> lines = ScriptLines(consoleText);
+    bool pipe = false, stage = false, sections = false;
+    for (const std::string& line : lines) {
+        std::string pattern;
+        pipe = pipe || HoldsPipe(line);
+        stage = stage || script_steps::ParseMakeStageLine(line, pattern);
+        sections = sections || script_steps::IsCommentLine(line);
+    }
+    // sh ends a pipe with its last command's code: bash also fails it when an earlier one
+    // failed (a damaged archive feeding a tool that saw nothing wrong).
+    if (pipe) script += "[ -n \"${BASH_VERSION-}\" ] || exec bash \"$0\" \"$@\"\nset -o pipefail\n";
+    if (sections) return script + SectionedScript(lines, stage);
+    if (stage) script += std::string(kStageTraps) + kSignalTraps;
+    for (const std::string& line : lines)
         script += ShellLineFromCommandLine(line) + "\n";
     return script;
 }
@@ -88,9 +191,11 @@ int CheckScriptText(const std::string& text, int metacharacterMode, const Script
         }
     }
     for (const std::string& line : lines) {
+        // The program's own steps are no metacharacters of a name.
+        if (script_steps::IsOwnStepLine(line)) continue;
         // A quoted word (the program's own path, a name) is data: the script quotes it for the
         // shell, whatever it holds.
-        const std::string outside = TextOutsideDoubleQuotes(line);
+        const std::string outside = TextOutsideDoubleQuotes(WithoutStageSteps(line));
         const bool operators = HasShellOperatorsOrEmpty(outside) != 0 ||
                                outside.find_first_of("$`;") != std::string::npos;
         if (operators && !(hooks.askProceed && hooks.askProceed(line))) return -1;

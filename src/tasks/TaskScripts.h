@@ -22,18 +22,23 @@ std::string SplitNameMessage(const std::string& line);
 std::string ShellQuoteWord(const std::string& word);
 
 // One command line as a shell line: its words (split by the builders' double-quote rule), each
-// single-quoted. A bare "|" word stays the pipe between two commands. Empty for an empty line.
+// single-quoted. A bare "|" word stays the pipe between two commands, a bare ">" sends the output
+// into a file; the stage folder's line and words (util/ScriptSteps.h) take their shell form.
+// Empty for an empty line.
 std::string ShellLineFromCommandLine(const std::string& commandLine);
 
 // The lines of a script text (CR LF or LF); empty lines are dropped.
 std::vector<std::string> ScriptLines(const std::string& text);
 
-// "#!/bin/sh", "set -e" and one shell line per command line; LF line ends.
+// "#!/bin/sh", "set -e" and one shell line per command line; LF line ends. A text with a pipe
+// runs in bash with "pipefail", so that the pipe fails when any of its commands fails; a text
+// that makes a stage folder removes it when the script ends, however it ends.
 std::string ShellScriptFromText(const std::string& consoleText);
 
 // 0 accepted, -1 refused. A text of 3 characters or fewer is refused without a message; a line
 // left with an open quote is half of a command (splitName); each line must pass the safety check
-// (else warn); a line with "|", "&", "<", ">", "$", "`" or ";" asks.
+// (else warn); a line with "|", "&", "<", ">", "$", "`" or ";" asks, but for the program's own
+// steps (util/ScriptSteps.h).
 int CheckScriptText(const std::string& text, int metacharacterMode, const ScriptCheckHooks& hooks);
 
 // The words of a script's command lines (split by the builders' double-quote rule) that are not

@@ -295,6 +295,8 @@ private:
     std::string runOutputFile_;          // the file the run's standard output goes into
     std::string startFailure_;           // why the tool never started; empty: it ran
     bool heldStep_ = false;              // a step ended while its end was held
+    // The run kept the archive it made with a warning in its own words (inputs that changed).
+    bool keptWithWarning_ = false;
     int tickCounter_ = 0;
     int activityLastPercent_ = 0;
     std::unique_ptr<MessageDialogs> ownDialogs_;

@@ -284,11 +284,61 @@ TEST_F(CutExtraction, ZpaqOntoADiskWithoutRoomForItsFilesIsRefusedFirst) {
     EXPECT_TRUE(ended.byItself);
     EXPECT_NE(ended.code, 0) << ended.errors;
     EXPECT_NE(ended.errors.find("dialog: Warning: Not extracted, no room for its files: " + dir +
-                                "m.zpaq (its files take 6000000 bytes: "),
+                                "m.zpaq (its files take 6000640 bytes: "), // 1,465 pages
               std::string::npos)
         << ended.errors;
     EXPECT_EQ(app_test::ReadText(disk.path() + "keep.txt"), "the user's own");
     EXPECT_EQ(ExpectOnlyWholeFiles(disk.path() + "o"), std::vector<std::string>{});
+}
+
+// zpaq seeks past the runs of zeros of the files it writes: a sparse file of 128 MB (two short
+// runs of data) takes some kilobytes of the disk it is extracted to. The room check before the
+// run counts what the files take there, so onto a 16 MB disk it extracts whole. So does an
+// encrypted archive of it, though what its files take cannot be told before the run (its index
+// cannot be read): its run goes, and the check after it judges what it wrote.
+TEST_F(CutExtraction, ZpaqOfASparseFileIsNotRefusedForItsHoles) {
+    testing_support::SmallTmpfs disk("16m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    }
+    const std::string sparse = dir + "src/sparse.bin";
+    {
+        std::ofstream file(sparse, std::ios::binary);
+        file.seekp(5000);
+        file << "early";
+        file.seekp(128 * 1024 * 1024 - 5);
+        file << "lates";
+    }
+    const std::string key = "Zp-Sparse7";
+    Tool({"zpaq", "a", dir + "plain.zpaq", "sparse.bin"}, dir + "src");
+    Tool({"zpaq", "a", dir + "secret.zpaq", "sparse.bin", "-key", key}, dir + "src");
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        const std::string out = disk.path() + "o/";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const std::vector<std::string> arguments{"-ext2to",
+                                                 dir + (encrypted ? "secret.zpaq" : "plain.zpaq")};
+        // The key asked for, and the question about it on zpaq's command line answered.
+        const std::string steps =
+            "file " + out +
+            (encrypted ? "; set FormPW/EditPWpass=" + key +
+                             "; click FormPW/ButtonPanelPWOK; waitfor FormDlg/bok; click bok"
+                       : "");
+
+        const app_test::ProgramEnd ended =
+            app_test::RunToEnd({.arguments = arguments, .folder = dir, .steps = steps});
+
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        EXPECT_EQ(ended.errors.find("no room"), std::string::npos) << ended.errors;
+        std::vector<std::string> delivered;
+        for (const auto& item : fs::recursive_directory_iterator(out))
+            if (item.is_regular_file()) delivered.push_back(item.path().string());
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(fs::path(delivered[0]).filename(), "sparse.bin");
+        EXPECT_EQ(platform::RunAndCapture({"cmp", sparse, delivered[0]}).exitCode, 0);
+    }
 }
 
 // A file zpaq wrote at its full size with a part never written (a write that failed on a disk

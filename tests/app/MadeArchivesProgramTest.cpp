@@ -83,6 +83,7 @@ protected:
     struct Report {
         std::vector<std::string> rows;
         std::string end;
+        std::string title; // the task window's
     };
     static Report ReadReport(const std::string& dumpFile) {
         Report report;
@@ -92,6 +93,8 @@ protected:
                 report.rows.push_back(line.substr(line.find('\t') + 1));
         const std::vector<std::string> end = app_test::DumpLine(dump, "FormGwrap/l6");
         report.end = end.size() > 8 ? end[8] : "<none>";
+        const std::vector<std::string> window = app_test::DumpLine(dump, "FormGwrap");
+        report.title = window.size() > 8 ? window[8] : "<none>";
         return report;
     }
 
@@ -331,8 +334,9 @@ TEST_F(MadeArchives, VolumesFromTheArchivePageComeUnderTheirNamesOnlyWhole) {
 
 // zpaq's inputs are taken before it runs: a log appended to all along while zpaq reads its folder
 // changes under it. The archive is kept under its name and holds every input, the log is named
-// as changed while it was added, once in the task window and once said, and the run ends with 1
-// (a warning); the inputs stay.
+// as changed while it was added, once in the task window and once said, and the run ends with 1:
+// a warning, in those words (the task window is titled so, and says nothing of 7-Zip's files
+// missing or locked); the inputs stay.
 TEST_F(MadeArchives, ZpaqOfAFolderWhoseLogGrowsMeanwhileIsKeptAndTheLogNamed) {
     const std::string data = dir + "data/";
     const std::string big = Write(data + "big.bin", testing_support::RandomBytes(30000000, 31));
@@ -357,7 +361,9 @@ TEST_F(MadeArchives, ZpaqOfAFolderWhoseLogGrowsMeanwhileIsKeptAndTheLogNamed) {
     const std::string said = dir + "data.zpaq holds files that changed while they were added, " +
                              "each as zpaq read it: " + log;
     EXPECT_TRUE(Holds(ended.errors, "dialog: Warning: " + said)) << ended.errors;
-    EXPECT_TRUE(Holds(ReadReport(dump).end, said)) << ReadReport(dump).end;
+    const Report report = ReadReport(dump);
+    EXPECT_EQ(report.end, "1: Warning: " + said);
+    EXPECT_EQ(report.title.rfind("Warning: ", 0), 0u) << report.title;
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"data", "data.zpaq", "dump.txt"}));
     EXPECT_EQ(Names(data), (std::vector<std::string>{"app.log", "big.bin"}));
     const std::string listing = Tool({"zpaq", "l", dir + "data.zpaq"});

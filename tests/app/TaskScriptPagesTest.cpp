@@ -272,10 +272,13 @@ TEST_F(TaskScriptPagesTest, ExtractionListGivesOneLinePerArchive) {
     form->extract->EditOutExtract->setText(QString::fromStdString(dir + "out/"));
     ShowExtractSubPage(*form, 3);
     const std::string text = form->extract->mConsoleCreateExt->toPlainText().toStdString();
+    // Each archive's command follows the comment that names it.
     const std::vector<std::string> lines = Lines(text);
-    ASSERT_EQ(lines.size(), 2u) << text;
-    EXPECT_NE(lines[0].find("a.7z"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("b.zip"), std::string::npos) << lines[1];
+    ASSERT_EQ(lines.size(), 4u) << text;
+    EXPECT_EQ(lines[0], "# \"" + dir + "a.7z\"") << text;
+    EXPECT_NE(lines[1].find("a.7z"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], "# \"" + dir + "b.zip\"") << text;
+    EXPECT_NE(lines[3].find("b.zip"), std::string::npos) << lines[3];
     EXPECT_EQ(RunScript(text), 0) << text;
     EXPECT_TRUE(fs::exists(dir + "out/one.txt"));
     EXPECT_TRUE(fs::exists(dir + "out/two.txt"));
@@ -337,7 +340,12 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
             form->state.jobLists.extract.SetRows({});
             AddPathsToExtractList(*form, {dir + c.format});
             form->extract->EditOutExtract->setText(QString::fromStdString(dir + "out/"));
+            // The encrypted archive is left out of the script, named before anything runs.
+            message.clear();
+            CatchMessage();
             ShowExtractSubPage(*form, 3);
+            EXPECT_NE(message.find(dir + c.format + ": it is encrypted"), std::string::npos)
+                << label << ": " << message;
             memo = form->extract->mConsoleCreateExt;
         } else {
             SetMainPage(*form, "archive");
@@ -348,7 +356,9 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
             memo = form->archive->mConsoleCreate;
         }
         const std::string console = memo->toPlainText().toStdString();
-        EXPECT_NE(console.find(c.ask), std::string::npos) << label << ": " << console;
+        if (!c.extractPage) {
+            EXPECT_NE(console.find(c.ask), std::string::npos) << label << ": " << console;
+        }
         EXPECT_EQ(console.find(password), std::string::npos) << label << ": " << console;
         EXPECT_EQ(console.find(digest), std::string::npos) << label << ": " << console;
 
@@ -356,14 +366,23 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
         fs::remove(saved);
         scripted_run::Activate();
         scripted_run::QueueFileAnswer(saved);
+        message.clear();
+        if (c.extractPage) CatchMessage();
         form->designed.Get<QPushButton>(c.extractPage ? "BtnPjSaveExt" : "BtnPjSaveAdd")->click();
         const std::string script = platform::ReadRegularFile(saved).value_or("");
-        EXPECT_FALSE(script.empty()) << label;
-        EXPECT_EQ(script.find(password), std::string::npos) << label << ": " << script;
-        EXPECT_EQ(script.find(digest), std::string::npos) << label << ": " << script;
-        struct stat info {};
-        ASSERT_EQ(::stat(saved.c_str(), &info), 0) << label;
-        EXPECT_EQ(info.st_mode & 0777, 0700u) << label;
+        if (c.extractPage) {
+            // Nothing left to save: the page says so once more.
+            EXPECT_TRUE(script.empty()) << label << ": " << script;
+            EXPECT_NE(message.find("it is encrypted"), std::string::npos)
+                << label << ": " << message;
+        } else {
+            EXPECT_FALSE(script.empty()) << label;
+            EXPECT_EQ(script.find(password), std::string::npos) << label << ": " << script;
+            EXPECT_EQ(script.find(digest), std::string::npos) << label << ": " << script;
+            struct stat info {};
+            ASSERT_EQ(::stat(saved.c_str(), &info), 0) << label;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << label;
+        }
 
         // Nobody types the password for a scheduled run: refused, with the reason.
         message.clear();

@@ -13,10 +13,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 
 namespace made_archive_tests {
@@ -165,8 +168,13 @@ TEST(ZpaqListingCheck, ComparesEveryPlainFileWithWhatTheListingHolds) {
     folder.Write("in/a.txt", "alpha");
     folder.Write("in/sub/b line\nbreak", "bravo!");
     fs::create_symlink("a.txt", root + "/link");
-    const create::ExpectedInputs inputs = create::ExpectedZpaqInputs({root + "/"});
+    create::ExpectedInputs inputs = create::ExpectedZpaqInputs({root + "/"});
     ASSERT_EQ(inputs.files.size(), 2u);
+    EXPECT_EQ(inputs.linkCount, 1u);
+    EXPECT_EQ(inputs.links, std::vector<std::string>{"in/link"});
+    // Read once the run has ended: nothing changed since a start that is yet to come.
+    const create::ChangedInputs since = create::ReadInputsNow(inputs, {INT64_MAX, 0});
+    EXPECT_TRUE(since.changed.empty() && since.gone.empty());
     const std::string listing = "zpaq v7.15 journaling archiver\n"
                                 "x.zpaq: 1 versions, 3 files, 2 fragments, 0.001 MB\n\n"
                                 "- 2026-01-01 10:00:00            0 d0755 " +
@@ -205,6 +213,82 @@ TEST(ZpaqListingCheck, ComparesEveryPlainFileWithWhatTheListingHolds) {
                                                 "/there; of another size than on disk: /same");
     EXPECT_EQ(named.changed, (std::vector<std::string>{"/grew", "/touched", "/read"}));
     EXPECT_EQ(named.gone, std::vector<std::string>{"/went"});
+}
+
+// zpaq's inputs are taken in one walk that stats no file: the plain files below the inputs, in
+// and below folders, an input file itself, the links counted and named below their input's own
+// name (zpaq leaves them out), a pipe passed by, a missing input named as not readable, and
+// each file's stored name where the inputs are stored under others. Once the
+// run has ended each file is looked at: one changed right after the run's start (within the same
+// millisecond) is changed, one removed is gone, one untouched is neither.
+TEST(ZpaqInputs, TakenInOneWalkAndLookedAtOnceTheRunHasEnded) {
+    testing_support::TempFolder folder;
+    const std::string in = folder.path() + "in";
+    const std::string kept = folder.Write("in/kept.txt", "kept");
+    const std::string grows = folder.Write("in/sub/grows.log", "line 1\n");
+    const std::string goes = folder.Write("in/sub/deeper/goes.txt", "goes");
+    const std::string single = folder.Write("single.bin", "single");
+    fs::create_symlink("kept.txt", in + "/link");
+    fs::create_symlink("../kept.txt", in + "/sub/inner link");
+    fs::create_symlink("single.bin", folder.path() + "top link");
+    ASSERT_EQ(::mkfifo((in + "/pipe").c_str(), 0600), 0);
+
+    create::ExpectedInputs inputs = create::ExpectedZpaqInputs(
+        {in + "/", single, folder.path() + "top link", folder.path() + "missing"});
+
+    std::vector<std::string> names;
+    for (const create::ExpectedFile& file : inputs.files)
+        names.push_back(file.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kept, goes, grows, single}));
+    EXPECT_EQ(inputs.unreadable, std::vector<std::string>{folder.path() + "missing"});
+    EXPECT_EQ(inputs.linkCount, 3u);
+    std::vector<std::string> links = inputs.links;
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(links, (std::vector<std::string>{"in/link", "in/sub/inner link", "top link"}));
+
+    // Stored under other names ("-to"): each file below its input's stored name.
+    const create::ExpectedInputs renamed =
+        create::ExpectedZpaqInputs({in + "/", single}, {"Tree/", single});
+    std::vector<std::string> stored;
+    for (const create::ExpectedFile& file : renamed.files)
+        stored.push_back(file.StoredName());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{single, "Tree/kept.txt", "Tree/sub/deeper/goes.txt",
+                                                "Tree/sub/grows.log"}));
+
+    const create::FileClockTime started = create::ChangeTimeBoundary();
+    std::ofstream(grows, std::ios::app) << "line 2\n";
+    fs::remove(goes);
+    const create::ChangedInputs since = create::ReadInputsNow(inputs, started);
+    EXPECT_EQ(since.changed, std::vector<std::string>{grows});
+    EXPECT_EQ(since.gone, std::vector<std::string>{goes});
+    for (const create::ExpectedFile& file : inputs.files) {
+        if (file.name == grows) {
+            EXPECT_EQ(file.size, 14u);
+        }
+    }
+}
+
+// A change the kernel stamps with its fine clock (the file's time was looked at just before) is
+// ahead of the coarse clock: made right before the run's start it is still no change since then,
+// and one right after it is, round after round.
+TEST(ZpaqInputs, ChangesRightBeforeAndAfterTheStartArePartedRoundAfterRound) {
+    testing_support::TempFolder folder;
+    const std::string file = folder.Write("in.txt", "in");
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        create::ExpectedInputs inputs;
+        inputs.files.push_back({file, 0, 0, 0, {}});
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        ASSERT_EQ(::chmod(file.c_str(), round % 2 ? 0644 : 0640), 0);
+        const create::FileClockTime started = create::ChangeTimeBoundary();
+        EXPECT_TRUE(create::ReadInputsNow(inputs, started).changed.empty());
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+        EXPECT_EQ(create::ReadInputsNow(inputs, started).changed, std::vector<std::string>{file});
+    }
 }
 
 // The streamed tools write the new archive under a temporary of one short length: an archive

@@ -2,7 +2,9 @@
 // tools, openssl, and Python's hashlib and zlib, run as programs on files made here.
 #include "crypto/Blake2.h"
 #include "crypto/Checksums.h"
+#include "crypto/CpuFeatures.h"
 #include "crypto/Ed2k.h"
+#include "crypto/HashKernels.h"
 #include "crypto/HexBase64.h"
 #include "crypto/Keccak.h"
 #include "crypto/Md4.h"
@@ -318,6 +320,61 @@ TEST_F(DigestOracle, EveryLengthAroundTheBlockEndsMatchHashlib) {
             std::string expected;
             words >> expected;
             EXPECT_EQ(a.wholeBuffer(data.substr(0, n)), expected) << a.name << " of " << n;
+        }
+    }
+}
+
+// Each SHA-512 kernel this processor can run, given a whole padded message in one call, against
+// hashlib: messages of 0 to 8 blocks and a byte either side of each block end and of the
+// padding's edge (111 and 112 bytes into a block), so that every count of blocks from 1 to 9
+// meets the kernel at once: pairs, the next pair's schedule made beside the rounds, an odd
+// last block.
+TEST_F(DigestOracle, EverySha512KernelMatchesHashlibAroundTheBlockEnds) {
+    using namespace crypto_detail;
+    const std::string data = RandomBytes(8 * 128 + 1, 91);
+    const std::string path = folder_.Write("prefixes", data);
+    std::vector<std::string> command = {"python3", "-c",
+                                        "import hashlib, sys\nd = open(sys.argv[1], 'rb').read()\n"
+                                        "for n in sys.argv[2:]:\n"
+                                        "    print(hashlib.sha512(d[:int(n)]).hexdigest())\n",
+                                        path};
+    std::vector<size_t> lengths;
+    for (size_t end = 0; end <= data.size(); end += 128)
+        for (size_t length : {end - 17, end - 16, end - 1, end, end + 1})
+            if (length <= data.size()) {
+                lengths.push_back(length);
+                command.push_back(std::to_string(length));
+            }
+    const std::vector<std::string> expected = ToolDigests(command, 128);
+    ASSERT_EQ(expected.size(), lengths.size());
+
+    const CpuFeatures& cpu = GetCpuFeatures();
+    const bool vectors = cpu.avx2 && cpu.bmi1 && cpu.bmi2;
+    const struct {
+        const char* name;
+        bool available;
+        void (*compress)(TBlockHashContext&, const uint8_t*, size_t);
+    } kernels[] = {{"portable", true, Sha512BlocksPortable},
+                   {"AVX2", vectors, Sha512BlocksAvx2},
+                   {"AVX-512", vectors && cpu.avx512vl, Sha512BlocksAvx512}};
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        // The padding by hand: the end bit, zeros, the bit count in the last 16 bytes.
+        std::string padded = data.substr(0, lengths[i]) + '\x80';
+        padded.resize((padded.size() + 16 + 127) / 128 * 128);
+        for (size_t k = 0; k < 8; ++k)
+            padded[padded.size() - 1 - k] = static_cast<char>((lengths[i] * 8) >> (8 * k));
+        for (const auto& kernel : kernels) {
+            if (!kernel.available) continue;
+            THashContext context;
+            Sha512Start(context);
+            kernel.compress(context.block, reinterpret_cast<const uint8_t*>(padded.data()),
+                            padded.size() / 128);
+            uint8_t digest[64];
+            for (size_t w = 0; w < 8; ++w)
+                for (size_t k = 0; k < 8; ++k)
+                    digest[8 * w + k] =
+                        static_cast<uint8_t>(context.block.state.w64[w] >> (56 - 8 * k));
+            EXPECT_EQ(Hex(digest, 64), expected[i]) << kernel.name << " of " << lengths[i];
         }
     }
 }

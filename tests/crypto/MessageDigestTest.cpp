@@ -159,12 +159,14 @@ TEST(BlockHashes, TypedFinishGivesDigestLengthBytes) {
 }
 
 // Every processor-specific kernel that this machine can run agrees with the portable code, for
-// one block at a time and for many blocks in one call.
+// one block at a time and for every count of blocks in one call that meets a different path
+// (pairs of blocks, the next pair's schedule made beside the rounds, an odd last block), from
+// a state past the first block and on input at an odd address.
 TEST(BlockHashes, FastKernelsMatchPortableCode) {
     using namespace crypto_detail;
     const CpuFeatures& cpu = GetCpuFeatures();
-    const std::string data = RandomBytes(128 * 37, 3);
-    const auto* blocks = reinterpret_cast<const uint8_t*>(data.data());
+    const std::string data = RandomBytes(128 * 40 + 1, 3);
+    const auto* blocks = reinterpret_cast<const uint8_t*>(data.data()) + 1;
     struct Case {
         const char* name;
         bool available;
@@ -190,9 +192,16 @@ TEST(BlockHashes, FastKernelsMatchPortableCode) {
         for (int i = 0; i < 37; ++i)
             c.fast(b.block, blocks + c.blockLength * i, 1);
         EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64)) << c.name;
-        c.fast(b.block, blocks, 37);
-        c.portable(a.block, blocks, 37);
-        EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64)) << c.name;
+        for (size_t count : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 37}) {
+            c.start(a);
+            c.start(b);
+            c.portable(a.block, blocks, 1);
+            c.fast(b.block, blocks, 1);
+            c.portable(a.block, blocks + c.blockLength, count);
+            c.fast(b.block, blocks + c.blockLength, count);
+            EXPECT_EQ(0, std::memcmp(a.block.state.bytes, b.block.state.bytes, 64))
+                << c.name << ", " << count << " blocks in one call";
+        }
     }
 }
 

@@ -384,12 +384,17 @@ TEST(ExtractJob, FailedRunsDeliverNoCutFileAndNoFoldersMadeForFailedEntries) {
     }
 }
 
+// The bytes of whole pages (a tmpfs's blocks) that size bytes fill.
+uint64_t OnPages(uint64_t size) {
+    return (size + 4095) / 4096 * 4096;
+}
+
 // zpaq ends with 0 when a write fails, and cabextract names the file it could not write by its
 // path. On a full disk (a small tmpfs, which needs root) neither delivers a file cut short: a
 // file of another size than the archive's listing gives is left out and named, the run fails,
 // and every entry is either delivered whole or named. zpaq is not started at all onto a disk
-// without room for the files its listing names: that is said first; it runs when the disk had
-// room at its check and filled up meanwhile.
+// without room for the files it writes (their blocks on that disk): that is said first; it runs
+// when the disk had room at its check and filled up meanwhile.
 TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
     testing_support::TempFolder tmp;
     // Repeated blocks: the archives stay small, the big entry does not fit.
@@ -428,11 +433,12 @@ TEST(ExtractJob, ToolsThatMissAFullDiskDeliverNoCutFile) {
         EXPECT_FALSE(HasStagingFolder(disk.path()));
         if (c.refused) {
             ASSERT_EQ(job.warnings.size(), 1u);
-            EXPECT_EQ(job.warnings[0].rfind(
-                          "Not extracted, no room for its files: " + tmp / c.archive +
-                              " (its files take " + std::to_string(big.size() + 6) + " bytes: ",
-                          0),
-                      0u)
+            EXPECT_EQ(
+                job.warnings[0].rfind("Not extracted, no room for its files: " + tmp / c.archive +
+                                          " (its files take " +
+                                          std::to_string(OnPages(big.size()) + 4096) + " bytes: ",
+                                      0),
+                0u)
                 << job.warnings[0];
             EXPECT_EQ(outcome.failedEntries, std::vector<std::string>{});
             EXPECT_TRUE(TreeSnapshot(disk.path() + "o").empty());
@@ -548,6 +554,46 @@ TEST(ExtractJob, FailingInnerTarStageKeepsTheEntriesItWrote) {
         expected["f" + std::to_string(i) + ".bin"] = "file:" + body;
     }
     EXPECT_EQ(TreeSnapshot(tmp / "out"), expected);
+}
+
+// A compressed TAR that holds an entry of its TAR's own name: the TAR is unpacked from a stage
+// of its own, so the entry comes out beside the others, with or without paths and whatever the
+// user already had under that name.
+TEST(ExtractJob, AnEntryNamedLikeTheInnerTarComesOut) {
+    testing_support::TempFolder tmp;
+    struct Case {
+        const char* archive;
+        const char* compress; // tar's switch
+        bool withoutPaths;
+        OverwritePolicy policy;
+        const char* users; // the user's own file of the TAR's name, or nullptr
+        const char* kept;  // what the output holds under that name afterwards
+    };
+    const Case cases[] = {
+        {"pack.tgz", "-z", false, OverwritePolicy::Overwrite, "mine", "the entry"},
+        {"pack.tgz", "-z", false, OverwritePolicy::Skip, "mine", "mine"},
+        {"pack.tar.gz", "-z", true, OverwritePolicy::Overwrite, nullptr, "the entry"},
+        {"pack.tar.bz2", "-j", true, OverwritePolicy::Overwrite, "mine", "the entry"},
+        {"pack.tar.xz", "-J", false, OverwritePolicy::RenameExtracted, nullptr, "the entry"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive + std::string(c.withoutPaths ? " without paths" : ""));
+        const std::string src = tmp / ("src" + std::to_string(run)) + "/";
+        const std::string out = tmp / ("out" + std::to_string(run++)) + "/";
+        testing_support::WriteScratchFile(src + "d/a.txt", "alpha");
+        testing_support::WriteScratchFile(src + "pack.tar", "the entry");
+        Tool({"tar", c.compress, "-cf", src + c.archive, "d", "pack.tar"}, src);
+        if (c.users) testing_support::WriteScratchFile(out + "pack.tar", c.users);
+        Job job;
+        job.options.withoutPaths = c.withoutPaths;
+        job.options.policy = c.policy;
+        const auto result = job.Run({src + c.archive}, out);
+        EXPECT_TRUE(result.AllSucceeded());
+        EXPECT_EQ(ReadWholeFile(out + "pack.tar"), c.kept);
+        EXPECT_EQ(ReadWholeFile(out + (c.withoutPaths ? "a.txt" : "d/a.txt")), "alpha");
+        EXPECT_FALSE(HasStagingFolder(out));
+    }
 }
 
 TEST(ExtractJob, VolumeNamesOfEverySetKind) {

@@ -1,16 +1,16 @@
-// The lines a script runs for one archive of the extract page, run here line by line as the
-// Launch task runs them: each format lands as OK's run lands it, or the archive is named with
-// why no script can.
+// The lines a script runs for one archive of the extract page, run here the two ways they run
+// without OK: by the Launch task's own line runner and as a saved script with sh. Each format
+// lands as OK's run lands it, or the archive is named with why no script can.
 #include "extract/ScriptedExtraction.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/CommandWords.h"
+#include "support/ConsoleRoads.h"
 #include "support/ExtractTools.h"
 #include "support/ScratchTree.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 #include "util/FileNameRules.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -22,13 +22,18 @@ namespace scripted_extraction_tests {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ConsoleRoad;
 using testing_support::Tool;
 using testing_support::TreeSnapshot;
 using Tree = std::map<std::string, std::string>;
 
 constexpr int kSkip = 0;
 constexpr int kRenameNew = 1;
+constexpr int kRenameOld = 2;
 constexpr int kOverwrite = 3;
+constexpr int kAsk = 4;
+
+const ConsoleRoad kRoads[] = {ConsoleRoad::Launch, ConsoleRoad::SavedScript};
 
 class ScriptedExtraction : public ::testing::Test {
 protected:
@@ -36,7 +41,11 @@ protected:
         dir = root.path();
         testing_support::WriteScratchTree(
             dir + "src", {{"T/a.txt", "alpha"}, {"T/sub/b.txt", "beta"}, {"top.txt", "top"}});
+        // A stage made in the system's temporary folder (a list, a test) is seen there.
+        fs::create_directories(dir + "tmp");
+        ::setenv("TMPDIR", (dir + "tmp").c_str(), 1);
     }
+    void TearDown() override { ::unsetenv("TMPDIR"); }
 
     extract::ExtractInputs Page(const std::string& archive, int function, int naming) {
         extract::ExtractInputs in = testing_support::BuiltToolInputs();
@@ -50,40 +59,40 @@ protected:
         return in;
     }
 
-    extract::ScriptedExtractionHooks Hooks() {
-        extract::ScriptedExtractionHooks hooks;
-        hooks.wipeCommand = [](const std::string& tar, int mode) {
-            EXPECT_EQ(mode, 0);
-            return QuoteForCommandLine(std::string(TESSARO_BUILD_DIR) + "/kiv") + " WIPE QUICK " +
-                   QuoteForCommandLine(tar);
-        };
-        return hooks;
-    }
-
-    extract::ScriptedArchive Script(const extract::ExtractInputs& in) {
-        extract::ScriptedLayout layout;
-        layout.tarDeletionMode = 0;
+    extract::ScriptedArchive Script(const extract::ExtractInputs& in,
+                                    const extract::ScriptedLayout& layout = {}) {
         extract::ScriptedArchive out;
-        EXPECT_EQ(extract::ScriptArchive(in, "all", layout, Hooks(), out), 0) << said;
+        EXPECT_EQ(extract::ScriptArchive(in, "all", layout, {}, out), 0) << said;
         return out;
     }
 
-    // Runs each line as the Launch task does, without a shell; the first failing exit code.
-    int RunLines(const std::vector<std::string>& lines) {
-        for (const std::string& line : lines) {
-            const platform::ProcessOutcome run =
-                platform::RunAndCapture(platform::SplitCommandWords(line, false), {}, dir);
-            if (run.exitCode != 0) {
-                ADD_FAILURE() << line << "\n" << run.output;
-                return run.exitCode;
-            }
+    // The lines run by road in the test's folder; the exit code.
+    int Run(const std::vector<std::string>& lines, ConsoleRoad road) {
+        const testing_support::ConsoleRun run =
+            testing_support::RunConsoleText(testing_support::ConsoleTextOf(lines), road, dir);
+        last = run.said;
+        return run.exitCode;
+    }
+
+    // What a run left of its stage folders, in the output folder and the temporary folder.
+    std::vector<std::string> StagesLeft() {
+        std::vector<std::string> left;
+        for (const std::string& folder : {dir + "out", dir + "tmp"}) {
+            std::error_code ignored;
+            for (const auto& entry : fs::directory_iterator(folder, ignored))
+                left.push_back(entry.path().string());
         }
-        return 0;
+        std::erase_if(left, [this](const std::string& path) {
+            const std::string name = path.substr(path.rfind('/') + 1);
+            return name.rfind(".tessaro-stage-", 0) != 0 && path.rfind(dir + "tmp/", 0) != 0;
+        });
+        return left;
     }
 
     testing_support::TempFolder root;
     std::string dir;
     std::string said;
+    std::string last;
 };
 
 const Tree kWhole = {{"T", "folder"},
@@ -92,6 +101,24 @@ const Tree kWhole = {{"T", "folder"},
                      {"T/sub/b.txt", "file:beta"},
                      {"top.txt", "file:top"}};
 const Tree kFlat = {{"a.txt", "file:alpha"}, {"b.txt", "file:beta"}, {"top.txt", "file:top"}};
+
+// Tree.tar (T/, top.txt and an entry named Tree.tar itself) compressed by every tool that
+// makes a compressed TAR; the archives' names.
+std::vector<std::string> MakeCompressedTars(const std::string& dir) {
+    testing_support::WriteScratchFile(dir + "src/Tree.tar", "the entry");
+    Tool({"tar", "cf", dir + "Tree.tar", "T", "top.txt", "Tree.tar"}, dir + "src");
+    fs::remove(dir + "src/Tree.tar");
+    Tool({"gzip", "-k", "Tree.tar"}, dir);
+    Tool({"bzip2", "-k", "Tree.tar"}, dir);
+    Tool({"xz", "-k", "Tree.tar"}, dir);
+    Tool({"zstd", "-q", "Tree.tar", "-o", "Tree.tar.zst"}, dir);
+    Tool({"brotli", "Tree.tar", "-o", "Tree.tar.br"}, dir);
+    Tool({"lzip", "-k", "Tree.tar"}, dir);
+    fs::copy_file(dir + "Tree.tar.gz", dir + "Tree.tgz");
+    fs::remove(dir + "Tree.tar");
+    return {"Tree.tar.gz",  "Tree.tgz",    "Tree.tar.bz2", "Tree.tar.xz",
+            "Tree.tar.zst", "Tree.tar.br", "Tree.tar.lz"};
+}
 
 } // namespace
 
@@ -109,60 +136,250 @@ TEST(ScriptedExtractionNames, TheInnerTarAndTheFolderTheFirstToolWrites) {
     EXPECT_EQ(extract::FirstStageFolder("UNPAQ", "/o/x", "/d/y.paq8"), "/o/x/");
 }
 
-// Every compressed TAR, with and without paths, into an output folder not made yet: the TAR is
-// unpacked where the first tool put it and wiped afterwards, as OK leaves no TAR behind.
-TEST_F(ScriptedExtraction, CompressedTarsLandAsOkAndLeaveNoTar) {
-    Tool({"tar", "cf", dir + "Tree.tar", "T", "top.txt"}, dir + "src");
-    Tool({"gzip", "-k", "Tree.tar"}, dir);
-    Tool({"zstd", "-q", "Tree.tar", "-o", "Tree.tar.zst"}, dir);
-    Tool({"brotli", "Tree.tar", "-o", "Tree.tar.br"}, dir);
-    Tool({"lzip", "-k", "Tree.tar"}, dir);
-    fs::remove(dir + "Tree.tar");
-    for (const char* archive : {"Tree.tar.gz", "Tree.tar.zst", "Tree.tar.br", "Tree.tar.lz"}) {
+// Every compressed TAR, with and without paths, by both roads: the TAR lies in a stage folder
+// of the run's own, so the user's file that bears the TAR's name is the user's (kept under
+// "Skip existing files", replaced by the archive's entry of that name under "Overwrite
+// existing files"), the entry of that name is delivered, and no stage is left behind.
+TEST_F(ScriptedExtraction, CompressedTarsTakeTheirTarFromAStageOfTheirOwn) {
+    for (const std::string& archive : MakeCompressedTars(dir)) {
         for (int function : {0, 1}) {
-            SCOPED_TRACE(std::string(archive) + (function == 0 ? " extract" : " without paths"));
-            fs::remove_all(dir + "out");
-            const extract::ScriptedArchive script = Script(Page(archive, function, kRenameNew));
-            ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
-            EXPECT_EQ(RunLines(script.lines), 0);
-            EXPECT_EQ(TreeSnapshot(dir + "out"), function == 0 ? kWhole : kFlat);
+            for (int naming : {kSkip, kOverwrite}) {
+                const extract::ScriptedArchive script = Script(Page(archive, function, naming));
+                ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
+                for (ConsoleRoad road : kRoads) {
+                    SCOPED_TRACE(archive + " " + std::to_string(function) + " " +
+                                 std::to_string(naming) + " " + NameOf(road));
+                    fs::remove_all(dir + "out");
+                    testing_support::WriteScratchFile(dir + "out/Tree.tar", "mine");
+                    EXPECT_EQ(Run(script.lines, road), 0) << last;
+                    Tree expected = function == 0 ? kWhole : kFlat;
+                    expected["Tree.tar"] = naming == kSkip ? "file:mine" : "file:the entry";
+                    EXPECT_EQ(TreeSnapshot(dir + "out"), expected) << last;
+                    EXPECT_TRUE(StagesLeft().empty());
+                }
+            }
         }
+    }
+}
+
+// A cut compressed TAR fails every road with the tool's failure, whatever tool reads it first,
+// with the code OK gives, and its stage goes all the same: in the output folder for an extraction,
+// in the temporary folder for its list and its test.
+TEST_F(ScriptedExtraction, ACutCompressedTarFailsTheScriptAndLeavesNoStage) {
+    for (const std::string& archive : MakeCompressedTars(dir)) {
+        const std::string whole = testing_support::ReadWholeFile(dir + archive);
+        std::ofstream(dir + "cut-" + archive, std::ios::binary)
+            << whole.substr(0, whole.size() / 2);
+        for (int function : {0, 2, 4}) {
+            // brotli keeps no list; a .tgz lists as the gzip stream it is, read whole.
+            if (function == 2 && (archive == "Tree.tar.br" || archive == "Tree.tgz")) continue;
+            const extract::ScriptedArchive script =
+                Script(Page("cut-" + archive, function, kOverwrite));
+            ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
+            for (ConsoleRoad road : kRoads) {
+                SCOPED_TRACE(archive + " " + std::to_string(function) + " " + NameOf(road));
+                fs::remove_all(dir + "out");
+                fs::create_directories(dir + "out");
+                const int code = Run(script.lines, road);
+                EXPECT_NE(code, 0) << last;
+                // The test of OK's pipe ends with 2, where zstd alone says 1.
+                if (function == 4 && archive == "Tree.tar.zst") {
+                    EXPECT_EQ(code, 2) << last;
+                }
+                EXPECT_TRUE(StagesLeft().empty());
+            }
+        }
+    }
+}
+
+// "Extract in new folder": the folder OK's run makes (named after the archive, " - 1" when the
+// user has one of that name), made by the script; with "Smart new folder" the lone item of that
+// folder goes up unless its name is taken, also when it bears the folder's own name. A name
+// taken after the script was built stops the run before anything is extracted.
+TEST_F(ScriptedExtraction, TheNewFolderIsOksAndItsLoneItemGoesUpAsOksDoes) {
+    testing_support::WriteScratchTree(dir + "lone", {{"Lone/x.txt", "x"}, {"doc.txt", "doc"}});
+    Tool({"7zz", "a", "-bd", dir + "T.7z", "T", "top.txt"}, dir + "src");
+    Tool({"7zz", "a", "-bd", dir + "Lone.7z", "Lone"}, dir + "lone");
+    Tool({"7zz", "a", "-bd", dir + "Solo.7z", "doc.txt"}, dir + "lone");
+    struct Case {
+        const char* archive;
+        bool smart;
+        Tree expected; // besides the user's own T/mine.txt and doc.txt
+    };
+    const std::vector<Case> cases = {
+        {"T.7z",
+         false,
+         {{"T - 1", "folder"},
+          {"T - 1/T", "folder"},
+          {"T - 1/T/a.txt", "file:alpha"},
+          {"T - 1/T/sub", "folder"},
+          {"T - 1/T/sub/b.txt", "file:beta"},
+          {"T - 1/top.txt", "file:top"}}},
+        {"Lone.7z",
+         false,
+         {{"Lone", "folder"}, {"Lone/Lone", "folder"}, {"Lone/Lone/x.txt", "file:x"}}},
+        {"Lone.7z", true, {{"Lone", "folder"}, {"Lone/x.txt", "file:x"}}},
+        // The lone item's name is the user's: it stays in the new folder.
+        {"Solo.7z", true, {{"Solo", "folder"}, {"Solo/doc.txt", "file:doc"}}},
+    };
+    for (const Case& c : cases) {
+        extract::ExtractInputs in = Page(c.archive, 0, kSkip);
+        in.newFolderPerArchive = true;
+        fs::remove_all(dir + "out");
+        testing_support::WriteScratchTree(dir + "out",
+                                          {{"T/mine.txt", "mine"}, {"doc.txt", "mine"}});
+        const Tree mine = TreeSnapshot(dir + "out");
+        extract::ScriptedLayout layout;
+        layout.removeLoneTopFolder = c.smart;
+        const extract::ScriptedArchive script = Script(in, layout);
+        ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
+        for (ConsoleRoad road : kRoads) {
+            SCOPED_TRACE(std::string(c.archive) + (c.smart ? " smart " : " ") + NameOf(road));
+            fs::remove_all(dir + "out");
+            testing_support::WriteScratchTree(dir + "out",
+                                              {{"T/mine.txt", "mine"}, {"doc.txt", "mine"}});
+            EXPECT_EQ(Run(script.lines, road), 0) << last;
+            Tree expected = mine;
+            expected.insert(c.expected.begin(), c.expected.end());
+            EXPECT_EQ(TreeSnapshot(dir + "out"), expected) << last;
+        }
+    }
+    // Built while "Lone" was free; the user made it before the run.
+    extract::ScriptedArchive script = Script([&] {
+        extract::ExtractInputs in = Page("Lone.7z", 0, kOverwrite);
+        in.newFolderPerArchive = true;
+        return in;
+    }());
+    for (ConsoleRoad road : kRoads) {
+        SCOPED_TRACE(NameOf(road));
+        fs::remove_all(dir + "out");
+        testing_support::WriteScratchFile(dir + "out/Lone/mine.txt", "mine");
+        EXPECT_NE(Run(script.lines, road), 0);
+        EXPECT_EQ(TreeSnapshot(dir + "out"),
+                  (Tree{{"Lone", "folder"}, {"Lone/mine.txt", "file:mine"}}));
+    }
+}
+
+// A plain zstd, brotli or lzip file: "Skip existing files" keeps the user's file and succeeds,
+// "Overwrite existing files" replaces it (lzip with its own switch); a renaming Naming is left
+// out with the reason.
+TEST_F(ScriptedExtraction, PlainStreamsFollowSkipAndOverwrite) {
+    testing_support::WriteScratchFile(dir + "data", "archived");
+    Tool({"zstd", "-q", "data", "-o", "data.zst"}, dir);
+    Tool({"brotli", "data", "-o", "data.br"}, dir);
+    Tool({"lzip", "-k", "data"}, dir);
+    for (const char* archive : {"data.zst", "data.br", "data.lz"}) {
+        for (int naming : {kSkip, kOverwrite}) {
+            const extract::ScriptedArchive script = Script(Page(archive, 0, naming));
+            ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
+            for (ConsoleRoad road : kRoads) {
+                SCOPED_TRACE(std::string(archive) + " " + std::to_string(naming) + " " +
+                             NameOf(road));
+                fs::remove_all(dir + "out");
+                testing_support::WriteScratchFile(dir + "out/data", "mine");
+                EXPECT_EQ(Run(script.lines, road), 0) << last;
+                EXPECT_EQ(TreeSnapshot(dir + "out"),
+                          (Tree{{"data", naming == kSkip ? "file:mine" : "file:archived"}}));
+            }
+        }
+        for (int naming : {kRenameNew, kRenameOld})
+            EXPECT_NE(Script(Page(archive, 0, naming)).whyNot.find("does not rename"),
+                      std::string::npos);
     }
 }
 
 // A zpaq archive made with absolute paths, as the program makes them: the path it was made from
 // is renamed to the output folder, so the tree is OK's. zpaq skips a file whose name is taken,
-// or replaces it under "Overwrite existing files"; renaming and dropping paths it cannot do.
+// or replaces it under "Overwrite existing files"; renaming, dropping paths and restoring the
+// absolute paths after OK's question it cannot do.
 TEST_F(ScriptedExtraction, ZpaqLandsInTheOutputFolderWithTheNaming) {
     Tool({"zpaq", "a", dir + "T.zpaq", dir + "src/T", dir + "src/top.txt"}, dir);
     for (int naming : {kSkip, kOverwrite}) {
-        SCOPED_TRACE(naming);
-        fs::remove_all(dir + "out");
-        testing_support::WriteScratchFile(dir + "out/T/a.txt", "mine");
         const extract::ScriptedArchive script = Script(Page("T.zpaq", 0, naming));
         ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
         ASSERT_EQ(script.lines.size(), 1u);
         EXPECT_NE(script.lines[0].find(dir + "src\""), std::string::npos) << script.lines[0];
-        EXPECT_EQ(RunLines(script.lines), 0);
-        Tree expected = kWhole;
-        if (naming == kSkip) expected["T/a.txt"] = "file:mine";
-        EXPECT_EQ(TreeSnapshot(dir + "out"), expected);
+        for (ConsoleRoad road : kRoads) {
+            SCOPED_TRACE(std::to_string(naming) + " " + NameOf(road));
+            fs::remove_all(dir + "out");
+            testing_support::WriteScratchFile(dir + "out/T/a.txt", "mine");
+            EXPECT_EQ(Run(script.lines, road), 0) << last;
+            Tree expected = kWhole;
+            if (naming == kSkip) expected["T/a.txt"] = "file:mine";
+            EXPECT_EQ(TreeSnapshot(dir + "out"), expected);
+        }
     }
-    EXPECT_NE(Script(Page("T.zpaq", 0, kRenameNew)).whyNot.find("neither renames nor asks"),
+    EXPECT_NE(Script(Page("T.zpaq", 0, kRenameNew)).whyNot.find("does not rename"),
               std::string::npos);
     EXPECT_NE(Script(Page("T.zpaq", 1, kSkip)).whyNot.find("cannot extract without"),
               std::string::npos);
+    extract::ExtractInputs absolute = Page("T.zpaq", 0, kSkip);
+    absolute.zpaqAbsolutePaths = true;
+    EXPECT_NE(Script(absolute).whyNot.find("OK asks before it writes at the absolute paths"),
+              std::string::npos);
 }
 
-// The Kiv engine names a taken item itself, so it extracts by no script; its list and its test
-// do. A cabinet's list and test read it (cabextract), its extraction goes through 7-Zip, which
-// follows the Naming; nothing of a list or a test writes anything.
+// The Kiv engine writes into the output folder with the page's Naming, through the program's
+// own mover: folders merge, a taken file is kept, replaced or renamed as OK's run does it.
+// Without paths it cannot extract.
+TEST_F(ScriptedExtraction, KivTakesTheNaming) {
+    Tool({std::string(TESSARO_BUILD_DIR) + "/kiv", "KIV", dir + "T", "0", "KCOMPRESS2", "CRC32",
+          "SHA256", "RIPEMD160", "BATCH", "FROMCL", dir + "src/T", dir + "src/top.txt"},
+         dir);
+    const std::map<int, Tree> taken = {
+        {kSkip, {{"T/a.txt", "file:mine"}}},
+        {kOverwrite, {{"T/a.txt", "file:alpha"}}},
+        {kRenameNew, {{"T/a.txt", "file:mine"}, {"T/a_1.txt", "file:alpha"}}},
+        {kRenameOld, {{"T/a.txt", "file:alpha"}, {"T/a_1.txt", "file:mine"}}},
+    };
+    for (const auto& [naming, differs] : taken) {
+        const extract::ScriptedArchive script = Script(Page("T.kiv", 0, naming));
+        ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
+        for (ConsoleRoad road : kRoads) {
+            SCOPED_TRACE(std::to_string(naming) + " " + NameOf(road));
+            fs::remove_all(dir + "out");
+            testing_support::WriteScratchFile(dir + "out/T/a.txt", "mine");
+            EXPECT_EQ(Run(script.lines, road), 0) << last;
+            Tree expected = kWhole;
+            for (const auto& [path, item] : differs)
+                expected[path] = item;
+            EXPECT_EQ(TreeSnapshot(dir + "out"), expected) << last;
+        }
+    }
+    EXPECT_NE(Script(Page("T.kiv", 1, kSkip)).whyNot.find("cannot extract without"),
+              std::string::npos);
+}
+
+// What OK asks the user about a script cannot ask: "Ask before overwriting" leaves out every
+// extraction, an encrypted archive every Function; a list or a test under "Ask" runs.
+TEST_F(ScriptedExtraction, WhatOkAsksIsLeftOutWithTheReason) {
+    Tool({"7zz", "a", "-bd", dir + "T.7z", "T", "top.txt"}, dir + "src");
+    for (int function : {0, 1})
+        EXPECT_EQ(Script(Page("T.7z", function, kAsk)).whyNot, extract::kScriptCannotAskText);
+    for (int function : {2, 3, 4}) {
+        const extract::ScriptedArchive script = Script(Page("T.7z", function, kAsk));
+        EXPECT_TRUE(script.whyNot.empty()) << script.whyNot;
+        EXPECT_EQ(script.lines.size(), 1u);
+    }
+    extract::ScriptedExtractionHooks hooks;
+    hooks.encrypted = [](const std::string&) { return true; };
+    for (int function : {0, 2, 4}) {
+        extract::ScriptedArchive out;
+        EXPECT_EQ(extract::ScriptArchive(Page("T.7z", function, kOverwrite), "all", {}, hooks, out),
+                  0);
+        EXPECT_EQ(out.whyNot, extract::kScriptHoldsNoPasswordText);
+        EXPECT_TRUE(out.lines.empty());
+    }
+}
+
+// A cabinet's list and test read it (cabextract), its extraction goes through 7-Zip, which
+// follows the Naming; the Kiv engine lists and tests; nothing of a list or a test writes
+// anything.
 TEST_F(ScriptedExtraction, KivAndCabinetLinesDoWhatOkDoes) {
     Tool({std::string(TESSARO_BUILD_DIR) + "/kiv", "KIV", dir + "T", "0", "KCOMPRESS2", "CRC32",
           "SHA256", "RIPEMD160", "BATCH", "FROMCL", dir + "src/T", dir + "src/top.txt"},
          dir);
     Tool({"gcab", "-c", dir + "T.cab", "T/a.txt", "T/sub/b.txt", "top.txt"}, dir + "src");
-    EXPECT_NE(Script(Page("T.kiv", 0, kOverwrite)).whyNot.find("Kiv engine"), std::string::npos);
     testing_support::WriteScratchFile(dir + "out/T/a.txt", "mine");
     const Tree mine = TreeSnapshot(dir + "out");
     for (const char* archive : {"T.kiv", "T.cab"}) {
@@ -174,13 +391,15 @@ TEST_F(ScriptedExtraction, KivAndCabinetLinesDoWhatOkDoes) {
                 EXPECT_NE(script.lines[0].find(function == 4 ? " -t " : " -l "), std::string::npos)
                     << script.lines[0];
             }
-            EXPECT_EQ(RunLines(script.lines), 0);
-            EXPECT_EQ(TreeSnapshot(dir + "out"), mine);
+            for (ConsoleRoad road : kRoads) {
+                EXPECT_EQ(Run(script.lines, road), 0) << last;
+                EXPECT_EQ(TreeSnapshot(dir + "out"), mine);
+            }
         }
     }
     const extract::ScriptedArchive cab = Script(Page("T.cab", 1, kSkip));
     ASSERT_EQ(cab.lines.size(), 1u);
-    EXPECT_EQ(RunLines(cab.lines), 0);
+    EXPECT_EQ(Run(cab.lines, ConsoleRoad::Launch), 0);
     Tree flat = kFlat;
     flat["T"] = "folder";
     flat["T/a.txt"] = "file:mine";

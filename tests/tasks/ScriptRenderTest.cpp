@@ -102,7 +102,8 @@ TEST(ScriptRenderTest, RefusalsGiveNoScript) {
         << page.warned;
 }
 
-// Each archive's lines in order, the deletion last; the open archive's deletion apart.
+// Each archive's lines in order, each archive a section of its own, the deletion last, after
+// the comment that makes it wait for every archive; the open archive's deletion apart.
 TEST(ScriptRenderTest, ExtractionLinesFollowTheArchivesAndDeleteLast) {
     ExtractScriptHooks hooks;
     hooks.build = [](const std::string& archive, ArchiveLines& built) {
@@ -115,12 +116,14 @@ TEST(ScriptRenderTest, ExtractionLinesFollowTheArchivesAndDeleteLast) {
     list.archives = {"a.7z", "b.tar.gz"};
     list.deleteInputs = true;
     EXPECT_EQ(RenderExtractScript(list, hooks).script,
-              "7z x a.7z\r\nwipe a.7z.tar\r\n7z x b.tar.gz\r\nwipe b.tar.gz.tar\r\nwipe\r\n");
+              "# \"a.7z\"\r\n7z x a.7z\r\nwipe a.7z.tar\r\n# \"b.tar.gz\"\r\n7z x b.tar.gz\r\n"
+              "wipe b.tar.gz.tar\r\n# when every archive above was done:\r\nwipe\r\n");
     ExtractScriptOptions open;
     open.openArchive = "c.tgz";
     open.deleteInputs = true;
     EXPECT_EQ(RenderExtractScript(open, hooks).script,
-              "7z x c.tgz\r\nwipe c.tgz.tar\r\n\r\nwipe\r\n");
+              "# \"c.tgz\"\r\n7z x c.tgz\r\nwipe c.tgz.tar\r\n\r\n# when every archive above was "
+              "done:\r\nwipe\r\n");
     EXPECT_EQ(RenderExtractScript(ExtractScriptOptions{}, hooks).result, 0);
 }
 
@@ -147,7 +150,7 @@ TEST(ScriptRenderTest, ArchivesAScriptCannotDoAreLeftOutAndSaid) {
     list.deleteInputs = true;
     const RenderedScript made = RenderExtractScript(list, hooks);
     EXPECT_EQ(made.result, 1);
-    EXPECT_EQ(made.script, "7z x /d/b.7z\r\n");
+    EXPECT_EQ(made.script, "# \"/d/b.7z\"\r\n7z x /d/b.7z\r\n");
     EXPECT_FALSE(asked);
     EXPECT_EQ(said,
               "Not in the script, which cannot do with these archives what OK does:\r\n/d/a.kiv: "

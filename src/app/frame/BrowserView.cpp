@@ -301,10 +301,14 @@ bool BrowserView::ListFolder(const std::string& path, bool flat) {
     browser::FolderScanTotals totals;
     browser::VolumeFigures volume;
     const int sortColumn = settings.BrowserSortColumn;
+    std::string previous = view.PreviousFolder;
+    size_t marked = 0;
+    // Every pass over the rows runs here, off the GUI thread: a folder can hold a million items.
     RunOffGuiThread([&] {
         totals = browser::FillFolderRows(grid, request);
         volume = browser::ReadVolumeFigures(path);
         listing::ResortList(grid, sortColumn, listingState);
+        marked = browser::MarkPreviousFolderRow(grid, previous);
     });
 
     listingState.summaryText = browser::FolderSummary(totals.dirs, totals.files, totals.size,
@@ -314,8 +318,6 @@ bool BrowserView::ListFolder(const std::string& path, bool flat) {
         browser::ComposeVolumeTexts(volume, path, settings.SizeUnitMode, texts);
     view.VolumeSummaryText = volumeTexts.volumeSummary;
 
-    std::string previous = view.PreviousFolder;
-    const size_t marked = browser::MarkPreviousFolderRow(grid, previous);
     if (marked != 0) {
         currentRow_ = marked;
         view.FocusItemIndex = int32_t(marked - 1);
@@ -573,7 +575,10 @@ QIcon BrowserView::ProgramIcon(const std::string& member, int standard) const {
         QIcon icon = iconBitmap(member);
         if (!icon.isNull()) return icon;
     }
-    return QApplication::style()->standardIcon(QStyle::StandardPixmap(standard));
+    // The style draws its icons anew on every call: each is kept after its first use.
+    auto [kept, added] = standardIcons_.try_emplace(standard);
+    if (added) kept->second = QApplication::style()->standardIcon(QStyle::StandardPixmap(standard));
+    return kept->second;
 }
 
 void BrowserView::BeginBusy() {

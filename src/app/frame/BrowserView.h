@@ -219,6 +219,8 @@ private:
     bool thumbnailsShown_ = false;
     // Program icons of the listing shown, by row; made for generation exeIconsGeneration_.
     std::unordered_map<size_t, QIcon> exeIcons_;
+    // The style's own icons that ProgramIcon fell back to, by QStyle::StandardPixmap.
+    mutable std::unordered_map<int, QIcon> standardIcons_;
     uint32_t exeIconsGeneration_ = 0;
     std::array<bool, 3> columnsFitted_{};
 };

@@ -2,8 +2,8 @@
 
 #include "app/frame/AppState.h"
 #include "app/frame/BrowserPage.h"
-#include "browser/BrowserListModel.h"
 #include "app/frame/BrowserView.h"
+#include "browser/BrowserListModel.h"
 #include "browser/Thumbnails.h"
 #include "browser/ViewOptions.h"
 #include "tools/ImageHelpers.h"
@@ -40,12 +40,11 @@ protected:
     }
 };
 
-bool IsProgramExtension(const std::string& ext) {
-    if (ext.size() != 4) return false;
-    std::string lower = ext;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower == ".exe";
+bool IsProgramExtension(std::string_view ext) {
+    constexpr std::string_view kProgram = ".exe";
+    return std::equal(ext.begin(), ext.end(), kProgram.begin(), kProgram.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
 }
 
 } // namespace
@@ -225,14 +224,20 @@ void BrowserView::LoadExeIcons() {
     const size_t rows = grid.RowCount();
     QFileIconProvider provider;
     size_t first = 0, last = 0;
+    // The window handles its events after each program and between slices of rows, so that a
+    // long listing never holds it; a new listing ends the pass.
+    constexpr size_t kRowsPerSlice = 4096;
+    auto stillCurrent = [&] {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return state_.browserView.ListingGeneration == generation && grid.RowCount() == rows;
+    };
     for (size_t row = 1; row < rows; ++row) {
-        if (grid.IsFolderRow(row) || !IsProgramExtension(grid.Cell(row, column::kType))) continue;
+        if (row % kRowsPerSlice == 0 && !stillCurrent()) return;
+        if (grid.IsFolderRow(row) || !IsProgramExtension(grid.TypeText(row))) continue;
         if (grid.Row(row).size >= kLargestProgramForIcon) continue;
         const QIcon icon =
             provider.icon(QFileInfo(QString::fromStdString(std::string(grid.Path(row)))));
-        // Between programs the window handles its events; a new listing ends the pass.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (state_.browserView.ListingGeneration != generation || grid.RowCount() != rows) return;
+        if (!stillCurrent()) return;
         if (icon.isNull()) continue; // the row keeps its type icon
         exeIcons_[row] = icon;
         if (first == 0) first = row;

@@ -384,6 +384,28 @@ int DetectEncryption(TFormKivch& form, const std::string& archive, const std::st
     return result;
 }
 
+bool ArchiveIsEncrypted(TFormKivch& form, const std::string& archive) {
+    const std::string backend = ProbeBackendOf(archive);
+    if (backend.empty()) return false;
+    if (backend == "UNZPAQ") return listing::IsEncryptedZpaq(archive);
+    if (backend == "UNKIV") return listing::IsEncryptedKiv(archive);
+    extract::ExtractResult out;
+    if (!BuildProbeCommand(form, archive, backend, false, out)) return false;
+    listing::ArchiverStdinText pending{out.ArchiverStdinText, false};
+    const listing::ProbeOutcome outcome = listing::RunProbeListing(
+        out.Cmd, listing::StdinPayload(pending),
+        listing::ListingOutputCap(form.state.settings.BrowserSpeedLevel), form.state.processOptions,
+        ProbeHooksFor(form, backend, out.ToolLabel));
+    if (!outcome.started) return false;
+    const listing::ProbeVerdict verdict =
+        listing::JudgeProbe(backend, archive, outcome, out.ToolLabel);
+    if (verdict == listing::ProbeVerdict::Encrypted) return true;
+    if (verdict == listing::ProbeVerdict::Clear || backend != "UN7Z") return false;
+    // A listing that failed: 7-Zip's words tell an encrypted table from a damaged archive.
+    return listing::ClassifyOpenFailure(SevenZipWordsOn(form, archive), archive) ==
+           listing::OpenFailure::Encrypted;
+}
+
 bool RarUnreadableHere(TFormKivch& form, const std::string& archive) {
     if (!HoldsRarSignature(archive)) return false;
     LearnSevenZipCodecs(form.state);

@@ -22,6 +22,9 @@ extract::ExtractInputs ExtractPageInputs(TFormKivch& form, const std::string& ar
 // with the tool's words, unless context is "open"). context "open": the archive open in the
 // browser (no prompt, no message); "closed": ask.
 int DetectEncryption(TFormKivch& form, const std::string& archive, const std::string& context);
+// Whether the archive is encrypted, asked quietly (no prompt, no message, whatever the settings
+// say of the test): a script, which never holds a password, leaves such an archive out.
+bool ArchiveIsEncrypted(TFormKivch& form, const std::string& archive);
 // A damaged or incomplete archive, in one sentence with the tool's words; a RAR archive that this
 // system cannot read (RarUnreadableHere) is said to be one.
 void ReportDamagedArchive(TFormKivch& form, const std::string& archive, const std::string& words);

@@ -205,23 +205,11 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
     layout.innerTar = job.innerTar;
     layout.untarPipe = state.settings.UntarPipe == 1;
     layout.removeLoneTopFolder = job.removeRedundantFolder;
-    layout.tarDeletionMode = DeleteChoiceToMode(c.Index("cbDeleteInputModeExt"));
     extract::ScriptedExtractionHooks scripted;
-    scripted.wipeCommand = [&form](const std::string& tar, int mode) {
-        DeletionContext deletion = MakeDeletionContext(form);
-        std::string cmd;
-        WipeUntarInput(deletion, tar, mode, 0, cmd);
-        return cmd;
+    scripted.encrypted = [&form](const std::string& archive) {
+        return ArchiveIsEncrypted(form, archive);
     };
     scripted.away = LongWorkAwayFromWindow(form);
-    // A zpaq archive's names are read with the window live: test steps wait for their end.
-    scripted.away.away = [&form, away = scripted.away.away](const std::string& doing,
-                                                            std::atomic<bool>& stop,
-                                                            const std::function<void()>& work) {
-        const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
-        away(doing, stop, work);
-        form.state.ListToolRunning = wasRunning;
-    };
 
     ExtractScriptHooks hooks;
     hooks.build = [&form, &scope, &job, &layout, &scripted, output](const std::string& archive,
@@ -260,7 +248,10 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
             WipeExtractListArchives(deletion, form.state.jobLists.extract, mode, 0, cmd);
         return cmd;
     };
+    // The archives' quiet listings keep the window live: test steps wait for the script.
+    const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
     const RenderedScript rendered = RenderExtractScript(options, hooks);
+    form.state.ListToolRunning = wasRunning;
     // Builders may switch the console interface for one run.
     state.settings.ConsoleInterfaceModeActive = consoleSetting;
     ShowInConsole(form, form.extract->mConsoleCreateExt, "lConsoleCreate_jobcodeExt",

@@ -1,0 +1,219 @@
+#include "util/ScriptSteps.h"
+
+#include "platform/CommandWords.h"
+#include "util/FileNameRules.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace script_steps {
+
+namespace {
+
+const std::string kStageName = kStage;
+const std::string kMakeHead = "stage=$(mktemp -d";
+// Named for what it is, should a killed run leave one behind.
+const char* const kStagePattern = "/.tessaro-stage-XXXXXXXXXX";
+
+// $1 the new folder, $2 the output folder: the folder's one item (a hidden one counts) goes up
+// when its name is free in the output folder; an item named as the folder takes its place.
+const char* const kRaiseProgram =
+    "n=0; for f in \"$1\"/* \"$1\"/.[!.]* \"$1\"/..?*; do if [ -e \"$f\" ] || [ -L \"$f\" ]; "
+    "then n=$((n+1)); x=${f##*/}; fi; done; [ \"$n\" -eq 1 ] || exit 0; "
+    "if [ \"$x\" = \"${1##*/}\" ]; then t=$(mktemp -d \"$2/.tessaro-stage-XXXXXXXXXX\") && "
+    "mv -- \"$1/$x\" \"$t/$x\" && rmdir -- \"$1\" && mv -- \"$t/$x\" \"$1\" && rmdir -- \"$t\"; "
+    "elif [ ! -e \"$2/$x\" ] && [ ! -L \"$2/$x\" ]; then mv -- \"$1/$x\" \"$2/$x\" && "
+    "rmdir -- \"$1\"; fi";
+const char* const kRaiseName = "raise-lone-item";
+
+// $1 the file the command writes, then the command.
+const char* const kSkipProgram =
+    "f=$1; shift; if [ -e \"$f\" ] || [ -L \"$f\" ]; then exit 0; fi; exec \"$@\"";
+const char* const kSkipName = "skip-if-taken";
+
+// $1 the file the command's output goes into, then the command: its failure is written beside
+// that file, for the line that reads the file to end with it.
+// What it says goes on to the standard error and into a file beside that one as well.
+const char* const kKeepFailureProgram =
+    "f=$1; shift; { \"$@\" > \"$f\"; echo \"$?\" > \"$f.code\"; } 2>&1 | tee \"$f.said\" >&2; "
+    "read c < \"$f.code\"; [ \"$c\" -eq 0 ] || echo \"$c ${1##*/}\" > \"$f.failed\"; exit 0";
+const char* const kKeepFailureName = "into-stage";
+
+// $1 that file, then the command that reads it: it runs whatever the first command did, and
+// ends with the first command's failure when there was one.
+const char* const kAfterStageProgram =
+    "f=$1; shift; \"$@\"; c=$?; if [ -s \"$f.failed\" ]; then read c p < \"$f.failed\"; fi; "
+    "exit \"$c\"";
+const char* const kAfterStageName = "from-stage";
+
+// The same, ending as a pipe of the two ends in the task window: with the second command's
+// failure, else the first one's, a warning of both (1) being a failure (2).
+const char* const kAfterStageAsPipeProgram =
+    "f=$1; shift; \"$@\"; c=$?; if [ -s \"$f.failed\" ]; then read k p < \"$f.failed\"; "
+    "[ \"$c\" -ne 0 ] || c=$k; if [ \"$c\" -eq 1 ] && [ \"$k\" -eq 1 ]; then c=2; fi; fi; "
+    "exit \"$c\"";
+const char* const kAfterStageAsPipeName = "from-stage-as-pipe";
+
+// How many words of an own program come before the command it runs (sh, -c, the program, its
+// name, the file); 0 when it runs none.
+size_t WordsBeforeCommand(const std::vector<std::string>& words) {
+    if (words.size() < 6 || words[0] != "sh" || words[1] != "-c") return 0;
+    if (words[2] == kSkipProgram && words[3] == kSkipName) return 5;
+    if (words[2] == kKeepFailureProgram && words[3] == kKeepFailureName) return 5;
+    if (words[2] == kAfterStageProgram && words[3] == kAfterStageName) return 5;
+    if (words[2] == kAfterStageAsPipeProgram && words[3] == kAfterStageAsPipeName) return 5;
+    return 0;
+}
+
+bool IsSwitchHead(const std::string& text) {
+    if (text.size() < 2 || text[0] != '-') return false;
+    for (size_t i = 1; i < text.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+bool IsOwnProgram(const std::vector<std::string>& words) {
+    if (words.size() < 4 || words[0] != "sh" || words[1] != "-c") return false;
+    return (words[2] == kRaiseProgram && words[3] == kRaiseName) || WordsBeforeCommand(words) > 0;
+}
+
+} // namespace
+
+bool IsStageWord(const std::string& word, StageWord* parts) {
+    const size_t at = word.find(kStageName);
+    if (at == std::string::npos) return false;
+    const std::string before = word.substr(0, at);
+    const std::string after = word.substr(at + kStageName.size());
+    if (!before.empty() && !IsSwitchHead(before)) return false;
+    if (!after.empty() && after[0] != '/') return false;
+    if (parts) *parts = {before, after};
+    return true;
+}
+
+std::string StageWordAt(const StageWord& parts, const std::string& stage) {
+    return parts.before + stage + parts.after;
+}
+
+std::string StageWordText(const std::string& before, const std::string& after) {
+    return QuoteForCommandLine(before + kStageName + after);
+}
+
+std::string MakeStageLine(const std::string& folder) {
+    if (folder.empty()) return kMakeHead + ")";
+    std::string base = folder;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return kMakeHead + " " + QuoteForCommandLine(base + kStagePattern) + ")";
+}
+
+std::string RemoveStageLine() {
+    return "rm -rf " + StageWordText("", "");
+}
+
+bool ParseMakeStageLine(const std::string& line, std::string& pattern) {
+    if (line.rfind(kMakeHead, 0) != 0 || line.empty() || line.back() != ')') return false;
+    const std::string inside = line.substr(kMakeHead.size(), line.size() - kMakeHead.size() - 1);
+    const std::vector<std::string> words = platform::SplitCommandWords(inside, false);
+    if (words.size() > 1) return false;
+    pattern = words.empty() ? std::string() : words.front();
+    return words.empty() || inside.front() == ' ';
+}
+
+std::string MakeStageFolder(const std::string& pattern, std::string& why) {
+    std::string path = pattern;
+    if (path.empty()) {
+        const char* temporary = std::getenv("TMPDIR");
+        path = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
+               "/tmp.XXXXXXXXXX";
+    }
+    std::vector<char> text(path.begin(), path.end());
+    text.push_back('\0');
+    if (::mkdtemp(text.data()) == nullptr) {
+        why = "mktemp: failed to create directory via template '" + path +
+              "': " + std::strerror(errno);
+        return "";
+    }
+    return text.data();
+}
+
+std::string RaiseLoneItemLine(const std::string& newFolder, const std::string& outputFolder) {
+    auto bare = [](std::string folder) {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    };
+    return "sh -c " + QuoteForCommandLine(kRaiseProgram) + " " + kRaiseName + " " +
+           QuoteForCommandLine(bare(newFolder)) + " " + QuoteForCommandLine(bare(outputFolder));
+}
+
+std::string SkipIfTakenLine(const std::string& file, const std::string& commandLine) {
+    return "sh -c " + QuoteForCommandLine(kSkipProgram) + " " + kSkipName + " " +
+           QuoteForCommandLine(file) + " " + commandLine;
+}
+
+std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine) {
+    return "sh -c " + QuoteForCommandLine(kKeepFailureProgram) + " " + kKeepFailureName + " " +
+           fileWord + " " + commandLine;
+}
+
+std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine,
+                                 bool asPipe) {
+    return "sh -c " + QuoteForCommandLine(asPipe ? kAfterStageAsPipeProgram : kAfterStageProgram) +
+           " " + (asPipe ? kAfterStageAsPipeName : kAfterStageName) + " " + fileWord + " " +
+           commandLine;
+}
+
+std::string ProgramOfLine(const std::vector<std::string>& words) {
+    const size_t before = WordsBeforeCommand(words);
+    return words.size() > before ? words[before] : std::string();
+}
+
+bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure) {
+    if (WordsBeforeCommand(words) == 0 ||
+        (words[2] != kAfterStageProgram && words[2] != kAfterStageAsPipeProgram))
+        return false;
+    const std::string& file = words[4];
+    std::ifstream failed(file + ".failed");
+    if (!(failed >> failure.code >> failure.program) || failure.code == 0) return false;
+    std::ifstream said(file + ".said", std::ios::binary);
+    std::string line;
+    failure.said.clear();
+    while (std::getline(said, line))
+        if (line.find_first_not_of(" \t\r") != std::string::npos) failure.said = line;
+    return true;
+}
+
+bool IsCommentLine(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && line[first] == '#';
+}
+
+std::string ArchiveSectionLine(const std::string& archive) {
+    // Quoted as a builder quotes a path, so that its quotes stay balanced.
+    return "# " + QuoteForCommandLine(VisibleName(archive));
+}
+
+bool IsOwnStepLine(const std::string& line) {
+    if (IsCommentLine(line)) return true;
+    std::string pattern;
+    if (ParseMakeStageLine(line, pattern)) return true;
+    return IsOwnProgram(platform::SplitCommandWords(line, false));
+}
+
+bool WordsWithStage(const std::string& line, const std::string& stage,
+                    std::vector<std::string>& words) {
+    words = platform::SplitCommandWords(line, false);
+    for (std::string& word : words) {
+        StageWord parts;
+        if (!IsStageWord(word, &parts)) continue;
+        if (stage.empty()) return false;
+        word = StageWordAt(parts, stage);
+    }
+    return true;
+}
+
+} // namespace script_steps

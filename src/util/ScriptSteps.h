@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The steps a task script takes besides the builders' commands, each one console line in the
+// builders' double-quote form: the run's own stage folder (made when the script runs, removed at
+// its end whatever happens), a command's standard output into a file, and small shell programs
+// of the program's own whose data come as their arguments. The Launch task runs these lines
+// itself; the shell script writer gives each its shell form.
+namespace script_steps {
+
+// The stage folder in a word: "$stage", "$stage/NAME", or glued to a switch ("-o$stage"). A
+// builder writes every path whole, beginning with "/", so none of its words reads so.
+inline constexpr const char* kStage = "$stage";
+
+struct StageWord {
+    std::string before; // the switch in front ("-o"), or empty
+    std::string after;  // what follows the folder ("/x.tar"), or empty
+};
+
+// True when the word names the stage folder; parts, when given, receives what stands around it.
+bool IsStageWord(const std::string& word, StageWord* parts = nullptr);
+// The word with the stage folder's path in its place.
+std::string StageWordAt(const StageWord& parts, const std::string& stage);
+// The word for the builders' line (quoted when it has to be).
+std::string StageWordText(const std::string& before, const std::string& after);
+
+// The line that makes the stage folder when the script runs (mktemp -d) inside folder (empty:
+// the system's temporary folder), and the line that removes it.
+std::string MakeStageLine(const std::string& folder);
+std::string RemoveStageLine();
+// True for a line MakeStageLine made; pattern receives mktemp's pattern ("" for its default).
+bool ParseMakeStageLine(const std::string& line, std::string& pattern);
+// The folder a pattern makes, as mktemp -d makes it (mode 0700); empty when it cannot, with why.
+std::string MakeStageFolder(const std::string& pattern, std::string& why);
+
+// A bare word that sends the command's standard output into the file the next word names.
+inline constexpr const char* kOutputInto = ">";
+
+// The lone item of a new folder goes up into the output folder, unless its name is taken there,
+// as OK's run brings it up.
+std::string RaiseLoneItemLine(const std::string& newFolder, const std::string& outputFolder);
+// The command runs only when file is not there yet (a file, folder or link of that name).
+std::string SkipIfTakenLine(const std::string& file, const std::string& commandLine);
+
+// A command whose output goes into the file fileWord names (a stage word), its failure kept
+// beside that file; then a command that reads the file, run whatever the first one did and
+// ending with the first one's failure when there was one (as a tool that streams into another
+// fails the pair with its own code, the second still taking in what came).
+std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine);
+// asPipe: it ends as OK's task window ends a pipe of the two, with the second command's failure,
+// else the first one's (a warning of both being a failure).
+std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine,
+                                 bool asPipe = false);
+
+// The failure a line of AfterKeptFailureLine, its words given with the stage's path, ends with:
+// the first command's code, its program's name and the last line it said. False when it had none.
+struct KeptFailure {
+    int code = 0;
+    std::string program;
+    std::string said;
+};
+bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure);
+
+// The program a line's words run: the first word, or the command an own step above runs.
+std::string ProgramOfLine(const std::vector<std::string>& words);
+
+// Sections: a comment line ("#" first) begins one. A failing line ends its section and the run
+// goes on with the next one, ending with the last failing code, as OK's job goes on with the
+// next archive; the lines after the "every archive" comment run only when no section failed (the
+// archives are deleted only then). Lines before the first comment are a section too, so a text
+// without comments stops at its first failing line.
+bool IsCommentLine(const std::string& line);
+// The comment that begins an archive's lines.
+std::string ArchiveSectionLine(const std::string& archive);
+inline constexpr const char* kEveryArchiveLine = "# when every archive above was done:";
+
+// Whether the line is one of the program's own steps above: its shell operators and "$" are the
+// program's, not a name's.
+bool IsOwnStepLine(const std::string& line);
+
+// The words of a line the way Launch runs them: split by the double-quote rule, the stage word
+// given the stage folder's path. False when a word names the stage and none was made.
+bool WordsWithStage(const std::string& line, const std::string& stage,
+                    std::vector<std::string>& words);
+
+} // namespace script_steps
