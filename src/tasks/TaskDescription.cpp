@@ -75,6 +75,9 @@ TaskDescription DescribeTask(const TaskRequest& request, int mode, const std::st
         d.l7Visible = false;
         return d;
     }
+    // A step of a list or a test reads as the run it belongs to.
+    if (request.ShownAs == "test") mode = kModeTest;
+    if (request.ShownAs == "list") mode = kModeListing;
     if (mode == kModeTest || mode == kModeQuietListing || mode == kModeListing) {
         const std::string& verb = mode == kModeTest           ? texts.Test
                                   : mode == kModeQuietListing ? texts.Info

@@ -195,6 +195,7 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     ctx.task.request.CommandWords = ctx.state.CommandWords;
     ctx.task.request.FeederWords = ctx.state.FeederWords;
     ctx.task.request.OutputFile = ctx.state.OutputFile;
+    ctx.task.request.ShownAs = ctx.state.ShownAs;
     ctx.task.request.WrittenPath = ctx.state.WrittenPath;
     if (ownConsoleMode) {
         ParsedTaskMode parsed = ParseTaskMode(ctx.task.request.ModeText);
@@ -402,6 +403,7 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         state.OutputFile.clear();
         ctx.task.request.OutputFile.clear();
         state.WrittenPath.clear();
+        state.ShownAs.clear();
         return code;
     };
     const auto refuse = [&] {

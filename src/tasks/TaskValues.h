@@ -28,6 +28,9 @@ struct TaskRequest {
     std::string OutputFile;
     std::string ActionCaption;
     std::string Operation;       // copy of OperationWord: "archive", "extract", "list", "test", ...
+    // The operation whose sentence the window shows, when the run is a step of it ("list" while
+    // a compressed TAR's TAR is staged for its list); empty: Operation's own.
+    std::string ShownAs;
     std::string Backend;         // copy of BackendKey: "7Z", "UN7Z", "UNZSTD", ...
     std::string TaskDetailsText; // level, method and cipher of the archive format
     std::string StdinText;       // what the tool reads on its standard input (a password); "" none

@@ -476,11 +476,10 @@ INSTANTIATE_TEST_SUITE_P(ListsAndTests, ScriptTable,
 const std::set<std::string> kEveryCut = {"cuttgz",  "cuttgs", "cuttbz", "cuttxz",
                                          "cuttzst", "cuttbr", "cuttlz"};
 
-// A cut .tgz lists as the gzip stream it is: its list does not fail.
+// A compressed TAR lists the TAR inside, which a cut one does not hold whole.
 INSTANTIATE_TEST_SUITE_P(
     CutArchives, ScriptTableCut,
-    ::testing::Values(CutCase{kExtract, kEveryCut},
-                      CutCase{kList, {"cuttgz", "cuttbz", "cuttxz", "cuttzst", "cuttbr", "cuttlz"}},
+    ::testing::Values(CutCase{kExtract, kEveryCut}, CutCase{kList, kEveryCut},
                       CutCase{kTest, kEveryCut}),
     [](const auto& info) { return std::string(info.param.function.name); });
 

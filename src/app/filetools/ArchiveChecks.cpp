@@ -170,14 +170,22 @@ int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const 
     launcher.StdinOnce = false;
     launcher.OutputFile = stage->file();
     launcher.CallerTitle = in.archive;
+    launcher.ShownAs = mode;
+    // The window says the list's or the test's end once, after both steps.
+    TFormGwrap* window = form.windows.FormGwrap;
+    if (window) window->HoldEnd = true;
+    const auto end = [window](int code) {
+        if (window) window->EndHeldRun(code, {});
+        return code;
+    };
     const int staged = RunTask(form, out.TarStageCmd, out.JobId, stage->file());
-    if (staged != 0) return staged;
+    if (staged != 0) return end(staged);
     // The staged TAR is listed or tested as any TAR file is.
     extract::ExtractInputs plain = in;
     plain.archive = stage->file();
     plain.backendKey = "UN7Z";
     extract::ExtractResult tar;
-    if (extract::BuildArchiveCheckCommand(plain, mode, "all", tar) != 0) return -1;
+    if (extract::BuildArchiveCheckCommand(plain, mode, "all", tar) != 0) return end(-1);
     const std::string backend = state.BackendKey;
     state.BackendKey = "UN7Z";
     launcher.OperationWord = tar.OperationWord;
@@ -187,7 +195,7 @@ int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const 
     form.state.settings.ConsoleInterfaceModeActive = uint8_t(tar.consoleInterface);
     const int code = RunTask(form, tar.Cmd, tar.JobId, tar.OutDir);
     state.BackendKey = backend;
-    return code;
+    return end(code);
 }
 
 } // namespace
