@@ -192,6 +192,19 @@ bool ReadZpaqNames(const ExtractInputs& probe, const ExtractResult& built,
     return true;
 }
 
+// The script's one line for a tool that writes straight into the output folder; none where
+// the run needs the names the program's own stage gives.
+int TakeDirectLine(const ExtractResult& built, bool namesStage, ScriptedArchive& out) {
+    if (namesStage) {
+        out.whyNot = kNamesStageText;
+        return 0;
+    }
+    out.lines.push_back(built.Cmd);
+    out.jobId = built.JobId;
+    out.output = built.OutDir;
+    return 0;
+}
+
 // zpaq writes into a folder of its own below the output folder, which OK's run then brings up:
 // a script has zpaq write straight into the output folder, the path the archive was made from
 // renamed to it.
@@ -227,14 +240,7 @@ int ScriptZpaq(ExtractInputs in, const std::string& scope, const ScriptedExtract
         in.zpaqStoredTop = StoredTop(names);
         if (BuildForScript(in, "neutral", scope, false, built, &namesStage) != 0) return -1;
     }
-    if (namesStage) {
-        out.whyNot = kNamesStageText;
-        return 0;
-    }
-    out.lines.push_back(built.Cmd);
-    out.jobId = built.JobId;
-    out.output = built.OutDir;
-    return 0;
+    return TakeDirectLine(built, namesStage, out);
 }
 
 // The Kiv engine writes straight into the output folder and meets a taken name with the page's
@@ -248,14 +254,7 @@ int ScriptKiv(ExtractInputs in, const std::string& scope, ScriptedArchive& out) 
     ExtractResult built;
     bool namesStage = false;
     if (BuildForScript(in, "neutral", scope, false, built, &namesStage) != 0) return -1;
-    if (namesStage) {
-        out.whyNot = kNamesStageText;
-        return 0;
-    }
-    out.lines.push_back(built.Cmd);
-    out.jobId = built.JobId;
-    out.output = built.OutDir;
-    return 0;
+    return TakeDirectLine(built, namesStage, out);
 }
 
 // A single-stream file that holds no TAR: its tool writes one file; "Skip existing files" runs

@@ -483,7 +483,9 @@ void ArchiveBrowser::AutoOpenInnerTar() {
     browse.innerTarChecked = true;
     uint64_t setSize = 0;
     GetArchiveSetSize(browse.location, setSize);
-    if (!ShouldOpenInnerTar(tables_.StringGridList, settings_.MaxAutoOpenTarSize, setSize)) return;
+    if (!ShouldOpenInnerTar(tables_.StringGridList, browse.location, settings_.MaxAutoOpenTarSize,
+                            setSize))
+        return;
     tables_.StringGridList.SetCell(1, column::kSelection, "1");
     if (hooks.openInnerTar)
         hooks.openInnerTar();

@@ -3,6 +3,7 @@
 #include "listing/ListingRows.h"
 #include "listing/ListingSort.h"
 #include "listing/SortKeys.h"
+#include "util/ArchiveTypes.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -201,10 +202,10 @@ size_t TreeRowOfLevel(const ListingGrid& allFolders, const std::string& level) {
     return 0;
 }
 
-bool ShouldOpenInnerTar(const ListingGrid& grid, int32_t sizeLimitSetting,
-                        uint64_t archiveSetSize) {
+bool ShouldOpenInnerTar(const ListingGrid& grid, const std::string& archive,
+                        int32_t sizeLimitSetting, uint64_t archiveSetSize) {
     if (grid.RowCount() != 2 || grid.IsFolderRow(1)) return false;
-    if (Lower(grid.Cell(1, column::kType)) != ".tar") return false;
+    if (Lower(grid.Cell(1, column::kType)) != ".tar" && !IsCompressedTarName(archive)) return false;
     const ListingRow& record = grid.Row(1);
     uint64_t size = record.SizeStateOf(ListingRow::kPackedShift) == ListingRow::kSizeNumber
                         ? record.packed

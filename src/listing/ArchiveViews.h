@@ -41,8 +41,10 @@ size_t TreeSyncRowLimit(uint8_t speedOptimization);
 size_t TreeRowOfLevel(const ListingGrid& allFolders, const std::string& level);
 
 // Whether the lone item of the listing is a TAR to open by itself: exactly one item row whose
-// type is ".tar", and its packed size (else the archive set's size) below the limit of the
-// setting: 0 100 MiB, 1 1 GiB, 2 10 GiB, any other value no limit.
-bool ShouldOpenInnerTar(const ListingGrid& grid, int32_t sizeLimitSetting, uint64_t archiveSetSize);
+// type is ".tar", or whatever its name in an archive named as a compressed TAR ("x.tb2", whose
+// stream 7-Zip names "x"), and its packed size (else the archive set's size) below the limit of
+// the setting: 0 100 MiB, 1 1 GiB, 2 10 GiB, any other value no limit.
+bool ShouldOpenInnerTar(const ListingGrid& grid, const std::string& archive,
+                        int32_t sizeLimitSetting, uint64_t archiveSetSize);
 
 } // namespace listing

@@ -153,9 +153,11 @@ std::string StreamToolOfKey(const std::string& backendKey) {
 }
 
 bool IsPlainListingExtension(const std::string& lowerCasePath) {
-    static constexpr std::array<std::string_view, 17> kPlain = {
-        ".z",   ".xz",    ".lz",   ".txz",    ".lzma", ".rpm",  ".deb", ".man",  ".slp",
-        ".bz2", ".bzip2", ".tbz2", ".tbzip2", ".bz",   ".bzip", ".tbz", ".tbzip"};
+    // Listed by 7-Zip's plain listing: its detailed one gives the stream of some of them
+    // (bzip2, compress, xz) no path.
+    static constexpr std::array<std::string_view, 20> kPlain = {
+        ".z",     ".xz",   ".lz",     ".txz", ".lzma", ".rpm", ".deb",   ".man", ".slp", ".bz2",
+        ".bzip2", ".tbz2", ".tbzip2", ".bz",  ".bzip", ".tbz", ".tbzip", ".tb2", ".taz", ".tz"};
     std::string ext = LowerCaseExtension(lowerCasePath);
     for (std::string_view plain : kPlain)
         if (ext == plain) return true;

@@ -100,22 +100,16 @@ void PrintTo(const Road& road, std::ostream* out) {
     *out << road.name;
 }
 
-// The plain TAR, every long form and every short form the program knows. The browser lists the
-// short forms whose TAR 7-Zip names no entry of (".tb2", ".taz"...) as empty, so it has only
-// the others to open.
-std::vector<Form> EveryForm(const Road& road) {
-    const bool browser = std::string(road.name) == "Browser";
+// The plain TAR, every long form and every short form the program knows: also those whose
+// stream 7-Zip gives no name (".tb2", ".taz"...).
+std::vector<Form> EveryForm() {
     std::vector<Form> forms = kForms;
     for (const char* gzip : {"tgz", "tpz"})
         forms.push_back(ShortForm(gzip, "gzip -n"));
-    for (const char* bzip2 : {"tbz2", "tbz"})
+    for (const char* bzip2 : {"tbz2", "tbz", "tb2", "tbzip2", "tbzip"})
         forms.push_back(ShortForm(bzip2, "bzip2"));
-    if (!browser) {
-        for (const char* bzip2 : {"tb2", "tbzip2", "tbzip"})
-            forms.push_back(ShortForm(bzip2, "bzip2"));
-        for (const char* compress : {"taz", "tz"})
-            forms.push_back(ShortForm(compress, "compress"));
-    }
+    for (const char* compress : {"taz", "tz"})
+        forms.push_back(ShortForm(compress, "compress"));
     forms.push_back(ShortForm("txz", "xz"));
     forms.push_back(ShortForm("tzst", "zstd -q"));
     forms.push_back(ShortForm("tlz", "lzip"));
@@ -362,7 +356,7 @@ TEST_P(SparseCompressedTars, EveryFormAndShortFormComesBackWhole) {
     const platform::ProcessOutcome made = platform::RunAndCapture(tar, {}, source);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     ASSERT_LT(fs::file_size(root + "made/sparse/A.tar"), 1u << 20);
-    const std::vector<Form> forms = EveryForm(road);
+    const std::vector<Form> forms = EveryForm();
     Compress("sparse", forms);
     besideUsersFile = true;
     ExpectEveryFormAsThePlainTar(road, "sparse", forms);

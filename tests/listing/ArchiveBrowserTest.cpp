@@ -282,6 +282,7 @@ TEST(ArchiveViewRules, InnerTarSizeLimits) {
         uint64_t packed;
         int32_t setting;
         bool opens;
+        std::string archive = "/d/x.7z";
     } cases[] = {
         {"x.tar", 50ull << 20, 0, true},
         {"x.tar", 150ull << 20, 0, false},
@@ -291,26 +292,32 @@ TEST(ArchiveViewRules, InnerTarSizeLimits) {
         {"x.tar", 20ull << 30, 3, true},
         {"x.TAR", 1, 0, true},
         {"x.tgz", 1, 0, false},
+        // 7-Zip names the stream of a short form it does not know by the archive's stem.
+        {"x", 1, 0, true, "/d/x.tb2"},
+        {"z", 1, 0, true, "/d/z.tz"},
+        {"x", 150ull << 20, 0, false, "/d/x.tb2"},
+        {"x", 1, 0, false, "/d/x.bz2"},
     };
     for (const Case& c : cases) {
         ListingGrid grid;
         grid.SetRowCount(2);
         grid.Row(1).path = grid.Store().Store(c.name);
         grid.SetSizeNumber(1, column::kPacked, c.packed);
-        EXPECT_EQ(ShouldOpenInnerTar(grid, c.setting, 0), c.opens) << c.name << " " << c.packed;
+        EXPECT_EQ(ShouldOpenInnerTar(grid, c.archive, c.setting, 0), c.opens)
+            << c.name << " " << c.packed << " " << c.archive;
     }
     ListingGrid two;
     two.SetRowCount(3);
     two.Row(1).path = two.Store().Store("a.tar");
     two.Row(2).path = two.Store().Store("b.tar");
-    EXPECT_FALSE(ShouldOpenInnerTar(two, 3, 0));
+    EXPECT_FALSE(ShouldOpenInnerTar(two, "/d/x.7z", 3, 0));
     // A packed size that is not a number: the archive set's size decides.
     ListingGrid text;
     text.SetRowCount(2);
     text.Row(1).path = text.Store().Store("x.tar");
     text.SetSizeText(1, column::kPacked, "?");
-    EXPECT_TRUE(ShouldOpenInnerTar(text, 0, 1000));
-    EXPECT_FALSE(ShouldOpenInnerTar(text, 0, 200ull << 20));
+    EXPECT_TRUE(ShouldOpenInnerTar(text, "/d/x.7z", 0, 1000));
+    EXPECT_FALSE(ShouldOpenInnerTar(text, "/d/x.7z", 0, 200ull << 20));
 }
 
 TEST(ArchiveViewRules, MasksAndTreeLimits) {

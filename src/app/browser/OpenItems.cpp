@@ -38,6 +38,7 @@
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "platform/FileTransfer.h"
 #include "platform/PrivateTempFolder.h"
 #include "tools/Deletion.h"
 #include "tools/EngineChecksums.h"
@@ -672,8 +673,16 @@ void OpenInnerTar(TFormKivch& form) {
         }
         std::string relative = copy.itemName;
         if (relative.empty()) relative = NameAfterDelimiter(grid.Cell(1, 1));
-        const std::string tar = CopyPath(copy, relative);
+        std::string tar = CopyPath(copy, relative);
         if (tar.empty() || !platform::IsRegularFile(tar)) return;
+        // 7-Zip names the stream of some short forms by the archive's stem ("x.tb2" gives "x"):
+        // the TAR is opened under the name it has on every other road.
+        if (const std::string named = CompressedTarInnerName(NameAfterDelimiter(outer));
+            !named.empty() && NameAfterDelimiter(tar) != named) {
+            const std::string renamed = PathBeforeDelimiter(tar) + named;
+            if (platform::RenameNoReplace(tar, renamed) == platform::TransferResult::Done)
+                tar = renamed;
+        }
         // The copy outlives the opening that wipes the preview folder: it becomes the TAR's
         // second temporary folder, wiped when the next location is opened.
         const std::string folder = state.listingState.previewFolder;
