@@ -119,12 +119,14 @@ int ScriptCheck(const ExtractInputs& page, const std::string& mode, const std::s
         out.lines.push_back(built.Cmd);
         return 0;
     }
-    // 7-Zip reads what came, as from OK's pipe, and the pair ends as that pipe ends.
+    // As in OK's run, the first tool's failure is the archive's; the TAR is judged when it
+    // came whole.
     const std::string tar = StagedTarName(page.archive);
     out.lines = {
         script_steps::MakeStageLine(""),
-        script_steps::KeepFailureIntoLine(StagedTarWord(tar), built.TarStageCmd),
-        script_steps::AfterKeptFailureLine(StagedTarWord(tar), OnStagedTar(built.Cmd, tar), true),
+        script_steps::KeepFailureIntoLine(StagedTarWord(tar), built.TarStageCmd,
+                                          listing::IsStreamToolKey(page.backendKey)),
+        script_steps::AfterKeptFailureLine(StagedTarWord(tar), OnStagedTar(built.Cmd, tar)),
         script_steps::RemoveStageLine()};
     return 0;
 }
@@ -346,7 +348,8 @@ int ScriptIntoFolder(ExtractInputs in, const std::string& scope, const ScriptedL
     if (toOutput) {
         // OK's run streams the TAR into 7-Zip, which takes in what came even when the tool
         // failed, and the tool's failure is the archive's.
-        first = script_steps::KeepFailureIntoLine(tarWord, built.Cmd);
+        first = script_steps::KeepFailureIntoLine(tarWord, built.Cmd,
+                                                  listing::IsStreamToolKey(in.backendKey));
         second = script_steps::AfterKeptFailureLine(tarWord, untar);
     } else {
         // A part of the archive (the items chosen): 7-Zip writes the TAR into the stage folder;

@@ -2,6 +2,7 @@
 
 #include "platform/CommandWords.h"
 #include "util/FileNameRules.h"
+#include "util/ToolErrorLines.h"
 
 #include <cctype>
 #include <cerrno>
@@ -37,11 +38,26 @@ const char* const kSkipName = "skip-if-taken";
 
 // $1 the file the command's output goes into, then the command: its failure is written beside
 // that file, for the line that reads the file to end with it.
-// What it says goes on to the standard error and into a file beside that one as well.
-const char* const kKeepFailureProgram =
-    "f=$1; shift; { \"$@\" > \"$f\"; echo \"$?\" > \"$f.code\"; } 2>&1 | tee \"$f.said\" >&2; "
-    "read c < \"$f.code\"; [ \"$c\" -eq 0 ] || echo \"$c ${1##*/}\" > \"$f.failed\"; exit 0";
+// What it says goes on to the standard error and into a file beside that one as well. Run under
+// the name of a stream tool's stage, a warning (1) whose words name damage is kept as the
+// failure (2) the task window makes of it.
+const std::string& KeepFailureProgram() {
+    static const std::string program = [] {
+        std::string damage;
+        // The signs are plain words: no quote, "$", "`" or "\\" to escape.
+        for (const std::string_view sign : DamageSigns())
+            damage += " -e \"" + std::string(sign) + "\"";
+        return "f=$1; shift; { \"$@\" > \"$f\"; echo \"$?\" > \"$f.code\"; } 2>&1 | tee "
+               "\"$f.said\" >&2; read c < \"$f.code\"; if [ \"$c\" -eq 1 ] && [ \"$0\" = "
+               "into-stage-of-stream ] && grep -qiF" +
+               damage +
+               " \"$f.said\"; then c=2; fi; [ \"$c\" -eq 0 ] || echo \"$c ${1##*/}\" > "
+               "\"$f.failed\"; exit 0";
+    }();
+    return program;
+}
 const char* const kKeepFailureName = "into-stage";
+const char* const kKeepStreamFailureName = "into-stage-of-stream";
 
 // $1 that file, then the command that reads it: it runs whatever the first command did, and
 // ends with the first command's failure when there was one.
@@ -50,22 +66,15 @@ const char* const kAfterStageProgram =
     "exit \"$c\"";
 const char* const kAfterStageName = "from-stage";
 
-// The same, ending as a pipe of the two ends in the task window: with the second command's
-// failure, else the first one's, a warning of both (1) being a failure (2).
-const char* const kAfterStageAsPipeProgram =
-    "f=$1; shift; \"$@\"; c=$?; if [ -s \"$f.failed\" ]; then read k p < \"$f.failed\"; "
-    "[ \"$c\" -ne 0 ] || c=$k; if [ \"$c\" -eq 1 ] && [ \"$k\" -eq 1 ]; then c=2; fi; fi; "
-    "exit \"$c\"";
-const char* const kAfterStageAsPipeName = "from-stage-as-pipe";
-
 // How many words of an own program come before the command it runs (sh, -c, the program, its
 // name, the file); 0 when it runs none.
 size_t WordsBeforeCommand(const std::vector<std::string>& words) {
     if (words.size() < 6 || words[0] != "sh" || words[1] != "-c") return 0;
     if (words[2] == kSkipProgram && words[3] == kSkipName) return 5;
-    if (words[2] == kKeepFailureProgram && words[3] == kKeepFailureName) return 5;
+    if (words[2] == KeepFailureProgram() &&
+        (words[3] == kKeepFailureName || words[3] == kKeepStreamFailureName))
+        return 5;
     if (words[2] == kAfterStageProgram && words[3] == kAfterStageName) return 5;
-    if (words[2] == kAfterStageAsPipeProgram && words[3] == kAfterStageAsPipeName) return 5;
     return 0;
 }
 
@@ -155,16 +164,16 @@ std::string SkipIfTakenLine(const std::string& file, const std::string& commandL
            QuoteForCommandLine(file) + " " + commandLine;
 }
 
-std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine) {
-    return "sh -c " + QuoteForCommandLine(kKeepFailureProgram) + " " + kKeepFailureName + " " +
-           fileWord + " " + commandLine;
+std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine,
+                                bool streamTool) {
+    return "sh -c " + QuoteForCommandLine(KeepFailureProgram()) + " " +
+           (streamTool ? kKeepStreamFailureName : kKeepFailureName) + " " + fileWord + " " +
+           commandLine;
 }
 
-std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine,
-                                 bool asPipe) {
-    return "sh -c " + QuoteForCommandLine(asPipe ? kAfterStageAsPipeProgram : kAfterStageProgram) +
-           " " + (asPipe ? kAfterStageAsPipeName : kAfterStageName) + " " + fileWord + " " +
-           commandLine;
+std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine) {
+    return "sh -c " + QuoteForCommandLine(kAfterStageProgram) + " " + kAfterStageName + " " +
+           fileWord + " " + commandLine;
 }
 
 std::string ProgramOfLine(const std::vector<std::string>& words) {
@@ -173,9 +182,7 @@ std::string ProgramOfLine(const std::vector<std::string>& words) {
 }
 
 bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure) {
-    if (WordsBeforeCommand(words) == 0 ||
-        (words[2] != kAfterStageProgram && words[2] != kAfterStageAsPipeProgram))
-        return false;
+    if (WordsBeforeCommand(words) == 0 || words[2] != kAfterStageProgram) return false;
     const std::string& file = words[4];
     std::ifstream failed(file + ".failed");
     if (!(failed >> failure.code >> failure.program) || failure.code == 0) return false;

@@ -47,12 +47,11 @@ std::string SkipIfTakenLine(const std::string& file, const std::string& commandL
 // A command whose output goes into the file fileWord names (a stage word), its failure kept
 // beside that file; then a command that reads the file, run whatever the first one did and
 // ending with the first one's failure when there was one (as a tool that streams into another
-// fails the pair with its own code, the second still taking in what came).
-std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine);
-// asPipe: it ends as OK's task window ends a pipe of the two, with the second command's failure,
-// else the first one's (a warning of both being a failure).
-std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine,
-                                 bool asPipe = false);
+// fails the pair with its own code, the second still taking in what came). A stream tool's
+// (zstd, brotli, lzip) warning whose words name damage fails as the damage it names.
+std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine,
+                                bool streamTool = false);
+std::string AfterKeptFailureLine(const std::string& fileWord, const std::string& commandLine);
 
 // The failure a line of AfterKeptFailureLine, its words given with the stage's path, ends with:
 // the first command's code, its program's name and the last line it said. False when it had none.

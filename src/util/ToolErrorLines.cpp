@@ -217,6 +217,10 @@ constexpr std::string_view kDamageSigns[] = {"unexpected end",
                                              "is damaged",
                                              "damaged entry"};
 
+std::span<const std::string_view> DamageSigns() {
+    return kDamageSigns;
+}
+
 ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive) {
     // The archive's own name says nothing ("corrupt.zip").
     std::string text(words);

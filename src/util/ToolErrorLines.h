@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -53,6 +54,9 @@ enum class ToolFailure {
     Damage
 };
 ToolFailure ClassifyToolFailure(std::string_view words, std::string_view archive = {});
+// The words (lower case) by which a tool names damage to its archive, as ClassifyToolFailure
+// reads them.
+std::span<const std::string_view> DamageSigns();
 
 // The lines of a tool's output that name damage to its archive (ClassifyToolFailure), progress
 // erased with CR or BS left out, each once, at most maxLines, joined by CR LF; "" when none does

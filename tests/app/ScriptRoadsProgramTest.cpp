@@ -394,6 +394,39 @@ TEST_P(ScriptTableCut, EachRoadFailsAsOkFails) {
     CheckRoads(scratch, archives, MadeArchives(), steps, {}, c.function.item < 2, true);
 }
 
+// Each cut compressed TAR alone: its saved script ends with the code OK's run ends with (the
+// table above sees only the code of the last archive to fail).
+class ScriptTableCutAlone : public ::testing::TestWithParam<Function> {};
+
+TEST_P(ScriptTableCutAlone, EndsWithOksCode) {
+    const Function& function = GetParam();
+    for (const Archive& archive : script_table::CutFormats()) {
+        SCOPED_TRACE(archive.name);
+        const ScriptTableUser scratch;
+        const std::string& dir = scratch.dir;
+        const std::string steps = PageSteps(function, kOverwrite, Layout::Here) +
+                                  "set EditOutExtract=" + dir +
+                                  "saved/; click LabelTitleExtract3; file " + dir +
+                                  "saved.sh; click BtnPjSaveExt; waitfor file " + dir +
+                                  "saved.sh; " + OkSteps(dir, function, {archive}, {archive.tag});
+        const app_test::ProgramEnd ended =
+            app_test::RunToEnd({.arguments = {"-ext2main", MadeArchives() + archive.name},
+                                .folder = dir,
+                                .steps = steps,
+                                .limitSeconds = 120});
+        ASSERT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 2) << ended.errors;
+        const platform::ProcessOutcome run =
+            platform::RunAndCapture({"sh", dir + "saved.sh"}, {}, dir);
+        EXPECT_EQ(run.exitCode, ended.code) << ReadWholeFile(dir + "saved.sh") << "\n"
+                                            << run.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CutArchives, ScriptTableCutAlone,
+                         ::testing::Values(kExtract, kList, kTest),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // What only OK can ask or say leaves every archive out of every road, named before anything
 // runs: nothing is saved, scheduled or written, and nobody is said to have halted anything.
 struct NamedCase {
@@ -477,11 +510,10 @@ const std::set<std::string> kEveryCut = {"cuttgz",  "cuttgs", "cuttbz", "cuttxz"
                                          "cuttzst", "cuttbr", "cuttlz"};
 
 // A compressed TAR lists the TAR inside, which a cut one does not hold whole.
-INSTANTIATE_TEST_SUITE_P(
-    CutArchives, ScriptTableCut,
-    ::testing::Values(CutCase{kExtract, kEveryCut}, CutCase{kList, kEveryCut},
-                      CutCase{kTest, kEveryCut}),
-    [](const auto& info) { return std::string(info.param.function.name); });
+INSTANTIATE_TEST_SUITE_P(CutArchives, ScriptTableCut,
+                         ::testing::Values(CutCase{kExtract, kEveryCut}, CutCase{kList, kEveryCut},
+                                           CutCase{kTest, kEveryCut}),
+                         [](const auto& info) { return std::string(info.param.function.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     OnlyOkCan, ScriptTableNamed,
