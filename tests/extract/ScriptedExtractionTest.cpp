@@ -74,6 +74,19 @@ protected:
         return run.exitCode;
     }
 
+    // The lines on every road, each run over the user's out/T/a.txt ("mine"): each ends with 0
+    // and leaves expected in the output folder.
+    void ExpectEveryRoadOverMine(const std::vector<std::string>& lines, const Tree& expected,
+                                 const std::string& what) {
+        for (ConsoleRoad road : kRoads) {
+            SCOPED_TRACE(what + " " + NameOf(road));
+            fs::remove_all(dir + "out");
+            testing_support::WriteScratchFile(dir + "out/T/a.txt", "mine");
+            EXPECT_EQ(Run(lines, road), 0) << last;
+            EXPECT_EQ(TreeSnapshot(dir + "out"), expected) << last;
+        }
+    }
+
     // What a run left of its stage folders, in the output folder and the temporary folder.
     std::vector<std::string> StagesLeft() {
         std::vector<std::string> left;
@@ -299,15 +312,9 @@ TEST_F(ScriptedExtraction, ZpaqLandsInTheOutputFolderWithTheNaming) {
         ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
         ASSERT_EQ(script.lines.size(), 1u);
         EXPECT_NE(script.lines[0].find(dir + "src\""), std::string::npos) << script.lines[0];
-        for (ConsoleRoad road : kRoads) {
-            SCOPED_TRACE(std::to_string(naming) + " " + NameOf(road));
-            fs::remove_all(dir + "out");
-            testing_support::WriteScratchFile(dir + "out/T/a.txt", "mine");
-            EXPECT_EQ(Run(script.lines, road), 0) << last;
-            Tree expected = kWhole;
-            if (naming == kSkip) expected["T/a.txt"] = "file:mine";
-            EXPECT_EQ(TreeSnapshot(dir + "out"), expected);
-        }
+        Tree expected = kWhole;
+        if (naming == kSkip) expected["T/a.txt"] = "file:mine";
+        ExpectEveryRoadOverMine(script.lines, expected, std::to_string(naming));
     }
     EXPECT_NE(Script(Page("T.zpaq", 0, kRenameNew)).whyNot.find("does not rename"),
               std::string::npos);
@@ -335,16 +342,10 @@ TEST_F(ScriptedExtraction, KivTakesTheNaming) {
     for (const auto& [naming, differs] : taken) {
         const extract::ScriptedArchive script = Script(Page("T.kiv", 0, naming));
         ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
-        for (ConsoleRoad road : kRoads) {
-            SCOPED_TRACE(std::to_string(naming) + " " + NameOf(road));
-            fs::remove_all(dir + "out");
-            testing_support::WriteScratchFile(dir + "out/T/a.txt", "mine");
-            EXPECT_EQ(Run(script.lines, road), 0) << last;
-            Tree expected = kWhole;
-            for (const auto& [path, item] : differs)
-                expected[path] = item;
-            EXPECT_EQ(TreeSnapshot(dir + "out"), expected) << last;
-        }
+        Tree expected = kWhole;
+        for (const auto& [path, item] : differs)
+            expected[path] = item;
+        ExpectEveryRoadOverMine(script.lines, expected, std::to_string(naming));
     }
     EXPECT_NE(Script(Page("T.kiv", 1, kSkip)).whyNot.find("cannot extract without"),
               std::string::npos);
