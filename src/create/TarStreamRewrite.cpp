@@ -18,11 +18,77 @@ namespace create {
 
 namespace {
 
-// What the program takes by default for each kind: 7-Zip's "Normal", the archive page's first
-// zstd and brotli levels; lzip's own.
-constexpr const char* kSevenZipLevel = "-mx5";
-constexpr const char* kZstdLevel = "-3";
-constexpr const char* kBrotliLevel = "-3";
+// Each kind of stream: its signature tag (DetectTypeBySignature), its name, and the program that
+// writes it here with the words that compress a file to standard output and expand one to
+// standard output (the file follows them). The levels are what the program takes by default:
+// 7-Zip's "Normal", the archive page's first zstd and brotli levels, lzip's own. No folder: no
+// program here writes the kind.
+struct StreamTool {
+    TarStream stream;
+    const char* tag;
+    const char* name;
+    const char* folder; // "7z": 7-Zip as the resolver gives it; else a bundled tool's folder
+    std::vector<const char*> compress;
+    std::vector<const char*> expand;
+};
+
+const std::vector<StreamTool>& StreamTools() {
+    static const std::vector<StreamTool> tools = {
+        {TarStream::Gzip,
+         "/GZIP",
+         "gzip",
+         "7z",
+         {"a", "-tgzip", "-mx5", "-bd", "-so", "-an"},
+         {"x", "-so", "-tgzip", "-bd"}},
+        {TarStream::Bzip2,
+         "/BZIP2",
+         "bzip2",
+         "7z",
+         {"a", "-tbzip2", "-mx5", "-bd", "-so", "-an"},
+         {"x", "-so", "-tbzip2", "-bd"}},
+        {TarStream::Xz,
+         "/XZ",
+         "xz",
+         "7z",
+         {"a", "-txz", "-mx5", "-bd", "-so", "-an"},
+         {"x", "-so", "-txz", "-bd"}},
+        {TarStream::Zstd,
+         "/ZST",
+         "zstd",
+         "zstd",
+         {"-q", "-T0", "-3", "-c", "--"},
+         {"-d", "-q", "-c", "--"}},
+        {TarStream::Brotli, nullptr, "brotli", "brotli", {"-3", "-c", "--"}, {"-d", "-c", "--"}},
+        {TarStream::Lzip, "/LZIP", "lzip", "lzip", {"-q", "-c", "--"}, {"-d", "-q", "-c", "--"}},
+        {TarStream::Lzma, nullptr, "lzma", nullptr, {}, {}},
+        {TarStream::Compress, "/Z", "compress (.Z)", nullptr, {}, {}},
+    };
+    return tools;
+}
+
+const StreamTool* ToolOf(TarStream stream) {
+    for (const StreamTool& tool : StreamTools())
+        if (tool.stream == stream) return &tool;
+    return nullptr;
+}
+
+ResolvedTool ProgramOf(const StreamTool* tool, const ToolLocations& tools) {
+    if (tool == nullptr || tool->folder == nullptr) return {};
+    if (std::string(tool->folder) == "7z") return ResolveSevenZip(tools);
+    return ResolveBundledTool(tools, tool->folder, tool->folder);
+}
+
+std::vector<std::string> WordsOf(TarStream stream, const ToolLocations& tools, bool compress,
+                                 const std::string& file) {
+    const StreamTool* tool = ToolOf(stream);
+    const std::string program = ProgramOf(tool, tools).path;
+    if (program.empty()) return {};
+    std::vector<std::string> words = {program};
+    for (const char* word : compress ? tool->compress : tool->expand)
+        words.push_back(word);
+    words.push_back(file);
+    return words;
+}
 
 // The end of what a tool said on its standard error, for the words of a failure.
 constexpr size_t kErrorTail = 2048;
@@ -37,37 +103,6 @@ std::string Trimmed(std::string text) {
         text.pop_back();
     const size_t start = text.find_first_not_of("\r\n ");
     return start == std::string::npos ? std::string() : text.substr(start);
-}
-
-// The 7-Zip type word of the streams it writes.
-const char* SevenZipType(TarStream stream) {
-    switch (stream) {
-    case TarStream::Gzip:
-        return "gzip";
-    case TarStream::Bzip2:
-        return "bzip2";
-    case TarStream::Xz:
-        return "xz";
-    default:
-        return nullptr;
-    }
-}
-
-ResolvedTool ProgramOf(TarStream stream, const ToolLocations& tools) {
-    switch (stream) {
-    case TarStream::Gzip:
-    case TarStream::Bzip2:
-    case TarStream::Xz:
-        return ResolveSevenZip(tools);
-    case TarStream::Zstd:
-        return ResolveBundledTool(tools, "zstd", "zstd");
-    case TarStream::Brotli:
-        return ResolveBundledTool(tools, "brotli", "brotli");
-    case TarStream::Lzip:
-        return ResolveBundledTool(tools, "lzip", "lzip");
-    default:
-        return {};
-    }
 }
 
 // Runs words to their end with standard output into the new file output; the exit code, and the
@@ -193,12 +228,8 @@ void SyncFolderOf(const std::string& path) {
 TarStream TarStreamOf(const std::string& archive) {
     const std::string type = DetectTypeBySignature(archive);
     const std::string tag = type.substr(std::min(type.find('/'), type.size()));
-    if (tag == "/GZIP") return TarStream::Gzip;
-    if (tag == "/BZIP2") return TarStream::Bzip2;
-    if (tag == "/XZ") return TarStream::Xz;
-    if (tag == "/ZST") return TarStream::Zstd;
-    if (tag == "/LZIP") return TarStream::Lzip;
-    if (tag == "/Z") return TarStream::Compress;
+    for (const StreamTool& tool : StreamTools())
+        if (tool.tag != nullptr && tag == tool.tag) return tool.stream;
     // Streams without a signature of their own go by the name.
     const std::string compression = CompressedTarCompression(archive);
     if (compression == ".br") return TarStream::Brotli;
@@ -207,27 +238,8 @@ TarStream TarStreamOf(const std::string& archive) {
 }
 
 std::string TarStreamName(TarStream stream) {
-    switch (stream) {
-    case TarStream::Gzip:
-        return "gzip";
-    case TarStream::Bzip2:
-        return "bzip2";
-    case TarStream::Xz:
-        return "xz";
-    case TarStream::Zstd:
-        return "zstd";
-    case TarStream::Brotli:
-        return "brotli";
-    case TarStream::Lzip:
-        return "lzip";
-    case TarStream::Lzma:
-        return "lzma";
-    case TarStream::Compress:
-        return "compress (.Z)";
-    case TarStream::Unknown:
-        break;
-    }
-    return "unknown";
+    const StreamTool* tool = ToolOf(stream);
+    return tool ? tool->name : "unknown";
 }
 
 std::string WhyTarStreamCannotBeWritten(const std::string& archive, const ToolLocations& tools) {
@@ -235,7 +247,7 @@ std::string WhyTarStreamCannotBeWritten(const std::string& archive, const ToolLo
     if (stream == TarStream::Unknown)
         return "its first bytes are not the stream its name says, so it cannot be compressed "
                "again as it was";
-    const ResolvedTool program = ProgramOf(stream, tools);
+    const ResolvedTool program = ProgramOf(ToolOf(stream), tools);
     if (program.path.empty()) return "no program here writes " + TarStreamName(stream) + " streams";
     if (!ToolExists(program))
         return "the program that writes its " + TarStreamName(stream) + " stream, " + program.path +
@@ -245,38 +257,12 @@ std::string WhyTarStreamCannotBeWritten(const std::string& archive, const ToolLo
 
 std::vector<std::string> TarStreamCompressWords(TarStream stream, const ToolLocations& tools,
                                                 const std::string& tar) {
-    const std::string program = ProgramOf(stream, tools).path;
-    if (program.empty()) return {};
-    if (const char* type = SevenZipType(stream))
-        return {program, "a", std::string("-t") + type, kSevenZipLevel, "-bd", "-so", "-an", tar};
-    switch (stream) {
-    case TarStream::Zstd:
-        return {program, "-q", "-T0", kZstdLevel, "-c", "--", tar};
-    case TarStream::Brotli:
-        return {program, kBrotliLevel, "-c", "--", tar};
-    case TarStream::Lzip:
-        return {program, "-q", "-c", "--", tar};
-    default:
-        return {};
-    }
+    return WordsOf(stream, tools, true, tar);
 }
 
 std::vector<std::string> TarStreamExpandWords(TarStream stream, const ToolLocations& tools,
                                               const std::string& file) {
-    const std::string program = ProgramOf(stream, tools).path;
-    if (program.empty()) return {};
-    if (const char* type = SevenZipType(stream))
-        return {program, "x", "-so", std::string("-t") + type, "-bd", file};
-    switch (stream) {
-    case TarStream::Zstd:
-        return {program, "-d", "-q", "-c", "--", file};
-    case TarStream::Brotli:
-        return {program, "-d", "-c", "--", file};
-    case TarStream::Lzip:
-        return {program, "-d", "-q", "-c", "--", file};
-    default:
-        return {};
-    }
+    return WordsOf(stream, tools, false, file);
 }
 
 std::string ArchiveStateText(const std::string& path) {

@@ -76,6 +76,11 @@ const Change kChanges[] = {
      "click FormDlg/bok; waitfor ListViewBrowser[1]=7 B",
      {"a.txt", "b.txt", "sub/", "sub/c.txt"},
      "edited\n"},
+    {"new folder",
+     "click po_newfolder; waitfor FormInput/Editinputquery; set Editinputquery=made; "
+     "click ButtonPanelInputOK; waitfor ListViewBrowser[0]=made",
+     {"a.txt", "b.txt", "made/", "sub/", "sub/c.txt"},
+     "alpha\n"},
     {"add",
      "click ButtonUn7zaAdd; file {new}; click pmAddFile; waitfor StringGridAdd[1]; "
      "click ButtonArchiveOK; waitfor ListViewBrowser[3]=new.txt",
@@ -337,6 +342,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Keeper{"zpaq", {"zpaq", "a", "{a}", "a.txt", "b.txt"}, "z.zpaq"},
                       Keeper{"cab", {"gcab", "-c", "{a}", "a.txt", "b.txt"}, "t.cab"}),
     testing_support::CaseName<Keeper>);
+
+// The file menu's deletions of the open archive itself take the archive the user opened, never
+// the program's copy of its TAR, and the browser then shows the archive's folder.
+struct Removal {
+    const char* what;
+    const char* item;
+    const char* question;
+};
+
+void PrintTo(const Removal& removal, std::ostream* out) {
+    *out << removal.what;
+}
+
+class OpenArchiveRemoval : public CompressedTarChanges,
+                           public ::testing::WithParamInterface<Removal> {};
+
+TEST_P(OpenArchiveRemoval, TakesTheArchiveTheUserOpened) {
+    const Removal& removal = GetParam();
+    const std::string archive = Make(w, "t.tar.gz", "gzip");
+    user.root().Write("w/keep.txt", "kept\n");
+    const app_test::ProgramEnd ended =
+        Run(archive, "waitfor ListViewBrowser[1]=a.txt; click " + std::string(removal.item) +
+                         "; waitfor FormDlg/byes; click FormDlg/byes; "
+                         "waitfor ListViewBrowser[0]=keep.txt; dump {dump}; close");
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_NE(ended.errors.find(removal.question), std::string::npos) << ended.errors;
+    EXPECT_NE(ended.errors.find("\\r\\n\\r\\n" + archive + "\n"), std::string::npos)
+        << ended.errors;
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_EQ(Shown("EditOpenIn"), w);
+    ExpectNoWorkFolder(ended.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, OpenArchiveRemoval,
+    ::testing::Values(Removal{"quick", "pmquickdelete", "Do you want to delete selected file(s)?"},
+                      Removal{"secure", "pmsecuredelete",
+                              "Do you want to securely delete selected file(s)?"}),
+    testing_support::CaseName<Removal>);
 
 // Read from inside an opened compressed TAR, the archive's information, the task window of an
 // extraction and its tray menu name the archive the user opened and its folder; after "Extract
