@@ -267,34 +267,65 @@ INSTANTIATE_TEST_SUITE_P(Changes, UnwritableKind, ::testing::ValuesIn(kRefusals)
                          testing_support::CaseName<Refusal>);
 
 // The compressed archive cannot be written where it lies (its disk is full): the change does not
-// stand anywhere, the words say so and name the archive, the run fails, and the list shows again
-// what the archive holds.
-TEST_F(CompressedTarChanges, AChangeThatCannotBeWrittenIsSaidAndUndone) {
+// stand anywhere, the words say so where the user looks (a message, or the task window's end in
+// place of "Done") and name the archive, the run fails, and the list shows again what the archive
+// holds.
+struct Unwritten {
+    const char* what;
+    const char* steps;
+    const char* told; // the dump line that holds the words; empty: a message said them
+};
+
+void PrintTo(const Unwritten& unwritten, std::ostream* out) {
+    *out << unwritten.what;
+}
+
+class FullDisk : public CompressedTarChanges, public ::testing::WithParamInterface<Unwritten> {};
+
+TEST_P(FullDisk, AChangeThatCannotBeWrittenIsSaidAndUndone) {
+    const Unwritten& unwritten = GetParam();
     testing_support::SmallTmpfs disk("1m");
     if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
     const std::string archive = Make(disk.path(), "t.tar.gz", "gzip");
     const std::string before = testing_support::ReadWholeFile(archive);
     disk.FillLeaving(0);
     const app_test::ProgramEnd ended =
-        Run(archive, "waitfor ListViewBrowser[1]=a.txt; click ListViewBrowser[1]; "
-                     "click pmdelfromarchive; waitfor FormDlg/byes; click FormDlg/byes; "
-                     "waitfor FormDlg/bok; click FormDlg/bok; waitfor ListViewBrowser[1]=a.txt; "
-                     "dump {dump}; close");
+        Run(archive, "waitfor ListViewBrowser[1]=a.txt; " + std::string(unwritten.steps) +
+                         "; waitfor ListViewBrowser[1]=a.txt; dump {dump}; close");
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
-    EXPECT_NE(ended.errors.find("dialog: Error: " + archive +
-                                "\\r\\n\\r\\nThe change was not written to this archive"),
-              std::string::npos)
-        << ended.errors;
+    const std::string words = archive + "\\r\\n\\r\\nThe change was not written to this archive";
+    if (*unwritten.told == '\0') {
+        EXPECT_NE(ended.errors.find("dialog: Error: " + words), std::string::npos) << ended.errors;
+    } else {
+        EXPECT_EQ(Shown("FormGwrap").rfind("Error: ", 0), 0u) << Shown("FormGwrap");
+        EXPECT_NE(Shown(unwritten.told).find(words), std::string::npos) << Shown(unwritten.told);
+    }
     EXPECT_EQ(testing_support::ReadWholeFile(archive), before);
-    EXPECT_NE(app_test::ReadText(dump).find("\nListViewBrowser[2]\tb.txt\t"), std::string::npos);
+    const std::string shown = app_test::ReadText(dump);
+    EXPECT_NE(shown.find("\nListViewBrowser[2]\tb.txt\t"), std::string::npos);
+    EXPECT_EQ(shown.find("\nListViewBrowser[3]\t"), std::string::npos);
     // No temporary of the run is left beside the archive.
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(disk.path()))
         left.insert(entry.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{".filler", "t.tar.gz"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, FullDisk,
+    ::testing::Values(Unwritten{"delete",
+                                "click ListViewBrowser[1]; click pmdelfromarchive; "
+                                "waitfor FormDlg/byes; click FormDlg/byes; waitfor FormDlg/bok; "
+                                "click FormDlg/bok",
+                                ""},
+                      Unwritten{"add",
+                                "click ButtonUn7zaAdd; file {new}; click pmAddFile; "
+                                "waitfor StringGridAdd[1]; click ButtonArchiveOK; "
+                                "waitfor FormGwrap=Error",
+                                "FormGwrap/l6"}),
+    testing_support::CaseName<Unwritten>);
 
 // Inside an archive that cannot take a changed file back (zpaq, CAB), the user learns, before the
 // changed copy goes, that the change does not reach the archive and where that copy is.
