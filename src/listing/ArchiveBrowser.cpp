@@ -296,6 +296,8 @@ void ArchiveBrowser::OpenArchiveOrFolder() {
                 std::string candidate = hooks.addListFolder ? hooks.addListFolder() : "";
                 f = IsFolder(candidate) ? candidate : settings_.InitialBrowserFolder;
             } else {
+                const std::string refusal = RefusalOfNonArchiveFile(f);
+                if (!refusal.empty() && hooks.showWarning) hooks.showWarning(refusal);
                 browse.openingGuard = false;
                 return;
             }
