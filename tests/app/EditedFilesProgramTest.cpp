@@ -4,6 +4,7 @@
 #include "ProgramRunSupport.h"
 #include "support/TreeSnapshot.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -168,6 +169,34 @@ TEST_F(EditedFiles, AFileOnlyOpenedAsksNothing) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("Previewed file"), std::string::npos) << run.output;
     EXPECT_EQ(Extracted(archive), "alpha\n");
+}
+
+// Entries whose stored time lies in the future (7z, a compressed TAR), or that come out with the
+// time of their unpacking (lzip keeps none): opened and left as they came, they are no edit, and
+// leaving the archive asks nothing.
+TEST_F(EditedFiles, AnEntryAsUnpackedIsNoEditWhateverItsTime) {
+    WithoutTheWatch();
+    // Every kind takes edits back, so that any of them could ask.
+    WriteConf(WithConfValue(ReadText(user.ConfFile()),
+                            "[try to edit non-canonical archive formats]", "1"));
+    std::ofstream(editor, std::ios::binary) << "#!/bin/sh\ntouch '" << marker << "'\n";
+    fs::last_write_time(dir + "src/a.txt",
+                        std::chrono::file_clock::now() + std::chrono::hours(24 * 3650));
+    const std::string stored = MakeArchive("t.7z");
+    ASSERT_EQ(platform::RunAndCapture({"tar", "czf", dir + "t.tar.gz", "a.txt"}, {}, dir + "src")
+                  .exitCode,
+              0);
+    ASSERT_EQ(platform::RunAndCapture({"lzip", "-k", "a.txt"}, {}, dir + "src").exitCode, 0);
+    fs::rename(dir + "src/a.txt.lz", dir + "a.txt.lz");
+    for (const std::string& archive : {stored, dir + "t.tar.gz", dir + "a.txt.lz"}) {
+        SCOPED_TRACE(archive);
+        fs::remove(marker);
+        const auto run =
+            RunProgramWith(OpenAndEdit() + "click ctrlup; waitfor ListViewBrowser[0]=src; close",
+                           {"-ext2open", archive});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("Previewed file"), std::string::npos) << run.output;
+    }
 }
 
 } // namespace
