@@ -4,7 +4,6 @@
 #include "ProgramRunSupport.h"
 #include "support/TreeSnapshot.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -180,22 +179,30 @@ TEST_F(EditedFiles, AnEntryAsUnpackedIsNoEditWhateverItsTime) {
     WriteConf(WithConfValue(ReadText(user.ConfFile()),
                             "[try to edit non-canonical archive formats]", "1"));
     std::ofstream(editor, std::ios::binary) << "#!/bin/sh\ntouch '" << marker << "'\n";
-    fs::last_write_time(dir + "src/a.txt",
-                        std::chrono::file_clock::now() + std::chrono::hours(24 * 3650));
-    const std::string stored = MakeArchive("t.7z");
+    ASSERT_EQ(platform::RunAndCapture({"touch", "-d", "2031-01-01", dir + "src/a.txt"}).exitCode,
+              0);
+    MakeArchive("t.7z");
     ASSERT_EQ(platform::RunAndCapture({"tar", "czf", dir + "t.tar.gz", "a.txt"}, {}, dir + "src")
                   .exitCode,
               0);
     ASSERT_EQ(platform::RunAndCapture({"lzip", "-k", "a.txt"}, {}, dir + "src").exitCode, 0);
     fs::rename(dir + "src/a.txt.lz", dir + "a.txt.lz");
-    for (const std::string& archive : {stored, dir + "t.tar.gz", dir + "a.txt.lz"}) {
-        SCOPED_TRACE(archive);
+    const struct {
+        const char* archive;
+        const char* listed; // in the entry's row once the listing is whole
+    } archives[] = {{"t.7z", "2031"}, {"t.tar.gz", "2031"}, {"a.txt.lz", "a.txt"}};
+    for (const auto& c : archives) {
+        SCOPED_TRACE(c.archive);
         fs::remove(marker);
-        const auto run =
-            RunProgramWith(OpenAndEdit() + "click ctrlup; waitfor ListViewBrowser[0]=src; close",
-                           {"-ext2open", archive});
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(run.output.find("Previewed file"), std::string::npos) << run.output;
+        const ProgramEnd run =
+            RunToEnd({.arguments = {"-ext2open", dir + c.archive},
+                      .steps = std::string("waitfor ListViewBrowser[0]=") + c.listed +
+                               "; click ListViewBrowser[0]; key Return; waitfor file " + marker +
+                               "; click ctrlup; waitfor ListViewBrowser[0]=src; close",
+                      .environment = {{"QT_QPA_PLATFORM", "offscreen"}},
+                      .limitSeconds = 60});
+        EXPECT_EQ(run.code, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("Previewed file"), std::string::npos) << run.errors;
     }
 }
 

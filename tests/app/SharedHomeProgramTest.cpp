@@ -435,13 +435,17 @@ TEST_F(SharedHome, AnUntouchedCopyIsNoEditAfterACrash) {
     fs::rename(dir + "F/a.txt.lz", dir + "a.txt.lz");
     // The "editor" only looks: it changes nothing.
     testing_support::WriteFakeProgram(editor, "touch '" + dir + "edited'\n");
-    for (const char* archive : {"future.7z", "future.tar.gz", "a.txt.lz"}) {
-        SCOPED_TRACE(archive);
+    const struct {
+        const char* archive;
+        const char* listed; // in the entry's row once the listing is whole
+    } archives[] = {{"future.7z", "2031"}, {"future.tar.gz", "2031"}, {"a.txt.lz", "a.txt"}};
+    for (const auto& c : archives) {
+        SCOPED_TRACE(c.archive);
         fs::remove(dir + "edited");
-        Window crashing({"-ext2open", dir + archive},
-                        "waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; key Return; "
-                        "waitfor file " +
-                            dir + "edited; waitfor file " + dir + "never");
+        Window crashing({"-ext2open", dir + c.archive},
+                        std::string("waitfor ListViewBrowser[0]=") + c.listed +
+                            "; click ListViewBrowser[0]; key Return; waitfor file " + dir +
+                            "edited; waitfor file " + dir + "never");
         ASSERT_TRUE(crashing.Started());
         ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "edited"); },
                                                std::chrono::seconds(120)));
