@@ -43,7 +43,7 @@ struct PreviewNote {
     // What was unpacked into the folder is recorded; false for a note of an earlier build.
     bool recordsUnpacked = false;
     std::vector<UnpackedFile> unpacked;
-    // Its window closed with edits its archive did not take: they stay for a start to name.
+    // An update of its archive with its edits did not land: they stay for a start to name.
     bool left = false;
 };
 PreviewNote ReadPreviewNote(const std::string& previewFolder);
@@ -59,17 +59,16 @@ std::vector<std::string> ItemsUnpackedInto(const std::string& previewFolder,
 // when the note could not be written.
 bool RecordUnpackedFiles(const std::string& previewFolder, const std::string& archive,
                          int64_t openedNs, const std::vector<std::string>& items);
-// Leaves the edits of a closing window's preview folder for a later start to name (its note
-// says so, written naming archive and openedNs when there is none): a sweep keeps the folder
-// while it holds edits. False when the note could not say so.
+// Leaves the edits of a preview folder whose update did not land for a later start to name (its
+// note says so, written naming archive and openedNs when there is none): its window never wipes
+// it, and a close keeps it while it holds edits. False when the note could not say so.
 bool LeavePreviewFolder(const std::string& previewFolder, const std::string& archive,
                         int64_t openedNs);
 
 // The archive now holds the preview folder's files as they are: each is recorded as unpacked, and
 // nothing is left for a later start. False when the note could not be written.
 bool RecordPreviewSettled(const std::string& previewFolder);
-// True when the preview folder's note says its window leaves it for a later start: that window
-// never wipes it, a close keeps it while it holds edits.
+// True when the preview folder's note says it is left for a later start (LeavePreviewFolder).
 bool PreviewFolderLeft(const std::string& previewFolder);
 
 // A file of a preview folder that differs from what was unpacked there (or was not unpacked
