@@ -8,12 +8,11 @@
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "util/PathTextHelpers.h"
-#include "util/PreviewEdits.h"
 #include "util/UnitDlg.h"
+#include "util/WorkFolderItems.h"
 
 #include <QLineEdit>
 #include <cctype>
-#include <climits>
 
 namespace {
 
@@ -78,13 +77,12 @@ bool PreviewFilesSaved(TFormKivch& form) {
     const AppState& state = form.state;
     const listing::ListingState& listing = state.listingState;
     if (listing.previewFolderName.empty() || listing.previewFolder.empty()) return false;
-    std::string folder = listing.previewFolder;
-    if (folder.back() != '/') folder += '/';
-    PreviewFilesStamp newest;
-    NewestUnlockedTempTime(folder, "*", 511, true, newest);
-    if (newest.newestSeconds == INT64_MIN) return false;
-    const int64_t newestNs = newest.newestSeconds * 1000000000 + newest.newestNanoseconds;
-    return newestNs > state.archiveBrowser.browse.openingTimeNs;
+    // A change against what was unpacked, saved since the archive was (last) opened: what was
+    // answered before is not asked again until a file is saved again.
+    const int64_t openedNs = state.archiveBrowser.browse.openingTimeNs;
+    for (const EditedFile& edit : EditedFilesIn(listing.previewFolder, openedNs))
+        if (edit.modifiedNs > openedNs) return true;
+    return false;
 }
 
 bool AskAboutEditedFiles(TFormKivch& form, EditedFilesMoment moment) {
