@@ -16,6 +16,7 @@
 #include "util/UnitDlg.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <unistd.h>
 
 namespace {
@@ -123,10 +124,19 @@ std::string OpenArchiveChange::WriteBack() {
     listing::ListingState& listing = state.listingState;
     const QString caption = form_.windowTitle();
     form_.setWindowTitle(QString::fromStdString("Writing " + NameAfterDelimiter(origin_) + "..."));
+    // The window stays live while the tools run, but starts no other change meanwhile.
+    QWidget* body = form_.centralWidget();
+    QMenuBar* menu = form_.menuBar();
+    const bool bodyEnabled = body && body->isEnabled();
+    const bool menuEnabled = menu && menu->isEnabled();
+    if (body) body->setEnabled(false);
+    if (menu) menu->setEnabled(false);
     create::TarStreamRewriteHooks hooks;
     hooks.processEvents = [] { QApplication::processEvents(); };
     const std::string why = create::ReplaceWithCompressedTar(
         origin_, stage_, listing.nestedShownState, ToolsOf(state), hooks);
+    if (body) body->setEnabled(bodyEnabled);
+    if (menu) menu->setEnabled(menuEnabled);
     form_.setWindowTitle(caption);
     if (why.empty()) {
         if (listing.nestedCopy == stage_)
