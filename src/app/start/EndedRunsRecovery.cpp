@@ -12,6 +12,7 @@
 #include "platform/RunJournal.h"
 #include "platform/RunToolLocks.h"
 #include "platform/TemporaryVolumes.h"
+#include "util/ArchiveRewriteCheck.h"
 #include "util/FolderDeletion.h"
 #include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
@@ -373,7 +374,7 @@ std::string TakeOverEndedInstancesEdits(const ProgramFolders& folders) {
     if (folders.DefaultWorkFolder != folders.WorkFolder) works.push_back(folders.DefaultWorkFolder);
     for (const std::string& work : works) {
         if (work.empty()) continue;
-        for (const LeftEdits& edits : EndedInstancesEdits(work, folders.TempFolder)) {
+        for (const LeftEdits& edits : EndedInstancesEdits(work)) {
             const std::string adopted = AdoptPreviewFolder(edits.folder);
             std::string text = "Files opened from " + edits.archive +
                                " and saved in a window of the program that has ended are kept " +
@@ -454,6 +455,11 @@ void PutRightEndedRuns(TFormKivch& form) {
             toldOnly.push_back(record);
         }
     }
+    // The archives settled are another run's to write again while the message waits for OK.
+    writers.clear();
+    // What cannot be locked where every party looks, this start's own lock among it.
+    if (const std::string problems = LockProblemsText(); !problems.empty())
+        told = problems + (told.empty() ? "" : "\r\n\r\n") + told;
     if (!told.empty()) form.windows.FormDlg->ShowWarningMessage(told);
     for (const platform::JournalRecord* record : toldOnly)
         ended.Forget(*record);
