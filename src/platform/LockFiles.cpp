@@ -55,7 +55,7 @@ void OpenToTheFoldersWriters(int fd, const std::string& path) {
     }
 }
 
-int OpenShared(const std::string& path, bool create) {
+int OpenShared(const std::string& path, bool create, bool& made) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         int fd = ::open(path.c_str(), O_RDWR | kOpenFlags);
         // A file this user may only read still takes a local lock.
@@ -63,6 +63,7 @@ int OpenShared(const std::string& path, bool create) {
         if (fd >= 0 || errno != ENOENT || !create) return fd;
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0600);
         if (fd >= 0) {
+            made = true;
             OpenToTheFoldersWriters(fd, path);
             return fd;
         }
@@ -84,9 +85,9 @@ Problems& NotedProblems() {
     return problems;
 }
 
-} // namespace
-
-int OpenLockFile(const std::string& path, bool create, LockSharing sharing) {
+// OpenLockFile, telling whether this call made the file (a shared one only).
+int OpenLock(const std::string& path, bool create, LockSharing sharing, bool& made) {
+    made = false;
     // A device is not even opened: opening one may act on it.
     struct stat named {};
     if (::lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
@@ -94,7 +95,7 @@ int OpenLockFile(const std::string& path, bool create, LockSharing sharing) {
         return -1;
     }
     const int fd = sharing == LockSharing::Shared
-                       ? OpenShared(path, create)
+                       ? OpenShared(path, create, made)
                        : ::open(path.c_str(), O_RDWR | kOpenFlags | (create ? O_CREAT : 0), 0600);
     if (fd < 0) return -1;
     struct stat info {};
@@ -108,6 +109,13 @@ int OpenLockFile(const std::string& path, bool create, LockSharing sharing) {
         return -1;
     }
     return fd;
+}
+
+} // namespace
+
+int OpenLockFile(const std::string& path, bool create, LockSharing sharing) {
+    bool made = false;
+    return OpenLock(path, create, sharing, made);
 }
 
 LockState LookAtLock(const std::string& path, std::string* reason, LockSharing sharing) {
@@ -131,10 +139,13 @@ LockState LookAtLock(const std::string& path, std::string* reason, LockSharing s
 
 int TakeLockFile(const std::string& path, int operation, LockSharing sharing) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const int fd = OpenLockFile(path, true, sharing);
+        bool made = false;
+        const int fd = OpenLock(path, true, sharing, made);
         if (fd < 0) return -1;
         if (LockRetryingOnSignals(fd, operation) != 0) {
             const int error = errno;
+            // A shared folder keeps no file of this call's where its file system refuses locks.
+            if (made && error != EWOULDBLOCK) ::unlink(path.c_str());
             ::close(fd);
             errno = error;
             return -1;

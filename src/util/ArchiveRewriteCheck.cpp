@@ -24,10 +24,10 @@ bool MayRewriteArchive(const platform::ArchiveWriter& writer, MessageDialogs& di
             dialogs.ShowWarningMessage(writer.BusyText());
         return false;
     }
+    // Looked at first: a journal folder passed over is among what is said.
+    const std::string problem = writer.Outermost() ? platform::RecordProblem() : std::string();
     SayLockProblems(dialogs);
-    // A step inside a run that was asked about already.
-    if (!writer.Outermost()) return true;
-    const std::string problem = platform::RecordProblem();
+    // A step inside a run that was asked about already asks nothing.
     if (problem.empty()) return true;
     return dialogs.AskWarningYesNo(
                "No record of this run can be written (" + problem +

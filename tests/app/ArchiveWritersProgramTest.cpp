@@ -4,9 +4,13 @@
 // of a group folder, a run started without XDG_RUNTIME_DIR as cron, su or ssh start it), deleting
 // its input after archiving. The second run is refused with words and its input stays where it
 // was; once the first 7-Zip goes on, t.7z holds what the first window added. An archive reached
-// through a symbolic link to it is not rewritten in the link's place.
+// through a symbolic link to it is not rewritten in the link's place. Where a lock or a run's
+// record cannot be had (a file system that refuses locks, a lock file the user may not open),
+// that is said once, with the folder and the system's reason, and a kill in 7-Zip's last step
+// still leaves the archive whole under its name at the next start.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
+#include "platform/ArchiveWriterLock.h"
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
 #include "support/RandomBytes.h"
@@ -73,6 +77,11 @@ public:
     Window& operator=(const Window&) = delete;
 
     bool Started() const { return started_; }
+    // Killed as a crash ends it (its tools, each in a group of its own, live on).
+    void Kill() {
+        ASSERT_EQ(::kill(child_.Pid(), SIGKILL), 0);
+        child_.WaitForExit(nullptr, &errors_);
+    }
     // Waits up to two minutes for the end; what it said on standard error.
     app_test::ProgramEnd End() {
         app_test::ProgramEnd ended;
@@ -110,16 +119,18 @@ protected:
         ::chmod(dir.c_str(), 0755);
         ::chmod(marks.c_str(), 0777);
         testing_support::WriteScratchFile(dir + "src/a.txt", "alpha\n");
+        testing_support::WriteScratchFile(dir + "src/c.txt", "sea\n");
         testing_support::WriteScratchFile(dir + "in/big.bin",
                                           testing_support::RandomBytes(1 << 20, 3));
         testing_support::WriteScratchFile(dir + "in2/new.txt", "new\n");
         program = app_test::CopyProgramFolder(user.root());
-        // A 7-Zip held before it removes the archive it rewrites, where the marker asks for it.
+        // A 7-Zip held before it removes the archive it rewrites, where the marker of its
+        // command ("hold-a", "hold-d") asks for it.
         const std::string sevenZip = program + "res/bin/7z/7z";
         fs::remove(sevenZip);
         testing_support::WriteFakeProgram(
-            sevenZip, "if [ \"$1\" = a ] && [ -e '" + marks + "hold' ]; then\n  rm -f '" +
-                          marks + "hold'\n  HOLD_IN='" + marks +
+            sevenZip, "if [ -e '" + marks + "hold-'\"$1\" ]; then\n  rm -f '" + marks +
+                          "hold-'\"$1\"\n  HOLD_IN='" + marks +
                           "' HOLD_ARCHIVE_REMOVAL=1 LD_PRELOAD='" HOLD_BEFORE_STEP
                           "' exec 7zz \"$@\"\nfi\nexec 7zz \"$@\"\n");
         ::chmod(sevenZip.c_str(), 0755);
@@ -127,11 +138,8 @@ protected:
     void TearDown() override {
         // A held 7-Zip let go, and whatever still works on the test's files ended by its id.
         std::ofstream(marks + "go-on") << "";
-        for (const testing_support::ProcessStat& process : testing_support::LiveProcesses())
-            if (process.pid != ::getpid() &&
-                testing_support::ReadProcFile(process.pid, "cmdline").find(dir) !=
-                    std::string::npos)
-                ::kill(process.pid, SIGKILL);
+        for (const pid_t pid : ProcessesOnTheFiles())
+            ::kill(pid, SIGKILL);
         for (const std::string& mounted : mounts)
             platform::RunAndCapture({"umount", "-l", mounted});
     }
@@ -141,21 +149,73 @@ protected:
         ASSERT_EQ(run.exitCode, 0) << words[0] << " " << run.output;
     }
 
-    // t.7z holding a.txt, made in folder.
-    void MakeArchive(const std::string& folder) {
+    // t.7z holding a.txt (and c.txt, when asked), made in folder.
+    void MakeArchive(const std::string& folder, bool withC = false) {
         fs::create_directories(folder);
-        Tool({"7zz", "a", "-bd", folder + "t.7z", "a.txt"}, dir + "src");
+        std::vector<std::string> words = {"7zz", "a", "-bd", folder + "t.7z", "a.txt"};
+        if (withC) words.push_back("c.txt");
+        Tool(words, dir + "src");
+    }
+
+    // The entries of an archive, as 7-Zip lists them.
+    static std::vector<std::string> Paths(const std::string& archive) {
+        std::vector<std::string> paths;
+        for (const std::string& line : app_test::Split(
+                 platform::RunAndCapture({"7zz", "l", "-ba", "-slt", archive}).output, '\n'))
+            if (line.rfind("Path = ", 0) == 0) paths.push_back(line.substr(7));
+        return paths;
+    }
+
+    // The processes whose command line names the test's folder (a 7-Zip a window started).
+    std::vector<pid_t> ProcessesOnTheFiles() const {
+        std::vector<pid_t> found;
+        for (const testing_support::ProcessStat& process : testing_support::LiveProcesses())
+            if (process.pid != ::getpid() &&
+                testing_support::ReadProcFile(process.pid, "cmdline").find(dir) !=
+                    std::string::npos)
+                found.push_back(process.pid);
+        return found;
+    }
+
+    // A window opens folder's t.7z (a.txt, c.txt) and deletes c.txt, answering what it is told
+    // at its start and before 7-Zip runs with the steps given; its 7-Zip is held just before it
+    // replaces the
+    // archive, and the program is killed there as a crash ends it. Then 7-Zip goes on alone and
+    // ends at its next write, which has no reader any more: after it removed the old archive,
+    // before the new one takes its name. What the window said on standard error.
+    std::string DeletionKilledInTheReplaceStep(const std::string& folder,
+                                               const std::string& atStart,
+                                               const std::string& beforeSevenZip,
+                                               Start start = {}) {
+        MakeArchive(folder, true);
+        std::ofstream(marks + "hold-d") << "";
+        start.arguments = {folder + "t.7z"};
+        start.steps = atStart +
+                      "waitfor ListViewBrowser[1]=c.txt; click ListViewBrowser[1]; click "
+                      "po_delete; click byes" +
+                      beforeSevenZip + "; waitfor file " + marks + "never";
+        start.program = program + "tessaro";
+        Window window(start);
+        EXPECT_TRUE(window.Started());
+        EXPECT_TRUE(testing_support::WaitUntil([&] { return fs::exists(marks + "held"); },
+                                               std::chrono::seconds(120)));
+        window.Kill();
+        std::ofstream(marks + "go-on") << "";
+        EXPECT_TRUE(testing_support::WaitUntil([&] { return ProcessesOnTheFiles().empty(); },
+                                               std::chrono::seconds(120)));
+        fs::remove(marks + "held");
+        fs::remove(marks + "go-on");
+        return window.End().errors;
     }
 
     // The steps of the archive page of "-add2archive" that add to t.7z in folder.
     static std::string IntoT(const std::string& folder) {
-        return "set EditAddFilepath=" + folder +
-               "; set EditAddFilename=t; set ComboBox7zFun=1; ";
+        return "set EditAddFilepath=" + folder + "; set EditAddFilename=t; set ComboBox7zFun=1; ";
     }
 
     // The first window adds big.bin to folder's t.7z; its 7-Zip is held before it replaces it.
     std::unique_ptr<Window> FirstAddsHeld(const std::string& folder, Start start = {}) {
-        std::ofstream(marks + "hold") << "";
+        std::ofstream(marks + "hold-a") << "";
         start.arguments = {"-add2archive", dir + "in/big.bin"};
         start.steps = IntoT(folder) + "click ButtonArchiveOK";
         start.program = program + "tessaro";
@@ -289,6 +349,121 @@ TEST_F(ArchiveWriters, AnArchiveOpenedThroughALinkIsNotRewrittenInTheLinksPlace)
         EXPECT_EQ(ReadText(dir + "t.7z"), before);
         EXPECT_EQ(ReadText(dir + "in2/new.txt"), "new\n");
     }
+}
+
+// While a start's message names an archive it put right, the archive is another run's to write.
+TEST_F(ArchiveWriters, AStartsMessageKeepsNoArchiveItSettledFromOtherRuns) {
+    DeletionKilledInTheReplaceStep(dir + "Q/", "", "");
+    ASSERT_FALSE(fs::exists(dir + "Q/t.7z")); // what the kill left: the new archive beside
+
+    Window start({.steps = "waitfor FormDlg/bok; dump " + marks + "shown; waitfor file " + marks +
+                           "go; click bok; close"});
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(marks + "shown"); },
+                                           std::chrono::seconds(120)));
+    const app_test::ProgramEnd added =
+        app_test::RunToEnd({.arguments = {"-add2archive", dir + "in2/new.txt"},
+                            .steps = IntoT(dir + "Q/") + "click ButtonArchiveOK"});
+    EXPECT_EQ(added.code, 0) << added.errors;
+    std::ofstream(marks + "go") << "";
+    const app_test::ProgramEnd started = start.End();
+    EXPECT_EQ(started.code, 0) << started.errors;
+    EXPECT_NE(started.errors.find("A run of 7-Zip on " + dir + "Q/t.7z was interrupted"),
+              std::string::npos)
+        << started.errors;
+    EXPECT_EQ(Paths(dir + "Q/t.7z"), (std::vector<std::string>{"a.txt", "new.txt"}));
+}
+
+// The state folder's and the archive folder's file systems refuse locks (NFS without its lock
+// service): the window says so once, at its start for its records, before 7-Zip runs for the
+// archive's writer lock, naming each folder with the system's reason, and keeps its record where
+// a lock can be had. Killed in 7-Zip's last step, it leaves the archive to the next start, which
+// gives the new archive the name.
+TEST_F(ArchiveWriters, RefusedLocksAreSaidOnceAndAKillInTheReplaceStepIsPutRight) {
+    const std::string state = user.root().path() + "state/";
+    const Environment refusing = {{"LD_PRELOAD", NO_LOCK_SHIM},
+                                  {"NO_LOCK_UNDER", state + ":" + dir + "Q/"}};
+    const std::string answer = "waitfor FormDlg/bok; click bok";
+    const std::string told = DeletionKilledInTheReplaceStep(
+        dir + "Q/", answer + "; ", "; " + answer, {.environment = refusing});
+    const std::string refused = "the file system refuses the lock (No locks available)";
+    EXPECT_EQ(app_test::Occurrences(told, "cannot be kept in " + dir + "Q/ (" + refused + ")"), 1u)
+        << told;
+    EXPECT_EQ(app_test::Occurrences(told, "Records of the program's runs cannot be kept in " +
+                                              state + "tessaro/journal/: " + refused),
+              1u)
+        << told;
+
+    const app_test::ProgramEnd next =
+        Window({.steps = "waitfor FormDlg/bok; click bok; close", .environment = refusing}).End();
+    EXPECT_EQ(next.code, 0) << next.errors;
+    EXPECT_NE(next.errors.find("A run of 7-Zip on " + dir +
+                               "Q/t.7z was interrupted before its end; it was replacing the "
+                               "archive with the one it had written, which is whole"),
+              std::string::npos)
+        << next.errors;
+    EXPECT_EQ(Paths(dir + "Q/t.7z"), std::vector<std::string>{"a.txt"});
+    EXPECT_FALSE(fs::exists(dir + "Q/t.7z.tmp"));
+}
+
+// No file system takes a lock: the start says its own lock cannot be kept, and a rewrite that no
+// record would follow asks first; No leaves the archive and the input as they were.
+TEST_F(ArchiveWriters, ARewriteWithoutItsRecordAsksFirst) {
+    const Environment refusing = {{"LD_PRELOAD", NO_LOCK_SHIM}, {"NO_LOCK_UNDER", "/"}};
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        fs::remove(dir + "Q/t.7z");
+        MakeArchive(dir + "Q/");
+        const app_test::ProgramEnd run =
+            Window({
+                       .arguments = {"-add2archive", dir + "in2/new.txt"},
+                       .steps = "waitfor FormDlg/bok; click bok; " + IntoT(dir + "Q/") +
+                                "click ButtonArchiveOK; waitfor FormDlg/bok; click bok; waitfor "
+                                "FormDlg/byes; "
+                                "click " +
+                                (yes ? "byes" : "bno"),
+                       .environment = refusing,
+                   })
+                .End();
+        EXPECT_TRUE(run.byItself) << run.errors;
+        EXPECT_NE(run.errors.find("This window's lock cannot be kept in "), std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.find("No record of this run can be written ("), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(run.code == 0, yes) << run.errors;
+        const std::vector<std::string> expected =
+            yes ? std::vector<std::string>{"a.txt", "new.txt"} : std::vector<std::string>{"a.txt"};
+        EXPECT_EQ(Paths(dir + "Q/t.7z"), expected);
+    }
+}
+
+// An ordinary user's writer lock file beside the archive has lost its permissions (mode 000):
+// the window says once, naming the folder and the reason, and its add and deletion still work.
+TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
+    const std::string folder = dir + "U/";
+    MakeArchive(folder);
+    const std::string lock = platform::WriterLockBeside(folder + "t.7z");
+    std::ofstream(lock) << "";
+    for (const std::string& path : {folder, folder + "t.7z", lock})
+        ASSERT_EQ(::chown(path.c_str(), uid_t(kUserA), gid_t(kGroup)), 0);
+    ::chmod(lock.c_str(), 0);
+    const Environment home = HomeOf(kUserA);
+
+    const app_test::ProgramEnd run =
+        Window({.arguments = {folder + "t.7z"},
+                .steps = "waitfor ListViewBrowser[0]=a.txt; click po_addtoarchive; file " + dir +
+                         "in2/new.txt; click pmAddFile; click ButtonArchiveOK; waitfor "
+                         "FormDlg/bok; click bok; waitfor ListViewBrowser[1]=new.txt; click "
+                         "ListViewBrowser[0]; click po_delete; click byes; waitfor "
+                         "ListViewBrowser[0]=new.txt; close",
+                .environment = home,
+                .user = kUserA})
+            .End();
+    EXPECT_EQ(run.code, 0) << run.errors;
+    EXPECT_EQ(
+        app_test::Occurrences(run.errors, "cannot be kept in " + folder + " (Permission denied)"),
+        1u)
+        << run.errors;
+    EXPECT_EQ(Paths(folder + "t.7z"), std::vector<std::string>{"new.txt"});
 }
 
 } // namespace archive_writers_program_tests

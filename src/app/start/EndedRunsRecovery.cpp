@@ -457,6 +457,8 @@ void PutRightEndedRuns(TFormKivch& form) {
     }
     // The archives settled are another run's to write again while the message waits for OK.
     writers.clear();
+    // Where the records of runs go is looked at now: a journal folder passed over is said here.
+    platform::JournalFolder();
     // What cannot be locked where every party looks, this start's own lock among it.
     if (const std::string problems = LockProblemsText(); !problems.empty())
         told = problems + (told.empty() ? "" : "\r\n\r\n") + told;
