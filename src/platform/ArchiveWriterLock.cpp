@@ -10,11 +10,13 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <dirent.h>
 #include <map>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -115,6 +117,24 @@ void Release(const HeldWriter& writer) {
 
 std::string WriterLockBeside(const std::string& archive) {
     return FolderOf(archive) + kBesideMark + HashOf(NameAfterDelimiter(archive));
+}
+
+bool IsWriterLockName(const std::string& name) {
+    const std::string mark = kBesideMark;
+    return name.size() == mark.size() + 16 && name.rfind(mark, 0) == 0 &&
+           name.find_first_not_of("0123456789abcdef", mark.size()) == std::string::npos;
+}
+
+void RemoveIdleWriterLocks(const std::string& folder) {
+    const std::string base = WithTrailingSeparator(folder);
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(base.c_str())) {
+        while (const dirent* item = ::readdir(dir))
+            if (IsWriterLockName(item->d_name)) names.push_back(item->d_name);
+        ::closedir(dir);
+    }
+    for (const std::string& name : names)
+        RemoveLockIfFree(base + name, LockSharing::Shared);
 }
 
 ArchiveWriter::ArchiveWriter(const std::string& archive) : archive_(archive) {

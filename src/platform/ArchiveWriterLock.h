@@ -58,5 +58,9 @@ bool ArchiveBeingRewritten(const std::string& archive);
 // The writer lock file beside archive: in its folder, a hidden name of fixed length made from
 // the archive's name.
 std::string WriterLockBeside(const std::string& archive);
+// Whether a file's name is one WriterLockBeside gives.
+bool IsWriterLockName(const std::string& name);
+// Removes the writer locks in folder that no run holds (a killed run leaves its own there).
+void RemoveIdleWriterLocks(const std::string& folder);
 
 } // namespace platform

@@ -440,7 +440,7 @@ TEST_F(ArchiveWriters, ARewriteWithoutItsRecordAsksFirst) {
 // the window says once, naming the folder and the reason, and its add and deletion still work.
 TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
     const std::string folder = dir + "U/";
-    MakeArchive(folder);
+    MakeArchive(folder, true);
     const std::string lock = platform::WriterLockBeside(folder + "t.7z");
     std::ofstream(lock) << "";
     for (const std::string& path : {folder, folder + "t.7z", lock})
@@ -450,11 +450,13 @@ TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
 
     const app_test::ProgramEnd run =
         Window({.arguments = {folder + "t.7z"},
-                .steps = "waitfor ListViewBrowser[0]=a.txt; click po_addtoarchive; file " + dir +
-                         "in2/new.txt; click pmAddFile; click ButtonArchiveOK; waitfor "
-                         "FormDlg/bok; click bok; waitfor ListViewBrowser[1]=new.txt; click "
-                         "ListViewBrowser[0]; click po_delete; click byes; waitfor "
-                         "ListViewBrowser[0]=new.txt; close",
+                .steps =
+                    "waitfor ListViewBrowser[1]=c.txt; click ListViewBrowser[1]; click po_delete; "
+                    "click byes; waitfor FormDlg/bok; click bok; waitfor "
+                    "ListViewBrowser[0]=a.txt; click po_addtoarchive; file " +
+                    dir +
+                    "in2/new.txt; click pmAddFile; click ButtonArchiveOK; waitfor "
+                    "ListViewBrowser[1]=new.txt; close",
                 .environment = home,
                 .user = kUserA})
             .End();
@@ -463,7 +465,7 @@ TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
         app_test::Occurrences(run.errors, "cannot be kept in " + folder + " (Permission denied)"),
         1u)
         << run.errors;
-    EXPECT_EQ(Paths(folder + "t.7z"), std::vector<std::string>{"new.txt"});
+    EXPECT_EQ(Paths(folder + "t.7z"), (std::vector<std::string>{"a.txt", "new.txt"}));
 }
 
 } // namespace archive_writers_program_tests

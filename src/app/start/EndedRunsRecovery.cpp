@@ -9,6 +9,7 @@
 #include "extract/UnfinishedEntries.h"
 #include "platform/ArchiveWriterLock.h"
 #include "platform/FolderTreeRemoval.h"
+#include "platform/PathParts.h"
 #include "platform/RunJournal.h"
 #include "platform/RunToolLocks.h"
 #include "platform/TemporaryVolumes.h"
@@ -457,6 +458,14 @@ void PutRightEndedRuns(TFormKivch& form) {
     }
     // The archives settled are another run's to write again while the message waits for OK.
     writers.clear();
+    // The writer locks the ended runs left beside what they worked on go, once free.
+    std::set<std::string> folders;
+    for (const platform::JournalRecord* record : records)
+        for (const std::string& field : record->fields)
+            if (!field.empty() && field.front() == '/')
+                folders.insert(platform::PathBeforeDelimiter(field));
+    for (const std::string& folder : folders)
+        platform::RemoveIdleWriterLocks(folder);
     // Where the records of runs go is looked at now: a journal folder passed over is said here.
     platform::JournalFolder();
     // What cannot be locked where every party looks, this start's own lock among it.
