@@ -171,8 +171,8 @@ ArchiveWriter::ArchiveWriter(const std::string& archive) : archive_(archive) {
         state_ = State::Busy;
         return;
     }
-    // A folder no one can write holds no other writer to keep out.
-    if (writer.besideFd < 0 && besideError != EROFS)
+    // A folder no one can write, or none at all, holds no other writer to keep out.
+    if (writer.besideFd < 0 && besideError != EROFS && besideError != ENOENT)
         NoteLockProblem("The locks that keep two runs of the program from writing one archive at "
                         "the same time cannot be kept in " +
                         FolderOf(archive) + " (" + WhyNoLock(besideError) +
