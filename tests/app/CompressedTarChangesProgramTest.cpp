@@ -5,6 +5,7 @@
 // change that cannot be written says so and leaves the archive as it was. Every window names the
 // user's archive, never the copy or the work folder. Checked on the started program.
 #include "ProgramRunSupport.h"
+#include "platform/ArchiveWriterLock.h"
 #include "support/CaseNames.h"
 #include "support/SmallTmpfs.h"
 #include "support/TreeSnapshot.h"
@@ -158,6 +159,15 @@ protected:
             EXPECT_EQ(text.find(root + own), std::string::npos) << text;
     }
 
+    // The names in folder, the archive's writer lock beside it left out.
+    static std::set<std::string> Names(const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (!platform::IsWriterLockName(entry.path().filename().string()))
+                names.insert(entry.path().filename().string());
+        return names;
+    }
+
     // The text (or the tooltip) of a control in the dump.
     std::string Shown(const std::string& name, size_t field = 8) {
         const std::vector<std::string> line = app_test::DumpLine(app_test::ReadText(dump), name);
@@ -186,7 +196,7 @@ TEST_P(EveryForm, TheChangeLandsInTheArchiveTheUserOpened) {
     EXPECT_EQ(Entries(archive, form.filter), change.entries);
     EXPECT_EQ(Content(archive, form.filter, "a.txt"), change.aText);
     // Nothing beside it but what the test made.
-    EXPECT_EQ(testing_support::TreeSnapshot(w).size(), 1u);
+    EXPECT_EQ(Names(w), std::set<std::string>{fs::path(archive).filename().string()});
     // The title names the archive; the questions too.
     EXPECT_EQ(Shown("Formkivch").rfind(std::string(form.name) + " | ", 0), 0u)
         << Shown("Formkivch");
@@ -259,7 +269,7 @@ TEST_P(UnwritableKind, IsRefusedWithWordsBeforeAnythingChanges) {
     // Nothing was asked before the refusal, nothing changed, the browser stays in the archive.
     EXPECT_EQ(ended.errors.find("Do you want to delete"), std::string::npos) << ended.errors;
     EXPECT_EQ(testing_support::ReadWholeFile(archive), before);
-    EXPECT_EQ(testing_support::TreeSnapshot(w).size(), 1u);
+    EXPECT_EQ(Names(w), std::set<std::string>{fs::path(archive).filename().string()});
     EXPECT_EQ(Shown("Formkivch").rfind("t.tar.Z | ", 0), 0u) << Shown("Formkivch");
 }
 
@@ -307,10 +317,7 @@ TEST_P(FullDisk, AChangeThatCannotBeWrittenIsSaidAndUndone) {
     EXPECT_NE(shown.find("\nListViewBrowser[2]\tb.txt\t"), std::string::npos);
     EXPECT_EQ(shown.find("\nListViewBrowser[3]\t"), std::string::npos);
     // No temporary of the run is left beside the archive.
-    std::set<std::string> left;
-    for (const auto& entry : fs::directory_iterator(disk.path()))
-        left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{".filler", "t.tar.gz"}));
+    EXPECT_EQ(Names(disk.path()), (std::set<std::string>{".filler", "t.tar.gz"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

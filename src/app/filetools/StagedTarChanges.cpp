@@ -8,6 +8,7 @@
 #include "platform/FileTransfer.h"
 #include "platform/PathParts.h"
 #include "platform/TemporaryBeside.h"
+#include "util/ArchiveRewriteCheck.h"
 #include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
 #include "util/MessageDialog.h"
@@ -97,9 +98,8 @@ bool OpenArchiveChange::Begin() {
     if (!OpenArchiveTakesChanges(form_)) return false;
     // The archive's one writer, from before the first step until it holds the change.
     writer_ = std::make_unique<platform::ArchiveWriter>(origin);
-    if (writer_->Busy()) {
+    if (!MayRewriteArchive(*writer_, *form_.windows.FormDlg, true)) {
         MarkFailed(form_.state);
-        form_.windows.FormDlg->ShowErrorMessage(writer_->BusyText());
         writer_.reset();
         return false;
     }
@@ -116,6 +116,9 @@ bool OpenArchiveChange::Begin() {
 std::string OpenArchiveChange::WriteBack() {
     if (origin_.empty() || written_) return {};
     written_ = true;
+    // The archive has its last state once this ends: its writer goes with it, before anything
+    // started later (a listing, a folder's wipe) could hold the lock on.
+    const std::unique_ptr<platform::ArchiveWriter> writer = std::move(writer_);
     if (create::ArchiveStateText(stage_) == stageStateBefore_) {
         DropBackup();
         return {};
