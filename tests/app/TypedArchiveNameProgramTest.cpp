@@ -94,19 +94,26 @@ TEST_P(TypedArchiveName, IsTakenAsTheExtractPageTakesItsOutputOrRefusedWithWords
 INSTANTIATE_TEST_SUITE_P(
     Names, TypedArchiveName,
     ::testing::Values(
-        NameCase{"a bare name", "myname", "{w}myname.7z"},
-        NameCase{"the home folder", "~", "{home}a.7z"},
-        NameCase{"a name beginning with a dash", "-dash", "{w}-dash.7z"},
-        NameCase{"a relative path", "rel/out", "{w}rel/out.7z"},
+        NameCase{.what = "a bare name", .typed = "myname", .made = "{w}myname.7z"},
+        NameCase{.what = "the home folder", .typed = "~", .made = "{home}a.7z"},
+        NameCase{.what = "a name beginning with a dash", .typed = "-dash", .made = "{w}-dash.7z"},
+        NameCase{.what = "a relative path", .typed = "rel/out", .made = "{w}rel/out.7z"},
         // The root folder is a folder too: the ordinary user may not write there.
-        NameCase{"the root folder", "/", "", "dialog: Warning: / path is not writeable",
-                 "waitfor FormDlg/bno; click bno; close"},
-        NameCase{"a name not UTF-8", "caf\xe9", "",
-                 "cannot be used as a path: the character U+FFFD stands there for a byte",
-                 "waitfor FormDlg/bok; click bok; close"},
-        NameCase{"ten thousand characters", std::string(10000, 'n'), "",
-                 "{w}" + std::string(10000, 'n') + ".7z cannot be made: File name too long",
-                 "waitfor FormDlg/bok; click bok; close"}),
+        NameCase{.what = "the root folder",
+                 .typed = "/",
+                 .made = "",
+                 .says = "dialog: Warning: / path is not writeable",
+                 .answer = "waitfor FormDlg/bno; click bno; close"},
+        NameCase{.what = "a name not UTF-8",
+                 .typed = "caf\xe9",
+                 .made = "",
+                 .says = "cannot be used as a path: the character U+FFFD stands there for a byte",
+                 .answer = "waitfor FormDlg/bok; click bok; close"},
+        NameCase{.what = "ten thousand characters",
+                 .typed = std::string(10000, 'n'),
+                 .made = "",
+                 .says = "{w}" + std::string(10000, 'n') + ".7z cannot be made: File name too long",
+                 .answer = "waitfor FormDlg/bok; click bok; close"}),
     testing_support::CaseName<NameCase>);
 
 } // namespace typed_archive_name_program_tests
