@@ -24,10 +24,10 @@ using Tree = std::map<std::string, std::string>;
 struct NameCase {
     const char* what;
     std::string typed;
-    std::string made;   // the archive made, "{w}" the working folder, "{home}" the home folder;
-                        // empty: none
-    std::string says;   // what a message says; empty: no message at all
-    std::string answer; // the steps that answer the message
+    std::string made;      // the archive made, "{w}" the working folder, "{home}" the home folder;
+                           // empty: none
+    std::string says = {}; // what a message says; empty: no message at all
+    std::string answer = {}; // the steps that answer the message
 };
 
 void PrintTo(const NameCase& c, std::ostream* out) {
