@@ -380,6 +380,15 @@ void BrowserView::ShowListing() {
     page_.ListViewBrowser->setProperty("ownerData", view.OwnerDataMode);
     model_->Reset(settings.SizeUnitMode);
     ApplyMarksToList();
+    listingMarkedRow_ = 0;
+    for (size_t row = 1; row < rows; ++row) {
+        if (grid.Cell(row, listing::column::kSelection) != "1") continue;
+        if (listingMarkedRow_ != 0) {
+            listingMarkedRow_ = 0;
+            break;
+        }
+        listingMarkedRow_ = row;
+    }
     ApplyBrowserColumns();
     FitColumnsToContentOnce();
 
@@ -495,6 +504,7 @@ void BrowserView::ApplyMarksToList() {
 void BrowserView::ListSelectionChanged(const QItemSelection& selected,
                                        const QItemSelection& deselected) {
     if (applyingMarks_ || state_.browserView.ListingInProgress || model_->Frozen()) return;
+    listingMarkedRow_ = 0;
     listing::ListingGrid& grid = Grid();
     // Only the rows of each changed range are written.
     auto write = [&grid](const QItemSelection& ranges, const char* mark) {
