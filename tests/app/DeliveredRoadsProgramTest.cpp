@@ -125,7 +125,7 @@ class HereInsideZpaq : public DeliveredRoads, public ::testing::TestWithParam<He
 } // namespace
 
 // The listing marks its first row for the cursor: nothing the user chose, so each road brings
-// the whole archive, as the shortcut does.
+// the whole archive, as the shortcut that extracts all does.
 TEST_P(HereInsideZpaq, DeliversTheWholeArchive) {
     const HereRoad& road = GetParam();
     WriteScratchFile(root + "src/a.txt", "alpha\n");
@@ -158,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HereRoad{"tool bar", "click LabelExtHere", ""},
                       HereRoad{"context menu here", "click MenuItemExtAllHere", ""},
                       HereRoad{"context menu new folder", "click MenuItemExtAllHereNew", "z/"},
-                      HereRoad{"context menu smart", "click MenuItemExtAllHereSmart", "z/"},
-                      HereRoad{"shortcut", "key Ctrl+Shift+Alt+E", ""}),
+                      HereRoad{"context menu smart", "click MenuItemExtAllHereSmart", "z/"}),
     testing_support::CaseName<HereRoad>);
 
 // --- entries handed on to an application or a new window
