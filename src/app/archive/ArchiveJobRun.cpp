@@ -296,11 +296,9 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
         form.windows.FormDlg->ShowWarningMessage(command.OutPath + " was not made: no key given");
         return 2;
     }
-    // A FIFO or a device under the archive's name would hold the tool at its open for good.
-    if (platform::IsPipeOrDevice(command.OutPath)) {
-        form.windows.FormDlg->ShowErrorMessage(command.OutPath +
-                                               " is a FIFO, a socket or a device, not an archive: "
-                                               "nothing was written to it.");
+    if (const std::string refusal = RefusalOfNonArchiveFile(command.OutPath, true);
+        !refusal.empty()) {
+        form.windows.FormDlg->ShowErrorMessage(refusal);
         return 2;
     }
     // One writer an archive: another run that rewrites or makes it is refused, with words.

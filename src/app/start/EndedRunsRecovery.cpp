@@ -434,7 +434,7 @@ void PutRightEndedRuns(TFormKivch& form) {
     });
     StartProgress progress;
     progress.writes = OwnWritesOf(ended.Records());
-    std::string told = TakeOverEndedInstancesEdits(form.state.folders);
+    std::string told;
     for (const std::string& text :
          {ended.AtWork().empty() ? std::string() : StillAtWorkText(ended.AtWork()),
           UncheckedText(ended.Unchecked())})
@@ -458,4 +458,9 @@ void PutRightEndedRuns(TFormKivch& form) {
     for (const platform::JournalRecord* record : toldOnly)
         ended.Forget(*record);
     if (!ended.AtWork().empty()) PutRightWhenToolsHaveEnded(form, ended.AtWork());
+}
+
+void TakeOverEndedWindowsEdits(TFormKivch& form) {
+    const std::string told = TakeOverEndedInstancesEdits(form.state.folders);
+    if (!told.empty()) form.windows.FormDlg->ShowWarningMessage(told);
 }

@@ -256,6 +256,7 @@ void TFormKivch::FormShow() {
     ProcessCommandLine(*this);
     if (!state.flags.MainWindowActive) return; // a one-shot run has ended
     setVisible(true);
+    TakeOverEndedWindowsEdits(*this);
     RestoreSideViews();
     if (state.settings.ShowThumbnails == 1) RefreshListing(*this);
     ShowAdministratorMenu(*this);
