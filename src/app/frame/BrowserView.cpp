@@ -179,6 +179,8 @@ void BrowserView::ConnectList() {
             [this](const QModelIndex& current) {
                 if (!applyingMarks_ && current.isValid()) currentRow_ = size_t(current.row()) + 1;
             });
+    // A row the user clicks is chosen, even the one the listing had marked already.
+    connect(list, &QAbstractItemView::clicked, this, [this] { listingMarkedRow_ = 0; });
     connect(page_.ctrlup, &QToolButton::clicked, this, [this] { GoUpFolder(); });
 }
 
