@@ -356,12 +356,12 @@ std::vector<std::string> FilesSavedSince(const std::string& folder, int64_t sinc
     return found;
 }
 
-WorkFolderSweep SweepWorkFolder(const std::string& workFolder, const std::string& tempFolder) {
+WorkFolderSweep SweepWorkFolder(const std::string& workFolder) {
     WorkFolderSweep sweep;
     const std::string work = platform::WithTrailingSeparator(workFolder);
     const auto items = platform::ListFolder(work, {.namesOnly = true});
     if (!items) return sweep;
-    const bool others = platform::OtherInstancesMayRun(tempFolder);
+    const bool others = platform::OtherInstancesMayRun();
     std::vector<std::string> notes;
     std::set<std::string> kept;
     for (const platform::ItemInfo& item : *items) {
@@ -374,7 +374,7 @@ WorkFolderSweep SweepWorkFolder(const std::string& workFolder, const std::string
         else if (run == platform::OwnRunName())
             removable = true;
         else
-            removable = platform::InstanceState(tempFolder, run) == platform::LockState::Free;
+            removable = platform::InstanceState(run) == platform::LockState::Free;
         if (removable && IsNote(name)) {
             notes.push_back(path);
             continue;
@@ -405,8 +405,7 @@ WorkFolderSweep SweepWorkFolder(const std::string& workFolder, const std::string
     return sweep;
 }
 
-std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder,
-                                           const std::string& tempFolder) {
+std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder) {
     std::vector<LeftEdits> found;
     const std::string work = platform::WithTrailingSeparator(workFolder);
     const auto items = platform::ListFolder(work, {.foldersOnly = true});
@@ -415,7 +414,7 @@ std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder,
         const std::string run = WorkItemRun(item.name);
         const std::string path = work + item.name;
         if (run.empty() || run == platform::OwnRunName() || !IsRealFolder(path) ||
-            platform::InstanceState(tempFolder, run) != platform::LockState::Free)
+            platform::InstanceState(run) != platform::LockState::Free)
             continue;
         LeftEdits edits = EditsOf(path);
         if (!edits.files.empty()) found.push_back(std::move(edits));

@@ -99,11 +99,10 @@ struct WorkFolderSweep {
     std::vector<LeftEdits> keptEdits;
     bool keepsAny = false; // an item stays (another instance's, or an edit to name)
 };
-WorkFolderSweep SweepWorkFolder(const std::string& workFolder, const std::string& tempFolder);
+WorkFolderSweep SweepWorkFolder(const std::string& workFolder);
 
 // The edited previews ended instances left in workFolder.
-std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder,
-                                           const std::string& tempFolder);
+std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder);
 // Makes an ended instance's preview folder this instance's own (its note goes with it): it is
 // removed when this instance closes. The folder's new path; empty when it could not be moved.
 std::string AdoptPreviewFolder(const std::string& folder);

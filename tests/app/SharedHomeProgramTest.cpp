@@ -172,11 +172,32 @@ protected:
     std::string dir, editor;
 };
 
+// The same home with the work folder where the settings put it: the default one, or a folder of
+// the user's choice ("Custom"), which moves the work files but none of the windows' locks.
+class SharedHomeWorkFolder : public SharedHome, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SharedHome::SetUp();
+        if (!GetParam()) return;
+        const std::string custom = user.root().path() + "custom work";
+        fs::create_directories(custom);
+        std::string conf =
+            app_test::WithConfValue(ReadText(user.ConfFile()), "[working directory]", "3");
+        conf = app_test::WithConfValue(conf, "[custom working directory]", custom);
+        std::ofstream(user.ConfFile(), std::ios::binary) << conf;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkFolders, SharedHomeWorkFolder, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Custom" : "Default";
+                         });
+
 } // namespace
 
 // A window edits a file it opened from an archive; another window starts and closes meanwhile:
 // the edit is still there, and the first window puts it into the archive when it leaves it.
-TEST_F(SharedHome, AnotherWindowLeavesAnEditedPreviewAlone) {
+TEST_P(SharedHomeWorkFolder, AnotherWindowLeavesAnEditedPreviewAlone) {
     Window first({"-ext2open", dir + "arc.7z"},
                  OpenAndEdit() + "waitfor file " + dir +
                      "go; click ctrlup; waitfor FormDlg/bok; click FormDlg/bok; "
@@ -195,7 +216,7 @@ TEST_F(SharedHome, AnotherWindowLeavesAnEditedPreviewAlone) {
 
 // A window shows a .tar.gz (its TAR staged in the work folder); another window starts and closes
 // meanwhile: the first window still extracts the TAR's files.
-TEST_F(SharedHome, AnotherWindowLeavesAStagedTarAlone) {
+TEST_P(SharedHomeWorkFolder, AnotherWindowLeavesAStagedTarAlone) {
     fs::create_directories(dir + "W");
     Tool({"tar", "czf", dir + "W/t.tar.gz", "a.txt"}, dir + "src");
     const std::string listed = dir + "listed";

@@ -5,6 +5,7 @@
 #include "platform/RunJournal.h"
 #include "support/FakePrograms.h"
 #include "support/OwnJournal.h"
+#include "support/ScopedVariable.h"
 #include "support/ScratchTree.h"
 #include "support/TempFolder.h"
 
@@ -29,25 +30,27 @@ constexpr const char* kEnded = "22222222";
 
 // The work folder of a private temporary folder, this process an instance holding its lock,
 // another live instance (a process of the test's own holding run kLive's lock) and an ended one
-// (run kEnded: its lock file left, held by nobody).
+// (run kEnded: its lock file left, held by nobody). The locks lie in the runtime folder's, where
+// every instance looks for them.
 class WorkFolderItems : public ::testing::Test {
 protected:
     void SetUp() override {
         ::chmod(temp.path().c_str(), 0700);
         work = temp.path() + "tessaro-tmp/.tqtmp/";
         fs::create_directories(work);
-        ASSERT_TRUE(platform::HoldOwnInstance(temp.path()));
+        ASSERT_TRUE(platform::HoldOwnInstance());
+        const std::string instances = temp.path() + "tessaro/instances/";
         const std::string ready = temp.path() + "ready";
         live = ::fork();
         ASSERT_GE(live, 0);
         if (live == 0) {
-            if (platform::TakeLockFile(temp.path() + "instances/" + kLive, LOCK_EX) < 0) ::_exit(1);
+            if (platform::TakeLockFile(instances + kLive, LOCK_EX) < 0) ::_exit(1);
             testing_support::WriteScratchFile(ready, "");
             for (;;)
                 ::pause();
         }
         ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(ready); }));
-        testing_support::WriteScratchFile(temp.path() + "instances/" + kEnded, "");
+        testing_support::WriteScratchFile(instances + kEnded, "");
     }
     void TearDown() override { EndLiveInstance(); }
 
@@ -63,6 +66,7 @@ protected:
     // The notes are written through the run journal: the test's own.
     testing_support::OwnJournal journal;
     testing_support::TempFolder temp;
+    testing_support::ScopedVariable runtime{"XDG_RUNTIME_DIR", temp.path()};
     std::string work;
     pid_t live = 0;
 };
@@ -105,7 +109,7 @@ TEST_F(WorkFolderItems, ASweepTakesOwnAndEndedItemsAndLeavesTheLiveOnesAndEndedE
     testing_support::WriteScratchFile(unedited + "/y.txt", "y");
     ASSERT_TRUE(WritePreviewNote(unedited, "/data/arc.7z", INT64_MAX));
 
-    const WorkFolderSweep sweep = SweepWorkFolder(work, temp.path());
+    const WorkFolderSweep sweep = SweepWorkFolder(work);
     EXPECT_EQ(Sorted(sweep.remove), Sorted({own, ended, unedited, PreviewNotePath(unedited)}));
     ASSERT_EQ(sweep.keptEdits.size(), 1u);
     EXPECT_EQ(sweep.keptEdits[0].folder, edited);
@@ -116,7 +120,7 @@ TEST_F(WorkFolderItems, ASweepTakesOwnAndEndedItemsAndLeavesTheLiveOnesAndEndedE
     // Once no other instance runs, the unmarked items are the closing one's to remove too; the
     // ended instance's edits stay still.
     EndLiveInstance();
-    const WorkFolderSweep alone = SweepWorkFolder(work, temp.path());
+    const WorkFolderSweep alone = SweepWorkFolder(work);
     EXPECT_NE(std::find(alone.remove.begin(), alone.remove.end(), unmarked), alone.remove.end());
     EXPECT_EQ(std::find(alone.remove.begin(), alone.remove.end(), edited), alone.remove.end());
 }
@@ -130,7 +134,7 @@ TEST_F(WorkFolderItems, AnEndedInstancesEditsAreTakenOverWithTheirNote) {
     testing_support::WriteScratchFile(work + ".qtmp" + kLive + "bbbbbb/x.txt", "live");
     ASSERT_TRUE(WritePreviewNote(work + ".qtmp" + kLive + "bbbbbb", "/data/arc.7z", 1000));
 
-    const std::vector<LeftEdits> found = EndedInstancesEdits(work, temp.path());
+    const std::vector<LeftEdits> found = EndedInstancesEdits(work);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].archive, "/data/a\nb.7z");
     EXPECT_EQ(found[0].files, std::vector<std::string>{edited + "/sub/x.txt"});
@@ -139,8 +143,8 @@ TEST_F(WorkFolderItems, AnEndedInstancesEditsAreTakenOverWithTheirNote) {
     EXPECT_EQ(adopted, work + ".qtmp" + Own() + "dddddd");
     EXPECT_EQ(ReadPreviewNote(adopted).archive, "/data/a\nb.7z");
     EXPECT_FALSE(fs::exists(edited));
-    EXPECT_TRUE(EndedInstancesEdits(work, temp.path()).empty());
-    const WorkFolderSweep sweep = SweepWorkFolder(work, temp.path());
+    EXPECT_TRUE(EndedInstancesEdits(work).empty());
+    const WorkFolderSweep sweep = SweepWorkFolder(work);
     EXPECT_NE(std::find(sweep.remove.begin(), sweep.remove.end(), adopted), sweep.remove.end());
 }
 
@@ -208,7 +212,7 @@ TEST_F(WorkFolderItems, LeftEditsStayUntilAStartTakesThemOver) {
     testing_support::WriteScratchFile(left + "/a.txt", "edited!");
     EXPECT_TRUE(PreviewFolderLeft(left));
 
-    const WorkFolderSweep sweep = SweepWorkFolder(work, temp.path());
+    const WorkFolderSweep sweep = SweepWorkFolder(work);
     EXPECT_EQ(Sorted(sweep.remove), Sorted({settled, PreviewNotePath(settled)}));
     ASSERT_EQ(sweep.keptEdits.size(), 1u);
     EXPECT_EQ(sweep.keptEdits[0].folder, left);
@@ -218,11 +222,11 @@ TEST_F(WorkFolderItems, LeftEditsStayUntilAStartTakesThemOver) {
     const std::string ended = work + ".qtmp" + kEnded + "cccccc";
     fs::rename(left, ended);
     fs::rename(PreviewNotePath(left), PreviewNotePath(ended));
-    ASSERT_EQ(EndedInstancesEdits(work, temp.path()).size(), 1u);
+    ASSERT_EQ(EndedInstancesEdits(work).size(), 1u);
     const std::string adopted = AdoptPreviewFolder(ended);
     ASSERT_FALSE(adopted.empty());
     EXPECT_FALSE(PreviewFolderLeft(adopted));
-    const WorkFolderSweep after = SweepWorkFolder(work, temp.path());
+    const WorkFolderSweep after = SweepWorkFolder(work);
     EXPECT_NE(std::find(after.remove.begin(), after.remove.end(), adopted), after.remove.end());
 }
 

@@ -45,6 +45,7 @@
 #include "tasks/TaskReport.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
+#include "util/ArchiveRewriteCheck.h"
 #include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
 #include "util/ChildEndWait.h"
@@ -303,10 +304,7 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
     }
     // One writer an archive: another run that rewrites or makes it is refused, with words.
     const platform::ArchiveWriter writer(command.OutPath);
-    if (writer.Busy()) {
-        form.windows.FormDlg->ShowErrorMessage(writer.BusyText());
-        return 2;
-    }
+    if (!MayRewriteArchive(writer, *form.windows.FormDlg, true)) return 2;
     // A new archive is written beside its name and takes it only when it is whole.
     create::MadeArchive made(command, words);
     if (!made.Refusal().empty()) {
