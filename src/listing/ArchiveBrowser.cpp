@@ -319,8 +319,16 @@ void ArchiveBrowser::OpenArchiveOrFolder() {
         WipePreviewFolder(state_.previewFolder);
         state_.previewFolder.clear();
     }
-    if (!state_.secondTempFolder.empty()) WipePreviewFolder(state_.secondTempFolder);
-    state_.secondTempFolder.clear();
+    // The TAR staged in the second temporary folder, listed again after a change made in it,
+    // keeps its folder.
+    const std::string& second = state_.secondTempFolder;
+    const bool relistsStage = !second.empty() && f.size() > second.size() &&
+                              f.compare(0, second.size(), second) == 0 &&
+                              (second.back() == '/' || f[second.size()] == '/');
+    if (!relistsStage) {
+        if (!second.empty()) WipePreviewFolder(second);
+        state_.secondTempFolder.clear();
+    }
 
     state_.encrypted = false;
     backendKey.clear();

@@ -64,6 +64,9 @@ struct ListingState {
     // was taken from. Never a path of the work folder itself.
     std::string nestedCopy;
     std::string nestedShownPath;
+    // What the archive at nestedShownPath was when the copy was taken from it (its identity, size
+    // and time as one text); empty when not known.
+    std::string nestedShownState;
 };
 
 // What the address shows for location: the archive a nested copy was taken from, else location.
@@ -78,6 +81,7 @@ inline void SetNestedArchive(ListingState& state, const std::string& copy,
     const std::string origin = ShownLocation(state, shown);
     state.nestedCopy = copy;
     state.nestedShownPath = origin;
+    state.nestedShownState.clear();
 }
 
 // Sets the archive information text once the encrypted flag is set.

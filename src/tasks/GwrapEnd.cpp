@@ -386,8 +386,9 @@ void TFormGwrap::ExtractCommentFromListing(int32_t code, const std::string& exit
         else
             Dialogs().ShowInfoMessage(exitText);
     } else {
-        QuietListingResult quiet = ReadQuietListing(report_->AllRows(), InputName, CommentQuery,
-                                                    WindowSettings().ByteUnit, texts);
+        QuietListingResult quiet =
+            ReadQuietListing(report_->AllRows(), InputName, CommentQuery, WindowSettings().ByteUnit,
+                             texts, Request().InputCopy);
         result.CommentResult = quiet.comment;
         if (!CommentQuery) Dialogs().ShowInfoMessage(quiet.message);
     }

@@ -163,15 +163,19 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     in.consoleInterface =
         ownConsoleMode ? kConsoleGraphicPlusConsole : ctx.settings.ConsoleInterfaceModeActive;
     in.fromCommandLine = ctx.state.FromCommandLine;
-    in.callerTitle = ctx.state.CallerTitle;
+    // The window names the archive the user opened, never the program's copy of it.
+    const auto shown = [&ctx](const std::string& path) {
+        return ctx.hooks.shownPath ? ctx.hooks.shownPath(path) : path;
+    };
+    in.callerTitle = shown(ctx.state.CallerTitle);
     in.commandLine = commandLine;
-    in.outputPath = outputPath;
+    in.outputPath = shown(outputPath);
     in.stdinText = ctx.state.ArchiverStdinText;
     in.workingFolder = ctx.state.WorkingFolder;
     in.stdinOnce = ctx.state.StdinOnce;
     in.totalInputSize = ctx.state.TotalBytes;
     in.selectedItemsSize = ctx.state.SelectedBytes;
-    in.openInText = ctx.openInText;
+    in.openInText = shown(ctx.openInText);
     in.priority = ctx.settings.TaskPriority;
     in.openOutputWhenDone = ctx.settings.OpenOutputWhenDone;
     in.updatesOpenArchive = ctx.state.UpdatesOpenArchive;
@@ -197,6 +201,15 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     ctx.task.request.OutputFile = ctx.state.OutputFile;
     ctx.task.request.ShownAs = ctx.state.ShownAs;
     ctx.task.request.WrittenPath = ctx.state.WrittenPath;
+    // The copy is what the tool reads and writes meanwhile.
+    ctx.task.request.InputCopy.clear();
+    if (!ctx.state.CallerTitle.empty() && ctx.task.request.InputPath == in.callerTitle &&
+        in.callerTitle != ctx.state.CallerTitle)
+        ctx.task.request.InputCopy = ctx.state.CallerTitle;
+    else if (ctx.task.request.InputPath == in.openInText && in.openInText != ctx.openInText)
+        ctx.task.request.InputCopy = ctx.openInText;
+    if (in.outputPath != outputPath && ctx.task.request.WrittenPath.empty())
+        ctx.task.request.WrittenPath = outputPath;
     if (ownConsoleMode) {
         ParsedTaskMode parsed = ParseTaskMode(ctx.task.request.ModeText);
         ctx.task.request.ModeText =
@@ -298,7 +311,9 @@ std::string ConsoleSummaryStart(const LauncherContext& ctx, const std::string& j
                    std::to_string(ctx.state.TotalFolders) + " " + LauncherText(l, kTextDirs) + " " +
                    size;
     else
-        summary += " - " + LauncherText(l, kTextInput) + " " + ctx.openInText + ", " + size;
+        summary += " - " + LauncherText(l, kTextInput) + " " +
+                   (ctx.hooks.shownPath ? ctx.hooks.shownPath(ctx.openInText) : ctx.openInText) +
+                   ", " + size;
     return summary;
 }
 

@@ -75,6 +75,9 @@ struct LauncherHooks {
     std::function<void(bool)> setMainVisible;
     std::function<void()> forgetBrowserClicks;
     std::function<void(const std::string&)> browsePath;
+    // The path a user knows for a path the task names: the archive the user opened for the
+    // program's own copy of it (the staged TAR of a compressed TAR); empty: the path itself.
+    std::function<std::string(const std::string&)> shownPath;
     std::function<void(const std::string&)> fixZpaqTarget;
     // The command runs in the tool's own console; empty: a terminal emulator when one is
     // installed, else the task window.

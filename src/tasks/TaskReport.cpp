@@ -295,7 +295,7 @@ bool SummaryOf(const std::string& row, int byteUnit, const LauncherTexts& texts,
 
 QuietListingResult ReadQuietListing(const std::vector<std::string>& reportRows,
                                     const std::string& inputPath, bool commentQuery, int byteUnit,
-                                    const LauncherTexts& texts) {
+                                    const LauncherTexts& texts, const std::string& inputCopy) {
     QuietListingResult result;
     std::string block;
     std::string summary;
@@ -315,6 +315,9 @@ QuietListingResult ReadQuietListing(const std::vector<std::string>& reportRows,
             for (size_t i = reportRows.size() - 4; i < reportRows.size(); ++i)
                 block += reportRows[i] + (i + 1 < reportRows.size() ? "\n" : "");
     }
+    if (!inputCopy.empty())
+        if (const size_t at = block.find("Path = " + inputCopy + "\r"); at != std::string::npos)
+            block.replace(at + 7, inputCopy.size(), inputPath);
     std::replace(block.begin(), block.end(), '\r', '\n');
     result.message = NameAfterDelimiter(inputPath) + "\n\n" + summary + "\n" +
                      texts.Text(LtDetails) + "\n------\n" + DisplayText(block);

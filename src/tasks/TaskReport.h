@@ -93,9 +93,10 @@ struct QuietListingResult {
     std::string message; // the information message (empty for a comment query)
     bool readable = true;
 };
+// inputCopy: the program's own copy the tool listed in place of inputPath, named as inputPath.
 QuietListingResult ReadQuietListing(const std::vector<std::string>& reportRows,
                                     const std::string& inputPath, bool commentQuery, int byteUnit,
-                                    const LauncherTexts& texts);
+                                    const LauncherTexts& texts, const std::string& inputCopy = "");
 
 // "Delete input": the engine's command words for a kind ("RECYCLE", "QUICK", "ZERO", or the
 // secure level of wipeLevel 0..4). Empty when the input must not be deleted (empty, a folder

@@ -16,9 +16,12 @@ struct TaskRequest {
     std::string InputSizeText = "0"; // total byte size of the job's input (signed 64-bit)
     std::string ItemSizeText = "0";  // byte size of the current item
     std::string InputPath = "na";    // the task's input archive; "na" for none
-    std::string OutputPath;          // where the task writes; "na" for the benchmark
-    std::string WrittenPath;         // the file the tool writes until the end, when not OutputPath
-    std::string TempPath;            // intermediate folder of a two-step extraction
+    // The program's own copy of InputPath that the tool reads in its place (the staged TAR of a
+    // compressed TAR); empty: the tool reads InputPath.
+    std::string InputCopy;
+    std::string OutputPath;  // where the task writes; "na" for the benchmark
+    std::string WrittenPath; // the file the tool writes until the end, when not OutputPath
+    std::string TempPath;    // intermediate folder of a two-step extraction
     std::string CommandLine;
     // The words that run, when the caller built them (paths as bytes); empty: CommandLine split.
     std::vector<std::string> CommandWords;

@@ -209,7 +209,7 @@ TEST_P(InnerTar, ListsTheFilesOfTheTarInside) {
     const std::string archive = dir + "m.tar." + GetParam().extension;
     ASSERT_TRUE(fs::is_regular_file(archive));
     const Ended run = RunProgram({"-ext2open", archive},
-                                 "waitfor Formkivch=m.tar | .tar; waitfor ListViewBrowser[0]=in; "
+                                 "waitfor Formkivch=| .tar; waitfor ListViewBrowser[0]=in; "
                                  "click ListViewBrowser[0]; key Return; "
                                  "waitfor ListViewBrowser[1]=b.txt; dump " +
                                      dump + "; close");
@@ -236,7 +236,7 @@ TEST_P(InnerTar, IsShownAndLeftAsTheCompressedArchive) {
     const std::string archive = dir + name;
     const std::string up = user.root().path() + "up.txt";
     const Ended run = RunProgram({"-ext2open", archive},
-                                 "waitfor Formkivch=m.tar | .tar; waitfor ListViewBrowser[0]=in; "
+                                 "waitfor Formkivch=| .tar; waitfor ListViewBrowser[0]=in; "
                                  "dump " +
                                      dump + "; click ctrlup; waitfor ListViewBrowser[1]=" + name +
                                      "; dump " + up + "; close");

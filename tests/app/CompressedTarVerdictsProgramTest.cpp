@@ -86,7 +86,7 @@ const Road kRoads[] = {
     // The browser opens the TAR (a compressed one's is staged and opened in turn) and extracts
     // all it holds from the extract page.
     {"Browser", "-ext2open", false,
-     "waitfor Formkivch=A.tar | .tar; click MenuItemOpen_ext_all; waitfor StringGridExtract[1]; "
+     "waitfor Formkivch=| .tar; click MenuItemOpen_ext_all; waitfor StringGridExtract[1]; "
      "set EditOutExtract={W}; click ButtonExtOk; ",
      kCloseFailed, "close"},
     // The new archive is made from what the extraction gave, also after a failure.

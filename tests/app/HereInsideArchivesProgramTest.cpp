@@ -74,7 +74,7 @@ protected:
              .folder = root,
              // The TAR's own caption comes once it is opened, its rows marked as the user marks
              // them from then on.
-             .steps = "waitfor Formkivch=t.tar | .tar; waitfor ListViewBrowser[1]=a.txt; " +
+             .steps = "waitfor Formkivch=| .tar; waitfor ListViewBrowser[1]=a.txt; " +
                       std::string(road.steps) + "; close",
              .limitSeconds = 120});
         EXPECT_TRUE(ended.byItself) << ended.errors;

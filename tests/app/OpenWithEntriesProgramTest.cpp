@@ -40,7 +40,7 @@ const struct {
 } kArchives[] = {
     {"arc.7z", "arc.7z | .7z"},
     {"arc.zip", "arc.zip | .zip"},
-    {"arc.tar.zst", "arc.tar | .tar"},
+    {"arc.tar.zst", "arc.tar.zst | .tar"},
 };
 
 class OpenWithEntries : public ::testing::TestWithParam<Item> {

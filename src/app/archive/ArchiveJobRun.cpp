@@ -4,6 +4,7 @@
 #include "app/archive/OpenArchiveUpdate.h"
 #include "app/archive/RarDetection.h"
 #include "app/filetools/DeletionCommands.h"
+#include "app/filetools/StagedTarChanges.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
@@ -271,7 +272,8 @@ std::string TarStageFailureText(const std::string& archive, int stageCode,
 } // namespace
 
 int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
-                     const std::function<void()>& inputsDone) {
+                     const std::function<void()>& inputsDone,
+                     const std::function<std::string(int32_t& exitCode)>& afterMade) {
     AppState& state = form.state;
     LauncherContext ctx = MakeLauncherContext(form);
     ctx.backendKey = command.BackendKey;
@@ -336,15 +338,25 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
     std::optional<int> toolCode;
     // The task window's end said what became of the archive.
     bool toldInWindow = false;
+    // What afterMade said, once it ran: empty when the archive holds what the run made.
+    std::optional<std::string> notFinished;
+    const auto finish = [&afterMade, &notFinished](int32_t& exitCode) {
+        if (!afterMade || notFinished) return;
+        notFinished = afterMade(exitCode);
+        if (!notFinished->empty()) exitCode = 2;
+    };
     if (window)
-        window->CheckMade = [&made, &list, &toolCode, &settle, &toldInWindow](int32_t& exitCode,
-                                                                              int32_t feederCode) {
+        window->CheckMade = [&made, &list, &toolCode, &settle, &toldInWindow, &finish,
+                             &notFinished](int32_t& exitCode, int32_t feederCode) {
             settle(exitCode);
             toolCode = exitCode;
             toldInWindow = true;
             const create::MadeArchive::Outcome& outcome = made.End(exitCode, feederCode, list);
             exitCode = outcome.exitCode;
-            return outcome.lines;
+            std::vector<std::string> lines = outcome.lines;
+            finish(exitCode);
+            if (notFinished && !notFinished->empty()) lines.push_back(*notFinished);
+            return lines;
         };
     state.tasks.result.FeederExitCode = -1;
     int code =
@@ -357,6 +369,14 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
     const int feeder = state.tasks.result.FeederExitCode;
     const create::MadeArchive::Outcome& outcome = made.End(code, feeder, list);
     code = outcome.exitCode;
+    finish(code);
+    if (notFinished && !notFinished->empty()) {
+        code = 2;
+        // Said once: by the task window's end where that window stays to be read.
+        if (!toldInWindow ||
+            !TaskKeepsWindowOpen(window->Request().ReportingLevel, code, window->Mode))
+            form.windows.FormDlg->ShowErrorMessage(*notFinished);
+    }
     // The words of a full disk give the code, whatever code the tool gave it.
     if (code != 0 && !state.tasks.result.DiskFailure.empty())
         code = ExitCodeOfDiskFailure(code, false);
@@ -548,6 +568,11 @@ int RunArchiveJobOnForm(TFormKivch& form) {
 
     // The output folder check of the archive name; the user may pick another folder.
     const std::function<bool()> ensureWritable = [&form, &c] {
+        // The program's copy of a TAR is updated where it lies, and its compressed archive is
+        // written where that lies: no other folder is taken for either.
+        if (form.state.jobLists.UpdatingOpenArchive &&
+            !CompressedTarOfStage(form.state, form.browserView->Location()).empty())
+            return true;
         std::string folder = c.Text("EditAddFilepath");
         if (folder.empty()) {
             const std::string name = c.Text("EditAddName");
@@ -628,13 +653,26 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     // The TAR of "TAR before" lives as long as its compression: it goes once the tool that
     // reads it has ended, before the end is shown, and in any case with the job.
     platform::TemporaryFolderBeside tarFolder;
-    hooks.buildAndRun = [&form, formatText, &conversion, &tarFolder](
-                            const std::string& scope, std::string& outPath, int& exitCode) {
+    // An update of the open archive: its steps, and where the archive shown is a staged TAR,
+    // the change of the compressed archive it stands for.
+    UpdateStaging staging;
+    OpenArchiveChange change(form);
+    hooks.buildAndRun = [&form, formatText, &conversion, &tarFolder, &staging,
+                         &change](const std::string& scope, std::string& outPath, int& exitCode) {
         create::CreateInputs in = CreateInputsOf(form);
         in.converted = conversion.convertedRows;
         create::DispatchHooks dispatch;
-        dispatch.run = [&form, &tarFolder](const create::CreateCommand& command) {
-            return RunCreateCommand(form, command, [&tarFolder] { tarFolder.Remove(); });
+        dispatch.run = [&form, &tarFolder, &staging,
+                        &change](const create::CreateCommand& command) {
+            std::function<std::string(int32_t&)> afterMade;
+            // The staged TAR's change reaches the compressed archive before the end is told.
+            if (change.Staged())
+                afterMade = [&form, &staging, &change](int32_t& code) {
+                    FinishArchiveUpdate(form, staging, 0, code);
+                    return change.WriteBack();
+                };
+            return RunCreateCommand(
+                form, command, [&tarFolder] { tarFolder.Remove(); }, afterMade);
         };
         dispatch.addRecentArchive = [&form](const std::string& path) {
             AddRecentArchive(form, path);
@@ -703,8 +741,8 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         WipeInputsOfAddList(deletion, inputs, false, mode, 1, cmd);
     };
 
-    UpdateStaging staging;
-    if (!PrepareArchiveUpdate(form, staging)) {
+    if ((state.jobLists.UpdatingOpenArchive && !change.Begin()) ||
+        !PrepareArchiveUpdate(form, staging)) {
         CleanConversionFoldersOnForm(form, conversion.record);
         ReadAddOptions(state);
         Verbs(form).ClearAddPageAndReopen();

@@ -17,8 +17,12 @@ create::CreateInputs CreateInputsOf(TFormKivch& form);
 // Runs a built creation command (its words) in the task launcher; the exit code, -1 refused.
 // inputsDone, when given, is called once the tool has ended, before its end is shown: the run's
 // own input (the TAR of a TAR stage) goes then.
+// afterMade, when given, is called once what the tool made was looked at, before the end is
+// shown: what the archive still needs (a staged TAR compressed into the archive it stands for);
+// it returns why that failed, in words, and the run then fails.
 int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
-                     const std::function<void()>& inputsDone = {});
+                     const std::function<void()>& inputsDone = {},
+                     const std::function<std::string(int32_t& exitCode)>& afterMade = {});
 // The test of a made archive; its exit code, -1 when no test ran.
 int TestCreatedArchive(TFormKivch& form, const std::string& archive);
 

@@ -1,11 +1,13 @@
 #include "app/archive/EditedFilesQuestion.h"
 
 #include "app/archive/PresetMenuCommands.h"
+#include "app/filetools/StagedTarChanges.h"
 #include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
+#include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 #include "util/WorkFolderItems.h"
 
@@ -41,9 +43,25 @@ struct Flag {
     Flag& operator=(const Flag&) = delete;
 };
 
+// An archive that cannot take a changed file back: the user learns that the change stays out
+// of it, and where the changed copy is, before the program removes that copy.
+void TellEditsStayOut(TFormKivch& form, const std::string& archive) {
+    form.windows.FormDlg->ShowWarningMessage(
+        NameAfterDelimiter(archive) +
+        "\r\n\r\nA file opened from this archive was changed, but this archive cannot take a "
+        "changed file back: the change does not reach " +
+        archive + ".\r\nThe changed copy is in " + form.state.listingState.previewFolder +
+        "; the program removes it once the archive is left or the program is closed, so copy "
+        "it elsewhere to keep it.");
+}
+
 } // namespace
 
-bool TakesBackEditedFiles(const TFormKivch& form, const std::string& location) {
+bool TakesBackEditedFiles(TFormKivch& form, const std::string& location) {
+    // The program's copy of a TAR takes them back as far as its compressed archive can be
+    // written here.
+    if (const std::string origin = CompressedTarOfStage(form.state, location); !origin.empty())
+        return CompressedTarWritable(form.state, origin);
     const std::string ext = UpperExtension(location);
     if (ext == ".7Z" || ext == ".TAR" || ext == ".ZIP" || ext == ".WIM") return true;
     // No RAR program exists here, so RAR archives are never written back; ARC never takes them.
@@ -52,9 +70,11 @@ bool TakesBackEditedFiles(const TFormKivch& form, const std::string& location) {
 }
 
 bool PreviewFilesEdited(TFormKivch& form) {
+    return TakesBackEditedFiles(form, form.browserView->Location()) && PreviewFilesSaved(form);
+}
+
+bool PreviewFilesSaved(TFormKivch& form) {
     const AppState& state = form.state;
-    const std::string location = form.browserView->Location();
-    if (!TakesBackEditedFiles(form, location)) return false;
     const listing::ListingState& listing = state.listingState;
     if (listing.previewFolderName.empty() || listing.previewFolder.empty()) return false;
     // A change against what was unpacked, saved since the archive was (last) opened: what was
@@ -68,13 +88,22 @@ bool PreviewFilesEdited(TFormKivch& form) {
 bool AskAboutEditedFiles(TFormKivch& form, EditedFilesMoment moment) {
     AppState& state = form.state;
     bool& asking = state.archiveBrowser.browse.askingAboutEditedFiles;
-    if (asking || !PreviewFilesEdited(form)) return false;
+    if (asking || !PreviewFilesSaved(form)) return false;
     // The one message window is in use (its answer pending): the watch asks on a later tick.
     if (moment == EditedFilesMoment::Watch && form.windows.FormDlg->isVisible()) return false;
     Flag busy(asking);
     const std::string location = form.browserView->Location();
-    const size_t slash = location.find_last_of('/');
-    const std::string question = location.substr(slash + 1) + "\r\n" +
+    // The question names the archive the user opened, never the program's copy of its TAR.
+    const std::string archive = listing::ShownLocation(state.listingState, location);
+    if (!TakesBackEditedFiles(form, location)) {
+        TellEditsStayOut(form, archive);
+        KeepEditedFiles(state, location);
+        // Opened again, the archive takes a new base time: nothing is said until a file is
+        // saved again.
+        if (moment == EditedFilesMoment::Watch) state.archiveBrowser.OpenPath(location);
+        return true;
+    }
+    const std::string question = NameAfterDelimiter(archive) + "\r\n" +
                                  Text(form, kTextPreviewModified) + "\r\n" +
                                  Text(form, kTextClearOption);
     const int answer = form.windows.FormDlg->AskUpdateEditedFiles(question);

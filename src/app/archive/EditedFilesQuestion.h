@@ -15,11 +15,14 @@ enum class EditedFilesMoment {
 };
 
 // True when the archive at location takes edited files back (the kinds the update can write).
-bool TakesBackEditedFiles(const TFormKivch& form, const std::string& location);
+bool TakesBackEditedFiles(TFormKivch& form, const std::string& location);
 // True when a file of the open archive's preview folder differs from what was unpacked there and
 // was saved after the archive was (last) opened.
+bool PreviewFilesSaved(TFormKivch& form);
+// PreviewFilesSaved, for an archive that takes edited files back.
 bool PreviewFilesEdited(TFormKivch& form);
-// Asks when PreviewFilesEdited and does what the user answered; true when it asked.
+// Asks when PreviewFilesSaved and does what the user answered (an archive that cannot take the
+// files back says so instead); true when it asked.
 bool AskAboutEditedFiles(TFormKivch& form, EditedFilesMoment moment);
 // The browser and the archive opening ask before they leave the archive shown.
 void ConnectEditedFilesQuestion(TFormKivch& form);

@@ -4,6 +4,7 @@
 #include "app/archive/RarDetection.h"
 #include "app/filetools/DeletionCommands.h"
 #include "app/filetools/RenameCommands.h"
+#include "app/filetools/StagedTarChanges.h"
 #include "app/frame/ArchiveLocation.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserView.h"
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace {
@@ -93,7 +95,18 @@ bool CheckUpdatable(TFormKivch& form) {
     RarProgram(form);
     DeletionContext context = MakeDeletionContext(form);
     return ::CheckUpdatable(context, form.state.BackendKey, form.browserView->Location(),
-                            ForceEdit(form.state), RarUsable(form.state));
+                            ForceEdit(form.state), RarUsable(form.state)) &&
+           OpenArchiveTakesChanges(form);
+}
+
+void ShowUpdatedArchiveName(TFormKivch& form) {
+    const std::string archive =
+        listing::ShownLocation(form.state.listingState, form.browserView->Location());
+    // Shown only: the run still writes what the page's name holds (the program's copy).
+    for (QLineEdit* edit : {form.archive->EditAddName, form.archive->EditNameUpdate}) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(QString::fromStdString(archive));
+    }
 }
 
 void SetUpdateModeLayout(TFormKivch& window, bool enable) {
@@ -179,6 +192,7 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     form.archive->LabelStatusAddUpdate->setText(QString::fromStdString(Text(form, kTextUpdating)));
     c.SetText("EditAddName", path);
     form.archive->EditAddName->setText(QString::fromStdString(path));
+    ShowUpdatedArchiveName(form);
     return true;
 }
 
@@ -311,6 +325,8 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
 void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& job, int buildResult, int exitCode) {
     AppState& state = form.state;
     if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return;
+    if (job.finished) return;
+    job.finished = true;
     const std::string caption = form.windowTitle().toStdString();
     SetCaption(form, "3/4");
     if (job.steps) {

@@ -23,6 +23,9 @@ bool CheckUpdatable(TFormKivch& form);
 bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly);
 // The update panel of the archive page: shown for an update (enable false), hidden otherwise.
 void SetUpdateModeLayout(TFormKivch& form, bool enable);
+// The archive page's output names the archive the user opened while the open archive is updated
+// (the archive a staged TAR stands for).
+void ShowUpdatedArchiveName(TFormKivch& form);
 
 // What the steps before the run hand to the steps after it: the staging folder inside the
 // archive, the archive folder the browser shows and the root entries moved aside.
@@ -37,11 +40,14 @@ struct UpdateStaging {
     platform::JournalEntry record;
     // The archive's one writer from the first step to the last.
     std::unique_ptr<platform::ArchiveWriter> writer;
+    // The steps after the run were taken (they are taken once).
+    bool finished = false;
 };
 
 // Steps 1/4 and 2/4 before the run: false when the user refused to overwrite, when another run
 // rewrites the archive, or when the entries could not be moved aside with the way back recorded
 // (the user is told why).
 bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& staging);
-// Steps 3/4 (new entries into the folder, only after a good run) and 4/4 (staged entries back).
+// Steps 3/4 (new entries into the folder, only after a good run) and 4/4 (staged entries back),
+// once.
 void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& staging, int buildResult, int exitCode);

@@ -1,6 +1,8 @@
 #include "app/browser/ListingCommands.h"
 
 #include "app/filetools/RenameCommands.h"
+#include "app/filetools/StagedTarChanges.h"
+#include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
@@ -70,7 +72,8 @@ bool AddFolderToArchive(TFormKivch& form, const std::string& archive, const std:
 // file name inside an archive.
 std::string ListingCaption(TFormKivch& form) {
     if (InFileBrowser(form)) return form.windowTitle().toStdString();
-    const std::string archive = form.browserView->Location();
+    const std::string archive =
+        listing::ShownLocation(form.state.listingState, form.browserView->Location());
     return archive.substr(archive.find_last_of('/') + 1);
 }
 
@@ -127,10 +130,18 @@ NewFolderOutcome CreateNewFolderNamed(TFormKivch& form, const std::string& name)
     }
     if (ListingHasName(form, name)) return RefuseNewFolder(form, NewFolderOutcome::Exists, name);
     if (archive) {
+        // Inside a staged TAR the folder is a change of its compressed archive.
+        OpenArchiveChange change(form);
+        if (!change.Begin()) return NewFolderOutcome::Failed;
         std::string reason;
         if (!AddFolderToArchive(form, form.browserView->Location(),
                                 form.state.listingState.currentLevel, name, reason))
             return RefuseNewFolder(form, NewFolderOutcome::Failed, name, reason);
+        const bool written = change.Finish();
+        if (!written) {
+            OpenArchiveOrFolder(form.state, form.browserView->Location());
+            return NewFolderOutcome::Failed;
+        }
         form.state.archiveBrowser.RefreshArchiveView();
         return NewFolderOutcome::Created;
     }
@@ -147,6 +158,8 @@ NewFolderOutcome CreateNewFolderNamed(TFormKivch& form, const std::string& name)
 
 void CreateNewFolder(TFormKivch& form) {
     if (form.windows.FormInput == nullptr) return;
+    // Refused before the name is asked.
+    if (form.state.BackendKey == "UN7Z" && !OpenArchiveTakesChanges(form)) return;
     std::string name = Text(form, kTextNewFolder);
     if (!ShowInputDialog(*form.windows.FormInput, form.state.language, InputDialogContext{},
                          Text(form, kTextFolderName),

@@ -9,6 +9,7 @@
 #include "app/filetools/CustomAppCommands.h"
 #include "app/filetools/DeletionCommands.h"
 #include "app/filetools/ImageViewerCommands.h"
+#include "app/filetools/StagedTarChanges.h"
 #include "app/filetools/SystemToolCommands.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
@@ -28,6 +29,7 @@
 #include "browser/OpenItemRules.h"
 #include "browser/RunConfirmation.h"
 #include "config/Startup.h"
+#include "create/TarStreamRewrite.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractEntryRules.h"
 #include "extract/ExtractJob.h"
@@ -662,10 +664,13 @@ void OpenItemAsArchive(TFormKivch& form) {
 
 void OpenInnerTar(TFormKivch& form) {
     const std::string outer = form.browserView->Location();
+    // The archive as it is before its TAR is taken: a change made in the TAR is written back
+    // only over this very archive.
+    const std::string outerState = create::ArchiveStateText(outer);
     QPointer<TFormKivch> window(&form);
     // The opening goes on until the TAR is listed: an extraction asked for meanwhile waits.
     form.state.archiveBrowser.browse.innerTarPending = true;
-    QTimer::singleShot(0, &form, [window, outer] {
+    QTimer::singleShot(0, &form, [window, outer, outerState] {
         if (!window) return;
         TFormKivch& form = *window;
         AppState& state = form.state;
@@ -704,6 +709,7 @@ void OpenInnerTar(TFormKivch& form) {
         RemovePreviewNote(folder);
         // The TAR is shown, and left, as the compressed archive it came from.
         listing::SetNestedArchive(state.listingState, tar, outer);
+        NoteStagedTarOrigin(state, outer, outerState);
         OpenArchiveOrFolder(state, tar);
         state.listingState.secondTempFolder = folder;
     });

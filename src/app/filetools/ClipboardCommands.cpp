@@ -3,6 +3,7 @@
 #include "app/archive/OpenArchiveUpdate.h"
 #include "app/extract/DirectExtraction.h"
 #include "app/filetools/RenameCommands.h"
+#include "app/filetools/StagedTarChanges.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/BrowserRows.h"
 #include "app/frame/BrowserView.h"
@@ -154,7 +155,7 @@ std::string AskDestinationFolder(TFormKivch& form, int title) {
 
 // "Move to..." inside the open archive: the marked entries go to another folder of it.
 void MoveEntriesInArchive(TFormKivch& form) {
-    if (!HasNamedListing(form) || NoSelection(form) != 0) return;
+    if (!HasNamedListing(form) || NoSelection(form) != 0 || !OpenArchiveTakesChanges(form)) return;
     std::string answer = form.browserView->IncludeFilter();
     browser::NormaliseArchiveFolder(answer);
     InputDialogContext context;
@@ -192,6 +193,9 @@ void MoveEntriesInArchive(TFormKivch& form) {
         form.windows.FormDlg->AskInfoYesNo(Text(form, kTextOverwriteInArchive)) != mrYes)
         return;
     const std::string archive = form.browserView->Location();
+    // The moves inside a staged TAR are one change of its compressed archive.
+    OpenArchiveChange change(form);
+    if (!change.Begin()) return;
     for (const Entry& entry : entries) {
         if (entry.path == entry.target) continue;
         // A folder is never deleted to make room for another entry.
@@ -199,8 +203,10 @@ void MoveEntriesInArchive(TFormKivch& form) {
             names.count(entry.target) != 0 && !browser::IsArchiveFolder(all, entry.target);
         RenameInArchive(form, archive, entry.path, entry.target, replace);
         QApplication::processEvents();
-        if (!form.state.flags.MainWindowActive) return;
+        if (!form.state.flags.MainWindowActive) break;
     }
+    change.Finish();
+    if (!form.state.flags.MainWindowActive) return;
     Verbs(form).RelistCurrentArchive();
 }
 

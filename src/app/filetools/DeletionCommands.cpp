@@ -1,5 +1,6 @@
 #include "app/filetools/DeletionCommands.h"
 
+#include "app/filetools/StagedTarChanges.h"
 #include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserRows.h"
@@ -55,6 +56,11 @@ void RelistFolder(TFormKivch& form) {
         form.browserView->BrowsePath(form.browserView->Location());
     else
         Verbs(form).RefreshListing();
+}
+
+// The archive the user opened, which the browser shows: never the program's copy of its TAR.
+std::string OpenArchiveOnDisk(TFormKivch& form) {
+    return listing::ShownLocation(form.state.listingState, form.browserView->Location());
 }
 
 // The archive's folder, after the archive itself went.
@@ -127,7 +133,11 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
         return;
     const bool arc = state.BackendKey == "UNARC";
     if (state.BackendKey != "UN7Z" && !arc) return;
+    // Refused before the question: nothing is asked that cannot be done.
+    if (!OpenArchiveTakesChanges(form)) return;
     if (context.dialogs.AskWarningYesNo(DeleteQuestion(context, 0, count, names)) != mrYes) return;
+    OpenArchiveChange change(form);
+    if (!change.Begin()) return;
 
     extract::ExtractInputs in;
     in.archive = archive;
@@ -158,12 +168,14 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
     run.hooks.showWarning = in.hooks.showWarning;
     const int code = arc ? DeleteMarkedArcEntries(context, in, run)
                          : DeleteMarkedEntries(context, in, run, in.editNonCanonical);
-    if (code == 0) OpenArchiveOrFolder(state, archive); // lists the archive again
+    // A staged TAR's change goes on to its compressed archive; the list shows what that holds.
+    const bool written = change.Finish();
+    if (code == 0 || !written) OpenArchiveOrFolder(state, form.browserView->Location());
 }
 
 void QuickDeleteOpenArchive(TFormKivch& form) {
     DeletionContext context = MakeDeletionContext(form);
-    const std::string archive = form.browserView->Location();
+    const std::string archive = OpenArchiveOnDisk(form);
     const std::string question = DeletionText(context, 906) + kCrLf + kCrLf + archive;
     if (context.dialogs.AskWarningYesNo(question) != mrYes) return;
     DeleteFileRetry(context, archive);
@@ -173,7 +185,7 @@ void QuickDeleteOpenArchive(TFormKivch& form) {
 void RecycleOpenArchive(TFormKivch& form) {
     if (!form.isVisible()) return;
     DeletionContext context = MakeDeletionContext(form);
-    const std::string archive = form.browserView->Location();
+    const std::string archive = OpenArchiveOnDisk(form);
     if (context.dialogs.AskWarningYesNo(RecycleQuestion(context, 1, archive)) != mrYes) return;
     if (platform::MoveToTrash(archive).status != platform::TrashStatus::Moved)
         context.dialogs.ShowWarningMessage(archive);
@@ -332,7 +344,7 @@ void ConnectDeletionCommands(TFormKivch& form) {
                 WipeSelection(form, wipeMode);
                 return;
             }
-            const std::string archive = form.browserView->Location();
+            const std::string archive = OpenArchiveOnDisk(form);
             WipeItem(form, wipeMode, archive);
             GoToArchiveFolder(form, archive);
         });

@@ -2,6 +2,7 @@
 
 #include "app/filetools/ClipboardCommands.h"
 #include "app/filetools/DeletionCommands.h"
+#include "app/filetools/StagedTarChanges.h"
 #include "app/frame/BrowserRows.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindowAccess.h"
@@ -160,6 +161,9 @@ void ReportRefusedRenames(TFormKivch& form, const std::vector<std::string>& refu
 void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::string& captionHead,
                 const std::function<bool(const Item&, size_t n)>& rename) {
     const std::string location = form.browserView->Location();
+    // The renames inside a staged TAR are one change of its compressed archive.
+    OpenArchiveChange change(form);
+    if (InArchive(form) && !change.Begin()) return;
     const QString caption = form.windowTitle();
     // While the visit runs, scripted steps wait for its end as for the other long list runs.
     const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
@@ -188,6 +192,7 @@ void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::str
         form.setWindowTitle(caption);
     }
     form.state.ListToolRunning = wasRunning;
+    change.Finish();
     if (!form.state.flags.MainWindowActive) return;
     if (InArchive(form))
         Verbs(form).RelistCurrentArchive();
@@ -494,7 +499,9 @@ void RenameItems(TFormKivch& form, const std::string& kind) {
     int count = 0;
     std::string summary;
     if (GetSelectionSummary(form, count, summary) != 0 || count < 1) return;
-    if (InArchive(form) && !CheckRenamable(form, form.browserView->Location())) return;
+    if (InArchive(form) &&
+        (!CheckRenamable(form, form.browserView->Location()) || !OpenArchiveTakesChanges(form)))
+        return;
     if (kind == "rename")
         RenameToTypedName(form, count, summary);
     else

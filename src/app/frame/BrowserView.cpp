@@ -711,12 +711,13 @@ void BrowserView::UpdateCaptionAndBars() {
     if (state_.browserView.PendingModeLabel == texts.found)
         state_.listingState.modeLabel = texts.found;
     browser::CaptionInputs in;
-    in.location = Location();
+    // The title names the archive the user opened; the type is that of what is listed.
+    in.location = listing::ShownLocation(state_.listingState, Location());
     in.modeLabel = state_.listingState.modeLabel;
     in.listingNotice = state_.listingState.ListingNotice;
     in.archiveEncrypted = state_.listingState.encrypted;
     in.backendKey = state_.BackendKey;
-    if (in.backendKey != "FILEBROWSER") in.archiveTypeTag = DetectTypeBySignature(in.location);
+    if (in.backendKey != "FILEBROWSER") in.archiveTypeTag = DetectTypeBySignature(Location());
     window_->setWindowTitle(Q(browser::LocationCaption(in, texts)));
     ColourAddressBar(in.location);
     if (in.location == texts.computerRoot) {

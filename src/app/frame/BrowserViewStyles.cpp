@@ -133,7 +133,9 @@ void BrowserView::ReloadLocation() {
     const browser::BrowserTexts texts = Texts();
     // A flat view is relisted flat; search results are not re-run by a reload.
     if (state_.BackendKey == "FILEBROWSER" && mode != texts.found) {
-        BrowsePath(Location(), mode == texts.flatView);
+        // The program's copy of an archive is reloaded as the archive the user opened: its
+        // folder is shown, never the work folder.
+        BrowsePath(listing::ShownLocation(state_.listingState, Location()), mode == texts.flatView);
         return;
     }
     // An archive keeps its listing; the list shows it again at the new sizes.

@@ -847,7 +847,7 @@ void BrowserListInput::FolderCheck() {
 void BrowserListInput::EditedFilesWatch() {
     AppState& state = form_.state;
     if (state.settings.SyncPreviewedFiles != 1 || state.browserView.InBusyState) return;
-    if (!PreviewFilesEdited(form_)) return;
+    if (!PreviewFilesSaved(form_)) return;
     TimerBrowser->stop();
     AskAboutEditedFiles(form_, EditedFilesMoment::Watch);
     TimerBrowser->start();

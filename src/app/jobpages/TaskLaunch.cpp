@@ -80,6 +80,9 @@ LauncherContext MakeLauncherContext(TFormKivch& form) {
     hooks.browsePath = [&form](const std::string& path) {
         if (form.browserView) form.browserView->BrowsePath(path);
     };
+    hooks.shownPath = [&form](const std::string& path) {
+        return listing::ShownLocation(form.state.listingState, path);
+    };
     hooks.caption = [&form] { return form.windowTitle().toStdString(); };
     hooks.setCaption = [&form](const std::string& text) {
         form.setWindowTitle(QString::fromStdString(text));

@@ -73,7 +73,12 @@ public:
         } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
             spin->setValue(static_cast<int>(control.value));
         } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-            if (edit->text() != Q(control.text)) edit->setText(Q(control.text));
+            // An update of the program's copy of an archive names the archive the user opened.
+            const std::string text =
+                name == "EditAddName"
+                    ? listing::ShownLocation(form_.state.listingState, control.text)
+                    : control.text;
+            if (edit->text() != Q(text)) edit->setText(Q(text));
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (!control.text.empty()) label->setText(Q(control.text));
         }

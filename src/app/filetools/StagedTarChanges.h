@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/ArchiveWriterLock.h"
+
+#include <memory>
+#include <string>
+
+class TFormKivch;
+struct AppState;
+
+// The browser shows the TAR of a compressed TAR (name.tar.gz, name.tzst...) from a copy of it
+// staged in the work folder. A change made there (entries deleted, renamed or added, an edited
+// file taken back) is a change of the archive the user opened: the staged TAR takes it, then is
+// compressed again into that archive, which it replaces whole; or the change is refused, in
+// words naming that archive, before anything changes.
+
+// The compressed TAR the archive at location was staged from; empty when location is no such
+// stage.
+std::string CompressedTarOfStage(const AppState& state, const std::string& location);
+
+// Whether the compressed TAR can be written here (a program here writes its kind of stream).
+bool CompressedTarWritable(const AppState& state, const std::string& compressed);
+
+// Written down as the TAR is staged from the compressed archive: what the archive is then, so
+// that a change is never written over what another program wrote since.
+void NoteStagedTarOrigin(AppState& state, const std::string& compressed,
+                         const std::string& archiveState);
+
+// Why the archive the browser shows cannot take a change here, in words naming the archive the
+// user opened; empty when it can (and when it is no staged TAR).
+std::string WhyOpenArchiveRefusesChanges(TFormKivch& form);
+// The same, said to the user: false after the refusal was shown.
+bool OpenArchiveTakesChanges(TFormKivch& form);
+
+// One change of the archive the browser shows, from before its first step to after its last.
+// For a staged TAR: the compressed archive's writer is held throughout, and the stage can be put
+// back as the archive holds it when the change does not reach the archive.
+class OpenArchiveChange {
+public:
+    explicit OpenArchiveChange(TFormKivch& form);
+    ~OpenArchiveChange();
+    OpenArchiveChange(const OpenArchiveChange&) = delete;
+    OpenArchiveChange& operator=(const OpenArchiveChange&) = delete;
+
+    // Whether the change may begin; false after the user was told why (nothing changed).
+    bool Begin();
+    // Whether the archive shown is a staged TAR (the change goes on to its compressed archive).
+    bool Staged() const { return !origin_.empty(); }
+    // After the change: a staged TAR that changed is compressed again into its archive. Empty
+    // when the archive holds the change (or nothing was to be written); else why not, in words
+    // naming the archive, and the stage shows again what the archive holds.
+    std::string WriteBack();
+    // WriteBack, with a failure said in a message; false then.
+    bool Finish();
+
+private:
+    void DropBackup();
+    void PutStageBack();
+
+    TFormKivch& form_;
+    std::string stage_;  // the staged TAR
+    std::string origin_; // the compressed TAR it stands for
+    std::string stageStateBefore_;
+    std::string backup_; // a second name of the stage's TAR as it was before the change
+    std::unique_ptr<platform::ArchiveWriter> writer_;
+    bool written_ = false;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "util/ToolResolver.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A compressed TAR (name.tar.gz, name.tzst and the like) is changed through its TAR: the TAR is
+// changed as any TAR is, then compressed again by the archive's own kind of stream, under a
+// temporary beside the archive, and the archive is replaced whole by that file only once it gives
+// back exactly the TAR's bytes. Nothing of the archive changes before then.
+namespace create {
+
+// The kinds of stream a TAR is compressed with, and what writes each here.
+enum class TarStream {
+    Unknown,
+    Gzip,
+    Bzip2,
+    Xz,
+    Zstd,
+    Brotli,
+    Lzip,
+    Lzma,
+    Compress
+};
+
+// The stream of a compressed TAR: by its first bytes where the stream has a signature, else by
+// its name (brotli, and lzma where an lzip signature is missing).
+TarStream TarStreamOf(const std::string& archive);
+// The stream's name as a user knows it ("gzip", "zstd", "compress (.Z)").
+std::string TarStreamName(TarStream stream);
+
+// Why the TAR of archive cannot be compressed back into it here: no program here writes its kind
+// of stream, or the program is missing; empty when it can.
+std::string WhyTarStreamCannotBeWritten(const std::string& archive, const ToolLocations& tools);
+
+// The words that write tar, compressed as stream at the level the program takes by default, to
+// standard output; and those that write file's stream expanded to standard output. Empty where no
+// program here does it.
+std::vector<std::string> TarStreamCompressWords(TarStream stream, const ToolLocations& tools,
+                                                const std::string& tar);
+std::vector<std::string> TarStreamExpandWords(TarStream stream, const ToolLocations& tools,
+                                              const std::string& file);
+
+struct TarStreamRewriteHooks {
+    // Called while a tool runs (the window stays live).
+    std::function<void()> processEvents;
+};
+
+// Compresses tar (an absolute path) as archive's stream into a temporary beside archive, checks
+// that the temporary expands to exactly tar's bytes (the tools' exit codes prove nothing), gives
+// it archive's permissions, and puts it in archive's place in one rename. archiveState: what
+// ArchiveStateText said of archive when tar was taken from it; an archive written since by anyone
+// else is left as it is. Returns why archive was not replaced, in words for the user; empty when
+// it was. Whatever fails, the archive is left as it was and the temporary goes.
+std::string ReplaceWithCompressedTar(const std::string& archive, const std::string& tar,
+                                     const std::string& archiveState, const ToolLocations& tools,
+                                     const TarStreamRewriteHooks& hooks);
+
+// What tells a file from the same file written since: its identity, size and modification
+// time, as one text; empty when it cannot be read.
+std::string ArchiveStateText(const std::string& path);
+
+} // namespace create
