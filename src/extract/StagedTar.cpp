@@ -1,9 +1,13 @@
 #include "extract/StagedTar.h"
 
 #include "listing/SingleFileListings.h"
+#include "platform/ChildProcess.h"
+#include "platform/CommandWords.h"
+#include "platform/FileTransfer.h"
 #include "platform/MachineReadings.h"
 #include "util/ArchiveTypes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -180,13 +184,155 @@ TarStage::TarStage(const std::string& folder, const std::string& tarName) : fold
     if (folder_.valid()) file_ = folder_.path() + (tarName.empty() ? "archive.tar" : tarName);
 }
 
-std::string TarStage::LackOfRoom(const std::string& archive) const {
-    const std::optional<uint64_t> needed = StagedTarSize(archive);
-    if (!needed || !valid()) return "";
-    const int64_t free = platform::ReadFileSystemSpace(folder_.path()).freeBytes;
-    if (free < 0 || *needed <= uint64_t(free)) return "";
-    return std::string(::strerrordesc_np(ENOSPC)) + ": its TAR takes " + std::to_string(*needed) +
-           " bytes, " + std::to_string(free) + " bytes are free there";
+uint64_t StageRoomKept(const std::string& folder) {
+    constexpr uint64_t kLeast = uint64_t(4) << 20, kMost = uint64_t(1) << 30;
+    const int64_t total = platform::ReadFileSystemSpace(folder).totalBytes;
+    if (total <= 0) return kLeast;
+    return std::clamp(uint64_t(total) / 20, kLeast, kMost);
+}
+
+TarStagePlace PlaceTarStage(const std::string& archive, const std::string& output,
+                            const std::string& work) {
+    struct Candidate {
+        std::string folder;
+        uint64_t times; // what the disk takes: the TAR, or the TAR and its files
+        const char* said;
+    };
+    std::vector<Candidate> candidates;
+    if (!work.empty() && (output.empty() || !platform::SameFileSystem(work, output)))
+        candidates.push_back({work, 1, "in the work folder"});
+    if (!output.empty())
+        candidates.push_back({output, 2, "in the output folder, which takes its files too"});
+    const std::optional<uint64_t> size = StagedTarSize(archive);
+    TarStagePlace place;
+    std::string room;
+    for (const Candidate& candidate : candidates) {
+        const int64_t free = platform::ReadFileSystemSpace(candidate.folder).freeBytes;
+        // Room or size not known: the copy is watched as it is written.
+        if (!size || free < 0 ||
+            uint64_t(free) >= *size * candidate.times + StageRoomKept(candidate.folder)) {
+            place.folder = candidate.folder;
+            return place;
+        }
+        room += std::string(room.empty() ? "" : ", ") + std::to_string(free) + " bytes free " +
+                candidate.said + " (" + candidate.folder + ")";
+    }
+    if (size)
+        place.lack = "its TAR takes " + std::to_string(*size) + " bytes: " +
+                     (room.empty() ? "no folder for it" : room);
+    else
+        place.lack = "no folder for it";
+    return place;
+}
+
+std::string StreamReadWords(const std::string& archive, const std::string& why) {
+    return "Read as a stream, without the program's copy of its TAR (" + why + "): " + archive +
+           ". Read so, 7-Zip does not see what lies after the TAR's end, and cannot read sparse "
+           "files (made by tar -S).";
+}
+
+std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCopyEnd& end) {
+    std::string words = "the copy in " + folder + " was given up at " +
+                        std::to_string(end.bytes) + " bytes";
+    if (end.error != 0) return words + ": " + std::strerror(end.error);
+    if (end.freeBytes >= 0)
+        words += ", when its disk had " + std::to_string(end.freeBytes) + " bytes left";
+    return words;
+}
+
+namespace {
+
+// A line of 7-Zip's output as it stands: what progress erased before it (CR, BS) taken off.
+std::string_view ShownPart(std::string_view line) {
+    const size_t erased = line.find_last_of("\r\b");
+    if (erased != std::string_view::npos) line.remove_prefix(erased + 1);
+    while (!line.empty() && line.front() == ' ')
+        line.remove_prefix(1);
+    while (!line.empty() && line.back() == ' ')
+        line.remove_suffix(1);
+    return line;
+}
+
+std::vector<std::string_view> LinesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool IsCountLine(std::string_view line) {
+    for (std::string_view head : {"Folders: ", "Files: ", "Size: "})
+        if (StartsWith(line, head)) return true;
+    return false;
+}
+
+} // namespace
+
+bool SevenZipSaidAllWell(std::string_view output) {
+    static constexpr std::string_view kUsual[] = {
+        "7-Zip ",       "64-bit ",       "Scanning the drive", "1 file, ",      "Extracting archive:",
+        "Testing archive:", "--",        "Path = ",            "Type = tar",    "Physical Size = ",
+        "Headers Size = ", "Code Page = ", "Characteristics = ", "Everything is Ok", "Compressed: "};
+    bool allWell = false;
+    for (const std::string_view raw : LinesOf(output)) {
+        const std::string_view line = ShownPart(raw);
+        if (line.empty() || IsCountLine(line)) continue;
+        bool usual = false;
+        for (std::string_view head : kUsual)
+            usual = usual || StartsWith(line, head);
+        if (!usual) return false;
+        allWell = allWell || line == "Everything is Ok";
+    }
+    return allWell;
+}
+
+std::string SevenZipCounts(std::string_view output) {
+    std::string counts;
+    for (const std::string_view raw : LinesOf(output)) {
+        const std::string_view line = ShownPart(raw);
+        if (!IsCountLine(line)) continue;
+        // "Size:       123": the spaces line it up, nothing more.
+        const size_t colon = line.find(':');
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ')
+            value.remove_prefix(1);
+        counts += std::string(line.substr(0, colon + 1)) + " " + std::string(value) + "\n";
+    }
+    return counts;
+}
+
+bool TarFileReadsAsStreamDid(const ToolLocations& tools, const std::string& tar,
+                             std::string_view streamOutput, const std::atomic<bool>& stop) {
+    std::vector<std::string> words = platform::SplitCommandWords(ResolveSevenZip(tools).command,
+                                                                 false);
+    if (words.empty()) return false;
+    // "-spd": the TAR's name comes from the archive's and may hold "*" or "?".
+    for (const char* word : {"t", "-bb0", "-bse1", "-bsp0", "-spd", "--"})
+        words.push_back(word);
+    words.push_back(tar);
+    platform::ChildProcess child;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    child.output = platform::OutputMode::CaptureMerged;
+    if (!child.Start()) return false;
+    std::string output;
+    while (child.Running()) {
+        if (stop) {
+            child.Terminate(100);
+            return false;
+        }
+        if (!child.WaitForOutput(100)) child.WaitForEnd(20);
+        child.ReadAvailable(output);
+    }
+    const int code = child.WaitForExit(&output);
+    const std::string counts = SevenZipCounts(output);
+    return code == 0 && SevenZipSaidAllWell(output) && !counts.empty() &&
+           counts == SevenZipCounts(streamOutput) &&
+           output.find("\nType = tar\n") != std::string::npos;
 }
 
 } // namespace extract

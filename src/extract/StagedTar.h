@@ -1,10 +1,14 @@
 #pragma once
 
 #include "extract/ExtractStaging.h"
+#include "platform/FeederCopy.h"
+#include "util/ToolResolver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // A TAR compressed as one stream (name.tar.zst, name.tgz and the like) is read as a TAR file: its
 // tool writes the TAR into a private folder of the run, and 7-Zip reads that file as it reads
@@ -37,14 +41,50 @@ public:
     bool valid() const { return folder_.valid(); }
     // The staged TAR: the stage's folder and the TAR's name.
     const std::string& file() const { return file_; }
-    // Why the TAR of the compressed TAR archive cannot be staged here: the system's reason and
-    // what it takes against the room its disk has; "" when it fits, or when the TAR's size or the
-    // room is not known.
-    std::string LackOfRoom(const std::string& archive) const;
+    // Why no stage could be made there, in the system's words.
+    const std::string& problem() const { return folder_.problem(); }
 
 private:
     StagingFolder folder_;
     std::string file_;
 };
+
+// The free room a stage leaves on its disk for everything else: a twentieth of the disk, at
+// least 4 MiB and at most 1 GiB. A stage of unknown size is given up before the room falls below
+// it (the copy's feederCopyRoomKept).
+uint64_t StageRoomKept(const std::string& folder);
+
+// Where the TAR of a compressed TAR is kept while it is read, the one rule every road follows: a
+// folder of the user's whose disk has room for it apart from what else the run writes there.
+// For an extraction into output: the work folder when it lies on another disk, else the output
+// folder, whose disk then takes the TAR and its files (as much again) together. For a test or a
+// list (output empty): the work folder. A TAR whose size the archive does not tell goes to the
+// first of them, and its copy is watched. None has room: the TAR is read as a stream alone.
+struct TarStagePlace {
+    std::string folder; // the folder its stage goes into; empty: none
+    std::string lack;   // then: what the TAR takes against the room each folder has
+};
+TarStagePlace PlaceTarStage(const std::string& archive, const std::string& output,
+                            const std::string& work);
+
+// The words of a compressed TAR read as a stream alone, why (PlaceTarStage's lack, or what
+// became of its copy: CopyGivenUpWords) and what that road cannot check.
+std::string StreamReadWords(const std::string& archive, const std::string& why);
+// What became of a copy of the TAR given up in folder: how much it held, and the room its disk
+// had left (or the write that failed).
+std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCopyEnd& end);
+
+// Whether 7-Zip's output of a run on a TAR says nothing but that all went well: its banner, the
+// archive's properties, "Everything is Ok" and the counts; any other line (a warning, an error,
+// a word of the tool that fed it) says otherwise.
+bool SevenZipSaidAllWell(std::string_view output);
+// The counts at the end of that output ("Folders: 2", "Files: 4", "Size: 123"), one a line.
+std::string SevenZipCounts(std::string_view output);
+
+// Whether 7-Zip's test of the staged TAR file tar (as the TAR stage reads it, its type found
+// by 7-Zip) says all went well, with the counts of streamOutput, the output of its reading from
+// a stream: the file's own verdict, and the stream's reading of it the same. stop ends it.
+bool TarFileReadsAsStreamDid(const ToolLocations& tools, const std::string& tar,
+                             std::string_view streamOutput, const std::atomic<bool>& stop);
 
 } // namespace extract

@@ -207,6 +207,9 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         if (!wrongPassword.empty() && !toolSaysWrong) status += " - " + wrongPassword;
         l6->setText(Q(status));
         l6->show();
+    } else {
+        // The line said the run's state while it ran; a run that ended well has none to say.
+        l6->clear();
     }
     if (Mode == kModeQuietListing) {
         if (exitCode != 0) ++JobErrorCount;

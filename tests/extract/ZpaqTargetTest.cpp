@@ -249,7 +249,7 @@ TEST(ZpaqTarget, CopyGoesWhereItLeavesTheOutputItsRoom) {
     const std::vector<Case> cases = {
         {"room for the copy and the extraction", 30 * kMb, 30 * kMb, CopyPlace::BesideOutput},
         {"room beside the output unknown", -1, 30 * kMb, CopyPlace::BesideOutput},
-        {"the output keeps its room", 15 * kMb, 12 * kMb, CopyPlace::PrivateTemp},
+        {"the output keeps its room", 15 * kMb, 12 * kMb, CopyPlace::WorkFolder},
         {"no second file system", 15 * kMb, -1, CopyPlace::BesideOutput},
         {"the copy alone fits beside", 15 * kMb, 5 * kMb, CopyPlace::BesideOutput},
         {"room nowhere", 5 * kMb, 5 * kMb, CopyPlace::Nowhere},
