@@ -67,7 +67,7 @@ void MakeArchiveCopy(const std::string& archive, const std::string& output,
         copy.reason = error ? error.message() : SystemReason(EINVAL);
         return;
     }
-    const std::string work = workFolder.empty() ? platform::PrivateCacheFolder() : workFolder;
+    const std::string& work = workFolder;
     const bool wildOutput = output.find_first_of("*?") != std::string::npos;
     copy.folder.emplace(wildOutput ? work : output);
     if (!copy.folder->valid()) {

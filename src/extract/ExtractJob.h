@@ -50,7 +50,7 @@ struct ExtractJobOptions {
     std::string twoStepSubPath;
     ToolLocations tools; // where the inner TAR stage finds 7z
     // The folder for bulk work data (a compressed TAR's stage where the output's disk has no
-    // room for it, a copy of a whole archive); empty: platform::PrivateCacheFolder().
+    // room for it, a copy of a whole archive); empty: none, the output folder alone.
     std::string workFolder;
 };
 

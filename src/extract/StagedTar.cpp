@@ -248,8 +248,6 @@ std::string_view ShownPart(std::string_view line) {
     if (erased != std::string_view::npos) line.remove_prefix(erased + 1);
     while (!line.empty() && line.front() == ' ')
         line.remove_prefix(1);
-    while (!line.empty() && line.back() == ' ')
-        line.remove_suffix(1);
     return line;
 }
 
@@ -280,7 +278,7 @@ bool SevenZipSaidAllWell(std::string_view output) {
     bool allWell = false;
     for (const std::string_view raw : LinesOf(output)) {
         const std::string_view line = ShownPart(raw);
-        if (line.empty() || IsCountLine(line)) continue;
+        if (line.find_first_not_of(' ') == std::string_view::npos || IsCountLine(line)) continue;
         bool usual = false;
         for (std::string_view head : kUsual)
             usual = usual || StartsWith(line, head);

@@ -4,7 +4,6 @@
 #include "extract/StagedTar.h"
 #include "platform/ChildProcess.h"
 #include "platform/FolderListing.h"
-#include "platform/PrivateTempFolder.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 #include "util/FolderDeletion.h"
@@ -88,11 +87,6 @@ ExtractResult StreamUnpacking(const ExtractResult& built, const std::string& fol
         untar.FeederCopyRoomKept = StageRoomKept(PathBeforeDelimiter(stage->file()));
     }
     return untar;
-}
-
-// The folder for bulk work data of the job.
-std::string WorkFolderOf(const ExtractJobOptions& options) {
-    return options.workFolder.empty() ? platform::PrivateCacheFolder() : options.workFolder;
 }
 
 // Removes what a run wrote into the staging folder, so that another reading starts afresh.
@@ -218,7 +212,7 @@ CompressedTarReading ReadCompressedTar(const std::string& archive, const Extract
                                        const ExtractJobOptions& options,
                                        const ExtractJobHooks& hooks,
                                        std::vector<std::string>& failed) {
-    const TarStagePlace place = PlaceTarStage(archive, output, WorkFolderOf(options));
+    const TarStagePlace place = PlaceTarStage(archive, output, options.workFolder);
     std::optional<TarStage> stage;
     std::string why = place.lack;
     if (!place.folder.empty()) {

@@ -236,6 +236,7 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     };
     options.innerTar = false;
     options.tools = in.tools;
+    options.workFolder = BulkWorkFolder(state.folders);
     const extract::ArchiveOutcome outcome =
         extract::ExtractArchiveStaged(archive, target, options, hooks);
     if (!built.ListFile.empty()) std::filesystem::remove(built.ListFile);
