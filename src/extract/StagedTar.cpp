@@ -6,6 +6,7 @@
 #include "platform/FileTransfer.h"
 #include "platform/MachineReadings.h"
 #include "util/ArchiveTypes.h"
+#include "util/FileSignatures.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,14 +70,6 @@ bool StartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
 
-// A zstd frame's magic number, or a skippable frame's (0x184D2A50 to 0x184D2A5F).
-bool IsZstdStart(std::string_view head) {
-    using namespace std::string_view_literals;
-    if (StartsWith(head, "\x28\xB5\x2F\xFD"sv)) return true;
-    return head.size() >= 4 && (static_cast<unsigned char>(head[0]) & 0xF0) == 0x50 &&
-           head.substr(1, 3) == "\x2A\x4D\x18"sv;
-}
-
 // Whether head opens the stream of the compression (".gz", ".zst"...); a compression without a
 // signature of its own (lzma, brotli) takes any.
 bool OpensStreamOf(const std::string& compression, std::string_view head) {
@@ -89,7 +82,7 @@ bool OpensStreamOf(const std::string& compression, std::string_view head) {
         return StartsWith(head, "\xFD"
                                 "7zXZ\0"sv);
     if (compression == ".z") return StartsWith(head, "\x1F\x9D"sv);
-    if (compression == ".zst" || compression == ".zstd") return IsZstdStart(head);
+    if (compression == ".zst" || compression == ".zstd") return OpensZstdStream(head);
     if (compression == ".lz") return StartsWith(head, "LZIP"sv);
     return true;
 }
@@ -100,7 +93,7 @@ std::optional<uint64_t> ZstdFrameContentSize(const ReadOnlyFile& file) {
     uint64_t at = 0;
     for (int skipped = 0; skipped < 16; ++skipped) {
         const std::string head = file.Read(at, 18);
-        if (head.size() < 6 || !IsZstdStart(head)) return std::nullopt;
+        if (head.size() < 6 || !OpensZstdStream(head)) return std::nullopt;
         if (head[0] == '\x28') {
             const unsigned descriptor = static_cast<unsigned char>(head[4]);
             const unsigned sizeFlag = descriptor >> 6;
@@ -160,14 +153,37 @@ std::optional<uint64_t> XzIndexSize(const ReadOnlyFile& file) {
 
 } // namespace
 
+bool HoldsTarHeader(const std::string& file) {
+    const std::string block = ReadOnlyFile(file).Read(0, 512);
+    if (block.size() < 512) return false;
+    if (block.find_first_not_of('\0') == std::string::npos) return true;
+    if (block.compare(257, 5, "ustar") == 0) return true;
+    // The checksum: the sum of the block's bytes, its own field counted as blanks, in octal.
+    uint64_t sum = 0;
+    int64_t signedSum = 0;
+    for (size_t i = 0; i < 512; ++i) {
+        const char c = i >= 148 && i < 156 ? ' ' : block[i];
+        sum += static_cast<unsigned char>(c);
+        signedSum += static_cast<signed char>(c);
+    }
+    uint64_t stored = 0;
+    size_t at = 148;
+    while (at < 156 && block[at] == ' ')
+        ++at;
+    const size_t first = at;
+    for (; at < 156 && block[at] >= '0' && block[at] <= '7'; ++at)
+        stored = stored * 8 + uint64_t(block[at] - '0');
+    return at > first && (stored == sum || int64_t(stored) == signedSum);
+}
+
 bool ReadsThroughStagedTar(const std::string& archive) {
-    const std::string compression = CompressedTarCompression(archive);
+    const std::string compression = CompressedTarCompressionOfFile(archive);
     if (compression.empty()) return false;
     return OpensStreamOf(compression, ReadOnlyFile(archive).Read(0, 8));
 }
 
 std::optional<uint64_t> StagedTarSize(const std::string& archive) {
-    const std::string compression = CompressedTarCompression(archive);
+    const std::string compression = CompressedTarCompressionOfFile(archive);
     const ReadOnlyFile file(archive);
     if (compression == ".zst" || compression == ".zstd") return ZstdFrameContentSize(file);
     if (compression == ".xz") return XzIndexSize(file);

@@ -29,6 +29,11 @@ bool ReadsThroughStagedTar(const std::string& archive);
 // say nothing (brotli, bzip2, compress, a zstd frame made from a pipe).
 std::optional<uint64_t> StagedTarSize(const std::string& archive);
 
+// Whether the staged TAR file begins as a TAR does: a header block whose checksum holds (or that
+// says "ustar"), or the zero block of an empty TAR. A sound stream of a file that is no TAR at all
+// (a gzip of a text) is that file, as 7-Zip's own reading of the stream gives it.
+bool HoldsTarHeader(const std::string& file);
+
 // The private folder of one run's staged TAR, inside folder (the output folder, or the work
 // folder of a test or list): owner only, named as no user's file or archive entry is, recorded
 // so that a later start removes what a killed run left, removed with all it holds when the

@@ -3,6 +3,7 @@
 #include "extract/ExtractCommon.h"
 #include "extract/StagedTar.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
@@ -13,7 +14,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +135,38 @@ bool FileAgrees(const std::string& archive, const std::string& tar, const ToolRu
     return agrees && !stop;
 }
 
+// The umask, as the system tells it; the usual one where it does not.
+mode_t UserFileMask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 022;
+}
+
+// The TAR stage on the whole staged file of a stream that ended well: a file that is no TAR at all
+// (a gzip of a text) comes in as itself, under the TAR's name, as 7-Zip's own reading of the
+// stream gives it; a TAR is unpacked as any TAR file is.
+InnerTarStage ReadStagedFile(const TarStage& stage, const std::string& folder,
+                             const ToolRunView& view, const ExtractJobOptions& options,
+                             const ExtractJobHooks& hooks, std::vector<std::string>& failed) {
+    if (HoldsTarHeader(stage.file()))
+        return RunInnerTarStage(stage.file(), folder, view, options, hooks, failed);
+    InnerTarStage asFile;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::string name = NameAfterDelimiter(stage.file());
+    const std::string delivered = WithTrailingSeparator(folder) + name;
+    if (platform::RenameNoReplace(stage.file(), delivered) != platform::TransferResult::Done) {
+        asFile.state = 2;
+        failed.push_back(name);
+        return asFile;
+    }
+    // The stage is the user's alone; the file comes in as a tool makes a new one.
+    ::chmod(delivered.c_str(), 0666 & ~UserFileMask());
+    return asFile;
+}
+
 // The road of a compressed TAR before the stream was read alongside: its tool writes the TAR
 // file, then 7z unpacks the file.
 CompressedTarReading ReadThroughFile(const ExtractResult& built, const TarStage& stage,
@@ -156,7 +191,9 @@ CompressedTarReading ReadThroughFile(const ExtractResult& built, const TarStage&
         (!run.diskFailure.empty() || ::lstat(stage.file().c_str(), &info) != 0 ||
          info.st_size == 0))
         return reading;
-    reading.stage = RunInnerTarStage(stage.file(), folder, view, options, hooks, failed);
+    reading.stage = run.exitCode == 0
+                        ? ReadStagedFile(stage, folder, view, options, hooks, failed)
+                        : RunInnerTarStage(stage.file(), folder, view, options, hooks, failed);
     reading.stopped = reading.stage.stopped;
     return reading;
 }
@@ -262,7 +299,7 @@ CompressedTarReading ReadCompressedTar(const std::string& archive, const Extract
     // The tool's own run judged it where it failed or warned: it runs again as it ran before.
     if (!toolWell || SaysWarnings(run.outputTail))
         return ReadThroughFile(built, *stage, folder, view, options, hooks, failed);
-    reading.stage = RunInnerTarStage(stage->file(), folder, view, options, hooks, failed);
+    reading.stage = ReadStagedFile(*stage, folder, view, options, hooks, failed);
     reading.stopped = reading.stage.stopped;
     return reading;
 }

@@ -281,6 +281,11 @@ void TFormGwrap::EndHeldRun(int32_t exitCode, const std::vector<std::string>& li
                               : lines.front()));
             l6->show();
         }
+    } else {
+        // A step that failed was not the end: what came after it made the run whole.
+        l6->clear();
+        l6->hide();
+        SetBarColor(kRunningColor);
     }
     ShowRunEnd(exitCode);
 }

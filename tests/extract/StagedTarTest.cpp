@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace staged_tar_tests {
@@ -194,11 +195,19 @@ TEST(StagedTar, DamagedArchiveFailsTheJob) {
     }
 }
 
-// A whole stream that holds no TAR: the tool ended well, the TAR stage failed, as 7z fails on
-// such a TAR file.
+// A TAR header that 7z cannot read, and the rest no better: the tool ended well, the TAR stage
+// failed, as 7z fails on such a TAR file.
+std::string BadTar() {
+    std::string bad(20000, 'n');
+    bad.replace(257, 5, "ustar");
+    return bad;
+}
+
+// A whole stream that holds a TAR 7z cannot open: the tool ended well, the TAR stage failed, as
+// 7z fails on such a TAR file.
 TEST(StagedTar, StreamThatIsNoTarFailsTheTarStage) {
     testing_support::TempFolder tmp;
-    tmp.Write("bad.tar", std::string(20000, 'n'));
+    tmp.Write("bad.tar", BadTar());
     Tool({"zstd", "-q", "bad.tar", "-o", "bad.tar.zst"}, tmp.path());
     StagedJob job;
     const extract::ExtractJobResult result = job.Run(tmp / "bad.tar.zst", tmp / "out");
@@ -240,7 +249,7 @@ TEST(StagedTar, NewFolderHoldsTheTarItsArchiveHolds) {
         EXPECT_EQ(TreeSnapshot(out), expected);
     }
 
-    tmp.Write("bad.tar", std::string(20000, 'n'));
+    tmp.Write("bad.tar", BadTar());
     Tool({"zstd", "-q", "bad.tar", "-o", "bad.tar.zst"}, tmp.path());
     StagedJob bad;
     const extract::ExtractJobResult result = bad.Run(tmp / "bad.tar.zst", tmp / "out-bad", true);
@@ -374,6 +383,36 @@ TEST(StagedTar, NoRoomForTheTarReadsTheStream) {
         expectWhole(alone);
         fs::remove_all(alone);
     }
+}
+
+// A sound stream of a file that is no TAR at all (a gzip of a text named as a compressed TAR) is
+// that file, as 7-Zip's own reading of the stream gives it: it comes in whole under the TAR's
+// name, with the permissions a new file takes, and the job ends well. A TAR file begins as one.
+TEST(StagedTar, AStreamOfNoTarGivesItsFile) {
+    testing_support::TempFolder tmp;
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(i) + " of a text\n";
+    tmp.Write("x.tar", text);
+    Tool({"gzip", "-k", "x.tar"}, tmp.path());
+    Tool({"zstd", "-q", "x.tar", "-o", "z.tar.zst"}, tmp.path());
+    Tool({"sh", "-c", "gzip -c x.tar > y.tgz"}, tmp.path());
+    EXPECT_FALSE(extract::HoldsTarHeader(tmp / "x.tar"));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    for (const auto& [archive, name] : {std::pair{"x.tar.gz", "x.tar"}, std::pair{"z.tar.zst", "z.tar"},
+                                        std::pair{"y.tgz", "y.tar"}}) {
+        SCOPED_TRACE(archive);
+        const std::string out = tmp / (std::string("out-") + archive);
+        StagedJob job;
+        EXPECT_TRUE(job.Run(tmp / archive, out).AllSucceeded());
+        EXPECT_EQ(TreeSnapshot(out), (std::map<std::string, std::string>{{name, "file:" + text}}));
+        EXPECT_EQ(fs::status(out + "/" + name).permissions(), fs::perms(0666 & ~mask));
+    }
+    Tool({"tar", "-cf", "real.tar", "x.tar"}, tmp.path());
+    EXPECT_TRUE(extract::HoldsTarHeader(tmp / "real.tar"));
+    Tool({"tar", "-cf", "empty.tar", "--files-from", "/dev/null"}, tmp.path());
+    EXPECT_TRUE(extract::HoldsTarHeader(tmp / "empty.tar"));
 }
 
 // What the TAR will take, as each compressed file's headers say it.

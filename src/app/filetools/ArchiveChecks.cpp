@@ -221,13 +221,19 @@ int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const 
         const int staged = stageTar();
         if (staged != 0) return end(staged);
     }
-    // The staged TAR is listed or tested as any TAR file is.
+    // The staged TAR is listed or tested as any TAR file is; a sound stream of a file that is no
+    // TAR at all is that file, listed or tested as the archive's own tool reads it.
+    const bool holdsTar = extract::HoldsTarHeader(stage->file());
     extract::ExtractInputs plain = in;
-    plain.archive = stage->file();
-    plain.backendKey = "UN7Z";
+    if (holdsTar) {
+        plain.archive = stage->file();
+        plain.backendKey = "UN7Z";
+    } else {
+        plain.readsInnerTar = false;
+    }
     extract::ExtractResult tar;
     if (extract::BuildArchiveCheckCommand(plain, mode, "all", tar) != 0) return end(-1);
-    state.BackendKey = "UN7Z";
+    state.BackendKey = plain.backendKey;
     launcher.OperationWord = tar.OperationWord;
     launcher.ArchiverStdinText = tar.ArchiverStdinText;
     launcher.StdinOnce = false;
