@@ -4,12 +4,12 @@
 
 // The program's folders, each ending with "/".
 struct ProgramFolders {
-    std::string ProgramFolder;     // folder of the running program
-    std::string ResFolder;         // ProgramFolder + "res/"
-    std::string BinFolder;         // ResFolder + "bin/": one sub-folder per external tool
-    std::string ShareFolder;       // ResFolder + "share/": languages, themes, presets, icons
-    std::string ConfFolder;        // ResFolder + "conf/" until the configuration folder is chosen
-    std::string TempFolder;        // the user's private temporary folder
+    std::string ProgramFolder; // folder of the running program
+    std::string ResFolder;     // ProgramFolder + "res/"
+    std::string BinFolder;     // ResFolder + "bin/": one sub-folder per external tool
+    std::string ShareFolder;   // ResFolder + "share/": languages, themes, presets, icons
+    std::string ConfFolder;    // ResFolder + "conf/" until the configuration folder is chosen
+    std::string TempFolder;    // the user's private temporary folder
     // Where bulk data goes (previews, staged TARs, copies of whole archives): the private cache
     // folder's "tessaro-tmp/.tqtmp/" (TempFolder's when there is none), or the custom work folder.
     std::string WorkFolder;

@@ -32,8 +32,8 @@ CopyPlace ChooseCopyPlace(uint64_t size, int64_t freeBesideOutput, int64_t freeW
 
 // Makes the copy of archive for an extraction into output: first a clone beside the output (a
 // file system that shares blocks takes no room for it), else a copy of its bytes where
-// ChooseCopyPlace puts it; workFolder is the folder for bulk work data ("": none). An output whose path
-// holds "*" or "?" never holds the copy: zpaq reads such a name as the parts of a multi-part
+// ChooseCopyPlace puts it; workFolder is the folder for bulk work data ("": none). An output whose
+// path holds "*" or "?" never holds the copy: zpaq reads such a name as the parts of a multi-part
 // archive. stop ends the copy part way.
 void MakeArchiveCopy(const std::string& archive, const std::string& output,
                      const std::string& workFolder, const std::atomic<bool>& stop,

@@ -472,8 +472,8 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
     // The names the check read; none known: every lone folder counts as the target's own.
     std::optional<std::vector<std::string>> checkedNames;
     if (hooks.checkInputs && TrustsEntryNames(built)) {
-        NameCheck named = CheckEntryNames(archive, output, staging.path(), options.workFolder, hooks,
-                                          copy, built);
+        NameCheck named = CheckEntryNames(archive, output, staging.path(), options.workFolder,
+                                          hooks, copy, built);
         if (named.stopped) {
             outcome.exitCode = platform::kExitStoppedByUser;
             return outcome;

@@ -5,8 +5,8 @@
 #include "listing/BackendChoice.h"
 #include "listing/ListingRunner.h"
 #include "util/ArchiveTypes.h"
-#include "util/FileSignatures.h"
 #include "util/FileNameRules.h"
+#include "util/FileSignatures.h"
 #include "util/ListFile.h"
 #include "util/PathTextHelpers.h"
 

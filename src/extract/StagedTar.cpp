@@ -234,8 +234,8 @@ TarStagePlace PlaceTarStage(const std::string& archive, const std::string& outpu
                 candidate.said + " (" + candidate.folder + ")";
     }
     if (size)
-        place.lack = "its TAR takes " + std::to_string(*size) + " bytes: " +
-                     (room.empty() ? "no folder for it" : room);
+        place.lack = "its TAR takes " + std::to_string(*size) +
+                     " bytes: " + (room.empty() ? "no folder for it" : room);
     else
         place.lack = "no folder for it";
     return place;
@@ -248,8 +248,8 @@ std::string StreamReadWords(const std::string& archive, const std::string& why) 
 }
 
 std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCopyEnd& end) {
-    std::string words = "the copy in " + folder + " was given up at " +
-                        std::to_string(end.bytes) + " bytes";
+    std::string words =
+        "the copy in " + folder + " was given up at " + std::to_string(end.bytes) + " bytes";
     if (end.error != 0) return words + ": " + std::strerror(end.error);
     if (end.freeBytes >= 0)
         words += ", when its disk had " + std::to_string(end.freeBytes) + " bytes left";
@@ -287,10 +287,21 @@ bool IsCountLine(std::string_view line) {
 } // namespace
 
 bool SevenZipSaidAllWell(std::string_view output) {
-    static constexpr std::string_view kUsual[] = {
-        "7-Zip ",       "64-bit ",       "Scanning the drive", "1 file, ",      "Extracting archive:",
-        "Testing archive:", "--",        "Path = ",            "Type = tar",    "Physical Size = ",
-        "Headers Size = ", "Code Page = ", "Characteristics = ", "Everything is Ok", "Compressed: "};
+    static constexpr std::string_view kUsual[] = {"7-Zip ",
+                                                  "64-bit ",
+                                                  "Scanning the drive",
+                                                  "1 file, ",
+                                                  "Extracting archive:",
+                                                  "Testing archive:",
+                                                  "--",
+                                                  "Path = ",
+                                                  "Type = tar",
+                                                  "Physical Size = ",
+                                                  "Headers Size = ",
+                                                  "Code Page = ",
+                                                  "Characteristics = ",
+                                                  "Everything is Ok",
+                                                  "Compressed: "};
     bool allWell = false;
     for (const std::string_view raw : LinesOf(output)) {
         const std::string_view line = ShownPart(raw);
@@ -321,8 +332,8 @@ std::string SevenZipCounts(std::string_view output) {
 
 bool TarFileReadsAsStreamDid(const ToolLocations& tools, const std::string& tar,
                              std::string_view streamOutput, const std::atomic<bool>& stop) {
-    std::vector<std::string> words = platform::SplitCommandWords(ResolveSevenZip(tools).command,
-                                                                 false);
+    std::vector<std::string> words =
+        platform::SplitCommandWords(ResolveSevenZip(tools).command, false);
     if (words.empty()) return false;
     // "-spd": the TAR's name comes from the archive's and may hold "*" or "?".
     for (const char* word : {"t", "-bb0", "-bse1", "-bsp0", "-spd", "--"})

@@ -171,8 +171,7 @@ InnerTarStage ReadStagedFile(const TarStage& stage, const std::string& folder,
 // file, then 7z unpacks the file.
 CompressedTarReading ReadThroughFile(const ExtractResult& built, const TarStage& stage,
                                      const std::string& folder, const ToolRunView& view,
-                                     const ExtractJobOptions& options,
-                                     const ExtractJobHooks& hooks,
+                                     const ExtractJobOptions& options, const ExtractJobHooks& hooks,
                                      std::vector<std::string>& failed) {
     CompressedTarReading reading;
     ::unlink(stage.file().c_str());
@@ -187,9 +186,8 @@ CompressedTarReading ReadThroughFile(const ExtractResult& built, const TarStage&
     // TAR: the entries it holds whole come in. A disk that failed the writes has no room for
     // them either.
     struct stat info {};
-    if (run.exitCode != 0 &&
-        (!run.diskFailure.empty() || ::lstat(stage.file().c_str(), &info) != 0 ||
-         info.st_size == 0))
+    if (run.exitCode != 0 && (!run.diskFailure.empty() ||
+                              ::lstat(stage.file().c_str(), &info) != 0 || info.st_size == 0))
         return reading;
     reading.stage = run.exitCode == 0
                         ? ReadStagedFile(stage, folder, view, options, hooks, failed)
@@ -259,7 +257,8 @@ CompressedTarReading ReadCompressedTar(const std::string& archive, const Extract
             stage.reset();
         }
     }
-    const ExtractResult streamed = StreamUnpacking(built, folder, options, stage ? &*stage : nullptr);
+    const ExtractResult streamed =
+        StreamUnpacking(built, folder, options, stage ? &*stage : nullptr);
     // A 7z that runs inside its output folder (a name holding "*") would run its first stage
     // there too: that road reads the file alone.
     if (stage && !streamed.WorkingFolder.empty())

@@ -30,7 +30,7 @@ std::string StagedTarDestination(const ExtractResult& first, const std::string& 
 // What the reading of a compressed TAR came to.
 struct CompressedTarReading {
     bool stopped = false;
-    int exitCode = 0;   // the archive's own tool's (the decompressor's)
+    int exitCode = 0;    // the archive's own tool's (the decompressor's)
     InnerTarStage stage; // the TAR's reading
     std::string diskFailure;
 };

@@ -316,8 +316,8 @@ bool ChildProcess::Start() {
         SpawnActions feederActions;
         inheritLocks(feederActions);
         addInput(feederActions, inPipe[0]);
-        posix_spawn_file_actions_adddup2(&feederActions.value,
-                                         copied ? feedPipe[1] : stagePipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&feederActions.value, copied ? feedPipe[1] : stagePipe[1],
+                                         STDOUT_FILENO);
         if (output == OutputMode::Discard)
             posix_spawn_file_actions_addopen(&feederActions.value, STDERR_FILENO, "/dev/null",
                                              O_WRONLY, 0);

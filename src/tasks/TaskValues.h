@@ -33,7 +33,7 @@ struct TaskRequest {
     std::string FeederCopyFile;
     uint64_t FeederCopyRoomKept = 0;
     std::string ActionCaption;
-    std::string Operation;       // copy of OperationWord: "archive", "extract", "list", "test", ...
+    std::string Operation; // copy of OperationWord: "archive", "extract", "list", "test", ...
     // The operation whose sentence the window shows, when the run is a step of it ("list" while
     // a compressed TAR's TAR is staged for its list); empty: Operation's own.
     std::string ShownAs;
@@ -63,7 +63,7 @@ struct TaskResult {
     platform::FeederCopyEnd FeederCopy;
     // The last of what the run wrote on its output (with a first stage's errors).
     std::string OutputTail;
-    int Mode = 0;                // the mode of the last run, 1000 removed
+    int Mode = 0; // the mode of the last run, 1000 removed
     int WindowLeft = 92;
     int WindowTop = 92;
     int WindowWidth = 640;

@@ -394,14 +394,14 @@ TEST_P(SparseCompressedTars, FormComesBackWholeAsThePlainTar) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, SparseCompressedTars,
-    ::testing::Combine(::testing::ValuesIn(kRoads), ::testing::ValuesIn(EveryCompressedForm())),
-    [](const ::testing::TestParamInfo<std::tuple<Road, Form>>& info) {
-        std::string name = std::string(std::get<0>(info.param).name) + "_" +
-                           FolderOf(std::get<1>(info.param));
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Roads, SparseCompressedTars,
+                         ::testing::Combine(::testing::ValuesIn(kRoads),
+                                            ::testing::ValuesIn(EveryCompressedForm())),
+                         [](const ::testing::TestParamInfo<std::tuple<Road, Form>>& info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
+                                                FolderOf(std::get<1>(info.param));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace compressed_tar_verdicts_program_tests

@@ -539,11 +539,11 @@ TEST_F(CutExtraction, NoRoomForACompressedTarsTarReadsItsStream) {
         }
         std::ofstream(disk.path() + "keep.txt") << "the user's own";
         fs::create_directories(disk.path() + "o");
-        const app_test::ProgramEnd ended =
-            app_test::RunToEnd({.arguments = {"-ext2to", dir + c.archive},
-                                .folder = dir,
-                                .steps = "file " + disk.path() + "o; waitfor FormDlg/bok; click bok",
-                                .environment = {{"XDG_CACHE_HOME", cache.path()}}});
+        const app_test::ProgramEnd ended = app_test::RunToEnd(
+            {.arguments = {"-ext2to", dir + c.archive},
+             .folder = dir,
+             .steps = "file " + disk.path() + "o; waitfor FormDlg/bok; click bok",
+             .environment = {{"XDG_CACHE_HOME", cache.path()}}});
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_EQ(ended.code, 0) << ended.errors;
         EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
@@ -551,10 +551,10 @@ TEST_F(CutExtraction, NoRoomForACompressedTarsTarReadsItsStream) {
         for (const std::string& said : app_test::Split(ended.errors, '\n'))
             if (said.rfind("dialog: Warning: Read as a stream", 0) == 0) line = said;
         EXPECT_NE(line.find(dir + c.archive), std::string::npos) << ended.errors;
-        EXPECT_NE(line.find(c.sizeKnown ? "its TAR takes " + std::to_string(fs::file_size(
-                                                                 dir + "t.tar")) +
-                                              " bytes: "
-                                        : "the copy in " + cache.path() + "tessaro/"),
+        EXPECT_NE(line.find(c.sizeKnown
+                                ? "its TAR takes " + std::to_string(fs::file_size(dir + "t.tar")) +
+                                      " bytes: "
+                                : "the copy in " + cache.path() + "tessaro/"),
                   std::string::npos)
             << line;
         std::vector<std::string> delivered = ExpectOnlyWholeFiles(disk.path() + "o");

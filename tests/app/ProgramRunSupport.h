@@ -45,8 +45,10 @@ inline std::string CopyProgramFolder(const testing_support::TempFolder& root,
     for (const char* name : {"tessaro", "tessaro-gui", "kiv", "res/bin/configure-tessaro"}) {
         std::error_code linked;
         fs::create_hard_link(build + name, copy + name, linked);
-        if (linked == std::errc::cross_device_link) fs::copy_file(build + name, copy + name);
-        else if (linked) throw fs::filesystem_error("hard link", build + name, copy + name, linked);
+        if (linked == std::errc::cross_device_link)
+            fs::copy_file(build + name, copy + name);
+        else if (linked)
+            throw fs::filesystem_error("hard link", build + name, copy + name, linked);
     }
     for (const char* link : {"res/share", "res/bin/7z/7z", "res/bin/zstd/zstd"})
         fs::copy_symlink(build + link, copy + link);

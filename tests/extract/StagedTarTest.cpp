@@ -400,8 +400,9 @@ TEST(StagedTar, AStreamOfNoTarGivesItsFile) {
     EXPECT_FALSE(extract::HoldsTarHeader(tmp / "x.tar"));
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    for (const auto& [archive, name] : {std::pair{"x.tar.gz", "x.tar"}, std::pair{"z.tar.zst", "z.tar"},
-                                        std::pair{"y.tgz", "y.tar"}}) {
+    for (const auto& [archive, name] :
+         {std::pair{"x.tar.gz", "x.tar"}, std::pair{"z.tar.zst", "z.tar"},
+          std::pair{"y.tgz", "y.tar"}}) {
         SCOPED_TRACE(archive);
         const std::string out = tmp / (std::string("out-") + archive);
         StagedJob job;

@@ -212,8 +212,8 @@ int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const 
             if (staged != 0) return end(staged);
         } else {
             form.windows.FormDlg->ShowWarningMessage(extract::StreamReadWords(
-                VisibleName(in.archive), stage ? extract::CopyGivenUpWords(place.folder, copy)
-                                               : why));
+                VisibleName(in.archive),
+                stage ? extract::CopyGivenUpWords(place.folder, copy) : why));
             return end(streamed);
         }
     } else if (feeder != 0 && feeder != 128 + SIGPIPE) {
