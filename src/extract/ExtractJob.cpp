@@ -740,11 +740,24 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
         if (run.outputTail.size() > kTailBytes)
             run.outputTail.erase(0, run.outputTail.size() - kTailBytes);
     };
+    // A copy of unknown size in the work folder is stopped before its disk is full.
+    std::string watched = built.RoomKept > 0 ? built.OutDir : "";
+    while (!watched.empty() && !IsRealFolder(watched))
+        watched = PathBeforeDelimiter(WithoutTrailingSeparator(watched));
+    int64_t freeLeft = -1;
     std::string chunk;
     while (child.Running()) {
         chunk.clear();
         child.ReadAvailable(chunk);
         keep(chunk);
+        if (!watched.empty()) {
+            const int64_t free = platform::ReadFileSystemSpace(watched).freeBytes;
+            if (free >= 0 && uint64_t(free) < built.RoomKept) {
+                freeLeft = free;
+                child.Terminate();
+                break;
+            }
+        }
         if (waitEvents)
             waitEvents(20);
         else if (!child.WaitForOutput(100))
@@ -753,6 +766,14 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     chunk.clear();
     run.exitCode = child.WaitForExit(&chunk);
     keep(chunk);
+    if (freeLeft >= 0) {
+        // Not a stop by the user: the program's own copy had no more room.
+        run.exitCode = 2;
+        keep("\n" + RoomRunOutWords(watched, freeLeft) + "\n");
+        run.failedEntries = {};
+        run.feederExitCode = child.FeederExitCode();
+        return run;
+    }
     run.feederExitCode = child.FeederExitCode();
     run.feederCopy = child.FeederCopyResult();
     run.failedEntries = failed.Finish();

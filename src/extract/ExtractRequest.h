@@ -189,6 +189,9 @@ struct ExtractResult {
     std::string FeederCmd;
     std::string FeederCopyFile;
     uint64_t FeederCopyRoomKept = 0;
+    // The free room the disk of the folder the tool writes into keeps: the run is stopped before
+    // its writes take it (the program's own copy of unknown size in the work folder); 0: none.
+    uint64_t RoomKept = 0;
     // The staged TAR the command reads (the inner TAR stage's 7z); empty: none.
     std::string StagedTar;
     AskedEntries Asked;

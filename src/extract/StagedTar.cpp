@@ -256,6 +256,11 @@ std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCo
     return words;
 }
 
+std::string RoomRunOutWords(const std::string& folder, int64_t freeBytes) {
+    return "Stopped before its disk was full: the program's copy in " + folder + " left the disk " +
+           std::to_string(freeBytes) + " bytes, less than it keeps free";
+}
+
 namespace {
 
 // A line of 7-Zip's output as it stands: what progress erased before it (CR, BS) taken off.

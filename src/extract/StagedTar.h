@@ -78,6 +78,8 @@ std::string StreamReadWords(const std::string& archive, const std::string& why);
 // What became of a copy of the TAR given up in folder: how much it held, and the room its disk
 // had left (or the write that failed).
 std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCopyEnd& end);
+// Why a run writing the program's own copy into folder was stopped: its disk kept too little room.
+std::string RoomRunOutWords(const std::string& folder, int64_t freeBytes);
 
 // Whether 7-Zip's output of a run on a TAR says nothing but that all went well: its banner, the
 // archive's properties, "Everything is Ok" and the counts; any other line (a warning, an error,

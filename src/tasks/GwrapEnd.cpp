@@ -6,7 +6,6 @@
 #include "platform/OpenWithApplication.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessControl.h"
-#include "platform/TestEnvironment.h"
 #include "tasks/TaskModes.h"
 #include "tasks/TaskReport.h"
 #include "tasks/TaskReportModel.h"
@@ -19,6 +18,7 @@
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
 #include "util/ToolErrorLines.h"
+#include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -428,23 +428,11 @@ void TFormGwrap::CloseTaskWindowWhenDone() {
     TrayIconTask->hide();
 }
 
-namespace {
-
-// Without a screen to show the window on (the offscreen or minimal platform) and without test
-// steps to answer it, nobody can ever close the window.
-bool NobodyToWaitFor() {
-    const QString platform = QGuiApplication::platformName();
-    return (platform == "offscreen" || platform == "minimal") &&
-           platform::TakeTestVariables().steps.empty();
-}
-
-} // namespace
-
 void TFormGwrap::KeepTaskWindowOpen() {
     // A run from the command line that showed no window to anyone ends with its exit code
     // instead of waiting for ever.
     TaskRunning = false;
-    if (CommandLineFlag && NobodyToWaitFor()) {
+    if (CommandLineFlag && NobodyCanAnswer()) {
         // What the window would have shown goes where the caller can read it.
         if (Result().ExitCode != 0) {
             const std::string line = "tessaro: " + S(windowTitle()) + ": " + S(l6->text()) + "\n";

@@ -300,7 +300,7 @@ void CleanTempFolders(DeletionContext& context, int report,
         DeleteWorkFolder(context, root, false, false);
     if (report == 1 && (!removed || (alone && DirExistsLoose(root)))) {
         context.dialogs.ShowWarningMessage(DeletionText(context, 186));
-        if (openFolder) openFolder(context.folders.TempFolder);
+        if (openFolder) openFolder(root);
     }
 }
 

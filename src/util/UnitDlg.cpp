@@ -84,15 +84,13 @@ QPixmap TFormDlg::PictureFor(DialogPicture picture) const {
     return style()->standardIcon(standard).pixmap(ImageDlg->size());
 }
 
-namespace {
-
-// Without a screen to show a window on (the offscreen or minimal platform) and without test steps
-// to answer it, nobody can ever close it.
 bool NobodyCanAnswer() {
     const QString platform = QGuiApplication::platformName();
     return (platform == "offscreen" || platform == "minimal") &&
            platform::TakeTestVariables().steps.empty();
 }
+
+namespace {
 
 // A message with OK alone: it asks nothing.
 bool OnlySays(const MessageDialogRequest& request) {
@@ -106,7 +104,7 @@ bool OnlySays(const MessageDialogRequest& request) {
 int TFormDlg::Show(const MessageDialogRequest& request) {
     // A message nobody could close goes where the caller can read it, and the run goes on to
     // its end (with its code) instead of waiting for ever.
-    if (OnlySays(request) && NobodyCanAnswer()) {
+    if (OnlySays(request) && MessagesToErrorStream) {
         const std::string line = "tessaro: " + request.title + ": " + request.message + "\n";
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);

@@ -51,6 +51,15 @@ public:
     // The program's private temporary folder, and its work folder in the private cache folder.
     std::string TempFolder() const { return root_.path() + "run/tessaro/"; }
     std::string WorkFolder() const { return root_.path() + "cache/tessaro/tessaro-tmp/.tqtmp/"; }
+    // The work folder made as the program makes it, each folder the user's alone; its path.
+    std::string MadeWorkFolder() const {
+        for (const char* part : {"cache", "cache/tessaro", "cache/tessaro/tessaro-tmp",
+                                 "cache/tessaro/tessaro-tmp/.tqtmp"}) {
+            std::filesystem::create_directories(root_.path() + part);
+            ::chmod((root_.path() + part).c_str(), 0700);
+        }
+        return WorkFolder();
+    }
     // The records that undo a killed run: they outlast the runtime folder.
     std::string JournalFolder() const { return root_.path() + "state/tessaro/journal/"; }
 

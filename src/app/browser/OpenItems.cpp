@@ -31,6 +31,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractEntryRules.h"
 #include "extract/ExtractJob.h"
+#include "extract/StagedTar.h"
 #include "extract/UnfinishedEntries.h"
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
@@ -193,6 +194,9 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         else
             inputs.outputFolder = staging;
         const int code = extract::BuildExtractCommand(inputs, mode, scope, true, out);
+        // A copy in the work folder (a compressed TAR's TAR, whose size nothing tells) stops
+        // before that folder's disk is full.
+        if (intoWork) out.RoomKept = extract::StageRoomKept(state.folders.WorkFolder);
         built = out;
         return code;
     };
