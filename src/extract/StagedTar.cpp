@@ -283,6 +283,21 @@ std::vector<std::string_view> LinesOf(std::string_view text) {
     return lines;
 }
 
+// The decimal number a text holds, blanks around it; none for anything else.
+std::optional<uint64_t> NumberIn(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    return value;
+}
+
 bool IsCountLine(std::string_view line) {
     for (std::string_view head : {"Folders: ", "Files: ", "Size: "})
         if (StartsWith(line, head)) return true;
@@ -320,28 +335,82 @@ bool SevenZipSaidAllWell(std::string_view output) {
     return allWell;
 }
 
-std::string SevenZipCounts(std::string_view output) {
-    std::string counts;
+std::optional<TarCounts> SevenZipCounts(std::string_view output) {
+    TarCounts counts;
+    bool files = false, size = false;
     for (const std::string_view raw : LinesOf(output)) {
         const std::string_view line = ShownPart(raw);
         if (!IsCountLine(line)) continue;
-        // "Size:       123": the spaces line it up, nothing more.
         const size_t colon = line.find(':');
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && value.front() == ' ')
-            value.remove_prefix(1);
-        counts += std::string(line.substr(0, colon + 1)) + " " + std::string(value) + "\n";
+        const std::optional<uint64_t> value = NumberIn(line.substr(colon + 1));
+        if (!value) return std::nullopt;
+        if (StartsWith(line, "Folders: ")) counts.folders = *value;
+        if (StartsWith(line, "Files: ")) {
+            counts.files = *value;
+            files = true;
+        }
+        if (StartsWith(line, "Size: ")) {
+            counts.size = *value;
+            size = true;
+        }
     }
-    return counts;
+    // One file alone is counted by its size only.
+    if (!files && size) counts.files = 1;
+    return files || size ? std::optional<TarCounts>(counts) : std::nullopt;
 }
 
-bool TarFileReadsAsStreamDid(const ToolLocations& tools, const std::string& tar,
-                             std::string_view streamOutput, const std::atomic<bool>& stop) {
+std::optional<TarCounts> ListedTarCounts(std::string_view output) {
+    static constexpr std::string_view kSaysTrouble[] = {
+        "ERROR",  "WARNING",   "Warnings:",     "Errors:",    "Open ",    "Can not",
+        "Cannot", "Sub items", "Archives with", "Unexpected", "There are"};
+    bool tar = false;
+    int rulers = 0;
+    std::string_view summary;
+    for (const std::string_view raw : LinesOf(output)) {
+        const std::string_view line = ShownPart(raw);
+        for (std::string_view trouble : kSaysTrouble)
+            if (StartsWith(line, trouble)) return std::nullopt;
+        tar = tar || line == "Type = tar";
+        if (StartsWith(line, "-------------------"))
+            ++rulers;
+        else if (rulers == 2 && summary.empty() && !line.empty())
+            summary = line;
+    }
+    if (!tar || summary.empty()) return std::nullopt;
+    // "DATE TIME   SIZE   COMPRESSED  N files[, F folders]" (no date for an empty TAR).
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at < summary.size();) {
+        const size_t end = std::min(summary.find(' ', at), summary.size());
+        if (end > at) words.push_back(summary.substr(at, end - at));
+        at = end + 1;
+    }
+    TarCounts counts;
+    for (size_t i = 3; i < words.size(); ++i) {
+        if (words[i] != "files" && words[i] != "files,") continue;
+        const std::optional<uint64_t> files = NumberIn(words[i - 1]);
+        const std::optional<uint64_t> size = NumberIn(words[i - 3]);
+        if (!files || !size) return std::nullopt;
+        counts.files = *files;
+        counts.size = *size;
+        if (words[i] == "files,") {
+            const std::optional<uint64_t> folders =
+                i + 2 < words.size() && words[i + 2] == "folders" ? NumberIn(words[i + 1])
+                                                                  : std::nullopt;
+            if (!folders) return std::nullopt;
+            counts.folders = *folders;
+        }
+        return counts;
+    }
+    return std::nullopt;
+}
+
+bool TarFileListsAsStreamRead(const ToolLocations& tools, const std::string& tar,
+                              std::string_view streamOutput, const std::atomic<bool>& stop) {
     std::vector<std::string> words =
         platform::SplitCommandWords(ResolveSevenZip(tools).command, false);
     if (words.empty()) return false;
     // "-spd": the TAR's name comes from the archive's and may hold "*" or "?".
-    for (const char* word : {"t", "-bb0", "-bse1", "-bsp0", "-spd", "--"})
+    for (const char* word : {"l", "-bb0", "-bse1", "-bsp0", "-spd", "--"})
         words.push_back(word);
     words.push_back(tar);
     platform::ChildProcess child;
@@ -358,11 +427,10 @@ bool TarFileReadsAsStreamDid(const ToolLocations& tools, const std::string& tar,
         if (!child.WaitForOutput(100)) child.WaitForEnd(20);
         child.ReadAvailable(output);
     }
-    const int code = child.WaitForExit(&output);
-    const std::string counts = SevenZipCounts(output);
-    return code == 0 && SevenZipSaidAllWell(output) && !counts.empty() &&
-           counts == SevenZipCounts(streamOutput) &&
-           output.find("\nType = tar\n") != std::string::npos;
+    if (child.WaitForExit(&output) != 0) return false;
+    const std::optional<TarCounts> listed = ListedTarCounts(output);
+    const std::optional<TarCounts> read = SevenZipCounts(streamOutput);
+    return listed && read && *listed == *read;
 }
 
 } // namespace extract

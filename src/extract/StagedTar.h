@@ -85,13 +85,26 @@ std::string RoomRunOutWords(const std::string& folder, int64_t freeBytes);
 // archive's properties, "Everything is Ok" and the counts; any other line (a warning, an error,
 // a word of the tool that fed it) says otherwise.
 bool SevenZipSaidAllWell(std::string_view output);
-// The counts at the end of that output ("Folders: 2", "Files: 4", "Size: 123"), one a line.
-std::string SevenZipCounts(std::string_view output);
+// What 7-Zip counts of a TAR it read.
+struct TarCounts {
+    uint64_t folders = 0;
+    uint64_t files = 0;
+    uint64_t size = 0; // of the files, in bytes
+    bool operator==(const TarCounts&) const = default;
+};
+// The counts at the end of 7-Zip's output of a run that read a TAR ("Folders: 2", "Files: 4",
+// "Size: 123"; one file alone by its "Size: 123"); none where it gives no count.
+std::optional<TarCounts> SevenZipCounts(std::string_view output);
+// The counts of 7-Zip's listing of a TAR file (its last line: "SIZE COMPRESSED N files, F
+// folders"), where the listing says nothing of a warning or an error and the file opened as a
+// TAR; none otherwise.
+std::optional<TarCounts> ListedTarCounts(std::string_view output);
 
-// Whether 7-Zip's test of the staged TAR file tar (as the TAR stage reads it, its type found
-// by 7-Zip) says all went well, with the counts of streamOutput, the output of its reading from
-// a stream: the file's own verdict, and the stream's reading of it the same. stop ends it.
-bool TarFileReadsAsStreamDid(const ToolLocations& tools, const std::string& tar,
-                             std::string_view streamOutput, const std::atomic<bool>& stop);
+// Whether 7-Zip's listing of the staged TAR file tar (its type found by 7-Zip, as the TAR stage
+// reads it) says nothing wrong and counts what streamOutput, the output of its reading of the
+// stream, counts: the file's own verdict, and the stream's reading of it the same. The listing
+// reads the headers alone, whatever the files take. stop ends it.
+bool TarFileListsAsStreamRead(const ToolLocations& tools, const std::string& tar,
+                              std::string_view streamOutput, const std::atomic<bool>& stop);
 
 } // namespace extract

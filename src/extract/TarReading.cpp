@@ -118,14 +118,14 @@ bool SaysWarnings(const std::string& output) {
     return output.find("WARNING") != std::string::npos;
 }
 
-// 7-Zip's test of the staged TAR file agrees with its reading of the stream; away from the
+// 7-Zip's listing of the staged TAR file agrees with its reading of the stream; away from the
 // window's thread, with its Stop.
 bool FileAgrees(const std::string& archive, const std::string& tar, const ToolRun& run,
                 const ExtractJobOptions& options, const ExtractJobHooks& hooks, bool& stopped) {
     bool agrees = false;
     std::atomic<bool> stop{false};
     const auto work = [&] {
-        agrees = TarFileReadsAsStreamDid(options.tools, tar, run.outputTail, stop);
+        agrees = TarFileListsAsStreamRead(options.tools, tar, run.outputTail, stop);
     };
     if (hooks.awayFromWindow)
         hooks.awayFromWindow(CheckingEntriesOf(archive), stop, work);

@@ -38,9 +38,9 @@ struct CompressedTarReading {
 // Reads the TAR of the compressed TAR archive, whose tool built writes the TAR to its standard
 // output, into folder (inside the staging folder), for an extraction into output. 7-Zip unpacks
 // the TAR from that stream while the stream is kept as a TAR file where PlaceTarStage puts it;
-// then 7-Zip's test of the file decides: the same reading (all well, the same counts) keeps what
-// the stream gave, any other is done again as before, from the file (the tool's run too, when it
-// failed or spoke). Where no folder holds the file, or its copy was given up for want of room,
+// then 7-Zip's listing of the file decides: the same reading (all well, the same counts) keeps
+// what the stream gave, any other is done again as before, from the file (the tool's run too,
+// when it failed or spoke). Where no folder holds the file, or its copy was given up for want of room,
 // what the stream gave stands, and the words say what that road cannot check.
 CompressedTarReading ReadCompressedTar(const std::string& archive, const ExtractResult& built,
                                        const std::string& folder, const std::string& staging,

@@ -105,6 +105,10 @@ int DecodeWaitStatus(int status) {
     return kExitCannotStart;
 }
 
+// The size of the two pipes a copy of the feeder's output stands between (the system's largest
+// for an ordinary user).
+constexpr int kCopiedPipeBytes = 1 << 20;
+
 // A descriptor that becomes readable when the process ends; -1 on systems without one.
 int OpenExitNotice(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -343,6 +347,9 @@ bool ChildProcess::Start() {
     CloseFd(feedPipe[1]);
     CloseFd(outputFileFd);
     if (copied && error == 0) {
+        // Larger pipes: each of the two stages waits on the copy far less often.
+        for (int fd : {feedPipe[0], stagePipe[1]})
+            ::fcntl(fd, F_SETPIPE_SZ, kCopiedPipeBytes);
         // The copy owns the feeder's pipe, the program's input and the file from here.
         copy_ = std::make_unique<FeederCopy>(feedPipe[0], stagePipe[1], copyFd, feederCopyFile,
                                              feederCopyRoomKept);

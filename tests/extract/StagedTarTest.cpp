@@ -416,6 +416,44 @@ TEST(StagedTar, AStreamOfNoTarGivesItsFile) {
     EXPECT_TRUE(extract::HoldsTarHeader(tmp / "empty.tar"));
 }
 
+// The counts 7-Zip gives of a TAR it read from a stream and of the same TAR file it listed meet
+// (folders or none, one file, none at all); a listing that warns (data after the TAR's end) gives
+// none, as does one of a file that is no TAR.
+TEST(StagedTar, ListingAndStreamCountsMeet) {
+    testing_support::TempFolder tmp;
+    MakeTree(tmp);
+    tmp.Write("one/a.txt", "a\n");
+    Tool({"tar", "-cf", tmp / "tree.tar", "t"}, tmp / "src");
+    Tool({"tar", "-cf", tmp / "one.tar", "a.txt"}, tmp / "one");
+    Tool({"tar", "-cf", tmp / "none.tar", "--files-from", "/dev/null"}, tmp.path());
+    for (const char* tar : {"tree.tar", "one.tar", "none.tar"}) {
+        SCOPED_TRACE(tar);
+        const platform::ProcessOutcome listed =
+            platform::RunAndCapture({"7zz", "l", "-bsp0", tmp / tar});
+        const platform::ProcessOutcome read = platform::RunAndCapture(
+            {"sh", "-c",
+             "7zz x -bsp0 -si -ttar -o'" + tmp / "x" + tar + "' < '" + tmp / tar + "'"});
+        const auto fromList = extract::ListedTarCounts(listed.output);
+        const auto fromStream = extract::SevenZipCounts(read.output);
+        ASSERT_TRUE(fromList && fromStream) << listed.output << read.output;
+        EXPECT_EQ(*fromList, *fromStream) << listed.output << read.output;
+        EXPECT_TRUE(extract::SevenZipSaidAllWell(read.output)) << read.output;
+    }
+    EXPECT_EQ(extract::ListedTarCounts(
+                  platform::RunAndCapture({"7zz", "l", "-bsp0", tmp / "tree.tar"}).output)
+                  ->folders,
+              4u);
+    tmp.Write("trail.tar", testing_support::ReadWholeFile(tmp / "one.tar") + std::string(700, 'z'));
+    const platform::ProcessOutcome warned =
+        platform::RunAndCapture({"7zz", "l", "-bsp0", tmp / "trail.tar"});
+    EXPECT_NE(warned.output.find("Warnings"), std::string::npos) << warned.output;
+    EXPECT_EQ(extract::ListedTarCounts(warned.output), std::nullopt);
+    tmp.Write("text.tar", std::string(3000, 't'));
+    EXPECT_EQ(extract::ListedTarCounts(
+                  platform::RunAndCapture({"7zz", "l", "-bsp0", tmp / "text.tar"}).output),
+              std::nullopt);
+}
+
 // What the TAR will take, as each compressed file's headers say it.
 TEST(StagedTar, SizesTheHeadersGive) {
     testing_support::TempFolder tmp;

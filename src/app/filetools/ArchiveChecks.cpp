@@ -14,6 +14,7 @@
 #include "config/SessionState.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
+#include "extract/ExtractJob.h"
 #include "extract/OtherExtract.h"
 #include "extract/RepairCommands.h"
 #include "extract/SevenZipExtract.h"
@@ -23,11 +24,13 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
 #include "platform/StartQuestion.h"
+#include "tasks/TaskLauncher.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
+#include "util/GuiThreadWork.h"
 #include "util/SplitVolumes.h"
 #include "util/UnitDlg.h"
 
@@ -38,6 +41,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +150,24 @@ std::string BatchResultText(TFormKivch& form, const std::string& code) {
     return Text(form, kTextError);
 }
 
+// Whether 7-Zip's listing of the staged TAR file agrees with its reading of the stream (output),
+// away from the window's thread.
+bool StagedTarAgrees(TFormKivch& form, const std::string& archive, const std::string& tar,
+                     const std::string& output) {
+    ToolLocations tools;
+    tools.BinFolder = form.state.folders.BinFolder;
+    tools.ProgramFolder = form.state.folders.ProgramFolder;
+    tools.UseSystem7z = form.state.settings.UseSystem7z;
+    tools.SevenZipAlias = form.state.settings.SevenZipAlias;
+    bool agrees = false;
+    std::atomic<bool> stop{false};
+    constexpr int kTextStop = 524;
+    RunOffGuiThreadWithStop(
+        &form, extract::CheckingEntriesOf(archive), LauncherText(form.state.language, kTextStop),
+        stop, [&] { agrees = extract::TarFileListsAsStreamRead(tools, tar, output, stop); });
+    return agrees && !stop;
+}
+
 // The list or test of a compressed TAR's TAR: its tool feeds 7-Zip's list or test of the stream,
 // and the stream is kept as a TAR file in a stage of the work folder (PlaceTarStage); the list or
 // test a TAR file gets is then run on that file, which decides, and the stage goes after the
@@ -220,6 +242,11 @@ int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const 
         // The tool's own run judges its failure, as it always did.
         const int staged = stageTar();
         if (staged != 0) return end(staged);
+    } else if (mode == "test" && streamed == 0 &&
+               extract::SevenZipSaidAllWell(state.tasks.result.OutputTail) &&
+               StagedTarAgrees(form, in.archive, stage->file(), state.tasks.result.OutputTail)) {
+        // The file's own listing says what the stream's test read: its test would say the same.
+        return end(streamed);
     }
     // The staged TAR is listed or tested as any TAR file is; a sound stream of a file that is no
     // TAR at all is that file, listed or tested as the archive's own tool reads it.
