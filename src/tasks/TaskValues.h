@@ -95,6 +95,9 @@ struct TaskWindowTexts {
     // The question asked before the task's input is deleted.
     std::string DeleteConfirm = "Do you want to delete selected file(s)? The operation can't be "
                                 "undone and files will be not recoverable from Trash";
+    // The question asked when the window is closed while a task runs.
+    std::string StopAllQuestion =
+        "A task is still running. Stop it and every task after it, and close this window?";
     // Captions of the delete menu items and of the process viewer.
     std::string MoveToTrash = "Move to Trash";
     std::string QuickDelete = "Quick delete";
