@@ -367,7 +367,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<Format> kFormats = {
         {"zst", {"zstd", "-q", "-T0", "-3", "-c"}, {"zstd", "-q", "-dc"}},
-        {"xz", {"xz", "-T0", "-3", "-c"}, {"xz", "-T0", "-dc"}},
+        {"xz", {"xz", "-T0", "-0", "-c"}, {"xz", "-T0", "-dc"}},
     };
     PrintLoad();
     for (const Format& format : kFormats) {
