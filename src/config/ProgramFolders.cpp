@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/PrivateTempFolder.h"
 #include "util/PathTextHelpers.h"
 #include "util/ShownBytes.h"
 #include "util/SystemEnvironment.h"
@@ -33,9 +34,18 @@ void InitTempFolders(ProgramFolders& folders) {
     const std::string temp = TempFolderPath();
     // No private folder: nothing derived from it, the start refuses to go on.
     folders.TempFolder = temp.empty() ? temp : platform::WithTrailingSeparator(temp);
-    folders.WorkFolder = temp.empty() ? temp : folders.TempFolder + "tessaro-tmp/.tqtmp/";
+    // Bulk data stays out of the runtime folder (a RAM disk of the session, often small): the
+    // work folder lies in the user's cache, else where it always lay.
+    const std::string cache = platform::PrivateCacheFolder();
+    const std::string base = !cache.empty() ? cache : folders.TempFolder;
+    folders.WorkFolder = temp.empty() ? temp : base + "tessaro-tmp/.tqtmp/";
     folders.DefaultWorkFolder = folders.WorkFolder;
     folders.StopAllMarkerFolder = folders.TempFolder;
+}
+
+std::string BulkWorkFolder(const ProgramFolders& folders) {
+    const std::string& work = folders.WorkFolder;
+    return !work.empty() && platform::EnsurePrivateFolderAndParents(work) ? work : std::string();
 }
 
 std::string MarkerFolder(const ProgramFolders& folders) {

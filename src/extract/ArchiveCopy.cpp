@@ -33,29 +33,29 @@ std::string SystemReason(int code) {
     return code == 0 ? std::string() : std::generic_category().message(code);
 }
 
-std::string NoRoomReason(uint64_t size, int64_t besideOutput, int64_t privateTemp) {
+std::string NoRoomReason(uint64_t size, int64_t besideOutput, int64_t inWorkFolder) {
     std::string reason = "no room for a copy of its " + std::to_string(size) +
                          " bytes: " + std::to_string(besideOutput < 0 ? 0 : besideOutput) +
                          " bytes free beside the output folder";
-    if (privateTemp >= 0)
-        reason += ", " + std::to_string(privateTemp) + " in the private temporary folder";
+    if (inWorkFolder >= 0) reason += ", " + std::to_string(inWorkFolder) + " in the work folder";
     return reason;
 }
 
 } // namespace
 
-CopyPlace ChooseCopyPlace(uint64_t size, int64_t freeBesideOutput, int64_t freePrivateTemp) {
+CopyPlace ChooseCopyPlace(uint64_t size, int64_t freeBesideOutput, int64_t freeWorkFolder) {
     // Unknown room beside the output: the copy itself will tell.
     if (freeBesideOutput < 0) return CopyPlace::BesideOutput;
     const uint64_t copy = RoomForCopy(size);
     if (Fits(freeBesideOutput, copy + size)) return CopyPlace::BesideOutput;
-    if (Fits(freePrivateTemp, copy)) return CopyPlace::PrivateTemp;
+    if (Fits(freeWorkFolder, copy)) return CopyPlace::WorkFolder;
     if (Fits(freeBesideOutput, copy)) return CopyPlace::BesideOutput;
     return CopyPlace::Nowhere;
 }
 
 void MakeArchiveCopy(const std::string& archive, const std::string& output,
-                     const std::atomic<bool>& stop, ArchiveCopy& copy) {
+                     const std::string& workFolder, const std::atomic<bool>& stop,
+                     ArchiveCopy& copy) {
     copy.path.clear();
     copy.reason.clear();
     copy.cloned = false;
@@ -67,9 +67,9 @@ void MakeArchiveCopy(const std::string& archive, const std::string& output,
         copy.reason = error ? error.message() : SystemReason(EINVAL);
         return;
     }
-    const std::string temp = platform::PrivateTempFolder();
+    const std::string& work = workFolder;
     const bool wildOutput = output.find_first_of("*?") != std::string::npos;
-    copy.folder.emplace(wildOutput ? temp : output);
+    copy.folder.emplace(wildOutput ? work : output);
     if (!copy.folder->valid()) {
         copy.reason = "no private folder for its copy";
         return;
@@ -85,20 +85,20 @@ void MakeArchiveCopy(const std::string& archive, const std::string& output,
     }
     if (!wildOutput) {
         const int64_t beside = platform::ReadFileSystemSpace(copy.folder->path()).freeBytes;
-        // The private temporary folder helps only on a file system of its own.
-        const int64_t inTemp = !temp.empty() && !platform::SameFileSystem(temp, output)
-                                   ? platform::ReadFileSystemSpace(temp).freeBytes
+        // The work folder helps only on a file system of its own.
+        const int64_t inWork = !work.empty() && !platform::SameFileSystem(work, output)
+                                   ? platform::ReadFileSystemSpace(work).freeBytes
                                    : -1;
         const uint64_t size = uint64_t(info.st_size);
-        switch (ChooseCopyPlace(size, beside, inTemp)) {
+        switch (ChooseCopyPlace(size, beside, inWork)) {
         case CopyPlace::BesideOutput:
             break;
-        case CopyPlace::PrivateTemp:
-            copy.folder.emplace(temp);
+        case CopyPlace::WorkFolder:
+            copy.folder.emplace(work);
             break;
         case CopyPlace::Nowhere:
             copy.folder.reset();
-            copy.reason = NoRoomReason(size, beside, inTemp);
+            copy.reason = NoRoomReason(size, beside, inWork);
             return;
         }
         if (!copy.folder->valid()) {

@@ -7,6 +7,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractionFolders.h"
 #include "extract/StagedTar.h"
+#include "extract/TarReading.h"
 #include "extract/TargetChain.h"
 #include "extract/UnfinishedEntries.h"
 #include "extract/ZpaqFragments.h"
@@ -135,12 +136,6 @@ std::string ShownOutput(const ExtractResult& built, const std::string& staging,
     return IsRealFolderBelow(output, relative) ? output + relative : output;
 }
 
-struct InnerTarStage {
-    int state = 0; // 0 passed or nothing to do, 2 failed, 3 the TAR was gone
-    int exitCode = 0;
-    bool stopped = false;
-};
-
 // The TAR a first tool wrote into folder (name.tar.7z and the like): the archive's name without
 // its short extension, else the folder's one item; "" when it is no TAR. A file the user already
 // had in the output folder is never looked at.
@@ -152,68 +147,6 @@ std::string WrittenTar(const std::string& archive, const std::string& folder) {
         tar = folder + single;
     }
     return LowerExtension(tar) == ".tar" && IsRegularFile(tar) ? tar : "";
-}
-
-// The second stage of a compressed TAR: 7z unpacks the staged TAR (in a stage of its own, where
-// nothing it writes can take the TAR's place) into folder, as it unpacks any TAR file; the TAR is
-// deleted then. What 7z names as failed is left out.
-InnerTarStage RunInnerTarStage(const std::string& tar, const std::string& folder,
-                               const ToolRunView& view, const ExtractJobOptions& options,
-                               const ExtractJobHooks& hooks, std::vector<std::string>& failed) {
-    InnerTarStage stage;
-    ExtractResult untar;
-    // A name the TAR holds twice is settled as 7z settles it in a plain TAR's run: by the
-    // policy's switch ("ask" is the mover's, the tool overwrites in the empty staging folder).
-    const OverwritePolicy policy =
-        options.policy == OverwritePolicy::Ask ? OverwritePolicy::Overwrite : options.policy;
-    // Errors stay on standard output, where the entries that failed are named.
-    // "-spd": the name of the .tar comes from the archive's and may hold "*" or "?".
-    // "-snld": the staging walk judges the TAR's links.
-    untar.Cmd = ResolveSevenZip(options.tools).command + " x " + SevenZipOverwriteSwitch(policy) +
-                " -bb0 -bse1 -bsp2 -snld " + (HoldsWildcard(tar) ? "-spd " : "") +
-                SevenZipOutputSwitch(folder, untar.WorkingFolder) + " " + QuotedPath(tar);
-    untar.JobId = MakeJobId("UN7Z");
-    untar.OutDir = folder;
-    untar.OperationWord = "extract";
-    untar.ToolLabel = "7z";
-    untar.backendKey = "UN7Z";
-    untar.Asked.known = true; // the whole TAR
-    untar.StagedTar = tar;
-    if (!untar.WorkingFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(untar.WorkingFolder, ignored);
-    }
-    const ToolRun run = hooks.run ? hooks.run(untar, view) : ToolRun{};
-    if (run.exitCode != 0) stage.state = IsRegularFile(tar) ? 2 : 3;
-    stage.exitCode = run.exitCode;
-    stage.stopped = run.exitCode == platform::kExitStoppedByUser;
-    ::unlink(tar.c_str());
-    for (const std::string& entry : RemoveFailedEntries(folder, run.failedEntries))
-        failed.push_back(entry);
-    return stage;
-}
-
-// Where the TAR of a compressed TAR is unpacked: where its tool would have written the TAR, its
-// output folder (the archive's new folder, when there is one) or the folder of its output file;
-// the staging folder when that lies elsewhere.
-std::string StagedTarDestination(const ExtractResult& first, const std::string& staging) {
-    if (!StartsWith(first.OutDir, staging)) return staging;
-    const std::string folder =
-        first.OutDir.back() == '/' ? first.OutDir : PathBeforeDelimiter(first.OutDir);
-    return StartsWith(folder, staging) ? folder : staging;
-}
-
-// The first stage of a compressed TAR: its tool writes the TAR to its standard output, which goes
-// into the staged TAR file. Its output folder is none: the TAR is judged by the stage that reads
-// it, not as an entry of the archive.
-ExtractResult TarStagingRun(const ExtractResult& built, const TarStage& stage) {
-    ExtractResult first = built;
-    first.OutputFile = stage.file();
-    first.OutDir.clear();
-    first.WorkingFolder.clear();
-    first.Asked = {};
-    first.WritesOneFile = false;
-    return first;
 }
 
 // Whether the run writes every file of its archive below its target folder: not one item of a
@@ -259,12 +192,12 @@ std::optional<uint64_t> ZpaqBytesOnDisk(const std::string& copy,
 // The archive's private copy, made and listed away from the window's thread; the command is
 // built again on that copy, and the listing started, on the window's thread.
 NameCheck CheckEntryNames(const std::string& archive, const std::string& output,
-                          const std::string& staging, const ExtractJobHooks& hooks,
-                          ArchiveCopy& copy, ExtractResult& built) {
+                          const std::string& staging, const std::string& workFolder,
+                          const ExtractJobHooks& hooks, ArchiveCopy& copy, ExtractResult& built) {
     NameCheck result;
     std::atomic<bool> stop{false};
     auto work = [&] {
-        MakeArchiveCopy(archive, output, stop, copy);
+        MakeArchiveCopy(archive, output, workFolder, stop, copy);
         if (copy.path.empty() || stop) return;
         platform::ChildProcess child;
         StepOnWindow(hooks.onWindow, [&] {
@@ -537,7 +470,8 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
     // The names the check read; none known: every lone folder counts as the target's own.
     std::optional<std::vector<std::string>> checkedNames;
     if (hooks.checkInputs && TrustsEntryNames(built)) {
-        NameCheck named = CheckEntryNames(archive, output, staging.path(), hooks, copy, built);
+        NameCheck named = CheckEntryNames(archive, output, staging.path(), options.workFolder,
+                                          hooks, copy, built);
         if (named.stopped) {
             outcome.exitCode = platform::kExitStoppedByUser;
             return outcome;
@@ -595,74 +529,63 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         built.Asked = {wholeAtTop, false, {subPath}};
     }
     const ToolRunView view{archive, ShownOutput(built, staging.path(), output)};
-    // A compressed TAR's tool writes the TAR into a stage of its own beside the staging folder,
-    // and 7z unpacks that file as it unpacks any TAR file.
+    // A compressed TAR's TAR is read as its plain TAR file is (TarReading.h).
     const bool staged = built.StagesInnerTar && options.innerTar;
-    std::optional<TarStage> tarStage;
+    std::string toolFolder;
     if (staged) {
-        tarStage.emplace(output, CompressedTarInnerName(archive));
-        const std::string lack =
-            tarStage->valid() ? tarStage->LackOfRoom(archive) : "its TAR could not be staged there";
-        if (!lack.empty()) {
-            WarnOf(hooks, "Not extracted, no room for its TAR in the output folder: " + archive +
-                              " (" + lack + ")");
-            return outcome;
-        }
-    }
-    const ExtractResult running = staged ? TarStagingRun(built, *tarStage) : built;
-    // A tool that runs inside its output folder (7z, when that folder's name holds "*") can only
-    // start there once it exists; below the private staging folder it is ours to make.
-    if (!running.WorkingFolder.empty() &&
-        StartsWith(WithTrailingSeparator(running.WorkingFolder), staging.path())) {
-        std::error_code ignored;
-        std::filesystem::create_directories(running.WorkingFolder, ignored);
-    }
-    const ToolRun run = hooks.run ? hooks.run(running, view) : ToolRun{};
-    outcome.exitCode = run.exitCode;
-    // A stop by the user takes nothing in; a tool that failed leaves out what it named.
-    if (outcome.exitCode == platform::kExitStoppedByUser) return outcome;
-    std::string toolFolder = staged ? StagedTarDestination(built, staging.path())
-                                    : ToolFolderOf(running, staging.path());
-    if (!staged) {
-        outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
-        if (!chosen.empty()) KeepOnlyChosenEntries(toolFolder, chosen);
-    }
-    // Only the folders of the path the archive was made from go, never one the user archived;
-    // absolute names kept below the output folder land as a one-shot extraction puts them.
-    if (running.CollapsesTargetChain || keptInside)
-        CollapseLoneTopFolder(toolFolder,
-                              checkedNames ? ImpliedTopFolders(*checkedNames) : SIZE_MAX);
-    std::string tar;
-    if (staged) {
-        // What the tool wrote of the TAR before its stream failed (cut, damaged) is read as a cut
-        // TAR: the entries it holds whole come in. A disk that failed the writes has no room for
-        // them either.
-        struct stat info {};
-        if (outcome.exitCode == 0 ||
-            (run.diskFailure.empty() && ::lstat(tarStage->file().c_str(), &info) == 0 &&
-             info.st_size > 0))
-            tar = tarStage->file();
-    } else if (outcome.exitCode == 0 && options.innerTar) {
-        // The TAR a first tool wrote goes into a stage of its own, where no entry of it that 7z
-        // writes can take the TAR's name (and be deleted as the TAR afterwards).
-        if (const std::string written = WrittenTar(archive, toolFolder); !written.empty()) {
-            tarStage.emplace(output, NameAfterDelimiter(written));
-            tar = tarStage->valid() && platform::RenameNoReplace(written, tarStage->file()) ==
-                                           platform::TransferResult::Done
-                      ? tarStage->file()
-                      : written;
-        }
-    }
-    if (!tar.empty()) {
-        // 7z makes its output folder (the archive's new folder) as the plain TAR's run does.
-        const InnerTarStage stage =
-            RunInnerTarStage(tar, toolFolder, view, options, hooks, outcome.failedEntries);
+        toolFolder = StagedTarDestination(built, staging.path());
+        const CompressedTarReading reading =
+            ReadCompressedTar(archive, built, toolFolder, staging.path(), output, view, options,
+                              hooks, outcome.failedEntries);
+        outcome.exitCode = reading.stopped ? platform::kExitStoppedByUser : reading.exitCode;
+        if (reading.stopped) return outcome;
         // A tool that failed failed the archive; its TAR stage is judged only on a whole TAR.
         if (outcome.exitCode == 0) {
+            outcome.untarState = reading.stage.state;
+            outcome.untarExitCode = reading.stage.exitCode;
+        }
+    } else {
+        // A tool that runs inside its output folder (7z, when that folder's name holds "*") can
+        // only start there once it exists; below the private staging folder it is ours to make.
+        if (!built.WorkingFolder.empty() &&
+            StartsWith(WithTrailingSeparator(built.WorkingFolder), staging.path())) {
+            std::error_code ignored;
+            std::filesystem::create_directories(built.WorkingFolder, ignored);
+        }
+        const ToolRun run = hooks.run ? hooks.run(built, view) : ToolRun{};
+        outcome.exitCode = run.exitCode;
+        // A stop by the user takes nothing in; a tool that failed leaves out what it named.
+        if (outcome.exitCode == platform::kExitStoppedByUser) return outcome;
+        toolFolder = ToolFolderOf(built, staging.path());
+        outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
+        if (!chosen.empty()) KeepOnlyChosenEntries(toolFolder, chosen);
+        // Only the folders of the path the archive was made from go, never one the user
+        // archived; absolute names kept below the output folder land as a one-shot extraction
+        // puts them.
+        if (built.CollapsesTargetChain || keptInside)
+            CollapseLoneTopFolder(toolFolder,
+                                  checkedNames ? ImpliedTopFolders(*checkedNames) : SIZE_MAX);
+        // The TAR a first tool wrote goes into a stage of its own, where no entry of it that 7z
+        // writes can take the TAR's name (and be deleted as the TAR afterwards).
+        std::optional<TarStage> tarStage;
+        std::string tar;
+        if (outcome.exitCode == 0 && options.innerTar) {
+            if (const std::string written = WrittenTar(archive, toolFolder); !written.empty()) {
+                tarStage.emplace(output, NameAfterDelimiter(written));
+                tar = tarStage->valid() && platform::RenameNoReplace(written, tarStage->file()) ==
+                                               platform::TransferResult::Done
+                          ? tarStage->file()
+                          : written;
+            }
+        }
+        if (!tar.empty()) {
+            // 7z makes its output folder (the archive's new folder) as the plain TAR's run does.
+            const InnerTarStage stage =
+                RunInnerTarStage(tar, toolFolder, view, options, hooks, outcome.failedEntries);
             outcome.untarState = stage.state;
             outcome.untarExitCode = stage.exitCode;
+            if (stage.stopped) return outcome;
         }
-        if (stage.stopped) return outcome;
     }
     // Without paths every file comes to the top, whichever tool wrote it, TAR inside or not.
     if (options.withoutPaths) FlattenTree(toolFolder, FlatClashOf(options.policy));
@@ -793,6 +716,12 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     child.inputPipe = true;
     child.workingFolder = built.WorkingFolder;
     child.outputFile = built.OutputFile;
+    if (!built.FeederCmd.empty()) {
+        if (IsUnsafeCommandLine(built.FeederCmd, 0) != 0) return run;
+        child.feeder = platform::SplitCommandWords(built.FeederCmd, false);
+        child.feederCopyFile = built.FeederCopyFile;
+        child.feederCopyRoomKept = built.FeederCopyRoomKept;
+    }
     ProcessOptions options;
     if (LaunchProcess(child, built.Cmd, options) != 0) {
         run.exitCode = child.ExitCode(); // 127, or 255 when the user kept it from starting
@@ -809,11 +738,24 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
         if (run.outputTail.size() > kTailBytes)
             run.outputTail.erase(0, run.outputTail.size() - kTailBytes);
     };
+    // A copy of unknown size in the work folder is stopped before its disk is full.
+    std::string watched = built.RoomKept > 0 ? built.OutDir : "";
+    while (!watched.empty() && !IsRealFolder(watched))
+        watched = PathBeforeDelimiter(WithoutTrailingSeparator(watched));
+    int64_t freeLeft = -1;
     std::string chunk;
     while (child.Running()) {
         chunk.clear();
         child.ReadAvailable(chunk);
         keep(chunk);
+        if (!watched.empty()) {
+            const int64_t free = platform::ReadFileSystemSpace(watched).freeBytes;
+            if (free >= 0 && uint64_t(free) < built.RoomKept) {
+                freeLeft = free;
+                child.Terminate();
+                break;
+            }
+        }
         if (waitEvents)
             waitEvents(20);
         else if (!child.WaitForOutput(100))
@@ -822,6 +764,16 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     chunk.clear();
     run.exitCode = child.WaitForExit(&chunk);
     keep(chunk);
+    if (freeLeft >= 0) {
+        // Not a stop by the user: the program's own copy had no more room.
+        run.exitCode = 2;
+        keep("\n" + RoomRunOutWords(watched, freeLeft) + "\n");
+        run.failedEntries = {};
+        run.feederExitCode = child.FeederExitCode();
+        return run;
+    }
+    run.feederExitCode = child.FeederExitCode();
+    run.feederCopy = child.FeederCopyResult();
     run.failedEntries = failed.Finish();
     const DamageWordsTool tool = built.ToolLabel == "un7z" || built.ToolLabel == "7z"
                                      ? DamageWordsTool::SevenZip

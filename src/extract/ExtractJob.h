@@ -3,6 +3,7 @@
 #include "extract/EntryNameCheck.h"
 #include "extract/ExtractRequest.h"
 #include "extract/ExtractStaging.h"
+#include "platform/FeederCopy.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,6 +49,9 @@ struct ExtractJobOptions {
     bool twoStep = false;
     std::string twoStepSubPath;
     ToolLocations tools; // where the inner TAR stage finds 7z
+    // The folder for bulk work data (a compressed TAR's stage where the output's disk has no
+    // room for it, a copy of a whole archive); empty: none, the output folder alone.
+    std::string workFolder;
 };
 
 // What the task of one tool run is shown as: the archive and the folder the items go to, never
@@ -66,6 +70,10 @@ struct ToolRun {
     std::string diskFailure;
     // The last bytes of its output: a failure is reported in the tool's own words.
     std::string outputTail;
+    // The first stage of a pipe (ExtractResult::FeederCmd): its own exit code (-1: none), and
+    // how the copy of what it gave ended.
+    int feederExitCode = -1;
+    platform::FeederCopyEnd feederCopy;
 };
 
 // What the check of a tool's entry names found (StartEntryListing).

@@ -186,6 +186,15 @@ struct ExtractResult {
     std::string TarStageCmd;
     // The file the command's standard output goes into, made anew by the run; empty: none.
     std::string OutputFile;
+    // The command whose standard output is the command's standard input (the tool that writes
+    // a compressed TAR's TAR), and the file that keeps a copy of what it gives, made anew by the
+    // run, given up before its disk keeps less than FeederCopyRoomKept free bytes; empty: none.
+    std::string FeederCmd;
+    std::string FeederCopyFile;
+    uint64_t FeederCopyRoomKept = 0;
+    // The free room the disk of the folder the tool writes into keeps: the run is stopped before
+    // its writes take it (the program's own copy of unknown size in the work folder); 0: none.
+    uint64_t RoomKept = 0;
     // The staged TAR the command reads (the inner TAR stage's 7z); empty: none.
     std::string StagedTar;
     AskedEntries Asked;

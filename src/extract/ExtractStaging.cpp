@@ -563,7 +563,10 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
     std::error_code ignored;
     std::filesystem::create_directories(output, ignored);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string candidate = platform::TemporaryNameIn(output, kStagingMark);
+        // Named after this run, as every item of the work folder is: where a stage lies there,
+        // another instance knows it for this one's, kept while this one runs.
+        std::string candidate =
+            platform::TemporaryNameIn(output, std::string(kStagingMark) + platform::OwnRunName());
         // Written down before it exists, so no moment of its life goes unrecorded.
         record_ = platform::JournalEntry(kExtractionStagingRecord, {candidate + "/", output});
         if (::mkdir(candidate.c_str(), 0700) == 0) {

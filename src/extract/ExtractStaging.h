@@ -36,9 +36,9 @@ std::string SevenZipOverwriteSwitch(OverwritePolicy policy);
 // "name_N.ext" for N >= 1 ("f.txt" -> "f_1.txt", ".bashrc" -> ".bashrc_1", "a" -> "a_1").
 std::string NumberedName(const std::string& name, int number);
 
-// A hidden folder (owner access only) inside the output folder, named by the mark below and a
-// random token, removed with all it holds when the object ends: after success, failure and stop
-// alike.
+// A hidden folder (owner access only) inside the output folder, named by the mark below, the run's
+// name (platform::OwnRunName) and a random token, removed with all it holds when the object ends:
+// after success, failure and stop alike.
 inline constexpr std::string_view kStagingMark = ".qetmp";
 // The journal kind of a staging folder: fields the staging folder and the output folder.
 inline constexpr const char* kExtractionStagingRecord = "extraction-staging";

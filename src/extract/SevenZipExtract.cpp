@@ -6,6 +6,7 @@
 #include "listing/ListingRunner.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
+#include "util/FileSignatures.h"
 #include "util/ListFile.h"
 #include "util/PathTextHelpers.h"
 
@@ -45,7 +46,7 @@ int AppendSelectedPatterns(const ExtractInputs& in, std::string& cmd,
 
 bool IsSingleStreamTar(const std::string& archive) {
     if (!ReadsThroughStagedTar(archive)) return false;
-    const std::string compression = CompressedTarCompression(archive);
+    const std::string compression = CompressedTarCompressionOfFile(archive);
     for (const char* single :
          {".gz", ".gzip", ".bz2", ".bzip2", ".bz", ".bzip", ".xz", ".lzma", ".z"})
         if (compression == single) return true;

@@ -1,9 +1,14 @@
 #include "extract/StagedTar.h"
 
 #include "listing/SingleFileListings.h"
+#include "platform/ChildProcess.h"
+#include "platform/CommandWords.h"
+#include "platform/FileTransfer.h"
 #include "platform/MachineReadings.h"
 #include "util/ArchiveTypes.h"
+#include "util/FileSignatures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -65,14 +70,6 @@ bool StartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
 
-// A zstd frame's magic number, or a skippable frame's (0x184D2A50 to 0x184D2A5F).
-bool IsZstdStart(std::string_view head) {
-    using namespace std::string_view_literals;
-    if (StartsWith(head, "\x28\xB5\x2F\xFD"sv)) return true;
-    return head.size() >= 4 && (static_cast<unsigned char>(head[0]) & 0xF0) == 0x50 &&
-           head.substr(1, 3) == "\x2A\x4D\x18"sv;
-}
-
 // Whether head opens the stream of the compression (".gz", ".zst"...); a compression without a
 // signature of its own (lzma, brotli) takes any.
 bool OpensStreamOf(const std::string& compression, std::string_view head) {
@@ -85,7 +82,7 @@ bool OpensStreamOf(const std::string& compression, std::string_view head) {
         return StartsWith(head, "\xFD"
                                 "7zXZ\0"sv);
     if (compression == ".z") return StartsWith(head, "\x1F\x9D"sv);
-    if (compression == ".zst" || compression == ".zstd") return IsZstdStart(head);
+    if (compression == ".zst" || compression == ".zstd") return OpensZstdStream(head);
     if (compression == ".lz") return StartsWith(head, "LZIP"sv);
     return true;
 }
@@ -96,7 +93,7 @@ std::optional<uint64_t> ZstdFrameContentSize(const ReadOnlyFile& file) {
     uint64_t at = 0;
     for (int skipped = 0; skipped < 16; ++skipped) {
         const std::string head = file.Read(at, 18);
-        if (head.size() < 6 || !IsZstdStart(head)) return std::nullopt;
+        if (head.size() < 6 || !OpensZstdStream(head)) return std::nullopt;
         if (head[0] == '\x28') {
             const unsigned descriptor = static_cast<unsigned char>(head[4]);
             const unsigned sizeFlag = descriptor >> 6;
@@ -156,14 +153,37 @@ std::optional<uint64_t> XzIndexSize(const ReadOnlyFile& file) {
 
 } // namespace
 
+bool HoldsTarHeader(const std::string& file) {
+    const std::string block = ReadOnlyFile(file).Read(0, 512);
+    if (block.size() < 512) return false;
+    if (block.find_first_not_of('\0') == std::string::npos) return true;
+    if (block.compare(257, 5, "ustar") == 0) return true;
+    // The checksum: the sum of the block's bytes, its own field counted as blanks, in octal.
+    uint64_t sum = 0;
+    int64_t signedSum = 0;
+    for (size_t i = 0; i < 512; ++i) {
+        const char c = i >= 148 && i < 156 ? ' ' : block[i];
+        sum += static_cast<unsigned char>(c);
+        signedSum += static_cast<signed char>(c);
+    }
+    uint64_t stored = 0;
+    size_t at = 148;
+    while (at < 156 && block[at] == ' ')
+        ++at;
+    const size_t first = at;
+    for (; at < 156 && block[at] >= '0' && block[at] <= '7'; ++at)
+        stored = stored * 8 + uint64_t(block[at] - '0');
+    return at > first && (stored == sum || int64_t(stored) == signedSum);
+}
+
 bool ReadsThroughStagedTar(const std::string& archive) {
-    const std::string compression = CompressedTarCompression(archive);
+    const std::string compression = CompressedTarCompressionOfFile(archive);
     if (compression.empty()) return false;
     return OpensStreamOf(compression, ReadOnlyFile(archive).Read(0, 8));
 }
 
 std::optional<uint64_t> StagedTarSize(const std::string& archive) {
-    const std::string compression = CompressedTarCompression(archive);
+    const std::string compression = CompressedTarCompressionOfFile(archive);
     const ReadOnlyFile file(archive);
     if (compression == ".zst" || compression == ".zstd") return ZstdFrameContentSize(file);
     if (compression == ".xz") return XzIndexSize(file);
@@ -180,13 +200,237 @@ TarStage::TarStage(const std::string& folder, const std::string& tarName) : fold
     if (folder_.valid()) file_ = folder_.path() + (tarName.empty() ? "archive.tar" : tarName);
 }
 
-std::string TarStage::LackOfRoom(const std::string& archive) const {
-    const std::optional<uint64_t> needed = StagedTarSize(archive);
-    if (!needed || !valid()) return "";
-    const int64_t free = platform::ReadFileSystemSpace(folder_.path()).freeBytes;
-    if (free < 0 || *needed <= uint64_t(free)) return "";
-    return std::string(::strerrordesc_np(ENOSPC)) + ": its TAR takes " + std::to_string(*needed) +
-           " bytes, " + std::to_string(free) + " bytes are free there";
+uint64_t StageRoomKept(const std::string& folder) {
+    constexpr uint64_t kLeast = uint64_t(4) << 20, kMost = uint64_t(1) << 30;
+    const int64_t total = platform::ReadFileSystemSpace(folder).totalBytes;
+    if (total <= 0) return kLeast;
+    return std::clamp(uint64_t(total) / 20, kLeast, kMost);
+}
+
+TarStagePlace PlaceTarStage(const std::string& archive, const std::string& output,
+                            const std::string& work) {
+    struct Candidate {
+        std::string folder;
+        uint64_t times; // what the disk takes: the TAR, or the TAR and its files
+        const char* said;
+    };
+    std::vector<Candidate> candidates;
+    if (!work.empty() && (output.empty() || !platform::SameFileSystem(work, output)))
+        candidates.push_back({work, 1, "in the work folder"});
+    if (!output.empty())
+        candidates.push_back({output, 2, "in the output folder, which takes its files too"});
+    const std::optional<uint64_t> size = StagedTarSize(archive);
+    TarStagePlace place;
+    std::string room;
+    for (const Candidate& candidate : candidates) {
+        const int64_t free = platform::ReadFileSystemSpace(candidate.folder).freeBytes;
+        // Room or size not known: the copy is watched as it is written.
+        if (!size || free < 0 ||
+            uint64_t(free) >= *size * candidate.times + StageRoomKept(candidate.folder)) {
+            place.folder = candidate.folder;
+            return place;
+        }
+        room += std::string(room.empty() ? "" : ", ") + std::to_string(free) + " bytes free " +
+                candidate.said + " (" + candidate.folder + ")";
+    }
+    if (size)
+        place.lack = "its TAR takes " + std::to_string(*size) +
+                     " bytes: " + (room.empty() ? "no folder for it" : room);
+    else
+        place.lack = "no folder for it";
+    return place;
+}
+
+std::string StreamReadWords(const std::string& archive, const std::string& why) {
+    return "Read as a stream, without the program's copy of its TAR (" + why + "): " + archive +
+           ". Read so, 7-Zip does not see what lies after the TAR's end, and cannot read sparse "
+           "files (made by tar -S).";
+}
+
+std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCopyEnd& end) {
+    std::string words =
+        "the copy in " + folder + " was given up at " + std::to_string(end.bytes) + " bytes";
+    if (end.error != 0) return words + ": " + std::strerror(end.error);
+    if (end.freeBytes >= 0)
+        words += ", when its disk had " + std::to_string(end.freeBytes) + " bytes left";
+    return words;
+}
+
+std::string RoomRunOutWords(const std::string& folder, int64_t freeBytes) {
+    return "Stopped before its disk was full: the program's copy in " + folder + " left the disk " +
+           std::to_string(freeBytes) + " bytes, less than it keeps free";
+}
+
+namespace {
+
+// A line of 7-Zip's output as it stands: what progress erased before it (CR, BS) taken off.
+std::string_view ShownPart(std::string_view line) {
+    const size_t erased = line.find_last_of("\r\b");
+    if (erased != std::string_view::npos) line.remove_prefix(erased + 1);
+    while (!line.empty() && line.front() == ' ')
+        line.remove_prefix(1);
+    return line;
+}
+
+std::vector<std::string_view> LinesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// The decimal number a text holds, blanks around it; none for anything else.
+std::optional<uint64_t> NumberIn(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    return value;
+}
+
+bool IsCountLine(std::string_view line) {
+    for (std::string_view head : {"Folders: ", "Files: ", "Size: "})
+        if (StartsWith(line, head)) return true;
+    return false;
+}
+
+} // namespace
+
+bool SevenZipSaidAllWell(std::string_view output) {
+    static constexpr std::string_view kUsual[] = {"7-Zip ",
+                                                  "64-bit ",
+                                                  "Scanning the drive",
+                                                  "1 file, ",
+                                                  "Extracting archive:",
+                                                  "Testing archive:",
+                                                  "--",
+                                                  "Path = ",
+                                                  "Type = tar",
+                                                  "Physical Size = ",
+                                                  "Headers Size = ",
+                                                  "Code Page = ",
+                                                  "Characteristics = ",
+                                                  "Everything is Ok",
+                                                  "Compressed: "};
+    bool allWell = false;
+    for (const std::string_view raw : LinesOf(output)) {
+        const std::string_view line = ShownPart(raw);
+        if (line.find_first_not_of(' ') == std::string_view::npos || IsCountLine(line)) continue;
+        bool usual = false;
+        for (std::string_view head : kUsual)
+            usual = usual || StartsWith(line, head);
+        if (!usual) return false;
+        allWell = allWell || line == "Everything is Ok";
+    }
+    return allWell;
+}
+
+std::optional<TarCounts> SevenZipCounts(std::string_view output) {
+    TarCounts counts;
+    bool files = false, size = false;
+    for (const std::string_view raw : LinesOf(output)) {
+        const std::string_view line = ShownPart(raw);
+        if (!IsCountLine(line)) continue;
+        const size_t colon = line.find(':');
+        const std::optional<uint64_t> value = NumberIn(line.substr(colon + 1));
+        if (!value) return std::nullopt;
+        if (StartsWith(line, "Folders: ")) counts.folders = *value;
+        if (StartsWith(line, "Files: ")) {
+            counts.files = *value;
+            files = true;
+        }
+        if (StartsWith(line, "Size: ")) {
+            counts.size = *value;
+            size = true;
+        }
+    }
+    // One file alone is counted by its size only.
+    if (!files && size) counts.files = 1;
+    return files || size ? std::optional<TarCounts>(counts) : std::nullopt;
+}
+
+std::optional<TarCounts> ListedTarCounts(std::string_view output) {
+    static constexpr std::string_view kSaysTrouble[] = {
+        "ERROR",  "WARNING",   "Warnings:",     "Errors:",    "Open ",    "Can not",
+        "Cannot", "Sub items", "Archives with", "Unexpected", "There are"};
+    bool tar = false;
+    int rulers = 0;
+    std::string_view summary;
+    for (const std::string_view raw : LinesOf(output)) {
+        const std::string_view line = ShownPart(raw);
+        for (std::string_view trouble : kSaysTrouble)
+            if (StartsWith(line, trouble)) return std::nullopt;
+        tar = tar || line == "Type = tar";
+        if (StartsWith(line, "-------------------"))
+            ++rulers;
+        else if (rulers == 2 && summary.empty() && !line.empty())
+            summary = line;
+    }
+    if (!tar || summary.empty()) return std::nullopt;
+    // "DATE TIME   SIZE   COMPRESSED  N files[, F folders]" (no date for an empty TAR).
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at < summary.size();) {
+        const size_t end = std::min(summary.find(' ', at), summary.size());
+        if (end > at) words.push_back(summary.substr(at, end - at));
+        at = end + 1;
+    }
+    TarCounts counts;
+    for (size_t i = 3; i < words.size(); ++i) {
+        if (words[i] != "files" && words[i] != "files,") continue;
+        const std::optional<uint64_t> files = NumberIn(words[i - 1]);
+        const std::optional<uint64_t> size = NumberIn(words[i - 3]);
+        if (!files || !size) return std::nullopt;
+        counts.files = *files;
+        counts.size = *size;
+        if (words[i] == "files,") {
+            const std::optional<uint64_t> folders =
+                i + 2 < words.size() && words[i + 2] == "folders" ? NumberIn(words[i + 1])
+                                                                  : std::nullopt;
+            if (!folders) return std::nullopt;
+            counts.folders = *folders;
+        }
+        return counts;
+    }
+    return std::nullopt;
+}
+
+bool TarFileListsAsStreamRead(const ToolLocations& tools, const std::string& tar,
+                              std::string_view streamOutput, const std::atomic<bool>& stop) {
+    std::vector<std::string> words =
+        platform::SplitCommandWords(ResolveSevenZip(tools).command, false);
+    if (words.empty()) return false;
+    // "-spd": the TAR's name comes from the archive's and may hold "*" or "?".
+    for (const char* word : {"l", "-bb0", "-bse1", "-bsp0", "-spd", "--"})
+        words.push_back(word);
+    words.push_back(tar);
+    platform::ChildProcess child;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    child.output = platform::OutputMode::CaptureMerged;
+    if (!child.Start()) return false;
+    std::string output;
+    while (child.Running()) {
+        if (stop) {
+            child.Terminate(100);
+            return false;
+        }
+        if (!child.WaitForOutput(100)) child.WaitForEnd(20);
+        child.ReadAvailable(output);
+    }
+    if (child.WaitForExit(&output) != 0) return false;
+    const std::optional<TarCounts> listed = ListedTarCounts(output);
+    const std::optional<TarCounts> read = SevenZipCounts(streamOutput);
+    return listed && read && *listed == *read;
 }
 
 } // namespace extract

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "extract/ExtractStaging.h"
+#include "platform/FeederCopy.h"
+#include "util/ToolResolver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // A TAR compressed as one stream (name.tar.zst, name.tgz and the like) is read as a TAR file: its
 // tool writes the TAR into a private folder of the run, and 7-Zip reads that file as it reads
@@ -25,6 +29,11 @@ bool ReadsThroughStagedTar(const std::string& archive);
 // say nothing (brotli, bzip2, compress, a zstd frame made from a pipe).
 std::optional<uint64_t> StagedTarSize(const std::string& archive);
 
+// Whether the staged TAR file begins as a TAR does: a header block whose checksum holds (or that
+// says "ustar"), or the zero block of an empty TAR. A sound stream of a file that is no TAR at all
+// (a gzip of a text) is that file, as 7-Zip's own reading of the stream gives it.
+bool HoldsTarHeader(const std::string& file);
+
 // The private folder of one run's staged TAR, inside folder (the output folder, or the work
 // folder of a test or list): owner only, named as no user's file or archive entry is, recorded
 // so that a later start removes what a killed run left, removed with all it holds when the
@@ -37,14 +46,65 @@ public:
     bool valid() const { return folder_.valid(); }
     // The staged TAR: the stage's folder and the TAR's name.
     const std::string& file() const { return file_; }
-    // Why the TAR of the compressed TAR archive cannot be staged here: the system's reason and
-    // what it takes against the room its disk has; "" when it fits, or when the TAR's size or the
-    // room is not known.
-    std::string LackOfRoom(const std::string& archive) const;
+    // Why no stage could be made there, in the system's words.
+    const std::string& problem() const { return folder_.problem(); }
 
 private:
     StagingFolder folder_;
     std::string file_;
 };
+
+// The free room a stage leaves on its disk for everything else: a twentieth of the disk, at
+// least 4 MiB and at most 1 GiB. A stage of unknown size is given up before the room falls below
+// it (the copy's feederCopyRoomKept).
+uint64_t StageRoomKept(const std::string& folder);
+
+// Where the TAR of a compressed TAR is kept while it is read, the one rule every road follows: a
+// folder of the user's whose disk has room for it apart from what else the run writes there.
+// For an extraction into output: the work folder when it lies on another disk, else the output
+// folder, whose disk then takes the TAR and its files (as much again) together. For a test or a
+// list (output empty): the work folder. A TAR whose size the archive does not tell goes to the
+// first of them, and its copy is watched. None has room: the TAR is read as a stream alone.
+struct TarStagePlace {
+    std::string folder; // the folder its stage goes into; empty: none
+    std::string lack;   // then: what the TAR takes against the room each folder has
+};
+TarStagePlace PlaceTarStage(const std::string& archive, const std::string& output,
+                            const std::string& work);
+
+// The words of a compressed TAR read as a stream alone, why (PlaceTarStage's lack, or what
+// became of its copy: CopyGivenUpWords) and what that road cannot check.
+std::string StreamReadWords(const std::string& archive, const std::string& why);
+// What became of a copy of the TAR given up in folder: how much it held, and the room its disk
+// had left (or the write that failed).
+std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCopyEnd& end);
+// Why a run writing the program's own copy into folder was stopped: its disk kept too little room.
+std::string RoomRunOutWords(const std::string& folder, int64_t freeBytes);
+
+// Whether 7-Zip's output of a run on a TAR says nothing but that all went well: its banner, the
+// archive's properties, "Everything is Ok" and the counts; any other line (a warning, an error,
+// a word of the tool that fed it) says otherwise.
+bool SevenZipSaidAllWell(std::string_view output);
+// What 7-Zip counts of a TAR it read.
+struct TarCounts {
+    uint64_t folders = 0;
+    uint64_t files = 0;
+    uint64_t size = 0; // of the files, in bytes
+    bool operator==(const TarCounts&) const = default;
+};
+// The counts at the end of 7-Zip's output of a run that read a TAR ("Folders: 2", "Files: 4",
+// "Size: 123"; one file alone by its "Size: 123"); none where it gives no count.
+std::optional<TarCounts> SevenZipCounts(std::string_view output);
+// The counts of 7-Zip's listing of a TAR file (its last line: "SIZE COMPRESSED N files, F
+// folders"), where the listing says nothing of a warning or an error and the file opened as a
+// TAR; none otherwise.
+std::optional<TarCounts> ListedTarCounts(std::string_view output);
+
+// Whether 7-Zip's listing of the staged TAR file tar (its type found by 7-Zip, as the TAR stage
+// reads it) says nothing wrong and counts what streamOutput, the output of its reading of the
+// stream, counts: the file's own verdict, and the stream's reading of it the same. The listing
+// reads the headers alone, whatever the files take. stop ends it.
+bool TarFileListsAsStreamRead(const ToolLocations& tools, const std::string& tar,
+                              std::string_view streamOutput, const std::atomic<bool>& stop);
 
 } // namespace extract

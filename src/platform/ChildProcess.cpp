@@ -105,6 +105,10 @@ int DecodeWaitStatus(int status) {
     return kExitCannotStart;
 }
 
+// The size of the two pipes a copy of the feeder's output stands between (the system's largest
+// for an ordinary user).
+constexpr int kCopiedPipeBytes = 1 << 20;
+
 // A descriptor that becomes readable when the process ends; -1 on systems without one.
 int OpenExitNotice(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -235,8 +239,11 @@ bool ChildProcess::Start() {
     }
 
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1}, stagePipe[2] = {-1, -1};
+    // With a copy: the feeder writes into a pipe of its own, read by the copy.
+    int feedPipe[2] = {-1, -1};
+    const bool copied = piped && !feederCopyFile.empty();
     auto closePipes = [&] {
-        for (int* p : {outPipe, errPipe, inPipe, stagePipe}) {
+        for (int* p : {outPipe, errPipe, inPipe, stagePipe, feedPipe}) {
             CloseFd(p[0]);
             CloseFd(p[1]);
         }
@@ -245,16 +252,18 @@ bool ChildProcess::Start() {
     if ((capture && ::pipe2(outPipe, O_CLOEXEC) != 0) ||
         (output == OutputMode::CaptureSeparately && ::pipe2(errPipe, O_CLOEXEC) != 0) ||
         (inputPipe && ::pipe2(inPipe, O_CLOEXEC) != 0) ||
-        (piped && ::pipe2(stagePipe, O_CLOEXEC) != 0)) {
+        (piped && ::pipe2(stagePipe, O_CLOEXEC) != 0) ||
+        (copied && ::pipe2(feedPipe, O_CLOEXEC) != 0)) {
         closePipes();
         return fail(std::strerror(errno));
     }
-    int outputFileFd = -1;
-    if (!outputFile.empty()) {
-        outputFileFd =
-            ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (outputFileFd < 0) {
-            const std::string why = outputFile + ": " + std::strerror(errno);
+    int outputFileFd = -1, copyFd = -1;
+    for (auto [path, fd] : {std::pair{&outputFile, &outputFileFd}, {&feederCopyFile, &copyFd}}) {
+        if (path->empty() || (fd == &copyFd && !copied)) continue;
+        *fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (*fd < 0) {
+            const std::string why = *path + ": " + std::strerror(errno);
+            CloseFd(outputFileFd);
             closePipes();
             return fail(why);
         }
@@ -311,7 +320,8 @@ bool ChildProcess::Start() {
         SpawnActions feederActions;
         inheritLocks(feederActions);
         addInput(feederActions, inPipe[0]);
-        posix_spawn_file_actions_adddup2(&feederActions.value, stagePipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&feederActions.value, copied ? feedPipe[1] : stagePipe[1],
+                                         STDOUT_FILENO);
         if (output == OutputMode::Discard)
             posix_spawn_file_actions_addopen(&feederActions.value, STDERR_FILENO, "/dev/null",
                                              O_WRONLY, 0);
@@ -334,8 +344,23 @@ bool ChildProcess::Start() {
     CloseFd(errPipe[1]);
     CloseFd(inPipe[0]);
     CloseFd(stagePipe[0]);
-    CloseFd(stagePipe[1]);
+    CloseFd(feedPipe[1]);
     CloseFd(outputFileFd);
+    if (copied && error == 0) {
+        // Larger pipes: each of the two stages waits on the copy far less often.
+        for (int fd : {feedPipe[0], stagePipe[1]})
+            ::fcntl(fd, F_SETPIPE_SZ, kCopiedPipeBytes);
+        // The copy owns the feeder's pipe, the program's input and the file from here.
+        copy_ = std::make_unique<FeederCopy>(feedPipe[0], stagePipe[1], copyFd, feederCopyFile,
+                                             feederCopyRoomKept);
+        feedPipe[0] = stagePipe[1] = copyFd = -1;
+    }
+    CloseFd(feedPipe[0]);
+    CloseFd(stagePipe[1]);
+    if (copyFd >= 0) {
+        ::close(copyFd);
+        ::unlink(feederCopyFile.c_str());
+    }
     outputFd_ = outPipe[0];
     errorFd_ = errPipe[0];
     inputFd_ = inPipe[1];
@@ -412,8 +437,8 @@ bool ChildProcess::Running() {
     if (pid_ <= 0) return false;
     const bool ended = CollectExit(false);
     // The feeder is looked at once the program ended, so that its closed pipe is judged
-    // knowing how the program ended.
-    return !(ended && CollectFeeder(false));
+    // knowing how the program ended; a copy of its output ends after it.
+    return !(ended && CollectFeeder(false) && (!copy_ || copy_->Done()));
 }
 
 size_t ChildProcess::ReadAvailable(std::string& out, size_t limit) {
@@ -455,7 +480,12 @@ int ChildProcess::WaitForExit(std::string* outputText, std::string* errors) {
     }
     CollectExit(true);
     CollectFeeder(true);
+    if (copy_) copy_->Wait();
     return ExitCode();
+}
+
+FeederCopyEnd ChildProcess::FeederCopyResult() const {
+    return copy_ && copy_->Done() ? copy_->End() : FeederCopyEnd{};
 }
 
 bool ChildProcess::WriteInput(const std::string& text) {
@@ -499,6 +529,7 @@ void ChildProcess::Terminate(int graceMs) {
     ::kill(-pid_, SIGKILL);
     CollectExit(true);
     CollectFeeder(true);
+    if (copy_) copy_->Wait();
     exitCode_ = kExitStoppedByUser;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/FeederCopy.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -42,6 +45,13 @@ public:
     // A file made anew (never one that exists, never through a link, mode 0600) that receives
     // the program's standard output; its errors still go where output says. Empty: none.
     std::string outputFile;
+    // With a feeder: a file made anew (as outputFile) that receives a copy of all the feeder
+    // gives this program, written while the program reads it; a program that stops reading
+    // leaves the copy to go on alone. The copy is given up (its file removed) before the free
+    // room of its disk falls below feederCopyRoomKept (0: no limit), or when a write of it
+    // fails: the program still gets every byte. Empty: none.
+    std::string feederCopyFile;
+    uint64_t feederCopyRoomKept = 0;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
     // A program meant to go on by itself after this one ends (an opener, a new window or
     // instance, a terminal): it keeps no run of this program's at work (see RunToolLocks.h),
@@ -106,6 +116,9 @@ public:
     // pipe after this program read what it needed counts as 0.
     int FeederExitCode() const { return feederExitCode_; }
     const std::string& StartError() const { return startError_; }
+    // How the copy of the feeder's output ended (FeederCopyEnd::whole is false without one, and
+    // before the end).
+    FeederCopyEnd FeederCopyResult() const;
     // The program and its arguments as they were handed to the system.
     const std::vector<std::string>& Arguments() const { return arguments_; }
 
@@ -115,6 +128,7 @@ private:
     bool CollectFeeder(bool wait);
     void AwaitExitNotice(int timeoutMs);
 
+    std::unique_ptr<FeederCopy> copy_;
     pid_t pid_ = -1;
     int exitCode_ = -1;
     pid_t feederPid_ = -1;

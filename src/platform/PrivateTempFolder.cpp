@@ -100,4 +100,32 @@ std::string PrivateTempFolder() {
     return OwnSuffixedFolder(systemTemp);
 }
 
+std::string PrivateCacheFolder() {
+    std::string base = GetEnvironmentValue("XDG_CACHE_HOME");
+    // A relative path there is no cache folder: the default stands in, as the base directory
+    // rules say.
+    if (base.empty() || base.front() != kSeparator) base = HomeFolder() + ".cache";
+    base = WithTrailingSeparator(base);
+    // The cache folder is the user's to place (a link to another disk is theirs too); a missing
+    // one is made for the user alone, with the folders above it.
+    std::vector<std::string> missing;
+    for (std::string path = base; path.size() > 1;) {
+        while (path.size() > 1 && path.back() == kSeparator)
+            path.pop_back();
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return "";
+            break;
+        }
+        missing.push_back(path);
+        const size_t slash = path.find_last_of(kSeparator);
+        if (slash == std::string::npos) return "";
+        path.resize(slash + 1);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return "";
+    const std::string folder = base + "tessaro/";
+    return EnsurePrivateFolder(folder) ? folder : std::string();
+}
+
 } // namespace platform

@@ -6,7 +6,6 @@
 #include "platform/OpenWithApplication.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessControl.h"
-#include "platform/TestEnvironment.h"
 #include "tasks/TaskModes.h"
 #include "tasks/TaskReport.h"
 #include "tasks/TaskReportModel.h"
@@ -19,6 +18,7 @@
 #include "util/PathTextHelpers.h"
 #include "util/SizeFormatting.h"
 #include "util/ToolErrorLines.h"
+#include "util/UnitDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -207,6 +207,9 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
         if (!wrongPassword.empty() && !toolSaysWrong) status += " - " + wrongPassword;
         l6->setText(Q(status));
         l6->show();
+    } else {
+        // The line said the run's state while it ran; a run that ended well has none to say.
+        l6->clear();
     }
     if (Mode == kModeQuietListing) {
         if (exitCode != 0) ++JobErrorCount;
@@ -278,6 +281,11 @@ void TFormGwrap::EndHeldRun(int32_t exitCode, const std::vector<std::string>& li
                               : lines.front()));
             l6->show();
         }
+    } else {
+        // A step that failed was not the end: what came after it made the run whole.
+        l6->clear();
+        l6->hide();
+        SetBarColor(kRunningColor);
     }
     ShowRunEnd(exitCode);
 }
@@ -421,23 +429,11 @@ void TFormGwrap::CloseTaskWindowWhenDone() {
     TrayIconTask->hide();
 }
 
-namespace {
-
-// Without a screen to show the window on (the offscreen or minimal platform) and without test
-// steps to answer it, nobody can ever close the window.
-bool NobodyToWaitFor() {
-    const QString platform = QGuiApplication::platformName();
-    return (platform == "offscreen" || platform == "minimal") &&
-           platform::TakeTestVariables().steps.empty();
-}
-
-} // namespace
-
 void TFormGwrap::KeepTaskWindowOpen() {
     // A run from the command line that showed no window to anyone ends with its exit code
     // instead of waiting for ever.
     TaskRunning = false;
-    if (CommandLineFlag && NobodyToWaitFor()) {
+    if (CommandLineFlag && NobodyCanAnswer()) {
         // What the window would have shown goes where the caller can read it.
         if (Result().ExitCode != 0) {
             const std::string line = "tessaro: " + S(windowTitle()) + ": " + S(l6->text()) + "\n";

@@ -154,6 +154,9 @@ void TFormGwrap::RunTaskInWindow() {
     request.FeederWords.clear();
     runOutputFile_ = std::move(request.OutputFile);
     request.OutputFile.clear();
+    runCopyFile_ = std::move(request.FeederCopyFile);
+    request.FeederCopyFile.clear();
+    runCopyRoomKept_ = request.FeederCopyRoomKept;
     // A stop asked for between the steps of a held run stops its next step.
     if (!heldStep_) {
         ClearStopAllMarker();
@@ -210,9 +213,13 @@ void TFormGwrap::RunTaskLoop() {
     }
     const bool capture = Mode != kModeOwnConsole;
     const bool sevenZip = IsSevenZipFamily(request.Backend);
+    // 7-Zip's error stream is its progress line, unless its output goes into a file: then it
+    // carries only its errors (the staged TAR's "-bse2 -bsp0").
+    const bool progressOnErrors = sevenZip && runOutputFile_.empty();
 
     report_->Reset();
     errorTail_.Clear();
+    Result().OutputTail.clear();
     std::string lastErrorChunk;
     StartProgress();
     LabelPerc->setText(Mode == kModeBenchmark ? "" : "0% ");
@@ -228,6 +235,8 @@ void TFormGwrap::RunTaskLoop() {
     process.workingFolder = request.WorkingFolder;
     if (!runFeeder_.empty()) process.feeder = runFeeder_;
     process.outputFile = runOutputFile_;
+    process.feederCopyFile = runCopyFile_;
+    process.feederCopyRoomKept = runCopyRoomKept_;
     int started;
     if (capture && runWords_.empty()) {
         started = LaunchProcess(process, runCommandLine_, *processOptions_);
@@ -294,7 +303,7 @@ void TFormGwrap::RunTaskLoop() {
                 errorsOpen = DrainPipe(process.ErrorFd(), [&](const char* data, size_t size) {
                     chunk.append(data, size);
                 });
-                if (sevenZip) {
+                if (progressOnErrors) {
                     // 7-Zip's error stream is its progress line; only a changed chunk is read.
                     if (!chunk.empty() && chunk != lastErrorChunk) {
                         lastErrorChunk = chunk;
@@ -337,11 +346,12 @@ void TFormGwrap::RunTaskLoop() {
             report_->output.Append(rest);
             std::string errors;
             process.ReadAvailableErrors(errors);
-            if (!sevenZip) errorTail_.Append(errors);
+            if (!progressOnErrors) errorTail_.Append(errors);
         }
         exitCode = process.ExitCode();
     }
     Result().FeederExitCode = process.FeederExitCode();
+    Result().FeederCopy = process.FeederCopyResult();
     // A first stage that failed fed the tool an input cut short: the pipe failed, whatever a
     // warning of that stage (7-Zip's 1) would say of it alone.
     if (exitCode == 1 && process.FeederExitCode() == 1) exitCode = 2;
@@ -358,8 +368,9 @@ void TFormGwrap::RunTaskLoop() {
 
     if (capture) {
         // The error output of tools other than 7-Zip follows their output lines.
-        report_->Finish(sevenZip ? std::vector<std::string>{}
-                                 : SplitOutputLines(errorTail_.Text()));
+        report_->Finish(progressOnErrors ? std::vector<std::string>{}
+                                         : SplitOutputLines(errorTail_.Text()));
+        Result().OutputTail = OutputTailOf(report_->output);
         StringGridReport->scrollToBottom();
         exitCode =
             ExitCodeAfterDamageWords(exitCode, request.Backend, report_->output, errorTail_.Text());

@@ -199,6 +199,8 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     ctx.task.request.CommandWords = ctx.state.CommandWords;
     ctx.task.request.FeederWords = ctx.state.FeederWords;
     ctx.task.request.OutputFile = ctx.state.OutputFile;
+    ctx.task.request.FeederCopyFile = ctx.state.FeederCopyFile;
+    ctx.task.request.FeederCopyRoomKept = ctx.state.FeederCopyRoomKept;
     ctx.task.request.ShownAs = ctx.state.ShownAs;
     ctx.task.request.WrittenPath = ctx.state.WrittenPath;
     // The copy is what the tool reads and writes meanwhile.
@@ -408,6 +410,8 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     feederCheck.swap(state.FeederCheckText);
     std::string outputFile;
     outputFile.swap(state.OutputFile);
+    std::string copyFile;
+    copyFile.swap(state.FeederCopyFile);
     const auto finish = [&](int code) {
         state.CallerTitle.clear();
         state.WorkingFolder.clear();
@@ -417,6 +421,9 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         ctx.task.request.FeederWords.clear();
         state.OutputFile.clear();
         ctx.task.request.OutputFile.clear();
+        state.FeederCopyFile.clear();
+        state.FeederCopyRoomKept = 0;
+        ctx.task.request.FeederCopyFile.clear();
         state.WrittenPath.clear();
         state.ShownAs.clear();
         return code;
@@ -448,6 +455,7 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     }
     state.FeederWords = std::move(feederWords);
     state.OutputFile = std::move(outputFile);
+    state.FeederCopyFile = std::move(copyFile);
     // A pipe runs where its two stages are started together, and output bound for a file where
     // it is captured: the task window.
     const bool piped = !state.FeederWords.empty() || !state.OutputFile.empty();

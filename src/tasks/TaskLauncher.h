@@ -51,6 +51,10 @@ struct LauncherState {
     // The file the command's standard output goes into, made anew by the run (the TAR of a
     // compressed TAR, staged for 7-Zip to read as a file); single use.
     std::string OutputFile;
+    // With a first stage: the file that keeps a copy of what it gives the command, and the free
+    // room its disk keeps (the copy is given up below it); single use.
+    std::string FeederCopyFile;
+    uint64_t FeederCopyRoomKept = 0;
     // The operation the window names while this run is a step of it; single use.
     std::string ShownAs;
     // The file the tool writes while it runs, when it is not the output path (the temporary of

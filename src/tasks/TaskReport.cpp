@@ -174,6 +174,19 @@ int ExitCodeOfDiskFailure(int32_t exitCode, bool readsArchive) {
     return (exitCode == 1 && readsArchive) || (exitCode > 2 && exitCode < 128) ? 2 : exitCode;
 }
 
+std::string OutputTailOf(const TaskOutput& output) {
+    constexpr size_t kTailBytes = 16384;
+    size_t first = output.LineCount();
+    for (size_t bytes = 0; first > 0 && bytes < kTailBytes; --first)
+        bytes += output.Line(first - 1).size() + 1;
+    std::string tail;
+    for (size_t i = first; i < output.LineCount(); ++i) {
+        tail += output.Line(i);
+        tail += '\n';
+    }
+    return tail;
+}
+
 int ExitCodeAfterDamageWords(int32_t exitCode, const std::string& backend, const TaskOutput& output,
                              std::string_view errors) {
     const DamageWordsTool tool =

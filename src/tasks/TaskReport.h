@@ -64,6 +64,8 @@ std::string WrongPasswordStatus(const TaskOutput& output, bool passwordGiven,
 // for a tool's own codes for it (zstd's 70 and 93) and for the 1 of a tool reading an archive
 // (brotli's, lzip's and zpaq's 1 is no 7-Zip warning); any other code stays.
 int ExitCodeOfDiskFailure(int32_t exitCode, bool readsArchive);
+// The last lines of a run's output, one a line, at most about 16 KB of them.
+std::string OutputTailOf(const TaskOutput& output);
 int ExitCodeAfterDamageWords(int32_t exitCode, const std::string& backend, const TaskOutput& output,
                              std::string_view errors);
 // The status of a failed run whose tool named damage to its archive, on its error output (a tool

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FeederCopy.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +31,10 @@ struct TaskRequest {
     std::vector<std::string> FeederWords;
     // The file the command's standard output goes into (made anew); empty: none.
     std::string OutputFile;
+    // A copy of what the first stage gives the command (made anew), and the free room its disk
+    // keeps; empty: none.
+    std::string FeederCopyFile;
+    uint64_t FeederCopyRoomKept = 0;
     std::string ActionCaption;
     std::string Operation; // copy of OperationWord: "archive", "extract", "list", "test", ...
     // The operation whose sentence the window shows, when the run is a step of it ("list" while
@@ -56,7 +62,11 @@ struct TaskRequest {
 struct TaskResult {
     int32_t ExitCode = 0;        // 255 after a stop by the user
     int32_t FeederExitCode = -1; // of the pipe's first stage; -1 without one
-    int Mode = 0;                // the mode of the last run, 1000 removed
+    // How the copy of the first stage's output ended.
+    platform::FeederCopyEnd FeederCopy;
+    // The last of what the run wrote on its output (with a first stage's errors).
+    std::string OutputTail;
+    int Mode = 0; // the mode of the last run, 1000 removed
     int WindowLeft = 92;
     int WindowTop = 92;
     int WindowWidth = 640;

@@ -293,6 +293,8 @@ private:
     std::vector<std::string> runWords_;  // the words that run; empty: the line split
     std::vector<std::string> runFeeder_; // the first stage of a pipe into the tool; empty: none
     std::string runOutputFile_;          // the file the run's standard output goes into
+    std::string runCopyFile_;            // the copy of what the pipe's first stage gives
+    uint64_t runCopyRoomKept_ = 0;       // the free room the copy's disk keeps
     std::string startFailure_;           // why the tool never started; empty: it ran
     bool heldStep_ = false;              // a step ended while its end was held
     // The run kept the archive it made with a warning in its own words (inputs that changed).

@@ -53,9 +53,12 @@ bool IsFolderNoLink(std::string path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The work area the work folder lies in ("tessaro-tmp/").
 std::string TempRoot(const DeletionContext& context) {
-    return context.folders.TempFolder.empty() ? std::string()
-                                              : context.folders.TempFolder + "tessaro-tmp/";
+    std::string work = context.folders.WorkFolder;
+    while (work.size() > 1 && work.back() == '/')
+        work.pop_back();
+    return work.empty() ? std::string() : PathBeforeDelimiter(work);
 }
 
 // The warning of a refused line or path.
@@ -297,7 +300,7 @@ void CleanTempFolders(DeletionContext& context, int report,
         DeleteWorkFolder(context, root, false, false);
     if (report == 1 && (!removed || (alone && DirExistsLoose(root)))) {
         context.dialogs.ShowWarningMessage(DeletionText(context, 186));
-        if (openFolder) openFolder(context.folders.TempFolder);
+        if (openFolder) openFolder(root);
     }
 }
 

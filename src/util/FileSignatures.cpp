@@ -111,15 +111,42 @@ bool HoldsRarSignature(const std::string& path) {
     return DetectTypeBySignature(path).find("/RAR") != std::string::npos;
 }
 
+namespace {
+
+// A ".tlz" that is no lzip file: the LZMA of "xz --format=lzma".
+bool IsLzmaShortForm(const std::string& path) {
+    if (LowerCaseExtension(path) != ".tlz") return false;
+    const std::optional<std::string> head = platform::ReadFileHead(path, 4);
+    return head && head->size() == 4 && *head != "LZIP";
+}
+
+} // namespace
+
 int ArchiveTypeCodeOfFile(const std::string& path) {
     constexpr int kRarType = 13;
+    if (IsLzmaShortForm(path)) return GetArchiveTypeCode("x.tar.lzma");
     const int code = GetArchiveTypeCode(path);
     return code == kNotSupportedType && HoldsRarSignature(path) ? kRarType : code;
 }
 
+bool OpensZstdStream(std::string_view head) {
+    if (head.substr(0, 4) == "\x28\xB5\x2F\xFD"sv) return true;
+    return head.size() >= 4 && (static_cast<unsigned char>(head[0]) & 0xF0) == 0x50 &&
+           head.substr(1, 3) == "\x2A\x4D\x18"sv;
+}
+
 uint16_t ArchiveClassOfFile(const std::string& path, bool checkFolder) {
     const uint16_t kind = GetArchiveClass(path, checkFolder);
+    if (kind == kClassLzip && IsLzmaShortForm(path)) return kClassSevenZip;
+    if (kind == kClassZstd) {
+        const std::optional<std::string> head = platform::ReadFileHead(path, 4);
+        if (head && head->size() == 4 && !OpensZstdStream(*head)) return kClassSevenZip;
+    }
     return kind == kClassNone && HoldsRarSignature(path) ? kClassSevenZip : kind;
+}
+
+std::string CompressedTarCompressionOfFile(const std::string& path) {
+    return IsLzmaShortForm(path) ? ".lzma" : CompressedTarCompression(path);
 }
 
 namespace {

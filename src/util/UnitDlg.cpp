@@ -1,13 +1,16 @@
 #include "util/UnitDlg.h"
 
+#include "platform/TestEnvironment.h"
 #include "util/ScriptedRun.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <cstdio>
 
 TFormDlg::TFormDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("FormDlg");
@@ -81,7 +84,32 @@ QPixmap TFormDlg::PictureFor(DialogPicture picture) const {
     return style()->standardIcon(standard).pixmap(ImageDlg->size());
 }
 
+bool NobodyCanAnswer() {
+    const QString platform = QGuiApplication::platformName();
+    return (platform == "offscreen" || platform == "minimal") &&
+           platform::TakeTestVariables().steps.empty();
+}
+
+namespace {
+
+// A message with OK alone: it asks nothing.
+bool OnlySays(const MessageDialogRequest& request) {
+    for (int i = 1; i < kButtonCount; ++i)
+        if (request.visible[i]) return false;
+    return true;
+}
+
+} // namespace
+
 int TFormDlg::Show(const MessageDialogRequest& request) {
+    // A message nobody could close goes where the caller can read it, and the run goes on to
+    // its end (with its code) instead of waiting for ever.
+    if (OnlySays(request) && MessagesToErrorStream) {
+        const std::string line = "tessaro: " + request.title + ": " + request.message + "\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        return mrOk;
+    }
     setWindowTitle(QString::fromStdString(request.title));
     if (pictureSource_) {
         pictures_ = pictureSource_();

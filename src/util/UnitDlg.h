@@ -11,6 +11,10 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+// Without a screen to show a window on (the offscreen or minimal platform) and without test steps
+// to answer it, nobody can ever close one.
+bool NobodyCanAnswer();
+
 // The message dialog window: a picture chosen by the title, the message, and a row of up to six
 // buttons. Esc and the close box give mrCancel.
 class TFormDlg : public QDialog, public MessageDialogs {
@@ -36,6 +40,9 @@ public:
     QPushButton* bno = nullptr;
     QPushButton* bcancel = nullptr;
     QPushButton* babort = nullptr;
+    // Set where the program runs with nobody to answer (NobodyCanAnswer): a message with OK alone
+    // goes to the error stream, "tessaro: TITLE: MESSAGE", instead of waiting for ever.
+    bool MessagesToErrorStream = false;
 
 public slots:
     void reject() override; // Esc and the close box

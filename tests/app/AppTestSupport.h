@@ -29,6 +29,7 @@ public:
         Set("XDG_CONFIG_HOME", root_.path() + "config");
         Set("XDG_RUNTIME_DIR", root_.path() + "run");
         Set("XDG_STATE_HOME", root_.path() + "state");
+        Set("XDG_CACHE_HOME", root_.path() + "cache");
         std::filesystem::create_directories(root_.path() + "home");
         std::filesystem::create_directories(root_.path() + "run");
         ::chmod((root_.path() + "run").c_str(), 0700);
@@ -47,9 +48,18 @@ public:
     const testing_support::TempFolder& root() const { return root_; }
     std::string ConfFolder() const { return root_.path() + "config/tessaro/"; }
     std::string ConfFile() const { return ConfFolder() + "conf.txt"; }
-    // The program's private temporary folder and its work folder.
+    // The program's private temporary folder, and its work folder in the private cache folder.
     std::string TempFolder() const { return root_.path() + "run/tessaro/"; }
-    std::string WorkFolder() const { return TempFolder() + "tessaro-tmp/.tqtmp/"; }
+    std::string WorkFolder() const { return root_.path() + "cache/tessaro/tessaro-tmp/.tqtmp/"; }
+    // The work folder made as the program makes it, each folder the user's alone; its path.
+    std::string MadeWorkFolder() const {
+        for (const char* part : {"cache", "cache/tessaro", "cache/tessaro/tessaro-tmp",
+                                 "cache/tessaro/tessaro-tmp/.tqtmp"}) {
+            std::filesystem::create_directories(root_.path() + part);
+            ::chmod((root_.path() + part).c_str(), 0700);
+        }
+        return WorkFolder();
+    }
     // The records that undo a killed run: they outlast the runtime folder.
     std::string JournalFolder() const { return root_.path() + "state/tessaro/journal/"; }
 

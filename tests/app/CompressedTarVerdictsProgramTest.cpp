@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -53,9 +54,23 @@ struct Verdict {
     bool operator==(const Verdict&) const = default;
 };
 
+// A file of the tree by its size and a digest of its bytes: a failure names what differs
+// without printing the bytes of a disk image.
+std::string Described(const std::string& item) {
+    if (item.rfind("file:", 0) != 0) return item;
+    uint64_t digest = 14695981039346656037ull; // FNV-1a
+    for (const unsigned char byte : item.substr(5))
+        digest = (digest ^ byte) * 1099511628211ull;
+    std::ostringstream text;
+    text << "file of " << item.size() - 5 << " bytes, digest " << std::hex << digest;
+    return text.str();
+}
+
 void PrintTo(const Verdict& verdict, std::ostream* out) {
-    *out << "code " << verdict.code << ", words \"" << verdict.words << "\", tree "
-         << testing::PrintToString(verdict.tree);
+    *out << "code " << verdict.code << ", words \"" << verdict.words << "\", tree {";
+    for (const auto& [name, item] : verdict.tree)
+        *out << " \"" << name << "\": " << Described(item) << ";";
+    *out << " }";
 }
 
 struct Road {
@@ -100,10 +115,14 @@ void PrintTo(const Road& road, std::ostream* out) {
     *out << road.name;
 }
 
-// The plain TAR, every long form and every short form the program knows: also those whose
-// stream 7-Zip gives no name (".tb2", ".taz"...).
-std::vector<Form> EveryForm() {
-    std::vector<Form> forms = kForms;
+void PrintTo(const Form& form, std::ostream* out) {
+    *out << form.extension;
+}
+
+// Every compressed long form and every short form the program knows: also those whose stream
+// 7-Zip gives no name (".tb2", ".taz"...).
+std::vector<Form> EveryCompressedForm() {
+    std::vector<Form> forms(kForms.begin() + 1, kForms.end());
     for (const char* gzip : {"tgz", "tpz"})
         forms.push_back(ShortForm(gzip, "gzip -n"));
     for (const char* bzip2 : {"tbz2", "tbz", "tb2", "tbzip2", "tbzip"})
@@ -325,14 +344,16 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-class SparseCompressedTars : public VerdictRuns, public ::testing::WithParamInterface<Road> {};
+// One compressed form of the sparse TAR on one road, beside the plain TAR.
+class SparseCompressedTars : public VerdictRuns,
+                             public ::testing::WithParamInterface<std::tuple<Road, Form>> {};
 
 // A GNU sparse TAR made by "tar -S" (a disk image of 8 MB with three written blocks, and small
-// files after it), plain, in every compressed form and in every short form (name.tzst,
-// name.tgz...), beside the user's own file named as the TAR without its extension: every form
-// comes back whole, as the plain TAR does, and the user's file stays.
-TEST_P(SparseCompressedTars, EveryFormAndShortFormComesBackWhole) {
-    const Road& road = GetParam();
+// files after it), plain and in a compressed form (long or short: name.tzst, name.tgz...), beside
+// the user's own file named as the TAR without its extension: the form comes back whole, as the
+// plain TAR does, and the user's file stays.
+TEST_P(SparseCompressedTars, FormComesBackWholeAsThePlainTar) {
+    const auto& [road, form] = GetParam();
     SetUpRoad(road);
     const std::string source = root + "source/";
     fs::create_directories(source);
@@ -356,7 +377,7 @@ TEST_P(SparseCompressedTars, EveryFormAndShortFormComesBackWhole) {
     const platform::ProcessOutcome made = platform::RunAndCapture(tar, {}, source);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     ASSERT_LT(fs::file_size(root + "made/sparse/A.tar"), 1u << 20);
-    const std::vector<Form> forms = EveryForm();
+    const std::vector<Form> forms = {kForms[0], form};
     Compress("sparse", forms);
     besideUsersFile = true;
     ExpectEveryFormAsThePlainTar(road, "sparse", forms);
@@ -373,9 +394,14 @@ TEST_P(SparseCompressedTars, EveryFormAndShortFormComesBackWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, SparseCompressedTars, ::testing::ValuesIn(kRoads),
-                         [](const ::testing::TestParamInfo<Road>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Roads, SparseCompressedTars,
+                         ::testing::Combine(::testing::ValuesIn(kRoads),
+                                            ::testing::ValuesIn(EveryCompressedForm())),
+                         [](const ::testing::TestParamInfo<std::tuple<Road, Form>>& info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
+                                                FolderOf(std::get<1>(info.param));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
 
 } // namespace compressed_tar_verdicts_program_tests

@@ -11,6 +11,7 @@
 #include "support/RandomBytes.h"
 #include "support/ScratchTree.h"
 #include "support/SmallTmpfs.h"
+#include "support/TreeSnapshot.h"
 
 #include <algorithm>
 #include <csignal>
@@ -454,8 +455,9 @@ TEST_F(CutExtraction, AnotherWriterTakingRoomForAWhileWithholdsNoZpaqFile) {
     EXPECT_FALSE(fs::exists(taken));
 }
 
-// A compressed TAR is read through a staged TAR file: on a disk that holds the TAR but fills up
-// as it is unpacked, 7-Zip stops at the entry it cannot write and never reaches those after it.
+// A compressed TAR is read through a staged TAR file (in the work folder, on a disk of its own):
+// on an output disk that fills up as it is unpacked, 7-Zip stops at the entry it cannot write and
+// never reaches those after it.
 // Whatever tool writes the TAR, each entry of the TAR is delivered whole or named, as for a plain
 // TAR, and the end counts the named ones, with no word after it of originals kept, as no deletion
 // was asked. A single compressed file that does not fit is named by the file it holds, not by the
@@ -470,15 +472,15 @@ TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
         const char* archive;
         std::vector<std::string> compress; // run in dir, writes the archive from t.tar
         std::vector<std::string> entries;
-        const char* diskSize; // room for the staged TAR, not for it and its entries too
+        const char* diskSize; // no room for the entries
     };
     const std::vector<std::string> both{"big.bin", "small.txt"};
     const Case cases[] = {
-        {"t.tar.gz", {"gzip", "-1", "-k", "t.tar"}, both, "5m"},
-        {"t.tar.xz", {"xz", "-0", "-k", "t.tar"}, both, "5m"},
-        {"t.tar.zst", {"zstd", "-q", "-1", "-k", "t.tar"}, both, "5m"},
-        {"t.tar.br", {"brotli", "-q", "1", "-k", "t.tar"}, both, "5m"},
-        {"t.tar.lz", {"lzip", "-0", "-k", "t.tar"}, both, "5m"},
+        {"t.tar.gz", {"gzip", "-1", "-k", "t.tar"}, both, "2m"},
+        {"t.tar.xz", {"xz", "-0", "-k", "t.tar"}, both, "2m"},
+        {"t.tar.zst", {"zstd", "-q", "-1", "-k", "t.tar"}, both, "2m"},
+        {"t.tar.br", {"brotli", "-q", "1", "-k", "t.tar"}, both, "2m"},
+        {"t.tar.lz", {"lzip", "-0", "-k", "t.tar"}, both, "2m"},
         {"big.bin.lz", {}, {"big.bin"}, "2m"},
     };
     for (const Case& c : cases) {
@@ -506,12 +508,13 @@ TEST_F(CutExtraction, FullDiskCompressedTarNamesEveryEntryNotDelivered) {
     }
 }
 
-// A compressed TAR whose TAR the output folder's disk has no room for: where the archive says
-// what its TAR takes (gzip, xz, zstd, lzip), no tool runs and the refusal says the system's
-// reason; where it does not (brotli), its tool runs out of room as it stages the TAR, and the
-// end says the same reason. Nothing is delivered, nothing of the stage is left, the user's own
-// file stays and the run fails.
-TEST_F(CutExtraction, NoRoomForACompressedTarsTarIsSaid) {
+// A compressed TAR whose TAR neither the output folder's disk (beside its files) nor the work
+// folder's has room for is read from its stream alone: where the archive says what its TAR takes
+// (gzip, xz, zstd, lzip) that is said with the room of each folder; where it does not (brotli),
+// its copy is given up before the work folder's disk is full, said with where and how much. Every
+// file comes in whole as from the plain TAR, nothing of the stage is left, the user's own file
+// stays and the run ends well.
+TEST_F(CutExtraction, NoRoomForACompressedTarsTarReadsItsStream) {
     sources = {{"big.bin", testing_support::RandomBytes(3000000, 15)}, {"small.txt", "small\n"}};
     testing_support::WriteScratchTree(dir + "src/", sources);
     Tool({"tar", "-cf", dir + "t.tar", "small.txt", "big.bin"}, dir + "src");
@@ -529,37 +532,37 @@ TEST_F(CutExtraction, NoRoomForACompressedTarsTarIsSaid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
         Tool(c.compress, dir);
-        testing_support::SmallTmpfs disk("2m");
-        if (!disk.Mounted()) {
+        testing_support::SmallTmpfs disk("5m");
+        testing_support::SmallTmpfs cache("2m");
+        if (!disk.Mounted() || !cache.Mounted()) {
             GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
         }
         std::ofstream(disk.path() + "keep.txt") << "the user's own";
         fs::create_directories(disk.path() + "o");
-        const std::string dump = dir + c.archive + "-dump.txt";
         const app_test::ProgramEnd ended = app_test::RunToEnd(
             {.arguments = {"-ext2to", dir + c.archive},
              .folder = dir,
-             .steps = "file " + disk.path() + "o; " +
-                      (c.sizeKnown ? "waitfor FormDlg/bok; click bok" : CloseReport(dump))});
+             .steps = "file " + disk.path() + "o; waitfor FormDlg/bok; click bok",
+             .environment = {{"XDG_CACHE_HOME", cache.path()}}});
         EXPECT_TRUE(ended.byItself) << ended.errors;
-        EXPECT_NE(ended.code, 0) << ended.errors;
+        EXPECT_EQ(ended.code, 0) << ended.errors;
         EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
-        if (c.sizeKnown) {
-            // The warning, after the folder dialog's line.
-            std::string line;
-            for (const std::string& said : app_test::Split(ended.errors, '\n'))
-                if (said.rfind("dialog: ", 0) == 0 &&
-                    said.find("Not extracted") != std::string::npos)
-                    line = said;
-            EXPECT_NE(line.find("No space left on device"), std::string::npos) << ended.errors;
-            EXPECT_NE(line.find(c.archive), std::string::npos) << ended.errors;
-            EXPECT_EQ(ended.errors.find("tessaro: Error"), std::string::npos) << ended.errors;
-        } else {
-            EXPECT_NE(ReadReport(dump).end.find("No space left on device"), std::string::npos)
-                << ReadReport(dump).end;
-        }
-        EXPECT_EQ(ExpectOnlyWholeFiles(disk.path() + "o"), std::vector<std::string>{});
+        std::string line;
+        for (const std::string& said : app_test::Split(ended.errors, '\n'))
+            if (said.rfind("dialog: Warning: Read as a stream", 0) == 0) line = said;
+        EXPECT_NE(line.find(dir + c.archive), std::string::npos) << ended.errors;
+        EXPECT_NE(line.find(c.sizeKnown
+                                ? "its TAR takes " + std::to_string(fs::file_size(dir + "t.tar")) +
+                                      " bytes: "
+                                : "the copy in " + cache.path() + "tessaro/"),
+                  std::string::npos)
+            << line;
+        std::vector<std::string> delivered = ExpectOnlyWholeFiles(disk.path() + "o");
+        std::sort(delivered.begin(), delivered.end());
+        EXPECT_EQ(delivered, (std::vector<std::string>{"big.bin", "small.txt"}));
         EXPECT_EQ(app_test::ReadText(disk.path() + "keep.txt"), "the user's own");
+        for (const auto& [name, item] : testing_support::TreeSnapshot(cache.path()))
+            EXPECT_EQ(item, "folder") << name;
         fs::remove(dir + c.archive);
     }
 }
@@ -569,8 +572,8 @@ TEST_F(CutExtraction, NoRoomForACompressedTarsTarIsSaid) {
 // The busy window shows meanwhile, the window takes its steps, and its Stop ends the listing's
 // whole process group. What the stopped listing did not vouch for is not delivered: each such
 // entry is named, as not checked. A stand-in 7-Zip stands still as it starts that listing, as one
-// that never ends, and is the real 7-Zip for every other run. The disk holds the staged TAR, not
-// it and its entries too.
+// that never ends, and is the real 7-Zip for every other run. The disk has no room for the entries
+// (the TAR is staged in the work folder).
 TEST_F(CutExtraction, ListingAfterAFailedRunRunsAwayFromTheWindowWithAStop) {
     sources = {{"a-small.txt", "small\n"}, {"big.bin", testing_support::RandomBytes(3000000, 14)}};
     for (const auto& [name, content] : sources)
@@ -587,7 +590,7 @@ TEST_F(CutExtraction, ListingAfterAFailedRunRunsAwayFromTheWindowWithAStop) {
                       "if [ \"$1\" = l ]; then case \" $* \" in *\" -slt \"*)\n"
                       "  cut -d' ' -f5 /proc/$$/stat >> '" +
                       held + "'; kill -STOP $$;; esac; fi\nexec \"$real\" \"$@\"\n");
-    testing_support::SmallTmpfs disk("5m");
+    testing_support::SmallTmpfs disk("2m");
     if (!disk.Mounted()) {
         GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
     }

@@ -146,7 +146,7 @@ TEST(MainWindowStart, ClosingSavesConfAndRemovesTheWorkFolder) {
     ASSERT_NE(main, nullptr);
     std::filesystem::remove(user.ConfFile());
     std::filesystem::create_directories(user.WorkFolder() + "preview");
-    user.root().Write("run/tessaro/tessaro-tmp/.tqtmp/preview/file.txt", "x");
+    user.root().Write("cache/tessaro/tessaro-tmp/.tqtmp/preview/file.txt", "x");
     main->close();
     EXPECT_TRUE(std::filesystem::exists(user.ConfFile()));
     EXPECT_FALSE(std::filesystem::exists(user.WorkFolder()));

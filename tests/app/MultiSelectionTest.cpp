@@ -395,6 +395,7 @@ TEST_F(MultiSelectionProgram, ACancelledEncryptedSelectionLeavesNothingForTheNex
     // The program refuses a temporary folder others can enter.
     fs::create_directories(user.TempFolder());
     ::chmod(user.TempFolder().c_str(), 0700);
+    user.MadeWorkFolder();
     fs::create_directories(listFolder);
     std::ofstream(listFolder + "/0100001") << stale[0] << "\n";
     std::ofstream(listFolder + "/0100002") << stale[1] << "\n";
@@ -419,6 +420,7 @@ TEST_F(MultiSelectionProgram, ASelectionForRarWithoutRarIsRefused) {
     const std::string listFolder = user.WorkFolder() + "addarchive" + Today();
     fs::create_directories(user.TempFolder());
     ::chmod(user.TempFolder().c_str(), 0700);
+    user.MadeWorkFolder();
     fs::create_directories(listFolder);
     std::ofstream(listFolder + "/0100001") << files[0] << "\n" << files[1] << "\n";
     std::vector<std::unique_ptr<platform::ChildProcess>> run;

@@ -2,12 +2,12 @@
 // first window leaves a note, the second one shows the outer archive as its address, goes up to
 // the outer archive's folder and stands one step beside the first. Real tar and gzip archives.
 #include "AppTestSupport.h"
-#include "app/places/AddressBarWindow.h"
 #include "app/browser/ArchiveOpening.h"
-#include "app/frame/BrowserPage.h"
-#include "app/frame/ExtractPage.h"
 #include "app/browser/OpenItems.h"
+#include "app/frame/BrowserPage.h"
 #include "app/frame/BrowserView.h"
+#include "app/frame/ExtractPage.h"
+#include "app/places/AddressBarWindow.h"
 #include "config/NewWindowNote.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
@@ -136,7 +136,7 @@ TEST(NestedArchiveWindows, TheTarOpenedInASecondWindowIsShownAsTheOuterArchive) 
     const std::string started = testing_support::ReadWholeFile(log);
     ASSERT_EQ(started.rfind("-ext2open\n", 0), 0u) << started;
     const std::string copy = started.substr(10, started.size() - 11);
-    ASSERT_EQ(copy.rfind(user.TempFolder(), 0), 0u) << copy;
+    ASSERT_EQ(copy.rfind(user.WorkFolder(), 0), 0u) << copy;
 
     // The second window, on the copy the first one extracted.
     StartOptions options;

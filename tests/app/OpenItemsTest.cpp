@@ -197,7 +197,7 @@ TEST_F(OpenItemsTest, AProgramInsideAZipAsksFirstThenItsLevelIsExtractedAndOpene
     const std::vector<std::string> lines = Lines(WaitForFile(log, "MZ setup program\n"));
     ASSERT_GE(lines.size(), 2u);
     const std::string copy = lines[0];
-    EXPECT_EQ(copy.rfind(user.TempFolder(), 0), 0u) << copy;
+    EXPECT_EQ(copy.rfind(user.WorkFolder(), 0), 0u) << copy;
     EXPECT_EQ(fs::path(copy).filename(), "setup.exe");
     EXPECT_EQ(lines[1], "MZ setup program");
     // The whole level came along: the program finds its companion.
@@ -395,7 +395,7 @@ TEST_F(OpenItemsTest, PreviewWithAnApplicationRunsItOnEachCopy) {
     Item("powcustom3")->trigger();
     std::vector<std::string> lines = Lines(WaitForFile(appLog, "bravo\n"));
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind(user.TempFolder(), 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(user.WorkFolder(), 0), 0u) << lines[0];
     EXPECT_TRUE(lines[0].size() > 10 && lines[0].substr(lines[0].size() - 10) == "docs/b.txt");
     EXPECT_EQ(lines[1], "bravo");
 
@@ -419,7 +419,7 @@ TEST_F(OpenItemsTest, OpenWithAnApplicationInsideAnArchiveHandsTheCopy) {
     Item("owcustom3")->trigger();
     const std::vector<std::string> lines = Lines(WaitForFile(appLog, "alpha"));
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind(user.TempFolder(), 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(user.WorkFolder(), 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "alpha");
 }
 
@@ -467,7 +467,7 @@ TEST_F(OpenItemsTest, TraversalCorpusWritesNothingOutsideThePreviewFolder) {
         const std::string text = testing_support::ReadWholeFile(file);
         for (const std::string& line : Lines(text)) {
             if (!line.empty() && line.front() == '/') {
-                EXPECT_EQ(line.rfind(user.TempFolder(), 0), 0u) << line;
+                EXPECT_EQ(line.rfind(user.WorkFolder(), 0), 0u) << line;
             }
         }
     }
@@ -497,7 +497,7 @@ TEST(OpenItemsFromOutside, PreviewWithTheAssociatedApplication) {
     EXPECT_EQ(RunBuiltProgram({"-ext2open", temp / "a.zip"}, "", environment), 0);
     const std::vector<std::string> lines = Lines(WaitForFile(log, "the archived text"));
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind(user.TempFolder(), 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(user.WorkFolder(), 0), 0u) << lines[0];
     EXPECT_EQ(fs::path(lines[0]).filename(), "only.txt");
     EXPECT_EQ(lines[1], "the archived text");
 }

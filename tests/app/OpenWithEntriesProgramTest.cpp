@@ -101,7 +101,7 @@ TEST_P(OpenWithEntries, HandTheEntrysOwnBytes) {
         const std::string path = handed.substr(0, handed.find('\n'));
         EXPECT_EQ(handed.substr(handed.find('\n') + 1), "the entry's bytes\n") << handed;
         // A copy of the program's own, never a file of the user's.
-        EXPECT_EQ(path.rfind(user.TempFolder(), 0), 0u) << path;
+        EXPECT_EQ(path.rfind(user.WorkFolder(), 0), 0u) << path;
         EXPECT_EQ(app_test::ReadText(root + "cwd/a.txt"), "the user's own file\n");
     }
 }

@@ -32,9 +32,9 @@ inline platform::ProcessOutcome RunProgramWith(const std::string& steps,
     return outcome;
 }
 
-// A program folder of its own (named name, below root): the programs (hard links), the shared
-// files and the links of two tools, laid out as the build lays them out; a test places its
-// stand-in tools in its res/bin.
+// A program folder of its own (named name, below root): the programs (hard links, or copies where
+// the build lies on another file system), the shared files and the links of two tools, laid out
+// as the build lays them out; a test places its stand-in tools in its res/bin.
 inline std::string CopyProgramFolder(const testing_support::TempFolder& root,
                                      const std::string& name = "program") {
     namespace fs = std::filesystem;
@@ -42,8 +42,14 @@ inline std::string CopyProgramFolder(const testing_support::TempFolder& root,
     const std::string copy = root / (name + "/");
     fs::create_directories(copy + "res/bin/7z");
     fs::create_directories(copy + "res/bin/zstd");
-    for (const char* name : {"tessaro", "tessaro-gui", "kiv", "res/bin/configure-tessaro"})
-        fs::create_hard_link(build + name, copy + name);
+    for (const char* name : {"tessaro", "tessaro-gui", "kiv", "res/bin/configure-tessaro"}) {
+        std::error_code linked;
+        fs::create_hard_link(build + name, copy + name, linked);
+        if (linked == std::errc::cross_device_link)
+            fs::copy_file(build + name, copy + name);
+        else if (linked)
+            throw fs::filesystem_error("hard link", build + name, copy + name, linked);
+    }
     for (const char* link : {"res/share", "res/bin/7z/7z", "res/bin/zstd/zstd"})
         fs::copy_symlink(build + link, copy + link);
     return copy;

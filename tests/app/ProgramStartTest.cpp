@@ -59,14 +59,14 @@ double MeanLuminance(const QImage& image) {
 TEST(ProgramStart, StartsAndClosesOffscreenSavingItsState) {
     ScratchUser user;
     // A work folder left from the run, to be removed at the close.
-    user.root().Write("run/tessaro/tessaro-tmp/.tqtmp/.qtmp123/file.txt", "x");
-    ::chmod(user.TempFolder().c_str(), 0700);
+    user.root().Write(user.MadeWorkFolder().substr(user.root().path().size()) + ".qtmp123/file.txt",
+                      "x");
     const std::string screenshot = user.root() / "tessaro-started.png";
     auto outcome = RunClosingAfterShow(BuiltProgram(), {}, screenshot);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_TRUE(fs::exists(user.ConfFile()));
     EXPECT_FALSE(fs::exists(user.WorkFolder()));
-    EXPECT_FALSE(fs::exists(user.TempFolder() + "tessaro-tmp"));
+    EXPECT_FALSE(fs::exists(user.root().path() + "cache/tessaro/tessaro-tmp"));
     QImage picture(QString::fromStdString(screenshot));
     EXPECT_GE(picture.width(), 600);
 }

@@ -10,6 +10,7 @@
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
+#include "util/WorkFolderItems.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -79,6 +80,21 @@ extract::MoveReport ExtractStaged(const std::string& archive, const std::string&
                             {}, "");
     extract::RemoveEscapingItems(staging.path());
     return extract::MoveStagedItems(staging.path(), output, policy);
+}
+
+// A stage is named after the run that made it, as every item of the shared work folder is: where a
+// stage lies there (the TAR of a test or list), another instance reads it as this one's, kept
+// while this one runs, never as an item of an ended run's that could go while it is read.
+TEST(ExtractStaging, StageNamesCarryTheirRun) {
+    testing_support::TempFolder work;
+    for (int i = 0; i < 300; ++i) {
+        const extract::StagingFolder stage(work.path());
+        ASSERT_TRUE(stage.valid());
+        std::string name = stage.path().substr(work.path().size());
+        name.pop_back();
+        EXPECT_EQ(name.rfind(".qetmp", 0), 0u) << name;
+        EXPECT_EQ(WorkItemRun(name), platform::OwnRunName()) << name;
+    }
 }
 
 TEST(ExtractStaging, HostileTarWritesNothingOutsideWithEveryPolicy) {

@@ -1,12 +1,14 @@
-// Compressed TARs extracted by the job through a staged TAR: the archive's tool writes the TAR
-// into a stage of its own in the output folder, 7z unpacks that file into the staging folder as
-// it unpacks any TAR file, and the walk and the mover follow; the stage is gone afterwards.
+// Compressed TARs extracted by the job through a staged TAR: the archive's tool feeds 7z, which
+// unpacks the stream into the staging folder while the stream is kept as the TAR file in a stage
+// of its own; 7z's test of that file decides (a reading that differs is done again from the file,
+// as 7z unpacks any TAR file), and the walk and the mover follow; the stage is gone afterwards.
 #include "extract/StagedTar.h"
 
 #include "extract/ExtractJob.h"
 #include "extract/UnfinishedEntries.h"
 #include "platform/ChildProcess.h"
 #include "support/DamagedArchives.h"
+#include "support/RandomBytes.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace staged_tar_tests {
@@ -49,6 +52,9 @@ struct StagedJob {
     // Whether the staged TAR was there, whole in its stage, when the stage that reads it ran.
     std::vector<bool> tarThere;
 
+    // The folder for bulk work data; empty: none.
+    std::string workFolder;
+
     extract::ExtractJobResult Run(const std::string& archive, const std::string& output,
                                   bool newFolder = false, bool innerTar = true) {
         extract::ExtractInputs in;
@@ -62,6 +68,7 @@ struct StagedJob {
         options.innerTar = innerTar;
         options.tools = in.tools;
         options.policy = extract::OverwritePolicy::RenameExtracted;
+        options.workFolder = workFolder;
         extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
         hooks.run = [this, tools = in.tools](const extract::ExtractResult& built,
                                              const extract::ToolRunView& view) {
@@ -122,19 +129,17 @@ TEST(StagedTar, EveryCompressedTarGivesItsTreeBackThroughAStagedTar) {
         EXPECT_EQ(TreeSnapshot(out), TreeSnapshot(tmp / "src"));
         EXPECT_FALSE(HoldsStagingOrTar(out));
         EXPECT_TRUE(job.warnings.empty());
-        // Two runs: the archive's tool writing the TAR into its stage, then 7z reading that file.
-        ASSERT_EQ(job.ran.size(), 2u);
-        const extract::ExtractResult& first = job.ran[0];
-        const extract::ExtractResult& second = job.ran[1];
-        EXPECT_NE(first.Cmd.find(std::string("/") + test.tool + "\""), std::string::npos)
-            << first.Cmd;
-        EXPECT_NE(first.Cmd.find(test.archive), std::string::npos) << first.Cmd;
-        EXPECT_EQ(first.OutputFile.rfind(out + "/.qetmp", 0), 0u) << first.OutputFile;
-        EXPECT_EQ(fs::path(first.OutputFile).filename(), "t.tar");
-        EXPECT_EQ(second.StagedTar, first.OutputFile);
-        EXPECT_TRUE(job.tarThere[1]);
-        EXPECT_NE(second.Cmd.find(" x "), std::string::npos) << second.Cmd;
-        EXPECT_EQ(second.Cmd.find(" -si"), std::string::npos) << second.Cmd;
+        // One run: the archive's tool feeding 7z, its stream kept as the TAR file in its stage,
+        // whose test agreed.
+        ASSERT_EQ(job.ran.size(), 1u);
+        const extract::ExtractResult& run = job.ran[0];
+        EXPECT_NE(run.FeederCmd.find(std::string("/") + test.tool + "\""), std::string::npos)
+            << run.FeederCmd;
+        EXPECT_NE(run.FeederCmd.find(test.archive), std::string::npos) << run.FeederCmd;
+        EXPECT_EQ(run.FeederCopyFile.rfind(out + "/.qetmp", 0), 0u) << run.FeederCopyFile;
+        EXPECT_EQ(fs::path(run.FeederCopyFile).filename(), "t.tar");
+        EXPECT_NE(run.Cmd.find(" x "), std::string::npos) << run.Cmd;
+        EXPECT_NE(run.Cmd.find(" -si -ttar"), std::string::npos) << run.Cmd;
         fs::remove(tmp / test.archive);
     }
 }
@@ -190,11 +195,19 @@ TEST(StagedTar, DamagedArchiveFailsTheJob) {
     }
 }
 
-// A whole stream that holds no TAR: the tool ended well, the TAR stage failed, as 7z fails on
-// such a TAR file.
+// A TAR header that 7z cannot read, and the rest no better: the tool ended well, the TAR stage
+// failed, as 7z fails on such a TAR file.
+std::string BadTar() {
+    std::string bad(20000, 'n');
+    bad.replace(257, 5, "ustar");
+    return bad;
+}
+
+// A whole stream that holds a TAR 7z cannot open: the tool ended well, the TAR stage failed, as
+// 7z fails on such a TAR file.
 TEST(StagedTar, StreamThatIsNoTarFailsTheTarStage) {
     testing_support::TempFolder tmp;
-    tmp.Write("bad.tar", std::string(20000, 'n'));
+    tmp.Write("bad.tar", BadTar());
     Tool({"zstd", "-q", "bad.tar", "-o", "bad.tar.zst"}, tmp.path());
     StagedJob job;
     const extract::ExtractJobResult result = job.Run(tmp / "bad.tar.zst", tmp / "out");
@@ -236,7 +249,7 @@ TEST(StagedTar, NewFolderHoldsTheTarItsArchiveHolds) {
         EXPECT_EQ(TreeSnapshot(out), expected);
     }
 
-    tmp.Write("bad.tar", std::string(20000, 'n'));
+    tmp.Write("bad.tar", BadTar());
     Tool({"zstd", "-q", "bad.tar", "-o", "bad.tar.zst"}, tmp.path());
     StagedJob bad;
     const extract::ExtractJobResult result = bad.Run(tmp / "bad.tar.zst", tmp / "out-bad", true);
@@ -309,45 +322,136 @@ TEST(StagedTar, AZipNamedAsACompressedTarIsReadAsTheZip) {
     }
 }
 
-// The room check: a TAR whose size its archive gives is not staged on a disk without room for
-// it, said with the system's reason before any tool runs; one whose size is not known runs out
-// of room while it is staged, said by its tool. Nothing is left either way.
-TEST(StagedTar, NoRoomForTheTarIsSaid) {
-    testing_support::SmallTmpfs disk("2m");
-    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+// Where the TAR is kept: in the work folder when the output's disk has no room for the TAR and its
+// files together; where no folder has room for it, its stream alone is read, said with the room
+// it takes, and a TAR of unknown size has its copy given up before its disk is full, said with
+// where and how much. The files come in whole every time, and no stage is left.
+TEST(StagedTar, NoRoomForTheTarReadsTheStream) {
+    testing_support::SmallTmpfs output("5m");
+    testing_support::SmallTmpfs roomy("8m");
+    testing_support::SmallTmpfs small("2m");
+    if (!output.Mounted() || !roomy.Mounted() || !small.Mounted())
+        GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
     testing_support::TempFolder tmp;
-    std::string noise;
-    uint32_t state = 11;
-    for (int i = 0; i < (3 << 20); ++i) {
-        state = state * 1664525u + 1013904223u;
-        noise += char(state >> 24);
-    }
-    tmp.Write("src/big.bin", noise);
+    tmp.Write("src/big.bin", testing_support::RandomBytes(3 << 20, 11));
     Tool({"tar", "-cf", tmp / "big.tar", "big.bin"}, tmp / "src");
     Tool({"zstd", "-q", "-k", "big.tar", "-o", "big.tar.zst"}, tmp.path());
     Tool({"brotli", "-q", "1", "-k", "big.tar", "-o", "big.tar.br"}, tmp.path());
     ASSERT_EQ(extract::StagedTarSize(tmp / "big.tar.zst"), fs::file_size(tmp / "big.tar"));
     ASSERT_EQ(extract::StagedTarSize(tmp / "big.tar.br"), std::nullopt);
+    for (const testing_support::SmallTmpfs* work : {&roomy, &small}) {
+        fs::create_directories(work->path() + "w");
+        ::chmod((work->path() + "w").c_str(), 0700);
+    }
+    const auto expectWhole = [&](const std::string& out) {
+        EXPECT_EQ(TreeSnapshot(out), TreeSnapshot(tmp / "src"));
+        EXPECT_FALSE(HoldsStagingOrTar(out));
+        EXPECT_TRUE(TreeSnapshot(roomy / "w").empty());
+        EXPECT_TRUE(TreeSnapshot(small / "w").empty());
+    };
+    for (const char* archive : {"big.tar.zst", "big.tar.br"}) {
+        SCOPED_TRACE(archive);
+        StagedJob staged;
+        staged.workFolder = roomy / "w/";
+        const std::string out = output / (std::string("roomy-") + archive);
+        EXPECT_TRUE(staged.Run(tmp / archive, out).AllSucceeded());
+        EXPECT_EQ(staged.warnings, std::vector<std::string>{});
+        ASSERT_FALSE(staged.ran.empty());
+        EXPECT_EQ(staged.ran[0].FeederCopyFile.rfind(roomy / "w/.qetmp", 0), 0u);
+        expectWhole(out);
+        fs::remove_all(out);
 
-    StagedJob known;
-    const extract::ExtractJobResult refused = known.Run(tmp / "big.tar.zst", disk / "out-zst");
-    ASSERT_EQ(refused.archives.size(), 1u);
-    EXPECT_FALSE(refused.archives[0].succeeded);
-    EXPECT_TRUE(known.ran.empty());
-    ASSERT_EQ(known.warnings.size(), 1u);
-    EXPECT_NE(known.warnings[0].find("No space left on device"), std::string::npos)
-        << known.warnings[0];
-    EXPECT_NE(known.warnings[0].find("big.tar.zst"), std::string::npos) << known.warnings[0];
-    EXPECT_TRUE(TreeSnapshot(disk / "out-zst").empty());
+        StagedJob streamed;
+        streamed.workFolder = small / "w/";
+        const std::string alone = output / (std::string("small-") + archive);
+        EXPECT_TRUE(streamed.Run(tmp / archive, alone).AllSucceeded());
+        ASSERT_EQ(streamed.warnings.size(), 1u);
+        const std::string& said = streamed.warnings[0];
+        EXPECT_EQ(said.rfind("Read as a stream, without the program's copy of its TAR (", 0), 0u)
+            << said;
+        EXPECT_NE(said.find(tmp / archive), std::string::npos) << said;
+        EXPECT_NE(said.find("cannot read sparse files"), std::string::npos) << said;
+        if (std::string(archive) == "big.tar.zst")
+            EXPECT_NE(said.find("its TAR takes " + std::to_string(fs::file_size(tmp / "big.tar")) +
+                                " bytes: "),
+                      std::string::npos)
+                << said;
+        else
+            EXPECT_NE(said.find("the copy in " + small / "w/" + " was given up at "),
+                      std::string::npos)
+                << said;
+        expectWhole(alone);
+        fs::remove_all(alone);
+    }
+}
 
-    StagedJob unknown;
-    const extract::ExtractJobResult full = unknown.Run(tmp / "big.tar.br", disk / "out-br");
-    ASSERT_EQ(full.archives.size(), 1u);
-    EXPECT_FALSE(full.archives[0].succeeded);
-    EXPECT_NE(full.archives[0].exitCode, 0);
-    ASSERT_FALSE(unknown.ran.empty());
-    EXPECT_TRUE(TreeSnapshot(disk / "out-br").count("big.bin") == 0);
-    EXPECT_FALSE(HoldsStagingOrTar(disk / "out-br"));
+// A sound stream of a file that is no TAR at all (a gzip of a text named as a compressed TAR) is
+// that file, as 7-Zip's own reading of the stream gives it: it comes in whole under the TAR's
+// name, with the permissions a new file takes, and the job ends well. A TAR file begins as one.
+TEST(StagedTar, AStreamOfNoTarGivesItsFile) {
+    testing_support::TempFolder tmp;
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(i) + " of a text\n";
+    tmp.Write("x.tar", text);
+    Tool({"gzip", "-k", "x.tar"}, tmp.path());
+    Tool({"zstd", "-q", "x.tar", "-o", "z.tar.zst"}, tmp.path());
+    Tool({"sh", "-c", "gzip -c x.tar > y.tgz"}, tmp.path());
+    EXPECT_FALSE(extract::HoldsTarHeader(tmp / "x.tar"));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    for (const auto& [archive, name] :
+         {std::pair{"x.tar.gz", "x.tar"}, std::pair{"z.tar.zst", "z.tar"},
+          std::pair{"y.tgz", "y.tar"}}) {
+        SCOPED_TRACE(archive);
+        const std::string out = tmp / (std::string("out-") + archive);
+        StagedJob job;
+        EXPECT_TRUE(job.Run(tmp / archive, out).AllSucceeded());
+        EXPECT_EQ(TreeSnapshot(out), (std::map<std::string, std::string>{{name, "file:" + text}}));
+        EXPECT_EQ(fs::status(out + "/" + name).permissions(), fs::perms(0666 & ~mask));
+    }
+    Tool({"tar", "-cf", "real.tar", "x.tar"}, tmp.path());
+    EXPECT_TRUE(extract::HoldsTarHeader(tmp / "real.tar"));
+    Tool({"tar", "-cf", "empty.tar", "--files-from", "/dev/null"}, tmp.path());
+    EXPECT_TRUE(extract::HoldsTarHeader(tmp / "empty.tar"));
+}
+
+// The counts 7-Zip gives of a TAR it read from a stream and of the same TAR file it listed meet
+// (folders or none, one file, none at all); a listing that warns (data after the TAR's end) gives
+// none, as does one of a file that is no TAR.
+TEST(StagedTar, ListingAndStreamCountsMeet) {
+    testing_support::TempFolder tmp;
+    MakeTree(tmp);
+    tmp.Write("one/a.txt", "a\n");
+    Tool({"tar", "-cf", tmp / "tree.tar", "t"}, tmp / "src");
+    Tool({"tar", "-cf", tmp / "one.tar", "a.txt"}, tmp / "one");
+    Tool({"tar", "-cf", tmp / "none.tar", "--files-from", "/dev/null"}, tmp.path());
+    for (const char* tar : {"tree.tar", "one.tar", "none.tar"}) {
+        SCOPED_TRACE(tar);
+        const platform::ProcessOutcome listed =
+            platform::RunAndCapture({"7zz", "l", "-bsp0", tmp / tar});
+        const platform::ProcessOutcome read = platform::RunAndCapture(
+            {"sh", "-c",
+             "7zz x -bsp0 -si -ttar -o'" + tmp / "x" + tar + "' < '" + tmp / tar + "'"});
+        const auto fromList = extract::ListedTarCounts(listed.output);
+        const auto fromStream = extract::SevenZipCounts(read.output);
+        ASSERT_TRUE(fromList && fromStream) << listed.output << read.output;
+        EXPECT_EQ(*fromList, *fromStream) << listed.output << read.output;
+        EXPECT_TRUE(extract::SevenZipSaidAllWell(read.output)) << read.output;
+    }
+    EXPECT_EQ(extract::ListedTarCounts(
+                  platform::RunAndCapture({"7zz", "l", "-bsp0", tmp / "tree.tar"}).output)
+                  ->folders,
+              4u);
+    tmp.Write("trail.tar", testing_support::ReadWholeFile(tmp / "one.tar") + std::string(700, 'z'));
+    const platform::ProcessOutcome warned =
+        platform::RunAndCapture({"7zz", "l", "-bsp0", tmp / "trail.tar"});
+    EXPECT_NE(warned.output.find("Warnings"), std::string::npos) << warned.output;
+    EXPECT_EQ(extract::ListedTarCounts(warned.output), std::nullopt);
+    tmp.Write("text.tar", std::string(3000, 't'));
+    EXPECT_EQ(extract::ListedTarCounts(
+                  platform::RunAndCapture({"7zz", "l", "-bsp0", tmp / "text.tar"}).output),
+              std::nullopt);
 }
 
 // What the TAR will take, as each compressed file's headers say it.

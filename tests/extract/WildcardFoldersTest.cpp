@@ -72,6 +72,9 @@ TEST_P(WildcardFolders, ItemsLandInTheChosenFolderOnly) {
     extract::ExtractJobOptions options;
     options.newFolderPerArchive = c.ownFolder;
     options.tools = in.tools;
+    // zpaq reads "*" and "?" in a name as parts: its copy lies in the work folder.
+    options.workFolder = tmp / "work/";
+    fs::create_directories(options.workFolder);
     const extract::ExtractJobResult result = extract::RunExtractJobItems(
         {archive}, tmp / c.output, options, extract::MakeDirectJobHooks(in));
     EXPECT_TRUE(result.AllSucceeded()) << c.what;
@@ -80,6 +83,8 @@ TEST_P(WildcardFolders, ItemsLandInTheChosenFolderOnly) {
               testing_support::TreeSnapshot(tmp / "src/d"))
         << c.what;
     // One copy, where it belongs; nothing staged is left.
+    EXPECT_TRUE(fs::is_empty(tmp / "work"));
+    fs::remove(tmp / "work");
     EXPECT_EQ(Found(tmp.path(), "a.txt"), (std::set<std::string>{"src/d/a.txt", landed + "/a.txt"}))
         << c.what;
 }

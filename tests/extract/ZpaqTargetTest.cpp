@@ -43,11 +43,13 @@ Tree SnapshotWithout(const std::string& folder, const std::vector<std::string>& 
 struct Job {
     extract::ExtractInputs in = testing_support::BuiltToolInputs();
     std::vector<std::string> warnings;
+    std::string workFolder;
 
     extract::ExtractJobResult Run(const std::vector<std::string>& archives,
                                   const std::string& output) {
         extract::ExtractJobOptions options;
         options.tools = in.tools;
+        options.workFolder = workFolder;
         extract::ExtractJobHooks hooks = extract::MakeDirectJobHooks(in);
         hooks.warn = [this](const std::string& text) { warnings.push_back(text); };
         return extract::RunExtractJobItems(archives, output, options, hooks);
@@ -249,7 +251,7 @@ TEST(ZpaqTarget, CopyGoesWhereItLeavesTheOutputItsRoom) {
     const std::vector<Case> cases = {
         {"room for the copy and the extraction", 30 * kMb, 30 * kMb, CopyPlace::BesideOutput},
         {"room beside the output unknown", -1, 30 * kMb, CopyPlace::BesideOutput},
-        {"the output keeps its room", 15 * kMb, 12 * kMb, CopyPlace::PrivateTemp},
+        {"the output keeps its room", 15 * kMb, 12 * kMb, CopyPlace::WorkFolder},
         {"no second file system", 15 * kMb, -1, CopyPlace::BesideOutput},
         {"the copy alone fits beside", 15 * kMb, 5 * kMb, CopyPlace::BesideOutput},
         {"room nowhere", 5 * kMb, 5 * kMb, CopyPlace::Nowhere},
@@ -260,7 +262,7 @@ TEST(ZpaqTarget, CopyGoesWhereItLeavesTheOutputItsRoom) {
 }
 
 // Extraction onto a disk that holds the archive's content but not a second copy of the archive
-// as well: the copy zpaq runs on lies in the private temporary folder, the content arrives whole.
+// as well: the copy zpaq runs on lies in the work folder, the content arrives whole.
 // Where neither place has room, nothing runs and the room it lacked is named.
 TEST(ZpaqTarget, FullOutputDiskGetsTheWholeContent) {
     testing_support::SmallTmpfs output("5m");
@@ -271,12 +273,12 @@ TEST(ZpaqTarget, FullOutputDiskGetsTheWholeContent) {
     tmp.Write("src/big.bin", content);
     tmp.Write("src/small.txt", "small");
     Tool({"zpaq", "a", tmp / "z.zpaq", "big.bin", "small.txt", "-method", "0"}, tmp / "src");
-    const std::string runtime = temp / "run";
-    fs::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    testing_support::ScopedVariable privateTemp("XDG_RUNTIME_DIR", runtime);
+    const std::string work = temp / "work/";
+    fs::create_directories(work);
+    ::chmod(work.c_str(), 0700);
 
     Job job;
+    job.workFolder = work;
     const extract::ExtractJobResult result = job.Run({tmp / "z.zpaq"}, output / "out");
     EXPECT_TRUE(result.AllSucceeded()) << result.TaskFailed << " " << result.TaskErrorCount;
     EXPECT_EQ(job.warnings, std::vector<std::string>{});
@@ -284,13 +286,14 @@ TEST(ZpaqTarget, FullOutputDiskGetsTheWholeContent) {
         TreeSnapshot(output / "out"),
         (Tree{{"z", "folder"}, {"z/big.bin", "file:" + content}, {"z/small.txt", "file:small"}}));
     // The copy is gone with its folder.
-    for (const auto& [name, item] : TreeSnapshot(runtime))
+    for (const auto& [name, item] : TreeSnapshot(work))
         EXPECT_EQ(name.find("z.zpaq"), std::string::npos) << name;
 
     fs::remove_all(output / "out");
     temp.FillLeaving(1 << 20);
     output.FillLeaving(7 << 19);
     Job crowded;
+    crowded.workFolder = work;
     const extract::ExtractJobResult refused = crowded.Run({tmp / "z.zpaq"}, output / "out");
     EXPECT_FALSE(refused.AllSucceeded());
     ASSERT_EQ(crowded.warnings.size(), 1u);
@@ -301,7 +304,7 @@ TEST(ZpaqTarget, FullOutputDiskGetsTheWholeContent) {
                             0),
               0u)
         << warning;
-    EXPECT_NE(warning.find(" in the private temporary folder)"), std::string::npos) << warning;
+    EXPECT_NE(warning.find(" in the work folder)"), std::string::npos) << warning;
     EXPECT_EQ(TreeSnapshot(output / "out"), Tree{});
 }
 

@@ -2,11 +2,14 @@
 // and a failure on either side is the run's failure.
 #include "platform/ChildProcess.h"
 #include "platform/ProcessControl.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -138,6 +141,56 @@ TEST(ChildProcessPipe, TerminateEndsBothStages) {
     EXPECT_EQ(process.ExitCode(), platform::kExitStoppedByUser);
     EXPECT_EQ(process.FeederExitCode(), platform::kExitStoppedByUser);
     EXPECT_TRUE(platform::ProcessesOfGroup(process.Pid()).empty());
+}
+
+// The feeder's output kept as a file too: whole when the program reads all of it, and when it
+// stops reading early; given up (the file removed) when its disk would keep less room than asked,
+// or when a write of it fails; the program gets every byte either way.
+TEST(ChildProcessPipe, FeederCopyKeepsTheStreamOrGivesItsRoomBack) {
+    testing_support::TempFolder folder;
+    const std::string big = folder.Write("big.bin", std::string(3 << 20, 'y'));
+    testing_support::SmallTmpfs full("1m");
+    const struct {
+        const char* name;
+        std::vector<std::string> program;
+        std::string copyFolder;
+        uint64_t roomKept;
+        bool whole;
+        std::string output; // the program's
+    } cases[] = {
+        {"read whole", {"wc", "-c"}, folder.path(), 0, true, "3145728"},
+        {"read in part", {"head", "-c", "3"}, folder.path(), 0, true, "yyy"},
+        {"no room kept", {"wc", "-c"}, folder.path(), UINT64_MAX / 2, false, "3145728"},
+        {"write fails", {"wc", "-c"}, full.Mounted() ? full.path() : "", 0, false, "3145728"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.copyFolder.empty()) continue; // no small disk without root
+        const std::string copy = c.copyFolder + "copy.bin";
+        ChildProcess process;
+        process.feeder = {"cat", big};
+        process.executable = c.program.front();
+        process.parameters.assign(c.program.begin() + 1, c.program.end());
+        process.feederCopyFile = copy;
+        process.feederCopyRoomKept = c.roomKept;
+        ASSERT_TRUE(process.Start());
+        std::string output;
+        EXPECT_EQ(process.WaitForExit(&output), 0);
+        EXPECT_EQ(process.FeederExitCode(), 0);
+        EXPECT_EQ(Trimmed(output), c.output);
+        const platform::FeederCopyEnd end = process.FeederCopyResult();
+        EXPECT_EQ(end.whole, c.whole);
+        struct stat info {};
+        EXPECT_EQ(::lstat(copy.c_str(), &info) == 0, c.whole);
+        if (c.whole) {
+            EXPECT_EQ(uint64_t(info.st_size), 3u << 20);
+            EXPECT_EQ(end.bytes, 3u << 20);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        } else {
+            EXPECT_TRUE(end.lowRoom || end.error == ENOSPC) << end.error;
+        }
+        ::unlink(copy.c_str());
+    }
 }
 
 } // namespace child_process_pipe_tests

@@ -33,6 +33,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractEntryRules.h"
 #include "extract/ExtractJob.h"
+#include "extract/StagedTar.h"
 #include "extract/UnfinishedEntries.h"
 #include "listing/BackendChoice.h"
 #include "listing/EncryptionProbe.h"
@@ -195,6 +196,9 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         else
             inputs.outputFolder = staging;
         const int code = extract::BuildExtractCommand(inputs, mode, scope, true, out);
+        // A copy in the work folder (a compressed TAR's TAR, whose size nothing tells) stops
+        // before that folder's disk is full.
+        if (intoWork) out.RoomKept = extract::StageRoomKept(state.folders.WorkFolder);
         built = out;
         return code;
     };
@@ -238,6 +242,7 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     };
     options.innerTar = false;
     options.tools = in.tools;
+    options.workFolder = BulkWorkFolder(state.folders);
     const extract::ArchiveOutcome outcome =
         extract::ExtractArchiveStaged(archive, target, options, hooks);
     if (!built.ListFile.empty()) std::filesystem::remove(built.ListFile);

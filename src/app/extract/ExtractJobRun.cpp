@@ -16,6 +16,7 @@
 #include "options/JobListOps.h"
 #include "options/OptionControls.h"
 #include "options/UnitPW.h"
+#include "platform/CommandWords.h"
 #include "platform/StartQuestion.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
@@ -122,6 +123,12 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     launcher.ArchiverStdinText = built.ArchiverStdinText;
     launcher.StdinOnce = false;
     launcher.OutputFile = built.OutputFile;
+    if (!built.FeederCmd.empty()) {
+        launcher.FeederWords = platform::SplitCommandWords(built.FeederCmd, false);
+        launcher.FeederCheckText = built.FeederCmd;
+        launcher.FeederCopyFile = built.FeederCopyFile;
+        launcher.FeederCopyRoomKept = built.FeederCopyRoomKept;
+    }
     // The task names the archive and the folder the items go to, not the staging folder.
     launcher.CallerTitle = view.archive;
     launcher.WorkingFolder = built.WorkingFolder;
@@ -153,6 +160,11 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
     run.failedEntries.swap(app.tasks.result.FailedEntries);
     run.failedEntries = leaveOut(run.exitCode, run.failedEntries).entries;
     run.diskFailure = app.tasks.result.DiskFailure;
+    if (!built.FeederCmd.empty()) {
+        run.feederExitCode = app.tasks.result.FeederExitCode;
+        run.feederCopy = app.tasks.result.FeederCopy;
+        run.outputTail = app.tasks.result.OutputTail;
+    }
     launcher.CallerTitle.clear();
     app.settings.ConsoleInterfaceModeActive = console;
     launcher.ArchiverStdinText.clear();

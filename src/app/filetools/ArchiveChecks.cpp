@@ -14,6 +14,7 @@
 #include "config/SessionState.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
+#include "extract/ExtractJob.h"
 #include "extract/OtherExtract.h"
 #include "extract/RepairCommands.h"
 #include "extract/SevenZipExtract.h"
@@ -21,13 +22,15 @@
 #include "listing/BackendChoice.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
-#include "platform/PrivateTempFolder.h"
+#include "platform/CommandWords.h"
 #include "platform/StartQuestion.h"
+#include "tasks/TaskLauncher.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
+#include "util/GuiThreadWork.h"
 #include "util/SplitVolumes.h"
 #include "util/UnitDlg.h"
 
@@ -38,10 +41,13 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -144,50 +150,117 @@ std::string BatchResultText(TFormKivch& form, const std::string& code) {
     return Text(form, kTextError);
 }
 
-// The list or test of a compressed TAR's TAR: its tool writes the TAR into a stage of the work
-// folder, and the list or test a TAR file gets is run on that file; the stage goes after the run.
-// The code of the run: the tool's when it failed (nothing is read of a TAR cut short), else that
-// of the TAR's list or test.
+// Whether 7-Zip's listing of the staged TAR file agrees with its reading of the stream (output),
+// away from the window's thread.
+bool StagedTarAgrees(TFormKivch& form, const std::string& archive, const std::string& tar,
+                     const std::string& output) {
+    ToolLocations tools;
+    tools.BinFolder = form.state.folders.BinFolder;
+    tools.ProgramFolder = form.state.folders.ProgramFolder;
+    tools.UseSystem7z = form.state.settings.UseSystem7z;
+    tools.SevenZipAlias = form.state.settings.SevenZipAlias;
+    bool agrees = false;
+    std::atomic<bool> stop{false};
+    constexpr int kTextStop = 524;
+    RunOffGuiThreadWithStop(
+        &form, extract::CheckingEntriesOf(archive), LauncherText(form.state.language, kTextStop),
+        stop, [&] { agrees = extract::TarFileListsAsStreamRead(tools, tar, output, stop); });
+    return agrees && !stop;
+}
+
+// The list or test of a compressed TAR's TAR: its tool feeds 7-Zip's list or test of the stream,
+// and the stream is kept as a TAR file in a stage of the work folder (PlaceTarStage); the list or
+// test a TAR file gets is then run on that file, which decides, and the stage goes after the
+// run. The code of the run: the tool's when it failed (nothing is read of a TAR cut short), else
+// that of the TAR's list or test. Where the work folder has no room for the file, or its copy was
+// given up before the folder's disk was full, the reading of the stream stands, with words.
 int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const std::string& mode,
                       const extract::ExtractResult& out) {
     AppState& state = form.state;
     LauncherState& launcher = state.launcher;
-    const std::string& work = state.folders.WorkFolder;
+    const extract::TarStagePlace place =
+        extract::PlaceTarStage(in.archive, "", BulkWorkFolder(state.folders));
     std::optional<extract::TarStage> stage;
-    if (platform::EnsurePrivateFolderAndParents(work))
-        stage.emplace(work, CompressedTarInnerName(in.archive));
-    const std::string lack = !stage || !stage->valid() ? "its TAR could not be staged there"
-                                                       : stage->LackOfRoom(in.archive);
-    if (!lack.empty()) {
-        form.windows.FormDlg->ShowWarningMessage(
-            std::string(mode == "test" ? "Not tested" : "Not listed") +
-            ", no room for its TAR in the work folder: " + VisibleName(in.archive) + " (" + lack +
-            ")");
-        return 2;
+    std::string why = place.lack;
+    if (!place.folder.empty()) {
+        stage.emplace(place.folder, CompressedTarInnerName(in.archive));
+        if (!stage->valid()) {
+            why = "it could not be made in " + place.folder + ": " + stage->problem();
+            stage.reset();
+        }
     }
-    launcher.OperationWord = "extract";
-    launcher.ArchiverStdinText = out.ArchiverStdinText;
-    launcher.StdinOnce = false;
-    launcher.OutputFile = stage->file();
-    launcher.CallerTitle = in.archive;
-    launcher.ShownAs = mode;
-    // The window says the list's or the test's end once, after both steps.
+    // The window says the list's or the test's end once, after every step.
     TFormGwrap* window = form.windows.FormGwrap;
     if (window) window->HoldEnd = true;
     const auto end = [window](int code) {
         if (window) window->EndHeldRun(code, {});
         return code;
     };
-    const int staged = RunTask(form, out.TarStageCmd, out.JobId, stage->file());
-    if (staged != 0) return end(staged);
-    // The staged TAR is listed or tested as any TAR file is.
+    const std::string backend = state.BackendKey;
+    // The TAR file, as the archive's tool writes it.
+    const auto stageTar = [&] {
+        ::unlink(stage->file().c_str());
+        launcher.OperationWord = "extract";
+        launcher.ArchiverStdinText = out.ArchiverStdinText;
+        launcher.StdinOnce = false;
+        launcher.OutputFile = stage->file();
+        launcher.CallerTitle = in.archive;
+        launcher.ShownAs = mode;
+        return RunTask(form, out.TarStageCmd, out.JobId, stage->file());
+    };
+    launcher.OperationWord = out.OperationWord;
+    launcher.ArchiverStdinText = out.ArchiverStdinText; // the tool's standard input
+    launcher.StdinOnce = false;
+    launcher.FeederWords = platform::SplitCommandWords(out.TarStageCmd, false);
+    launcher.FeederCheckText = out.TarStageCmd;
+    if (stage) {
+        launcher.FeederCopyFile = stage->file();
+        launcher.FeederCopyRoomKept = extract::StageRoomKept(place.folder);
+    }
+    launcher.CallerTitle = in.archive;
+    launcher.ShownAs = mode;
+    state.BackendKey = "UN7Z";
+    form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
+    const int streamed = RunTask(form, out.Cmd, out.JobId, stage ? stage->file() : "");
+    state.BackendKey = backend;
+    const platform::FeederCopyEnd copy = state.tasks.result.FeederCopy;
+    const int feeder = state.tasks.result.FeederExitCode;
+    if (streamed == platform::kExitStoppedByUser) return end(streamed);
+    if (!stage || !copy.whole) {
+        // A run that never got going (its tool could not start) is told as the file's road
+        // tells it.
+        if (stage && !copy.lowRoom && copy.error == 0) {
+            const int staged = stageTar();
+            if (staged != 0) return end(staged);
+        } else {
+            form.windows.FormDlg->ShowWarningMessage(extract::StreamReadWords(
+                VisibleName(in.archive),
+                stage ? extract::CopyGivenUpWords(place.folder, copy) : why));
+            return end(streamed);
+        }
+    } else if (feeder != 0 && feeder != 128 + SIGPIPE) {
+        // The tool's own run judges its failure, as it always did.
+        const int staged = stageTar();
+        if (staged != 0) return end(staged);
+    } else if (mode == "test" && streamed == 0 &&
+               extract::SevenZipSaidAllWell(state.tasks.result.OutputTail) &&
+               StagedTarAgrees(form, in.archive, stage->file(), state.tasks.result.OutputTail)) {
+        // The file's own listing says what the stream's test read: its test would say the same.
+        return end(streamed);
+    }
+    // The staged TAR is listed or tested as any TAR file is; a sound stream of a file that is no
+    // TAR at all is that file, listed or tested as the archive's own tool reads it.
+    const bool holdsTar = extract::HoldsTarHeader(stage->file());
     extract::ExtractInputs plain = in;
-    plain.archive = stage->file();
-    plain.backendKey = "UN7Z";
+    if (holdsTar) {
+        plain.archive = stage->file();
+        plain.backendKey = "UN7Z";
+    } else {
+        plain.readsInnerTar = false;
+    }
     extract::ExtractResult tar;
     if (extract::BuildArchiveCheckCommand(plain, mode, "all", tar) != 0) return end(-1);
-    const std::string backend = state.BackendKey;
-    state.BackendKey = "UN7Z";
+    state.BackendKey = plain.backendKey;
     launcher.OperationWord = tar.OperationWord;
     launcher.ArchiverStdinText = tar.ArchiverStdinText;
     launcher.StdinOnce = false;

@@ -25,6 +25,7 @@ extract::ExtractJobOptions ExtractJobOptionsFromForm(TFormKivch& form) {
     options.tools.ProgramFolder = form.state.folders.ProgramFolder;
     options.tools.UseSystem7z = settings.UseSystem7z;
     options.tools.SevenZipAlias = settings.SevenZipAlias;
+    options.workFolder = BulkWorkFolder(form.state.folders);
     return options;
 }
 

@@ -8,6 +8,7 @@
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
 #include "platform/Environment.h"
+#include "util/UnitDlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ int RunStartedProgram(const StartOptions& options) {
     ProgramSession session = StartProgram(options);
     if (session.ended) return session.exitCode;
     TFormKivch& form = *session.mainWindow;
+    form.windows.FormDlg->MessagesToErrorStream = NobodyCanAnswer();
     form.FormShow();
     if (!form.state.flags.MainWindowActive) LeaveEndedRun(form, form.state.exitCode);
     if (form.state.exitCode != 0) return form.state.exitCode;

@@ -1,0 +1,386 @@
+// A compressed TAR's extraction, test and list by the program ("tessaro -ext2here_", "-ext2test",
+// "-ext2list") against the two tools run by hand (the decompressor writing the TAR into a file,
+// then 7-Zip on that file, the file removed) and against the pipe ("zstd -dc | 7z x -si -ttar"),
+// for .tar.zst and .tar.xz of 1 GB: one file, and 20,000 small files. Each run prints its time,
+// the peak of the extra disk it took beyond what it delivers (the TAR file by hand, the
+// program's staged TAR), and the peak of what it kept in the runtime folder (a RAM disk of the
+// session on a desktop). Rounds are interleaved; the medians are compared with the targets:
+// within 1.10x of the tools by hand, no RAM folder used, within 1.25x of the pipe.
+//
+//   bench_tarstage [cache folder] [scale] [rounds] [one|many|both] [zst|xz|both]
+//
+// The trees and archives are made once in the cache folder (default: the system temporary folder
+// + "/tessaro-bench-tarstage"); scale divides the sizes and the file count, for a quick look.
+
+#include "../support/BenchText.h"
+#include "platform/ChildProcess.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+using bench_support::Filler;
+using bench_support::Median;
+
+std::string g_user; // the scratch user of the program runs
+
+// The 7-Zip the program runs: the one in its tool folder when the build has it.
+std::string SevenZip() {
+    const std::string own = std::string(TESSARO_BUILD_DIR) + "/res/bin/7z/7z";
+    return ::access(own.c_str(), X_OK) == 0 ? own : "7zz";
+}
+
+bool Run(const std::vector<std::string>& words, const std::string& folder = "") {
+    platform::ChildProcess child;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    child.workingFolder = folder;
+    child.output = platform::OutputMode::Discard;
+    const bool ok = child.Start() && child.WaitForExit() == 0;
+    if (!ok) std::fprintf(stderr, "%s failed\n", words.front().c_str());
+    return ok;
+}
+
+// "first > file" or "first | second", without a shell.
+bool RunPipe(const std::vector<std::string>& first, const std::vector<std::string>& second,
+             const std::string& folder, const std::string& outputFile = "") {
+    platform::ChildProcess child;
+    child.feeder = first;
+    child.executable = second.front();
+    child.parameters.assign(second.begin() + 1, second.end());
+    child.workingFolder = folder;
+    child.output = platform::OutputMode::Discard;
+    child.outputFile = outputFile;
+    const bool ok = child.Start() && child.WaitForExit() == 0;
+    if (!ok) std::fprintf(stderr, "%s | %s failed\n", first[0].c_str(), second[0].c_str());
+    return ok;
+}
+
+bool RunProgram(const std::vector<std::string>& arguments, const std::string& folder) {
+    platform::ChildProcess program;
+    program.executable = std::string(TESSARO_BUILD_DIR) + "/tessaro";
+    program.parameters = arguments;
+    program.workingFolder = folder;
+    program.output = platform::OutputMode::Discard;
+    program.extraEnvironment = {{"QT_QPA_PLATFORM", "offscreen"},
+                                {"HOME", g_user + "/home"},
+                                {"XDG_CONFIG_HOME", g_user + "/config"},
+                                {"XDG_CACHE_HOME", g_user + "/cache"},
+                                {"XDG_RUNTIME_DIR", g_user + "/run"}};
+    const bool ok = program.Start() && program.WaitForExit() == 0;
+    if (!ok) std::fprintf(stderr, "tessaro %s failed\n", arguments[0].c_str());
+    return ok;
+}
+
+// The bytes the files below folder take (links not followed; folders named by skip left out).
+uint64_t BytesBelow(const std::string& folder, const std::string& skip = "") {
+    uint64_t total = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || (!skip.empty() && name == skip)) continue;
+        struct stat info {};
+        const std::string path = folder + "/" + name;
+        if (::lstat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode))
+            total += BytesBelow(path);
+        else if (S_ISREG(info.st_mode))
+            total += uint64_t(info.st_blocks) * 512;
+    }
+    ::closedir(dir);
+    return total;
+}
+
+// The TAR files staged at the top of the program's stage folders in folder (".qetmp...").
+uint64_t StagedTarBytes(const std::string& folder) {
+    uint64_t total = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(".qetmp", 0) != 0) continue;
+        DIR* stage = ::opendir((folder + "/" + name).c_str());
+        if (!stage) continue;
+        while (const dirent* item = ::readdir(stage)) {
+            const std::string file = folder + "/" + name + "/" + item->d_name;
+            struct stat info {};
+            if (fs::path(file).extension() == ".tar" && ::lstat(file.c_str(), &info) == 0 &&
+                S_ISREG(info.st_mode))
+                total += uint64_t(info.st_blocks) * 512;
+        }
+        ::closedir(stage);
+    }
+    ::closedir(dir);
+    return total;
+}
+
+// What a run took beside what it delivers, read every few milliseconds while it runs.
+struct Peaks {
+    uint64_t disk = 0; // extra disk: the TAR file by hand, the program's staged TARs
+    uint64_t ram = 0;  // the runtime folder
+};
+
+class PeakWatch {
+public:
+    explicit PeakWatch(std::function<uint64_t()> disk) : disk_(std::move(disk)) {
+        thread_ = std::thread([this] {
+            while (!done_) {
+                Read();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    Peaks Finish() {
+        done_ = true;
+        thread_.join();
+        Read();
+        return peaks_;
+    }
+
+private:
+    void Read() {
+        peaks_.disk = std::max(peaks_.disk, disk_());
+        peaks_.ram = std::max(peaks_.ram, BytesBelow(g_user + "/run"));
+    }
+    std::function<uint64_t()> disk_;
+    std::atomic<bool> done_{false};
+    Peaks peaks_;
+    std::thread thread_;
+};
+
+struct Timed {
+    double seconds = 0;
+    Peaks peaks;
+};
+
+Timed Measure(const std::function<bool()>& work, const std::function<uint64_t()>& disk, bool& ok) {
+    // Each run starts with the earlier runs' output written out: a gigabyte still dirty in the
+    // page cache would otherwise slow whichever run comes next.
+    ::sync();
+    PeakWatch watch(disk);
+    const auto start = Clock::now();
+    ok = work() && ok;
+    Timed timed;
+    timed.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    timed.peaks = watch.Finish();
+    return timed;
+}
+
+bool MakeTree(const std::string& folder, int files, size_t bytesPerFile, int perFolder) {
+    if (fs::exists(folder + "/.complete")) return true;
+    fs::remove_all(folder);
+    std::mt19937 random(17);
+    for (int i = 0; i < files; ++i) {
+        const int group = i / perFolder;
+        const std::string dir =
+            folder + "/t/g" + std::to_string(group / 20) + "/f" + std::to_string(group);
+        if (i % perFolder == 0) fs::create_directories(dir);
+        std::ofstream out(dir + "/file" + std::to_string(i) + ".txt", std::ios::binary);
+        // Large files in pieces: the filler of 1 GB is not held at once.
+        for (size_t done = 0; done < bytesPerFile;) {
+            const size_t piece = std::min<size_t>(bytesPerFile - done, 16 << 20);
+            out << Filler(random, piece);
+            done += piece;
+        }
+    }
+    std::ofstream(folder + "/.complete").close();
+    return true;
+}
+
+bool SameTrees(const std::string& a, const std::string& b) {
+    return Run({"diff", "-r", "--no-dereference", a, b});
+}
+
+struct Format {
+    const char* extension;
+    std::vector<std::string> compress; // writes t.tar.EXT from t.tar
+    std::vector<std::string> decompress;
+};
+
+void PrintRow(const char* label, const std::vector<Timed>& runs, double handMedian,
+              double pipeMedian) {
+    std::vector<double> seconds;
+    uint64_t disk = 0, ram = 0;
+    for (const Timed& run : runs) {
+        seconds.push_back(run.seconds);
+        disk = std::max(disk, run.peaks.disk);
+        ram = std::max(ram, run.peaks.ram);
+    }
+    const double median = Median(seconds);
+    std::printf("      %-10s %8.3f s  %6.3fx by hand  %6.3fx the pipe   extra disk %8.1f MB   "
+                "RAM folder %6.1f MB\n",
+                label, median, median / handMedian, median / pipeMedian, disk / 1e6, ram / 1e6);
+}
+
+double MedianOf(const std::vector<Timed>& runs) {
+    std::vector<double> seconds;
+    for (const Timed& run : runs)
+        seconds.push_back(run.seconds);
+    return Median(seconds);
+}
+
+// One archive: each operation by hand, by the pipe and by the program, in interleaved rounds.
+void Compare(const std::string& label, const std::string& tree, const std::string& work,
+             const Format& format, int rounds) {
+    const std::string tar = work + "/../" + label + ".tar";
+    const std::string archive = work + "/../" + label + ".tar." + format.extension;
+    if (!fs::exists(tar) && !RunPipe({"tar", "-cf", "-", "t"}, {"cat"}, tree, tar)) return;
+    if (!fs::exists(archive)) {
+        std::vector<std::string> compress = format.compress;
+        compress.push_back(tar);
+        if (!RunPipe(compress, {"cat"}, work, archive + ".part")) return;
+        fs::rename(archive + ".part", archive);
+    }
+    const std::string sevenZip = SevenZip();
+    bool ok = true, same = true;
+    struct Op {
+        const char* name;
+        const char* word; // 7-Zip's
+        const char* program;
+    };
+    const Op ops[] = {
+        {"extract", "x", "-ext2here_"}, {"test", "t", "-ext2test"}, {"list", "l", "-ext2list"}};
+    std::printf("%s, .tar.%s (%.1f MB compressed, TAR %.1f MB):\n", label.c_str(), format.extension,
+                fs::file_size(archive) / 1e6, fs::file_size(tar) / 1e6);
+    for (const Op& op : ops) {
+        std::vector<Timed> hand, pipe, program;
+        const bool extracts = std::string(op.word) == "x";
+        for (int round = 0; round < rounds; ++round) {
+            for (const char* folder : {"/hand", "/pipe", "/program"}) {
+                fs::remove_all(work + folder);
+                fs::create_directories(work + folder);
+            }
+            const std::string staged = work + "/hand.tar";
+            std::vector<std::string> decompress = format.decompress;
+            decompress.push_back(archive);
+            hand.push_back(Measure(
+                [&] {
+                    std::vector<std::string> seven{sevenZip, op.word, "-bd"};
+                    if (extracts) seven.push_back("-o" + work + "/hand");
+                    seven.push_back(staged);
+                    const bool done = RunPipe(decompress, {"cat"}, work, staged) && Run(seven);
+                    fs::remove(staged);
+                    return done;
+                },
+                [&] {
+                    struct stat info {};
+                    return ::lstat(staged.c_str(), &info) == 0 ? uint64_t(info.st_blocks) * 512 : 0;
+                },
+                ok));
+            pipe.push_back(Measure(
+                [&] {
+                    std::vector<std::string> seven{sevenZip, op.word, "-bd", "-si", "-ttar"};
+                    if (extracts) seven.push_back("-o" + work + "/pipe");
+                    return RunPipe(decompress, seven, work);
+                },
+                [] { return uint64_t(0); }, ok));
+            const std::string placed = work + "/program/t.tar." + format.extension;
+            fs::create_hard_link(archive, placed);
+            program.push_back(Measure(
+                [&] {
+                    return RunProgram({op.program, placed}, work + "/program");
+                },
+                [&] {
+                    return StagedTarBytes(work + "/program") +
+                           BytesBelow(g_user + "/cache/tessaro");
+                },
+                ok));
+            fs::remove(placed);
+            if (extracts)
+                same = same && SameTrees(work + "/hand", work + "/pipe") &&
+                       SameTrees(work + "/hand", work + "/program");
+        }
+        const double handMedian = MedianOf(hand), pipeMedian = MedianOf(pipe);
+        std::printf("  %s (medians of %d rounds):\n", op.name, rounds);
+        PrintRow("by hand", hand, handMedian, pipeMedian);
+        PrintRow("the pipe", pipe, handMedian, pipeMedian);
+        PrintRow("tessaro", program, handMedian, pipeMedian);
+        const double program_ = MedianOf(program);
+        std::printf("      targets: tessaro within 1.10x by hand (%s), within 1.25x of the pipe "
+                    "(%s), no RAM folder (%s)\n",
+                    program_ <= 1.10 * handMedian ? "met" : "NOT MET",
+                    program_ <= 1.25 * pipeMedian ? "met" : "NOT MET",
+                    std::all_of(program.begin(), program.end(),
+                                [](const Timed& t) { return t.peaks.ram < (1u << 20); })
+                        ? "met"
+                        : "NOT MET");
+        std::fflush(stdout);
+    }
+    for (const char* folder : {"/hand", "/pipe", "/program"})
+        fs::remove_all(work + folder);
+    std::printf("  outputs %s%s\n", same ? "identical (diff -r)" : "DIFFER",
+                ok ? "" : "   (a run failed)");
+    std::fflush(stdout);
+}
+
+// The machine's load beside the figures: the interleaved rounds cancel most of it, not all.
+void PrintLoad() {
+    std::ifstream load("/proc/loadavg");
+    std::string one, five, fifteen;
+    load >> one >> five >> fifteen;
+    std::printf("load average: %s %s %s (%u cores)\n", one.c_str(), five.c_str(), fifteen.c_str(),
+                std::thread::hardware_concurrency());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string cache =
+        argc > 1 ? argv[1] : (fs::temp_directory_path() / "tessaro-bench-tarstage").string();
+    const int scale = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const std::string which = argc > 4 ? argv[4] : "both";
+    const std::string formats = argc > 5 ? argv[5] : "both";
+    g_user = cache + "/user";
+    for (const char* part : {"/home", "/config", "/cache", "/run"})
+        fs::create_directories(g_user + part);
+    ::chmod((g_user + "/run").c_str(), 0700);
+    const std::string suffix = scale == 1 ? "" : "-scale" + std::to_string(scale);
+    const std::string one = cache + "/one" + suffix;
+    const std::string many = cache + "/many" + suffix;
+    constexpr size_t kGigabyte = size_t(1) << 30;
+    std::printf("making the trees and archives in %s ...\n", cache.c_str());
+    std::fflush(stdout);
+    if (!MakeTree(one, 1, kGigabyte / size_t(scale), 1) ||
+        !MakeTree(many, 20000 / scale, kGigabyte / 20000, 100)) {
+        std::fprintf(stderr, "could not make the trees in %s\n", cache.c_str());
+        return 1;
+    }
+    const std::vector<Format> kFormats = {
+        {"zst", {"zstd", "-q", "-T0", "-3", "-c"}, {"zstd", "-q", "-dc"}},
+        {"xz", {"xz", "-T0", "-0", "-c"}, {"xz", "-T0", "-dc"}},
+    };
+    PrintLoad();
+    for (const Format& format : kFormats) {
+        if (formats != "both" && formats != format.extension) continue;
+        if (which != "many") {
+            fs::create_directories(one + "-work");
+            Compare("one" + suffix, one, one + "-work", format, rounds);
+        }
+        if (which != "one") {
+            fs::create_directories(many + "-work");
+            Compare("many" + suffix, many, many + "-work", format, rounds);
+        }
+        PrintLoad();
+    }
+    return 0;
+}
