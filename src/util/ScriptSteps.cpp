@@ -1,6 +1,7 @@
 #include "util/ScriptSteps.h"
 
 #include "platform/CommandWords.h"
+#include "platform/PrivateTempFolder.h"
 #include "util/FileNameRules.h"
 #include "util/ToolErrorLines.h"
 
@@ -92,15 +93,19 @@ bool IsOwnProgram(const std::vector<std::string>& words) {
 
 } // namespace
 
-bool IsStageWord(const std::string& word, StageWord* parts) {
-    const size_t at = word.find(kStageName);
+bool IsMarkedWord(const std::string& word, const std::string& mark, StageWord* parts) {
+    const size_t at = word.find(mark);
     if (at == std::string::npos) return false;
     const std::string before = word.substr(0, at);
-    const std::string after = word.substr(at + kStageName.size());
+    const std::string after = word.substr(at + mark.size());
     if (!before.empty() && !IsSwitchHead(before)) return false;
     if (!after.empty() && after[0] != '/') return false;
     if (parts) *parts = {before, after};
     return true;
+}
+
+bool IsStageWord(const std::string& word, StageWord* parts) {
+    return IsMarkedWord(word, kStageName, parts);
 }
 
 std::string StageWordAt(const StageWord& parts, const std::string& stage) {
@@ -112,8 +117,7 @@ std::string StageWordText(const std::string& before, const std::string& after) {
 }
 
 std::string MakeStageLine(const std::string& folder) {
-    if (folder.empty()) return kMakeHead + ")";
-    std::string base = folder;
+    std::string base = folder.empty() ? std::string(kCacheStageFolder) : folder;
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     return kMakeHead + " " + QuoteForCommandLine(base + kStagePattern) + ")";
@@ -132,12 +136,59 @@ bool ParseMakeStageLine(const std::string& line, std::string& pattern) {
     return words.empty() || inside.front() == ' ';
 }
 
+std::string CacheStageFolder(std::string& why) {
+    // As the XDG rules read the variable: a path that is not absolute is no cache folder.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (cache != nullptr && cache[0] == '/')
+        base = cache;
+    else if (home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.cache";
+    if (base.empty()) {
+        why = "No folder for the script's stage: neither XDG_CACHE_HOME nor HOME names one";
+        return "";
+    }
+    const std::string folder = base + "/tessaro/scripts/";
+    if (!platform::EnsurePrivateFolderAndParents(base + "/tessaro/") ||
+        !platform::EnsurePrivateFolder(folder)) {
+        why = "Not a private folder of this user: " + folder;
+        return "";
+    }
+    return folder;
+}
+
+std::string ShellMakeStageCommand(const std::string& pattern) {
+    const auto quoted = [](const std::string& word) {
+        std::string text = "'";
+        for (char c : word)
+            text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return text + "'";
+    };
+    const std::string head = std::string(kCacheStageFolder) + "/";
+    if (pattern.rfind(head, 0) != 0) return "mktemp -d " + quoted(pattern);
+    // The folders are checked as the Launch task checks them: the user's own, no link, open to
+    // nobody else.
+    return "umask 077; c=${XDG_CACHE_HOME-}; case $c in /*) ;; *) c=$HOME/.cache ;; esac; "
+           "mkdir -p \"$c/tessaro/scripts\" && for f in \"$c/tessaro\" \"$c/tessaro/scripts\"; "
+           "do if [ ! -d \"$f\" ] || [ -L \"$f\" ] || [ ! -O \"$f\" ] || "
+           "[ -n \"$(find \"$f\" -maxdepth 0 -perm /077)\" ]; then "
+           "echo \"Not a private folder of this user: $f/\" >&2; exit 1; fi; done && "
+           "mktemp -d \"$c/tessaro/scripts/\"" +
+           quoted(pattern.substr(head.size()));
+}
+
 std::string MakeStageFolder(const std::string& pattern, std::string& why) {
     std::string path = pattern;
+    const std::string head = std::string(kCacheStageFolder) + "/";
     if (path.empty()) {
         const char* temporary = std::getenv("TMPDIR");
         path = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
                "/tmp.XXXXXXXXXX";
+    } else if (path.rfind(head, 0) == 0) {
+        const std::string folder = CacheStageFolder(why);
+        if (folder.empty()) return "";
+        path = folder + path.substr(head.size());
     }
     std::vector<char> text(path.begin(), path.end());
     text.push_back('\0');
@@ -211,16 +262,28 @@ bool IsOwnStepLine(const std::string& line) {
     return IsOwnProgram(platform::SplitCommandWords(line, false));
 }
 
+bool IsOwnOperator(const platform::CommandWord& word) {
+    return !word.quoted && (word.text == "|" || word.text == kOutputInto);
+}
+
 bool WordsWithStage(const std::string& line, const std::string& stage,
-                    std::vector<std::string>& words) {
-    words = platform::SplitCommandWords(line, false);
-    for (std::string& word : words) {
+                    std::vector<platform::CommandWord>& words) {
+    words = platform::SplitTypedCommandWords(line);
+    for (platform::CommandWord& word : words) {
         StageWord parts;
-        if (!IsStageWord(word, &parts)) continue;
+        if (!IsStageWord(word.text, &parts)) continue;
         if (stage.empty()) return false;
-        word = StageWordAt(parts, stage);
+        word.text = StageWordAt(parts, stage);
     }
     return true;
+}
+
+std::vector<std::string> TextsOf(const std::vector<platform::CommandWord>& words) {
+    std::vector<std::string> texts;
+    texts.reserve(words.size());
+    for (const platform::CommandWord& word : words)
+        texts.push_back(word.text);
+    return texts;
 }
 
 } // namespace script_steps

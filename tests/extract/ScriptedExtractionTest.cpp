@@ -135,18 +135,13 @@ std::vector<std::string> MakeCompressedTars(const std::string& dir) {
 
 } // namespace
 
-TEST(ScriptedExtractionNames, TheInnerTarAndTheFolderTheFirstToolWrites) {
+TEST(ScriptedExtractionNames, TheInnerTar) {
     EXPECT_EQ(extract::InnerTarName("/d/x.tar.gz"), "x.tar");
     EXPECT_EQ(extract::InnerTarName("/d/x.TAR.zst"), "x.TAR");
     EXPECT_EQ(extract::InnerTarName("/d/x.tgz"), "x.tar");
     EXPECT_EQ(extract::InnerTarName("/d/x.gz"), "");
     EXPECT_EQ(extract::InnerTarName("/d/x.tar"), "");
     EXPECT_EQ(extract::InnerTarName("/d/.tar.gz"), "");
-    // 7z names its output folder, a single-stream tool the file it writes.
-    EXPECT_EQ(extract::FirstStageFolder("UN7Z", "/o/x", "/d/x.tar.gz"), "/o/x/");
-    EXPECT_EQ(extract::FirstStageFolder("UNZSTD", "/o/x.tar", "/d/x.tar.zst"), "/o/");
-    EXPECT_EQ(extract::FirstStageFolder("UNBROTLI", "/o/x.tar", "/d/x.tar.br"), "/o/");
-    EXPECT_EQ(extract::FirstStageFolder("UNPAQ", "/o/x", "/d/y.paq8"), "/o/x/");
 }
 
 // Every compressed TAR, with and without paths, by both roads: the TAR lies in a stage folder
@@ -206,9 +201,9 @@ TEST_F(ScriptedExtraction, ACutCompressedTarFailsTheScriptAndLeavesNoStage) {
 }
 
 // "Extract in new folder": the folder OK's run makes (named after the archive, " - 1" when the
-// user has one of that name), made by the script; with "Smart new folder" the lone item of that
-// folder goes up unless its name is taken, also when it bears the folder's own name. A name
-// taken after the script was built stops the run before anything is extracted.
+// user has one of that name), named when the script runs; with "Smart new folder" the lone item
+// of that folder goes up unless its name is taken, also when it bears the folder's own name. A
+// script run again, or after the user took the name, makes the next free one, as OK does.
 TEST_F(ScriptedExtraction, TheNewFolderIsOksAndItsLoneItemGoesUpAsOksDoes) {
     testing_support::WriteScratchTree(dir + "lone", {{"Lone/x.txt", "x"}, {"doc.txt", "doc"}});
     Tool({"7zz", "a", "-bd", dir + "T.7z", "T", "top.txt"}, dir + "src");
@@ -257,7 +252,7 @@ TEST_F(ScriptedExtraction, TheNewFolderIsOksAndItsLoneItemGoesUpAsOksDoes) {
             EXPECT_EQ(TreeSnapshot(dir + "out"), expected) << last;
         }
     }
-    // Built while "Lone" was free; the user made it before the run.
+    // Built while "Lone" was free; the user made it before the run, and the script runs twice.
     extract::ScriptedArchive script = Script([&] {
         extract::ExtractInputs in = Page("Lone.7z", 0, kOverwrite);
         in.newFolderPerArchive = true;
@@ -267,22 +262,34 @@ TEST_F(ScriptedExtraction, TheNewFolderIsOksAndItsLoneItemGoesUpAsOksDoes) {
         SCOPED_TRACE(NameOf(road));
         fs::remove_all(dir + "out");
         testing_support::WriteScratchFile(dir + "out/Lone/mine.txt", "mine");
-        EXPECT_NE(Run(script.lines, road), 0);
-        EXPECT_EQ(TreeSnapshot(dir + "out"),
-                  (Tree{{"Lone", "folder"}, {"Lone/mine.txt", "file:mine"}}));
+        EXPECT_EQ(Run(script.lines, road), 0) << last;
+        EXPECT_EQ(Run(script.lines, road), 0) << last;
+        EXPECT_EQ(TreeSnapshot(dir + "out"), (Tree{{"Lone", "folder"},
+                                                   {"Lone/mine.txt", "file:mine"},
+                                                   {"Lone - 1", "folder"},
+                                                   {"Lone - 1/Lone", "folder"},
+                                                   {"Lone - 1/Lone/x.txt", "file:x"},
+                                                   {"Lone - 2", "folder"},
+                                                   {"Lone - 2/Lone", "folder"},
+                                                   {"Lone - 2/Lone/x.txt", "file:x"}}));
     }
 }
 
-// A plain zstd, brotli or lzip file: "Skip existing files" keeps the user's file and succeeds,
-// "Overwrite existing files" replaces it (lzip with its own switch); a renaming Naming is left
-// out with the reason.
+// A plain zstd, brotli or lzip file meets the user's file of its name with the page's Naming, as
+// OK's mover meets it: kept, replaced, or either renamed.
 TEST_F(ScriptedExtraction, PlainStreamsFollowSkipAndOverwrite) {
     testing_support::WriteScratchFile(dir + "data", "archived");
     Tool({"zstd", "-q", "data", "-o", "data.zst"}, dir);
     Tool({"brotli", "data", "-o", "data.br"}, dir);
     Tool({"lzip", "-k", "data"}, dir);
+    const std::map<int, Tree> taken = {
+        {kSkip, {{"data", "file:mine"}}},
+        {kOverwrite, {{"data", "file:archived"}}},
+        {kRenameNew, {{"data", "file:mine"}, {"data_1", "file:archived"}}},
+        {kRenameOld, {{"data", "file:archived"}, {"data_1", "file:mine"}}},
+    };
     for (const char* archive : {"data.zst", "data.br", "data.lz"}) {
-        for (int naming : {kSkip, kOverwrite}) {
+        for (const auto& [naming, expected] : taken) {
             const extract::ScriptedArchive script = Script(Page(archive, 0, naming));
             ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
             for (ConsoleRoad road : kRoads) {
@@ -291,44 +298,51 @@ TEST_F(ScriptedExtraction, PlainStreamsFollowSkipAndOverwrite) {
                 fs::remove_all(dir + "out");
                 testing_support::WriteScratchFile(dir + "out/data", "mine");
                 EXPECT_EQ(Run(script.lines, road), 0) << last;
-                EXPECT_EQ(TreeSnapshot(dir + "out"),
-                          (Tree{{"data", naming == kSkip ? "file:mine" : "file:archived"}}));
+                EXPECT_EQ(TreeSnapshot(dir + "out"), expected) << last;
             }
         }
-        for (int naming : {kRenameNew, kRenameOld})
-            EXPECT_NE(Script(Page(archive, 0, naming)).whyNot.find("does not rename"),
-                      std::string::npos);
     }
 }
 
 // A zpaq archive made with absolute paths, as the program makes them: the path it was made from
-// is renamed to the output folder, so the tree is OK's. zpaq skips a file whose name is taken,
-// or replaces it under "Overwrite existing files"; renaming, dropping paths and restoring the
+// is renamed to the folder zpaq writes into, so the tree is OK's, and a taken name meets the
+// page's Naming as in OK's run; without paths every file comes to the top. Restoring the
 // absolute paths after OK's question it cannot do.
 TEST_F(ScriptedExtraction, ZpaqLandsInTheOutputFolderWithTheNaming) {
     Tool({"zpaq", "a", dir + "T.zpaq", dir + "src/T", dir + "src/top.txt"}, dir);
-    for (int naming : {kSkip, kOverwrite}) {
+    const std::map<int, Tree> taken = {
+        {kSkip, {{"T/a.txt", "file:mine"}}},
+        {kOverwrite, {{"T/a.txt", "file:alpha"}}},
+        {kRenameNew, {{"T/a.txt", "file:mine"}, {"T/a_1.txt", "file:alpha"}}},
+        {kRenameOld, {{"T/a.txt", "file:alpha"}, {"T/a_1.txt", "file:mine"}}},
+    };
+    for (const auto& [naming, differs] : taken) {
         const extract::ScriptedArchive script = Script(Page("T.zpaq", 0, naming));
         ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
         ASSERT_EQ(script.lines.size(), 1u);
         EXPECT_NE(script.lines[0].find(dir + "src\""), std::string::npos) << script.lines[0];
         Tree expected = kWhole;
-        if (naming == kSkip) expected["T/a.txt"] = "file:mine";
+        for (const auto& [path, item] : differs)
+            expected[path] = item;
         ExpectEveryRoadOverMine(script.lines, expected, std::to_string(naming));
     }
-    EXPECT_NE(Script(Page("T.zpaq", 0, kRenameNew)).whyNot.find("does not rename"),
-              std::string::npos);
-    EXPECT_NE(Script(Page("T.zpaq", 1, kSkip)).whyNot.find("cannot extract without"),
-              std::string::npos);
+    const extract::ScriptedArchive flat = Script(Page("T.zpaq", 1, kSkip));
+    ASSERT_TRUE(flat.whyNot.empty()) << flat.whyNot;
+    for (ConsoleRoad road : kRoads) {
+        SCOPED_TRACE(NameOf(road));
+        fs::remove_all(dir + "out");
+        EXPECT_EQ(Run(flat.lines, road), 0) << last;
+        EXPECT_EQ(TreeSnapshot(dir + "out"), kFlat) << last;
+    }
     extract::ExtractInputs absolute = Page("T.zpaq", 0, kSkip);
     absolute.zpaqAbsolutePaths = true;
     EXPECT_NE(Script(absolute).whyNot.find("OK asks before it writes at the absolute paths"),
               std::string::npos);
 }
 
-// The Kiv engine writes into the output folder with the page's Naming, through the program's
-// own mover: folders merge, a taken file is kept, replaced or renamed as OK's run does it.
-// Without paths it cannot extract.
+// What the Kiv engine writes comes into the output folder with the page's Naming, through OK's
+// mover: folders merge, a taken file is kept, replaced or renamed as OK's run does it; without
+// paths every file comes to the top.
 TEST_F(ScriptedExtraction, KivTakesTheNaming) {
     Tool({std::string(TESSARO_BUILD_DIR) + "/kiv", "KIV", dir + "T", "0", "KCOMPRESS2", "CRC32",
           "SHA256", "RIPEMD160", "BATCH", "FROMCL", dir + "src/T", dir + "src/top.txt"},
@@ -347,8 +361,14 @@ TEST_F(ScriptedExtraction, KivTakesTheNaming) {
             expected[path] = item;
         ExpectEveryRoadOverMine(script.lines, expected, std::to_string(naming));
     }
-    EXPECT_NE(Script(Page("T.kiv", 1, kSkip)).whyNot.find("cannot extract without"),
-              std::string::npos);
+    const extract::ScriptedArchive flat = Script(Page("T.kiv", 1, kSkip));
+    ASSERT_TRUE(flat.whyNot.empty()) << flat.whyNot;
+    for (ConsoleRoad road : kRoads) {
+        SCOPED_TRACE(NameOf(road));
+        fs::remove_all(dir + "out");
+        EXPECT_EQ(Run(flat.lines, road), 0) << last;
+        EXPECT_EQ(TreeSnapshot(dir + "out"), kFlat) << last;
+    }
 }
 
 // What OK asks the user about a script cannot ask: "Ask before overwriting" leaves out every

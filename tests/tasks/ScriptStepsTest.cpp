@@ -46,8 +46,9 @@ TEST(ScriptSteps, StageWordsAreTheProgramsOwn) {
     ASSERT_TRUE(
         script_steps::ParseMakeStageLine(script_steps::MakeStageLine("/o/it's \"a\"/"), pattern));
     EXPECT_EQ(pattern, "/o/it's \"a\"/.tessaro-stage-XXXXXXXXXX");
+    // Without a folder: the user's private folder of the scripts' stages, on a disk.
     ASSERT_TRUE(script_steps::ParseMakeStageLine(script_steps::MakeStageLine(""), pattern));
-    EXPECT_EQ(pattern, "");
+    EXPECT_EQ(pattern, std::string(script_steps::kCacheStageFolder) + "/.tessaro-stage-XXXXXXXXXX");
     EXPECT_FALSE(script_steps::ParseMakeStageLine("stage=$(mktemp -d \"/a\" \"/b\")", pattern));
 }
 

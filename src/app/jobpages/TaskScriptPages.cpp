@@ -203,7 +203,6 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
     const extract::ExtractJobOptions job = ExtractJobOptionsFromForm(form);
     extract::ScriptedLayout layout;
     layout.innerTar = job.innerTar;
-    layout.untarPipe = state.settings.UntarPipe == 1;
     layout.removeLoneTopFolder = job.removeRedundantFolder;
     extract::ScriptedExtractionHooks scripted;
     scripted.encrypted = [&form](const std::string& archive) {
