@@ -139,20 +139,6 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     return 0;
 }
 
-// The engine's word for the Naming it applies in its target folder.
-const char* KivNamingWord(int naming) {
-    switch (naming) {
-    case 0:
-        return "SKIPEXISTING";
-    case 1:
-        return "RENAMEEXTRACTED";
-    case 2:
-        return "RENAMEEXISTING";
-    default:
-        return "OVERWRITEEXISTING";
-    }
-}
-
 // zpaq has no end of its options and reads "*" and "?" as patterns: -1 after a message for a
 // name it would not take as itself.
 int CheckZpaqEntryName(const ExtractInputs& in, const std::string& name) {
@@ -397,9 +383,6 @@ int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, Ext
         name.resize(name.size() - 4);
     std::string target = folder + name;
     if (endsWithNoCase(target, ".tar")) target.resize(target.size() - 4);
-    const bool intoOutput = in.kivNamingInOutput >= 0 && mode != "test" && mode != "list" &&
-                            mode != "info" && in.backendKey == "UNKIV";
-    if (intoOutput) target = WithoutTrailingSeparator(folder);
     out.OutDir = target;
     std::string engine = ResolveKiv(in.tools).command;
 
@@ -418,7 +401,6 @@ int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, Ext
         std::string cmd = engine + " UNKIV " + QuotedPath(in.archive) + " " + QuotedPath(target) +
                           " RESETDATE " + (in.kivRestoreAttributes ? "SETATTR" : "RESETATTR") +
                           " " + action;
-        if (intoOutput) cmd += std::string(" ") + KivNamingWord(in.kivNamingInOutput);
         // A script never holds the password: the engine asks for it when the script runs.
         if ((in.password.empty() && in.keyfile.empty()) || in.scriptPageShown) {
             cmd += " INTERACTIVE";

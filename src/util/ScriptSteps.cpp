@@ -21,22 +21,6 @@ const std::string kMakeHead = "stage=$(mktemp -d";
 // Named for what it is, should a killed run leave one behind.
 const char* const kStagePattern = "/.tessaro-stage-XXXXXXXXXX";
 
-// $1 the new folder, $2 the output folder: the folder's one item (a hidden one counts) goes up
-// when its name is free in the output folder; an item named as the folder takes its place.
-const char* const kRaiseProgram =
-    "n=0; for f in \"$1\"/* \"$1\"/.[!.]* \"$1\"/..?*; do if [ -e \"$f\" ] || [ -L \"$f\" ]; "
-    "then n=$((n+1)); x=${f##*/}; fi; done; [ \"$n\" -eq 1 ] || exit 0; "
-    "if [ \"$x\" = \"${1##*/}\" ]; then t=$(mktemp -d \"$2/.tessaro-stage-XXXXXXXXXX\") && "
-    "mv -- \"$1/$x\" \"$t/$x\" && rmdir -- \"$1\" && mv -- \"$t/$x\" \"$1\" && rmdir -- \"$t\"; "
-    "elif [ ! -e \"$2/$x\" ] && [ ! -L \"$2/$x\" ]; then mv -- \"$1/$x\" \"$2/$x\" && "
-    "rmdir -- \"$1\"; fi";
-const char* const kRaiseName = "raise-lone-item";
-
-// $1 the file the command writes, then the command.
-const char* const kSkipProgram =
-    "f=$1; shift; if [ -e \"$f\" ] || [ -L \"$f\" ]; then exit 0; fi; exec \"$@\"";
-const char* const kSkipName = "skip-if-taken";
-
 // $1 the file the command's output goes into, then the command: its failure is written beside
 // that file, for the line that reads the file to end with it.
 // What it says goes on to the standard error and into a file beside that one as well. Run under
@@ -71,7 +55,6 @@ const char* const kAfterStageName = "from-stage";
 // name, the file); 0 when it runs none.
 size_t WordsBeforeCommand(const std::vector<std::string>& words) {
     if (words.size() < 6 || words[0] != "sh" || words[1] != "-c") return 0;
-    if (words[2] == kSkipProgram && words[3] == kSkipName) return 5;
     if (words[2] == KeepFailureProgram() &&
         (words[3] == kKeepFailureName || words[3] == kKeepStreamFailureName))
         return 5;
@@ -87,8 +70,7 @@ bool IsSwitchHead(const std::string& text) {
 }
 
 bool IsOwnProgram(const std::vector<std::string>& words) {
-    if (words.size() < 4 || words[0] != "sh" || words[1] != "-c") return false;
-    return (words[2] == kRaiseProgram && words[3] == kRaiseName) || WordsBeforeCommand(words) > 0;
+    return WordsBeforeCommand(words) > 0;
 }
 
 } // namespace
@@ -198,21 +180,6 @@ std::string MakeStageFolder(const std::string& pattern, std::string& why) {
         return "";
     }
     return text.data();
-}
-
-std::string RaiseLoneItemLine(const std::string& newFolder, const std::string& outputFolder) {
-    auto bare = [](std::string folder) {
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        return folder;
-    };
-    return "sh -c " + QuoteForCommandLine(kRaiseProgram) + " " + kRaiseName + " " +
-           QuoteForCommandLine(bare(newFolder)) + " " + QuoteForCommandLine(bare(outputFolder));
-}
-
-std::string SkipIfTakenLine(const std::string& file, const std::string& commandLine) {
-    return "sh -c " + QuoteForCommandLine(kSkipProgram) + " " + kSkipName + " " +
-           QuoteForCommandLine(file) + " " + commandLine;
 }
 
 std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine,

@@ -58,12 +58,6 @@ inline constexpr const char* kOutputInto = ">";
 // name, whatever road runs the line.
 bool IsOwnOperator(const platform::CommandWord& word);
 
-// The lone item of a new folder goes up into the output folder, unless its name is taken there,
-// as OK's run brings it up.
-std::string RaiseLoneItemLine(const std::string& newFolder, const std::string& outputFolder);
-// The command runs only when file is not there yet (a file, folder or link of that name).
-std::string SkipIfTakenLine(const std::string& file, const std::string& commandLine);
-
 // A command whose output goes into the file fileWord names (a stage word), its failure kept
 // beside that file; then a command that reads the file, run whatever the first one did and
 // ending with the first one's failure when there was one (as a tool that streams into another

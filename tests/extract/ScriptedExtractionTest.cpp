@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,16 @@ protected:
         dir = root.path();
         testing_support::WriteScratchTree(
             dir + "src", {{"T/a.txt", "alpha"}, {"T/sub/b.txt", "beta"}, {"top.txt", "top"}});
-        // A stage made in the system's temporary folder (a list, a test) is seen there.
+        // A stage made in the system's temporary folder would be seen there; a list's or a
+        // test's goes to the private folder below the cache folder.
         fs::create_directories(dir + "tmp");
         ::setenv("TMPDIR", (dir + "tmp").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (dir + "cache").c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("TMPDIR"); }
+    void TearDown() override {
+        ::unsetenv("TMPDIR");
+        ::unsetenv("XDG_CACHE_HOME");
+    }
 
     extract::ExtractInputs Page(const std::string& archive, int function, int naming) {
         extract::ExtractInputs in = testing_support::BuiltToolInputs();
@@ -87,17 +93,19 @@ protected:
         }
     }
 
-    // What a run left of its stage folders, in the output folder and the temporary folder.
+    // What a run left of its stage folders: a hidden item in the output folder, anything in the
+    // temporary folder or the scripts' stage folder.
     std::vector<std::string> StagesLeft() {
         std::vector<std::string> left;
-        for (const std::string& folder : {dir + "out", dir + "tmp"}) {
+        for (const std::string& folder :
+             {dir + "out", dir + "tmp", dir + "cache/tessaro/scripts"}) {
             std::error_code ignored;
             for (const auto& entry : fs::directory_iterator(folder, ignored))
                 left.push_back(entry.path().string());
         }
         std::erase_if(left, [this](const std::string& path) {
             const std::string name = path.substr(path.rfind('/') + 1);
-            return name.rfind(".tessaro-stage-", 0) != 0 && path.rfind(dir + "tmp/", 0) != 0;
+            return name[0] != '.' && path.rfind(dir + "out/", 0) == 0;
         });
         return left;
     }
@@ -171,8 +179,9 @@ TEST_F(ScriptedExtraction, CompressedTarsTakeTheirTarFromAStageOfTheirOwn) {
 }
 
 // A cut compressed TAR fails every road with the tool's failure, whatever tool reads it first,
-// with the code OK gives, and its stage goes all the same: in the output folder for an extraction,
-// in the temporary folder for its list and its test.
+// with the code OK gives, and its stage goes all the same: in the output folder for an
+// extraction, in the private folder of the scripts' stages for its list and its test (never the
+// temporary folder, often a RAM folder).
 TEST_F(ScriptedExtraction, ACutCompressedTarFailsTheScriptAndLeavesNoStage) {
     for (const std::string& archive : MakeCompressedTars(dir)) {
         const std::string whole = testing_support::ReadWholeFile(dir + archive);
@@ -195,6 +204,14 @@ TEST_F(ScriptedExtraction, ACutCompressedTarFailsTheScriptAndLeavesNoStage) {
                     EXPECT_EQ(code, 2) << last;
                 }
                 EXPECT_TRUE(StagesLeft().empty());
+                // A list's or a test's TAR was staged below the cache folder, in a folder of
+                // the user's alone.
+                if (function != 0) {
+                    struct stat info {};
+                    ASSERT_EQ(::lstat((dir + "cache/tessaro/scripts").c_str(), &info), 0);
+                    EXPECT_TRUE(S_ISDIR(info.st_mode));
+                    EXPECT_EQ(info.st_mode & 0777, 0700u);
+                }
             }
         }
     }

@@ -146,8 +146,10 @@ TEST(ScriptSteps, TheScriptCheckAsksOnlyAboutWhatANameBrings) {
         {script_steps::MakeStageLine("/o/"),
          "zstd -d " + Q("/a/x.tar.zst") + " -c > " + script_steps::StageWordText("", "/x.tar"),
          "7z x " + script_steps::StageWordText("-o", ""),
-         script_steps::RaiseLoneItemLine("/o/x/", "/o/"),
-         script_steps::SkipIfTakenLine("/o/x", "zstd -d " + Q("/a/x.zst")),
+         script_steps::KeepFailureIntoLine(script_steps::StageWordText("", "/x.tar"),
+                                           "zstd -d " + Q("/a/x.tar.zst") + " -c", true),
+         script_steps::AfterKeptFailureLine(script_steps::StageWordText("", "/x.tar"),
+                                            "7z t " + script_steps::StageWordText("", "/x.tar")),
          script_steps::RemoveStageLine()});
     EXPECT_EQ(CheckScriptText(own, 0, hooks), 0);
     EXPECT_TRUE(asked.empty());
