@@ -19,6 +19,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractStaging.h"
 #include "extract/ScriptedExtraction.h"
+#include "listing/OpenErrors.h"
 #include "options/JobListOps.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/TaskScripts.h"
@@ -207,6 +208,10 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
     extract::ScriptedExtractionHooks scripted;
     scripted.encrypted = [&form](const std::string& archive) {
         return ArchiveIsEncrypted(form, archive);
+    };
+    scripted.unreadable = [&form](const std::string& archive) {
+        return RarUnreadableHere(form, archive) ? std::string(listing::kRarUnreadableText)
+                                                : std::string();
     };
     scripted.away = LongWorkAwayFromWindow(form);
 
