@@ -623,14 +623,19 @@ int RunOneJobLine(LauncherContext& ctx, const std::string& line, JobStages& stag
     // A tool whose output an own step kept fails the line with its code and its words.
     script_steps::KeptFailure kept;
     if (script_steps::KeptFailureOf(words, kept) && kept.code == code) {
-        ReportFailedLine(ctx, kept.program, code, line, kept.said, "");
+        // Damage is said in the tool's words, as the task window says it.
+        TaskOutput keptOutput;
+        keptOutput.Append(kept.words);
+        keptOutput.Finish();
+        ReportFailedLine(ctx, kept.program, code, script_steps::CommandOfLine(line), kept.said,
+                         ToolFailureStatus(keptOutput, "", code, ""));
         return code;
     }
     // The tool's own reason (a wrong password, damage) in place of the code's words.
     const std::string reason = code == platform::kExitStoppedByUser
                                    ? std::string()
                                    : ToolFailureStatus(output, errorTail, code, "");
-    ReportFailedLine(ctx, FailedProgramOf(child), code, line,
+    ReportFailedLine(ctx, FailedProgramOf(child), code, script_steps::CommandOfLine(line),
                      LastLineOf(errorTail.empty() ? outputTail : errorTail), reason);
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/CommandWords.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/TemporaryBeside.h"
 #include "util/FileNameRules.h"
 #include "util/ToolErrorLines.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace script_steps {
@@ -172,14 +174,25 @@ std::string MakeStageFolder(const std::string& pattern, std::string& why) {
         if (folder.empty()) return "";
         path = folder + path.substr(head.size());
     }
-    std::vector<char> text(path.begin(), path.end());
-    text.push_back('\0');
-    if (::mkdtemp(text.data()) == nullptr) {
-        why = "mktemp: failed to create directory via template '" + path +
-              "': " + std::strerror(errno);
-        return "";
+    // Every "X" at the end is random, as mktemp -d makes them (mkdtemp takes six).
+    const size_t slash = path.rfind('/');
+    size_t marks = 0;
+    while (marks < path.size() && path[path.size() - 1 - marks] == 'X')
+        ++marks;
+    const std::string mark = path.substr(slash + 1, path.size() - marks - slash - 1);
+    if (slash == std::string::npos || marks != platform::kTemporaryRandomLength) {
+        std::vector<char> text(path.begin(), path.end());
+        text.push_back('\0');
+        if (::mkdtemp(text.data()) != nullptr) return text.data();
+    } else {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string folder = platform::TemporaryNameIn(path.substr(0, slash + 1), mark);
+            if (::mkdir(folder.c_str(), 0700) == 0) return folder;
+            if (errno != EEXIST) break;
+        }
     }
-    return text.data();
+    why = "mktemp: failed to create directory via template '" + path + "': " + std::strerror(errno);
+    return "";
 }
 
 std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine,
@@ -207,9 +220,26 @@ bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure) 
     std::ifstream said(file + ".said", std::ios::binary);
     std::string line;
     failure.said.clear();
-    while (std::getline(said, line))
+    failure.words.clear();
+    constexpr size_t kKeptBytes = 16384;
+    while (std::getline(said, line)) {
         if (line.find_first_not_of(" \t\r") != std::string::npos) failure.said = line;
+        failure.words += line + "\n";
+        if (failure.words.size() > 2 * kKeptBytes)
+            failure.words.erase(0, failure.words.size() - kKeptBytes);
+    }
     return true;
+}
+
+std::string CommandOfLine(const std::string& line) {
+    const std::vector<platform::CommandWord> typed = platform::SplitTypedCommandWords(line);
+    const size_t before = WordsBeforeCommand(TextsOf(typed));
+    if (before == 0) return line;
+    std::string command;
+    for (size_t i = before; i < typed.size(); ++i)
+        command += (command.empty() ? "" : " ") +
+                   (typed[i].quoted ? QuoteForCommandLine(typed[i].text) : typed[i].text);
+    return command;
 }
 
 bool IsCommentLine(const std::string& line) {

@@ -72,9 +72,13 @@ std::string AfterKeptFailureLine(const std::string& fileWord, const std::string&
 struct KeptFailure {
     int code = 0;
     std::string program;
-    std::string said;
+    std::string said;  // its last line
+    std::string words; // all it said (its last bytes)
 };
 bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure);
+
+// The command an own step of the line runs, as the line writes it; the line itself for any other.
+std::string CommandOfLine(const std::string& line);
 
 // The program a line's words run: the first word, or the command an own step above runs.
 std::string ProgramOfLine(const std::vector<std::string>& words);
