@@ -104,10 +104,6 @@ struct ExtractInputs {
     // "Restore to absolute paths": zpaq still writes below the staging folder, and the job
     // brings the entries stored with absolute names from there to those paths.
     bool zpaqAbsolutePaths = false;
-    // A script's zpaq extraction, whose names are checked when the script is built: "-to" gives
-    // this stored folder above every name (the path the archive was made from, empty: none) the
-    // name of the folder zpaq writes into, as OK's run brings that path up after its check.
-    std::optional<std::string> zpaqStoredTop;
     bool zpaqAllRevisions = false;      // "Extract separately all revisions"
     bool zpaqFullPaths = false;         // "Full paths": the stored paths are kept whole
     bool overwriteSingleStream = false; // "Overwrite existing files" of zpaq, brotli and zstd

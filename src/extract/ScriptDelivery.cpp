@@ -24,6 +24,7 @@ const char* const kNamesNewFolder = "names-new-folder";
 const char* const kLoneItemUp = "lone-item-up";
 const char* const kWithoutPaths = "without-paths";
 const char* const kInnerTar = "inner-tar";
+const char* const kAllRevisions = "all-revisions";
 const char* const kBinFolder = "bin";
 const char* const kProgramFolder = "programs";
 const char* const kSystem7z = "system-7z";
@@ -78,13 +79,16 @@ std::string JoinedCommand(const std::vector<std::string>& words) {
     return line;
 }
 
-// The command of the delivery for a target folder.
-ExtractResult BuiltFor(const ExtractResult& built, const std::string& target) {
+// The command of the delivery for a target folder, reading archive (the private copy a tool
+// that trusts entry names runs on) where it names the delivery's archive.
+ExtractResult BuiltFor(const ScriptDelivery& delivery, const std::string& archive,
+                       const std::string& target) {
+    const ExtractResult& built = delivery.built;
     ExtractResult out = built;
     const std::string folder = WithoutTrailingSeparator(target);
     std::vector<std::string> words = platform::SplitCommandWords(built.Cmd, false);
     for (std::string& word : words)
-        word = AtTarget(word, folder);
+        word = word == delivery.archive ? archive : AtTarget(word, folder);
     out.Cmd = JoinedCommand(words);
     out.OutDir = AtTarget(built.OutDir, folder);
     out.JobId = MakeJobId(built.backendKey);
@@ -134,6 +138,7 @@ std::vector<std::string> DeliveryArguments(const ScriptDelivery& delivery) {
                                                   {kLoneItemUp, options.removeRedundantFolder},
                                                   {kWithoutPaths, options.withoutPaths},
                                                   {kInnerTar, options.innerTar},
+                                                  {kAllRevisions, delivery.zpaqAllRevisions},
                                                   {kStagesTar, built.StagesInnerTar},
                                                   {kOneFile, built.WritesOneFile},
                                                   {kMoreThanAsked, built.WritesMoreThanAsked},
@@ -165,6 +170,7 @@ bool ParseDeliveryArguments(const std::vector<std::string>& arguments, ScriptDel
                                           {kLoneItemUp, &options.removeRedundantFolder},
                                           {kWithoutPaths, &options.withoutPaths},
                                           {kInnerTar, &options.innerTar},
+                                          {kAllRevisions, &delivery.zpaqAllRevisions},
                                           {kStagesTar, &built.StagesInnerTar},
                                           {kOneFile, &built.WritesOneFile},
                                           {kMoreThanAsked, &built.WritesMoreThanAsked},
@@ -220,7 +226,7 @@ bool ParseDeliveryArguments(const std::vector<std::string>& arguments, ScriptDel
 
 DeliveryOutcome RunScriptDelivery(const ScriptDelivery& delivery, ExtractJobHooks hooks) {
     DeliveryOutcome outcome;
-    hooks.build = [&delivery](const std::string&, const std::string& staging,
+    hooks.build = [&delivery](const std::string& archive, const std::string& staging,
                               ExtractResult& built) {
         std::string target = staging;
         // The archive's new folder takes the first name free where its items go, as OK's
@@ -228,7 +234,7 @@ DeliveryOutcome RunScriptDelivery(const ScriptDelivery& delivery, ExtractJobHook
         if (delivery.namesNewFolder)
             if (const std::string name = ExtractionFolderName(delivery.archive); !name.empty())
                 target = FreeExtractionFolder(staging, name);
-        built = BuiltFor(delivery.built, target);
+        built = BuiltFor(delivery, archive, target);
         // A tool that writes one file makes no folder for it.
         if (built.WritesOneFile) {
             std::error_code ignored;
@@ -245,7 +251,19 @@ DeliveryOutcome RunScriptDelivery(const ScriptDelivery& delivery, ExtractJobHook
         outcome.runs.push_back(run);
         return run;
     };
+    // The names of a tool that trusts them are checked as OK's run checks them, on the private
+    // copy it then runs on.
     hooks.checkInputs = {};
+    if (TrustsEntryNames(delivery.built))
+        hooks.checkInputs = [&delivery](const std::string& archive) {
+            ExtractInputs in;
+            in.archive = archive;
+            in.backendKey = delivery.built.backendKey;
+            in.tools = delivery.options.tools;
+            in.zpaqAllRevisions = delivery.zpaqAllRevisions;
+            in.scriptPageShown = true;
+            return in;
+        };
     hooks.detectEncryption = {};
     hooks.confirmAbsolute = {};
     outcome.job = RunExtractJobItems({delivery.archive}, delivery.output, delivery.options, hooks);

@@ -28,6 +28,8 @@ struct ScriptDelivery {
     // The command writes into the archive's new folder (the tool makes none of its own): its
     // name is picked when the run takes place, free in the output folder.
     bool namesNewFolder = false;
+    // zpaq writes every revision: its names are checked as such.
+    bool zpaqAllRevisions = false;
     // The command, written for kDeliveryTarget, and what the staged road reads of it.
     ExtractResult built;
 };

@@ -129,81 +129,6 @@ int ScriptCheck(const ExtractInputs& page, const std::string& mode, const std::s
     return 0;
 }
 
-// The folder every stored name lies below without being named itself (the path a zpaq archive
-// was made from), written as the names write it; empty when there is none.
-std::string StoredTop(const std::vector<std::string>& names) {
-    const size_t depth = ImpliedTopFolders(names);
-    if (depth == 0 || names.empty()) return "";
-    const std::string& first = names.front();
-    std::string top;
-    size_t at = 0, taken = 0;
-    while (taken < depth && at < first.size()) {
-        const size_t end = std::min(first.find('/', at), first.size());
-        if (end > at) ++taken;
-        at = end + 1;
-    }
-    top = first.substr(0, std::min(at, first.size()));
-    while (!top.empty() && top.back() == '/')
-        top.pop_back();
-    return top;
-}
-
-// The names zpaq stores, read by the quiet listing OK's run checks them with. False with why
-// when they cannot be read or one of them would land outside the output folder.
-bool ReadZpaqNames(const ExtractInputs& probe, const ExtractResult& built,
-                   const ScriptedExtractionHooks& hooks, std::vector<std::string>& names,
-                   std::string& why, bool& stopped) {
-    platform::ChildProcess child;
-    std::vector<ListedEntry> entries;
-    std::string words;
-    std::atomic<bool> stop{false};
-    EntryCheck check = EntryCheck::NotNeeded;
-    StepOnWindow(hooks.away.onWindow, [&] { check = StartEntryListing(probe, built, child); });
-    auto work = [&] { FinishEntryListing(child, stop, entries, &words); };
-    if (check == EntryCheck::Listed) {
-        if (hooks.away.away)
-            hooks.away.away(CheckingEntriesOf(probe.archive), stop, work);
-        else
-            work();
-    }
-    stopped = stop || check == EntryCheck::StoppedByUser;
-    if (check != EntryCheck::Listed) entries.push_back({});
-    if (const std::optional<std::string> refused =
-            FirstUnsafeEntry(entries, NamePlacement::UnderTarget)) {
-        why = refused->empty() ? "its names could not be read" + (words.empty() ? "" : ": " + words)
-                               : Text(probe, kTextInvalidName) + " " + VisibleName(*refused);
-        return false;
-    }
-    for (const ListedEntry& entry : entries)
-        if (!entry.deleted) names.push_back(entry.name);
-    return true;
-}
-
-// zpaq's own folder below the target is the path the archive was made from, which OK's run
-// brings up after checking the names it stores: a script has zpaq write that path straight into
-// the target, renamed to it. False (with why, or -1 in result) when it cannot.
-bool RenameZpaqStoredTop(ExtractInputs& in, const std::string& scope,
-                         const ScriptedExtractionHooks& hooks, ScriptedArchive& out, int& result) {
-    in.zpaqStoredTop = "";
-    // Every revision and the full paths keep every stored folder, as OK's run does.
-    if (in.zpaqAllRevisions || in.zpaqFullPaths) return true;
-    ExtractResult built;
-    if (BuildForScript(in, "neutral", scope, false, built) != 0) {
-        result = -1;
-        return false;
-    }
-    out.needsZpaqKey = NeedsZpaqKey(built);
-    if (out.needsZpaqKey) return false;
-    std::vector<std::string> names;
-    bool stopped = false;
-    if (!ReadZpaqNames(in, built, hooks, names, out.whyNot, stopped)) {
-        result = stopped ? -1 : 0;
-        return false;
-    }
-    in.zpaqStoredTop = StoredTop(names);
-    return true;
-}
-
 // Why a script leaves the archive out where OK's run would ask the user, or "".
 std::string WhyOkAsks(const ExtractInputs& in) {
     if (in.overwritePolicy == kAsk) return kScriptCannotAskText;
@@ -216,7 +141,7 @@ std::string WhyOkAsks(const ExtractInputs& in) {
 // The extraction of one archive: the program's delivery of the command OK's run builds, written
 // for the folder the run stages it in (ScriptDelivery.h).
 int ScriptExtraction(ExtractInputs in, const std::string& scope, const ScriptedLayout& layout,
-                     const ScriptedExtractionHooks& hooks, ScriptedArchive& out) {
+                     ScriptedArchive& out) {
     out.whyNot = WhyOkAsks(in);
     if (!out.whyNot.empty()) return 0;
     const std::string output = WithTrailingSeparator(in.outputFolder);
@@ -227,10 +152,6 @@ int ScriptExtraction(ExtractInputs in, const std::string& scope, const ScriptedL
     in.linksJudgedByStaging = true;
     in.readsInnerTar = layout.innerTar;
     in.newFolderPerArchive = false;
-    if (in.backendKey == backend::kZpaq) {
-        int result = 0;
-        if (!RenameZpaqStoredTop(in, scope, hooks, out, result)) return result;
-    }
     // A word that would read as a folder of the program's own would be taken for it: the line
     // is built into the output folder first, where no word may.
     ExtractResult built;
@@ -263,6 +184,7 @@ int ScriptExtraction(ExtractInputs in, const std::string& scope, const ScriptedL
     options.tools = in.tools;
     // The Kiv engine names its own folder, which the road takes as the archive's new folder.
     delivery.namesNewFolder = newFolder && built.ToolLabel != "unkiv";
+    delivery.zpaqAllRevisions = in.zpaqAllRevisions;
     delivery.built = built;
     out.lines.push_back(DeliveryLine(in.tools.ProgramFolder + "tessaro", delivery));
     out.jobId = built.JobId;
@@ -292,7 +214,7 @@ int ScriptArchive(const ExtractInputs& page, const std::string& scope, const Scr
     in.errorsNamed = false;
     in.linksJudgedByStaging = false;
     const std::string mode = CheckModeOfFunction(in.extractAction);
-    const int result = mode.empty() ? ScriptExtraction(in, scope, layout, hooks, out)
+    const int result = mode.empty() ? ScriptExtraction(in, scope, layout, out)
                                     : ScriptCheck(in, mode, scope, layout, out);
     // A zpaq task with its key given is refused whole (needsZpaqKey); any other encrypted
     // archive is left out with the reason.

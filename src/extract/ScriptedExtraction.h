@@ -14,7 +14,7 @@
 // named then. A list or a test is the command OK's run gives the task window, a compressed TAR's
 // TAR read from the run's own stage folder (util/ScriptSteps.h). Where no line does what OK
 // does, the archive gets the reason instead. Lines use the builders' double-quote rule; nothing
-// is started except a quiet listing of a zpaq archive.
+// is started.
 namespace extract {
 
 // What the page asks besides the builder's inputs.
@@ -33,8 +33,6 @@ struct ScriptedArchive {
 };
 
 struct ScriptedExtractionHooks {
-    // The quiet listing of a zpaq archive runs there, with a Stop (empty: right here).
-    WorkAwayFromWindow away;
     // Whether the archive is encrypted (OK asks for its password first); empty: not asked.
     std::function<bool(const std::string& archive)> encrypted;
     // Why OK reads nothing of the archive on this system (a RAR file where 7-Zip has no RAR

@@ -258,11 +258,9 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     // A preview lands in its preview folder, and a drag in its drag folder, whatever the options
     // say of paths.
     const bool absolute = request.zpaqAbsolutePaths && mode != "preview" && mode != "draganddrop";
-    // zpaq output always goes to a folder of its own unless paths are absolute, or a script
-    // renames the stored folder to the output folder.
+    // zpaq output always goes to a folder of its own unless paths are absolute.
     ExtractInputs in = request;
-    const bool storedTopRenamed = request.zpaqStoredTop.has_value() && !absolute;
-    if (!absolute && !storedTopRenamed) in.newFolderPerArchive = true;
+    if (!absolute) in.newFolderPerArchive = true;
     if (mode == "draganddrop") in.newFolderPerArchive = request.newFolderPerArchive;
     // A preview is opened from the preview folder itself.
     if (mode == "preview") in.newFolderPerArchive = false;
@@ -326,16 +324,6 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
                                 QuotedPath(target + "/" + WithoutLeadingSeparators(name));
             }
         }
-        if (storedTopRenamed && !request.zpaqStoredTop->empty()) {
-            // zpaq has no end of its options: a name beginning with "-" would be read as one.
-            if (request.zpaqStoredTop->front() == '-') {
-                ShowError(in, "zpaq would read this entry name as one of its options, so it is "
-                              "not extracted: " +
-                                  *request.zpaqStoredTop);
-                return -1;
-            }
-            cmd += " " + QuotedPath(*request.zpaqStoredTop);
-        }
         if (in.zpaqAllRevisions) cmd += " -all";
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
         if (!keySwitch.empty()) cmd += " " + keySwitch;
@@ -347,8 +335,8 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         out.ReplacesExisting = in.overwriteSingleStream && mode != "preview";
         // A preview names its one file; every revision keeps a folder of its own; full paths
         // keep every stored folder, as absolute ones do.
-        out.CollapsesTargetChain = mode != "preview" && !in.zpaqAllRevisions && !in.zpaqFullPaths &&
-                                   !absolute && !storedTopRenamed;
+        out.CollapsesTargetChain =
+            mode != "preview" && !in.zpaqAllRevisions && !in.zpaqFullPaths && !absolute;
         // The whole archive or the entries chosen, below the output folder: each listed file
         // is written there.
         out.Asked.known = out.ExtractedItemName.empty() &&

@@ -322,9 +322,9 @@ TEST_F(ScriptedExtraction, PlainStreamsFollowSkipAndOverwrite) {
 }
 
 // A zpaq archive made with absolute paths, as the program makes them: the path it was made from
-// is renamed to the folder zpaq writes into, so the tree is OK's, and a taken name meets the
-// page's Naming as in OK's run; without paths every file comes to the top. Restoring the
-// absolute paths after OK's question it cannot do.
+// is brought up as OK's run brings it up, after checking the names on its private copy, so the
+// tree is OK's, and a taken name meets the page's Naming as in OK's run; without paths every
+// file comes to the top. Restoring the absolute paths after OK's question it cannot do.
 TEST_F(ScriptedExtraction, ZpaqLandsInTheOutputFolderWithTheNaming) {
     Tool({"zpaq", "a", dir + "T.zpaq", dir + "src/T", dir + "src/top.txt"}, dir);
     const std::map<int, Tree> taken = {
@@ -337,7 +337,6 @@ TEST_F(ScriptedExtraction, ZpaqLandsInTheOutputFolderWithTheNaming) {
         const extract::ScriptedArchive script = Script(Page("T.zpaq", 0, naming));
         ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
         ASSERT_EQ(script.lines.size(), 1u);
-        EXPECT_NE(script.lines[0].find(dir + "src\""), std::string::npos) << script.lines[0];
         Tree expected = kWhole;
         for (const auto& [path, item] : differs)
             expected[path] = item;

@@ -213,7 +213,6 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
         return RarUnreadableHere(form, archive) ? std::string(listing::kRarUnreadableText)
                                                 : std::string();
     };
-    scripted.away = LongWorkAwayFromWindow(form);
 
     ExtractScriptHooks hooks;
     hooks.build = [&form, &scope, &job, &layout, &scripted, output](const std::string& archive,
