@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,11 @@ protected:
             for (const auto& entry : fs::directory_iterator(folder, ignored))
                 left.push_back(entry.path().string());
         }
-        std::erase_if(left, [this](const std::string& path) {
+        // The program's own private temporary folder (its markers) is none.
+        const std::string own = dir + "tmp/tessaro-" + std::to_string(::geteuid());
+        std::erase_if(left, [this, &own](const std::string& path) {
             const std::string name = path.substr(path.rfind('/') + 1);
-            return name[0] != '.' && path.rfind(dir + "out/", 0) == 0;
+            return (name[0] != '.' && path.rfind(dir + "out/", 0) == 0) || path == own;
         });
         return left;
     }
@@ -349,6 +352,24 @@ TEST_F(ScriptedExtraction, ZpaqLandsInTheOutputFolderWithTheNaming) {
         fs::remove_all(dir + "out");
         EXPECT_EQ(Run(flat.lines, road), 0) << last;
         EXPECT_EQ(TreeSnapshot(dir + "out"), kFlat) << last;
+    }
+    // An archive put in the script's archive's place before it runs, whose names climb out of
+    // the folder zpaq writes into: refused as OK refuses it, nothing written.
+    const extract::ScriptedArchive later = Script(Page("T.zpaq", 0, kSkip));
+    testing_support::WriteScratchFile(dir + "climb/a/b/c.txt", "x");
+    testing_support::WriteScratchFile(dir + "climb/escaped.txt", "outside");
+    Tool({"zpaq", "a", dir + "climb/evil.zpaq", "../../escaped.txt"}, dir + "climb/a/b");
+    fs::remove(dir + "climb/escaped.txt");
+    fs::copy_file(dir + "climb/evil.zpaq", dir + "T.zpaq", fs::copy_options::overwrite_existing);
+    for (ConsoleRoad road : kRoads) {
+        SCOPED_TRACE(NameOf(road));
+        fs::remove_all(dir + "out");
+        EXPECT_EQ(Run(later.lines, road), 2) << last;
+        EXPECT_NE(last.find("../../escaped.txt"), std::string::npos) << last;
+        EXPECT_FALSE(fs::exists(dir + "escaped.txt"));
+        EXPECT_FALSE(fs::exists(dir + "climb/escaped.txt"));
+        const std::vector<std::string> left = StagesLeft();
+        EXPECT_TRUE(left.empty()) << left.front();
     }
     extract::ExtractInputs absolute = Page("T.zpaq", 0, kSkip);
     absolute.zpaqAbsolutePaths = true;
