@@ -12,12 +12,16 @@
 #include "platform/ChildProcess.h"
 #include "support/CaseNames.h"
 #include "support/FakePrograms.h"
+#include "support/ProcFiles.h"
 #include "support/ScratchTree.h"
 #include "support/TreeSnapshot.h"
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -337,5 +341,111 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OperatorCase{"IntoExtracted", {">", "notes.txt", "zz.txt"}, 0},
                       OperatorCase{"PipeExtracted", {"notes.txt", "|", "~x"}, 0}),
     testing_support::CaseName<OperatorCase>);
+
+namespace {
+
+// The program killed with every process of its session (as a logout or a crash ends it) while
+// its Launch task reads a compressed TAR, then started again: the stage the Launch task made,
+// with the TAR in it, is gone, as OK's would be. Its stage lies where OK's lies: an extraction's
+// in the output folder, a test's below the cache folder, never in the temporary folder.
+struct KilledCase {
+    const char* what;
+    int function; // 0 extract, 4 test
+};
+
+void PrintTo(const KilledCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class KilledLaunch : public ::testing::TestWithParam<KilledCase> {};
+
+// The files below folder, hidden ones too.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(folder, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        if (it->is_regular_file(ignored)) files.push_back(it->path().string());
+    return files;
+}
+
+} // namespace
+
+TEST_P(KilledLaunch, LeavesNoStageOnceStartedAgain) {
+    const KilledCase& c = GetParam();
+    const ScriptUser scratch;
+    const std::string& dir = scratch.dir;
+    const std::string tmp = dir + "tmp/";
+    fs::create_directories(tmp);
+    fs::create_directories(dir + "out");
+    // A TAR of 200 MB of zeros, small as a .tar.xz, that takes its tools a while to read.
+    const std::string big = dir + "src/zeros.bin";
+    fs::create_directories(dir + "src");
+    fs::resize_file((std::ofstream(big), big), 200u << 20);
+    app_test::RunFormatTool({"tar", "cJf", dir + "Z.tar.xz", "zeros.bin"}, dir + "src");
+    fs::remove(big);
+
+    platform::ChildProcess child;
+    child.executable = "/usr/bin/setsid";
+    child.parameters = {"-w", app_test::BuildProgramFolder() + "tessaro", "-ext2main",
+                        dir + "Z.tar.xz"};
+    child.workingFolder = dir;
+    child.output = platform::OutputMode::CaptureSeparately;
+    child.extraEnvironment = {
+        {"TMPDIR", tmp},
+        {"TESSARO_TEST_STEPS", PageSteps(c.function, 0, false) + "set EditOutExtract=" + dir +
+                                   "out/; click LabelTitleExtract3; click BtnPjLaunchExt"}};
+    ASSERT_TRUE(child.Start());
+    // setsid forks: the program leads the session its forked child made.
+    pid_t session = 0;
+    ASSERT_TRUE(testing_support::WaitUntil([&] {
+        for (const testing_support::ProcessStat& process : testing_support::LiveProcesses())
+            if (process.parent == child.Pid() && process.session == process.pid)
+                session = process.session;
+        return session > 0;
+    }));
+    ASSERT_NE(session, ::getsid(0));
+    // The stage's TAR, once it has grown past a megabyte.
+    const std::string stages = c.function == 0 ? dir + "out/" : scratch.home + ".cache/";
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+            std::error_code ignored;
+            for (const std::string& file : FilesBelow(stages))
+                if (file.find("/.") != std::string::npos && fs::file_size(file, ignored) > (1u << 20))
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(120)))
+        << "no stage grew";
+    // Every process of its session, until none is left.
+    const auto members = [session] {
+        std::vector<testing_support::ProcessStat> found;
+        for (const testing_support::ProcessStat& process : testing_support::LiveProcesses())
+            if (process.session == session) found.push_back(process);
+        return found;
+    };
+    ASSERT_TRUE(testing_support::WaitUntil([&] {
+        for (const testing_support::ProcessStat& process : members())
+            ::kill(-process.group, SIGKILL);
+        return members().empty();
+    }));
+    child.WaitForExit();
+    EXPECT_FALSE(FilesBelow(stages).empty());
+
+    // An extraction's start says what it removed, as it says it of OK's.
+    const app_test::ProgramEnd again = app_test::RunToEnd(
+        {.arguments = {},
+         .folder = dir,
+         .steps = c.function == 0 ? "waitfor FormDlg/bok; click bok; close" : "close",
+         .environment = {{"TMPDIR", tmp}}});
+    ASSERT_TRUE(again.byItself) << again.errors;
+    EXPECT_EQ(FilesBelow(dir + "out"), std::vector<std::string>{});
+    EXPECT_EQ(FilesBelow(scratch.home + ".cache"), std::vector<std::string>{});
+    EXPECT_EQ(FilesBelow(tmp), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, KilledLaunch,
+                         ::testing::Values(KilledCase{"Extract", 0}, KilledCase{"Test", 4}),
+                         testing_support::CaseName<KilledCase>);
 
 } // namespace script_delivery_program_tests
