@@ -110,7 +110,7 @@ struct ExtractInputs {
     bool zstdKeepOnErrors = false;
     bool kivRestoreAttributes = false;
     bool kivBatchTestReport = false; // the reporting setting batch testing sets
-    std::string extractionListName; // name column of the current extraction-list row
+    std::string extractionListName;  // name column of the current extraction-list row
 
     // The password window.
     std::string password;

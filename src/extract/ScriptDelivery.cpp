@@ -96,15 +96,45 @@ ExtractResult BuiltFor(const ScriptDelivery& delivery, const std::string& archiv
     return out;
 }
 
+// The flags of a delivery and the values written as they are, by their words.
+std::vector<std::pair<const char*, bool*>> FlagsOf(ScriptDelivery& delivery) {
+    ExtractJobOptions& options = delivery.options;
+    ExtractResult& built = delivery.built;
+    return {{kNewFolder, &options.newFolderPerArchive},
+            {kNamesNewFolder, &delivery.namesNewFolder},
+            {kLoneItemUp, &options.removeRedundantFolder},
+            {kWithoutPaths, &options.withoutPaths},
+            {kInnerTar, &options.innerTar},
+            {kAllRevisions, &delivery.zpaqAllRevisions},
+            {kStagesTar, &built.StagesInnerTar},
+            {kOneFile, &built.WritesOneFile},
+            {kMoreThanAsked, &built.WritesMoreThanAsked},
+            {kUnderTarget, &built.NamesUnderTarget},
+            {kTargetChain, &built.CollapsesTargetChain},
+            {kAbsolute, &built.RestoresAbsolutePaths},
+            {kReplaces, &built.ReplacesExisting},
+            {kAskedKnown, &built.Asked.known},
+            {kAskedFlat, &built.Asked.flat}};
+}
+
+std::vector<std::pair<const char*, std::string*>> ValuesOf(ScriptDelivery& delivery) {
+    ToolLocations& tools = delivery.options.tools;
+    ExtractResult& built = delivery.built;
+    return {{kArchive, &delivery.archive},    {kOutput, &delivery.output},
+            {kBinFolder, &tools.BinFolder},   {kProgramFolder, &tools.ProgramFolder},
+            {kAlias7z, &tools.SevenZipAlias}, {kToolLabel, &built.ToolLabel},
+            {kBackend, &built.backendKey},    {kWritten, &built.OutDir}};
+}
+
 } // namespace
 
 std::string DeliveryLine(const std::string& program, const ScriptDelivery& delivery) {
     // A word of the delivery's own stays bare where it can: the line reads as the command it is.
     const auto word = [](const std::string& text) {
-        const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                                   "0123456789-=_.") ==
-                                                std::string::npos;
+        const bool plain =
+            !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                    "0123456789-=_.") == std::string::npos;
         return plain ? text : QuoteForCommandLine(text);
     };
     std::string line = QuoteForCommandLine(program) + " " + kScriptDeliverySwitch;
@@ -120,40 +150,18 @@ bool IsDeliveryTargetWord(const std::string& word) {
 }
 
 std::vector<std::string> DeliveryArguments(const ScriptDelivery& delivery) {
-    const ExtractJobOptions& options = delivery.options;
-    const ExtractResult& built = delivery.built;
-    std::vector<std::string> words = {
-        Pair(kArchive, delivery.archive),
-        Pair(kOutput, delivery.output),
-        Pair(kNaming, std::to_string(NamingSetting(options.policy))),
-        Pair(kBinFolder, options.tools.BinFolder),
-        Pair(kProgramFolder, options.tools.ProgramFolder),
-        Pair(kSystem7z, std::to_string(options.tools.UseSystem7z)),
-        Pair(kAlias7z, options.tools.SevenZipAlias),
-        Pair(kToolLabel, built.ToolLabel),
-        Pair(kBackend, built.backendKey),
-        Pair(kWritten, built.OutDir)};
-    const std::pair<const char*, bool> flags[] = {{kNewFolder, options.newFolderPerArchive},
-                                                  {kNamesNewFolder, delivery.namesNewFolder},
-                                                  {kLoneItemUp, options.removeRedundantFolder},
-                                                  {kWithoutPaths, options.withoutPaths},
-                                                  {kInnerTar, options.innerTar},
-                                                  {kAllRevisions, delivery.zpaqAllRevisions},
-                                                  {kStagesTar, built.StagesInnerTar},
-                                                  {kOneFile, built.WritesOneFile},
-                                                  {kMoreThanAsked, built.WritesMoreThanAsked},
-                                                  {kUnderTarget, built.NamesUnderTarget},
-                                                  {kTargetChain, built.CollapsesTargetChain},
-                                                  {kAbsolute, built.RestoresAbsolutePaths},
-                                                  {kReplaces, built.ReplacesExisting},
-                                                  {kAskedKnown, built.Asked.known},
-                                                  {kAskedFlat, built.Asked.flat}};
-    for (const auto& [key, set] : flags)
-        if (set) words.push_back(key);
-    for (const std::string& entry : built.Asked.paths)
+    ScriptDelivery copy = delivery;
+    std::vector<std::string> words;
+    for (const auto& [key, value] : ValuesOf(copy))
+        words.push_back(Pair(key, *value));
+    words.push_back(Pair(kNaming, std::to_string(NamingSetting(delivery.options.policy))));
+    words.push_back(Pair(kSystem7z, std::to_string(delivery.options.tools.UseSystem7z)));
+    for (const auto& [key, set] : FlagsOf(copy))
+        if (*set) words.push_back(key);
+    for (const std::string& entry : delivery.built.Asked.paths)
         words.push_back(Pair(kAskedEntry, entry));
     words.push_back(kCommand);
-    for (std::string& word : platform::SplitCommandWords(built.Cmd, false))
+    for (std::string& word : platform::SplitCommandWords(delivery.built.Cmd, false))
         words.push_back(std::move(word));
     return words;
 }
@@ -165,29 +173,13 @@ bool ParseDeliveryArguments(const std::vector<std::string>& arguments, ScriptDel
     ExtractResult& built = delivery.built;
     options.sameLayoutForEveryTool = true;
     options.innerTar = false;
-    std::map<std::string, bool*> flags = {{kNewFolder, &options.newFolderPerArchive},
-                                          {kNamesNewFolder, &delivery.namesNewFolder},
-                                          {kLoneItemUp, &options.removeRedundantFolder},
-                                          {kWithoutPaths, &options.withoutPaths},
-                                          {kInnerTar, &options.innerTar},
-                                          {kAllRevisions, &delivery.zpaqAllRevisions},
-                                          {kStagesTar, &built.StagesInnerTar},
-                                          {kOneFile, &built.WritesOneFile},
-                                          {kMoreThanAsked, &built.WritesMoreThanAsked},
-                                          {kUnderTarget, &built.NamesUnderTarget},
-                                          {kTargetChain, &built.CollapsesTargetChain},
-                                          {kAbsolute, &built.RestoresAbsolutePaths},
-                                          {kReplaces, &built.ReplacesExisting},
-                                          {kAskedKnown, &built.Asked.known},
-                                          {kAskedFlat, &built.Asked.flat}};
-    std::map<std::string, std::string*> values = {{kArchive, &delivery.archive},
-                                                  {kOutput, &delivery.output},
-                                                  {kBinFolder, &options.tools.BinFolder},
-                                                  {kProgramFolder, &options.tools.ProgramFolder},
-                                                  {kAlias7z, &options.tools.SevenZipAlias},
-                                                  {kToolLabel, &built.ToolLabel},
-                                                  {kBackend, &built.backendKey},
-                                                  {kWritten, &built.OutDir}};
+    std::map<std::string, bool*> flags;
+    for (const auto& [key, field] : FlagsOf(delivery))
+        flags[key] = field;
+    std::map<std::string, std::string*> values;
+    for (const auto& [key, field] : ValuesOf(delivery))
+        values[key] = field;
+    bool named = false;
     size_t at = 0;
     for (; at < arguments.size() && arguments[at] != kCommand; ++at) {
         const std::string& word = arguments[at];
@@ -202,10 +194,12 @@ bool ParseDeliveryArguments(const std::vector<std::string>& arguments, ScriptDel
             built.Asked.paths.push_back(value);
         } else if (equals != std::string::npos && (key == kNaming || key == kSystem7z) &&
                    value.size() == 1 && value[0] >= '0' && value[0] <= '3') {
-            if (key == kNaming)
+            if (key == kNaming) {
                 options.policy = OverwritePolicyFromSetting(value[0] - '0');
-            else
+                named = true;
+            } else {
                 options.tools.UseSystem7z = value[0] - '0';
+            }
         } else {
             why = "not a word of a script's delivery: " + word;
             return false;
@@ -214,7 +208,7 @@ bool ParseDeliveryArguments(const std::vector<std::string>& arguments, ScriptDel
     std::vector<std::string> command(arguments.begin() + long(std::min(at + 1, arguments.size())),
                                      arguments.end());
     if (at == arguments.size() || command.empty() || delivery.archive.empty() ||
-        delivery.output.empty()) {
+        delivery.output.empty() || !named) {
         why = "a script's delivery names its archive, its output folder, its Naming and the "
               "command after \"--\"";
         return false;

@@ -4,8 +4,8 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractStaging.h"
 #include "extract/ExtractionFolders.h"
-#include "extract/ScriptDelivery.h"
 #include "extract/OtherExtract.h"
+#include "extract/ScriptDelivery.h"
 #include "extract/SevenZipExtract.h"
 #include "extract/TargetChain.h"
 #include "listing/BackendChoice.h"
@@ -49,8 +49,8 @@ int BuildForScript(const ExtractInputs& in, const std::string& mode, const std::
     if (namesStage)
         for (const std::string* line : {&built.Cmd, &built.TarStageCmd})
             for (const std::string& word : platform::SplitCommandWords(*line, false))
-                *namesStage = *namesStage || script_steps::IsStageWord(word) ||
-                              IsDeliveryTargetWord(word);
+                *namesStage =
+                    *namesStage || script_steps::IsStageWord(word) || IsDeliveryTargetWord(word);
     return result;
 }
 

@@ -272,7 +272,8 @@ std::string ScheduleFailureReason(const ScheduleResult& result) {
     case ScheduleStatus::CannotWriteScript:
         return with(result.scriptPath.find_first_of("%\r\n") != std::string::npos
                         ? "Its script's path holds \"%\" or a line break, which a crontab line "
-                          "cannot carry: " + result.scriptPath
+                          "cannot carry: " +
+                              result.scriptPath
                         : "Its script cannot be written: " + result.scriptPath);
     case ScheduleStatus::CannotStartCrontab:
         return "The crontab program cannot be started: it is not installed (Debian's package "

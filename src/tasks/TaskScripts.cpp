@@ -38,8 +38,8 @@ std::string WithoutStageSteps(const std::string& line) {
     const std::vector<platform::CommandWord> words = platform::SplitTypedCommandWords(line);
     for (size_t i = 0; i < words.size(); ++i) {
         const bool intoStage = script_steps::IsOwnOperator(words[i]) &&
-                               words[i].text == script_steps::kOutputInto &&
-                               i + 1 < words.size() && script_steps::IsStageWord(words[i + 1].text);
+                               words[i].text == script_steps::kOutputInto && i + 1 < words.size() &&
+                               script_steps::IsStageWord(words[i + 1].text);
         if (intoStage || script_steps::IsStageWord(words[i].text)) {
             dropped = true;
             continue;

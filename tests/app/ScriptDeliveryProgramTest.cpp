@@ -21,9 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace script_delivery_program_tests {
@@ -78,8 +78,7 @@ public:
         if (at == std::string::npos) return {-1, "no crontab line: " + table};
         const std::string command = table.substr(at + 8, table.find('\n', at) - at - 8);
         return platform::RunAndCapture({"env", "-i", "HOME=" + home, "LOGNAME=root",
-                                        "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "sh", "-c",
-                                        command},
+                                        "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "sh", "-c", command},
                                        {}, home);
     }
 
@@ -91,8 +90,8 @@ public:
 // The steps of the three roads and OK, each into dir + road + "/out/": the Console's Launch
 // task (then launched answers what it says), the saved script, a schedule "On start" (added
 // after the Console was left), then OK's run (then ok answers and closes its task window).
-std::string RoadSteps(const std::string& dir, const std::string& page,
-                      const std::string& launched, const std::string& ok) {
+std::string RoadSteps(const std::string& dir, const std::string& page, const std::string& launched,
+                      const std::string& ok) {
     const auto output = [&dir](const char* road) {
         return "set EditOutExtract=" + dir + road + "/out/; ";
     };
@@ -133,9 +132,8 @@ std::string MakeArchive(const std::string& dir, const std::string& kind, bool da
     else if (kind == "zpaq")
         app_test::RunFormatTool({"zpaq", "a", archive, "T"}, src);
     else
-        app_test::RunFormatTool({"7zz", "a", "-bd", "-mx0", kind == "zip" ? "-tzip" : "-t7z",
-                                 archive, "T"},
-                                src);
+        app_test::RunFormatTool(
+            {"7zz", "a", "-bd", "-mx0", kind == "zip" ? "-tzip" : "-t7z", archive, "T"}, src);
     if (damaged) {
         std::string bytes = ReadWholeFile(archive);
         const size_t at = bytes.find("beta beta");
@@ -149,7 +147,7 @@ std::string MakeArchive(const std::string& dir, const std::string& kind, bool da
 struct TopCase {
     const char* what;
     const char* kind;
-    int naming; // 0 skip, 3 overwrite
+    int naming;      // 0 skip, 3 overwrite
     const char* top; // what the user has at out/T: "link", "file" or "" (nothing)
     bool damaged;
     // OK's words, as its dialog (inDialog) or its task window says them; empty: none.
@@ -180,15 +178,14 @@ TEST_P(TheUsersTopFolder, EveryRoadMeetsItAsOkDoes) {
         testing_support::WriteScratchFile(base + "elsewhere/kept.txt", "elsewhere");
         if (std::string(c.top) == "link")
             fs::create_directory_symlink("../elsewhere", base + "out/T");
-        if (std::string(c.top) == "file")
-            testing_support::WriteScratchFile(base + "out/T", "mine");
+        if (std::string(c.top) == "file") testing_support::WriteScratchFile(base + "out/T", "mine");
     }
     const std::string words = c.words;
     const bool fails = !words.empty() && !c.inDialog;
     const std::string launched = words.empty() ? "" : "waitfor FormDlg/bok; click bok; ";
-    const std::string ok = !fails ? launched
-                                  : "waitfor FormGwrap=Error:; dump " + dir +
-                                        "end.dump; click FormGwrap/ButtonOK; ";
+    const std::string ok =
+        !fails ? launched
+               : "waitfor FormGwrap=Error:; dump " + dir + "end.dump; click FormGwrap/ButtonOK; ";
     const app_test::ProgramEnd ended = scratch.Run(
         {"-ext2main", archive}, RoadSteps(dir, PageSteps(0, c.naming, false), launched, ok));
     ASSERT_TRUE(ended.byItself) << ended.errors;
@@ -316,8 +313,9 @@ TEST_P(OperatorNames, AreWordsOnEveryRoad) {
     // OK checks a zpaq archive's names away from the window: its end is waited for.
     const std::string ok = c.function == 2 ? "waitfor FormGwrap=Done:; click FormGwrap/ButtonOK; "
                                            : "waitfor FormGwrap=Done: Extract; ";
-    const app_test::ProgramEnd ended = scratch.Run(
-        {"-ext2open", dir + "z.zpaq"}, RoadSteps(dir, open + PageSteps(c.function, 3, false), "", ok));
+    const app_test::ProgramEnd ended =
+        scratch.Run({"-ext2open", dir + "z.zpaq"},
+                    RoadSteps(dir, open + PageSteps(c.function, 3, false), "", ok));
     ASSERT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
     EXPECT_EQ(ended.errors.find("dialog: Error"), std::string::npos) << ended.errors;
@@ -411,7 +409,8 @@ TEST_P(KilledLaunch, LeavesNoStageOnceStartedAgain) {
         [&] {
             std::error_code ignored;
             for (const std::string& file : FilesBelow(stages))
-                if (file.find("/.") != std::string::npos && fs::file_size(file, ignored) > (1u << 20))
+                if (file.find("/.") != std::string::npos &&
+                    fs::file_size(file, ignored) > (1u << 20))
                     return true;
             return false;
         },

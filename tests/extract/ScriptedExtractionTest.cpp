@@ -3,6 +3,8 @@
 // lands as OK's run lands it, or the archive is named with why no script can.
 #include "extract/ScriptedExtraction.h"
 
+#include "extract/ScriptDelivery.h"
+#include "platform/CommandWords.h"
 #include "support/ConsoleRoads.h"
 #include "support/ExtractTools.h"
 #include "support/ScratchTree.h"
@@ -14,9 +16,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 namespace scripted_extraction_tests {
@@ -145,6 +147,48 @@ std::vector<std::string> MakeCompressedTars(const std::string& dir) {
 }
 
 } // namespace
+
+// A delivery's words read back as written, names of any bytes included; words a script of the
+// program never writes are refused with why.
+TEST(ScriptDeliveryWords, ReadBackAsWritten) {
+    extract::ScriptDelivery delivery;
+    delivery.archive = "/a/it's \"x\" $(y) | > .7z";
+    delivery.output = "/o/=a b/";
+    delivery.options.policy = extract::OverwritePolicy::RenameExisting;
+    delivery.options.newFolderPerArchive = true;
+    delivery.options.withoutPaths = true;
+    delivery.options.tools.BinFolder = "/b/";
+    delivery.options.tools.UseSystem7z = 2;
+    delivery.namesNewFolder = true;
+    delivery.built.Cmd = "\"/b/7z\" x \"-o$target\" \"/a/it's \"\"x\"\" $(y) | > .7z\" \">\"";
+    delivery.built.ToolLabel = "un7z";
+    delivery.built.backendKey = "UN7Z";
+    delivery.built.OutDir = "$target/";
+    delivery.built.Asked = {true, false, {">", "a=b"}};
+    delivery.built.ReplacesExisting = true;
+    extract::ScriptDelivery read;
+    std::string why;
+    ASSERT_TRUE(extract::ParseDeliveryArguments(extract::DeliveryArguments(delivery), read, why))
+        << why;
+    EXPECT_EQ(read.archive, delivery.archive);
+    EXPECT_EQ(read.output, delivery.output);
+    EXPECT_EQ(read.options.policy, delivery.options.policy);
+    EXPECT_TRUE(read.options.newFolderPerArchive && read.options.withoutPaths &&
+                read.namesNewFolder && read.built.ReplacesExisting && read.built.Asked.known);
+    EXPECT_FALSE(read.options.removeRedundantFolder || read.built.StagesInnerTar);
+    EXPECT_EQ(read.options.tools.BinFolder, "/b/");
+    EXPECT_EQ(read.options.tools.UseSystem7z, 2);
+    EXPECT_EQ(read.built.Asked.paths, delivery.built.Asked.paths);
+    EXPECT_EQ(read.built.OutDir, "$target/");
+    EXPECT_EQ(platform::SplitCommandWords(read.built.Cmd, false),
+              platform::SplitCommandWords(delivery.built.Cmd, false));
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"archive=/a", "output=/o/", "naming=0"},
+                                               {"archive=/a", "output=/o/", "--", "7z"},
+                                               {"archive=/a", "naming=4", "--", "7z"},
+                                               {"shell=/bin/sh", "--", "7z"}})
+        EXPECT_FALSE(extract::ParseDeliveryArguments(words, read, why)) << words.front();
+}
 
 TEST(ScriptedExtractionNames, TheInnerTar) {
     EXPECT_EQ(extract::InnerTarName("/d/x.tar.gz"), "x.tar");

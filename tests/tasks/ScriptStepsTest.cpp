@@ -140,8 +140,8 @@ TEST(ScriptSteps, APipeFailsWhenItsFirstCommandFails) {
 TEST(ScriptSteps, AQuotedOperatorIsAName) {
     testing_support::TempFolder root;
     const std::string dir = root.path();
-    const std::string line = "touch " + Q(">") + " " + Q("notes.txt") + " " + Q("|") + " " +
-                             Q("after");
+    const std::string line =
+        "touch " + Q(">") + " " + Q("notes.txt") + " " + Q("|") + " " + Q("after");
     const fs::path was = fs::current_path();
     fs::current_path(dir);
     for (ConsoleRoad road : {ConsoleRoad::Launch, ConsoleRoad::SavedScript}) {

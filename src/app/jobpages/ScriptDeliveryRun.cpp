@@ -37,8 +37,8 @@ std::string FailedRunText(const extract::DeliveryOutcome& outcome) {
         if (!run.diskFailure.empty() && status.find(run.diskFailure) == std::string::npos)
             status += ": " + run.diskFailure;
         if (!archive.failedEntries.empty())
-            status += " - " + std::to_string(archive.failedEntries.size()) + " " +
-                      kItemsNotExtracted;
+            status +=
+                " - " + std::to_string(archive.failedEntries.size()) + " " + kItemsNotExtracted;
         for (const std::string& entry : archive.failedEntries)
             status += std::string("\r\n") + kNotExtracted + " " + entry;
         return status;

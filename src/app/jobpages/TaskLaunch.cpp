@@ -91,12 +91,9 @@ LauncherContext MakeLauncherContext(TFormKivch& form) {
         if (!IsDeliveryLine(words, form.state.folders.ProgramFolder + "tessaro"))
             return std::nullopt;
         MessageDialogs& dialogs = *form.windows.FormDlg;
-        const DeliverySay say{[&dialogs](const std::string& text) {
-                                  dialogs.ShowWarningMessage(text);
-                              },
-                              [&dialogs](const std::string& text) {
-                                  dialogs.ShowErrorMessage(text);
-                              }};
+        const DeliverySay say{
+            [&dialogs](const std::string& text) { dialogs.ShowWarningMessage(text); },
+            [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); }};
         return RunScriptDelivery({words.begin() + 2, words.end()}, say, WaitWithEvents);
     };
     hooks.describeJob = [&form](TaskLaunchInputs& in) {

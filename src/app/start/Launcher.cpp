@@ -7,8 +7,8 @@
 #include "app/jobpages/ScriptDeliveryRun.h"
 #include "app/start/FirstStageSwitches.h"
 #include "app/start/MultiSelection.h"
-#include "platform/MemoryTuning.h"
 #include "extract/ScriptDelivery.h"
+#include "platform/MemoryTuning.h"
 #include "platform/TestEnvironment.h"
 
 #include <cerrno>
