@@ -26,9 +26,9 @@ bool SetCustomWorkFolder(ProgramFolders& folders, const Settings& settings,
     const std::string work = area + ".tqtmp/";
     // The work area holds extracted files and markers: others may not read it or plant a link.
     if (!platform::EnsurePrivateFolder(area) || !platform::EnsurePrivateFolder(work)) return false;
+    // Markers and lock files stay where every instance looks for them (StopAllMarkerFolder):
+    // an instance started before the setting changed meets them there too.
     folders.TempFolder = base;
-    // Markers and lock files stay out of the shared folder, where others could plant them.
-    folders.StopAllMarkerFolder = area;
     folders.WorkFolder = work;
     return true;
 }

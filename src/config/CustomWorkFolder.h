@@ -14,9 +14,10 @@
 inline constexpr const char* kConfigureToolName = "configure-tessaro";
 
 // With "[working directory]" 3 and an existing custom folder, TempFolder becomes that folder and
-// WorkFolder its "tessaro-tmp/.tqtmp/". "tessaro-tmp" is made private like the default temporary
-// folder (mode 0700, the user's own, never a link); when it or the work folder cannot be made so,
-// the default folders stay. The command-length limit is set to 32768 in every case.
+// WorkFolder its "tessaro-tmp/.tqtmp/"; the markers and lock files stay in the private temporary
+// folder. "tessaro-tmp" is made private like the default temporary folder (mode 0700, the user's
+// own, never a link); when it or the work folder cannot be made so, the default folders stay. The
+// command-length limit is set to 32768 in every case.
 // True when the custom folder is in use.
 bool SetCustomWorkFolder(ProgramFolders& folders, const Settings& settings,
                          ProcessOptions& options);

@@ -13,8 +13,8 @@ struct ProgramFolders {
     std::string WorkFolder;        // TempFolder + "tessaro-tmp/.tqtmp/", or the custom work folder
     std::string DefaultWorkFolder; // the first WorkFolder, to reset a custom one
     std::string RandomSeedPath;    // ConfFolder + "rnd"
-    // Where the stop-all marker and the lock files lie: TempFolder, or the checked private
-    // work area of the custom work folder when one is set.
+    // Where the stop-all marker and the lock files lie: the private temporary folder, whatever
+    // the settings say of the work folder.
     std::string StopAllMarkerFolder;
 };
 

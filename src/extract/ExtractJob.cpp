@@ -500,10 +500,8 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
     const platform::StartQuestionTask task;
     ArchiveOutcome outcome;
     outcome.archive = archive;
-    // A FIFO or a device under an archive's name would hold the tool at its first read for good.
-    if (platform::IsPipeOrDevice(archive)) {
-        WarnOf(hooks, archive + " is a FIFO, a socket or a device, not an archive: nothing was "
-                                "read from it.");
+    if (const std::string refusal = RefusalOfNonArchiveFile(archive); !refusal.empty()) {
+        WarnOf(hooks, refusal);
         outcome.exitCode = 2;
         return outcome;
     }

@@ -209,6 +209,8 @@ bool ArchiveBrowser::WipePreviewFolder(const std::string& folder) {
         return false;
     std::string wiped = folder;
     if (wiped.size() > 1 && wiped.back() == '/') wiped.pop_back();
+    // Edits its archive did not take stay for a later start to name.
+    if (PreviewFolderLeft(wiped)) return false;
     RemovePreviewNote(wiped);
     std::string command = ResolveKiv(tools).command + " WIPE NONE " + QuoteForCommandLine(wiped);
     if (IsUnsafeCommandLine(command, run_.processOptions.metacharacterMode) != 0) {
@@ -296,6 +298,8 @@ void ArchiveBrowser::OpenArchiveOrFolder() {
                 std::string candidate = hooks.addListFolder ? hooks.addListFolder() : "";
                 f = IsFolder(candidate) ? candidate : settings_.InitialBrowserFolder;
             } else {
+                const std::string refusal = RefusalOfNonArchiveFile(f);
+                if (!refusal.empty() && hooks.showWarning) hooks.showWarning(refusal);
                 browse.openingGuard = false;
                 return;
             }

@@ -4,19 +4,30 @@
 
 namespace platform {
 
-// An archive has one writer at a time across the program's instances and runs. A run that is
-// about to rewrite an archive (add to it, delete or rename entries, make it anew) holds the
-// archive's writer lock until the archive it keeps has its name, and every tool it starts
+// An archive has one writer at a time across the program's instances, users and runs. A run
+// that is about to rewrite an archive (add to it, delete or rename entries, make it anew) holds
+// the archive's writer lock until the archive it keeps has its name, and every tool it starts
 // meanwhile holds it with it: a tool that outlives a killed program keeps the archive from
-// another run until it has ended. The lock is a file in the private temporary folder named for
-// the archive's place (its folder as the system resolves it, and its name).
+// another run until it has ended.
+//
+// The lock is a file beside the archive, in its folder (WriterLockBeside), so that every writer
+// meets there whoever runs it and however the folder is reached: another user of a group
+// folder, a run of another session (cron, su, ssh), a bind mount, a share mounted twice. A lock
+// in the private temporary folder, named for the folder as the system knows it (its device and
+// inode) and the archive's name, is held with it: it keeps this user's runs of one session apart
+// where the folder cannot hold a lock. A lock that cannot be had is noted to be said once
+// (NoteLockProblem), naming the folder and the system's reason.
+//
+// An archive reached through a symbolic link is not rewritten: the new archive would take the
+// link's place and leave the file it points to as it was.
 
 class ArchiveWriter {
 public:
     enum class State {
         Held,     // this process writes the archive now (held here before: held once more)
         Busy,     // another run writes it
-        Unchecked // the lock cannot be had here: the run goes on as it would without it
+        Refused,  // the archive's name is a symbolic link: it is not written through it
+        Unchecked // no lock can be had: the run goes on as it would without it (noted)
     };
     explicit ArchiveWriter(const std::string& archive);
     ~ArchiveWriter();
@@ -24,17 +35,32 @@ public:
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
     State Result() const { return state_; }
-    bool Busy() const { return state_ == State::Busy; }
-    // What the user is told of a run refused for a busy archive.
+    // The run must not go on: another run writes the archive, or it is refused; BusyText says
+    // which.
+    bool Busy() const { return state_ == State::Busy || state_ == State::Refused; }
+    // What the user is told of a run refused for a busy archive, or a refused one.
     std::string BusyText() const;
+    const std::string& Archive() const { return archive_; }
+    // This object took the lock (else the run it serves is inside another of this process's).
+    bool Outermost() const { return outermost_; }
 
 private:
     std::string archive_;
     std::string key_;
+    std::string linkTarget_;
     State state_ = State::Unchecked;
+    bool outermost_ = true;
 };
 
 // Whether another run writes the archive now (this process's own hold does not count).
 bool ArchiveBeingRewritten(const std::string& archive);
+
+// The writer lock file beside archive: in its folder, a hidden name of fixed length made from
+// the archive's name.
+std::string WriterLockBeside(const std::string& archive);
+// Whether a file's name is one WriterLockBeside gives.
+bool IsWriterLockName(const std::string& name);
+// Removes the writer locks in folder that no run holds (a killed run leaves its own there).
+void RemoveIdleWriterLocks(const std::string& folder);
 
 } // namespace platform

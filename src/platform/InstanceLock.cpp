@@ -4,9 +4,12 @@
 #include "platform/PrivateTempFolder.h"
 #include "platform/RunJournal.h"
 
+#include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <mutex>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +18,9 @@ namespace platform {
 namespace {
 
 constexpr const char* kInstancesFolder = "instances/";
+// Another start's look holds the lock for the moment of one flock call: tried again for up to
+// this long.
+constexpr auto kLookPatience = std::chrono::seconds(3);
 
 struct OwnInstance {
     std::mutex mutex;
@@ -41,9 +47,10 @@ OwnInstance& Own() {
     return own;
 }
 
-std::string InstancesFolder(const std::string& tempFolder) {
-    return tempFolder.empty() ? std::string()
-                              : WithTrailingSeparator(tempFolder) + kInstancesFolder;
+// Where every instance's lock lies: the private temporary folder, whatever the settings say.
+std::string InstancesFolder() {
+    const std::string temp = PrivateTempFolder();
+    return temp.empty() ? std::string() : WithTrailingSeparator(temp) + kInstancesFolder;
 }
 
 // A run's name: the 8 hex digits OwnRunName gives.
@@ -52,34 +59,58 @@ bool IsRunName(const std::string& name) {
            name.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+// The own lock, taken again while only a look of another start holds it.
+int TakeOwnLock(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + kLookPatience;
+    while (true) {
+        // Its own, never inherited: a tool or a new window started by this one is not this one.
+        const int fd = TakeLockFile(path, LOCK_EX | LOCK_NB);
+        if (fd >= 0 || errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+            return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 } // namespace
 
-bool HoldOwnInstance(const std::string& tempFolder) {
+bool HoldOwnInstance() {
     OwnInstance& own = Own();
     std::lock_guard lock(own.mutex);
-    const std::string folder = InstancesFolder(tempFolder);
+    const std::string folder = InstancesFolder();
     if (own.fd >= 0 && own.folder == folder) return true;
     // Another private temporary folder (a test's user after another's): held there instead.
     own.Release();
-    if (folder.empty() || !EnsurePrivateFolder(folder)) return false;
+    if (folder.empty()) return false;
+    if (!EnsurePrivateFolder(folder)) {
+        NoteLockProblem("This window's lock cannot be kept in " + folder +
+                        ": the folder cannot be made private to this user. Another window of "
+                        "the program may take the files this one opens for those of a window "
+                        "that has ended.");
+        return false;
+    }
     const std::string path = folder + OwnRunName();
-    // Its own, never inherited: a tool or a new window started by this one is not this one.
-    const int fd = TakeLockFile(path, LOCK_EX | LOCK_NB);
-    if (fd < 0) return false;
+    const int fd = TakeOwnLock(path);
+    if (fd < 0) {
+        NoteLockProblem("This window's lock cannot be kept in " + folder + " (" +
+                        LockFailureText(errno) +
+                        "). What windows of the program leave in the work folder is kept until "
+                        "a start can tell that their window has ended.");
+        return false;
+    }
     own.fd = fd;
     own.path = path;
     own.folder = folder;
     return true;
 }
 
-LockState InstanceState(const std::string& tempFolder, const std::string& run) {
-    const std::string folder = InstancesFolder(tempFolder);
+LockState InstanceState(const std::string& run) {
+    const std::string folder = InstancesFolder();
     if (folder.empty() || !IsRunName(run)) return LockState::Free;
     return LookAtLock(folder + run);
 }
 
-bool OtherInstancesMayRun(const std::string& tempFolder) {
-    const std::string folder = InstancesFolder(tempFolder);
+bool OtherInstancesMayRun() {
+    const std::string folder = InstancesFolder();
     if (folder.empty()) return false;
     std::vector<std::string> runs;
     if (DIR* dir = ::opendir(folder.c_str())) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,25 +19,43 @@ enum class LockState {
     Unknown // it cannot be told: no regular file of this user's, or the lock is refused
 };
 
+// Who meets at a lock file: this user's processes only (a file in a private folder, this user's
+// own), or every user who writes what it guards (a file in a shared folder, whoever made it;
+// made open to the users who may write to that folder, and removed only while it is empty, as
+// the program leaves it: a user's file under its name is never taken away).
+enum class LockSharing {
+    Own,
+    Shared
+};
+
 // Opens the lock file at path read-write, made when create says so and it is missing: a regular
-// file of this user's, never through a link. -1 (errno set; EINVAL for another kind of file,
-// EPERM for another user's) when it cannot be had.
-int OpenLockFile(const std::string& path, bool create);
+// file (of this user's, for Own), never through a link. A Shared file that this user may only
+// read is opened for reading (enough for a local lock). -1 (errno set; EINVAL for another kind
+// of file, EPERM for another user's) when it cannot be had.
+int OpenLockFile(const std::string& path, bool create, LockSharing sharing = LockSharing::Own);
 
 // Looks at the lock at path without waiting and without keeping it. reason, when given, tells
 // why the state is Unknown.
-LockState LookAtLock(const std::string& path, std::string* reason = nullptr);
+LockState LookAtLock(const std::string& path, std::string* reason = nullptr,
+                     LockSharing sharing = LockSharing::Own);
 
 // Takes the lock at path (operation: LOCK_SH or LOCK_EX, with LOCK_NB not to wait), making the
 // file when it is missing. The file locked is still the one the name gives (a look that found it
 // free may remove it meanwhile). The open, locked descriptor (close-on-exec), or -1 with errno
 // set (EWOULDBLOCK: held by another).
-int TakeLockFile(const std::string& path, int operation);
+int TakeLockFile(const std::string& path, int operation, LockSharing sharing = LockSharing::Own);
 
 // Removes the lock file at path when nobody holds it; true when it went.
-bool RemoveLockIfFree(const std::string& path);
+bool RemoveLockIfFree(const std::string& path, LockSharing sharing = LockSharing::Own);
 
 // Why a lock call failed, in words.
 std::string LockFailureText(int error);
+
+// A lock or a record that cannot be had where every party looks for it is said to the user once
+// a process: the words are kept here until the program takes them to show. The same words are
+// kept once only, however often they are noted.
+void NoteLockProblem(const std::string& words);
+// The words noted since the last call, in the order noted.
+std::vector<std::string> TakeLockProblems();
 
 } // namespace platform

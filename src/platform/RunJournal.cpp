@@ -16,6 +16,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -260,22 +262,82 @@ std::string NamePart(const std::string& text) {
     return out;
 }
 
-} // namespace
+// Why no record can be locked in folder (an errno value); 0 when one can, or when no file can be
+// made there to try. A file system that refuses locks refuses them for good: that answer is kept
+// for the process's life.
+int RecordLockProblem(const std::string& folder) {
+    static std::mutex mutex;
+    static std::map<std::string, int> known;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto found = known.find(folder); found != known.end()) return found->second;
+    }
+    // Named as a record's new text is: a probe killed midway is removed by the next start.
+    const std::string probe = folder + kPendingPrefix + JournalMachineId() + "-" + RandomHex();
+    const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // No file can be made there now (a full disk): the record's own write tells why.
+    if (fd < 0) return 0;
+    const int problem = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    ::unlink(probe.c_str());
+    ::close(fd);
+    std::lock_guard lock(mutex);
+    known[folder] = problem;
+    return problem;
+}
 
-std::string JournalFolder() {
-    std::string reason;
-    const std::string state = StateJournalFolder(reason);
-    if (!state.empty()) return state;
-    // Without a usable state folder the records last at least while the session does.
+// The journal folder in the private temporary folder (lost at a reboot); empty without one.
+std::string RuntimeJournalFolder() {
     const std::string temp = PrivateTempFolder();
     if (temp.empty()) return "";
     const std::string folder = temp + "journal/";
     return EnsurePrivateFolder(folder) ? folder : std::string();
 }
 
+// The folder records go to: the state folder where a record can be locked there; else, said once,
+// the runtime folder. Empty with reason set when neither can hold one.
+std::string ChooseJournalFolder(std::string& reason) {
+    reason.clear();
+    std::string state = StateJournalFolder(reason);
+    if (!state.empty()) {
+        const int problem = RecordLockProblem(state);
+        if (problem == 0) return state;
+        reason = state + ": " + LockFailureText(problem);
+    }
+    const std::string runtime = RuntimeJournalFolder();
+    if (runtime.empty() || RecordLockProblem(runtime) != 0) {
+        if (!runtime.empty())
+            reason += "; " + runtime + ": " + LockFailureText(RecordLockProblem(runtime));
+        return "";
+    }
+    NoteLockProblem("Records of the program's runs cannot be kept in " + reason +
+                    ". They are kept in " + runtime +
+                    " instead: what a run killed midway leaves is put right by a start before "
+                    "the system restarts, not after.");
+    return runtime;
+}
+
+} // namespace
+
+std::string JournalFolder() {
+    std::string reason;
+    return ChooseJournalFolder(reason);
+}
+
+std::string RecordProblem() {
+    std::string reason;
+    if (!ChooseJournalFolder(reason).empty()) return "";
+    return reason.empty() ? std::string("no private folder for the record") : reason;
+}
+
 std::string LastingJournalFolder(std::string& reason) {
     reason.clear();
-    return StateJournalFolder(reason);
+    const std::string state = StateJournalFolder(reason);
+    if (state.empty()) return state;
+    if (const int problem = RecordLockProblem(state); problem != 0) {
+        reason = state + ": " + LockFailureText(problem);
+        return "";
+    }
+    return state;
 }
 
 std::string JournalMachineId() {
@@ -413,7 +475,7 @@ FileIdentity IdentityFromText(const std::string& text) {
 JournalEntry::JournalEntry(const std::string& kind, const std::vector<std::string>& fields,
                            Place place) {
     sync_ = place == Place::Lasting;
-    folder_ = sync_ ? LastingJournalFolder(reason_) : JournalFolder();
+    folder_ = sync_ ? LastingJournalFolder(reason_) : ChooseJournalFolder(reason_);
     if (folder_.empty()) {
         if (reason_.empty()) reason_ = "no private folder for the record";
         return;
@@ -710,9 +772,24 @@ bool StillAtWork(const JournalRecord& record) {
 }
 
 EndedRuns::EndedRuns(const std::string& given) {
-    folder_ = given.empty() ? JournalFolder() : WithTrailingSeparator(given);
-    if (folder_.empty()) return;
-    DIR* dir = ::opendir(folder_.c_str());
+    if (!given.empty()) {
+        Read(WithTrailingSeparator(given));
+        return;
+    }
+    // Records go to the runtime folder where the state folder cannot hold them: both are read.
+    std::string reason;
+    const std::string state = StateJournalFolder(reason);
+    if (!state.empty()) Read(state);
+    const std::string temp = PrivateTempFolder();
+    const std::string runtime = temp.empty() ? temp : temp + "journal/";
+    struct stat info {};
+    if (!runtime.empty() && runtime != state && ::lstat(runtime.c_str(), &info) == 0 &&
+        S_ISDIR(info.st_mode))
+        Read(runtime);
+}
+
+void EndedRuns::Read(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     std::vector<std::string> names, pending;
     const auto ours = [](const std::string& machine) {
@@ -729,7 +806,7 @@ EndedRuns::EndedRuns(const std::string& given) {
     ::closedir(dir);
     // The new text of a record whose writer was killed before it took the record's name.
     for (const std::string& name : pending) {
-        const std::string path = folder_ + name;
+        const std::string path = folder + name;
         const int fd = OpenLockFile(path, false);
         if (fd < 0) {
             if (errno == EINVAL) unchecked_.push_back({path, "not a regular file"});
@@ -739,7 +816,7 @@ EndedRuns::EndedRuns(const std::string& given) {
         ::close(fd);
     }
     for (const std::string& name : names) {
-        const std::string path = folder_ + name;
+        const std::string path = folder + name;
         // Opened read-write, as NFS grants an exclusive lock through a writable descriptor
         // only, and only a regular file of this user's: a FIFO under a record's name never
         // holds the start.
@@ -771,7 +848,7 @@ EndedRuns::EndedRuns(const std::string& given) {
         }
         const std::string run = RunOfRecordFile(name);
         std::string reason;
-        const LockState tools = RunToolsState(folder_, run, &reason);
+        const LockState tools = RunToolsState(folder, run, &reason);
         if (tools != LockState::Free) {
             // Its program is gone but a tool it started is not: left to finish undisturbed.
             // Where that cannot be told, it is left as it is and said.
@@ -783,11 +860,11 @@ EndedRuns::EndedRuns(const std::string& given) {
             continue;
         }
         // A tool started while the work is put right holds the run's lock in its turn.
-        HoldRunForTools(folder_, run);
+        HoldRunForTools(folder, run);
         records_.push_back(std::move(record));
         fds_.push_back(fd);
     }
-    for (const std::string& stranger : RemoveIdleToolLocks(folder_))
+    for (const std::string& stranger : RemoveIdleToolLocks(folder))
         unchecked_.push_back({stranger, "not a regular file"});
 }
 
@@ -795,7 +872,8 @@ EndedRuns::~EndedRuns() {
     for (size_t i = 0; i < fds_.size(); ++i)
         if (fds_[i] >= 0) {
             ::close(fds_[i]);
-            ReleaseRunForTools(folder_, RunOfRecordFile(records_[i].file));
+            ReleaseRunForTools(PathBeforeDelimiter(records_[i].file),
+                               RunOfRecordFile(records_[i].file));
         }
 }
 
@@ -803,8 +881,8 @@ bool EndedRuns::Update(const JournalRecord& record, const std::string& kind,
                        const std::vector<std::string>& fields) {
     for (size_t i = 0; i < records_.size(); ++i)
         if (records_[i].file == record.file && fds_[i] >= 0) {
-            const int fd =
-                WriteLockedRecord(folder_, record.file, RecordText(kind, fields), true, true);
+            const int fd = WriteLockedRecord(PathBeforeDelimiter(record.file), record.file,
+                                             RecordText(kind, fields), true, true);
             if (fd < 0) return false;
             ::close(fds_[i]);
             fds_[i] = fd;
@@ -821,7 +899,7 @@ void EndedRuns::Forget(const JournalRecord& record) {
             ::unlink(record.file.c_str());
             ::close(fds_[i]);
             fds_[i] = -1;
-            ReleaseRunForTools(folder_, RunOfRecordFile(record.file));
+            ReleaseRunForTools(PathBeforeDelimiter(record.file), RunOfRecordFile(record.file));
         }
 }
 

@@ -44,11 +44,16 @@ inline constexpr const char* kArchiverTemporaryRecord = "archiver-temporary";
 
 // The journal folder: $XDG_STATE_HOME/tessaro/journal/, else ~/.local/state/tessaro/journal/
 // (both folders of the program this user's, never links, tightened to 0700 when open to others;
-// missing ones made), else "journal/" in the private temporary folder. Empty without any.
+// missing ones made), else "journal/" in the private temporary folder. A state folder whose file
+// system refuses the records' locks is passed over too; the runtime folder taken in its place is
+// noted to be said once (NoteLockProblem). Empty without any.
 std::string JournalFolder();
 // The journal folder in the state folder only: records that must outlast a reboot. Empty when
 // it cannot be had, with reason set to why.
 std::string LastingJournalFolder(std::string& reason);
+// Why no record of a run can be written now (the folders tried and the system's reasons); empty
+// when one can. A run that rewrites an archive asks before it goes on without one.
+std::string RecordProblem();
 
 // This machine's id (/etc/machine-id, else D-Bus's copy of it, else the host name), as it
 // appears in the names of its records.
@@ -245,7 +250,7 @@ struct UncheckedRecord {
 // The records of runs of this machine and user that have ended without finishing their work,
 // each locked by this process until Forget; records of running processes are left alone, and
 // so are those of a run whose program has ended while a tool it started still runs (AtWork).
-// folder: JournalFolder() when empty.
+// folder: when empty, the state folder's journal and the runtime folder's, both.
 class EndedRuns {
 public:
     explicit EndedRuns(const std::string& folder = "");
@@ -266,7 +271,8 @@ public:
     void Forget(const JournalRecord& record);
 
 private:
-    std::string folder_;
+    void Read(const std::string& folder);
+
     std::vector<JournalRecord> records_;
     std::vector<int> fds_;
     std::vector<JournalRecord> atWork_;

@@ -6,6 +6,7 @@
 #include "listing/ListingRunner.h"
 #include "platform/ArchiveWriterLock.h"
 #include "tools/Deletion.h"
+#include "util/ArchiveRewriteCheck.h"
 #include "util/EditableTypes.h"
 #include "util/MessageDialog.h"
 #include "util/ToolResolver.h"
@@ -48,10 +49,7 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
     extract::ExtractResult built;
     if (extract::Build7zExtractCommand(inputs, "delete", "selected", false, built) != 0) return -1;
     const platform::ArchiveWriter writer(inputs.archive);
-    if (writer.Busy()) {
-        context.dialogs.ShowWarningMessage(writer.BusyText());
-        return -1;
-    }
+    if (!MayRewriteArchive(writer, context.dialogs, false)) return -1;
     run.stdinText.text = built.ArchiverStdinText;
     run.stdinText.sendOnce = false;
     // 7z rewrites the archive through "<archive>.tmp" beside it.
@@ -75,10 +73,7 @@ int DeleteMarkedArcEntries(DeletionContext& context, const extract::ExtractInput
     extract::ExtractResult built;
     if (extract::BuildArcExtractCommand(in, "delete", "selected", false, built) != 0) return -1;
     const platform::ArchiveWriter writer(in.archive);
-    if (writer.Busy()) {
-        context.dialogs.ShowWarningMessage(writer.BusyText());
-        return -1;
-    }
+    if (!MayRewriteArchive(writer, context.dialogs, false)) return -1;
     run.stdinText.text.clear();
     run.stdinText.sendOnce = false;
     const int code = listing::RunListing(run, built.Cmd, "delete");

@@ -266,7 +266,7 @@ namespace {
 // is still there.
 bool CleanWorkFolder(DeletionContext& context, const std::string& folder) {
     if (folder.empty() || !DirExistsLoose(folder)) return true;
-    const WorkFolderSweep sweep = SweepWorkFolder(folder, context.folders.TempFolder);
+    const WorkFolderSweep sweep = SweepWorkFolder(folder);
     if (!sweep.keepsAny) {
         std::string path = folder;
         return DeleteWorkFolder(context, path, true, false) == 0;
@@ -292,7 +292,7 @@ void CleanTempFolders(DeletionContext& context, int report,
     std::string root = TempRoot(context);
     if (root.empty()) return;
     // Another instance's work folder lies below the root too.
-    const bool alone = !platform::OtherInstancesMayRun(context.folders.TempFolder);
+    const bool alone = !platform::OtherInstancesMayRun();
     if ((report == 1 && alone) || IsFolderEmpty(root))
         DeleteWorkFolder(context, root, false, false);
     if (report == 1 && (!removed || (alone && DirExistsLoose(root)))) {

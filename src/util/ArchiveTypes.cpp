@@ -1,5 +1,6 @@
 #include "util/ArchiveTypes.h"
 
+#include "platform/FileSystem.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 
@@ -321,4 +322,10 @@ int EstimateCompressedPercent(const std::string& path) {
     for (const char* container : {".tar", ".iso", ".wim"})
         if (extension == container) return 55;
     return 95;
+}
+
+std::string RefusalOfNonArchiveFile(const std::string& archive, bool written) {
+    if (!platform::IsPipeOrDevice(archive)) return "";
+    return archive + " is a FIFO, a socket or a device, not an archive: nothing was " +
+           (written ? "written to" : "read from") + " it.";
 }

@@ -44,3 +44,9 @@ std::string CompressedTarCompression(const std::string& path);
 bool IsCompressedTarName(const std::string& path);
 bool IsTextFileExtension(const std::string& ext);
 int EstimateCompressedPercent(const std::string& path);
+
+// A FIFO, a socket or a device under an archive's name would hold a tool at its open or first
+// read for good, and the tool would outlive the program: every road that hands an archive to a
+// tool asks this first. The words that refuse it (written: the archive to be written); empty for
+// any other item.
+std::string RefusalOfNonArchiveFile(const std::string& archive, bool written = false);

@@ -52,15 +52,27 @@ private:
     QPushButton* button_ = nullptr;
 };
 
+// The loops above end early once the program is ending (its last window closed): the work is
+// still waited for, with the steps it hands to this thread handled meanwhile, for it may wait on
+// one of them.
+void AwaitWorkOnGuiThread(const std::atomic<bool>& done) {
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeUserInputEvents);
+}
+
 } // namespace
 
 void RunOffGuiThread(const std::function<void()>& work) {
     QEventLoop loop;
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         work();
+        done = true;
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    AwaitWorkOnGuiThread(done);
     worker.join();
 }
 
@@ -80,6 +92,9 @@ void RunOffGuiThreadWithStop(QWidget* parent, const std::string& doing, const st
     first.exec(QEventLoop::ExcludeUserInputEvents);
     // A modal window's loop: input reaches the busy window only.
     if (!done) window.exec();
+    // The busy window went without the work's end: the program is ending, the work stops.
+    if (!done) stop = true;
+    AwaitWorkOnGuiThread(done);
     worker.join();
 }
 

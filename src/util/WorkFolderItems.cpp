@@ -1,6 +1,7 @@
 #include "util/WorkFolderItems.h"
 
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"
 #include "platform/InstanceLock.h"
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <functional>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -41,6 +44,94 @@ bool IsNote(const std::string& name) {
     return name.size() > ending && name.compare(name.size() - ending, ending, kNoteEnding) == 0;
 }
 
+constexpr const char* kOpenState = "open";
+constexpr const char* kLeftState = "left";
+// A note is read whole up to this size; a preview of more files than it can record is rare.
+constexpr size_t kNoteLimit = size_t(64) << 20;
+
+int64_t SavedNs(const platform::ItemInfo& item) {
+    return item.modifiedSeconds * 1000000000 + int64_t(item.modifiedNanoseconds);
+}
+
+// Calls take(relative, item) for every regular file below folder + relative (a folder, or one
+// file), links not followed.
+void ForEachFileBelow(
+    const std::string& folder, const std::string& relative,
+    const std::function<void(const std::string&, const platform::ItemInfo&)>& take) {
+    const std::optional<platform::ItemInfo> item =
+        platform::DescribeItem(relative.empty() ? folder : folder + relative);
+    if (!item) return;
+    if (item->kind == platform::ItemKind::File) {
+        take(relative, *item);
+        return;
+    }
+    if (item->kind != platform::ItemKind::Folder) return;
+    const std::string prefix = relative.empty() ? relative : relative + "/";
+    const auto items = platform::ListFolder(folder + prefix);
+    if (!items) return;
+    for (const platform::ItemInfo& inner : *items) {
+        if (inner.kind == platform::ItemKind::File)
+            take(prefix + inner.name, inner);
+        else if (inner.kind == platform::ItemKind::Folder)
+            ForEachFileBelow(folder, prefix + inner.name, take);
+    }
+}
+
+std::string NoteText(const PreviewNote& note) {
+    // The time on the first line, then the archive's path (any bytes but NUL), then after a NUL
+    // each field ended by one: the state, and every unpacked file as "size time relative".
+    std::string text = std::to_string(note.openedNs) + "\n" + note.archive;
+    text += '\0';
+    text += note.left ? kLeftState : kOpenState;
+    text += '\0';
+    for (const UnpackedFile& file : note.unpacked) {
+        text +=
+            std::to_string(file.size) + " " + std::to_string(file.modifiedNs) + " " + file.relative;
+        text += '\0';
+    }
+    return text;
+}
+
+bool WriteNote(const std::string& previewFolder, const PreviewNote& note) {
+    return platform::WriteFileAtomicallyWithMode(PreviewNotePath(previewFolder), NoteText(note),
+                                                 0600);
+}
+
+// One "size time relative" field; false when it is not one.
+bool ReadUnpackedFile(const std::string& field, UnpackedFile& file) {
+    const size_t first = field.find(' ');
+    const size_t second = first == std::string::npos ? first : field.find(' ', first + 1);
+    if (second == std::string::npos || second + 1 >= field.size()) return false;
+    const char* begin = field.data();
+    const auto [sizeEnd, sizeError] = std::from_chars(begin, begin + first, file.size);
+    const auto [timeEnd, timeError] =
+        std::from_chars(begin + first + 1, begin + second, file.modifiedNs);
+    if (sizeError != std::errc() || sizeEnd != begin + first || timeError != std::errc() ||
+        timeEnd != begin + second)
+        return false;
+    file.relative = field.substr(second + 1);
+    return true;
+}
+
+void ReadNoteFields(const std::string& fields, PreviewNote& note) {
+    size_t start = 0;
+    bool first = true;
+    while (start < fields.size()) {
+        size_t end = fields.find('\0', start);
+        if (end == std::string::npos) end = fields.size();
+        const std::string field = fields.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            first = false;
+            note.left = field == kLeftState;
+            continue;
+        }
+        // A field that cannot be read records nothing: its file counts as an edit.
+        UnpackedFile file;
+        if (ReadUnpackedFile(field, file)) note.unpacked.push_back(std::move(file));
+    }
+}
+
 void AddFilesSavedSince(const std::string& folder, int64_t sinceNs,
                         std::vector<std::string>& found) {
     const auto items = platform::ListFolder(folder);
@@ -51,8 +142,7 @@ void AddFilesSavedSince(const std::string& folder, int64_t sinceNs,
             AddFilesSavedSince(path + "/", sinceNs, found);
             continue;
         }
-        const int64_t savedNs =
-            item.modifiedSeconds * 1000000000 + int64_t(item.modifiedNanoseconds);
+        const int64_t savedNs = SavedNs(item);
         // An editor's own temporary, or a file it still holds locked, is no edit of its own.
         if (item.kind == platform::ItemKind::File && savedNs > sinceNs &&
             IsUnlockedTempFile(path) == 0)
@@ -67,7 +157,8 @@ LeftEdits EditsOf(const std::string& path) {
     if (!note.known) return edits;
     edits.folder = path;
     edits.archive = note.archive;
-    edits.files = FilesSavedSince(path, note.openedNs);
+    for (const EditedFile& file : EditedFilesIn(path, note.openedNs))
+        edits.files.push_back(file.path);
     std::sort(edits.files.begin(), edits.files.end());
     return edits;
 }
@@ -130,7 +221,7 @@ PreviewNote ReadPreviewNote(const std::string& previewFolder) {
     char buffer[4096];
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || text.size() > 65536) break;
+        if (n < 0 || text.size() > kNoteLimit) break;
         text.append(buffer, size_t(n));
     }
     ::close(fd);
@@ -139,9 +230,124 @@ PreviewNote ReadPreviewNote(const std::string& previewFolder) {
     const char* end = text.data() + line;
     const auto [stop, error] = std::from_chars(text.data(), end, note.openedNs);
     if (error != std::errc() || stop != end) return note;
-    note.archive = text.substr(line + 1);
+    const size_t fields = text.find('\0', line + 1);
+    note.archive = text.substr(line + 1, fields == std::string::npos ? fields : fields - line - 1);
     note.known = true;
+    if (fields != std::string::npos) {
+        note.recordsUnpacked = true;
+        ReadNoteFields(text.substr(fields + 1), note);
+    }
     return note;
+}
+
+std::vector<std::string> ItemsUnpackedInto(const std::string& previewFolder,
+                                           const std::string& destination,
+                                           const std::vector<std::string>& moved) {
+    std::vector<std::string> items;
+    const std::string folder = WithoutTrailingSeparators(previewFolder);
+    const std::string into = platform::WithTrailingSeparator(destination);
+    if (folder.size() <= into.size() || folder.compare(0, into.size(), into) != 0) return items;
+    // The preview folder below destination, as the mover names it.
+    const std::string below = folder.substr(into.size());
+    for (std::string name : moved) {
+        name = WithoutTrailingSeparators(name);
+        if (below == name || below.compare(0, name.size() + 1, name + "/") == 0)
+            items.push_back(""); // the folder came in whole, or inside what did
+        else if (name.compare(0, below.size() + 1, below + "/") == 0)
+            items.push_back(name.substr(below.size() + 1));
+    }
+    return items;
+}
+
+bool RecordUnpackedFiles(const std::string& previewFolder, const std::string& archive,
+                         int64_t openedNs, const std::vector<std::string>& items) {
+    if (previewFolder.empty() || archive.empty()) return false;
+    PreviewNote note = ReadPreviewNote(previewFolder);
+    if (!note.known) {
+        note.known = true;
+        note.archive = archive;
+        note.openedNs = openedNs;
+    }
+    note.recordsUnpacked = true;
+    std::map<std::string, UnpackedFile> files;
+    for (UnpackedFile& file : note.unpacked)
+        files[file.relative] = std::move(file);
+    const std::string folder = platform::WithTrailingSeparator(previewFolder);
+    for (const std::string& item : items)
+        ForEachFileBelow(folder, item,
+                         [&files](const std::string& relative, const platform::ItemInfo& info) {
+                             files[relative] = UnpackedFile{relative, info.size, SavedNs(info)};
+                         });
+    note.unpacked.clear();
+    for (auto& [relative, file] : files)
+        note.unpacked.push_back(std::move(file));
+    return WriteNote(previewFolder, note);
+}
+
+bool LeavePreviewFolder(const std::string& previewFolder, const std::string& archive,
+                        int64_t openedNs) {
+    if (previewFolder.empty() || archive.empty() ||
+        !IsRealFolder(WithoutTrailingSeparators(previewFolder)))
+        return false;
+    PreviewNote note = ReadPreviewNote(previewFolder);
+    if (!note.known) {
+        note.known = true;
+        note.archive = archive;
+        note.openedNs = openedNs;
+    }
+    note.left = true;
+    if (!note.recordsUnpacked) {
+        // Nothing recorded as unpacked: the files saved since the opening stay the edits.
+        note.recordsUnpacked = true;
+        const std::string folder = platform::WithTrailingSeparator(previewFolder);
+        ForEachFileBelow(folder, "", [&](const std::string& relative, const platform::ItemInfo& i) {
+            if (SavedNs(i) <= note.openedNs)
+                note.unpacked.push_back(UnpackedFile{relative, i.size, SavedNs(i)});
+        });
+    }
+    return WriteNote(previewFolder, note);
+}
+
+bool RecordPreviewSettled(const std::string& previewFolder) {
+    PreviewNote note = ReadPreviewNote(previewFolder);
+    if (!note.known) return false;
+    note.recordsUnpacked = true;
+    note.left = false;
+    note.unpacked.clear();
+    ForEachFileBelow(platform::WithTrailingSeparator(previewFolder), "",
+                     [&note](const std::string& relative, const platform::ItemInfo& item) {
+                         note.unpacked.push_back(UnpackedFile{relative, item.size, SavedNs(item)});
+                     });
+    return WriteNote(previewFolder, note);
+}
+
+bool PreviewFolderLeft(const std::string& previewFolder) {
+    return ReadPreviewNote(previewFolder).left;
+}
+
+std::vector<EditedFile> EditedFilesIn(const std::string& previewFolder, int64_t sinceNs) {
+    std::vector<EditedFile> edits;
+    const PreviewNote note = ReadPreviewNote(previewFolder);
+    const std::string folder = platform::WithTrailingSeparator(previewFolder);
+    if (!note.recordsUnpacked) {
+        for (const std::string& path : FilesSavedSince(folder, sinceNs)) {
+            const std::optional<platform::ItemInfo> item = platform::DescribeItem(path);
+            edits.push_back(EditedFile{path, item ? SavedNs(*item) : 0});
+        }
+        return edits;
+    }
+    std::map<std::string, const UnpackedFile*> unpacked;
+    for (const UnpackedFile& file : note.unpacked)
+        unpacked[file.relative] = &file;
+    ForEachFileBelow(folder, "", [&](const std::string& relative, const platform::ItemInfo& item) {
+        const auto found = unpacked.find(relative);
+        const bool asUnpacked = found != unpacked.end() && found->second->size == item.size &&
+                                found->second->modifiedNs == SavedNs(item);
+        // An editor's own temporary, or a file it still holds locked, is no edit of its own.
+        if (!asUnpacked && IsUnlockedTempFile(folder + relative) == 0)
+            edits.push_back(EditedFile{folder + relative, SavedNs(item)});
+    });
+    return edits;
 }
 
 std::vector<std::string> FilesSavedSince(const std::string& folder, int64_t sinceNs) {
@@ -150,12 +356,12 @@ std::vector<std::string> FilesSavedSince(const std::string& folder, int64_t sinc
     return found;
 }
 
-WorkFolderSweep SweepWorkFolder(const std::string& workFolder, const std::string& tempFolder) {
+WorkFolderSweep SweepWorkFolder(const std::string& workFolder) {
     WorkFolderSweep sweep;
     const std::string work = platform::WithTrailingSeparator(workFolder);
     const auto items = platform::ListFolder(work, {.namesOnly = true});
     if (!items) return sweep;
-    const bool others = platform::OtherInstancesMayRun(tempFolder);
+    const bool others = platform::OtherInstancesMayRun();
     std::vector<std::string> notes;
     std::set<std::string> kept;
     for (const platform::ItemInfo& item : *items) {
@@ -168,13 +374,15 @@ WorkFolderSweep SweepWorkFolder(const std::string& workFolder, const std::string
         else if (run == platform::OwnRunName())
             removable = true;
         else
-            removable = platform::InstanceState(tempFolder, run) == platform::LockState::Free;
+            removable = platform::InstanceState(run) == platform::LockState::Free;
         if (removable && IsNote(name)) {
             notes.push_back(path);
             continue;
         }
-        if (removable && run != platform::OwnRunName() && !run.empty() && IsRealFolder(path)) {
-            // An ended instance's edits stay until a start has named them.
+        // An ended instance's edits stay until a start has named them, and so do those a
+        // closing one leaves.
+        if (removable && !run.empty() && IsRealFolder(path) &&
+            (run != platform::OwnRunName() || PreviewFolderLeft(path))) {
             LeftEdits edits = EditsOf(path);
             if (!edits.files.empty()) {
                 sweep.keptEdits.push_back(std::move(edits));
@@ -197,8 +405,7 @@ WorkFolderSweep SweepWorkFolder(const std::string& workFolder, const std::string
     return sweep;
 }
 
-std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder,
-                                           const std::string& tempFolder) {
+std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder) {
     std::vector<LeftEdits> found;
     const std::string work = platform::WithTrailingSeparator(workFolder);
     const auto items = platform::ListFolder(work, {.foldersOnly = true});
@@ -207,7 +414,7 @@ std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder,
         const std::string run = WorkItemRun(item.name);
         const std::string path = work + item.name;
         if (run.empty() || run == platform::OwnRunName() || !IsRealFolder(path) ||
-            platform::InstanceState(tempFolder, run) != platform::LockState::Free)
+            platform::InstanceState(run) != platform::LockState::Free)
             continue;
         LeftEdits edits = EditsOf(path);
         if (!edits.files.empty()) found.push_back(std::move(edits));
@@ -230,5 +437,10 @@ std::string AdoptPreviewFolder(const std::string& folder) {
     if (platform::RenameNoReplace(PreviewNotePath(path), PreviewNotePath(adopted)) !=
         platform::TransferResult::Done)
         RemovePreviewNote(path);
+    // Its edits are this instance's now, to go when it closes as its own do.
+    if (PreviewNote note = ReadPreviewNote(adopted); note.left) {
+        note.left = false;
+        WriteNote(adopted, note);
+    }
     return adopted;
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace close_step_program_tests {
 
@@ -52,6 +54,37 @@ TEST(CloseStep, EndsTheProgramFromAnyPage) {
         EXPECT_TRUE(ended.byItself) << c.what;
         EXPECT_EQ(ended.code, c.code) << c.what << ": " << ended.errors;
     }
+}
+
+// The window closed while the extraction of a zpaq archive makes the archive's private copy away
+// from the window's thread (held at its first bytes until the steps go on after the close): the
+// program ends, and nothing of the run is left in the output folder.
+TEST(CloseStep, EndsTheProgramWhileAnArchiveIsCopiedForItsTool) {
+    ScratchUser user;
+    const std::string dir = user.root().path() + "d/";
+    fs::create_directories(dir + "src");
+    fs::create_directories(dir + "A");
+    std::ofstream(dir + "src/note.txt") << "a note";
+    ASSERT_EQ(platform::RunAndCapture({"zpaq", "a", dir + "A/n.zpaq", "note.txt"}, {}, dir + "src")
+                  .exitCode,
+              0);
+    const ProgramEnd ended =
+        RunToEnd({.arguments = {"-ext2main", dir + "A/n.zpaq"},
+                  .steps = "waitfor Formkivch; click ButtonExtOk; waitfor file " + dir +
+                           "held; close; dump " + dir + "go-on",
+                  .environment = {{"QT_QPA_PLATFORM", "offscreen"},
+                                  {"LD_PRELOAD", HOLD_BEFORE_STEP},
+                                  {"HOLD_IN", dir},
+                                  {"HOLD_FILE_COPY", "1"}},
+                  .limitSeconds = 30});
+    // Let go, should the program have ended otherwise.
+    std::ofstream(dir + "go-on") << "";
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_TRUE(fs::exists(dir + "held"));
+    std::vector<std::string> output;
+    for (const auto& item : fs::directory_iterator(dir + "A"))
+        output.push_back(item.path().filename().string());
+    EXPECT_EQ(output, std::vector<std::string>{"n.zpaq"});
 }
 
 } // namespace close_step_program_tests

@@ -170,6 +170,42 @@ TEST_F(EditedFiles, AFileOnlyOpenedAsksNothing) {
     EXPECT_EQ(Extracted(archive), "alpha\n");
 }
 
+// Entries whose stored time lies in the future (7z, a compressed TAR), or that come out with the
+// time of their unpacking (lzip keeps none): opened and left as they came, they are no edit, and
+// leaving the archive asks nothing.
+TEST_F(EditedFiles, AnEntryAsUnpackedIsNoEditWhateverItsTime) {
+    WithoutTheWatch();
+    // Every kind takes edits back, so that any of them could ask.
+    WriteConf(WithConfValue(ReadText(user.ConfFile()),
+                            "[try to edit non-canonical archive formats]", "1"));
+    std::ofstream(editor, std::ios::binary) << "#!/bin/sh\ntouch '" << marker << "'\n";
+    ASSERT_EQ(platform::RunAndCapture({"touch", "-d", "2031-01-01", dir + "src/a.txt"}).exitCode,
+              0);
+    MakeArchive("t.7z");
+    ASSERT_EQ(platform::RunAndCapture({"tar", "czf", dir + "t.tar.gz", "a.txt"}, {}, dir + "src")
+                  .exitCode,
+              0);
+    ASSERT_EQ(platform::RunAndCapture({"lzip", "-k", "a.txt"}, {}, dir + "src").exitCode, 0);
+    fs::rename(dir + "src/a.txt.lz", dir + "a.txt.lz");
+    const struct {
+        const char* archive;
+        const char* listed; // in the entry's row once the listing is whole
+    } archives[] = {{"t.7z", "2031"}, {"t.tar.gz", "2031"}, {"a.txt.lz", "a.txt"}};
+    for (const auto& c : archives) {
+        SCOPED_TRACE(c.archive);
+        fs::remove(marker);
+        const ProgramEnd run =
+            RunToEnd({.arguments = {"-ext2open", dir + c.archive},
+                      .steps = std::string("waitfor ListViewBrowser[0]=") + c.listed +
+                               "; click ListViewBrowser[0]; key Return; waitfor file " + marker +
+                               "; click ctrlup; waitfor ListViewBrowser[0]=src; close",
+                      .environment = {{"QT_QPA_PLATFORM", "offscreen"}},
+                      .limitSeconds = 60});
+        EXPECT_EQ(run.code, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("Previewed file"), std::string::npos) << run.errors;
+    }
+}
+
 } // namespace
 
 } // namespace edited_files_program_tests

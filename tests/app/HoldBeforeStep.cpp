@@ -4,7 +4,9 @@
 // - HOLD_ARCHIVE_REMOVAL set: the removal of a path ending ".7z" (7-Zip removes the old archive
 //   just before it gives the new one the name);
 // - HOLD_RENAME_TO=NAME: a rename to NAME from a folder of the same file system (the last step
-//   of a copy across file systems, once the copy is whole), in a process of the built program.
+//   of a copy across file systems, once the copy is whole), in a process of the built program;
+// - HOLD_FILE_COPY set: the first bytes a process of the built program copies from one file to
+//   another (the private copy of an archive a tool runs on).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,10 @@ void HoldBeforeRemoving(const char* path) {
     if (std::getenv("HOLD_ARCHIVE_REMOVAL") && NamesArchive(path)) Hold();
 }
 
+bool InBuiltProgram() {
+    return std::strncmp(program_invocation_short_name, "tessaro", 7) == 0;
+}
+
 bool SameFileSystem(int fromFolder, int toFolder) {
     struct stat from {
     }, to{};
@@ -52,10 +58,13 @@ bool SameFileSystem(int fromFolder, int toFolder) {
 
 void HoldBeforeRenaming(int fromFolder, int toFolder, const char* to) {
     const char* name = std::getenv("HOLD_RENAME_TO");
-    if (name && to && std::strcmp(to, name) == 0 &&
-        std::strncmp(program_invocation_short_name, "tessaro", 7) == 0 &&
+    if (name && to && std::strcmp(to, name) == 0 && InBuiltProgram() &&
         SameFileSystem(fromFolder, toFolder))
         Hold();
+}
+
+void HoldBeforeCopying() {
+    if (std::getenv("HOLD_FILE_COPY") && InBuiltProgram()) Hold();
 }
 
 template <typename Call> Call Next(const char* name) {
@@ -90,4 +99,11 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
     HoldBeforeRenaming(fromFolder, toFolder, to);
     return Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(
         fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset,
+                                   size_t length, unsigned int flags) {
+    HoldBeforeCopying();
+    return Next<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned int)>("copy_file_range")(
+        in, inOffset, out, outOffset, length, flags);
 }

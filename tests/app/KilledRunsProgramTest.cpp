@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "create/Conversion.h"
+#include "platform/ArchiveWriterLock.h"
 #include "platform/ChildProcess.h"
 #include "platform/RunJournal.h"
 #include "support/FakePrograms.h"
@@ -603,7 +604,8 @@ TEST_F(KilledRuns, AKilledCreationOfVolumesLeavesNoneUnderTheArchivesName) {
         const std::vector<std::string> left = names();
         size_t unfinished = 0;
         for (const std::string& name : left) {
-            if (name == "a.bin") continue;
+            // The writer lock the killed run held beside the archive is no archive's name.
+            if (name == "a.bin" || platform::IsWriterLockName(name)) continue;
             EXPECT_EQ(name.rfind(".tsr", 0), 0u) << name;
             unfinished += name.ends_with(".tmp") ? 1 : 0;
         }

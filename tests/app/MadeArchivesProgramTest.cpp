@@ -5,6 +5,7 @@
 // carries the tool's own words, and names as long as the folder allows still work.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
+#include "platform/ArchiveWriterLock.h"
 #include "platform/ChildProcess.h"
 #include "support/FakePrograms.h"
 #include "support/FolderEvents.h"
@@ -61,6 +62,14 @@ protected:
         for (const auto& entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The names without the writer lock a run holds beside its archive (or a killed run left):
+    // a lock, neither an archive nor a temporary.
+    static std::vector<std::string> WithoutWriterLocks(std::vector<std::string> names) {
+        std::erase_if(names,
+                      [](const std::string& name) { return platform::IsWriterLockName(name); });
         return names;
     }
 
@@ -397,7 +406,7 @@ TEST_F(MadeArchives, AnUnreadableInputLeavesNoArchiveWhileTheFailureIsShown) {
     std::ofstream(go) << "";
     run.join();
     ASSERT_TRUE(shown) << ended.errors;
-    EXPECT_EQ(whileShown, std::vector<std::string>{"dd"});
+    EXPECT_EQ(WithoutWriterLocks(whileShown), std::vector<std::string>{"dd"});
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     EXPECT_TRUE(Holds(ReadReport(dump).end, dir + "dd.tar.zst was not made: "));
@@ -435,7 +444,7 @@ TEST_F(MadeArchives, TheTarOfTarBeforeIsTheRunsOwnAndNamedAsTheArchive) {
         std::ofstream(go) << "";
         run.join();
         ASSERT_TRUE(shown) << ended.errors;
-        EXPECT_EQ(whileShown, (std::vector<std::string>{"new", "new.tar"}));
+        EXPECT_EQ(WithoutWriterLocks(whileShown), (std::vector<std::string>{"new", "new.tar"}));
         EXPECT_TRUE(ended.byItself) << ended.errors;
         EXPECT_FALSE(Holds(ended.errors, "test step failed")) << ended.errors;
         EXPECT_EQ(ended.code, 2) << ended.errors;
@@ -508,7 +517,7 @@ TEST_F(MadeArchives, AKilledCreationLeavesNothingAfterTheNextStart) {
         child.WaitForExit();
         ::kill(pid_t(std::stol(pid)), SIGKILL);
         fs::remove(held);
-        std::vector<std::string> left = Names(dir + "in");
+        std::vector<std::string> left = WithoutWriterLocks(Names(dir + "in"));
         for (std::string& name : left)
             if (name.rfind(".tsr", 0) == 0) name.clear();
         std::sort(left.begin(), left.end());

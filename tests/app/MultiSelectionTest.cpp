@@ -171,11 +171,12 @@ TEST(MultiSelectionRules, LocksPlantedInASharedCustomWorkFolderStallNothing) {
     FileLock planted;
     ASSERT_TRUE(planted.TryTake(shared + ".multi-getmulti.lock"));
     std::ofstream(shared + ".qstopalltmp") << "";
+    // The locks and markers stay in the private temporary folder, where every instance looks.
     for (const std::string& path :
          {MultiLockPath(folders, "getmulti"), StopAllMarkerPath(folders)}) {
-        EXPECT_EQ(path.rfind(shared + "tessaro-tmp/", 0), 0u) << path;
+        EXPECT_EQ(path.rfind(user.TempFolder(), 0), 0u) << path;
         struct stat info {};
-        ASSERT_EQ(::lstat((shared + "tessaro-tmp").c_str(), &info), 0);
+        ASSERT_EQ(::lstat(user.TempFolder().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
     }
     EXPECT_FALSE(StopAllMarkerExists(folders));

@@ -6,6 +6,7 @@
 #include "ProgramRunSupport.h"
 #include "platform/RunJournal.h"
 #include "support/FakePrograms.h"
+#include "support/ProcFiles.h"
 #include "support/RandomBytes.h"
 #include "support/ScratchTree.h"
 
@@ -182,6 +183,35 @@ TEST_F(OddFiles, AFifoNamedLikeAnArchiveIsNamedAndNeverOpened) {
         << added.errors;
     EXPECT_TRUE(fs::is_fifo(archive));
     EXPECT_EQ(app_test::ReadText(dir + "in/new.txt"), "new\n");
+}
+
+// A FIFO under an archive's name, tested, listed or opened in the browser: each road says so
+// and the run ends at once; no tool is left waiting on the FIFO after the program has ended.
+TEST_F(OddFiles, AFifoNamedLikeAnArchiveIsRefusedOnEveryRoad) {
+    const std::string archive = Fifo(dir + "f.7z");
+    const struct {
+        const char* what;
+        std::string switchWord;
+        std::string steps;
+    } roads[] = {
+        {"a test", "-ext2test", "waitfor FormDlg/bok; click bok"},
+        {"a listing", "-ext2list", "waitfor FormDlg/bok; click bok"},
+        {"the browser", "-ext2open", "waitfor FormDlg/bok; click bok; close"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        const app_test::ProgramEnd ended = app_test::RunToEnd(
+            {.arguments = {road.switchWord, archive}, .steps = road.steps, .limitSeconds = 30});
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_NE(ended.errors.find(archive + " is a FIFO, a socket or a device, not an archive"),
+                  std::string::npos)
+            << ended.errors;
+        for (const testing_support::ProcessStat& process : testing_support::LiveProcesses())
+            EXPECT_EQ(testing_support::ReadProcFile(process.pid, "cmdline").find(archive),
+                      std::string::npos)
+                << "still at work on the FIFO: " << process.pid;
+        EXPECT_TRUE(fs::is_fifo(archive));
+    }
 }
 
 // Runs that ended while a tool of theirs still works, on an extraction and on a set of volumes:

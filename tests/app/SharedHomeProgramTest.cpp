@@ -150,15 +150,54 @@ protected:
         EXPECT_EQ(other.code, 0) << other.errors;
     }
 
+    // A program folder of its own whose 7-Zip, adding while the file "hold" is there, is held
+    // before it removes the archive it rewrites (until the file "go-on" is made).
+    std::string ProgramWithAHeldSevenZip() {
+        const std::string program = app_test::CopyProgramFolder(user.root());
+        const std::string sevenZip = program + "res/bin/7z/7z";
+        fs::remove(sevenZip);
+        testing_support::WriteFakeProgram(
+            sevenZip, "if [ \"$1\" = a ] && [ -e '" + dir + "hold' ]; then\n  rm -f '" + dir +
+                          "hold'\n  HOLD_IN='" + dir +
+                          "' HOLD_ARCHIVE_REMOVAL=1 LD_PRELOAD='" HOLD_BEFORE_STEP
+                          "' exec 7zz \"$@\"\nfi\nexec 7zz \"$@\"\n");
+        return program;
+    }
+
+    // The start's words of what ended windows left edited.
+    static constexpr const char* kEndedWindowsEdits =
+        "saved in a window of the program that has ended are kept until this window closes";
+
     app_test::ScratchUser user;
     std::string dir, editor;
 };
+
+// The same home with the work folder where the settings put it: the default one, or a folder of
+// the user's choice ("Custom"), which moves the work files but none of the windows' locks.
+class SharedHomeWorkFolder : public SharedHome, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SharedHome::SetUp();
+        if (!GetParam()) return;
+        const std::string custom = user.root().path() + "custom work";
+        fs::create_directories(custom);
+        std::string conf =
+            app_test::WithConfValue(ReadText(user.ConfFile()), "[working directory]", "3");
+        conf = app_test::WithConfValue(conf, "[custom working directory]", custom);
+        std::ofstream(user.ConfFile(), std::ios::binary) << conf;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkFolders, SharedHomeWorkFolder, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Custom" : "Default";
+                         });
 
 } // namespace
 
 // A window edits a file it opened from an archive; another window starts and closes meanwhile:
 // the edit is still there, and the first window puts it into the archive when it leaves it.
-TEST_F(SharedHome, AnotherWindowLeavesAnEditedPreviewAlone) {
+TEST_P(SharedHomeWorkFolder, AnotherWindowLeavesAnEditedPreviewAlone) {
     Window first({"-ext2open", dir + "arc.7z"},
                  OpenAndEdit() + "waitfor file " + dir +
                      "go; click ctrlup; waitfor FormDlg/bok; click FormDlg/bok; "
@@ -177,7 +216,7 @@ TEST_F(SharedHome, AnotherWindowLeavesAnEditedPreviewAlone) {
 
 // A window shows a .tar.gz (its TAR staged in the work folder); another window starts and closes
 // meanwhile: the first window still extracts the TAR's files.
-TEST_F(SharedHome, AnotherWindowLeavesAStagedTarAlone) {
+TEST_P(SharedHomeWorkFolder, AnotherWindowLeavesAStagedTarAlone) {
     fs::create_directories(dir + "W");
     Tool({"tar", "czf", dir + "W/t.tar.gz", "a.txt"}, dir + "src");
     const std::string listed = dir + "listed";
@@ -238,15 +277,7 @@ TEST_F(SharedHome, AnEndedWindowsEditIsNamedBeforeItGoes) {
 // both its old entry and what the first window added, and the second window's input is where it
 // was. The same while the first window's program was killed and its 7-Zip lives on.
 TEST_F(SharedHome, ASecondRunRewritingTheSameArchiveIsRefusedWithWords) {
-    const std::string program = app_test::CopyProgramFolder(user.root());
-    const std::string sevenZip = program + "res/bin/7z/7z";
-    fs::remove(sevenZip);
-    // A 7-Zip held before it removes the archive it rewrites, where the marker asks for it.
-    testing_support::WriteFakeProgram(
-        sevenZip, "if [ \"$1\" = a ] && [ -e '" + dir + "hold' ]; then\n  rm -f '" + dir +
-                      "hold'\n  HOLD_IN='" + dir +
-                      "' HOLD_ARCHIVE_REMOVAL=1 LD_PRELOAD='" HOLD_BEFORE_STEP
-                      "' exec 7zz \"$@\"\nfi\nexec 7zz \"$@\"\n");
+    const std::string program = ProgramWithAHeldSevenZip();
     testing_support::WriteScratchFile(dir + "Q3/big.bin", testing_support::RandomBytes(1 << 20, 3));
     // "Add" to the archive of that name.
     const std::string intoT =
@@ -313,6 +344,136 @@ TEST_F(SharedHome, ASecondRunRewritingTheSameArchiveIsRefusedWithWords) {
             fs::remove(dir + "held");
             fs::remove(dir + "go-on");
         }
+    }
+}
+
+// A window edits a file it opened from arc.7z while another window's 7-Zip is at work on arc.7z:
+// the update the question asks for, at the close or while the archive stays shown, is refused
+// with words; the edit is not removed with the window but named, with its archive, by the next
+// start. The other window's change lands.
+TEST_F(SharedHome, AnEditWhoseUpdateWasRefusedIsKeptForTheNextStart) {
+    const std::string program = ProgramWithAHeldSevenZip();
+    testing_support::WriteScratchFile(dir + "Q3/big.bin", testing_support::RandomBytes(1 << 20, 3));
+    const std::string refused =
+        "waitfor FormDlg=Error; click bok; waitfor FormDlg=Warning; click bok";
+    const struct {
+        const char* moment;
+        bool watch; // the question while the archive stays shown
+        std::string steps;
+    } moments[] = {
+        {"at the close", false, "close; waitfor FormDlg/bok; click FormDlg/bok; " + refused},
+        {"while shown", true, "waitfor FormDlg/bok; click FormDlg/bok; " + refused + "; close"},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.moment);
+        fs::remove_all(dir + "Q");
+        fs::create_directories(dir + "Q");
+        Tool({"7zz", "a", "-bd", dir + "Q/arc.7z", "a.txt"}, dir + "src");
+        for (const char* marker : {"listed", "go", "held", "go-on", "edited"})
+            fs::remove(dir + marker);
+        const std::string conf =
+            app_test::WithConfValue(ReadText(user.ConfFile()),
+                                    "[automatically sync archives if previewed files are updated]",
+                                    moment.watch ? "1" : "0");
+        std::ofstream(user.ConfFile(), std::ios::binary) << conf;
+
+        Window editing({"-ext2open", dir + "Q/arc.7z"}, "waitfor ListViewBrowser[0]=a.txt; dump " +
+                                                            dir + "listed; waitfor file " + dir +
+                                                            "go; " + OpenAndEdit() + moment.steps);
+        ASSERT_TRUE(editing.Started());
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "listed"); },
+                                               std::chrono::seconds(120)));
+        std::ofstream(dir + "hold") << "";
+        Window adding({"-add2archive", dir + "Q3/big.bin"},
+                      "set EditAddFilepath=" + dir +
+                          "Q/; set EditAddFilename=arc; set ComboBox7zFun=1; click ButtonArchiveOK",
+                      program + "tessaro");
+        ASSERT_TRUE(adding.Started());
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                               std::chrono::seconds(120)));
+        std::ofstream(dir + "go") << "";
+        const std::string copy = EditedCopy();
+        ASSERT_NE(copy, "");
+        const app_test::ProgramEnd edited = editing.End();
+        EXPECT_TRUE(edited.byItself) << edited.errors;
+        EXPECT_NE(edited.errors.find(dir + "Q/arc.7z is being rewritten by another run"),
+                  std::string::npos)
+            << edited.errors;
+        EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n") << edited.errors;
+
+        std::ofstream(dir + "go-on") << "";
+        const app_test::ProgramEnd added = adding.End();
+        EXPECT_EQ(added.code, 0) << added.errors;
+        EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n");
+
+        const app_test::ProgramEnd next =
+            app_test::RunToEnd({.steps = "waitfor FormDlg/bok; click bok; close"});
+        EXPECT_NE(
+            next.errors.find("Files opened from " + dir + "Q/arc.7z and " + kEndedWindowsEdits),
+            std::string::npos)
+            << next.errors;
+        EXPECT_NE(next.errors.find("/a.txt"), std::string::npos) << next.errors;
+        EXPECT_EQ(EntryText(dir + "Q/arc.7z", "a.txt"), "alpha\n");
+        EXPECT_NE(platform::RunAndCapture({"7zz", "l", dir + "Q/arc.7z"}).output.find("big.bin"),
+                  std::string::npos);
+    }
+}
+
+// A window that edited a file of arc.7z is killed; a one-shot start (an add from a file
+// manager's menu) ends without taking the edit over; the next start with a window names it.
+TEST_F(SharedHome, AOneShotStartLeavesAnEndedWindowsEditToAStartWithAWindow) {
+    Window crashing({"-ext2open", dir + "arc.7z"}, OpenAndEdit() + "waitfor file " + dir + "never");
+    ASSERT_TRUE(crashing.Started());
+    const std::string copy = EditedCopy();
+    ASSERT_NE(copy, "");
+    crashing.Kill();
+
+    testing_support::WriteScratchFile(dir + "in/new.txt", "new\n");
+    const app_test::ProgramEnd oneShot =
+        app_test::RunToEnd({.arguments = {"-add27z", dir + "in/new.txt"}, .steps = "wait 1"});
+    EXPECT_TRUE(oneShot.byItself) << oneShot.errors;
+    EXPECT_EQ(oneShot.code, 0) << oneShot.errors;
+    EXPECT_EQ(oneShot.errors.find(kEndedWindowsEdits), std::string::npos) << oneShot.errors;
+    EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n");
+
+    const app_test::ProgramEnd next =
+        app_test::RunToEnd({.steps = "waitfor FormDlg/bok; click bok; close"});
+    EXPECT_NE(next.errors.find("Files opened from " + dir + "arc.7z and " + kEndedWindowsEdits),
+              std::string::npos)
+        << next.errors;
+}
+
+// Files opened from archives whose entries carry a time in the future, or that come out with the
+// time of their unpacking (lzip), and left as they came: after the window is killed, the next
+// start names no edit.
+TEST_F(SharedHome, AnUntouchedCopyIsNoEditAfterACrash) {
+    fs::create_directories(dir + "F");
+    std::ofstream(dir + "F/a.txt", std::ios::binary) << "alpha\n";
+    Tool({"touch", "-d", "2031-01-01", "a.txt"}, dir + "F");
+    Tool({"7zz", "a", "-bd", dir + "future.7z", "a.txt"}, dir + "F");
+    Tool({"tar", "czf", dir + "future.tar.gz", "a.txt"}, dir + "F");
+    Tool({"lzip", "-k", "a.txt"}, dir + "F");
+    fs::rename(dir + "F/a.txt.lz", dir + "a.txt.lz");
+    // The "editor" only looks: it changes nothing.
+    testing_support::WriteFakeProgram(editor, "touch '" + dir + "edited'\n");
+    const struct {
+        const char* archive;
+        const char* listed; // in the entry's row once the listing is whole
+    } archives[] = {{"future.7z", "2031"}, {"future.tar.gz", "2031"}, {"a.txt.lz", "a.txt"}};
+    for (const auto& c : archives) {
+        SCOPED_TRACE(c.archive);
+        fs::remove(dir + "edited");
+        Window crashing({"-ext2open", dir + c.archive},
+                        std::string("waitfor ListViewBrowser[0]=") + c.listed +
+                            "; click ListViewBrowser[0]; key Return; waitfor file " + dir +
+                            "edited; waitfor file " + dir + "never");
+        ASSERT_TRUE(crashing.Started());
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "edited"); },
+                                               std::chrono::seconds(120)));
+        crashing.Kill();
+        const app_test::ProgramEnd next = app_test::RunToEnd({.steps = "waitfor Formkivch; close"});
+        EXPECT_EQ(next.code, 0) << next.errors;
+        EXPECT_EQ(next.errors.find(kEndedWindowsEdits), std::string::npos) << next.errors;
     }
 }
 

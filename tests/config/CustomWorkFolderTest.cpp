@@ -58,7 +58,8 @@ TEST_F(CustomWorkFolderTest, MovesTheWorkAreaIntoAPrivateFolder) {
     ASSERT_TRUE(SetCustomWorkFolder(folders, settings, options));
     EXPECT_EQ(folders.TempFolder, custom + "/");
     EXPECT_EQ(folders.WorkFolder, custom + "/tessaro-tmp/.tqtmp/");
-    EXPECT_EQ(StopAllMarkerPath(folders), custom + "/tessaro-tmp/.qstopalltmp");
+    // The markers stay where every instance looks for them.
+    EXPECT_EQ(StopAllMarkerPath(folders), scratch.path() + "default/.qstopalltmp");
     EXPECT_EQ(options.commandLengthLimit, 32768);
     EXPECT_TRUE(fs::is_directory(folders.WorkFolder));
     struct stat info {};

@@ -94,4 +94,43 @@ TEST_F(ArchiveWriterLock, AToolThatOutlivesItsProgramKeepsTheArchiveFromOtherRun
     }
 }
 
+// The lock lies beside the archive while it is held, open to the users who may write to the
+// archive's folder, and goes once the archive is free.
+TEST_F(ArchiveWriterLock, TheLockLiesBesideTheArchiveOpenToTheFoldersWriters) {
+    for (const mode_t folderMode : {mode_t(0755), mode_t(0770), mode_t(0777)}) {
+        SCOPED_TRACE(folderMode);
+        const std::string folder = files_.path() + "m" + std::to_string(folderMode) + "/";
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), folderMode);
+        const std::string lock = platform::WriterLockBeside(folder + "t.7z");
+        EXPECT_EQ(lock.rfind(folder + ".", 0), 0u);
+        {
+            platform::ArchiveWriter writer(folder + "t.7z");
+            ASSERT_EQ(writer.Result(), State::Held);
+            struct stat info {};
+            ASSERT_EQ(::lstat(lock.c_str(), &info), 0);
+            EXPECT_EQ(info.st_size, 0);
+            const mode_t expected = folderMode == 0755 ? 0600 : folderMode == 0770 ? 0660 : 0666;
+            EXPECT_EQ(info.st_mode & 0777, expected);
+            EXPECT_EQ(platform::LookAtLock(lock, nullptr, platform::LockSharing::Shared),
+                      platform::LockState::Held);
+        }
+        EXPECT_FALSE(fs::exists(lock));
+    }
+}
+
+// An archive's name that is a symbolic link is not written: the new archive would take the
+// link's place.
+TEST_F(ArchiveWriterLock, AnArchiveReachedThroughALinkIsRefused) {
+    const std::string target = files_.path() + "t.7z";
+    platform::WriteFileAtomically(target, "7z");
+    fs::create_symlink("t.7z", files_.path() + "L.7z");
+    platform::ArchiveWriter writer(files_.path() + "L.7z");
+    EXPECT_EQ(writer.Result(), State::Refused);
+    EXPECT_TRUE(writer.Busy());
+    EXPECT_EQ(writer.BusyText().rfind(files_.path() + "L.7z is a symbolic link to " + target, 0),
+              0u);
+    EXPECT_FALSE(fs::exists(platform::WriterLockBeside(target)));
+}
+
 } // namespace archive_writer_lock_tests

@@ -44,6 +44,7 @@
 #include "tasks/TaskReport.h"
 #include "tasks/UnitGwrap.h"
 #include "tools/Deletion.h"
+#include "util/ArchiveRewriteCheck.h"
 #include "util/ArchiveTypes.h"
 #include "util/ByteTexts.h"
 #include "util/ChildEndWait.h"
@@ -295,19 +296,14 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
         form.windows.FormDlg->ShowWarningMessage(command.OutPath + " was not made: no key given");
         return 2;
     }
-    // A FIFO or a device under the archive's name would hold the tool at its open for good.
-    if (platform::IsPipeOrDevice(command.OutPath)) {
-        form.windows.FormDlg->ShowErrorMessage(command.OutPath +
-                                               " is a FIFO, a socket or a device, not an archive: "
-                                               "nothing was written to it.");
+    if (const std::string refusal = RefusalOfNonArchiveFile(command.OutPath, true);
+        !refusal.empty()) {
+        form.windows.FormDlg->ShowErrorMessage(refusal);
         return 2;
     }
     // One writer an archive: another run that rewrites or makes it is refused, with words.
     const platform::ArchiveWriter writer(command.OutPath);
-    if (writer.Busy()) {
-        form.windows.FormDlg->ShowErrorMessage(writer.BusyText());
-        return 2;
-    }
+    if (!MayRewriteArchive(writer, *form.windows.FormDlg, true)) return 2;
     // A new archive is written beside its name and takes it only when it is whole.
     create::MadeArchive made(command, words);
     if (!made.Refusal().empty()) {

@@ -6,12 +6,11 @@
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
-#include "util/PreviewEdits.h"
 #include "util/UnitDlg.h"
+#include "util/WorkFolderItems.h"
 
 #include <QLineEdit>
 #include <cctype>
-#include <climits>
 
 namespace {
 
@@ -58,13 +57,12 @@ bool PreviewFilesEdited(TFormKivch& form) {
     if (!TakesBackEditedFiles(form, location)) return false;
     const listing::ListingState& listing = state.listingState;
     if (listing.previewFolderName.empty() || listing.previewFolder.empty()) return false;
-    std::string folder = listing.previewFolder;
-    if (folder.back() != '/') folder += '/';
-    PreviewFilesStamp newest;
-    NewestUnlockedTempTime(folder, "*", 511, true, newest);
-    if (newest.newestSeconds == INT64_MIN) return false;
-    const int64_t newestNs = newest.newestSeconds * 1000000000 + newest.newestNanoseconds;
-    return newestNs > state.archiveBrowser.browse.openingTimeNs;
+    // A change against what was unpacked, saved since the archive was (last) opened: what was
+    // answered before is not asked again until a file is saved again.
+    const int64_t openedNs = state.archiveBrowser.browse.openingTimeNs;
+    for (const EditedFile& edit : EditedFilesIn(listing.previewFolder, openedNs))
+        if (edit.modifiedNs > openedNs) return true;
+    return false;
 }
 
 bool AskAboutEditedFiles(TFormKivch& form, EditedFilesMoment moment) {

@@ -16,7 +16,8 @@ enum class EditedFilesMoment {
 
 // True when the archive at location takes edited files back (the kinds the update can write).
 bool TakesBackEditedFiles(const TFormKivch& form, const std::string& location);
-// True when a file of the open archive's preview folder was saved after the archive was opened.
+// True when a file of the open archive's preview folder differs from what was unpacked there and
+// was saved after the archive was (last) opened.
 bool PreviewFilesEdited(TFormKivch& form);
 // Asks when PreviewFilesEdited and does what the user answered; true when it asked.
 bool AskAboutEditedFiles(TFormKivch& form, EditedFilesMoment moment);

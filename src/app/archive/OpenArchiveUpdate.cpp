@@ -18,6 +18,7 @@
 #include "create/PageNaming.h"
 #include "options/FormatChoice.h"
 #include "tools/ArchiveDeletion.h"
+#include "util/ArchiveRewriteCheck.h"
 #include "util/FileNameRules.h"
 #include "util/MessageDialog.h"
 #include "util/PathTextHelpers.h"
@@ -241,10 +242,7 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
     const std::string caption = form.windowTitle().toStdString();
     const std::string archive = form.browserView->Location();
     job.writer = std::make_unique<platform::ArchiveWriter>(archive);
-    if (job.writer->Busy()) {
-        form.windows.FormDlg->ShowErrorMessage(job.writer->BusyText());
-        return false;
-    }
+    if (!MayRewriteArchive(*job.writer, *form.windows.FormDlg, true)) return false;
     SetCaption(form, "1/4");
     const std::string folder = ShownArchiveFolder(form);
     const bool staging = create::TakesStaging(archive, ForceEdit(state));

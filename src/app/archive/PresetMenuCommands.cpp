@@ -13,6 +13,7 @@
 #include "tools/Deletion.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
+#include "util/WorkFolderItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,10 +52,11 @@ void SwapAddAndConvert(TFormKivch& form) {
 
 } // namespace
 
-int SyncEditedFiles(TFormKivch& form) {
+namespace {
+
+// The update of the shown archive with the files of its preview folder.
+int UpdateWithEditedFiles(TFormKivch& form, const std::string& folder) {
     AppState& state = form.state;
-    const std::string folder = state.listingState.previewFolder;
-    if (folder.empty() || !DirExistsLoose(folder)) return -1;
     const std::string shownPath = form.browser->EditUn7zaFilterInteractive->text().toStdString();
     if (!shownPath.empty() && shownPath.front() == '/') {
         form.windows.FormDlg->ShowWarningMessage(Text(form, kTextNotSupported) + "\r\n" +
@@ -82,6 +84,29 @@ int SyncEditedFiles(TFormKivch& form) {
     lists.SyncingEditedFiles = true;
     const int code = StartArchiveTask(form);
     lists.SyncingEditedFiles = false;
+    return code;
+}
+
+} // namespace
+
+int SyncEditedFiles(TFormKivch& form) {
+    AppState& state = form.state;
+    const std::string folder = state.listingState.previewFolder;
+    if (folder.empty() || !DirExistsLoose(folder)) return -1;
+    // Kept while the update runs: the archive opened again after it keeps them.
+    listing::ArchiveBrowserState& browse = state.archiveBrowser.browse;
+    const std::string location = form.browserView->Location();
+    const int64_t openedNs = browse.openingTimeNs;
+    browse.editedPreviews = true;
+    browse.editedPreviewsArchive = location;
+    const int code = UpdateWithEditedFiles(form, folder);
+    if (code == 0) {
+        // The archive holds the files as they are now: a change from here on is the next edit.
+        if (DirExistsLoose(folder)) RecordPreviewSettled(folder);
+    } else {
+        // Not in the archive: no close removes them before a start has named them.
+        LeavePreviewFolder(folder, listing::ShownLocation(state.listingState, location), openedNs);
+    }
     return code;
 }
 

@@ -261,10 +261,11 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         std::string folder = copy.folder;
         if (!folder.empty()) folder.pop_back();
         state.listingState.previewFolder = folder;
-        // What the files came from and since when they are the user's edits, for a start
-        // after this instance has ended.
-        WritePreviewNote(folder, listing::ShownLocation(state.listingState, archive),
-                         state.archiveBrowser.browse.openingTimeNs);
+        // What the files came from and each as it came: a change against it is the user's
+        // edit, also for a start after this instance has ended.
+        RecordUnpackedFiles(folder, listing::ShownLocation(state.listingState, archive),
+                            state.archiveBrowser.browse.openingTimeNs,
+                            ItemsUnpackedInto(folder, outcome.destination, outcome.moved.moved));
     }
     return copy;
 }

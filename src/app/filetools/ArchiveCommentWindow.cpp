@@ -10,6 +10,7 @@
 #include "listing/ArchiveComments.h"
 #include "platform/ArchiveWriterLock.h"
 #include "tasks/UnitGwrap.h"
+#include "util/ArchiveRewriteCheck.h"
 #include "util/PathTextHelpers.h"
 #include "util/SmallWindowParts.h"
 #include "util/UnitComment.h"
@@ -76,10 +77,7 @@ int WriteComment(TFormKivch& form, const std::string& archive, listing::StoredCo
                  const std::string& text) {
     // The comment is written into the archive: one writer at a time.
     const platform::ArchiveWriter writer(archive);
-    if (writer.Busy()) {
-        form.windows.FormDlg->ShowErrorMessage(writer.BusyText());
-        return 1;
-    }
+    if (!MayRewriteArchive(writer, *form.windows.FormDlg, true)) return 1;
     errno = 0;
     const int code =
         listing::WriteStoredComment(archive, stored, text, [&](const std::string& path) {

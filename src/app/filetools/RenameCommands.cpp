@@ -23,6 +23,7 @@
 #include "platform/FileTransfer.h"
 #include "platform/RunJournal.h"
 #include "tools/ArchiveDeletion.h"
+#include "util/ArchiveRewriteCheck.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
@@ -540,9 +541,8 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
         }
     // The delete and the rename are one change of the archive's: one writer for both.
     const platform::ArchiveWriter writer(archive);
-    if (writer.Busy()) {
+    if (!MayRewriteArchive(writer, *form.windows.FormDlg, false)) {
         plan.stdinText.assign(plan.stdinText.size(), '\0');
-        form.windows.FormDlg->ShowWarningMessage(writer.BusyText());
         return -1;
     }
     listing::ListingOptions options;

@@ -9,9 +9,11 @@
 #include "extract/UnfinishedEntries.h"
 #include "platform/ArchiveWriterLock.h"
 #include "platform/FolderTreeRemoval.h"
+#include "platform/PathParts.h"
 #include "platform/RunJournal.h"
 #include "platform/RunToolLocks.h"
 #include "platform/TemporaryVolumes.h"
+#include "util/ArchiveRewriteCheck.h"
 #include "util/FolderDeletion.h"
 #include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
@@ -373,7 +375,7 @@ std::string TakeOverEndedInstancesEdits(const ProgramFolders& folders) {
     if (folders.DefaultWorkFolder != folders.WorkFolder) works.push_back(folders.DefaultWorkFolder);
     for (const std::string& work : works) {
         if (work.empty()) continue;
-        for (const LeftEdits& edits : EndedInstancesEdits(work, folders.TempFolder)) {
+        for (const LeftEdits& edits : EndedInstancesEdits(work)) {
             const std::string adopted = AdoptPreviewFolder(edits.folder);
             std::string text = "Files opened from " + edits.archive +
                                " and saved in a window of the program that has ended are kept " +
@@ -434,7 +436,7 @@ void PutRightEndedRuns(TFormKivch& form) {
     });
     StartProgress progress;
     progress.writes = OwnWritesOf(ended.Records());
-    std::string told = TakeOverEndedInstancesEdits(form.state.folders);
+    std::string told;
     for (const std::string& text :
          {ended.AtWork().empty() ? std::string() : StillAtWorkText(ended.AtWork()),
           UncheckedText(ended.Unchecked())})
@@ -454,8 +456,28 @@ void PutRightEndedRuns(TFormKivch& form) {
             toldOnly.push_back(record);
         }
     }
+    // The archives settled are another run's to write again while the message waits for OK.
+    writers.clear();
+    // The writer locks the ended runs left beside what they worked on go, once free.
+    std::set<std::string> folders;
+    for (const platform::JournalRecord* record : records)
+        for (const std::string& field : record->fields)
+            if (!field.empty() && field.front() == '/')
+                folders.insert(platform::PathBeforeDelimiter(field));
+    for (const std::string& folder : folders)
+        platform::RemoveIdleWriterLocks(folder);
+    // Where the records of runs go is looked at now: a journal folder passed over is said here.
+    platform::JournalFolder();
+    // What cannot be locked where every party looks, this start's own lock among it.
+    if (const std::string problems = LockProblemsText(); !problems.empty())
+        told = problems + (told.empty() ? "" : "\r\n\r\n") + told;
     if (!told.empty()) form.windows.FormDlg->ShowWarningMessage(told);
     for (const platform::JournalRecord* record : toldOnly)
         ended.Forget(*record);
     if (!ended.AtWork().empty()) PutRightWhenToolsHaveEnded(form, ended.AtWork());
+}
+
+void TakeOverEndedWindowsEdits(TFormKivch& form) {
+    const std::string told = TakeOverEndedInstancesEdits(form.state.folders);
+    if (!told.empty()) form.windows.FormDlg->ShowWarningMessage(told);
 }

@@ -6,3 +6,8 @@ class TFormKivch;
 // moved aside inside an archive) is removed or put back, and the user is told what concerned
 // their data.
 void PutRightEndedRuns(TFormKivch& form);
+
+// Once a start has its main window up: the edits that windows of ended instances saved in their
+// previews are named and become this window's own, gone when it closes. A run that ends by
+// itself (a one-shot task) leaves them for such a start.
+void TakeOverEndedWindowsEdits(TFormKivch& form);

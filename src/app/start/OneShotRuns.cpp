@@ -237,6 +237,12 @@ int ListOrTestOne(TFormKivch& form, const std::string& archive, const std::strin
                   int& code) {
     AppState& state = form.state;
     const Settings& settings = state.settings;
+    if (const std::string refusal = RefusalOfNonArchiveFile(archive); !refusal.empty()) {
+        Dialogs(form).ShowWarningMessage(refusal);
+        ReportRefusedItem(form, archive, "not an archive");
+        code = kRefusedRun;
+        return 1;
+    }
     LauncherState& launcher = state.launcher;
     launcher.CallerTitle = archive;
 

@@ -177,7 +177,7 @@ bool TFormKivch::FormCreate() {
         return false;
     }
     // What this instance makes in the shared work folder is its own while it runs.
-    platform::HoldOwnInstance(state.folders.TempFolder);
+    platform::HoldOwnInstance();
     // The program's own start runs first stages before any window; this serves other hosts.
     if (auto collector = FindFirstStageSwitch(state.Argument(1))) {
         RunFirstStageCollector(state, *collector);
@@ -256,6 +256,7 @@ void TFormKivch::FormShow() {
     ProcessCommandLine(*this);
     if (!state.flags.MainWindowActive) return; // a one-shot run has ended
     setVisible(true);
+    TakeOverEndedWindowsEdits(*this);
     RestoreSideViews();
     if (state.settings.ShowThumbnails == 1) RefreshListing(*this);
     ShowAdministratorMenu(*this);
