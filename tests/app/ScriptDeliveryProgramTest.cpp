@@ -183,9 +183,11 @@ TEST_P(TheUsersTopFolder, EveryRoadMeetsItAsOkDoes) {
     const std::string words = c.words;
     const bool fails = !words.empty() && !c.inDialog;
     const std::string launched = words.empty() ? "" : "waitfor FormDlg/bok; click bok; ";
+    // OK's end: its dialog, its task window's failure, or its "Done".
     const std::string ok =
-        !fails ? launched
-               : "waitfor FormGwrap=Error:; dump " + dir + "end.dump; click FormGwrap/ButtonOK; ";
+        fails ? "waitfor FormGwrap=Error:; dump " + dir + "end.dump; click FormGwrap/ButtonOK; "
+        : words.empty() ? "waitfor FormGwrap=Done: Extract; "
+                        : launched;
     const app_test::ProgramEnd ended = scratch.Run(
         {"-ext2main", archive}, RoadSteps(dir, PageSteps(0, c.naming, false), launched, ok));
     ASSERT_TRUE(ended.byItself) << ended.errors;
@@ -249,7 +251,10 @@ TEST(ScriptNewFolders, ARunAgainAndTwoArchivesOfOneStemNameTheirFoldersAsOkDoes)
     for (const char* road : kRoads)
         fs::create_directories(dir + road + "/out");
     const std::string twice = "click BtnPjLaunchExt; ";
-    std::string steps = RoadSteps(dir, PageSteps(0, 0, true), twice, "click ButtonExtOk; ");
+    // OK's job runs on after the click: each is waited for by the last file it brings in.
+    const std::string ok = "waitfor file " + dir + "ok/out/Flat - 1/b.txt; click ButtonExtOk; " +
+                           "waitfor file " + dir + "ok/out/Flat - 3/b.txt; ";
+    std::string steps = RoadSteps(dir, PageSteps(0, 0, true), twice, ok);
     const app_test::ProgramEnd ended =
         scratch.Run({"-ext2main", dir + "Flat.7z", dir + "Flat.zip"}, steps);
     ASSERT_TRUE(ended.byItself) << ended.errors;
