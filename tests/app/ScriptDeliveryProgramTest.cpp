@@ -11,6 +11,7 @@
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/CaseNames.h"
+#include "support/DamagedArchives.h"
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
 #include "support/ScratchTree.h"
@@ -344,6 +345,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OperatorCase{"IntoExtracted", {">", "notes.txt", "zz.txt"}, 0},
                       OperatorCase{"PipeExtracted", {"notes.txt", "|", "~x"}, 0}),
     testing_support::CaseName<OperatorCase>);
+
+// A RAR file this system's 7-Zip cannot read, named .dat, on the page with a 7z: the script
+// leaves it out with the reason OK gives it, said before anything runs; the 7z's line is there.
+TEST(ScriptRoadsOfARar, LeaveItOutWithOksReason) {
+    const ScriptUser scratch;
+    const std::string& dir = scratch.dir;
+    std::ofstream(dir + "R.dat", std::ios::binary) << testing_support::EmptyRarArchive();
+    const std::string archive = MakeArchive(dir, "7z", false);
+    const app_test::ProgramEnd ended = scratch.Run(
+        {"-ext2main", dir + "R.dat", archive},
+        "waitfor Formkivch; set EditOutExtract=" + dir + "out/; click LabelTitleExtract3; " +
+            "waitfor FormDlg/bok; click bok; file " + dir + "saved.sh; click BtnPjSaveExt; " +
+            "waitfor file " + dir + "saved.sh; close");
+    ASSERT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(app_test::Occurrences(ended.errors, dir + "R.dat: RAR archives cannot be read on "
+                                                        "this system"),
+              1u)
+        << ended.errors;
+    const std::string saved = ReadWholeFile(dir + "saved.sh");
+    EXPECT_EQ(saved.find("R.dat"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(archive), std::string::npos) << saved;
+}
 
 namespace {
 
