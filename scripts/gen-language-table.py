@@ -16,7 +16,7 @@ import pathlib
 import re
 import sys
 
-TEXT_COUNT = 1279
+TEXT_COUNT = 1280
 # The texts a language file carries in its main group (the file's format); the later ones are
 # built in only.
 LANGUAGE_FILE_TEXT_COUNT = 1274

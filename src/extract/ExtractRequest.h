@@ -136,6 +136,9 @@ struct AskedEntries {
     bool flat = false; // each file lands under its leaf name ("e")
     // The entries chosen, each with what lies below it; empty: the whole archive.
     std::vector<std::string> paths;
+    // The tool is given each of the paths as an entry's name: one it wrote nothing of named no
+    // entry it holds.
+    bool byName = false;
 };
 
 struct ExtractResult {

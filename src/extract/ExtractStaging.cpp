@@ -267,6 +267,7 @@ bool MergesInto(int toFd, const std::string& name, const struct stat& existing, 
 std::string KindOf(const struct stat& info) {
     if (S_ISLNK(info.st_mode)) return "a link";
     if (S_ISREG(info.st_mode)) return "a file";
+    if (S_ISDIR(info.st_mode)) return "a folder";
     return "an item";
 }
 
@@ -443,6 +444,16 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
         if (S_ISDIR(source.st_mode) && !S_ISDIR(existing.st_mode) && !answered &&
             (choice == OverwritePolicy::Skip || choice == OverwritePolicy::Ask)) {
             LeaveOutFolder(fromFd, name, relative, HeldReason(choices, relative, existing), report);
+            continue;
+        }
+        // Nor is a file, where a folder holds its name: that folder is no older copy of it, and a
+        // user's folder is never replaced by a file of the archive.
+        if (!S_ISDIR(source.st_mode) &&
+            (choice == OverwritePolicy::Overwrite ||
+             (!answered && (choice == OverwritePolicy::Skip || choice == OverwritePolicy::Ask))) &&
+            MergesInto(toFd, name, existing, choices.throughFolderLinks)) {
+            report.failed.push_back(relative);
+            report.reasons[relative] = HeldReason(choices, relative, existing);
             continue;
         }
         switch (choice) {
@@ -941,6 +952,34 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
     }
     RemoveFoldersMadeFor(top.get(), result.entries, listed);
     return result;
+}
+
+std::vector<std::string> AskedEntriesAbsent(const std::string& folder, const AskedEntries& asked) {
+    std::vector<std::string> absent;
+    if (!asked.known || !asked.byName) return absent;
+    const ScopedFd top = OpenFolderNoFollow(folder);
+    if (!top.valid()) return absent;
+    std::string relative;
+    for (const std::string& name : asked.paths) {
+        // A name that climbs out or names nothing reaches what the tool makes of it: unknown.
+        if (!EntryPathBelow(name, relative)) continue;
+        if (asked.flat) relative.erase(0, relative.rfind('/') + 1);
+        // Opened component by component, never through a link the tool wrote.
+        ScopedFd current(::dup(top.get()));
+        size_t start = 0;
+        bool present = current.valid();
+        for (size_t slash = relative.find('/'); present && slash != std::string::npos;
+             start = slash + 1, slash = relative.find('/', start)) {
+            current = ScopedFd(::openat(
+                current.get(), relative.substr(start, slash - start).c_str(), kStagedFolderFlags));
+            present = current.valid();
+        }
+        struct stat info {};
+        present = present && ::fstatat(current.get(), relative.substr(start).c_str(), &info,
+                                       AT_SYMLINK_NOFOLLOW) == 0;
+        if (!present) absent.push_back(name);
+    }
+    return absent;
 }
 
 MoveReport MoveStagedItems(const std::string& from, const std::string& to, OverwritePolicy policy,

@@ -171,6 +171,7 @@ AskedEntries AskedEntriesOf(const ExtractInputs& in, const std::string& mode,
     if (scope == "selected") {
         asked.paths = SelectedNames(in);
         asked.known = std::none_of(asked.paths.begin(), asked.paths.end(), IsAbsolutePath);
+        asked.byName = true;
     } else {
         asked.known =
             !in.advancedFilters.active && (scope != "displayed" || in.browserFilter.empty());

@@ -261,7 +261,10 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     // zpaq output always goes to a folder of its own unless paths are absolute.
     ExtractInputs in = request;
     if (!absolute) in.newFolderPerArchive = true;
-    if (mode == "draganddrop") in.newFolderPerArchive = request.newFolderPerArchive;
+    // A drag, and an entry extracted to be opened, land as 7z's do: in a new folder only where
+    // the options ask for one.
+    if (mode == "draganddrop" || mode == "extandrun")
+        in.newFolderPerArchive = request.newFolderPerArchive;
     // A preview is opened from the preview folder itself.
     if (mode == "preview") in.newFolderPerArchive = false;
     std::string folder;
@@ -305,11 +308,17 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         cmd = tool + " x " + QuotedPath(in.archive);
         // The entries chosen, each written where the whole archive would put it.
         std::vector<std::string> chosen;
-        if (scope == "single" && mode == "preview") {
+        if (scope == "single" && (mode == "preview" || mode == "extandrun")) {
+            // The focused entry alone, the one that is opened: never the whole archive.
             const ListingEntry* focused = FocusedEntry(in);
             if (!focused || CheckZpaqEntryName(in, focused->archivePath) != 0) return -1;
             cmd += " " + QuotedPath(focused->archivePath);
-            out.ExtractedItemName = NameAfterDelimiter(focused->archivePath);
+            // An entry extracted to be opened keeps its path, as 7z keeps it, unless the
+            // options drop the paths of a file.
+            const bool withPath =
+                mode == "extandrun" && !(in.ignorePathsForRun && !focused->isFolder);
+            out.ExtractedItemName = withPath ? WithoutLeadingSeparators(focused->archivePath)
+                                             : NameAfterDelimiter(focused->archivePath);
             // "-to" renames a named file: it gets its own name inside the folder.
             outputSwitch = QuotedPath(target + "/" + out.ExtractedItemName);
         } else if (scope == "selected" && mode != "preview" && mode != "extandrun") {
@@ -333,15 +342,16 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         out.NamesUnderTarget = true;
         out.RestoresAbsolutePaths = absolute;
         out.ReplacesExisting = in.overwriteSingleStream && mode != "preview";
-        // A preview names its one file; every revision keeps a folder of its own; full paths
-        // keep every stored folder, as absolute ones do.
-        out.CollapsesTargetChain =
-            mode != "preview" && !in.zpaqAllRevisions && !in.zpaqFullPaths && !absolute;
+        // A preview or an entry to open names its one item; every revision keeps a folder of
+        // its own; full paths keep every stored folder, as absolute ones do.
+        out.CollapsesTargetChain = mode != "preview" && out.ExtractedItemName.empty() &&
+                                   !in.zpaqAllRevisions && !in.zpaqFullPaths && !absolute;
         // The whole archive or the entries chosen, below the output folder: each listed file
         // is written there.
         out.Asked.known = out.ExtractedItemName.empty() &&
                           std::none_of(chosen.begin(), chosen.end(), IsAbsolutePath);
         out.Asked.paths = chosen;
+        out.Asked.byName = !chosen.empty();
     }
     out.Cmd = cmd;
     out.JobId = MakeJobId(in.backendKey);

@@ -173,6 +173,12 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
                                          const ListedEntrySizes& listed, const AskedEntries& asked,
                                          const std::vector<NoRoomSpell>& noRoom = {});
 
+// The entries a run gave its tool by name (asked) of which nothing at all is in the folder it
+// wrote into, each as asked: a tool that matches no entry to a name ends well without a word
+// (7-Zip lists a line break of a name as "_", and that name matches nothing). None where the tool
+// was given no names, or what was asked is not known.
+std::vector<std::string> AskedEntriesAbsent(const std::string& folder, const AskedEntries& asked);
+
 // The exit code of a run that ended with 0 and yet wrote a file that is not whole (zpaq on a full
 // disk), or one whose check was stopped: 7-Zip's "fatal error".
 inline constexpr int kExitCutEntries = 2;

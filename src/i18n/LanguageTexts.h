@@ -11,7 +11,7 @@
 inline constexpr int kLanguageFileTextCount = 1274;
 // Every text; those after the language file's come from the built-in English table only, so the
 // language files there are keep loading whole.
-inline constexpr int kLanguageTextCount = 1279;
+inline constexpr int kLanguageTextCount = 1280;
 // The type text of folders in a listing; it always begins with a blank, so no extension equals it.
 inline constexpr int kFolderTypeTextNumber = 770;
 

@@ -166,6 +166,8 @@ std::optional<std::string> ReadFileTail(const std::string& path, size_t count, u
 namespace {
 
 constexpr int kTemporaryNameTries = 100;
+// Links a save follows from the name it was given, as the system allows.
+constexpr int kMaxSavedLinkHops = 40;
 
 // Creates a temporary beside path (TemporaryNameBeside) that did not exist, with the given
 // permissions before the umask. Invalid when no name could be taken; errno holds the reason.
@@ -186,6 +188,41 @@ std::string FileBehindLinks(const std::string& path) {
     return IsSymbolicLink(path) ? ResolvedFullPath(path) : path;
 }
 
+std::string LinkTarget(const std::string& link);
+
+std::string FolderOfItem(const std::string& path) {
+    const size_t slash = path.rfind(kSeparator);
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string(1, kSeparator)
+                                      : path.substr(0, slash);
+}
+
+// The rule the kernel keeps for links in sticky folders, kept here in every folder, whatever the
+// system's setting and for root too: a save follows a link only when the saving user or the
+// owner of the link's folder owns it, so nobody else's link can steer a save into another file.
+bool SaveMayFollowLink(const std::string& link) {
+    struct stat own {};
+    struct stat folder {};
+    if (::lstat(link.c_str(), &own) != 0) return false;
+    if (own.st_uid == ::geteuid()) return true;
+    return ::stat(FolderOfItem(link).c_str(), &folder) == 0 && folder.st_uid == own.st_uid;
+}
+
+// 0 when every link from path to the file it names may be followed by a save, else the reason.
+int CheckLinksOfSave(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; IsSymbolicLink(current); ++hops) {
+        if (hops >= kMaxSavedLinkHops) return ELOOP;
+        if (!SaveMayFollowLink(current)) return kErrorForeignLink;
+        errno = 0;
+        std::string target = LinkTarget(current);
+        if (target.empty()) return errno != 0 ? errno : EINVAL;
+        if (target.front() != kSeparator) target = FolderOfItem(current) + kSeparator + target;
+        current = std::move(target);
+    }
+    return 0;
+}
+
 // Gives the new file the owner and group of the file it replaces where this user may (the owner
 // only for root), then its permissions: after the owner, which may clear set-id bits.
 int TakeOverOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
@@ -199,11 +236,7 @@ int TakeOverOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
 // Flushes the folder's entry of a renamed file. Some file systems refuse to sync a folder; the
 // file itself is already flushed then, so nothing is reported.
 void SyncFolderOf(const std::string& path) {
-    const size_t slash = path.rfind(kSeparator);
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string(1, kSeparator)
-                                                          : path.substr(0, slash);
-    ScopedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ScopedFd fd(::open(FolderOfItem(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) ::fsync(fd.get());
 }
 
@@ -213,6 +246,9 @@ void SyncFolderOf(const std::string& path) {
 int WriteThroughTemporaryFile(const std::string& requested, const std::string& content,
                               bool replace, int fixedMode) {
     if (requested.empty()) return ENOENT;
+    if (replace) {
+        if (const int refused = CheckLinksOfSave(requested); refused != 0) return refused;
+    }
     // A new file never takes a name held by a link: the link is what holds it.
     const std::string path = replace ? FileBehindLinks(requested) : requested;
     struct stat old {};
@@ -258,6 +294,13 @@ bool WriteThroughTemporary(const std::string& path, const std::string& content, 
 }
 
 } // namespace
+
+std::string ReasonText(int reason) {
+    if (reason == kErrorForeignLink)
+        return "it is a link of another user, and a save follows only the links of its own user "
+               "or of the folder's owner";
+    return std::strerror(reason);
+}
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
     return WriteThroughTemporary(path, content, true);

@@ -59,11 +59,19 @@ std::optional<std::string> ReadFileTail(const std::string& path, size_t count, u
 // Writes all of data to an open file, going on after interrupted writes. False on an error.
 bool WriteAll(int fd, const char* data, size_t size);
 
+// The reason a save leaves in errno when it refused to follow a link of another user: no code of
+// the system's.
+inline constexpr int kErrorForeignLink = 0x10001;
+// The words for a reason left in errno: the system's, or the refusal above.
+std::string ReasonText(int reason);
+
 // Writes content to a temporary file in the same folder, flushes it and renames it over path, so
 // the old file stays whole when anything fails; then flushes the folder. A path that is a link is
-// written through to the file the link names (the link stays). The file keeps the permissions,
-// owner and group it had, as far as this user may set them; a new file gets 0666 less the umask.
-// False on any failure, errno then holding the system's reason.
+// written through to the file the link names (the link stays), when every link on the way
+// belongs to the saving user or to the owner of the link's folder; another user's link is
+// refused (kErrorForeignLink), as the kernel refuses it in sticky folders. The file keeps the
+// permissions, owner and group it had, as far as this user may set them; a new file gets 0666
+// less the umask. False on any failure, errno then holding the reason.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 // The same with the file's permissions set to mode, whatever they were before (private files).
 bool WriteFileAtomicallyWithMode(const std::string& path, const std::string& content, int mode);

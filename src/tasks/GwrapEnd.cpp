@@ -474,7 +474,7 @@ void TFormGwrap::closeEvent(QCloseEvent* event) {
     WaitingForUser = false;
     if (waitLoop_) waitLoop_->quit();
     if (TaskRunning) {
-        if (Dialogs().AskWarningYesNoCopy(texts.Text(LtCancelAll)) == mrYes) {
+        if (Dialogs().AskWarningYesNoCopy(WindowSettings().Texts.StopAllQuestion) == mrYes) {
             StopAllTasks();
         } else {
             event->ignore();

@@ -27,7 +27,7 @@ struct TaskRequest {
     // The file the command's standard output goes into (made anew); empty: none.
     std::string OutputFile;
     std::string ActionCaption;
-    std::string Operation;       // copy of OperationWord: "archive", "extract", "list", "test", ...
+    std::string Operation; // copy of OperationWord: "archive", "extract", "list", "test", ...
     // The operation whose sentence the window shows, when the run is a step of it ("list" while
     // a compressed TAR's TAR is staged for its list); empty: Operation's own.
     std::string ShownAs;
@@ -85,6 +85,9 @@ struct TaskWindowTexts {
     // The question asked before the task's input is deleted.
     std::string DeleteConfirm = "Do you want to delete selected file(s)? The operation can't be "
                                 "undone and files will be not recoverable from Trash";
+    // The question asked when the window is closed while a task runs.
+    std::string StopAllQuestion =
+        "A task is still running. Stop it and every task after it, and close this window?";
     // Captions of the delete menu items and of the process viewer.
     std::string MoveToTrash = "Move to Trash";
     std::string QuickDelete = "Quick delete";

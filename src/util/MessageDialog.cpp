@@ -1,10 +1,10 @@
 #include "util/MessageDialog.h"
 
-#include <cstring>
+#include "platform/FileSystem.h"
 
 std::string PathAndReason(const std::string& path, int systemError) {
     if (systemError == 0) return path;
-    return path + ": " + std::strerror(systemError);
+    return path + ": " + platform::ReasonText(systemError);
 }
 
 std::string CannotSaveMessage(const std::string& path, int systemError) {

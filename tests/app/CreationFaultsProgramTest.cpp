@@ -303,9 +303,10 @@ TEST_F(CreationFaults, NothingToArchiveEndsWithTwoAndSaysWhy) {
         EXPECT_EQ(Names(dir), std::vector<std::string>{"d"});
     }
 
+    // A folder that cannot be made, even by root.
     const Ended declined =
-        Run({"-add2archive", "d"}, "set EditAddFilepath=" + dir +
-                                       "nowhere/; click ButtonArchiveOK; " + "click bno; close");
+        Run({"-add2archive", "d"}, "set EditAddFilepath=/proc/nowhere/; click ButtonArchiveOK; "
+                                   "click bno; close");
     EXPECT_EQ(declined.code, 2) << declined.errors;
     EXPECT_TRUE(Holds(declined.errors, "path is not writeable")) << declined.errors;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"d"});

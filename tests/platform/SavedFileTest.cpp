@@ -89,7 +89,13 @@ TEST_P(SavedFile, WritesTheFileMeantWithTheModesExpected) {
     }
     const std::string path = saves + "conf.txt";
     const std::string real = c.throughLink ? dotfiles + "conf.txt" : path;
-    if (c.throughLink) fs::create_symlink(real, path);
+    if (c.throughLink) {
+        fs::create_symlink(real, path);
+        // The saving user's own link (a save follows no other user's link).
+        if (c.asUser) {
+            ASSERT_EQ(::lchown(path.c_str(), kUser, kUserGroup), 0);
+        }
+    }
     if (c.oldMode >= 0) {
         folder.Write(real.substr(folder.path().size()), "old\n");
         ASSERT_EQ(::chown(real.c_str(), c.oldOwner, c.oldGroup), 0);
@@ -147,5 +153,136 @@ TEST(SavedFile, ANewFileNeverTakesTheNameOfALink) {
     EXPECT_TRUE(platform::IsSymbolicLink(link));
     EXPECT_EQ(platform::ReadRegularFile(target), "theirs");
 }
+
+namespace {
+
+// Who owns the link a save is given, and the folder it lies in.
+enum class Owner {
+    Root,
+    User,
+    Stranger
+};
+
+uid_t IdOf(Owner owner) {
+    return owner == Owner::Root ? 0 : owner == Owner::User ? kUser : kStranger;
+}
+
+struct LinkCase {
+    const char* name;
+    Owner saver;
+    Owner folderOwner;
+    mode_t folderMode;
+    Owner linkOwner;
+    bool dangling;   // the link names a file that is not there yet
+    bool throughOwn; // the saver's own link in its own folder leads to that link
+    bool followed;   // the save writes the link's target
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// What a save as the case's user in a child process gave.
+constexpr int kSaved = 0;
+constexpr int kRefusedLink = 100;
+constexpr int kOtherFailure = 101;
+int SaveAs(Owner saver, const std::string& path, const std::string& state) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", state.c_str(), 1);
+        if (saver != Owner::Root) {
+            const gid_t groups[] = {kUserGroup};
+            if (::setgroups(1, groups) != 0 ||
+                ::setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
+                ::setresuid(IdOf(saver), IdOf(saver), IdOf(saver)) != 0)
+                ::_exit(200);
+        }
+        if (platform::WriteFileAtomically(path, "saved\n")) ::_exit(kSaved);
+        ::_exit(errno == platform::kErrorForeignLink ? kRefusedLink : kOtherFailure);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+class SavedThroughLink : public ::testing::TestWithParam<LinkCase> {};
+
+} // namespace
+
+// The kernel's rule for links in sticky folders, kept in every folder and for root: a save
+// follows a link only when the saver or the folder's owner owns it.
+TEST_P(SavedThroughLink, FollowsOnlyTheLinksOfTheSaverOrOfTheFoldersOwner) {
+    const LinkCase& c = GetParam();
+    testing_support::TempFolder folder;
+    const std::string shared = folder / "shared/";
+    const std::string home = folder / "home/";
+    const std::string state = folder / "state/";
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    for (const std::string& place : {shared, home, state})
+        fs::create_directories(place);
+    ASSERT_EQ(::chown(home.c_str(), IdOf(c.saver), kUserGroup), 0);
+    ASSERT_EQ(::chown(state.c_str(), IdOf(c.saver), kUserGroup), 0);
+    ASSERT_EQ(::chown(shared.c_str(), IdOf(c.folderOwner), kStrangerGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    // The saver's own file that the link leads to.
+    const std::string target = home + "profile";
+    if (!c.dangling) {
+        folder.Write("home/profile", "mine\n");
+        ASSERT_EQ(::chown(target.c_str(), IdOf(c.saver), kUserGroup), 0);
+    }
+    const std::string link = shared + "notes.txt";
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), IdOf(c.linkOwner), kStrangerGroup), 0);
+    std::string saved = link;
+    if (c.throughOwn) {
+        saved = home + "own-link";
+        fs::create_symlink(link, saved);
+        ASSERT_EQ(::lchown(saved.c_str(), IdOf(c.saver), kUserGroup), 0);
+    }
+
+    const int reason = SaveAs(c.saver, saved, state);
+
+    EXPECT_TRUE(platform::IsSymbolicLink(link));
+    if (c.followed) {
+        EXPECT_EQ(reason, kSaved);
+        EXPECT_EQ(platform::ReadRegularFile(target), "saved\n");
+    } else {
+        EXPECT_EQ(reason, kRefusedLink);
+        if (c.dangling)
+            EXPECT_FALSE(platform::Exists(target));
+        else
+            EXPECT_EQ(platform::ReadRegularFile(target), "mine\n");
+    }
+    // No temporary is left in either folder.
+    size_t items = 0;
+    for (const auto& item : fs::directory_iterator(shared)) {
+        (void)item;
+        ++items;
+    }
+    EXPECT_EQ(items, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedThroughLink,
+    ::testing::Values(
+        // name, saver, folderOwner, folderMode, linkOwner, dangling, throughOwn, followed
+        LinkCase{"UserOnStrangersLinkInStickyFolder", Owner::User, Owner::Root, 01777,
+                 Owner::Stranger, false, false, false},
+        LinkCase{"UserOnStrangersLinkToNothing", Owner::User, Owner::Root, 01777, Owner::Stranger,
+                 true, false, false},
+        LinkCase{"RootOnUsersLinkInStickyFolder", Owner::Root, Owner::Root, 01777, Owner::User,
+                 false, false, false},
+        LinkCase{"UserOnStrangersLinkInOpenFolder", Owner::User, Owner::Root, 0777, Owner::Stranger,
+                 false, false, false},
+        LinkCase{"UserOwnLinkLeadingToStrangersLink", Owner::User, Owner::Root, 01777,
+                 Owner::Stranger, false, true, false},
+        LinkCase{"UserOnOwnLinkInStickyFolder", Owner::User, Owner::Root, 01777, Owner::User, false,
+                 false, true},
+        LinkCase{"UserOnLinkOfTheFoldersOwner", Owner::User, Owner::Stranger, 01777,
+                 Owner::Stranger, false, false, true},
+        LinkCase{"RootOnItsOwnLinkInStickyFolder", Owner::Root, Owner::Root, 01777, Owner::Root,
+                 false, false, true}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 } // namespace saved_file_tests

@@ -359,8 +359,10 @@ TEST_F(GwrapRunTest, ClosingDuringARunAsksAndNoKeepsItRunning) {
         [&] { return form->ProcessGroup() > 0; },
         [&] {
             testing_support::WhenModalOpens([&](QWidget* modal) {
-                asked =
-                    static_cast<TFormDlg*>(modal)->LabelDlg->text().toStdString() == "Cancel all";
+                // A question the user can answer, not the bare caption of the button.
+                asked = static_cast<TFormDlg*>(modal)->LabelDlg->text().toStdString() ==
+                        "A task is still running. Stop it and every task after it, and close "
+                        "this window?";
                 testing_support::ClickButton(modal, "bno");
             });
             form->close();

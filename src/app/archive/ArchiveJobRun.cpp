@@ -15,6 +15,7 @@
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "app/jobpages/TaskOptions.h"
+#include "app/jobpages/TypedOutputs.h"
 #include "app/places/RecentListsWindow.h"
 #include "app/places/SessionCommands.h"
 #include "app/start/SecondStageStarts.h"
@@ -490,6 +491,27 @@ void NameAfterConvertedArchive(AppState& state, const ConversionStageResult& con
               c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")));
 }
 
+// A name the user typed for the archive is taken as the extract page takes its Output
+// (TakeTypedOutput), then split again into folder and name; a folder typed alone ("~", "/",
+// "dir/") keeps the default name inside it. False, once the reason was said, for a name that
+// cannot be used.
+bool TakeTypedArchiveName(TFormKivch& form, OptionsContext& options) {
+    OptionControls& c = form.state.options.controls;
+    const std::string typed = c.Text("EditAddName");
+    if (typed.empty() ||
+        typed == c.Text("EditAddFilepath") + ComposeArchiveName(options, c.Text("EditAddFilename")))
+        return true;
+    // Bytes the program set (a folder whose name is not UTF-8) are the path as they are; a text
+    // typed is read back to the items on disk it shows.
+    const std::optional<std::string> bytes =
+        IsUtf8Text(typed) ? PathShownAs(typed) : std::optional<std::string>(typed);
+    const std::optional<std::string> taken =
+        TakeTypedOutput(form, form.archive->EditAddName, bytes);
+    if (!taken) return false;
+    if (*taken != typed) c.SetText("EditAddName", *taken);
+    return true;
+}
+
 // The job's exit code: its last tool's, 2 when it could not build or was refused, -1 when the
 // user stopped it before any run.
 int RunArchiveJobOnForm(TFormKivch& form) {
@@ -515,8 +537,14 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         state.exitCode = 2;
         return 2;
     }
+    if (!TakeTypedArchiveName(form, options)) {
+        state.exitCode = 2;
+        return 2;
+    }
+    // A folder without a name keeps the folder: the default name goes inside it.
     if (!list.Empty() && (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty()))
-        create::SetDefaultArchiveName(options, state.settings.DesktopPath, false, "");
+        create::SetDefaultArchiveName(options, state.settings.DesktopPath, true,
+                                      c.Text("EditAddFilepath"));
 
     // The output folder check of the archive name; the user may pick another folder.
     const std::function<bool()> ensureWritable = [&form, &c] {
@@ -526,6 +554,8 @@ int RunArchiveJobOnForm(TFormKivch& form) {
             folder = name.substr(0, name.find_last_of('/') + 1);
         }
         create::FolderCheckHooks check;
+        // A folder that is not there yet is made, as the extract page makes its Output.
+        check.makeMissing = true;
         check.askYesNo = [&form](const std::string& question) {
             return form.windows.FormDlg->AskWarningYesNo(question) == mrYes;
         };

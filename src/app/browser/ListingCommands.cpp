@@ -89,8 +89,9 @@ bool SaveListingAs(TFormKivch& form, const std::string& kind, const std::string&
     const std::string path = AskFileToSave(&form, request);
     if (path.empty()) return false;
     const std::string text = browser::ListingExportText(form.browserView->Grid(), format);
-    // Written whole or not at all; a chosen link keeps pointing at the file it names.
-    if (platform::WriteFileAtomically(platform::ResolvedFullPath(path), text)) return true;
+    // Written whole or not at all; a chosen link keeps pointing at the file it names, when the
+    // writer may follow it.
+    if (platform::WriteFileAtomically(path, text)) return true;
     const int reason = errno;
     form.windows.FormDlg->ShowErrorMessage(CannotSaveMessage(path, reason));
     return false;

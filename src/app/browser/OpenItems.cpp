@@ -244,6 +244,18 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
         outcome.skipped || outcome.exitCode == platform::kExitStoppedByUser ? -2 : outcome.exitCode;
     copy.removedLinks = outcome.removedLinks;
     if (!outcome.succeeded) return copy;
+    // A name the user kept (No to replacing it) holds the user's file, not the entry: it is
+    // never handed on in the entry's place.
+    if (!outcome.moved.skipped.empty()) {
+        std::string kept;
+        for (const std::string& relative : outcome.moved.skipped)
+            kept +=
+                "\n" + VisibleName(platform::WithTrailingSeparator(outcome.destination) + relative);
+        form.windows.FormDlg->ShowWarningMessage(
+            "Not opened: the entry was not extracted, as a file of yours keeps its name:" + kept);
+        copy.exitCode = -2;
+        return copy;
+    }
 
     std::string builderFolder = extractAll          ? built.ExtractAllFolder
                                 : mode == "preview" ? built.PreviewFolder
@@ -784,7 +796,11 @@ void OpenInNewWindow(TFormKivch& form, int flag, const std::string& path) {
         }
         return;
     }
-    OpenFileByType(form, 2, form.browserView->HereFolder());
+    // An entry opens as its extracted copy, never the folder that holds the archive.
+    if (NoSelection(form) == 0)
+        OpenArchiveItemsWith(form, "preview", "tessaro");
+    else
+        OpenFileByType(form, 2, form.browserView->HereFolder());
 }
 
 void OpenJobListItem(TFormKivch& form) {

@@ -82,11 +82,20 @@ extract::ScopeContext ScopeContextOf(TFormKivch& form) {
     context.advancedFilters = AdvancedFiltersOn(form);
     context.searchText = form.browser->EditUn7zaFilterInteractive->text().toStdString();
     bool every = HasDataRow(form);
+    size_t markedRows = 0;
+    size_t lastMarked = 0;
     for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row) {
         const bool marked = IsRowMarked(form, row);
-        context.anySelected = context.anySelected || marked;
+        if (marked) {
+            ++markedRows;
+            lastMarked = row;
+        }
         every = every && marked;
     }
+    // The row a listing marks for the cursor (a flat listing's first row) is no choice: the
+    // roads for what is chosen then take what they take with nothing chosen.
+    context.anySelected =
+        markedRows > 1 || (markedRows == 1 && lastMarked != form.browserView->ListingMarkedRow());
     context.everyRowSelected = every;
     return context;
 }

@@ -10,6 +10,7 @@
 #include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskLaunch.h"
+#include "app/jobpages/TypedOutputs.h"
 #include "extract/ExtractDispatch.h"
 #include "extract/UnfinishedEntries.h"
 #include "options/JobListOps.h"
@@ -38,8 +39,6 @@ constexpr int kTextObjects = 1082;
 constexpr int kTextExistsOverwrite = 932;
 constexpr int kTextWritesOutside = 1278;
 constexpr int kTextInvalidName = 683;
-constexpr int kTextPathTooLong = 608;
-constexpr size_t kLongestOutputPath = 16383;
 const char* const kCrLf = "\r\n";
 
 std::string TextOf(TFormKivch& form, int number) {
@@ -325,17 +324,9 @@ bool RunExtractionOfPage(TFormKivch& form) {
         return true;
     }
     QLineEdit* edit = form.extract->EditOutExtract;
-    const std::optional<std::string> typed = PathBytes(edit);
-    if (!typed) {
-        form.windows.FormDlg->ShowWarningMessage(UnusablePathMessage(edit->text().toStdString()));
-        return false;
-    }
+    const std::optional<std::string> typed = TakeTypedOutput(form, edit, PathBytes(edit));
+    if (!typed) return false;
     std::string output = *typed;
-    if (output.size() > kLongestOutputPath) {
-        edit->clear();
-        form.windows.FormDlg->ShowWarningMessage(TextOf(form, kTextPathTooLong));
-        return false;
-    }
     if (output.empty()) {
         // Beside the archive the user opened, or beside each archive file of the list.
         output = listScope.ArchiveItems ? form.browserView->HereFolder()

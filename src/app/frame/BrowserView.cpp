@@ -179,6 +179,8 @@ void BrowserView::ConnectList() {
             [this](const QModelIndex& current) {
                 if (!applyingMarks_ && current.isValid()) currentRow_ = size_t(current.row()) + 1;
             });
+    // A row the user clicks is chosen, even the one the listing had marked already.
+    connect(list, &QAbstractItemView::clicked, this, [this] { listingMarkedRow_ = 0; });
     connect(page_.ctrlup, &QToolButton::clicked, this, [this] { GoUpFolder(); });
 }
 
@@ -380,6 +382,15 @@ void BrowserView::ShowListing() {
     page_.ListViewBrowser->setProperty("ownerData", view.OwnerDataMode);
     model_->Reset(settings.SizeUnitMode);
     ApplyMarksToList();
+    listingMarkedRow_ = 0;
+    for (size_t row = 1; row < rows; ++row) {
+        if (grid.Cell(row, listing::column::kSelection) != "1") continue;
+        if (listingMarkedRow_ != 0) {
+            listingMarkedRow_ = 0;
+            break;
+        }
+        listingMarkedRow_ = row;
+    }
     ApplyBrowserColumns();
     FitColumnsToContentOnce();
 
@@ -495,6 +506,7 @@ void BrowserView::ApplyMarksToList() {
 void BrowserView::ListSelectionChanged(const QItemSelection& selected,
                                        const QItemSelection& deselected) {
     if (applyingMarks_ || state_.browserView.ListingInProgress || model_->Frozen()) return;
+    listingMarkedRow_ = 0;
     listing::ListingGrid& grid = Grid();
     // Only the rows of each changed range are written.
     auto write = [&grid](const QItemSelection& ranges, const char* mark) {

@@ -97,6 +97,10 @@ public:
     bool HasMarkedFiles() const;
     // The focused row of the listing (from 1); 0 when no item has been focused yet.
     size_t FocusedListingRow() const { return currentRow_; }
+    // The one row the listing marked as it was shown (its first row, the level left on the way
+    // up): where the cursor stands, no choice of the user's. 0 when it marked none, or once the
+    // user changed the marks.
+    size_t ListingMarkedRow() const { return listingMarkedRow_; }
     // True while the list is being filled from the listing.
     bool ListViewFilling() const;
     // Goes to the parent folder, or to the parent level inside an archive.
@@ -211,6 +215,7 @@ private:
     std::string includeFilter_ = "*";
     bool applyingMarks_ = false;
     size_t currentRow_ = 0;
+    size_t listingMarkedRow_ = 0;
     int savedContextMenuPolicy_ = -1;
     bool driveMenusMade_ = false;
     QListView* iconList_ = nullptr;

@@ -64,6 +64,7 @@ void BrowserView::MakeIconList() {
     iconList_->setItemDelegate(new FullIconBoxDelegate(iconList_));
     iconList_->setResizeMode(QListView::Adjust);
     iconList_->setMovement(QListView::Static);
+    connect(iconList_, &QAbstractItemView::clicked, this, [this] { listingMarkedRow_ = 0; });
     iconList_->setContextMenuPolicy(table->contextMenuPolicy());
     if (auto* splitter = qobject_cast<QSplitter*>(holder))
         splitter->insertWidget(splitter->indexOf(table) + 1, iconList_);

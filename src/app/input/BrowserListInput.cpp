@@ -272,6 +272,12 @@ BrowserListInput::BrowserListInput(TFormKivch& form) : QObject(&form), form_(for
         connect(item, &QAction::triggered, this, [this] { OpenInNewTab(form_); });
     if (auto* item = form.designed.Get<QAction>("po_windowopen"))
         connect(item, &QAction::triggered, this, [this] {
+            // An entry has no path of its own: its extracted copy is opened, as "Open with"
+            // this program opens it (its name would name a file of the current folder).
+            if (form_.state.BackendKey != "FILEBROWSER") {
+                OpenArchiveItemsWith(form_, "preview", "tessaro");
+                return;
+            }
             const std::string path = FocusedPath(form_);
             if (!path.empty()) OpenPathInNewWindow(form_, path);
         });

@@ -854,12 +854,17 @@ struct KeyExposureAnswer {
 TSha256Digest GivenKeyDigest(TFormKivch& form) {
     TSha256Digest digest{};
     if (!form.windows.FormPW) return digest;
-    const std::string given =
-        form.windows.FormPW->Password() + '\n' + form.windows.FormPW->Keyfile();
+    const std::string& password = form.windows.FormPW->Password();
+    const std::string& keyfile = form.windows.FormPW->Keyfile();
+    // Joined in one buffer of the full size, so no copy of the password is left unwiped.
+    std::string given;
+    given.reserve(password.size() + 1 + keyfile.size());
+    given.append(password).append(1, '\n').append(keyfile);
     THashContext context;
     Sha256Start(context);
     Sha256FeedLong(context, given.data(), int32_t(given.size()));
     Sha256Finish(context, digest);
+    given.assign(given.size(), '\0');
     return digest;
 }
 

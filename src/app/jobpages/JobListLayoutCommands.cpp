@@ -142,7 +142,7 @@ void SaveLayout(TFormKivch& form, LayoutGrid grid) {
                 path + ":" + left);
         return;
     }
-    const std::string reason = errno != 0 ? std::strerror(errno) : "";
+    const std::string reason = errno != 0 ? platform::ReasonText(errno) : "";
     form.windows.FormDlg->ShowErrorMessage(std::string(kLayoutNotWritten) + " " + path +
                                            (reason.empty() ? "" : "\n" + reason));
 }

@@ -264,23 +264,13 @@ void FillTaskWindowSettings(AppState& state) {
     out.CompactMode = settings.TaskWindowCompact;
     // The main table's texts the task window shows; an empty table keeps the English defaults.
     TaskWindowTexts& t = out.Texts;
-    const std::pair<std::string*, int> texts[] = {{&t.ReduceToTray, 716},
-                                                  {&t.CompressionRatio, 7},
-                                                  {&t.Compression, 864},
-                                                  {&t.RecoverArchive, 274},
-                                                  {&t.CreateRecoveryRecords, 880},
-                                                  {&t.DragAndDrop, 223},
-                                                  {&t.KeepFiles, 193},
-                                                  {&t.KeepFilesHint, 39},
-                                                  {&t.Delete, 707},
-                                                  {&t.Moving, 54},
-                                                  {&t.DeleteConfirm, 906},
-                                                  {&t.MoveToTrash, 530},
-                                                  {&t.QuickDelete, 1139},
-                                                  {&t.ZeroDelete, 448},
-                                                  {&t.SecureDelete, 1178},
-                                                  {&t.TaskManager, 1223},
-                                                  {&t.Compact, 111}};
+    const std::pair<std::string*, int> texts[] = {
+        {&t.ReduceToTray, 716},   {&t.CompressionRatio, 7},        {&t.Compression, 864},
+        {&t.RecoverArchive, 274}, {&t.CreateRecoveryRecords, 880}, {&t.DragAndDrop, 223},
+        {&t.KeepFiles, 193},      {&t.KeepFilesHint, 39},          {&t.Delete, 707},
+        {&t.Moving, 54},          {&t.DeleteConfirm, 906},         {&t.StopAllQuestion, 1280},
+        {&t.MoveToTrash, 530},    {&t.QuickDelete, 1139},          {&t.ZeroDelete, 448},
+        {&t.SecureDelete, 1178},  {&t.TaskManager, 1223},          {&t.Compact, 111}};
     for (const auto& [into, number] : texts)
         if (!state.language.Text(number).empty()) *into = state.language.Text(number);
 }
