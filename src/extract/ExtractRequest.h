@@ -104,22 +104,13 @@ struct ExtractInputs {
     // "Restore to absolute paths": zpaq still writes below the staging folder, and the job
     // brings the entries stored with absolute names from there to those paths.
     bool zpaqAbsolutePaths = false;
-    // A script's zpaq extraction, which has no job to collapse its folders afterwards: zpaq writes
-    // straight into the output folder, and "-to" gives this stored folder above every name (the
-    // path the archive was made from, empty: none) the output folder's name.
-    std::optional<std::string> zpaqStoredTop;
     bool zpaqAllRevisions = false;      // "Extract separately all revisions"
     bool zpaqFullPaths = false;         // "Full paths": the stored paths are kept whole
     bool overwriteSingleStream = false; // "Overwrite existing files" of zpaq, brotli and zstd
     bool zstdKeepOnErrors = false;
     bool kivRestoreAttributes = false;
     bool kivBatchTestReport = false; // the reporting setting batch testing sets
-    // A script's Kiv extraction, which has no job to bring its items in: the engine writes
-    // straight into the output folder and meets a taken name with this Naming (the value of
-    // overwritePolicy, the ask excepted), as OK's mover does. -1: below a folder named after
-    // the archive, a taken name renamed the engine's own way.
-    int32_t kivNamingInOutput = -1;
-    std::string extractionListName; // name column of the current extraction-list row
+    std::string extractionListName;  // name column of the current extraction-list row
 
     // The password window.
     std::string password;

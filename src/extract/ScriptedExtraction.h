@@ -8,19 +8,18 @@
 #include <vector>
 
 // The extract page's task as lines of a script (the Console with its Launch task, a saved
-// script, a schedule): for each archive the command OK's run builds with the same Function,
-// layout and Naming, followed by the steps OK's run takes after the tool, written as console
-// lines (util/ScriptSteps.h): the new folder OK would make, named when the script is built and
-// made when it runs (refusing when the name was taken meanwhile), a compressed TAR's TAR in the
-// run's own stage folder, the lone item of a new folder brought up. Where no line does what OK
+// script, a schedule). An extraction is one line for each archive: the program's delivery
+// (ScriptDelivery.h) of the command OK's run builds with the same Function, layout and Naming,
+// which meets the output folder by OK's rules when the script runs, the archive's new folder
+// named then. A list or a test is the command OK's run gives the task window, a compressed TAR's
+// TAR read from the run's own stage folder (util/ScriptSteps.h). Where no line does what OK
 // does, the archive gets the reason instead. Lines use the builders' double-quote rule; nothing
-// is started except a quiet listing of a zpaq archive.
+// is started.
 namespace extract {
 
 // What the page asks besides the builder's inputs.
 struct ScriptedLayout {
     bool innerTar = true;             // name.tar.gz and the like: the TAR is unpacked as well
-    bool untarPipe = false;           // the first tool writes the TAR to 7z through a pipe
     bool removeLoneTopFolder = false; // the new folder of an archive gives up a lone item
 };
 
@@ -34,10 +33,11 @@ struct ScriptedArchive {
 };
 
 struct ScriptedExtractionHooks {
-    // The quiet listing of a zpaq archive runs there, with a Stop (empty: right here).
-    WorkAwayFromWindow away;
     // Whether the archive is encrypted (OK asks for its password first); empty: not asked.
     std::function<bool(const std::string& archive)> encrypted;
+    // Why OK reads nothing of the archive on this system (a RAR file where 7-Zip has no RAR
+    // support), "" when it reads it; empty: not asked.
+    std::function<std::string(const std::string& archive)> unreadable;
 };
 
 // Why a script leaves out what OK asks the user about.
@@ -57,10 +57,5 @@ int ScriptArchive(const ExtractInputs& page, const std::string& scope, const Scr
 // The inner TAR a compressed TAR leaves in the folder its tool writes to ("name.tar" of
 // "name.tar.gz" and "name.tgz"); empty when the archive is no compressed TAR.
 std::string InnerTarName(const std::string& archive);
-
-// The folder that receives the first tool's output, for the TAR stage: the output folder of
-// 7z, ARC and the Kiv engine, the folder of the one file a single-stream tool writes.
-std::string FirstStageFolder(const std::string& backend, const std::string& outDir,
-                             const std::string& archive);
 
 } // namespace extract

@@ -139,20 +139,6 @@ int BuildStreamCommand(const ExtractInputs& in, const std::string& requestedMode
     return 0;
 }
 
-// The engine's word for the Naming it applies in its target folder.
-const char* KivNamingWord(int naming) {
-    switch (naming) {
-    case 0:
-        return "SKIPEXISTING";
-    case 1:
-        return "RENAMEEXTRACTED";
-    case 2:
-        return "RENAMEEXISTING";
-    default:
-        return "OVERWRITEEXISTING";
-    }
-}
-
 // zpaq has no end of its options and reads "*" and "?" as patterns: -1 after a message for a
 // name it would not take as itself.
 int CheckZpaqEntryName(const ExtractInputs& in, const std::string& name) {
@@ -272,11 +258,9 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
     // A preview lands in its preview folder, and a drag in its drag folder, whatever the options
     // say of paths.
     const bool absolute = request.zpaqAbsolutePaths && mode != "preview" && mode != "draganddrop";
-    // zpaq output always goes to a folder of its own unless paths are absolute, or a script
-    // renames the stored folder to the output folder.
+    // zpaq output always goes to a folder of its own unless paths are absolute.
     ExtractInputs in = request;
-    const bool storedTopRenamed = request.zpaqStoredTop.has_value() && !absolute;
-    if (!absolute && !storedTopRenamed) in.newFolderPerArchive = true;
+    if (!absolute) in.newFolderPerArchive = true;
     // A drag, and an entry extracted to be opened, land as 7z's do: in a new folder only where
     // the options ask for one.
     if (mode == "draganddrop" || mode == "extandrun")
@@ -349,16 +333,6 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
                                 QuotedPath(target + "/" + WithoutLeadingSeparators(name));
             }
         }
-        if (storedTopRenamed && !request.zpaqStoredTop->empty()) {
-            // zpaq has no end of its options: a name beginning with "-" would be read as one.
-            if (request.zpaqStoredTop->front() == '-') {
-                ShowError(in, "zpaq would read this entry name as one of its options, so it is "
-                              "not extracted: " +
-                                  *request.zpaqStoredTop);
-                return -1;
-            }
-            cmd += " " + QuotedPath(*request.zpaqStoredTop);
-        }
         if (in.zpaqAllRevisions) cmd += " -all";
         if (in.overwriteSingleStream || mode == "preview") cmd += " -f";
         if (!keySwitch.empty()) cmd += " " + keySwitch;
@@ -371,8 +345,7 @@ int BuildZpaqExtractCommand(const ExtractInputs& request, const std::string& req
         // A preview or an entry to open names its one item; every revision keeps a folder of
         // its own; full paths keep every stored folder, as absolute ones do.
         out.CollapsesTargetChain = mode != "preview" && out.ExtractedItemName.empty() &&
-                                   !in.zpaqAllRevisions && !in.zpaqFullPaths && !absolute &&
-                                   !storedTopRenamed;
+                                   !in.zpaqAllRevisions && !in.zpaqFullPaths && !absolute;
         // The whole archive or the entries chosen, below the output folder: each listed file
         // is written there.
         out.Asked.known = out.ExtractedItemName.empty() &&
@@ -408,9 +381,6 @@ int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, Ext
         name.resize(name.size() - 4);
     std::string target = folder + name;
     if (endsWithNoCase(target, ".tar")) target.resize(target.size() - 4);
-    const bool intoOutput = in.kivNamingInOutput >= 0 && mode != "test" && mode != "list" &&
-                            mode != "info" && in.backendKey == "UNKIV";
-    if (intoOutput) target = WithoutTrailingSeparator(folder);
     out.OutDir = target;
     std::string engine = ResolveKiv(in.tools).command;
 
@@ -429,7 +399,6 @@ int BuildKivExtractCommand(const ExtractInputs& in, const std::string& mode, Ext
         std::string cmd = engine + " UNKIV " + QuotedPath(in.archive) + " " + QuotedPath(target) +
                           " RESETDATE " + (in.kivRestoreAttributes ? "SETATTR" : "RESETATTR") +
                           " " + action;
-        if (intoOutput) cmd += std::string(" ") + KivNamingWord(in.kivNamingInOutput);
         // A script never holds the password: the engine asks for it when the script runs.
         if ((in.password.empty() && in.keyfile.empty()) || in.scriptPageShown) {
             cmd += " INTERACTIVE";

@@ -12,4 +12,12 @@ namespace platform {
 // A backslash is an ordinary character. An unclosed quote runs to the end of the line.
 std::vector<std::string> SplitCommandWords(const std::string& commandLine, bool singleQuotes);
 
+// A word of a line split by the double-quote rule, with how it was written: quoted when any of
+// it stood inside double quotes. A builder writes every name quoted and its own operators bare.
+struct CommandWord {
+    std::string text;
+    bool quoted = false;
+};
+std::vector<CommandWord> SplitTypedCommandWords(const std::string& commandLine);
+
 } // namespace platform

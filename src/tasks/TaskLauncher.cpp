@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessControl.h"
+#include "platform/RunJournal.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/TaskReport.h"
 #include "tasks/TaskScripts.h"
@@ -517,19 +518,24 @@ std::string BackendOfJobLine(const std::string& line) {
 
 // A line of two commands joined by a bare "|" word runs as the shell runs it: the first feeds
 // the second, and the line fails when either fails. A bare ">" before the last word sends the
-// output into that file. Builders never put "|" or ">" into a guarded path.
-int LaunchJobLine(platform::ChildProcess& child, std::vector<std::string> words,
+// output into that file. Only a bare word is an operator: builders write every name quoted.
+int LaunchJobLine(platform::ChildProcess& child, std::vector<platform::CommandWord> typed,
                   ProcessOptions& options) {
-    const auto into = std::find(words.begin(), words.end(), script_steps::kOutputInto);
-    if (into != words.end() && into + 2 == words.end()) {
-        child.outputFile = words.back();
-        words.erase(into, words.end());
+    const auto isOperator = [&typed](size_t at, const char* text) {
+        return at < typed.size() && script_steps::IsOwnOperator(typed[at]) &&
+               typed[at].text == text;
+    };
+    if (typed.size() >= 2 && isOperator(typed.size() - 2, script_steps::kOutputInto)) {
+        child.outputFile = typed.back().text;
+        typed.resize(typed.size() - 2);
     }
-    const auto bar = std::find(words.begin(), words.end(), "|");
-    if (bar != words.end() && bar != words.begin() && bar + 1 != words.end()) {
-        child.feeder.assign(words.begin(), bar);
-        words.erase(words.begin(), bar + 1);
+    for (size_t bar = 1; bar + 1 < typed.size(); ++bar) {
+        if (!isOperator(bar, "|")) continue;
+        child.feeder = script_steps::TextsOf({typed.begin(), typed.begin() + long(bar)});
+        typed.erase(typed.begin(), typed.begin() + long(bar) + 1);
+        break;
     }
+    const std::vector<std::string> words = script_steps::TextsOf(typed);
     if (words.empty()) return -1;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
@@ -552,13 +558,17 @@ bool IsSevenZipProgram(const std::string& program) {
 }
 
 // The stage folders the lines made: each goes when the run ends, however it ends, as the
-// shell script's trap removes its own.
+// shell script's trap removes its own. Each is written down while it exists, so that the next
+// start removes what a killed program left.
 struct JobStages {
     std::string current;
     std::vector<std::string> made;
+    std::vector<platform::JournalEntry> records;
     ~JobStages() {
         for (const std::string& folder : made)
             DeleteFolderTree(folder);
+        for (platform::JournalEntry& record : records)
+            record.Done();
     }
 };
 
@@ -604,22 +614,27 @@ int RunOneJobLine(LauncherContext& ctx, const std::string& line, JobStages& stag
         stages.current = script_steps::MakeStageFolder(pattern, why);
         if (!stages.current.empty()) {
             stages.made.push_back(stages.current);
+            stages.records.emplace_back(platform::kTemporaryFolderRecord,
+                                        std::vector<std::string>{stages.current});
             return 0;
         }
         ctx.dialogs.ShowErrorMessage(why + kCrLf + " - " +
                                      LauncherText(ctx.language, kTextCommandLine) + ": " + line);
         return 1;
     }
-    std::vector<std::string> words;
-    if (!script_steps::WordsWithStage(line, stages.current, words)) {
+    std::vector<platform::CommandWord> typed;
+    if (!script_steps::WordsWithStage(line, stages.current, typed)) {
         ctx.dialogs.ShowWarningMessage(
             "This line names the stage folder, which no line before it made: " + line);
         return kLineRefused;
     }
+    const std::vector<std::string> words = script_steps::TextsOf(typed);
+    if (ctx.hooks.runOwnLine)
+        if (const std::optional<int> code = ctx.hooks.runOwnLine(words)) return *code;
     platform::ChildProcess child;
     child.output = platform::OutputMode::CaptureSeparately;
     std::string outputTail, errorTail;
-    int code = LaunchJobLine(child, words, ctx.processOptions) == 0
+    int code = LaunchJobLine(child, typed, ctx.processOptions) == 0
                    ? RunPassingOn(ctx, child, outputTail, errorTail)
                    : child.ExitCode();
     TaskOutput output;
@@ -631,14 +646,19 @@ int RunOneJobLine(LauncherContext& ctx, const std::string& line, JobStages& stag
     // A tool whose output an own step kept fails the line with its code and its words.
     script_steps::KeptFailure kept;
     if (script_steps::KeptFailureOf(words, kept) && kept.code == code) {
-        ReportFailedLine(ctx, kept.program, code, line, kept.said, "");
+        // Damage is said in the tool's words, as the task window says it.
+        TaskOutput keptOutput;
+        keptOutput.Append(kept.words);
+        keptOutput.Finish();
+        ReportFailedLine(ctx, kept.program, code, script_steps::CommandOfLine(line), kept.said,
+                         ToolFailureStatus(keptOutput, "", code, ""));
         return code;
     }
     // The tool's own reason (a wrong password, damage) in place of the code's words.
     const std::string reason = code == platform::kExitStoppedByUser
                                    ? std::string()
                                    : ToolFailureStatus(output, errorTail, code, "");
-    ReportFailedLine(ctx, FailedProgramOf(child), code, line,
+    ReportFailedLine(ctx, FailedProgramOf(child), code, script_steps::CommandOfLine(line),
                      LastLineOf(errorTail.empty() ? outputTail : errorTail), reason);
     return code;
 }

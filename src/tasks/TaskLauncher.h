@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ struct LauncherHooks {
     // The caption after a job: the one from before it, unless the window shows something else
     // now; empty: setCaption with the one from before.
     std::function<void(const std::string&)> restoreCaption;
+    // A job line of the program's own that the window runs itself (a script's delivery): its
+    // code, its failure said as the program says it; nothing for any other line.
+    std::function<std::optional<int>(const std::vector<std::string>& words)> runOwnLine;
 };
 
 // Everything one launch reads and changes.

@@ -4,6 +4,8 @@
 #include "platform/FileSystem.h"
 #include "util/FileNameRules.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -76,9 +78,17 @@ std::string WithoutCrontabEntry(const std::string& crontab, const std::string& t
     return result;
 }
 
-// Replaces the task's crontab entry by line, or removes it when line is empty.
+// What a tool said, trimmed of blank lines at its end.
+std::string SaidWords(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// Replaces the task's crontab entry by line, or removes it when line is empty; words receives
+// what crontab said of its failure.
 ScheduleStatus UpdateCrontab(const ScheduleEnvironment& environment, const std::string& taskName,
-                             const std::string& line) {
+                             const std::string& line, std::string& words) {
     const std::string program = platform::FindExecutable(environment.crontabProgram);
     if (program.empty()) return ScheduleStatus::CannotStartCrontab;
     const platform::ProcessOutcome listed =
@@ -87,8 +97,10 @@ ScheduleStatus UpdateCrontab(const ScheduleEnvironment& environment, const std::
     std::string current = listed.output;
     if (listed.exitCode != 0) {
         // "no crontab for USER" is an empty table; any other failure keeps the table untouched.
-        if (listed.output.find("no crontab for") == std::string::npos)
+        if (listed.output.find("no crontab for") == std::string::npos) {
+            words = SaidWords(listed.output);
             return ScheduleStatus::CrontabFailed;
+        }
         current.clear();
     }
     const std::string wanted = line.empty() ? WithoutCrontabEntry(current, taskName)
@@ -96,7 +108,9 @@ ScheduleStatus UpdateCrontab(const ScheduleEnvironment& environment, const std::
     if (wanted == current) return ScheduleStatus::Created;
     const platform::ProcessOutcome installed =
         platform::RunWithTimeLimit({program, "-"}, environment.crontabTimeLimitMs, wanted);
-    return installed.exitCode == 0 ? ScheduleStatus::Created : ScheduleStatus::CrontabFailed;
+    if (installed.exitCode == 0) return ScheduleStatus::Created;
+    words = SaidWords(installed.output);
+    return ScheduleStatus::CrontabFailed;
 }
 
 } // namespace
@@ -204,8 +218,11 @@ ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& co
 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error || !WriteShellScript(result.scriptPath, consoleText))
+    if (error) result.words = error.message();
+    if (error || !WriteShellScript(result.scriptPath, consoleText)) {
+        if (result.words.empty()) result.words = std::strerror(errno);
         return fail(ScheduleStatus::CannotWriteScript);
+    }
 
     const std::string autostartEntry =
         environment.autostartFolder + "tessaro-" + request.taskName + ".desktop";
@@ -215,19 +232,54 @@ ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& co
         const std::string entry = "[Desktop Entry]\nType=Application\nName=" + request.taskName +
                                   "\nExec=" + DesktopExecQuoted(result.scriptPath) +
                                   "\nTerminal=false\nX-Tessaro-Task=" + request.taskName + "\n";
-        if (error || !platform::WriteFileAtomically(result.entry, entry))
+        if (error || !platform::WriteFileAtomically(result.entry, entry)) {
+            result.words = error ? error.message() : std::strerror(errno);
             return fail(ScheduleStatus::CannotWriteScript);
+        }
         // A task name is one schedule: an earlier crontab entry of that name goes, where there
         // is a crontab to edit (without one there is no such entry).
-        UpdateCrontab(environment, request.taskName, "");
+        std::string ignored;
+        UpdateCrontab(environment, request.taskName, "", ignored);
         result.status = ScheduleStatus::Created;
         return result;
     }
 
-    const ScheduleStatus installed = UpdateCrontab(environment, request.taskName, line);
+    const ScheduleStatus installed =
+        UpdateCrontab(environment, request.taskName, line, result.words);
     if (installed != ScheduleStatus::Created) return fail(installed);
     std::filesystem::remove(autostartEntry, error); // an earlier "On login" of that name
     result.entry = line;
     result.status = ScheduleStatus::Created;
     return result;
+}
+
+std::string ScheduleFailureReason(const ScheduleResult& result) {
+    const auto with = [&result](const std::string& text) {
+        return result.words.empty() ? text : text + ": " + result.words;
+    };
+    switch (result.status) {
+    case ScheduleStatus::Created:
+    case ScheduleStatus::ScriptRefused:
+        return "";
+    case ScheduleStatus::OtherUserRefused:
+        return "Your crontab runs tasks as you only: a task cannot run as another user here.";
+    case ScheduleStatus::BadTaskName:
+        return "The task name must be a plain file name (no \"/\", \"%\" or line break).";
+    case ScheduleStatus::IntervalNotPossible:
+        return "A weekly task runs every week: cron has no interval of several weeks.";
+    case ScheduleStatus::NothingTicked:
+        return "Tick at least one day or month, and choose when the task runs.";
+    case ScheduleStatus::CannotWriteScript:
+        return with(result.scriptPath.find_first_of("%\r\n") != std::string::npos
+                        ? "Its script's path holds \"%\" or a line break, which a crontab line "
+                          "cannot carry: " +
+                              result.scriptPath
+                        : "Its script cannot be written: " + result.scriptPath);
+    case ScheduleStatus::CannotStartCrontab:
+        return "The crontab program cannot be started: it is not installed (Debian's package "
+               "\"cron\" has it).";
+    case ScheduleStatus::CrontabFailed:
+        return with("crontab did not take the task");
+    }
+    return "";
 }

@@ -58,7 +58,14 @@ struct ScheduleResult {
     ScheduleStatus status = ScheduleStatus::ScriptRefused;
     std::string scriptPath;
     std::string entry; // the crontab line, or the autostart file
+    // What crontab said of its failure, or the system's words for a file that could not be
+    // written; empty where the status says it all.
+    std::string words;
 };
+
+// Why a schedule was not created, in words the user can act on; empty for a created one and for
+// a script the check refused (it said why).
+std::string ScheduleFailureReason(const ScheduleResult& result);
 
 // The five time fields of a crontab line ("@reboot" for "On start"); empty with status set when
 // the kind cannot be expressed. Not used for "On login".

@@ -31,26 +31,28 @@ std::string ShellStageWord(const script_steps::StageWord& parts) {
 }
 
 // The line without its stage words and the ">" that sends output into the stage: what of it the
-// user or a name wrote.
+// user or a name wrote, each word as it was written.
 std::string WithoutStageSteps(const std::string& line) {
     std::string kept;
     bool dropped = false;
-    const std::vector<std::string> words = platform::SplitCommandWords(line, false);
+    const std::vector<platform::CommandWord> words = platform::SplitTypedCommandWords(line);
     for (size_t i = 0; i < words.size(); ++i) {
-        const bool intoStage = words[i] == script_steps::kOutputInto && i + 1 < words.size() &&
-                               script_steps::IsStageWord(words[i + 1]);
-        if (intoStage || script_steps::IsStageWord(words[i])) {
+        const bool intoStage = script_steps::IsOwnOperator(words[i]) &&
+                               words[i].text == script_steps::kOutputInto && i + 1 < words.size() &&
+                               script_steps::IsStageWord(words[i + 1].text);
+        if (intoStage || script_steps::IsStageWord(words[i].text)) {
             dropped = true;
             continue;
         }
-        kept += (kept.empty() ? "" : " ") + QuoteForCommandLine(words[i]);
+        kept += (kept.empty() ? "" : " ") +
+                (words[i].quoted ? QuoteForCommandLine(words[i].text) : words[i].text);
     }
     return dropped ? kept : line;
 }
 
 bool HoldsPipe(const std::string& commandLine) {
-    for (const std::string& word : platform::SplitCommandWords(commandLine, false))
-        if (word == "|") return true;
+    for (const platform::CommandWord& word : platform::SplitTypedCommandWords(commandLine))
+        if (script_steps::IsOwnOperator(word) && word.text == "|") return true;
     return false;
 }
 
@@ -60,19 +62,21 @@ std::string ShellLineFromCommandLine(const std::string& commandLine) {
     if (script_steps::IsCommentLine(commandLine)) return commandLine;
     std::string pattern;
     if (script_steps::ParseMakeStageLine(commandLine, pattern))
-        return "stage=$(mktemp -d" + (pattern.empty() ? "" : " " + ShellQuoteWord(pattern)) + ")";
+        return "stage=$(" +
+               (pattern.empty() ? std::string("mktemp -d")
+                                : script_steps::ShellMakeStageCommand(pattern)) +
+               ")";
     std::string line;
-    for (const std::string& word : platform::SplitCommandWords(commandLine, false)) {
+    for (const platform::CommandWord& word : platform::SplitTypedCommandWords(commandLine)) {
         if (!line.empty()) line += ' ';
         script_steps::StageWord stage;
-        // Builders never put "|" or ">" into a guarded path: a word of its own is the pipe, or
-        // the output going into a file.
-        if (word == "|" || word == script_steps::kOutputInto)
-            line += word;
-        else if (script_steps::IsStageWord(word, &stage))
+        // A bare "|" or ">" is the program's own operator; a name, always quoted, stays a word.
+        if (script_steps::IsOwnOperator(word))
+            line += word.text;
+        else if (script_steps::IsStageWord(word.text, &stage))
             line += ShellStageWord(stage);
         else
-            line += ShellQuoteWord(word);
+            line += ShellQuoteWord(word.text);
     }
     return line;
 }

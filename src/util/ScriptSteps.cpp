@@ -1,6 +1,8 @@
 #include "util/ScriptSteps.h"
 
 #include "platform/CommandWords.h"
+#include "platform/PrivateTempFolder.h"
+#include "platform/TemporaryBeside.h"
 #include "util/FileNameRules.h"
 #include "util/ToolErrorLines.h"
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace script_steps {
@@ -19,22 +22,6 @@ const std::string kStageName = kStage;
 const std::string kMakeHead = "stage=$(mktemp -d";
 // Named for what it is, should a killed run leave one behind.
 const char* const kStagePattern = "/.tessaro-stage-XXXXXXXXXX";
-
-// $1 the new folder, $2 the output folder: the folder's one item (a hidden one counts) goes up
-// when its name is free in the output folder; an item named as the folder takes its place.
-const char* const kRaiseProgram =
-    "n=0; for f in \"$1\"/* \"$1\"/.[!.]* \"$1\"/..?*; do if [ -e \"$f\" ] || [ -L \"$f\" ]; "
-    "then n=$((n+1)); x=${f##*/}; fi; done; [ \"$n\" -eq 1 ] || exit 0; "
-    "if [ \"$x\" = \"${1##*/}\" ]; then t=$(mktemp -d \"$2/.tessaro-stage-XXXXXXXXXX\") && "
-    "mv -- \"$1/$x\" \"$t/$x\" && rmdir -- \"$1\" && mv -- \"$t/$x\" \"$1\" && rmdir -- \"$t\"; "
-    "elif [ ! -e \"$2/$x\" ] && [ ! -L \"$2/$x\" ]; then mv -- \"$1/$x\" \"$2/$x\" && "
-    "rmdir -- \"$1\"; fi";
-const char* const kRaiseName = "raise-lone-item";
-
-// $1 the file the command writes, then the command.
-const char* const kSkipProgram =
-    "f=$1; shift; if [ -e \"$f\" ] || [ -L \"$f\" ]; then exit 0; fi; exec \"$@\"";
-const char* const kSkipName = "skip-if-taken";
 
 // $1 the file the command's output goes into, then the command: its failure is written beside
 // that file, for the line that reads the file to end with it.
@@ -70,7 +57,6 @@ const char* const kAfterStageName = "from-stage";
 // name, the file); 0 when it runs none.
 size_t WordsBeforeCommand(const std::vector<std::string>& words) {
     if (words.size() < 6 || words[0] != "sh" || words[1] != "-c") return 0;
-    if (words[2] == kSkipProgram && words[3] == kSkipName) return 5;
     if (words[2] == KeepFailureProgram() &&
         (words[3] == kKeepFailureName || words[3] == kKeepStreamFailureName))
         return 5;
@@ -86,21 +72,24 @@ bool IsSwitchHead(const std::string& text) {
 }
 
 bool IsOwnProgram(const std::vector<std::string>& words) {
-    if (words.size() < 4 || words[0] != "sh" || words[1] != "-c") return false;
-    return (words[2] == kRaiseProgram && words[3] == kRaiseName) || WordsBeforeCommand(words) > 0;
+    return WordsBeforeCommand(words) > 0;
 }
 
 } // namespace
 
-bool IsStageWord(const std::string& word, StageWord* parts) {
-    const size_t at = word.find(kStageName);
+bool IsMarkedWord(const std::string& word, const std::string& mark, StageWord* parts) {
+    const size_t at = word.find(mark);
     if (at == std::string::npos) return false;
     const std::string before = word.substr(0, at);
-    const std::string after = word.substr(at + kStageName.size());
+    const std::string after = word.substr(at + mark.size());
     if (!before.empty() && !IsSwitchHead(before)) return false;
     if (!after.empty() && after[0] != '/') return false;
     if (parts) *parts = {before, after};
     return true;
+}
+
+bool IsStageWord(const std::string& word, StageWord* parts) {
+    return IsMarkedWord(word, kStageName, parts);
 }
 
 std::string StageWordAt(const StageWord& parts, const std::string& stage) {
@@ -112,8 +101,7 @@ std::string StageWordText(const std::string& before, const std::string& after) {
 }
 
 std::string MakeStageLine(const std::string& folder) {
-    if (folder.empty()) return kMakeHead + ")";
-    std::string base = folder;
+    std::string base = folder.empty() ? std::string(kCacheStageFolder) : folder;
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     return kMakeHead + " " + QuoteForCommandLine(base + kStagePattern) + ")";
@@ -132,36 +120,79 @@ bool ParseMakeStageLine(const std::string& line, std::string& pattern) {
     return words.empty() || inside.front() == ' ';
 }
 
+std::string CacheStageFolder(std::string& why) {
+    // As the XDG rules read the variable: a path that is not absolute is no cache folder.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (cache != nullptr && cache[0] == '/')
+        base = cache;
+    else if (home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.cache";
+    if (base.empty()) {
+        why = "No folder for the script's stage: neither XDG_CACHE_HOME nor HOME names one";
+        return "";
+    }
+    const std::string folder = base + "/tessaro/scripts/";
+    if (!platform::EnsurePrivateFolderAndParents(base + "/tessaro/") ||
+        !platform::EnsurePrivateFolder(folder)) {
+        why = "Not a private folder of this user: " + folder;
+        return "";
+    }
+    return folder;
+}
+
+std::string ShellMakeStageCommand(const std::string& pattern) {
+    const auto quoted = [](const std::string& word) {
+        std::string text = "'";
+        for (char c : word)
+            text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return text + "'";
+    };
+    const std::string head = std::string(kCacheStageFolder) + "/";
+    if (pattern.rfind(head, 0) != 0) return "mktemp -d " + quoted(pattern);
+    // The folders are checked as the Launch task checks them: the user's own, no link, open to
+    // nobody else.
+    return "umask 077; c=${XDG_CACHE_HOME-}; case $c in /*) ;; *) c=$HOME/.cache ;; esac; "
+           "mkdir -p \"$c/tessaro/scripts\" && for f in \"$c/tessaro\" \"$c/tessaro/scripts\"; "
+           "do if [ ! -d \"$f\" ] || [ -L \"$f\" ] || [ ! -O \"$f\" ] || "
+           "[ -n \"$(find \"$f\" -maxdepth 0 -perm /077)\" ]; then "
+           "echo \"Not a private folder of this user: $f/\" >&2; exit 1; fi; done && "
+           "mktemp -d \"$c/tessaro/scripts/\"" +
+           quoted(pattern.substr(head.size()));
+}
+
 std::string MakeStageFolder(const std::string& pattern, std::string& why) {
     std::string path = pattern;
+    const std::string head = std::string(kCacheStageFolder) + "/";
     if (path.empty()) {
         const char* temporary = std::getenv("TMPDIR");
         path = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
                "/tmp.XXXXXXXXXX";
+    } else if (path.rfind(head, 0) == 0) {
+        const std::string folder = CacheStageFolder(why);
+        if (folder.empty()) return "";
+        path = folder + path.substr(head.size());
     }
-    std::vector<char> text(path.begin(), path.end());
-    text.push_back('\0');
-    if (::mkdtemp(text.data()) == nullptr) {
-        why = "mktemp: failed to create directory via template '" + path +
-              "': " + std::strerror(errno);
-        return "";
+    // Every "X" at the end is random, as mktemp -d makes them (mkdtemp takes six).
+    const size_t slash = path.rfind('/');
+    size_t marks = 0;
+    while (marks < path.size() && path[path.size() - 1 - marks] == 'X')
+        ++marks;
+    const std::string mark = path.substr(slash + 1, path.size() - marks - slash - 1);
+    if (slash == std::string::npos || marks != platform::kTemporaryRandomLength) {
+        std::vector<char> text(path.begin(), path.end());
+        text.push_back('\0');
+        if (::mkdtemp(text.data()) != nullptr) return text.data();
+    } else {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string folder = platform::TemporaryNameIn(path.substr(0, slash + 1), mark);
+            if (::mkdir(folder.c_str(), 0700) == 0) return folder;
+            if (errno != EEXIST) break;
+        }
     }
-    return text.data();
-}
-
-std::string RaiseLoneItemLine(const std::string& newFolder, const std::string& outputFolder) {
-    auto bare = [](std::string folder) {
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        return folder;
-    };
-    return "sh -c " + QuoteForCommandLine(kRaiseProgram) + " " + kRaiseName + " " +
-           QuoteForCommandLine(bare(newFolder)) + " " + QuoteForCommandLine(bare(outputFolder));
-}
-
-std::string SkipIfTakenLine(const std::string& file, const std::string& commandLine) {
-    return "sh -c " + QuoteForCommandLine(kSkipProgram) + " " + kSkipName + " " +
-           QuoteForCommandLine(file) + " " + commandLine;
+    why = "mktemp: failed to create directory via template '" + path + "': " + std::strerror(errno);
+    return "";
 }
 
 std::string KeepFailureIntoLine(const std::string& fileWord, const std::string& commandLine,
@@ -189,9 +220,26 @@ bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure) 
     std::ifstream said(file + ".said", std::ios::binary);
     std::string line;
     failure.said.clear();
-    while (std::getline(said, line))
+    failure.words.clear();
+    constexpr size_t kKeptBytes = 16384;
+    while (std::getline(said, line)) {
         if (line.find_first_not_of(" \t\r") != std::string::npos) failure.said = line;
+        failure.words += line + "\n";
+        if (failure.words.size() > 2 * kKeptBytes)
+            failure.words.erase(0, failure.words.size() - kKeptBytes);
+    }
     return true;
+}
+
+std::string CommandOfLine(const std::string& line) {
+    const std::vector<platform::CommandWord> typed = platform::SplitTypedCommandWords(line);
+    const size_t before = WordsBeforeCommand(TextsOf(typed));
+    if (before == 0) return line;
+    std::string command;
+    for (size_t i = before; i < typed.size(); ++i)
+        command += (command.empty() ? "" : " ") +
+                   (typed[i].quoted ? QuoteForCommandLine(typed[i].text) : typed[i].text);
+    return command;
 }
 
 bool IsCommentLine(const std::string& line) {
@@ -211,16 +259,28 @@ bool IsOwnStepLine(const std::string& line) {
     return IsOwnProgram(platform::SplitCommandWords(line, false));
 }
 
+bool IsOwnOperator(const platform::CommandWord& word) {
+    return !word.quoted && (word.text == "|" || word.text == kOutputInto);
+}
+
 bool WordsWithStage(const std::string& line, const std::string& stage,
-                    std::vector<std::string>& words) {
-    words = platform::SplitCommandWords(line, false);
-    for (std::string& word : words) {
+                    std::vector<platform::CommandWord>& words) {
+    words = platform::SplitTypedCommandWords(line);
+    for (platform::CommandWord& word : words) {
         StageWord parts;
-        if (!IsStageWord(word, &parts)) continue;
+        if (!IsStageWord(word.text, &parts)) continue;
         if (stage.empty()) return false;
-        word = StageWordAt(parts, stage);
+        word.text = StageWordAt(parts, stage);
     }
     return true;
+}
+
+std::vector<std::string> TextsOf(const std::vector<platform::CommandWord>& words) {
+    std::vector<std::string> texts;
+    texts.reserve(words.size());
+    for (const platform::CommandWord& word : words)
+        texts.push_back(word.text);
+    return texts;
 }
 
 } // namespace script_steps

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandWords.h"
+
 #include <string>
 #include <vector>
 
@@ -21,28 +23,40 @@ struct StageWord {
 
 // True when the word names the stage folder; parts, when given, receives what stands around it.
 bool IsStageWord(const std::string& word, StageWord* parts = nullptr);
+// The same for the folder another mark stands for: a switch head, the mark, "/" and a path.
+bool IsMarkedWord(const std::string& word, const std::string& mark, StageWord* parts = nullptr);
 // The word with the stage folder's path in its place.
 std::string StageWordAt(const StageWord& parts, const std::string& stage);
 // The word for the builders' line (quoted when it has to be).
 std::string StageWordText(const std::string& before, const std::string& after);
 
-// The line that makes the stage folder when the script runs (mktemp -d) inside folder (empty:
-// the system's temporary folder), and the line that removes it.
+// The line that makes the stage folder when the script runs (mktemp -d) inside folder, and the
+// line that removes it. Without a folder the stage holds bulk data (a compressed TAR's TAR) and
+// goes to the user's private folder for the scripts' stages on a disk (below the cache folder,
+// never a RAM folder such as the system's temporary one), made mode 0700 and checked to be the
+// user's own and no link, as the program's own work folder is.
 std::string MakeStageLine(const std::string& folder);
 std::string RemoveStageLine();
-// True for a line MakeStageLine made; pattern receives mktemp's pattern ("" for its default).
+// True for a line MakeStageLine made; pattern receives mktemp's pattern.
 bool ParseMakeStageLine(const std::string& line, std::string& pattern);
 // The folder a pattern makes, as mktemp -d makes it (mode 0700); empty when it cannot, with why.
 std::string MakeStageFolder(const std::string& pattern, std::string& why);
+// The shell command whose output is the folder a pattern makes, as the saved script runs it.
+std::string ShellMakeStageCommand(const std::string& pattern);
+
+// The private folder of the scripts' stages, as the shell and the Launch task find it:
+// $XDG_CACHE_HOME (when it is an absolute path, else ~/.cache) + "/tessaro/scripts".
+inline constexpr const char* kCacheStageFolder = "${XDG_CACHE_HOME:-$HOME/.cache}/tessaro/scripts";
+// That folder, made private where missing; empty when it is no private folder of the user's,
+// with why.
+std::string CacheStageFolder(std::string& why);
 
 // A bare word that sends the command's standard output into the file the next word names.
 inline constexpr const char* kOutputInto = ">";
-
-// The lone item of a new folder goes up into the output folder, unless its name is taken there,
-// as OK's run brings it up.
-std::string RaiseLoneItemLine(const std::string& newFolder, const std::string& outputFolder);
-// The command runs only when file is not there yet (a file, folder or link of that name).
-std::string SkipIfTakenLine(const std::string& file, const std::string& commandLine);
+// The program's own shell operators: a bare "|" between two commands, a bare ">" before the file
+// a command's output goes into. Builders write every name quoted, so a quoted "|" or ">" is a
+// name, whatever road runs the line.
+bool IsOwnOperator(const platform::CommandWord& word);
 
 // A command whose output goes into the file fileWord names (a stage word), its failure kept
 // beside that file; then a command that reads the file, run whatever the first one did and
@@ -58,9 +72,13 @@ std::string AfterKeptFailureLine(const std::string& fileWord, const std::string&
 struct KeptFailure {
     int code = 0;
     std::string program;
-    std::string said;
+    std::string said;  // its last line
+    std::string words; // all it said (its last bytes)
 };
 bool KeptFailureOf(const std::vector<std::string>& words, KeptFailure& failure);
+
+// The command an own step of the line runs, as the line writes it; the line itself for any other.
+std::string CommandOfLine(const std::string& line);
 
 // The program a line's words run: the first word, or the command an own step above runs.
 std::string ProgramOfLine(const std::vector<std::string>& words);
@@ -82,6 +100,8 @@ bool IsOwnStepLine(const std::string& line);
 // The words of a line the way Launch runs them: split by the double-quote rule, the stage word
 // given the stage folder's path. False when a word names the stage and none was made.
 bool WordsWithStage(const std::string& line, const std::string& stage,
-                    std::vector<std::string>& words);
+                    std::vector<platform::CommandWord>& words);
+// The words' texts.
+std::vector<std::string> TextsOf(const std::vector<platform::CommandWord>& words);
 
 } // namespace script_steps

@@ -75,14 +75,10 @@ bool IsPlainStream(const Archive& archive) {
     return archive.name.rfind("top-", 0) == 0;
 }
 
-// The archives no script can do as OK does, by what only OK can: zpaq and the Kiv engine keep
-// the paths they store, zpaq and the single-stream tools give no renamed name.
-std::set<std::string> LeftOutOf(const Function& function, const Naming& naming) {
-    std::set<std::string> out;
-    const bool renames = naming.item == 1 || naming.item == 2;
-    if (function.item == 1) out.insert({"zpaq", "kiv"});
-    if (function.item < 2 && renames) out.insert({"zpaq", "zst", "br", "lz"});
-    return out;
+// The archives no script can do as OK does: none, for the Functions and Namings of the table
+// (the program's own delivery brings in what each tool wrote, as OK's run does).
+std::set<std::string> LeftOutOf(const Function&, const Naming&) {
+    return {};
 }
 
 // The archives of a run: every format; brotli keeps no list of a plain stream, which OK says

@@ -3,6 +3,8 @@
 // lands as OK's run lands it, or the archive is named with why no script can.
 #include "extract/ScriptedExtraction.h"
 
+#include "extract/ScriptDelivery.h"
+#include "platform/CommandWords.h"
 #include "support/ConsoleRoads.h"
 #include "support/ExtractTools.h"
 #include "support/ScratchTree.h"
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace scripted_extraction_tests {
@@ -41,11 +45,16 @@ protected:
         dir = root.path();
         testing_support::WriteScratchTree(
             dir + "src", {{"T/a.txt", "alpha"}, {"T/sub/b.txt", "beta"}, {"top.txt", "top"}});
-        // A stage made in the system's temporary folder (a list, a test) is seen there.
+        // A stage made in the system's temporary folder would be seen there; a list's or a
+        // test's goes to the private folder below the cache folder.
         fs::create_directories(dir + "tmp");
         ::setenv("TMPDIR", (dir + "tmp").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (dir + "cache").c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("TMPDIR"); }
+    void TearDown() override {
+        ::unsetenv("TMPDIR");
+        ::unsetenv("XDG_CACHE_HOME");
+    }
 
     extract::ExtractInputs Page(const std::string& archive, int function, int naming) {
         extract::ExtractInputs in = testing_support::BuiltToolInputs();
@@ -87,17 +96,21 @@ protected:
         }
     }
 
-    // What a run left of its stage folders, in the output folder and the temporary folder.
+    // What a run left of its stage folders: a hidden item in the output folder, anything in the
+    // temporary folder or the scripts' stage folder.
     std::vector<std::string> StagesLeft() {
         std::vector<std::string> left;
-        for (const std::string& folder : {dir + "out", dir + "tmp"}) {
+        for (const std::string& folder :
+             {dir + "out", dir + "tmp", dir + "cache/tessaro/scripts"}) {
             std::error_code ignored;
             for (const auto& entry : fs::directory_iterator(folder, ignored))
                 left.push_back(entry.path().string());
         }
-        std::erase_if(left, [this](const std::string& path) {
+        // The program's own private temporary folder (its markers) is none.
+        const std::string own = dir + "tmp/tessaro-" + std::to_string(::geteuid());
+        std::erase_if(left, [this, &own](const std::string& path) {
             const std::string name = path.substr(path.rfind('/') + 1);
-            return name.rfind(".tessaro-stage-", 0) != 0 && path.rfind(dir + "tmp/", 0) != 0;
+            return (name[0] != '.' && path.rfind(dir + "out/", 0) == 0) || path == own;
         });
         return left;
     }
@@ -135,18 +148,55 @@ std::vector<std::string> MakeCompressedTars(const std::string& dir) {
 
 } // namespace
 
-TEST(ScriptedExtractionNames, TheInnerTarAndTheFolderTheFirstToolWrites) {
+// A delivery's words read back as written, names of any bytes included; words a script of the
+// program never writes are refused with why.
+TEST(ScriptDeliveryWords, ReadBackAsWritten) {
+    extract::ScriptDelivery delivery;
+    delivery.archive = "/a/it's \"x\" $(y) | > .7z";
+    delivery.output = "/o/=a b/";
+    delivery.options.policy = extract::OverwritePolicy::RenameExisting;
+    delivery.options.newFolderPerArchive = true;
+    delivery.options.withoutPaths = true;
+    delivery.options.tools.BinFolder = "/b/";
+    delivery.options.tools.UseSystem7z = 2;
+    delivery.namesNewFolder = true;
+    delivery.built.Cmd = "\"/b/7z\" x \"-o$target\" \"/a/it's \"\"x\"\" $(y) | > .7z\" \">\"";
+    delivery.built.ToolLabel = "un7z";
+    delivery.built.backendKey = "UN7Z";
+    delivery.built.OutDir = "$target/";
+    delivery.built.Asked = {true, false, {">", "a=b"}};
+    delivery.built.ReplacesExisting = true;
+    extract::ScriptDelivery read;
+    std::string why;
+    ASSERT_TRUE(extract::ParseDeliveryArguments(extract::DeliveryArguments(delivery), read, why))
+        << why;
+    EXPECT_EQ(read.archive, delivery.archive);
+    EXPECT_EQ(read.output, delivery.output);
+    EXPECT_EQ(read.options.policy, delivery.options.policy);
+    EXPECT_TRUE(read.options.newFolderPerArchive && read.options.withoutPaths &&
+                read.namesNewFolder && read.built.ReplacesExisting && read.built.Asked.known);
+    EXPECT_FALSE(read.options.removeRedundantFolder || read.built.StagesInnerTar);
+    EXPECT_EQ(read.options.tools.BinFolder, "/b/");
+    EXPECT_EQ(read.options.tools.UseSystem7z, 2);
+    EXPECT_EQ(read.built.Asked.paths, delivery.built.Asked.paths);
+    EXPECT_EQ(read.built.OutDir, "$target/");
+    EXPECT_EQ(platform::SplitCommandWords(read.built.Cmd, false),
+              platform::SplitCommandWords(delivery.built.Cmd, false));
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"archive=/a", "output=/o/", "naming=0"},
+                                               {"archive=/a", "output=/o/", "--", "7z"},
+                                               {"archive=/a", "naming=4", "--", "7z"},
+                                               {"shell=/bin/sh", "--", "7z"}})
+        EXPECT_FALSE(extract::ParseDeliveryArguments(words, read, why)) << words.front();
+}
+
+TEST(ScriptedExtractionNames, TheInnerTar) {
     EXPECT_EQ(extract::InnerTarName("/d/x.tar.gz"), "x.tar");
     EXPECT_EQ(extract::InnerTarName("/d/x.TAR.zst"), "x.TAR");
     EXPECT_EQ(extract::InnerTarName("/d/x.tgz"), "x.tar");
     EXPECT_EQ(extract::InnerTarName("/d/x.gz"), "");
     EXPECT_EQ(extract::InnerTarName("/d/x.tar"), "");
     EXPECT_EQ(extract::InnerTarName("/d/.tar.gz"), "");
-    // 7z names its output folder, a single-stream tool the file it writes.
-    EXPECT_EQ(extract::FirstStageFolder("UN7Z", "/o/x", "/d/x.tar.gz"), "/o/x/");
-    EXPECT_EQ(extract::FirstStageFolder("UNZSTD", "/o/x.tar", "/d/x.tar.zst"), "/o/");
-    EXPECT_EQ(extract::FirstStageFolder("UNBROTLI", "/o/x.tar", "/d/x.tar.br"), "/o/");
-    EXPECT_EQ(extract::FirstStageFolder("UNPAQ", "/o/x", "/d/y.paq8"), "/o/x/");
 }
 
 // Every compressed TAR, with and without paths, by both roads: the TAR lies in a stage folder
@@ -176,8 +226,9 @@ TEST_F(ScriptedExtraction, CompressedTarsTakeTheirTarFromAStageOfTheirOwn) {
 }
 
 // A cut compressed TAR fails every road with the tool's failure, whatever tool reads it first,
-// with the code OK gives, and its stage goes all the same: in the output folder for an extraction,
-// in the temporary folder for its list and its test.
+// with the code OK gives, and its stage goes all the same: in the output folder for an
+// extraction, in the private folder of the scripts' stages for its list and its test (never the
+// temporary folder, often a RAM folder).
 TEST_F(ScriptedExtraction, ACutCompressedTarFailsTheScriptAndLeavesNoStage) {
     for (const std::string& archive : MakeCompressedTars(dir)) {
         const std::string whole = testing_support::ReadWholeFile(dir + archive);
@@ -200,15 +251,23 @@ TEST_F(ScriptedExtraction, ACutCompressedTarFailsTheScriptAndLeavesNoStage) {
                     EXPECT_EQ(code, 2) << last;
                 }
                 EXPECT_TRUE(StagesLeft().empty());
+                // A list's or a test's TAR was staged below the cache folder, in a folder of
+                // the user's alone.
+                if (function != 0) {
+                    struct stat info {};
+                    ASSERT_EQ(::lstat((dir + "cache/tessaro/scripts").c_str(), &info), 0);
+                    EXPECT_TRUE(S_ISDIR(info.st_mode));
+                    EXPECT_EQ(info.st_mode & 0777, 0700u);
+                }
             }
         }
     }
 }
 
 // "Extract in new folder": the folder OK's run makes (named after the archive, " - 1" when the
-// user has one of that name), made by the script; with "Smart new folder" the lone item of that
-// folder goes up unless its name is taken, also when it bears the folder's own name. A name
-// taken after the script was built stops the run before anything is extracted.
+// user has one of that name), named when the script runs; with "Smart new folder" the lone item
+// of that folder goes up unless its name is taken, also when it bears the folder's own name. A
+// script run again, or after the user took the name, makes the next free one, as OK does.
 TEST_F(ScriptedExtraction, TheNewFolderIsOksAndItsLoneItemGoesUpAsOksDoes) {
     testing_support::WriteScratchTree(dir + "lone", {{"Lone/x.txt", "x"}, {"doc.txt", "doc"}});
     Tool({"7zz", "a", "-bd", dir + "T.7z", "T", "top.txt"}, dir + "src");
@@ -257,7 +316,7 @@ TEST_F(ScriptedExtraction, TheNewFolderIsOksAndItsLoneItemGoesUpAsOksDoes) {
             EXPECT_EQ(TreeSnapshot(dir + "out"), expected) << last;
         }
     }
-    // Built while "Lone" was free; the user made it before the run.
+    // Built while "Lone" was free; the user made it before the run, and the script runs twice.
     extract::ScriptedArchive script = Script([&] {
         extract::ExtractInputs in = Page("Lone.7z", 0, kOverwrite);
         in.newFolderPerArchive = true;
@@ -267,22 +326,34 @@ TEST_F(ScriptedExtraction, TheNewFolderIsOksAndItsLoneItemGoesUpAsOksDoes) {
         SCOPED_TRACE(NameOf(road));
         fs::remove_all(dir + "out");
         testing_support::WriteScratchFile(dir + "out/Lone/mine.txt", "mine");
-        EXPECT_NE(Run(script.lines, road), 0);
-        EXPECT_EQ(TreeSnapshot(dir + "out"),
-                  (Tree{{"Lone", "folder"}, {"Lone/mine.txt", "file:mine"}}));
+        EXPECT_EQ(Run(script.lines, road), 0) << last;
+        EXPECT_EQ(Run(script.lines, road), 0) << last;
+        EXPECT_EQ(TreeSnapshot(dir + "out"), (Tree{{"Lone", "folder"},
+                                                   {"Lone/mine.txt", "file:mine"},
+                                                   {"Lone - 1", "folder"},
+                                                   {"Lone - 1/Lone", "folder"},
+                                                   {"Lone - 1/Lone/x.txt", "file:x"},
+                                                   {"Lone - 2", "folder"},
+                                                   {"Lone - 2/Lone", "folder"},
+                                                   {"Lone - 2/Lone/x.txt", "file:x"}}));
     }
 }
 
-// A plain zstd, brotli or lzip file: "Skip existing files" keeps the user's file and succeeds,
-// "Overwrite existing files" replaces it (lzip with its own switch); a renaming Naming is left
-// out with the reason.
+// A plain zstd, brotli or lzip file meets the user's file of its name with the page's Naming, as
+// OK's mover meets it: kept, replaced, or either renamed.
 TEST_F(ScriptedExtraction, PlainStreamsFollowSkipAndOverwrite) {
     testing_support::WriteScratchFile(dir + "data", "archived");
     Tool({"zstd", "-q", "data", "-o", "data.zst"}, dir);
     Tool({"brotli", "data", "-o", "data.br"}, dir);
     Tool({"lzip", "-k", "data"}, dir);
+    const std::map<int, Tree> taken = {
+        {kSkip, {{"data", "file:mine"}}},
+        {kOverwrite, {{"data", "file:archived"}}},
+        {kRenameNew, {{"data", "file:mine"}, {"data_1", "file:archived"}}},
+        {kRenameOld, {{"data", "file:archived"}, {"data_1", "file:mine"}}},
+    };
     for (const char* archive : {"data.zst", "data.br", "data.lz"}) {
-        for (int naming : {kSkip, kOverwrite}) {
+        for (const auto& [naming, expected] : taken) {
             const extract::ScriptedArchive script = Script(Page(archive, 0, naming));
             ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
             for (ConsoleRoad road : kRoads) {
@@ -291,44 +362,68 @@ TEST_F(ScriptedExtraction, PlainStreamsFollowSkipAndOverwrite) {
                 fs::remove_all(dir + "out");
                 testing_support::WriteScratchFile(dir + "out/data", "mine");
                 EXPECT_EQ(Run(script.lines, road), 0) << last;
-                EXPECT_EQ(TreeSnapshot(dir + "out"),
-                          (Tree{{"data", naming == kSkip ? "file:mine" : "file:archived"}}));
+                EXPECT_EQ(TreeSnapshot(dir + "out"), expected) << last;
             }
         }
-        for (int naming : {kRenameNew, kRenameOld})
-            EXPECT_NE(Script(Page(archive, 0, naming)).whyNot.find("does not rename"),
-                      std::string::npos);
     }
 }
 
 // A zpaq archive made with absolute paths, as the program makes them: the path it was made from
-// is renamed to the output folder, so the tree is OK's. zpaq skips a file whose name is taken,
-// or replaces it under "Overwrite existing files"; renaming, dropping paths and restoring the
-// absolute paths after OK's question it cannot do.
+// is brought up as OK's run brings it up, after checking the names on its private copy, so the
+// tree is OK's, and a taken name meets the page's Naming as in OK's run; without paths every
+// file comes to the top. Restoring the absolute paths after OK's question it cannot do.
 TEST_F(ScriptedExtraction, ZpaqLandsInTheOutputFolderWithTheNaming) {
     Tool({"zpaq", "a", dir + "T.zpaq", dir + "src/T", dir + "src/top.txt"}, dir);
-    for (int naming : {kSkip, kOverwrite}) {
+    const std::map<int, Tree> taken = {
+        {kSkip, {{"T/a.txt", "file:mine"}}},
+        {kOverwrite, {{"T/a.txt", "file:alpha"}}},
+        {kRenameNew, {{"T/a.txt", "file:mine"}, {"T/a_1.txt", "file:alpha"}}},
+        {kRenameOld, {{"T/a.txt", "file:alpha"}, {"T/a_1.txt", "file:mine"}}},
+    };
+    for (const auto& [naming, differs] : taken) {
         const extract::ScriptedArchive script = Script(Page("T.zpaq", 0, naming));
         ASSERT_TRUE(script.whyNot.empty()) << script.whyNot;
         ASSERT_EQ(script.lines.size(), 1u);
-        EXPECT_NE(script.lines[0].find(dir + "src\""), std::string::npos) << script.lines[0];
         Tree expected = kWhole;
-        if (naming == kSkip) expected["T/a.txt"] = "file:mine";
+        for (const auto& [path, item] : differs)
+            expected[path] = item;
         ExpectEveryRoadOverMine(script.lines, expected, std::to_string(naming));
     }
-    EXPECT_NE(Script(Page("T.zpaq", 0, kRenameNew)).whyNot.find("does not rename"),
-              std::string::npos);
-    EXPECT_NE(Script(Page("T.zpaq", 1, kSkip)).whyNot.find("cannot extract without"),
-              std::string::npos);
+    const extract::ScriptedArchive flat = Script(Page("T.zpaq", 1, kSkip));
+    ASSERT_TRUE(flat.whyNot.empty()) << flat.whyNot;
+    for (ConsoleRoad road : kRoads) {
+        SCOPED_TRACE(NameOf(road));
+        fs::remove_all(dir + "out");
+        EXPECT_EQ(Run(flat.lines, road), 0) << last;
+        EXPECT_EQ(TreeSnapshot(dir + "out"), kFlat) << last;
+    }
+    // An archive put in the script's archive's place before it runs, whose names climb out of
+    // the folder zpaq writes into: refused as OK refuses it, nothing written.
+    const extract::ScriptedArchive later = Script(Page("T.zpaq", 0, kSkip));
+    testing_support::WriteScratchFile(dir + "climb/a/b/c.txt", "x");
+    testing_support::WriteScratchFile(dir + "climb/escaped.txt", "outside");
+    Tool({"zpaq", "a", dir + "climb/evil.zpaq", "../../escaped.txt"}, dir + "climb/a/b");
+    fs::remove(dir + "climb/escaped.txt");
+    fs::copy_file(dir + "climb/evil.zpaq", dir + "T.zpaq", fs::copy_options::overwrite_existing);
+    for (ConsoleRoad road : kRoads) {
+        SCOPED_TRACE(NameOf(road));
+        fs::remove_all(dir + "out");
+        EXPECT_EQ(Run(later.lines, road), 2) << last;
+        EXPECT_NE(last.find("../../escaped.txt"), std::string::npos) << last;
+        EXPECT_FALSE(fs::exists(dir + "escaped.txt"));
+        EXPECT_FALSE(fs::exists(dir + "climb/escaped.txt"));
+        const std::vector<std::string> left = StagesLeft();
+        EXPECT_TRUE(left.empty()) << left.front();
+    }
     extract::ExtractInputs absolute = Page("T.zpaq", 0, kSkip);
     absolute.zpaqAbsolutePaths = true;
     EXPECT_NE(Script(absolute).whyNot.find("OK asks before it writes at the absolute paths"),
               std::string::npos);
 }
 
-// The Kiv engine writes into the output folder with the page's Naming, through the program's
-// own mover: folders merge, a taken file is kept, replaced or renamed as OK's run does it.
-// Without paths it cannot extract.
+// What the Kiv engine writes comes into the output folder with the page's Naming, through OK's
+// mover: folders merge, a taken file is kept, replaced or renamed as OK's run does it; without
+// paths every file comes to the top.
 TEST_F(ScriptedExtraction, KivTakesTheNaming) {
     Tool({std::string(TESSARO_BUILD_DIR) + "/kiv", "KIV", dir + "T", "0", "KCOMPRESS2", "CRC32",
           "SHA256", "RIPEMD160", "BATCH", "FROMCL", dir + "src/T", dir + "src/top.txt"},
@@ -347,8 +442,14 @@ TEST_F(ScriptedExtraction, KivTakesTheNaming) {
             expected[path] = item;
         ExpectEveryRoadOverMine(script.lines, expected, std::to_string(naming));
     }
-    EXPECT_NE(Script(Page("T.kiv", 1, kSkip)).whyNot.find("cannot extract without"),
-              std::string::npos);
+    const extract::ScriptedArchive flat = Script(Page("T.kiv", 1, kSkip));
+    ASSERT_TRUE(flat.whyNot.empty()) << flat.whyNot;
+    for (ConsoleRoad road : kRoads) {
+        SCOPED_TRACE(NameOf(road));
+        fs::remove_all(dir + "out");
+        EXPECT_EQ(Run(flat.lines, road), 0) << last;
+        EXPECT_EQ(TreeSnapshot(dir + "out"), kFlat) << last;
+    }
 }
 
 // What OK asks the user about a script cannot ask: "Ask before overwriting" leaves out every

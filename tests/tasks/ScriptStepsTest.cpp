@@ -46,8 +46,9 @@ TEST(ScriptSteps, StageWordsAreTheProgramsOwn) {
     ASSERT_TRUE(
         script_steps::ParseMakeStageLine(script_steps::MakeStageLine("/o/it's \"a\"/"), pattern));
     EXPECT_EQ(pattern, "/o/it's \"a\"/.tessaro-stage-XXXXXXXXXX");
+    // Without a folder: the user's private folder of the scripts' stages, on a disk.
     ASSERT_TRUE(script_steps::ParseMakeStageLine(script_steps::MakeStageLine(""), pattern));
-    EXPECT_EQ(pattern, "");
+    EXPECT_EQ(pattern, std::string(script_steps::kCacheStageFolder) + "/.tessaro-stage-XXXXXXXXXX");
     EXPECT_FALSE(script_steps::ParseMakeStageLine("stage=$(mktemp -d \"/a\" \"/b\")", pattern));
 }
 
@@ -133,6 +134,43 @@ TEST(ScriptSteps, APipeFailsWhenItsFirstCommandFails) {
     }
 }
 
+// A quoted "|" or ">" is a name, on both roads, in a folder holding the user's notes.txt (the
+// name after it): the line makes files of those names and touches nothing of the user's; only a
+// bare one is an operator, and the script check asks about that one alone.
+TEST(ScriptSteps, AQuotedOperatorIsAName) {
+    testing_support::TempFolder root;
+    const std::string dir = root.path();
+    const std::string line =
+        "touch " + Q(">") + " " + Q("notes.txt") + " " + Q("|") + " " + Q("after");
+    const fs::path was = fs::current_path();
+    fs::current_path(dir);
+    for (ConsoleRoad road : {ConsoleRoad::Launch, ConsoleRoad::SavedScript}) {
+        SCOPED_TRACE(NameOf(road));
+        for (const char* name : {">", "|", "after"})
+            fs::remove(dir + name);
+        testing_support::WriteScratchFile(dir + "notes.txt", "mine");
+        const testing_support::ConsoleRun run =
+            testing_support::RunConsoleText(testing_support::ConsoleTextOf({line}), road, dir);
+        EXPECT_EQ(run.exitCode, 0) << run.said;
+        EXPECT_EQ(testing_support::ReadWholeFile(dir + "notes.txt"), "mine");
+        for (const char* name : {">", "|", "after"})
+            EXPECT_TRUE(fs::exists(dir + name)) << name;
+    }
+    fs::current_path(was);
+    std::vector<std::string> asked;
+    ScriptCheckHooks hooks;
+    hooks.askProceed = [&asked](const std::string& text) {
+        asked.push_back(text);
+        return true;
+    };
+    EXPECT_EQ(CheckScriptText(line, 0, hooks), 0);
+    EXPECT_TRUE(asked.empty());
+    const std::string bare = "touch " + Q("x") + " | cat";
+    EXPECT_EQ(CheckScriptText(bare, 0, hooks), 0);
+    EXPECT_EQ(asked, std::vector<std::string>{bare});
+    EXPECT_EQ(ShellLineFromCommandLine(line), "'touch' '>' 'notes.txt' '|' 'after'");
+}
+
 // The program's own steps are asked about by no one; a bare name's "$" or "|" still is.
 TEST(ScriptSteps, TheScriptCheckAsksOnlyAboutWhatANameBrings) {
     std::vector<std::string> asked;
@@ -145,8 +183,10 @@ TEST(ScriptSteps, TheScriptCheckAsksOnlyAboutWhatANameBrings) {
         {script_steps::MakeStageLine("/o/"),
          "zstd -d " + Q("/a/x.tar.zst") + " -c > " + script_steps::StageWordText("", "/x.tar"),
          "7z x " + script_steps::StageWordText("-o", ""),
-         script_steps::RaiseLoneItemLine("/o/x/", "/o/"),
-         script_steps::SkipIfTakenLine("/o/x", "zstd -d " + Q("/a/x.zst")),
+         script_steps::KeepFailureIntoLine(script_steps::StageWordText("", "/x.tar"),
+                                           "zstd -d " + Q("/a/x.tar.zst") + " -c", true),
+         script_steps::AfterKeptFailureLine(script_steps::StageWordText("", "/x.tar"),
+                                            "7z t " + script_steps::StageWordText("", "/x.tar")),
          script_steps::RemoveStageLine()});
     EXPECT_EQ(CheckScriptText(own, 0, hooks), 0);
     EXPECT_TRUE(asked.empty());

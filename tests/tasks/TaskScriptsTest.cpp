@@ -244,10 +244,26 @@ TEST(TaskSchedules, CrontabEntriesAreAddedAndReplacedByName) {
     EXPECT_EQ(ProgramCrontabEntries(ReadUserCrontab(environment.crontabProgram)),
               (std::vector<std::string>{"# tessaro task: Archive_1", "@reboot '" + script + "'"}));
 
-    // No crontab on the system.
+    // No crontab on the system, or one that refuses the table: each failure says why.
     environment.crontabProgram = folder / "bin/no-crontab";
-    EXPECT_EQ(AddSchedule(request, text, environment, Answering(true)).status,
-              ScheduleStatus::CannotStartCrontab);
+    ScheduleResult failed = AddSchedule(request, text, environment, Answering(true));
+    EXPECT_EQ(failed.status, ScheduleStatus::CannotStartCrontab);
+    EXPECT_NE(ScheduleFailureReason(failed).find("not installed"), std::string::npos);
+    const std::string refusing =
+        folder.Write("bin/refusing", "#!/bin/sh\n[ \"$1\" = -l ] && exit 0\n"
+                                     "echo \"crontab: not allowed\" >&2\nexit 1\n");
+    ::chmod(refusing.c_str(), 0755);
+    environment.crontabProgram = refusing;
+    failed = AddSchedule(request, text, environment, Answering(true));
+    EXPECT_EQ(failed.status, ScheduleStatus::CrontabFailed);
+    EXPECT_EQ(ScheduleFailureReason(failed), "crontab did not take the task: crontab: not allowed");
+    for (const char* bad : {"", "a/b"}) {
+        refused = request;
+        refused.taskName = bad;
+        EXPECT_NE(ScheduleFailureReason(AddSchedule(refused, text, environment, Answering(true))),
+                  "")
+            << bad;
+    }
 }
 
 TEST(TaskSchedules, LoginStartsThroughAnAutostartEntry) {

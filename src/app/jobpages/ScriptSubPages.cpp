@@ -520,6 +520,7 @@ void ScheduleScript(TFormKivch& form, bool isExtract) {
         if (auto* memo = Get<QPlainTextEdit>(form, n.console)) memo->clear();
         form.windows.FormDlg->ShowInfoMessage("Schedule created successfully\r\n" + result.entry);
     } else if (result.status != ScheduleStatus::ScriptRefused) {
-        form.windows.FormDlg->ShowErrorMessage("Cannot create schedule\r\n" + request.taskName);
+        form.windows.FormDlg->ShowErrorMessage("Cannot create schedule\r\n" + request.taskName +
+                                               "\r\n" + ScheduleFailureReason(result));
     }
 }

@@ -4,6 +4,7 @@
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/WindowVerbs.h"
+#include "app/jobpages/ScriptDeliveryRun.h"
 #include "tasks/UnitGwrap.h"
 #include "util/ByteTexts.h"
 #include "util/FileNameRules.h"
@@ -88,6 +89,16 @@ LauncherContext MakeLauncherContext(TFormKivch& form) {
         form.setWindowTitle(QString::fromStdString(text));
     };
     hooks.restoreCaption = [&form](const std::string& text) { Verbs(form).RestoreCaption(text); };
+    // A script's delivery runs here, as OK's run does, with OK's words in the window's dialogs.
+    hooks.runOwnLine = [&form](const std::vector<std::string>& words) -> std::optional<int> {
+        if (!IsDeliveryLine(words, form.state.folders.ProgramFolder + "tessaro"))
+            return std::nullopt;
+        MessageDialogs& dialogs = *form.windows.FormDlg;
+        const DeliverySay say{
+            [&dialogs](const std::string& text) { dialogs.ShowWarningMessage(text); },
+            [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); }};
+        return RunScriptDelivery({words.begin() + 2, words.end()}, say, WaitWithEvents);
+    };
     hooks.describeJob = [&form](TaskLaunchInputs& in) {
         const JobListState& lists = form.state.jobLists;
         in.addRowCount = int(lists.add.RowCount());

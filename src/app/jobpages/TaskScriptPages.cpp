@@ -19,6 +19,7 @@
 #include "extract/ExtractDispatch.h"
 #include "extract/ExtractStaging.h"
 #include "extract/ScriptedExtraction.h"
+#include "listing/OpenErrors.h"
 #include "options/JobListOps.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/TaskScripts.h"
@@ -203,13 +204,15 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
     const extract::ExtractJobOptions job = ExtractJobOptionsFromForm(form);
     extract::ScriptedLayout layout;
     layout.innerTar = job.innerTar;
-    layout.untarPipe = state.settings.UntarPipe == 1;
     layout.removeLoneTopFolder = job.removeRedundantFolder;
     extract::ScriptedExtractionHooks scripted;
     scripted.encrypted = [&form](const std::string& archive) {
         return ArchiveIsEncrypted(form, archive);
     };
-    scripted.away = LongWorkAwayFromWindow(form);
+    scripted.unreadable = [&form](const std::string& archive) {
+        return RarUnreadableHere(form, archive) ? std::string(listing::kRarUnreadableText)
+                                                : std::string();
+    };
 
     ExtractScriptHooks hooks;
     hooks.build = [&form, &scope, &job, &layout, &scripted, output](const std::string& archive,

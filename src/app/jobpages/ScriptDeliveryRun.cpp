@@ -1,0 +1,83 @@
+#include "app/jobpages/ScriptDeliveryRun.h"
+
+#include "extract/ScriptDelivery.h"
+#include "platform/ChildProcess.h"
+#include "tasks/LauncherTexts.h"
+#include "tasks/TaskOutput.h"
+#include "tasks/TaskReport.h"
+
+#include <iostream>
+
+namespace {
+
+// English only, as the task window's report says it.
+constexpr const char* kNotExtracted = "Not extracted:";
+constexpr const char* kItemsNotExtracted = "item(s) not extracted";
+
+// A message as a line on a terminal: its CR LF line ends as LF.
+std::string TerminalText(std::string text) {
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
+// The end of the first tool run that failed, as the task window's status says it, and what the
+// archive's run left out; empty when no tool failed.
+std::string FailedRunText(const extract::DeliveryOutcome& outcome) {
+    if (outcome.job.archives.empty()) return "";
+    const extract::ArchiveOutcome& archive = outcome.job.archives.front();
+    for (const extract::ToolRun& run : outcome.runs) {
+        if (run.exitCode == 0 || run.exitCode == platform::kExitStoppedByUser) continue;
+        TaskOutput output;
+        output.Append(run.outputTail);
+        output.Finish();
+        std::string status = ToolFailureStatus(output, "", run.exitCode, archive.archive);
+        if (status.empty())
+            status = GetExitCodeText(run.exitCode, false, "", DefaultLauncherTexts());
+        if (!run.diskFailure.empty() && status.find(run.diskFailure) == std::string::npos)
+            status += ": " + run.diskFailure;
+        if (!archive.failedEntries.empty())
+            status +=
+                " - " + std::to_string(archive.failedEntries.size()) + " " + kItemsNotExtracted;
+        for (const std::string& entry : archive.failedEntries)
+            status += std::string("\r\n") + kNotExtracted + " " + entry;
+        return status;
+    }
+    return "";
+}
+
+} // namespace
+
+int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliverySay& say,
+                      const std::function<void(int)>& waitEvents) {
+    extract::ScriptDelivery delivery;
+    std::string why;
+    if (!extract::ParseDeliveryArguments(arguments, delivery, why)) {
+        if (say.failed) say.failed("2: " + why);
+        return 2;
+    }
+    extract::ExtractJobHooks hooks;
+    hooks.warn = say.warn;
+    hooks.waitEvents = waitEvents;
+    const extract::DeliveryOutcome outcome = extract::RunScriptDelivery(delivery, hooks);
+    if (outcome.job.archives.empty()) return 2;
+    const extract::ArchiveOutcome& archive = outcome.job.archives.front();
+    const int code = extract::RunEndCode(archive);
+    if (const std::string failed = FailedRunText(outcome); !failed.empty() && say.failed)
+        say.failed(failed);
+    return code;
+}
+
+bool IsDeliveryLine(const std::vector<std::string>& words, const std::string& program) {
+    return words.size() >= 2 && !program.empty() && words[0] == program &&
+           words[1] == extract::kScriptDeliverySwitch;
+}
+
+int RunScriptDeliverySwitch(const std::vector<std::string>& argv) {
+    const auto print = [](const std::string& text) {
+        std::cerr << TerminalText(text) << std::endl;
+    };
+    const std::vector<std::string> arguments(argv.begin() + std::min<long>(2, long(argv.size())),
+                                             argv.end());
+    return RunScriptDelivery(arguments, {print, print});
+}

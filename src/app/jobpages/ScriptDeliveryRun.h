@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The program's delivery of a script's archive (extract/ScriptDelivery.h), run by the switch a
+// saved or scheduled script starts the program with, and by the Launch task itself: OK's staged
+// road for the command, said in OK's words.
+
+// What the run says: each warning OK's run shows in its dialogs, and the end of a run that did
+// not deliver all it was asked for, as OK's task window says it (the failing tool's code and
+// words, then what was left out).
+struct DeliverySay {
+    std::function<void(const std::string& text)> warn;
+    std::function<void(const std::string& text)> failed;
+};
+
+// Runs the delivery written in arguments (the words after the switch); the code OK's run ends
+// with (2 when the words are none of a delivery, said through failed). waitEvents lets a window
+// handle its events while the tool runs (empty: none).
+int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliverySay& say,
+                      const std::function<void(int)>& waitEvents = {});
+
+// Whether the words of a line are the delivery of the program at program (its path): the
+// program, the switch, then the delivery's words.
+bool IsDeliveryLine(const std::vector<std::string>& words, const std::string& program);
+
+// The program started with the switch (argv from the program's name on): OK's words on its
+// standard error, OK's code.
+int RunScriptDeliverySwitch(const std::vector<std::string>& argv);

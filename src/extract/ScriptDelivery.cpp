@@ -1,0 +1,267 @@
+#include "extract/ScriptDelivery.h"
+
+#include "extract/ExtractCommon.h"
+#include "extract/ExtractionFolders.h"
+#include "extract/UnfinishedEntries.h"
+#include "platform/CommandWords.h"
+#include "util/FileNameRules.h"
+#include "util/PathTextHelpers.h"
+#include "util/ScriptSteps.h"
+
+#include <filesystem>
+#include <map>
+
+namespace extract {
+
+namespace {
+
+// The words a delivery is written in: "key=value", or a bare key for a flag that is set.
+const char* const kArchive = "archive";
+const char* const kOutput = "output";
+const char* const kNaming = "naming";
+const char* const kNewFolder = "new-folder";
+const char* const kNamesNewFolder = "names-new-folder";
+const char* const kLoneItemUp = "lone-item-up";
+const char* const kWithoutPaths = "without-paths";
+const char* const kInnerTar = "inner-tar";
+const char* const kAllRevisions = "all-revisions";
+const char* const kBinFolder = "bin";
+const char* const kProgramFolder = "programs";
+const char* const kSystem7z = "system-7z";
+const char* const kAlias7z = "alias-7z";
+const char* const kToolLabel = "tool";
+const char* const kBackend = "backend";
+const char* const kWritten = "written";
+const char* const kStagesTar = "stages-tar";
+const char* const kOneFile = "one-file";
+const char* const kMoreThanAsked = "more-than-asked";
+const char* const kUnderTarget = "under-target";
+const char* const kTargetChain = "target-chain";
+const char* const kAbsolute = "absolute";
+const char* const kReplaces = "replaces";
+const char* const kAskedKnown = "asked";
+const char* const kAskedFlat = "asked-flat";
+const char* const kAskedEntry = "entry";
+// The tool's own words follow this one.
+const char* const kCommand = "--";
+
+std::string Pair(const char* key, const std::string& value) {
+    return std::string(key) + "=" + value;
+}
+
+// The Naming as the page's setting gives it (0 skip, 1 rename the extracted file, 2 rename the
+// existing one, 3 overwrite): a saved script keeps its meaning whatever the program calls it.
+int NamingSetting(OverwritePolicy policy) {
+    switch (policy) {
+    case OverwritePolicy::RenameExtracted:
+        return 1;
+    case OverwritePolicy::RenameExisting:
+        return 2;
+    case OverwritePolicy::Overwrite:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+// The word with the target's mark given the folder's path (no trailing separator).
+std::string AtTarget(const std::string& word, const std::string& folder) {
+    script_steps::StageWord parts;
+    if (!script_steps::IsMarkedWord(word, kDeliveryTarget, &parts)) return word;
+    return parts.before + folder + parts.after;
+}
+
+// A command's words joined again as the builders write them: each quoted.
+std::string JoinedCommand(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words)
+        line += (line.empty() ? "" : " ") + QuoteForCommandLine(word);
+    return line;
+}
+
+// The command of the delivery for a target folder, reading archive (the private copy a tool
+// that trusts entry names runs on) where it names the delivery's archive.
+ExtractResult BuiltFor(const ScriptDelivery& delivery, const std::string& archive,
+                       const std::string& target) {
+    const ExtractResult& built = delivery.built;
+    ExtractResult out = built;
+    const std::string folder = WithoutTrailingSeparator(target);
+    std::vector<std::string> words = platform::SplitCommandWords(built.Cmd, false);
+    for (std::string& word : words)
+        word = word == delivery.archive ? archive : AtTarget(word, folder);
+    out.Cmd = JoinedCommand(words);
+    out.OutDir = AtTarget(built.OutDir, folder);
+    out.JobId = MakeJobId(built.backendKey);
+    out.OperationWord = "extract";
+    return out;
+}
+
+// The flags of a delivery and the values written as they are, by their words.
+std::vector<std::pair<const char*, bool*>> FlagsOf(ScriptDelivery& delivery) {
+    ExtractJobOptions& options = delivery.options;
+    ExtractResult& built = delivery.built;
+    return {{kNewFolder, &options.newFolderPerArchive},
+            {kNamesNewFolder, &delivery.namesNewFolder},
+            {kLoneItemUp, &options.removeRedundantFolder},
+            {kWithoutPaths, &options.withoutPaths},
+            {kInnerTar, &options.innerTar},
+            {kAllRevisions, &delivery.zpaqAllRevisions},
+            {kStagesTar, &built.StagesInnerTar},
+            {kOneFile, &built.WritesOneFile},
+            {kMoreThanAsked, &built.WritesMoreThanAsked},
+            {kUnderTarget, &built.NamesUnderTarget},
+            {kTargetChain, &built.CollapsesTargetChain},
+            {kAbsolute, &built.RestoresAbsolutePaths},
+            {kReplaces, &built.ReplacesExisting},
+            {kAskedKnown, &built.Asked.known},
+            {kAskedFlat, &built.Asked.flat}};
+}
+
+std::vector<std::pair<const char*, std::string*>> ValuesOf(ScriptDelivery& delivery) {
+    ToolLocations& tools = delivery.options.tools;
+    ExtractResult& built = delivery.built;
+    return {{kArchive, &delivery.archive},    {kOutput, &delivery.output},
+            {kBinFolder, &tools.BinFolder},   {kProgramFolder, &tools.ProgramFolder},
+            {kAlias7z, &tools.SevenZipAlias}, {kToolLabel, &built.ToolLabel},
+            {kBackend, &built.backendKey},    {kWritten, &built.OutDir}};
+}
+
+} // namespace
+
+std::string DeliveryLine(const std::string& program, const ScriptDelivery& delivery) {
+    // A word of the delivery's own stays bare where it can: the line reads as the command it is.
+    const auto word = [](const std::string& text) {
+        const bool plain =
+            !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                    "0123456789-=_.") == std::string::npos;
+        return plain ? text : QuoteForCommandLine(text);
+    };
+    std::string line = QuoteForCommandLine(program) + " " + kScriptDeliverySwitch;
+    for (const std::string& argument : DeliveryArguments(delivery)) {
+        if (argument == kCommand) break;
+        line += " " + word(argument);
+    }
+    return line + " " + kCommand + " " + delivery.built.Cmd;
+}
+
+bool IsDeliveryTargetWord(const std::string& word) {
+    return script_steps::IsMarkedWord(word, kDeliveryTarget);
+}
+
+std::vector<std::string> DeliveryArguments(const ScriptDelivery& delivery) {
+    ScriptDelivery copy = delivery;
+    std::vector<std::string> words;
+    for (const auto& [key, value] : ValuesOf(copy))
+        words.push_back(Pair(key, *value));
+    words.push_back(Pair(kNaming, std::to_string(NamingSetting(delivery.options.policy))));
+    words.push_back(Pair(kSystem7z, std::to_string(delivery.options.tools.UseSystem7z)));
+    for (const auto& [key, set] : FlagsOf(copy))
+        if (*set) words.push_back(key);
+    for (const std::string& entry : delivery.built.Asked.paths)
+        words.push_back(Pair(kAskedEntry, entry));
+    words.push_back(kCommand);
+    for (std::string& word : platform::SplitCommandWords(delivery.built.Cmd, false))
+        words.push_back(std::move(word));
+    return words;
+}
+
+bool ParseDeliveryArguments(const std::vector<std::string>& arguments, ScriptDelivery& delivery,
+                            std::string& why) {
+    delivery = {};
+    ExtractJobOptions& options = delivery.options;
+    ExtractResult& built = delivery.built;
+    options.sameLayoutForEveryTool = true;
+    options.innerTar = false;
+    std::map<std::string, bool*> flags;
+    for (const auto& [key, field] : FlagsOf(delivery))
+        flags[key] = field;
+    std::map<std::string, std::string*> values;
+    for (const auto& [key, field] : ValuesOf(delivery))
+        values[key] = field;
+    bool named = false;
+    size_t at = 0;
+    for (; at < arguments.size() && arguments[at] != kCommand; ++at) {
+        const std::string& word = arguments[at];
+        const size_t equals = word.find('=');
+        const std::string key = word.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+        if (equals == std::string::npos && flags.count(key)) {
+            *flags[key] = true;
+        } else if (equals != std::string::npos && values.count(key)) {
+            *values[key] = value;
+        } else if (equals != std::string::npos && key == kAskedEntry) {
+            built.Asked.paths.push_back(value);
+        } else if (equals != std::string::npos && (key == kNaming || key == kSystem7z) &&
+                   value.size() == 1 && value[0] >= '0' && value[0] <= '3') {
+            if (key == kNaming) {
+                options.policy = OverwritePolicyFromSetting(value[0] - '0');
+                named = true;
+            } else {
+                options.tools.UseSystem7z = value[0] - '0';
+            }
+        } else {
+            why = "not a word of a script's delivery: " + word;
+            return false;
+        }
+    }
+    std::vector<std::string> command(arguments.begin() + long(std::min(at + 1, arguments.size())),
+                                     arguments.end());
+    if (at == arguments.size() || command.empty() || delivery.archive.empty() ||
+        delivery.output.empty() || !named) {
+        why = "a script's delivery names its archive, its output folder, its Naming and the "
+              "command after \"--\"";
+        return false;
+    }
+    built.Cmd = JoinedCommand(command);
+    built.OperationWord = "extract";
+    return true;
+}
+
+DeliveryOutcome RunScriptDelivery(const ScriptDelivery& delivery, ExtractJobHooks hooks) {
+    DeliveryOutcome outcome;
+    hooks.build = [&delivery](const std::string& archive, const std::string& staging,
+                              ExtractResult& built) {
+        std::string target = staging;
+        // The archive's new folder takes the first name free where its items go, as OK's
+        // builders name it; a tool that makes a folder of its own is given it by the road.
+        if (delivery.namesNewFolder)
+            if (const std::string name = ExtractionFolderName(delivery.archive); !name.empty())
+                target = FreeExtractionFolder(staging, name);
+        built = BuiltFor(delivery, archive, target);
+        // A tool that writes one file makes no folder for it.
+        if (built.WritesOneFile) {
+            std::error_code ignored;
+            std::filesystem::create_directories(PathBeforeDelimiter(built.OutDir), ignored);
+        }
+        return 0;
+    };
+    const ToolLocations tools = delivery.options.tools;
+    const std::function<void(int)> waitEvents = hooks.waitEvents;
+    const WorkAwayFromWindow away{hooks.awayFromWindow, hooks.onWindow};
+    hooks.run = [&outcome, tools, waitEvents, away](const ExtractResult& built,
+                                                    const ToolRunView& view) {
+        ToolRun run = RunBuiltCommandLeavingOut(built, view.archive, tools, waitEvents, away);
+        outcome.runs.push_back(run);
+        return run;
+    };
+    // The names of a tool that trusts them are checked as OK's run checks them, on the private
+    // copy it then runs on.
+    hooks.checkInputs = {};
+    if (TrustsEntryNames(delivery.built))
+        hooks.checkInputs = [&delivery](const std::string& archive) {
+            ExtractInputs in;
+            in.archive = archive;
+            in.backendKey = delivery.built.backendKey;
+            in.tools = delivery.options.tools;
+            in.zpaqAllRevisions = delivery.zpaqAllRevisions;
+            in.scriptPageShown = true;
+            return in;
+        };
+    hooks.detectEncryption = {};
+    hooks.confirmAbsolute = {};
+    outcome.job = RunExtractJobItems({delivery.archive}, delivery.output, delivery.options, hooks);
+    return outcome;
+}
+
+} // namespace extract
