@@ -7,7 +7,7 @@
 namespace platform {
 
 // Many instances of the program may run on one home. Each holds a lock of its own for as long
-// as it runs, "instances/<run>" in the private temporary folder (PrivateTempFolder, which no
+// as it runs, "instances/<run>" in the private cache folder (PrivateCacheFolder, which no
 // setting moves: a custom work folder moves the work files only), the run named as its journal
 // records are (OwnRunName), and names what it makes in the shared work folder after its run:
 // what an instance made is its own while its lock is held, and left to any start or close once
