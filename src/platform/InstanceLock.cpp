@@ -107,6 +107,12 @@ bool HoldOwnInstance() {
     return true;
 }
 
+void LetOwnInstanceGo() {
+    OwnInstance& own = Own();
+    std::lock_guard lock(own.mutex);
+    own.Release();
+}
+
 LockState InstanceState(const std::string& run) {
     const std::string folder = InstancesFolder();
     if (folder.empty() || !IsRunName(run)) return LockState::Free;

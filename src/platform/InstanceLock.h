@@ -19,6 +19,10 @@ namespace platform {
 // in the moment it is taken holds it up for a moment only: it is tried again meanwhile.
 bool HoldOwnInstance();
 
+// Lets this instance's lock go and removes its file, for a process that leaves without its
+// static objects' ends (a one-shot run's quick exit): nothing of it is left to sweep.
+void LetOwnInstanceGo();
+
 // Whether the instance of run is still running: Held while it runs, Free once it has ended
 // (or never held a lock there), Unknown when that cannot be told.
 LockState InstanceState(const std::string& run);
