@@ -47,10 +47,14 @@ OwnInstance& Own() {
     return own;
 }
 
-// Where every instance's lock lies: the private temporary folder, whatever the settings say.
+// Where every instance's lock lies, whatever the settings say: beside the default work folder
+// (the private cache folder, on disk), which a start without the session's runtime folder (cron,
+// su, ssh) shares with the session's windows; the private temporary folder only where no cache
+// folder can be had, as the work folder then lies there too.
 std::string InstancesFolder() {
-    const std::string temp = PrivateTempFolder();
-    return temp.empty() ? std::string() : WithTrailingSeparator(temp) + kInstancesFolder;
+    std::string base = PrivateCacheFolder();
+    if (base.empty()) base = PrivateTempFolder();
+    return base.empty() ? std::string() : WithTrailingSeparator(base) + kInstancesFolder;
 }
 
 // A run's name: the 8 hex digits OwnRunName gives.
@@ -101,6 +105,12 @@ bool HoldOwnInstance() {
     own.path = path;
     own.folder = folder;
     return true;
+}
+
+void LetOwnInstanceGo() {
+    OwnInstance& own = Own();
+    std::lock_guard lock(own.mutex);
+    own.Release();
 }
 
 LockState InstanceState(const std::string& run) {

@@ -307,7 +307,7 @@ TEST_F(HandedEntries, ANewWindowOnAnEntryIsGivenTheEntrysCopy) {
         EXPECT_EQ(run.errors.find("test step failed"), std::string::npos) << run.errors;
         ASSERT_EQ(arguments.size(), 3u) << "no new window was started";
         // A copy of the program's own, never the file of the working folder.
-        EXPECT_EQ(arguments[2].rfind(user.TempFolder(), 0), 0u) << arguments[2];
+        EXPECT_EQ(arguments[2].rfind(user.WorkFolder(), 0), 0u) << arguments[2];
         EXPECT_EQ(fs::path(arguments[2]).filename(), "inner.7z") << arguments[2];
     }
 }

@@ -432,7 +432,8 @@ TEST_P(KilledLaunch, LeavesNoStageOnceStartedAgain) {
     }));
     ASSERT_NE(session, ::getsid(0));
     // The stage's TAR, once it has grown past a megabyte.
-    const std::string stages = c.function == 0 ? dir + "out/" : scratch.home + ".cache/";
+    const std::string scriptStages = scratch.user.root().path() + "cache/tessaro/scripts/";
+    const std::string stages = c.function == 0 ? dir + "out/" : scriptStages;
     ASSERT_TRUE(testing_support::WaitUntil(
         [&] {
             std::error_code ignored;
@@ -467,7 +468,7 @@ TEST_P(KilledLaunch, LeavesNoStageOnceStartedAgain) {
          .environment = {{"TMPDIR", tmp}}});
     ASSERT_TRUE(again.byItself) << again.errors;
     EXPECT_EQ(FilesBelow(dir + "out"), std::vector<std::string>{});
-    EXPECT_EQ(FilesBelow(scratch.home + ".cache"), std::vector<std::string>{});
+    EXPECT_EQ(FilesBelow(scriptStages), std::vector<std::string>{});
     EXPECT_EQ(FilesBelow(tmp), std::vector<std::string>{});
 }
 

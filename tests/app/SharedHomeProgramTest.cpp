@@ -143,9 +143,11 @@ protected:
                    : std::string();
     }
 
-    // Another window started and closed meanwhile.
-    void AnotherWindowComesAndGoes() {
-        const app_test::ProgramEnd other = app_test::RunToEnd({.steps = "close"});
+    // Another window started and closed meanwhile (with the extra environment).
+    void AnotherWindowComesAndGoes(
+        const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+        const app_test::ProgramEnd other =
+            app_test::RunToEnd({.steps = "close", .environment = environment});
         EXPECT_TRUE(other.byItself) << other.errors;
         EXPECT_EQ(other.code, 0) << other.errors;
     }
@@ -172,13 +174,26 @@ protected:
     std::string dir, editor;
 };
 
+enum class Setting {
+    Default,
+    Custom,
+    OtherStartWithoutRuntimeFolder
+};
+
 // The same home with the work folder where the settings put it: the default one, or a folder of
-// the user's choice ("Custom"), which moves the work files but none of the windows' locks.
-class SharedHomeWorkFolder : public SharedHome, public ::testing::WithParamInterface<bool> {
+// the user's choice ("Custom"), which moves the work files but none of the windows' locks; or
+// the other window started without XDG_RUNTIME_DIR (from cron, su or ssh), whose private
+// temporary folder is another while the work folder in the cache is the same.
+class SharedHomeWorkFolder : public SharedHome, public ::testing::WithParamInterface<Setting> {
 protected:
     void SetUp() override {
         SharedHome::SetUp();
-        if (!GetParam()) return;
+        if (GetParam() == Setting::OtherStartWithoutRuntimeFolder) {
+            const std::string temp = user.root().path() + "tmp";
+            fs::create_directories(temp);
+            otherEnvironment = {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temp}};
+        }
+        if (GetParam() != Setting::Custom) return;
         const std::string custom = user.root().path() + "custom work";
         fs::create_directories(custom);
         std::string conf =
@@ -186,11 +201,22 @@ protected:
         conf = app_test::WithConfValue(conf, "[custom working directory]", custom);
         std::ofstream(user.ConfFile(), std::ios::binary) << conf;
     }
+
+    std::vector<std::pair<std::string, std::string>> otherEnvironment;
 };
 
-INSTANTIATE_TEST_SUITE_P(WorkFolders, SharedHomeWorkFolder, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Custom" : "Default";
+INSTANTIATE_TEST_SUITE_P(WorkFolders, SharedHomeWorkFolder,
+                         ::testing::Values(Setting::Default, Setting::Custom,
+                                           Setting::OtherStartWithoutRuntimeFolder),
+                         [](const ::testing::TestParamInfo<Setting>& info) {
+                             switch (info.param) {
+                             case Setting::Custom:
+                                 return "Custom";
+                             case Setting::OtherStartWithoutRuntimeFolder:
+                                 return "OtherStartWithoutRuntimeFolder";
+                             default:
+                                 return "Default";
+                             }
                          });
 
 } // namespace
@@ -206,7 +232,7 @@ TEST_P(SharedHomeWorkFolder, AnotherWindowLeavesAnEditedPreviewAlone) {
     const std::string copy = EditedCopy();
     ASSERT_NE(copy, "");
 
-    AnotherWindowComesAndGoes();
+    AnotherWindowComesAndGoes(otherEnvironment);
     EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n");
     std::ofstream(dir + "go") << "";
     const app_test::ProgramEnd ended = first.End();
@@ -228,7 +254,7 @@ TEST_P(SharedHomeWorkFolder, AnotherWindowLeavesAStagedTarAlone) {
     ASSERT_TRUE(
         testing_support::WaitUntil([&] { return fs::exists(listed); }, std::chrono::seconds(120)));
 
-    AnotherWindowComesAndGoes();
+    AnotherWindowComesAndGoes(otherEnvironment);
     std::ofstream(dir + "go") << "";
     const app_test::ProgramEnd ended = first.End();
     EXPECT_TRUE(ended.byItself) << ended.errors;

@@ -27,6 +27,7 @@ TEST(InstanceLock, ALookOfAnotherStartWhileItIsTakenDoesNotCostTheLock) {
     testing_support::TempFolder runtime;
     ::chmod(runtime.path().c_str(), 0700);
     const testing_support::ScopedVariable variable("XDG_RUNTIME_DIR", runtime.path());
+    const testing_support::ScopedVariable cache("XDG_CACHE_HOME", runtime.path());
     const std::string run = platform::OwnRunName();
     const std::string instances = runtime.path() + "tessaro/instances/";
     fs::create_directories(instances);

@@ -30,7 +30,7 @@ constexpr const char* kEnded = "22222222";
 
 // The work folder of a private temporary folder, this process an instance holding its lock,
 // another live instance (a process of the test's own holding run kLive's lock) and an ended one
-// (run kEnded: its lock file left, held by nobody). The locks lie in the runtime folder's, where
+// (run kEnded: its lock file left, held by nobody). The locks lie in the cache folder's, where
 // every instance looks for them.
 class WorkFolderItems : public ::testing::Test {
 protected:
@@ -67,6 +67,7 @@ protected:
     testing_support::OwnJournal journal;
     testing_support::TempFolder temp;
     testing_support::ScopedVariable runtime{"XDG_RUNTIME_DIR", temp.path()};
+    testing_support::ScopedVariable cache{"XDG_CACHE_HOME", temp.path()};
     std::string work;
     pid_t live = 0;
 };

@@ -8,6 +8,7 @@
 #include "options/UnitKF.h"
 #include "options/UnitPM.h"
 #include "platform/Environment.h"
+#include "platform/InstanceLock.h"
 #include "util/UnitDlg.h"
 
 #include <QApplication>
@@ -62,6 +63,7 @@ namespace {
 [[noreturn]] void LeaveEndedRun(TFormKivch& form, int exitCode) {
     form.windows.FormPM->WipeSecrets();
     form.windows.FormKF->WipeSecrets();
+    platform::LetOwnInstanceGo();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
