@@ -98,6 +98,10 @@ void RunOffGuiThreadWithStop(QWidget* parent, const std::string& doing, const st
     worker.join();
 }
 
+bool IsBusyWindow(const QWidget* window) {
+    return dynamic_cast<const BusyWindow*>(window) != nullptr;
+}
+
 void RunOnGuiThread(const std::function<void()>& step) {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread()) {

@@ -17,6 +17,10 @@ void RunOffGuiThread(const std::function<void()>& work);
 void RunOffGuiThreadWithStop(QWidget* parent, const std::string& doing, const std::string& stopText,
                              std::atomic<bool>& stop, const std::function<void()>& work);
 
+// True for the busy window of the above: it keeps no program running, for once the program ends
+// its work is stopped and waited for.
+bool IsBusyWindow(const QWidget* window);
+
 // From work run by the two above: runs step on the GUI thread, which handles it while it waits
 // for the work, and returns once it is done; on the GUI thread itself, step runs right away. For
 // what must happen there: a question to the user, a window's fields read.

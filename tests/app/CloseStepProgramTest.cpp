@@ -57,34 +57,46 @@ TEST(CloseStep, EndsTheProgramFromAnyPage) {
 }
 
 // The window closed while the extraction of a zpaq archive makes the archive's private copy away
-// from the window's thread (held at its first bytes until the steps go on after the close): the
-// program ends, and nothing of the run is left in the output folder.
+// from the window's thread (held at its first bytes until the steps go on after the close), before
+// the busy window of that work shows and while it is up: the program ends, and nothing of the run
+// is left in the output folder.
 TEST(CloseStep, EndsTheProgramWhileAnArchiveIsCopiedForItsTool) {
-    ScratchUser user;
-    const std::string dir = user.root().path() + "d/";
-    fs::create_directories(dir + "src");
-    fs::create_directories(dir + "A");
-    std::ofstream(dir + "src/note.txt") << "a note";
-    ASSERT_EQ(platform::RunAndCapture({"zpaq", "a", dir + "A/n.zpaq", "note.txt"}, {}, dir + "src")
-                  .exitCode,
-              0);
-    const ProgramEnd ended =
-        RunToEnd({.arguments = {"-ext2main", dir + "A/n.zpaq"},
-                  .steps = "waitfor Formkivch; click ButtonExtOk; waitfor file " + dir +
-                           "held; close; dump " + dir + "go-on",
-                  .environment = {{"QT_QPA_PLATFORM", "offscreen"},
-                                  {"LD_PRELOAD", HOLD_BEFORE_STEP},
-                                  {"HOLD_IN", dir},
-                                  {"HOLD_FILE_COPY", "1"}},
-                  .limitSeconds = 30});
-    // Let go, should the program have ended otherwise.
-    std::ofstream(dir + "go-on") << "";
-    EXPECT_TRUE(ended.byItself) << ended.errors;
-    EXPECT_TRUE(fs::exists(dir + "held"));
-    std::vector<std::string> output;
-    for (const auto& item : fs::directory_iterator(dir + "A"))
-        output.push_back(item.path().filename().string());
-    EXPECT_EQ(output, std::vector<std::string>{"n.zpaq"});
+    const struct {
+        const char* what;
+        std::string beforeClose;
+    } cases[] = {
+        {"at once", ""},
+        {"with the busy window up", "waitfor FormBusy; "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchUser user;
+        const std::string dir = user.root().path() + "d/";
+        fs::create_directories(dir + "src");
+        fs::create_directories(dir + "A");
+        std::ofstream(dir + "src/note.txt") << "a note";
+        ASSERT_EQ(
+            platform::RunAndCapture({"zpaq", "a", dir + "A/n.zpaq", "note.txt"}, {}, dir + "src")
+                .exitCode,
+            0);
+        const ProgramEnd ended =
+            RunToEnd({.arguments = {"-ext2main", dir + "A/n.zpaq"},
+                      .steps = "waitfor Formkivch; click ButtonExtOk; waitfor file " + dir +
+                               "held; " + c.beforeClose + "close; dump " + dir + "go-on",
+                      .environment = {{"QT_QPA_PLATFORM", "offscreen"},
+                                      {"LD_PRELOAD", HOLD_BEFORE_STEP},
+                                      {"HOLD_IN", dir},
+                                      {"HOLD_FILE_COPY", "1"}},
+                      .limitSeconds = 30});
+        // Let go, should the program have ended otherwise.
+        std::ofstream(dir + "go-on") << "";
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_TRUE(fs::exists(dir + "held"));
+        std::vector<std::string> output;
+        for (const auto& item : fs::directory_iterator(dir + "A"))
+            output.push_back(item.path().filename().string());
+        EXPECT_EQ(output, std::vector<std::string>{"n.zpaq"});
+    }
 }
 
 } // namespace close_step_program_tests

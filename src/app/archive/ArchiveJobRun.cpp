@@ -532,6 +532,22 @@ bool TakeTypedArchiveName(TFormKivch& form, OptionsContext& options) {
     return true;
 }
 
+} // namespace
+
+bool TakeArchivePageOutput(TFormKivch& form) {
+    OptionsContext options = OptionsOf(form.state);
+    if (!TakeTypedArchiveName(form, options)) return false;
+    // A folder without a name keeps the folder: the default name goes inside it.
+    OptionControls& c = form.state.options.controls;
+    if (!form.state.jobLists.add.Empty() &&
+        (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty()))
+        create::SetDefaultArchiveName(options, form.state.settings.DesktopPath, true,
+                                      c.Text("EditAddFilepath"));
+    return true;
+}
+
+namespace {
+
 // The job's exit code: its last tool's, 2 when it could not build or was refused, -1 when the
 // user stopped it before any run.
 int RunArchiveJobOnForm(TFormKivch& form) {
@@ -557,14 +573,10 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         state.exitCode = 2;
         return 2;
     }
-    if (!TakeTypedArchiveName(form, options)) {
+    if (!TakeArchivePageOutput(form)) {
         state.exitCode = 2;
         return 2;
     }
-    // A folder without a name keeps the folder: the default name goes inside it.
-    if (!list.Empty() && (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty()))
-        create::SetDefaultArchiveName(options, state.settings.DesktopPath, true,
-                                      c.Text("EditAddFilepath"));
 
     // The output folder check of the archive name; the user may pick another folder.
     const std::function<bool()> ensureWritable = [&form, &c] {

@@ -35,6 +35,11 @@ int RunProgramWithEvents(TFormKivch& form, const std::vector<std::string>& words
 int ReadOutputWithEvents(TFormKivch& form, const std::vector<std::string>& words,
                          std::string& output, const std::string& input = "");
 
+// The archive page's Output as every road takes it (OK, the Console and its Launch task, saved
+// script and schedule): a typed name taken as the extract page takes its Output, a folder
+// without a name given the default name inside it. False, once the reason was said.
+bool TakeArchivePageOutput(TFormKivch& form);
+
 // The only entry of a creation job (the page's OK button, the command line). The job's exit
 // code; -1 when nothing ran.
 int StartArchiveTask(TFormKivch& form);

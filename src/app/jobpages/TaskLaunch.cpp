@@ -8,6 +8,7 @@
 #include "tasks/UnitGwrap.h"
 #include "util/ByteTexts.h"
 #include "util/FileNameRules.h"
+#include "util/GuiThreadWork.h"
 #include "util/PathTextHelpers.h"
 #include "util/UnitDlg.h"
 
@@ -51,8 +52,10 @@ void SetMainWindowBodyEnabled(TFormKivch& form, bool on) {
 }
 
 void QuitWhenNoWindowShows() {
+    // A busy window is no reason to stay: the work under it stops as the program ends, as it
+    // does when the close comes before that window shows.
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) return;
+        if (window->isVisible() && !IsBusyWindow(window)) return;
     QCoreApplication::quit();
 }
 

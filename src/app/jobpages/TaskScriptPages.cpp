@@ -11,6 +11,7 @@
 #include "app/jobpages/ExtractJobSettings.h"
 #include "app/jobpages/JobListPages.h"
 #include "app/jobpages/TaskOptions.h"
+#include "app/jobpages/TypedOutputs.h"
 #include "app/places/SessionCommands.h"
 #include "create/CreateDispatch.h"
 #include "create/PageNaming.h"
@@ -32,6 +33,7 @@
 #include "util/UnitDlg.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cerrno>
@@ -104,10 +106,8 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
         RestoreAddListFromBuffer(form);
         state.pages.AddListParked = false;
     }
-    if (!list.Empty() && (c.Text("EditAddFilepath").empty() || c.Text("EditAddFilename").empty())) {
-        OptionsContext options = OptionsOf(state);
-        create::SetDefaultArchiveName(options, state.settings.DesktopPath, false, "");
-    }
+    // The script runs on the archive OK would make, or on none.
+    if (!TakeArchivePageOutput(form)) return {};
     const std::string formatText = c.ItemText("cbType");
     ArchiveScriptOptions options;
     options.convert = c.Checked("CheckBoxConvert");
@@ -193,9 +193,10 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
     if (!scope.ArchiveItems) options.archives = JobListPaths(state.jobLists.extract, false);
     options.deleteInputs =
         c.Checked("CheckBoxDeleteInputExt") && c.Index("ComboBoxActionExtract") < 2;
-    // An output folder that cannot be used as a path makes no script that writes elsewhere.
-    const std::optional<std::string> typedOutput =
-        UsablePathOf(form.windows, form.extract->EditOutExtract);
+    // The Output OK would take, or no script: one that cannot be used makes none that writes
+    // elsewhere.
+    QLineEdit* edit = form.extract->EditOutExtract;
+    const std::optional<std::string> typedOutput = TakeTypedOutput(form, edit, PathBytes(edit));
     if (!typedOutput) return {};
     const std::string output = *typedOutput;
     const uint8_t consoleSetting = state.settings.ConsoleInterfaceMode;

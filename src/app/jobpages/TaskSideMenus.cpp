@@ -13,6 +13,7 @@
 #include "app/jobpages/TaskOptions.h"
 #include "app/jobpages/TaskPageMenus.h"
 #include "app/jobpages/TaskScriptPages.h"
+#include "app/jobpages/TypedOutputs.h"
 #include "app/places/LocationCommands.h"
 #include "app/places/RecentListsWindow.h"
 #include "extract/ExtractDispatch.h"
@@ -168,12 +169,13 @@ void ConnectCustomMenu(TFormKivch& form) {
 
 // --- pmOpenPJ
 
-// Nothing (and the user told why) when the output folder's text cannot be used as a path.
+// The Output as OK takes it, beside the archive when none is set; nothing (and the user told why)
+// when its text cannot be used as a path.
 std::optional<std::string> ExtractOutputOr(TFormKivch& form, const std::string& archive) {
-    const std::optional<std::string> output =
-        UsablePathOf(form.windows, form.extract->EditOutExtract);
-    if (!output) return std::nullopt;
-    return IsOutputPlaceholder(*output) ? PathBeforeDelimiter(archive) : *output;
+    QLineEdit* edit = form.extract->EditOutExtract;
+    const std::optional<std::string> typed = PathBytes(edit);
+    if (typed && IsOutputPlaceholder(*typed)) return PathBeforeDelimiter(archive);
+    return TakeTypedOutput(form, edit, typed);
 }
 
 void ConnectConsoleJobMenu(TFormKivch& form) {
