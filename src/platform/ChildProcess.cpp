@@ -352,7 +352,7 @@ bool ChildProcess::Start() {
             ::fcntl(fd, F_SETPIPE_SZ, kCopiedPipeBytes);
         // The copy owns the feeder's pipe, the program's input and the file from here.
         copy_ = std::make_unique<FeederCopy>(feedPipe[0], stagePipe[1], copyFd, feederCopyFile,
-                                             feederCopyRoomKept);
+                                             feederCopyRoomKept, feederCopyCheck);
         feedPipe[0] = stagePipe[1] = copyFd = -1;
     }
     CloseFd(feedPipe[0]);
@@ -517,6 +517,8 @@ void ChildProcess::CloseInput() {
 void ChildProcess::Terminate(int graceMs) {
     if (!Running()) return;
     terminated_ = true;
+    // A stream cut by the stop is no whole copy to check.
+    if (copy_) copy_->StopCheck();
     ::kill(-pid_, SIGTERM);
     ::kill(-pid_, SIGCONT); // a paused group must run to act on the TERM
     using namespace std::chrono;
