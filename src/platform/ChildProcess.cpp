@@ -215,7 +215,7 @@ bool ChildProcess::Start() {
     if (pid_ > 0) return false;
     arguments_ = executable.empty() ? SplitCommandWords(commandLine, false) : parameters;
     if (!executable.empty()) arguments_.insert(arguments_.begin(), executable);
-    if (!arguments_.empty() && !StartAllowed(arguments_)) {
+    if (!arguments_.empty() && !startAllowed && !StartAllowed(arguments_)) {
         startError_ = "not started: the user said no";
         exitCode_ = kExitStoppedByUser;
         CloseAll();
@@ -351,8 +351,11 @@ bool ChildProcess::Start() {
         for (int fd : {feedPipe[0], stagePipe[1]})
             ::fcntl(fd, F_SETPIPE_SZ, kCopiedPipeBytes);
         // The copy owns the feeder's pipe, the program's input and the file from here.
+        // The check starts on the copy's thread: its question is asked here, with the run's.
+        std::vector<std::string> check = feederCopyCheck;
+        if (!check.empty() && !StartAllowed(check)) check.clear();
         copy_ = std::make_unique<FeederCopy>(feedPipe[0], stagePipe[1], copyFd, feederCopyFile,
-                                             feederCopyRoomKept, feederCopyCheck);
+                                             feederCopyRoomKept, std::move(check), feederPid);
         feedPipe[0] = stagePipe[1] = copyFd = -1;
     }
     CloseFd(feedPipe[0]);

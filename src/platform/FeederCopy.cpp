@@ -10,6 +10,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -96,9 +97,9 @@ namespace {
 class CopyRun {
 public:
     CopyRun(int from, int to, int file, std::string path, uint64_t roomKept,
-            std::vector<std::string> check, const std::atomic<bool>& stopCheck)
+            std::vector<std::string> check, int firstStage, const std::atomic<bool>& stopCheck)
         : from_(from), to_(to), file_(file), path_(std::move(path)), roomKept_(roomKept),
-          check_(std::move(check)), stopCheck_(stopCheck) {}
+          check_(std::move(check)), firstStage_(firstStage), stopCheck_(stopCheck) {}
 
     FeederCopyEnd Run() {
         // A second stage that ends early leaves the feeder an EPIPE to handle, never a signal;
@@ -126,7 +127,7 @@ public:
             streamEnded_ = ended;
         }
         wake_.notify_all();
-        if (end_.whole && !check_.empty()) RunCheck();
+        if (end_.whole && !check_.empty() && FirstStageEndedWell()) RunCheck();
         feeder.join();
         CloseFd(file_);
         CloseFd(reader_);
@@ -217,6 +218,16 @@ private:
         wake_.notify_all();
     }
 
+    // Whether the first stage exited with 0, looked at without collecting its end (its
+    // ChildProcess does); one already collected gives no check.
+    bool FirstStageEndedWell() const {
+        if (firstStage_ <= 0) return false;
+        siginfo_t info{};
+        while (::waitid(P_PID, id_t(firstStage_), &info, WEXITED | WNOWAIT) != 0)
+            if (errno != EINTR) return false;
+        return info.si_code == CLD_EXITED && info.si_status == 0;
+    }
+
     // The check on the whole file, while the feeder goes on; a stop ends it.
     void RunCheck() {
         if (stopCheck_) return;
@@ -224,6 +235,7 @@ private:
         child.executable = check_.front();
         child.parameters.assign(check_.begin() + 1, check_.end());
         child.output = OutputMode::CaptureMerged;
+        child.startAllowed = true;
         if (!child.Start()) return;
         std::string output;
         while (child.Running()) {
@@ -244,6 +256,7 @@ private:
     std::string path_;
     uint64_t roomKept_;
     std::vector<std::string> check_;
+    int firstStage_;
     const std::atomic<bool>& stopCheck_;
     uint64_t sinceRoomRead_ = 0;
     FeederCopyEnd end_;
@@ -259,12 +272,13 @@ private:
 } // namespace
 
 FeederCopy::FeederCopy(int from, int to, int file, std::string path, uint64_t roomKept,
-                       std::vector<std::string> check)
+                       std::vector<std::string> check, int firstStage)
     : shared_(std::make_shared<Shared>()) {
     thread_ = std::thread([shared = shared_, from, to, file, path = std::move(path), roomKept,
-                           check = std::move(check)]() mutable {
+                           check = std::move(check), firstStage]() mutable {
         FeederCopyEnd end =
-            CopyRun(from, to, file, path, roomKept, std::move(check), shared->stopCheck).Run();
+            CopyRun(from, to, file, path, roomKept, std::move(check), firstStage, shared->stopCheck)
+                .Run();
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->end = std::move(end);
         shared->done = true;

@@ -36,9 +36,10 @@ public:
     // gets every byte. A second stage that stops reading leaves the copy to go on alone. The
     // descriptors become the copy's; it closes them, `to` once `from` has ended and all of it
     // was fed. check, when not empty, is a program and its arguments run as soon as the file is
-    // whole, while the second stage may still read; its end is kept in FeederCopyEnd.
+    // whole and the first stage (the child firstStage) ended with 0, while the second stage may
+    // still read; its end is kept in FeederCopyEnd. Its start was allowed by the caller.
     FeederCopy(int from, int to, int file, std::string path, uint64_t roomKept,
-               std::vector<std::string> check = {});
+               std::vector<std::string> check = {}, int firstStage = -1);
     ~FeederCopy();
     FeederCopy(const FeederCopy&) = delete;
     FeederCopy& operator=(const FeederCopy&) = delete;
