@@ -441,7 +441,11 @@ bool ChildProcess::Running() {
     const bool ended = CollectExit(false);
     // The feeder is looked at once the program ended, so that its closed pipe is judged
     // knowing how the program ended; a copy of its output ends after it.
-    return !(ended && CollectFeeder(false) && (!copy_ || copy_->Done()));
+    if (!ended || !CollectFeeder(false)) return true;
+    // A check of the copy still at work when the run has ended is not waited for: its caller
+    // reads the file itself, under its own stop.
+    if (copy_ && !copy_->Done()) copy_->StopCheck();
+    return copy_ && !copy_->Done();
 }
 
 size_t ChildProcess::ReadAvailable(std::string& out, size_t limit) {
@@ -483,7 +487,10 @@ int ChildProcess::WaitForExit(std::string* outputText, std::string* errors) {
     }
     CollectExit(true);
     CollectFeeder(true);
-    if (copy_) copy_->Wait();
+    if (copy_) {
+        copy_->StopCheck();
+        copy_->Wait();
+    }
     return ExitCode();
 }
 

@@ -55,7 +55,7 @@ public:
     // With a copy: a program and its arguments run on the copy as soon as it is whole (the
     // feeder's output ended, all of it in the file) and the feeder exited with 0, while this
     // program may still read; its exit code and output come in FeederCopyResult. Stopped with
-    // this program. Empty: none.
+    // this program, and when this program has ended before it: never waited for. Empty: none.
     std::vector<std::string> feederCopyCheck;
     // The start question (StartQuestion.h) was answered for this start already: it is not asked.
     bool startAllowed = false;
