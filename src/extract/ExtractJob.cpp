@@ -721,6 +721,7 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
         child.feeder = platform::SplitCommandWords(built.FeederCmd, false);
         child.feederCopyFile = built.FeederCopyFile;
         child.feederCopyRoomKept = built.FeederCopyRoomKept;
+        child.feederCopyCheck = built.FeederCopyCheckWords;
     }
     ProcessOptions options;
     if (LaunchProcess(child, built.Cmd, options) != 0) {

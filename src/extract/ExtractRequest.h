@@ -183,6 +183,9 @@ struct ExtractResult {
     std::string FeederCmd;
     std::string FeederCopyFile;
     uint64_t FeederCopyRoomKept = 0;
+    // A command run on the copy as soon as it is whole, while the command still reads (its
+    // outcome in the run's FeederCopyEnd); empty: none.
+    std::vector<std::string> FeederCopyCheckWords;
     // The free room the disk of the folder the tool writes into keeps: the run is stopped before
     // its writes take it (the program's own copy of unknown size in the work folder); 0: none.
     uint64_t RoomKept = 0;

@@ -404,15 +404,29 @@ std::optional<TarCounts> ListedTarCounts(std::string_view output) {
     return std::nullopt;
 }
 
-bool TarFileListsAsStreamRead(const ToolLocations& tools, const std::string& tar,
-                              std::string_view streamOutput, const std::atomic<bool>& stop) {
+std::vector<std::string> TarFileListingWords(const ToolLocations& tools, const std::string& tar) {
     std::vector<std::string> words =
         platform::SplitCommandWords(ResolveSevenZip(tools).command, false);
-    if (words.empty()) return false;
+    if (words.empty()) return words;
     // "-spd": the TAR's name comes from the archive's and may hold "*" or "?".
     for (const char* word : {"l", "-bb0", "-bse1", "-bsp0", "-spd", "--"})
         words.push_back(word);
     words.push_back(tar);
+    return words;
+}
+
+bool ListingAgreesWithStream(int listingExitCode, std::string_view listing,
+                             std::string_view streamOutput) {
+    if (listingExitCode != 0) return false;
+    const std::optional<TarCounts> listed = ListedTarCounts(listing);
+    const std::optional<TarCounts> read = SevenZipCounts(streamOutput);
+    return listed && read && *listed == *read;
+}
+
+bool TarFileListsAsStreamRead(const ToolLocations& tools, const std::string& tar,
+                              std::string_view streamOutput, const std::atomic<bool>& stop) {
+    const std::vector<std::string> words = TarFileListingWords(tools, tar);
+    if (words.empty()) return false;
     platform::ChildProcess child;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
@@ -427,10 +441,8 @@ bool TarFileListsAsStreamRead(const ToolLocations& tools, const std::string& tar
         if (!child.WaitForOutput(100)) child.WaitForEnd(20);
         child.ReadAvailable(output);
     }
-    if (child.WaitForExit(&output) != 0) return false;
-    const std::optional<TarCounts> listed = ListedTarCounts(output);
-    const std::optional<TarCounts> read = SevenZipCounts(streamOutput);
-    return listed && read && *listed == *read;
+    const int exitCode = child.WaitForExit(&output);
+    return ListingAgreesWithStream(exitCode, output, streamOutput);
 }
 
 } // namespace extract

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A TAR compressed as one stream (name.tar.zst, name.tgz and the like) is read as a TAR file: its
 // tool writes the TAR into a private folder of the run, and 7-Zip reads that file as it reads
@@ -106,5 +107,10 @@ std::optional<TarCounts> ListedTarCounts(std::string_view output);
 // reads the headers alone, whatever the files take. stop ends it.
 bool TarFileListsAsStreamRead(const ToolLocations& tools, const std::string& tar,
                               std::string_view streamOutput, const std::atomic<bool>& stop);
+// The two halves of it: the words of that listing of tar, and whether a listing that ended with
+// listingExitCode and printed listing agrees with streamOutput.
+std::vector<std::string> TarFileListingWords(const ToolLocations& tools, const std::string& tar);
+bool ListingAgreesWithStream(int listingExitCode, std::string_view listing,
+                             std::string_view streamOutput);
 
 } // namespace extract

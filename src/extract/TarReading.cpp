@@ -88,6 +88,8 @@ ExtractResult StreamUnpacking(const ExtractResult& built, const std::string& fol
     if (stage) {
         untar.FeederCopyFile = stage->file();
         untar.FeederCopyRoomKept = StageRoomKept(PathBeforeDelimiter(stage->file()));
+        // The file's listing starts once the copy is whole, while 7z still reads the stream.
+        untar.FeederCopyCheckWords = TarFileListingWords(options.tools, stage->file());
     }
     return untar;
 }
@@ -118,10 +120,14 @@ bool SaysWarnings(const std::string& output) {
     return output.find("WARNING") != std::string::npos;
 }
 
-// 7-Zip's listing of the staged TAR file agrees with its reading of the stream; away from the
-// window's thread, with its Stop.
+// 7-Zip's listing of the staged TAR file agrees with its reading of the stream: the listing the
+// copy ran once it was whole, else one run now, away from the window's thread, with its Stop.
 bool FileAgrees(const std::string& archive, const std::string& tar, const ToolRun& run,
                 const ExtractJobOptions& options, const ExtractJobHooks& hooks, bool& stopped) {
+    stopped = false;
+    const platform::FeederCopyEnd& copy = run.feederCopy;
+    if (copy.checked)
+        return ListingAgreesWithStream(copy.checkExitCode, copy.checkOutput, run.outputTail);
     bool agrees = false;
     std::atomic<bool> stop{false};
     const auto work = [&] {

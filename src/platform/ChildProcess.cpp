@@ -215,7 +215,7 @@ bool ChildProcess::Start() {
     if (pid_ > 0) return false;
     arguments_ = executable.empty() ? SplitCommandWords(commandLine, false) : parameters;
     if (!executable.empty()) arguments_.insert(arguments_.begin(), executable);
-    if (!arguments_.empty() && !StartAllowed(arguments_)) {
+    if (!arguments_.empty() && !startAllowed && !StartAllowed(arguments_)) {
         startError_ = "not started: the user said no";
         exitCode_ = kExitStoppedByUser;
         CloseAll();
@@ -351,8 +351,11 @@ bool ChildProcess::Start() {
         for (int fd : {feedPipe[0], stagePipe[1]})
             ::fcntl(fd, F_SETPIPE_SZ, kCopiedPipeBytes);
         // The copy owns the feeder's pipe, the program's input and the file from here.
+        // The check starts on the copy's thread: its question is asked here, with the run's.
+        std::vector<std::string> check = feederCopyCheck;
+        if (!check.empty() && !StartAllowed(check)) check.clear();
         copy_ = std::make_unique<FeederCopy>(feedPipe[0], stagePipe[1], copyFd, feederCopyFile,
-                                             feederCopyRoomKept);
+                                             feederCopyRoomKept, std::move(check), feederPid);
         feedPipe[0] = stagePipe[1] = copyFd = -1;
     }
     CloseFd(feedPipe[0]);
@@ -438,7 +441,11 @@ bool ChildProcess::Running() {
     const bool ended = CollectExit(false);
     // The feeder is looked at once the program ended, so that its closed pipe is judged
     // knowing how the program ended; a copy of its output ends after it.
-    return !(ended && CollectFeeder(false) && (!copy_ || copy_->Done()));
+    if (!ended || !CollectFeeder(false)) return true;
+    // A check of the copy still at work when the run has ended is not waited for: its caller
+    // reads the file itself, under its own stop.
+    if (copy_ && !copy_->Done()) copy_->StopCheck();
+    return copy_ && !copy_->Done();
 }
 
 size_t ChildProcess::ReadAvailable(std::string& out, size_t limit) {
@@ -480,7 +487,10 @@ int ChildProcess::WaitForExit(std::string* outputText, std::string* errors) {
     }
     CollectExit(true);
     CollectFeeder(true);
-    if (copy_) copy_->Wait();
+    if (copy_) {
+        copy_->StopCheck();
+        copy_->Wait();
+    }
     return ExitCode();
 }
 
@@ -517,6 +527,8 @@ void ChildProcess::CloseInput() {
 void ChildProcess::Terminate(int graceMs) {
     if (!Running()) return;
     terminated_ = true;
+    // A stream cut by the stop is no whole copy to check.
+    if (copy_) copy_->StopCheck();
     ::kill(-pid_, SIGTERM);
     ::kill(-pid_, SIGCONT); // a paused group must run to act on the TERM
     using namespace std::chrono;

@@ -52,6 +52,13 @@ public:
     // fails: the program still gets every byte. Empty: none.
     std::string feederCopyFile;
     uint64_t feederCopyRoomKept = 0;
+    // With a copy: a program and its arguments run on the copy as soon as it is whole (the
+    // feeder's output ended, all of it in the file) and the feeder exited with 0, while this
+    // program may still read; its exit code and output come in FeederCopyResult. Stopped with
+    // this program, and when this program has ended before it: never waited for. Empty: none.
+    std::vector<std::string> feederCopyCheck;
+    // The start question (StartQuestion.h) was answered for this start already: it is not asked.
+    bool startAllowed = false;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
     // A program meant to go on by itself after this one ends (an opener, a new window or
     // instance, a terminal): it keeps no run of this program's at work (see RunToolLocks.h),

@@ -1,11 +1,16 @@
 #include "platform/FeederCopy.h"
 
+#include "platform/ChildProcess.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -30,37 +35,49 @@ int64_t FreeBytes(int fd) {
     return int64_t(info.f_bavail) * int64_t(info.f_frsize);
 }
 
-// Reads count bytes of fd and drops them; false at its end or on an error.
-bool Drop(int fd, size_t count) {
-    char buffer[65536];
-    while (count > 0) {
-        const ssize_t got = ::read(fd, buffer, std::min(count, sizeof buffer));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        count -= size_t(got);
-    }
-    return true;
-}
+// What one move into the file did.
+struct Moved {
+    size_t bytes = 0;   // now in the file
+    bool ended = false; // the end of the stream
+    int error = 0;      // a write that failed (the bytes not written are kept aside)
+};
 
 // Moves up to count bytes from the pipe `from` into fd, through a buffer where the file system
-// takes no splice. The count moved; -1 with errno on a failed write; 0 at the end of `from`.
-ssize_t Move(int from, int fd, size_t count) {
+// takes no splice; bytes read but not written by a failed write go into unwritten.
+Moved Move(int from, int fd, size_t count, std::string& unwritten) {
     for (;;) {
         const ssize_t moved = ::splice(from, nullptr, fd, nullptr, count, SPLICE_F_MOVE);
-        if (moved >= 0) return moved;
+        if (moved > 0) return {size_t(moved)};
+        if (moved == 0) return {0, true};
         if (errno == EINTR) continue;
-        if (errno != EINVAL) return -1;
+        if (errno != EINVAL) return {0, false, errno};
         char buffer[65536];
         const ssize_t got = ::read(from, buffer, std::min(count, sizeof buffer));
-        if (got <= 0) return got;
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) return {0, true};
+        if (got < 0) return {0, false, errno};
         for (ssize_t done = 0; done < got;) {
             const ssize_t written = ::write(fd, buffer + done, size_t(got - done));
             if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return -1;
+            if (written <= 0) {
+                const int error = written < 0 ? errno : EIO;
+                unwritten.assign(buffer + done, size_t(got - done));
+                return {size_t(done), false, error};
+            }
             done += written;
         }
-        return got;
+        return {size_t(got)};
     }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += size_t(written);
+    }
+    return true;
 }
 
 } // namespace
@@ -69,83 +86,109 @@ struct FeederCopy::Shared {
     mutable std::mutex mutex;
     FeederCopyEnd end;
     std::atomic<bool> done{false};
+    std::atomic<bool> stopCheck{false};
 };
 
 namespace {
 
+// The writer (this thread) puts the stream into the file as fast as it comes; a feeder thread
+// gives the second stage what the file holds, behind it. A copy given up leaves the feeder the
+// bytes the file took, those kept aside, then the rest of the stream straight from the pipe.
 class CopyRun {
 public:
-    CopyRun(int from, int to, int file, std::string path, uint64_t roomKept)
-        : from_(from), to_(to), file_(file), path_(std::move(path)), roomKept_(roomKept) {}
+    CopyRun(int from, int to, int file, std::string path, uint64_t roomKept,
+            std::vector<std::string> check, int firstStage, const std::atomic<bool>& stopCheck)
+        : from_(from), to_(to), file_(file), path_(std::move(path)), roomKept_(roomKept),
+          check_(std::move(check)), firstStage_(firstStage), stopCheck_(stopCheck) {}
 
     FeederCopyEnd Run() {
-        // A second stage that ends early leaves this thread an EPIPE to handle, never a signal.
+        // A second stage that ends early leaves the feeder an EPIPE to handle, never a signal;
+        // the feeder thread inherits the mask.
         sigset_t pipeSignal;
         sigemptyset(&pipeSignal);
         sigaddset(&pipeSignal, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        CheckRoom();
+        reader_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (reader_ < 0)
+            GiveUp(errno);
+        else
+            CheckRoom();
+        std::thread feeder([this] { Feed(); });
         bool ended = false;
-        while (!ended && (to_ >= 0 || file_ >= 0)) {
-            if (to_ >= 0 && file_ >= 0)
-                ended = Both();
-            else if (to_ >= 0)
-                ended = ToSecondOnly();
-            else
-                ended = ToFileOnly();
+        while (file_ >= 0 && !ended) {
+            const Moved moved = Move(from_, file_, kChunk, unwritten_);
+            if (moved.bytes > 0) Wrote(moved.bytes);
+            if (moved.error != 0) GiveUp(moved.error);
+            ended = moved.ended;
         }
         end_.whole = ended && file_ >= 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            streamEnded_ = ended;
+        }
+        wake_.notify_all();
+        if (end_.whole && !check_.empty() && FirstStageEndedWell()) RunCheck();
+        feeder.join();
         CloseFd(file_);
+        CloseFd(reader_);
         CloseFd(to_);
         CloseFd(from_);
         return end_;
     }
 
 private:
-    // One chunk to both; true at the end of the stream.
-    bool Both() {
-        const ssize_t teed = ::tee(from_, to_, kChunk, 0);
-        if (teed == 0) return true;
-        if (teed < 0) {
-            if (errno != EINTR) CloseFd(to_); // the second stage reads no more
-            return false;
-        }
-        size_t left = size_t(teed);
-        while (left > 0 && file_ >= 0) {
-            const ssize_t moved = Move(from_, file_, left);
-            if (moved <= 0) {
-                GiveUp(moved < 0 ? errno : EIO);
-                break;
+    // The feeder thread: what the file holds goes to the second stage; a second stage that
+    // reads no more leaves the writer alone.
+    void Feed() {
+        loff_t at = 0;
+        for (;;) {
+            uint64_t filled;
+            bool ended, handedOver;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock,
+                           [&] { return filled_ > uint64_t(at) || streamEnded_ || handedOver_; });
+                filled = filled_;
+                ended = streamEnded_;
+                handedOver = handedOver_;
             }
-            left -= size_t(moved);
-            Wrote(uint64_t(moved));
+            if (filled > uint64_t(at)) {
+                if (!FeedFromFile(at, filled)) break;
+                continue;
+            }
+            if (handedOver && WriteAll(to_, unwritten_)) PassThrough();
+            if (ended || handedOver) break;
         }
-        // What the file no longer takes went to the second stage already.
-        if (left > 0 && !Drop(from_, left)) return true;
-        return false;
+        CloseFd(to_);
     }
 
-    bool ToSecondOnly() {
-        const ssize_t moved = ::splice(from_, nullptr, to_, nullptr, kChunk, SPLICE_F_MOVE);
-        if (moved == 0) return true;
-        if (moved < 0 && errno != EINTR) CloseFd(to_);
-        return false;
+    bool FeedFromFile(loff_t& at, uint64_t filled) {
+        while (uint64_t(at) < filled) {
+            const ssize_t moved =
+                ::splice(reader_, &at, to_, nullptr,
+                         size_t(std::min<uint64_t>(filled - uint64_t(at), kChunk)), 0);
+            if (moved < 0 && errno == EINTR) continue;
+            if (moved <= 0) return false;
+        }
+        return true;
     }
 
-    bool ToFileOnly() {
-        const ssize_t moved = Move(from_, file_, kChunk);
-        if (moved == 0) return true;
-        if (moved < 0) {
-            if (errno == EINTR) return false;
-            GiveUp(errno);
-            return true; // nobody takes the rest: the first stage's pipe closes
+    // The rest of the stream, once the file takes no more of it.
+    void PassThrough() {
+        for (;;) {
+            const ssize_t moved = ::splice(from_, nullptr, to_, nullptr, kChunk, SPLICE_F_MOVE);
+            if (moved < 0 && errno == EINTR) continue;
+            if (moved <= 0) return;
         }
-        Wrote(uint64_t(moved));
-        return false;
     }
 
     void Wrote(uint64_t bytes) {
         end_.bytes += bytes;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            filled_ = end_.bytes;
+        }
+        wake_.notify_all();
         sinceRoomRead_ += bytes;
         if (sinceRoomRead_ >= kRoomReadEvery) CheckRoom();
     }
@@ -160,36 +203,92 @@ private:
         GiveUp(0);
     }
 
-    // The copy goes, and the room it took comes back.
+    // The copy goes, and the room it took comes back once the feeder has read what it holds;
+    // the stream is the feeder's from here.
     void GiveUp(int error) {
         if (file_ < 0) return;
         if (error != 0) end_.error = error;
         if (end_.freeBytes < 0) end_.freeBytes = FreeBytes(file_);
         ::unlink(path_.c_str());
         CloseFd(file_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            handedOver_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    // Whether the first stage exited with 0, looked at without collecting its end (its
+    // ChildProcess does); one already collected gives no check.
+    bool FirstStageEndedWell() const {
+        if (firstStage_ <= 0) return false;
+        siginfo_t info{};
+        while (::waitid(P_PID, id_t(firstStage_), &info, WEXITED | WNOWAIT) != 0)
+            if (errno != EINTR) return false;
+        return info.si_code == CLD_EXITED && info.si_status == 0;
+    }
+
+    // The check on the whole file, while the feeder goes on; a stop ends it.
+    void RunCheck() {
+        if (stopCheck_) return;
+        ChildProcess child;
+        child.executable = check_.front();
+        child.parameters.assign(check_.begin() + 1, check_.end());
+        child.output = OutputMode::CaptureMerged;
+        child.startAllowed = true;
+        if (!child.Start()) return;
+        std::string output;
+        while (child.Running()) {
+            if (stopCheck_) {
+                child.Terminate(100);
+                return;
+            }
+            if (!child.WaitForOutput(100)) child.WaitForEnd(20);
+            child.ReadAvailable(output);
+        }
+        end_.checkExitCode = child.WaitForExit(&output);
+        end_.checkOutput = std::move(output);
+        end_.checked = true;
     }
 
     int from_, to_, file_;
+    int reader_ = -1;
     std::string path_;
     uint64_t roomKept_;
+    std::vector<std::string> check_;
+    int firstStage_;
+    const std::atomic<bool>& stopCheck_;
     uint64_t sinceRoomRead_ = 0;
     FeederCopyEnd end_;
+    // Between the writer and the feeder.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    uint64_t filled_ = 0;      // bytes the file holds
+    bool streamEnded_ = false; // the first stage's stream ended, all of it in the file
+    bool handedOver_ = false;  // the file takes no more: the stream is the feeder's
+    std::string unwritten_;    // read from the stream, not written by the write that failed
 };
 
 } // namespace
 
-FeederCopy::FeederCopy(int from, int to, int file, std::string path, uint64_t roomKept)
+FeederCopy::FeederCopy(int from, int to, int file, std::string path, uint64_t roomKept,
+                       std::vector<std::string> check, int firstStage)
     : shared_(std::make_shared<Shared>()) {
-    thread_ = std::thread([shared = shared_, from, to, file, path = std::move(path), roomKept] {
-        FeederCopyEnd end = CopyRun(from, to, file, path, roomKept).Run();
+    thread_ = std::thread([shared = shared_, from, to, file, path = std::move(path), roomKept,
+                           check = std::move(check), firstStage]() mutable {
+        FeederCopyEnd end =
+            CopyRun(from, to, file, path, roomKept, std::move(check), firstStage, shared->stopCheck)
+                .Run();
         std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->end = end;
+        shared->end = std::move(end);
         shared->done = true;
     });
 }
 
 FeederCopy::~FeederCopy() {
-    // A copy still at work finishes by itself: its stream ends with its first stage.
+    // A copy still at work finishes by itself: its stream ends with its first stage. Its check
+    // has nobody to tell.
+    StopCheck();
     if (thread_.joinable()) {
         if (Done())
             thread_.join();
@@ -209,6 +308,10 @@ void FeederCopy::Wait() {
 FeederCopyEnd FeederCopy::End() const {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     return shared_->end;
+}
+
+void FeederCopy::StopCheck() {
+    shared_->stopCheck = true;
 }
 
 } // namespace platform

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 // What the first stage of a pipe gives the second, kept as a file too: one reading of the
 // stream goes on while the stream is written out, and the file is there for a reading of its
-// own afterwards. The bytes move between the pipes and the file in the kernel (tee, splice).
+// own meanwhile. The file leads: the first stage's output goes into it as fast as it comes, and
+// the second stage is fed from the file behind the writer. The bytes move in the kernel (splice).
 namespace platform {
 
 // How a copy ended.
@@ -18,6 +20,11 @@ struct FeederCopyEnd {
     int error = 0;          // the system's error of a write that failed (ENOSPC...), else 0
     bool lowRoom = false;   // given up before the room of its disk fell below what it keeps
     int64_t freeBytes = -1; // the room its disk had when it was given up (-1: not read)
+    // The check run on the whole file (FeederCopy's check): ran to its end, its exit code and
+    // its output (standard output and errors merged).
+    bool checked = false;
+    int checkExitCode = -1;
+    std::string checkOutput;
 };
 
 class FeederCopy {
@@ -27,8 +34,12 @@ public:
     // its own. Once the file's disk would keep less than roomKept free bytes (0: no limit), or a
     // write of the file fails, the copy is given up and the file removed: the second stage still
     // gets every byte. A second stage that stops reading leaves the copy to go on alone. The
-    // descriptors become the copy's; it closes them, `to` once `from` has ended.
-    FeederCopy(int from, int to, int file, std::string path, uint64_t roomKept);
+    // descriptors become the copy's; it closes them, `to` once `from` has ended and all of it
+    // was fed. check, when not empty, is a program and its arguments run as soon as the file is
+    // whole and the first stage (the child firstStage) ended with 0, while the second stage may
+    // still read; its end is kept in FeederCopyEnd. Its start was allowed by the caller.
+    FeederCopy(int from, int to, int file, std::string path, uint64_t roomKept,
+               std::vector<std::string> check = {}, int firstStage = -1);
     ~FeederCopy();
     FeederCopy(const FeederCopy&) = delete;
     FeederCopy& operator=(const FeederCopy&) = delete;
@@ -39,6 +50,8 @@ public:
     void Wait();
     // How it ended; whole is false before it is done.
     FeederCopyEnd End() const;
+    // Ends the check, if one runs, and runs none any more: its outcome is not wanted.
+    void StopCheck();
 
 private:
     struct Shared;

@@ -157,6 +157,8 @@ void TFormGwrap::RunTaskInWindow() {
     runCopyFile_ = std::move(request.FeederCopyFile);
     request.FeederCopyFile.clear();
     runCopyRoomKept_ = request.FeederCopyRoomKept;
+    runCopyCheck_ = std::move(request.FeederCopyCheckWords);
+    request.FeederCopyCheckWords.clear();
     // A stop asked for between the steps of a held run stops its next step.
     if (!heldStep_) {
         ClearStopAllMarker();
@@ -237,6 +239,7 @@ void TFormGwrap::RunTaskLoop() {
     process.outputFile = runOutputFile_;
     process.feederCopyFile = runCopyFile_;
     process.feederCopyRoomKept = runCopyRoomKept_;
+    process.feederCopyCheck = runCopyCheck_;
     int started;
     if (capture && runWords_.empty()) {
         started = LaunchProcess(process, runCommandLine_, *processOptions_);

@@ -202,6 +202,7 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     ctx.task.request.OutputFile = ctx.state.OutputFile;
     ctx.task.request.FeederCopyFile = ctx.state.FeederCopyFile;
     ctx.task.request.FeederCopyRoomKept = ctx.state.FeederCopyRoomKept;
+    ctx.task.request.FeederCopyCheckWords = ctx.state.FeederCopyCheckWords;
     ctx.task.request.ShownAs = ctx.state.ShownAs;
     ctx.task.request.WrittenPath = ctx.state.WrittenPath;
     // The copy is what the tool reads and writes meanwhile.
@@ -413,6 +414,8 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     outputFile.swap(state.OutputFile);
     std::string copyFile;
     copyFile.swap(state.FeederCopyFile);
+    std::vector<std::string> copyCheck;
+    copyCheck.swap(state.FeederCopyCheckWords);
     const auto finish = [&](int code) {
         state.CallerTitle.clear();
         state.WorkingFolder.clear();
@@ -424,7 +427,9 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         ctx.task.request.OutputFile.clear();
         state.FeederCopyFile.clear();
         state.FeederCopyRoomKept = 0;
+        state.FeederCopyCheckWords.clear();
         ctx.task.request.FeederCopyFile.clear();
+        ctx.task.request.FeederCopyCheckWords.clear();
         state.WrittenPath.clear();
         state.ShownAs.clear();
         return code;
@@ -457,6 +462,7 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     state.FeederWords = std::move(feederWords);
     state.OutputFile = std::move(outputFile);
     state.FeederCopyFile = std::move(copyFile);
+    state.FeederCopyCheckWords = std::move(copyCheck);
     // A pipe runs where its two stages are started together, and output bound for a file where
     // it is captured: the task window.
     const bool piped = !state.FeederWords.empty() || !state.OutputFile.empty();

@@ -56,6 +56,8 @@ struct LauncherState {
     // room its disk keeps (the copy is given up below it); single use.
     std::string FeederCopyFile;
     uint64_t FeederCopyRoomKept = 0;
+    // A command run on that copy once it is whole, its outcome in the copy's end; single use.
+    std::vector<std::string> FeederCopyCheckWords;
     // The operation the window names while this run is a step of it; single use.
     std::string ShownAs;
     // The file the tool writes while it runs, when it is not the output path (the temporary of

@@ -35,6 +35,7 @@ struct TaskRequest {
     // keeps; empty: none.
     std::string FeederCopyFile;
     uint64_t FeederCopyRoomKept = 0;
+    std::vector<std::string> FeederCopyCheckWords; // run on the copy once it is whole
     std::string ActionCaption;
     std::string Operation; // copy of OperationWord: "archive", "extract", "list", "test", ...
     // The operation whose sentence the window shows, when the run is a step of it ("list" while

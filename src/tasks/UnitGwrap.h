@@ -295,8 +295,10 @@ private:
     std::string runOutputFile_;          // the file the run's standard output goes into
     std::string runCopyFile_;            // the copy of what the pipe's first stage gives
     uint64_t runCopyRoomKept_ = 0;       // the free room the copy's disk keeps
-    std::string startFailure_;           // why the tool never started; empty: it ran
-    bool heldStep_ = false;              // a step ended while its end was held
+    // run on the copy once it is whole
+    std::vector<std::string> runCopyCheck_;
+    std::string startFailure_; // why the tool never started; empty: it ran
+    bool heldStep_ = false;    // a step ended while its end was held
     // The run kept the archive it made with a warning in its own words (inputs that changed).
     bool keptWithWarning_ = false;
     int tickCounter_ = 0;

@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace child_process_pipe_tests {
@@ -191,6 +194,135 @@ TEST(ChildProcessPipe, FeederCopyKeepsTheStreamOrGivesItsRoomBack) {
         }
         ::unlink(copy.c_str());
     }
+}
+
+} // namespace child_process_pipe_tests
+
+namespace child_process_pipe_tests {
+
+namespace {
+
+// Waits (at most 10 s) for a condition, then says whether it holds.
+template <typename Condition> bool WaitFor(Condition condition) {
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        ::usleep(10000);
+    return condition();
+}
+
+// A shell line that waits (at most 20 s) until test holds before it goes on.
+std::string ShellWaitUntil(const std::string& test) {
+    return "i=0; until " + test + " || [ $i -ge 2000 ]; do sleep 0.01; i=$((i+1)); done; ";
+}
+
+// Bytes that tell their order apart.
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 4093) % 251);
+    return bytes;
+}
+
+} // namespace
+
+// The copy leads: it is whole, and its check has run, while the program has read nothing yet;
+// the program then reads every byte from the file behind it.
+TEST(ChildProcessPipe, FeederCopyLeadsASlowReaderAndChecksTheWholeFile) {
+    testing_support::TempFolder folder;
+    const std::string big = folder.Write("big.bin", Pattern(8 << 20)); // more than the pipes hold
+    const std::string copy = folder.path() + "copy.bin";
+    const std::string checked = folder.path() + "checked.txt";
+    ChildProcess process;
+    process.feeder = {"cat", big};
+    process.executable = "sh";
+    process.parameters = {"-c", ShellWaitUntil("[ -s '" + checked + "' ]") + "cat '" + checked +
+                                    "'; cksum"};
+    process.feederCopyFile = copy;
+    process.feederCopyCheck = {"sh", "-c", "wc -c < '" + copy + "' > '" + checked + "'"};
+    ASSERT_TRUE(process.Start());
+    std::string output;
+    EXPECT_EQ(process.WaitForExit(&output), 0);
+    const std::string sum = platform::RunAndCapture({"cksum", big}).output;
+    EXPECT_EQ(Trimmed(output), "8388608\n" + sum.substr(0, sum.find(" /")));
+    const platform::FeederCopyEnd end = process.FeederCopyResult();
+    EXPECT_TRUE(end.whole);
+    EXPECT_EQ(end.bytes, 8u << 20);
+    EXPECT_TRUE(end.checked);
+    EXPECT_EQ(end.checkExitCode, 0);
+    EXPECT_EQ(platform::RunAndCapture({"cmp", big, copy}).exitCode, 0);
+}
+
+// A copy given up half-way while the program has not read what the file took: the program still
+// gets every byte, in order, from the file's descriptor and then straight from the pipe; no
+// check runs on a copy that is not whole.
+TEST(ChildProcessPipe, FeederCopyGivenUpMidwayStillFeedsEveryByte) {
+    testing_support::SmallTmpfs fails("1m");
+    testing_support::SmallTmpfs lowRoom("8m");
+    if (!fails.Mounted() || !lowRoom.Mounted()) GTEST_SKIP() << fails.WhyNotMounted();
+    testing_support::TempFolder folder;
+    const std::string big = folder.Write("big.bin", Pattern(4 << 20));
+    const std::string sum = platform::RunAndCapture({"cksum", big}).output;
+    const struct {
+        const char* name;
+        std::string copyFolder;
+        uint64_t roomKept;
+        bool lowRoom;
+    } cases[] = {
+        {"a write fails", fails.path(), 0, false},
+        {"the room runs low", lowRoom.path(), 6u << 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = c.copyFolder + "copy.bin";
+        ChildProcess process;
+        process.feeder = {"cat", big};
+        process.executable = "sh";
+        // Nothing is read before the copy is given up (its name removed).
+        process.parameters = {"-c", ShellWaitUntil("[ ! -e '" + copy + "' ]") + "cksum"};
+        process.feederCopyFile = copy;
+        process.feederCopyRoomKept = c.roomKept;
+        process.feederCopyCheck = {"true"};
+        ASSERT_TRUE(process.Start());
+        std::string output;
+        EXPECT_EQ(process.WaitForExit(&output), 0);
+        EXPECT_EQ(process.FeederExitCode(), 0);
+        EXPECT_EQ(Trimmed(output), sum.substr(0, sum.find(" /")));
+        const platform::FeederCopyEnd end = process.FeederCopyResult();
+        EXPECT_FALSE(end.whole);
+        EXPECT_FALSE(end.checked);
+        EXPECT_EQ(end.lowRoom, c.lowRoom);
+        if (!c.lowRoom) {
+            EXPECT_EQ(end.error, ENOSPC);
+        }
+        EXPECT_GT(end.bytes, 0u);
+        EXPECT_LT(end.bytes, 4u << 20);
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    }
+}
+
+// A stop ends the check of the whole copy with the run: nothing of it goes on.
+TEST(ChildProcessPipe, TerminateEndsTheCopysCheck) {
+    testing_support::TempFolder folder;
+    const std::string small = folder.Write("small.txt", "hello");
+    const std::string copy = folder.path() + "copy.bin";
+    const std::string pidFile = folder.path() + "check.pid";
+    ChildProcess process;
+    process.feeder = {"cat", small};
+    process.executable = "sleep";
+    process.parameters = {"30"};
+    process.feederCopyFile = copy;
+    process.feederCopyCheck = {"sh", "-c", "echo $$ > '" + pidFile + "'; exec sleep 30"};
+    ASSERT_TRUE(process.Start());
+    std::error_code ignored;
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::file_size(pidFile, ignored) + 1 > 1; }));
+    std::ifstream pidText(pidFile);
+    long checkPid = 0;
+    ASSERT_TRUE(pidText >> checkPid);
+    const pid_t check = pid_t(checkPid);
+    process.Terminate();
+    EXPECT_FALSE(process.Running());
+    EXPECT_EQ(process.ExitCode(), platform::kExitStoppedByUser);
+    EXPECT_FALSE(process.FeederCopyResult().checked);
+    EXPECT_TRUE(WaitFor([&] { return ::kill(check, 0) != 0 && errno == ESRCH; }));
 }
 
 } // namespace child_process_pipe_tests

@@ -128,6 +128,7 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
         launcher.FeederCheckText = built.FeederCmd;
         launcher.FeederCopyFile = built.FeederCopyFile;
         launcher.FeederCopyRoomKept = built.FeederCopyRoomKept;
+        launcher.FeederCopyCheckWords = built.FeederCopyCheckWords;
     }
     // The task names the archive and the folder the items go to, not the staging folder.
     launcher.CallerTitle = view.archive;
