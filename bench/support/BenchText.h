@@ -1,12 +1,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
-// Small pieces the benchmarks share: the median of a few timed runs and file content that
-// compresses like ordinary documents.
+// Small pieces the benchmarks share: the median of a few timed runs, file content that
+// compresses like ordinary documents, and the machine's load beside the figures.
 namespace bench_support {
 
 inline double Median(std::vector<double> values) {
@@ -27,6 +30,16 @@ inline std::string Filler(std::mt19937& random, size_t bytes) {
     }
     text.resize(bytes);
     return text;
+}
+
+// The machine's load beside the figures: interleaved or paired runs cancel most of it, not all.
+inline void PrintLoad() {
+    std::ifstream load("/proc/loadavg");
+    std::string one, five, fifteen;
+    load >> one >> five >> fifteen;
+    std::printf("load average: %s %s %s (%u cores)\n", one.c_str(), five.c_str(), fifteen.c_str(),
+                std::thread::hardware_concurrency());
+    std::fflush(stdout);
 }
 
 } // namespace bench_support

@@ -38,6 +38,7 @@ namespace {
 
 using bench_support::Filler;
 using bench_support::Median;
+using bench_support::PrintLoad;
 
 std::string g_user; // the scratch user of the program runs
 
@@ -328,16 +329,6 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
         fs::remove_all(work + folder);
     std::printf("  outputs %s%s\n", same ? "identical (diff -r)" : "DIFFER",
                 ok ? "" : "   (a run failed)");
-    std::fflush(stdout);
-}
-
-// The machine's load beside the figures: the interleaved rounds cancel most of it, not all.
-void PrintLoad() {
-    std::ifstream load("/proc/loadavg");
-    std::string one, five, fifteen;
-    load >> one >> five >> fifteen;
-    std::printf("load average: %s %s %s (%u cores)\n", one.c_str(), five.c_str(), fifteen.c_str(),
-                std::thread::hardware_concurrency());
     std::fflush(stdout);
 }
 

@@ -40,6 +40,7 @@ namespace {
 
 using bench_support::Filler;
 using bench_support::Median;
+using bench_support::PrintLoad;
 
 std::string g_user; // the scratch user of the program runs
 
@@ -247,16 +248,6 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
         label.c_str(), tx, fx, fx / tx, lx, lx / tx, jx, jx / tx, jx / fx, jx / lx, px, px / tx, sx,
         (px - sx) / tx, (px - sx) / fx, tc, fc, fc / tc, pc, pc / tc, sc, (pc - sc) / tc,
         (pc - sc) / fc, same ? "identical (diff -r)" : "DIFFER", ok ? "" : "   (a run failed)");
-    std::fflush(stdout);
-}
-
-// The machine's load beside the figures: the pairs cancel most of it, not all.
-void PrintLoad() {
-    std::ifstream load("/proc/loadavg");
-    std::string one, five, fifteen;
-    load >> one >> five >> fifteen;
-    std::printf("load average: %s %s %s (%u cores)\n", one.c_str(), five.c_str(), fifteen.c_str(),
-                std::thread::hardware_concurrency());
     std::fflush(stdout);
 }
 
