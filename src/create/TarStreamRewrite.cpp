@@ -299,12 +299,18 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
     if (!ExpandsTo(TarStreamExpandWords(stream, tools, temporary.Path()), tar, notWhole, hooks))
         return "the " + TarStreamName(stream) + " stream written for it was not whole (" +
                notWhole + ")";
+    return PutInArchivePlace(archive, temporary, archiveState);
+}
+
+std::string PutInArchivePlace(const std::string& archive, platform::TemporaryBeside& temporary,
+                              const std::string& archiveState) {
     TakeOverPermissions(archive, temporary.Path());
     if (!SyncFile(temporary.Path()))
         return "the file written for it could not be kept on disk: " +
                std::string(std::strerror(errno));
     // Looked at once more just before it goes: no other writer's work is replaced.
-    if (!archiveState.empty() && ArchiveStateText(archive) != archiveState) return writtenSince;
+    if (!archiveState.empty() && ArchiveStateText(archive) != archiveState)
+        return "it was written by another program since it was opened, so it was left as it is";
     if (platform::RenameReplacing(temporary.Path(), archive) != platform::TransferResult::Done)
         return "the file written for it could not take its place: " +
                std::string(std::strerror(errno));

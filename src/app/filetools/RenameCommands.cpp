@@ -14,6 +14,7 @@
 #include "browser/BatchRename.h"
 #include "browser/FileClipboard.h"
 #include "config/RenderingStyle.h"
+#include "create/ArchiveChangeCheck.h"
 #include "create/CreateNames.h"
 #include "extract/ArchiveRewrite.h"
 #include "extract/ExtractEntryRules.h"
@@ -552,6 +553,25 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
         plan.stdinText.assign(plan.stdinText.size(), '\0');
         return -1;
     }
+    const auto failed = [&form](const std::string& words) {
+        if (form.state.exitCode == 0) form.state.exitCode = 2;
+        form.windows.FormDlg->ShowErrorMessage(words);
+        return 2;
+    };
+    create::ArchiveChangeMade change;
+    if (replace) change.removed.push_back(to);
+    change.renamed.push_back({from, to});
+    create::CheckedArchiveChange checked(archive, ResolveSevenZip(in.tools).path, plan.stdinText,
+                                         [] { QApplication::processEvents(); });
+    std::string why = checked.Begin();
+    if (why.empty() && checked.IsTar()) {
+        why = checked.ChangeTar(change);
+        if (why.empty()) return 0;
+    }
+    if (!why.empty()) {
+        plan.stdinText.assign(plan.stdinText.size(), '\0');
+        return failed(archive + "\r\n\r\n" + from + " was not renamed: " + why + ".");
+    }
     listing::ListingOptions options;
     listing::ArchiverStdinText stdinText;
     listing::ListingRunner run(state.listing, state.listingState, options, stdinText,
@@ -579,6 +599,11 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     if (code == 0) code = runOne(plan.renameCmd);
     plan.stdinText.assign(plan.stdinText.size(), '\0');
     if (code != 0) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextUpdateFailed));
+    // Whatever the tool said: the archive holds the change exactly, or what it held.
+    if (const std::string settled = checked.Settle(change); !settled.empty()) {
+        failed(archive + "\r\n\r\n" + settled);
+        if (code == 0) code = 2;
+    }
     return code;
 }
 
