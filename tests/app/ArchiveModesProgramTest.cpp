@@ -180,7 +180,9 @@ TEST_P(ArchiveModes, TheArchiveKeepsItsModeOwnerAndGroupAndNoTemporaryIsMoreOpen
         word = Replaced(word, "{archive}", archive);
     const platform::ProcessOutcome made = platform::RunAndCapture(make, {}, root + "src");
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    if (writer.user >= 0) ASSERT_NO_FATAL_FAILURE(app_test::GiveScratchTo(user, writer.user));
+    if (writer.user >= 0) {
+        ASSERT_NO_FATAL_FAILURE(app_test::GiveScratchTo(user, writer.user));
+    }
     if (writer.groupFolder) {
         ASSERT_EQ(::chown(w.c_str(), 0, gid_t(kGroup)), 0);
         ASSERT_EQ(::chmod(w.c_str(), 02770), 0);
