@@ -137,15 +137,17 @@ std::string ShownOutput(const ExtractResult& built, const std::string& staging,
 }
 
 // The TAR a first tool wrote into folder (name.tar.7z and the like): the archive's name without
-// its short extension, else the folder's one item; "" when it is no TAR. A file the user already
-// had in the output folder is never looked at.
+// its short extension, else the folder's one item; "" when it is no TAR. A compressed TAR's
+// stream is its TAR whatever 7-Zip names it ("x.tb2" gives "x", "x.tbz2" gives "x.tar"). A file
+// the user already had in the output folder is never looked at; a lone item under another name is
+// what some other archive held (a ZIP named .tar.gz), taken only when it is named .tar.
 std::string WrittenTar(const std::string& archive, const std::string& folder) {
-    std::string tar = folder + WithoutShortExtension(NameAfterDelimiter(archive));
-    if (!IsRegularFile(tar)) {
-        const std::string single = SingleItemOf(folder);
-        if (single.empty()) return "";
-        tar = folder + single;
-    }
+    const std::string stream = folder + WithoutShortExtension(NameAfterDelimiter(archive));
+    if (IsRegularFile(stream) && (LowerExtension(stream) == ".tar" || IsCompressedTarName(archive)))
+        return stream;
+    const std::string single = SingleItemOf(folder);
+    if (single.empty()) return "";
+    const std::string tar = folder + single;
     return LowerExtension(tar) == ".tar" && IsRegularFile(tar) ? tar : "";
 }
 
@@ -571,7 +573,8 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         std::string tar;
         if (outcome.exitCode == 0 && options.innerTar) {
             if (const std::string written = WrittenTar(archive, toolFolder); !written.empty()) {
-                tarStage.emplace(output, NameAfterDelimiter(written));
+                const std::string inner = CompressedTarInnerName(archive);
+                tarStage.emplace(output, inner.empty() ? NameAfterDelimiter(written) : inner);
                 tar = tarStage->valid() && platform::RenameNoReplace(written, tarStage->file()) ==
                                                platform::TransferResult::Done
                           ? tarStage->file()
