@@ -405,7 +405,9 @@ TEST_F(ArchiveWriters, AChangeThroughALinkLandsInItsTargetAndTheLinkStays) {
         EXPECT_EQ(run.errors.find("test step failed"), std::string::npos) << run.errors;
         EXPECT_TRUE(fs::is_symlink(dir + "Q/L.7z"));
         EXPECT_EQ(fs::read_symlink(dir + "Q/L.7z"), "../T/t.7z");
-        EXPECT_EQ(Paths(dir + "T/t.7z"), road.entries);
+        std::vector<std::string> entries = Paths(dir + "T/t.7z");
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, road.entries);
         if (std::string(road.name) == "edit taken back") {
             const platform::ProcessOutcome read =
                 platform::RunAndCapture({"7zz", "x", "-so", dir + "T/t.7z", "a.txt"});
@@ -428,18 +430,20 @@ TEST_F(ArchiveWriters, EveryRoadThatChangesAnArchiveMeetsItsWriterLock) {
     ASSERT_GE(held, 0);
     for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
+        const bool edit = std::string(road.name) == "edit taken back";
         fs::remove(dir + "edited.flag");
         // The steps up to the refusal: those of the change less its last wait.
         std::string steps = road.steps;
         steps.erase(steps.rfind("; waitfor "));
         steps = app_test::Replaced(app_test::Replaced(steps, "{new}", dir + "in2/new.txt"),
                                    "{marker}", dir + "edited.flag");
-        const app_test::ProgramEnd run =
-            app_test::RunToEnd({.arguments = {dir + "Q/t.7z"},
-                                .steps = "waitfor ListViewBrowser[0]=a.txt; " + steps +
-                                         "; waitfor FormDlg/bok; click bok; close",
-                                .environment = {{"TESSARO_OPENER", editor}},
-                                .limitSeconds = 120});
+        const app_test::ProgramEnd run = app_test::RunToEnd(
+            {.arguments = {dir + "Q/t.7z"},
+             .steps = "waitfor ListViewBrowser[0]=a.txt; " + steps +
+                      "; waitfor FormDlg=Error; click bok" +
+                      (edit ? "; waitfor FormDlg=Warning; click bok" : "") + "; close",
+             .environment = {{"TESSARO_OPENER", editor}},
+             .limitSeconds = 120});
         EXPECT_TRUE(run.byItself) << run.errors;
         EXPECT_EQ(run.errors.find("test step failed"), std::string::npos) << run.errors;
         EXPECT_NE(run.errors.find(dir + "Q/t.7z is being rewritten by another run of the program"),
@@ -447,12 +451,11 @@ TEST_F(ArchiveWriters, EveryRoadThatChangesAnArchiveMeetsItsWriterLock) {
             << run.errors;
         EXPECT_EQ(ReadText(dir + "Q/t.7z"), before);
         EXPECT_EQ(NamesIn(dir + "Q/"), std::vector<std::string>{"t.7z"});
-        if (std::string(road.name) == "edit taken back") {
+        if (edit)
             EXPECT_NE(run.errors.find("The edited files were not put into this archive. They are "
                                       "kept, not removed when this window closes, in:"),
                       std::string::npos)
                 << run.errors;
-        }
     }
     ::close(held);
 }
@@ -480,7 +483,8 @@ TEST_F(ArchiveWriters, ANewFolderMeetsAnotherWindowsReplaceStepAndItsKill) {
     EXPECT_TRUE(testing_support::WaitUntil([&] { return ProcessesOnTheFiles().empty(); },
                                            std::chrono::seconds(120)));
     const app_test::ProgramEnd next =
-        Window({.steps = "wait 500; close", .program = program + "tessaro"}).End();
+        Window({.steps = "waitfor FormDlg/bok; click bok; close", .program = program + "tessaro"})
+            .End();
     EXPECT_TRUE(next.byItself) << next.errors;
     EXPECT_EQ(Paths(dir + "Q/t.7z"), (std::vector<std::string>{"a.txt", "big.bin"}));
 }
