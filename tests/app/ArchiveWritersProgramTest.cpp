@@ -5,10 +5,12 @@
 // its input after archiving. The second run is refused with words and its input stays where it
 // was; once the first 7-Zip goes on, t.7z holds what the first window added. Every road that
 // changes an open archive meets the writer lock, and an archive reached through a symbolic link
-// is changed at its target, the link kept. Where a lock or a run's
-// record cannot be had (a file system that refuses locks, a lock file the user may not open),
-// that is said once, with the folder and the system's reason, and a kill in 7-Zip's last step
-// still leaves the archive whole under its name at the next start.
+// is changed at its target, the link kept. Where a lock or a run's record cannot be had (a file
+// system that refuses locks), that is said once, with the folder and the system's reason, and a
+// kill in 7-Zip's last step still leaves the archive whole under its name at the next start. A
+// lock file another user holds shut refuses the run with words; another user's lock file in a
+// sticky folder keeps no one out, a group folder's lock file is the group's from its first
+// moment, a lock a killed run's tool left goes at the next start, and a FUSE mirror is said.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ArchiveWriterLock.h"
@@ -575,8 +577,10 @@ TEST_F(ArchiveWriters, ARewriteWithoutItsRecordAsksFirst) {
 }
 
 // An ordinary user's writer lock file beside the archive has lost its permissions (mode 000):
-// the window says once, naming the folder and the reason, and its add and deletion still work.
-TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
+// the lock file is the user's own, given its rights again, and the add and deletion work with
+// nothing to say. The same file another user's, whose run may hold it: the deletion is refused
+// with words that name it, and the archive stays as it was.
+TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsNoLeaveToWrite) {
     const std::string folder = dir + "U/";
     MakeArchive(folder, true);
     const std::string lock = platform::WriterLockBeside(folder + "t.7z");
@@ -590,8 +594,7 @@ TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
         Window({.arguments = {folder + "t.7z"},
                 .steps =
                     "waitfor ListViewBrowser[1]=c.txt; click ListViewBrowser[1]; click po_delete; "
-                    "click byes; waitfor FormDlg/bok; click bok; waitfor "
-                    "ListViewBrowser[0]=a.txt; click po_addtoarchive; file " +
+                    "click byes; waitfor ListViewBrowser[0]=a.txt; click po_addtoarchive; file " +
                     dir +
                     "in2/new.txt; click pmAddFile; click ButtonArchiveOK; waitfor "
                     "ListViewBrowser[1]=new.txt; close",
@@ -599,11 +602,163 @@ TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
                 .user = kUserA})
             .End();
     EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(
-        app_test::Occurrences(run.errors, "cannot be kept in " + folder + " (Permission denied)"),
-        1u)
-        << run.errors;
+    EXPECT_EQ(run.errors.find("Permission denied"), std::string::npos) << run.errors;
     EXPECT_EQ(Paths(folder + "t.7z"), (std::vector<std::string>{"a.txt", "new.txt"}));
+
+    ASSERT_EQ(::chown(lock.c_str(), uid_t(kUserB), gid_t(kGroup)), 0);
+    ::chmod(lock.c_str(), 0);
+    const app_test::ProgramEnd refused =
+        Window({.arguments = {folder + "t.7z"},
+                .steps = "waitfor ListViewBrowser[1]=new.txt; click ListViewBrowser[1]; click "
+                         "po_delete; click byes; waitfor FormDlg/bok; click bok; close",
+                .environment = home,
+                .user = kUserA})
+            .End();
+    EXPECT_TRUE(refused.byItself) << refused.errors;
+    EXPECT_NE(refused.errors.find(folder + "t.7z was left as it is: the lock file " + lock),
+              std::string::npos)
+        << refused.errors;
+    EXPECT_EQ(Paths(folder + "t.7z"), (std::vector<std::string>{"a.txt", "new.txt"}));
+}
+
+// In a sticky folder open to all (1777, as /tmp), another user makes the writer lock file beside
+// the owner's t.7z (its name is known from the archive's) and holds it: the owner's deletion and
+// root's go on all the same, each saying once that the lock guards nothing.
+TEST_F(ArchiveWriters, AnotherUsersLockInAStickyFolderKeepsNoOneOut) {
+    const std::string folder = dir + "S/";
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 01777);
+    const std::string lock = platform::WriterLockBeside(folder + "t.7z");
+    // The other user's hold, for as long as the test lasts.
+    platform::ChildProcess holder;
+    holder.executable = "/usr/bin/setpriv";
+    holder.parameters = {"--reuid=" + std::to_string(kUserB),
+                         "--regid=" + std::to_string(kGroup),
+                         "--clear-groups",
+                         "/usr/bin/flock",
+                         "-o",
+                         lock,
+                         "-c",
+                         "touch '" + marks + "b-holds'; while [ ! -e '" + marks +
+                             "go-on' ]; do sleep 0.1; done"};
+    holder.output = platform::OutputMode::Discard;
+    ASSERT_TRUE(holder.Start());
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(marks + "b-holds"); },
+                                           std::chrono::seconds(60)));
+    const Environment a = HomeOf(kUserA);
+    for (const int user : {kUserA, -1}) {
+        SCOPED_TRACE(user < 0 ? "root" : "the owner");
+        fs::remove(folder + "t.7z");
+        MakeArchive(folder, true);
+        ASSERT_EQ(::chown((folder + "t.7z").c_str(), uid_t(kUserA), gid_t(kGroup)), 0);
+        const app_test::ProgramEnd run =
+            Window({.arguments = {folder + "t.7z"},
+                    .steps = "waitfor ListViewBrowser[1]=c.txt; click ListViewBrowser[1]; click "
+                             "po_delete; click byes; waitfor FormDlg/bok; click bok; waitfor "
+                             "ListViewBrowser[0]=a.txt; close",
+                    .environment = user < 0 ? Environment{} : a,
+                    .user = user})
+                .End();
+        EXPECT_EQ(run.code, 0) << run.errors;
+        EXPECT_EQ(app_test::Occurrences(run.errors, lock + " is user " + std::to_string(kUserB) +
+                                                        "'s, who cannot replace the archives of " +
+                                                        folder),
+                  1u)
+            << run.errors;
+        EXPECT_EQ(Paths(folder + "t.7z"), std::vector<std::string>{"a.txt"});
+    }
+    EXPECT_TRUE(holder.Running());
+    std::ofstream(marks + "go-on") << "";
+    holder.WaitForExit();
+}
+
+// Two users of a group folder (2775) add to one archive at nearly the same moment: the first is
+// held just after its lock file beside the archive has its name. The second meets that file open
+// to the group and held: it is refused with words, its input kept, and the first one's add lands.
+TEST_F(ArchiveWriters, AGroupFoldersLockFileIsTheGroupsFromItsFirstMoment) {
+    const std::string group = dir + "G/";
+    MakeArchive(group);
+    ASSERT_EQ(::chown(group.c_str(), 0, gid_t(kGroup)), 0);
+    ::chmod(group.c_str(), 02775);
+    ASSERT_EQ(::chown((group + "t.7z").c_str(), uid_t(kUserA), gid_t(kGroup)), 0);
+    ::chmod((group + "t.7z").c_str(), 0664);
+    ASSERT_EQ(::chown((dir + "in2").c_str(), uid_t(kUserB), gid_t(kGroup)), 0);
+    ASSERT_EQ(::chown((dir + "in2/new.txt").c_str(), uid_t(kUserB), gid_t(kGroup)), 0);
+    Environment a = HomeOf(kUserA);
+    const Environment b = HomeOf(kUserB);
+    a.insert(a.end(),
+             {{"LD_PRELOAD", HOLD_BEFORE_STEP}, {"HOLD_IN", marks}, {"HOLD_LOCK_NAMED", "1"}});
+
+    Window first({.arguments = {"-add2archive", dir + "in/big.bin"},
+                  .steps = IntoT(group) + "click ButtonArchiveOK",
+                  .program = program + "tessaro",
+                  .environment = a,
+                  .user = kUserA});
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(marks + "held"); },
+                                           std::chrono::seconds(120)));
+    ExpectSecondRefused(first, group, group, {.environment = b, .user = kUserB});
+}
+
+// A window adds to the t.zpaq it shows, and is killed while zpaq appends: zpaq ends its work
+// alone, and the start after it removes the writer lock file it left beside the archive.
+TEST_F(ArchiveWriters, ALockAKilledRunsToolLeftGoesAtTheNextStart) {
+    const std::string folder = dir + "Z/";
+    fs::create_directories(folder);
+    Tool({app_test::BuildProgramFolder() + "res/bin/zpaq/zpaq", "a", folder + "t.zpaq", "a.txt"},
+         dir + "src");
+    const std::string zpaq = program + "res/bin/zpaq/zpaq";
+    fs::remove(zpaq);
+    testing_support::WriteFakeProgram(
+        zpaq, "real='" + app_test::BuildProgramFolder() +
+                  "res/bin/zpaq/zpaq'\nif [ \"$1\" = a ]; then\n  touch '" + marks +
+                  "held'\n  while [ ! -e '" + marks +
+                  "go-on' ]; do sleep 0.05; done\nfi\nexec \"$real\" \"$@\"\n");
+    const std::string lock = platform::WriterLockBeside(folder + "t.zpaq");
+    Window window({.arguments = {folder + "t.zpaq"},
+                   .steps = "waitfor ListViewBrowser[0]=a.txt; click po_addtoarchive; file " + dir +
+                            "in2/new.txt; click pmAddFile; click ButtonArchiveOK; waitfor file " +
+                            marks + "never",
+                   .program = program + "tessaro"});
+    ASSERT_TRUE(window.Started());
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(marks + "held"); },
+                                           std::chrono::seconds(120)));
+    EXPECT_TRUE(fs::exists(lock));
+    window.Kill();
+    std::ofstream(marks + "go-on") << "";
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return ProcessesOnTheFiles().empty(); },
+                                           std::chrono::seconds(120)));
+    EXPECT_TRUE(fs::exists(lock)); // zpaq has ended; its lock file stays
+
+    const app_test::ProgramEnd next =
+        Window({.steps = "waitfor Formkivch; close", .program = program + "tessaro"}).End();
+    EXPECT_EQ(next.code, 0) << next.errors;
+    EXPECT_FALSE(fs::exists(lock)) << next.errors;
+}
+
+// The archive's folder reached through a FUSE mirror of it (bindfs) as well as by its own path:
+// the lock reaches only the runs of one mount, which the run through the mirror says, once.
+TEST_F(ArchiveWriters, AFuseMirrorOfTheFolderIsSaidOnce) {
+    MakeArchive(dir + "Q/");
+    fs::create_directories(dir + "M");
+    const platform::ProcessOutcome mounted =
+        platform::RunAndCapture({"bindfs", dir + "Q", dir + "M"});
+    ASSERT_EQ(mounted.exitCode, 0) << mounted.output;
+    mounts.push_back(dir + "M");
+
+    const auto first = FirstAddsHeld(dir + "Q/");
+    const app_test::ProgramEnd second =
+        Window({.arguments = {"-add2archive", dir + "in2/new.txt"},
+                .steps = IntoT(dir + "M/") + "click ButtonArchiveOK; waitfor FormDlg/bok; "
+                                             "click bok"})
+            .End();
+    EXPECT_TRUE(second.byItself) << second.errors;
+    EXPECT_EQ(
+        app_test::Occurrences(second.errors, "The folder " + dir + "M/ lies on a FUSE file system"),
+        1u)
+        << second.errors;
+    std::ofstream(marks + "go-on") << "";
+    first->End();
 }
 
 } // namespace archive_writers_program_tests

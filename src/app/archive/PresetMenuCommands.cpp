@@ -138,6 +138,34 @@ bool SyncAndClearEditedFiles(TFormKivch& form) {
     return true;
 }
 
+bool PutKeptEditsIntoArchive(TFormKivch& form, const std::string& folder,
+                             const std::string& archive) {
+    AppState& state = form.state;
+    const PreviewNote note = ReadPreviewNote(folder);
+    const std::string adopted = AdoptPreviewFolder(folder);
+    // No opening wipes it before the update has taken it (a wipe passes over a folder left).
+    if (adopted.empty() || !LeavePreviewFolder(adopted, archive, note.openedNs)) {
+        form.windows.FormDlg->ShowWarningMessage(
+            "The changed files in " + (adopted.empty() ? folder : adopted) +
+            " could not be taken over by this window: they stay there, and the next start asks "
+            "about them again.");
+        return false;
+    }
+    listing::ArchiveBrowserState& browse = state.archiveBrowser.browse;
+    browse.editedPreviews = true;
+    browse.editedPreviewsArchive = archive;
+    state.listingState.previewFolderName = NameAfterDelimiter(adopted);
+    state.listingState.previewFolder = adopted;
+    state.archiveBrowser.OpenPath(archive);
+    if (form.browserView->Location() != archive || state.listingState.previewFolder != adopted) {
+        form.windows.FormDlg->ShowWarningMessage(
+            archive + " could not be opened to take the changed files back: they stay in " +
+            adopted + ", and the next start asks about them again.");
+        return false;
+    }
+    return SyncAndClearEditedFiles(form);
+}
+
 void ConnectPresetMenuCommands(TFormKivch& form) {
     // The menu's title and the add / convert switch come first.
     if (QMenu* menu = form.designed.Get<QMenu>("PopupMenuType")) {
