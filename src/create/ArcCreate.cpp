@@ -55,7 +55,7 @@ int BuildArcArchiveCommand(const CreateInputs& in, const std::string& scope, Cre
     int actionIndex = c.Index("ComboBoxARCFun");
     if (actionIndex < 0) actionIndex = 0;
     const std::string action = actionIndex == 2 ? "u" : "a";
-    if (actionIndex == 0) MakeUniqueName(name);
+    if (actionIndex == 0) out.NameRule = FreeNewArchiveName(in, name, FreeNameRule::Unique);
 
     const int solidIndex = c.Index("ComboBoxArcSolid");
     const std::string solid = solidIndex == 1 ? "-s" : solidIndex == 2 ? "-se" : "";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
+#include "create/CreateNames.h"
 #include "options/JobList.h"
 #include "options/OptionControls.h"
 #include "util/ToolResolver.h"
@@ -70,6 +71,9 @@ struct CreateInputs {
     std::string rarProgram;             // the rar found; empty: EditNameCustom
     bool keepCustomArchiveName = false; // KeepCustomArchiveName: the open RAR archive's own name
     bool scriptPageShown = false;
+    // A script's build: a new archive keeps the name planned, which its run makes free when the
+    // script runs (ScriptCreation.h).
+    bool namesFreedWhenRun = false;
     bool tarPipeOffered = false; // cbtarpipe is enabled: the console sub-page is shown
     bool editedItemOpen = false;
     bool tarPrepassRunning = false;
@@ -114,6 +118,8 @@ struct CreateCommand {
     std::vector<char> WordIsPath;
     std::string JobId;
     std::string OutPath;
+    // The rule that made OutPath free, or makes it free when a script runs.
+    FreeNameRule NameRule = FreeNameRule::None;
     std::string BackendKey;
     std::string OperationWord = "archive";
     std::string ToolLabel;

@@ -49,6 +49,11 @@ std::string GuardedPath(const std::string& path) {
     return QuoteForCommandLine(CopyCommandText(GuardFileName(path, 0)));
 }
 
+FreeNameRule FreeNewArchiveName(const CreateInputs& in, std::string& name, FreeNameRule rule) {
+    if (!in.namesFreedWhenRun) MakeNameFree(name, rule);
+    return rule;
+}
+
 bool SeparateArchivesOn(const CreateInputs& in) {
     return in.controls.Checked("CheckBoxSeparate") && in.controls.Enabled("CheckBoxSeparate");
 }
@@ -195,7 +200,7 @@ int BuildOneFileCommand(const CreateInputs& in, const std::string& scope, const 
     if (!streamed && items.empty()) return -1;
     std::string name = WithTypedEnding(in, GetArchiveBaseName(in), tool.extension);
     ApplyTimestampToName(name, NameMarksOf(in), false, false, "file");
-    MakeUniqueName(name);
+    out.NameRule = FreeNewArchiveName(in, name, FreeNameRule::Unique);
     BeginCommand(out, BundledTool(in, tool.folder, tool.program));
     AddSwitches(out, tool.switches);
     for (const std::string& item : items)

@@ -16,6 +16,10 @@ std::string GuardedPath(const std::string& path);
 // "Add to separate archives" checked and enabled.
 bool SeparateArchivesOn(const CreateInputs& in);
 
+// A new archive's name made free by the rule, as a run names it when it starts; a script's build
+// keeps the name planned, for the script's run to make free. The rule, for the command to keep.
+FreeNameRule FreeNewArchiveName(const CreateInputs& in, std::string& name, FreeNameRule rule);
+
 // The output path without extension: the input's own place with "Archive to original path" (for
 // a converted row its archive's place), the page's name fields while a TAR pre-pass runs, the
 // TAR file after it, else the name fields.

@@ -61,6 +61,11 @@ void MakeUniqueSplitName(std::string& name) {
     }
 }
 
+void MakeNameFree(std::string& name, FreeNameRule rule) {
+    if (rule == FreeNameRule::Unique) MakeUniqueName(name);
+    if (rule == FreeNameRule::UniqueSplit) MakeUniqueSplitName(name);
+}
+
 void AddEncSuffix(std::string& name, const NameMarks& marks, bool skipWithTar) {
     if (!marks.encSuffixOn || (skipWithTar && marks.tarBefore)) return;
     const std::string folder = PathBeforeDelimiter(name);

@@ -14,6 +14,15 @@ class JobList;
 // choice, the work-folder switch and the short input summary of the delete question.
 namespace create {
 
+// How a new archive's name is made free of what holds it: not at all (the archive of that name is
+// the one written, or none is there to meet), by the first free "name - N", or so for the name
+// and its first volume (".001") both.
+enum class FreeNameRule {
+    None,
+    Unique,
+    UniqueSplit
+};
+
 // True when anything (file, folder, link, even a dangling one) has that name.
 bool NameTaken(const std::string& path);
 
@@ -25,6 +34,8 @@ std::string FirstFreeName(const std::string& path,
                           const std::function<bool(const std::string&)>& taken);
 // The same for a split archive: name and name + ".001" must both be free.
 void MakeUniqueSplitName(std::string& name);
+// The name made free by the rule (name itself for None).
+void MakeNameFree(std::string& name, FreeNameRule rule);
 
 // What the ".enc" and time stamp marks read.
 struct NameMarks {

@@ -35,12 +35,10 @@ int BuildRarOptions(const CreateInputs& in, const std::string& workSwitchText, R
     const int actionIndex = c.Index("cbAct");
     static const char* const kActions[] = {"a", "a", "u", "f", "a -as"};
     std::string text = actionIndex >= 0 && actionIndex < 5 ? kActions[actionIndex] : "a";
-    if (actionIndex <= 0) {
-        if (c.Index("cbSplit") <= 0)
-            MakeUniqueName(out.name);
-        else
-            MakeUniqueSplitName(out.name);
-    }
+    if (actionIndex <= 0)
+        out.nameRule = FreeNewArchiveName(in, out.name,
+                                          c.Index("cbSplit") <= 0 ? FreeNameRule::Unique
+                                                                  : FreeNameRule::UniqueSplit);
     text += " -ep1";
     const int level = c.Index("cbLevel");
     if (level >= 0 && level <= 5) text += " -m" + std::to_string(level);
@@ -132,6 +130,7 @@ int BuildCustomArchiveCommand(const CreateInputs& in, const std::string& scope,
         built.name = name;
         if (BuildRarOptions(in, work.text, built) != 0) return -1;
         name = built.name;
+        out.NameRule = built.nameRule;
         options = built.text;
         out.CustomOptionsField = built.text;
         out.StdinText = built.stdinText;

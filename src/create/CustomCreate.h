@@ -14,6 +14,7 @@ namespace create {
 struct RarOptions {
     std::string text;
     std::string name; // the archive name, made unique for a new archive
+    FreeNameRule nameRule = FreeNameRule::None;
     std::string stdinText;
     bool interactivePassword = false;
 };

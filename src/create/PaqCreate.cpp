@@ -34,7 +34,7 @@ int BuildLpaq(const CreateInputs& in, const std::string& scope, CreateCommand& o
     if (!CheckSingleInput(in, in.formatWord)) return -1;
     std::string name = GetArchiveBaseName(in) + ".lpaq8";
     ApplyTimestampToName(name, NameMarksOf(in), false, false, "file");
-    MakeUniqueName(name);
+    out.NameRule = FreeNewArchiveName(in, name, FreeNameRule::Unique);
     static const char* kLevels[] = {"1", "3", "6", "9"};
     const int level = in.controls.Index("ComboBoxPAQLevel");
     BeginCommand(out, BundledTool(in, "lpaq", "lpaq8"));
@@ -72,7 +72,10 @@ int BuildPaq8o(const CreateInputs& in, const std::string& scope, CreateCommand& 
 }
 
 int BuildZpaq(const CreateInputs& in, const std::string& scope, CreateCommand& out) {
-    const std::string base = TrimmedBase(in, ".zpaq", !in.updatingOpenArchive);
+    // A script's run makes the name free when it runs, as this run does now.
+    const bool unique = !in.updatingOpenArchive;
+    const std::string base = TrimmedBase(in, ".zpaq", unique && !in.namesFreedWhenRun);
+    if (unique) out.NameRule = FreeNameRule::Unique;
     // zpaq reads "*" and "?" in an archive's name as the number of a part, with no literal mode.
     if (HoldsWildcard(base)) {
         Warn(in, InputText(in, kTextInvalidName, "Operation stopped, invalid file name detected:") +

@@ -86,6 +86,13 @@ bool IsSpecialFile(mode_t mode) {
     return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
 }
 
+// What a special file is, in words.
+const char* SpecialFileKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a device";
+}
+
 // The name 7z stores for a path below an input, as an exclusion matches it.
 std::string StoredName(const std::string& input, const std::string& below, int pathsMode) {
     const std::string full = below.empty() ? input : input + "/" + below;
@@ -166,6 +173,7 @@ int CollectSevenZipItems(const CreateInputs& in, const std::vector<std::string>&
     out = SevenZipItems{};
     out.items.reserve(paths.size());
     unsigned count = 0;
+    std::string leftOut;
     for (const std::string& path : paths) {
         if (++count % 4096 == 0 && in.hooks.processEvents) in.hooks.processEvents();
         if (path.find_first_of("*?") != std::string::npos) {
@@ -179,12 +187,20 @@ int CollectSevenZipItems(const CreateInputs& in, const std::vector<std::string>&
         }
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0) {
-            if (IsSpecialFile(info.st_mode)) continue;
+            if (IsSpecialFile(info.st_mode)) {
+                leftOut += "\r\n" + VisibleName(path) + ": " + SpecialFileKind(info.st_mode);
+                continue;
+            }
             if (S_ISDIR(info.st_mode)) FindSpecialFiles(in, path, pathsMode, out);
             if (S_ISLNK(info.st_mode)) NoteLink(StoredName(path, "", pathsMode), out);
         }
         out.items.push_back(path);
     }
+    // Said, never dropped without a word: the run goes on with the rest, or makes nothing.
+    if (!leftOut.empty())
+        Warn(in, "Left out of the archive: it holds files, folders and links, and 7-Zip would "
+                 "wait for ever on a pipe or a device it was given to read:" +
+                     leftOut + (out.items.empty() ? "\r\n\r\nNothing is left to archive." : ""));
     return out.items.empty() ? -1 : 0;
 }
 
@@ -385,12 +401,9 @@ int Build7zArchiveCommand(const CreateInputs& in, const std::string& scope, Crea
     const std::string action = fun >= 0 && fun < 5 ? kActions[fun] : "a";
     const VolumeSize volume = VolumeSizeOfChoice(
         c.Index("cbSplit"), std::to_string(c.Value("SpinEditSplit")), c.Index("ComboBoxSplit"));
-    if (fun == 0) {
-        if (c.Index("cbSplit") == 0)
-            MakeUniqueName(name);
-        else
-            MakeUniqueSplitName(name);
-    }
+    if (fun == 0)
+        out.NameRule = FreeNewArchiveName(
+            in, name, c.Index("cbSplit") == 0 ? FreeNameRule::Unique : FreeNameRule::UniqueSplit);
 
     // Solid.
     std::string solid;

@@ -71,14 +71,6 @@ std::string AtTarget(const std::string& word, const std::string& folder) {
     return parts.before + folder + parts.after;
 }
 
-// A command's words joined again as the builders write them: each quoted.
-std::string JoinedCommand(const std::vector<std::string>& words) {
-    std::string line;
-    for (const std::string& word : words)
-        line += (line.empty() ? "" : " ") + QuoteForCommandLine(word);
-    return line;
-}
-
 // The command of the delivery for a target folder, reading archive (the private copy a tool
 // that trusts entry names runs on) where it names the delivery's archive.
 ExtractResult BuiltFor(const ScriptDelivery& delivery, const std::string& archive,
@@ -89,7 +81,7 @@ ExtractResult BuiltFor(const ScriptDelivery& delivery, const std::string& archiv
     std::vector<std::string> words = platform::SplitCommandWords(built.Cmd, false);
     for (std::string& word : words)
         word = word == delivery.archive ? archive : AtTarget(word, folder);
-    out.Cmd = JoinedCommand(words);
+    out.Cmd = script_steps::QuotedCommand(words);
     out.OutDir = AtTarget(built.OutDir, folder);
     out.JobId = MakeJobId(built.backendKey);
     out.OperationWord = "extract";
@@ -129,18 +121,10 @@ std::vector<std::pair<const char*, std::string*>> ValuesOf(ScriptDelivery& deliv
 } // namespace
 
 std::string DeliveryLine(const std::string& program, const ScriptDelivery& delivery) {
-    // A word of the delivery's own stays bare where it can: the line reads as the command it is.
-    const auto word = [](const std::string& text) {
-        const bool plain =
-            !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                    "0123456789-=_.") == std::string::npos;
-        return plain ? text : QuoteForCommandLine(text);
-    };
     std::string line = QuoteForCommandLine(program) + " " + kScriptDeliverySwitch;
     for (const std::string& argument : DeliveryArguments(delivery)) {
         if (argument == kCommand) break;
-        line += " " + word(argument);
+        line += " " + script_steps::OwnLineWord(argument);
     }
     return line + " " + kCommand + " " + delivery.built.Cmd;
 }
@@ -213,7 +197,7 @@ bool ParseDeliveryArguments(const std::vector<std::string>& arguments, ScriptDel
               "command after \"--\"";
         return false;
     }
-    built.Cmd = JoinedCommand(command);
+    built.Cmd = script_steps::QuotedCommand(command);
     built.OperationWord = "extract";
     return true;
 }

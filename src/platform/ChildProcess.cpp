@@ -290,10 +290,10 @@ bool ChildProcess::Start() {
     }
 
     // Standard input of a stage: the given pipe end, else /dev/null.
-    auto addInput = [](SpawnActions& actions, int fd) {
+    auto addInput = [this](SpawnActions& actions, int fd) {
         if (fd >= 0)
             posix_spawn_file_actions_adddup2(&actions.value, fd, STDIN_FILENO);
-        else
+        else if (!inheritInput)
             posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY,
                                              0);
     };

@@ -37,6 +37,9 @@ public:
     std::string workingFolder; // empty: the program's current folder
     OutputMode output = OutputMode::CaptureMerged;
     bool inputPipe = false; // open standard input as a pipe for WriteInput
+    // Without an input pipe or a feeder: standard input is this program's own (a stage of the
+    // pipe this program reads, a terminal), not /dev/null.
+    bool inheritInput = false;
     // A program started beside this one whose standard output is this one's standard input
     // (the first stage of a pipe); empty: none. It joins this program's process group, so pause
     // and stop reach both; its errors go where this program's output goes, and the input pipe,

@@ -76,11 +76,14 @@ RenderedScript RenderArchiveScript(const ArchiveScriptOptions& options,
     if (tarBuilt && options.pipe && !options.separate) {
         text = tar.command + " | " + lines.front().command + kEol;
     } else {
-        if (tarBuilt) AppendLine(text, tar.command);
+        if (tarBuilt) {
+            AppendLine(text, script_steps::MakeStageLine(tar.output));
+            AppendLine(text, tar.command);
+        }
         for (const BuiltLine& line : lines)
             AppendLine(text, line.command);
         AppendLine(text, originalsDeletion);
-        if (tarBuilt) AppendLine(text, Call(hooks.quickDeletionCommand));
+        if (tarBuilt) AppendLine(text, script_steps::RemoveStageLine());
     }
     out.script = text;
     out.jobId = lines.back().jobId;

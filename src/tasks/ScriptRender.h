@@ -36,9 +36,8 @@ struct ArchiveScriptHooks {
     std::function<bool()> confirmDelete;
     // The deletion of the input list's items in the page's mode, built only.
     std::function<std::string()> deletionCommand;
-    // The quick deletion of the input list (the planned TAR after the pre-pass), built only.
-    std::function<std::string()> quickDeletionCommand;
-    // Builds the TAR pre-pass; the input list then holds the TAR alone. False: nothing to pack.
+    // Builds the TAR pre-pass, its output the folder of the script's stage that holds the TAR
+    // (util/ScriptSteps.h); the input list then holds the TAR alone. False: nothing to pack.
     std::function<bool(BuiltLine& tar)> buildTar;
     // Names the output after one data row (1-based) and makes it the current row.
     std::function<void(int row)> nameForRow;
@@ -49,9 +48,10 @@ struct ArchiveScriptHooks {
     std::function<std::string(int)> text;
 };
 
-// With "TAR before" the originals are deleted only after the compressed archive was made (a
-// script stops at its first failing command), then the TAR goes. A piped TAR line carries no
-// deletion: a pipe's failure does not stop the script.
+// With "TAR before" the TAR is made in a stage folder of the script's own, the originals are
+// deleted only after the compressed archive was made (a script stops at its first failing
+// command), then the stage goes (whatever happened, when the script ends). A piped TAR line
+// carries no deletion: a pipe's failure does not stop the script.
 RenderedScript RenderArchiveScript(const ArchiveScriptOptions& options,
                                    const ArchiveScriptHooks& hooks);
 

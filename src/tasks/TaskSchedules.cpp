@@ -5,7 +5,6 @@
 #include "util/FileNameRules.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -212,6 +211,9 @@ ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& co
         ScheduleStatus status = ScheduleStatus::Created;
         line = CronLine(request, result.scriptPath, environment.now, status);
         if (line.empty()) return fail(status);
+        // Without crontab no schedule can be made: no script is written for it.
+        if (platform::FindExecutable(environment.crontabProgram).empty())
+            return fail(ScheduleStatus::CannotStartCrontab);
     }
     if (CheckScriptText(consoleText, environment.metacharacterMode, hooks) != 0)
         return fail(ScheduleStatus::ScriptRefused);
@@ -219,10 +221,19 @@ ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& co
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) result.words = error.message();
+    // The script an earlier schedule of that name runs, put back should this one not be made.
+    const std::optional<std::string> earlier = platform::ReadRegularFile(result.scriptPath);
     if (error || !WriteShellScript(result.scriptPath, consoleText)) {
-        if (result.words.empty()) result.words = std::strerror(errno);
+        if (result.words.empty()) result.words = platform::ReasonText(errno);
         return fail(ScheduleStatus::CannotWriteScript);
     }
+    const auto putBack = [&result, &earlier] {
+        std::error_code ignoredError;
+        if (earlier)
+            platform::WriteFileAtomicallyWithMode(result.scriptPath, *earlier, 0700);
+        else
+            std::filesystem::remove(result.scriptPath, ignoredError);
+    };
 
     const std::string autostartEntry =
         environment.autostartFolder + "tessaro-" + request.taskName + ".desktop";
@@ -233,7 +244,8 @@ ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& co
                                   "\nExec=" + DesktopExecQuoted(result.scriptPath) +
                                   "\nTerminal=false\nX-Tessaro-Task=" + request.taskName + "\n";
         if (error || !platform::WriteFileAtomically(result.entry, entry)) {
-            result.words = error ? error.message() : std::strerror(errno);
+            result.words = error ? error.message() : platform::ReasonText(errno);
+            putBack();
             return fail(ScheduleStatus::CannotWriteScript);
         }
         // A task name is one schedule: an earlier crontab entry of that name goes, where there
@@ -246,7 +258,10 @@ ScheduleResult AddSchedule(const ScheduleRequest& request, const std::string& co
 
     const ScheduleStatus installed =
         UpdateCrontab(environment, request.taskName, line, result.words);
-    if (installed != ScheduleStatus::Created) return fail(installed);
+    if (installed != ScheduleStatus::Created) {
+        putBack();
+        return fail(installed);
+    }
     std::filesystem::remove(autostartEntry, error); // an earlier "On login" of that name
     result.entry = line;
     result.status = ScheduleStatus::Created;

@@ -275,6 +275,21 @@ bool WordsWithStage(const std::string& line, const std::string& stage,
     return true;
 }
 
+std::string QuotedCommand(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words)
+        line += (line.empty() ? "" : " ") + QuoteForCommandLine(word);
+    return line;
+}
+
+std::string OwnLineWord(const std::string& text) {
+    const bool plain =
+        !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                "0123456789-=_.") == std::string::npos;
+    return plain ? text : QuoteForCommandLine(text);
+}
+
 std::vector<std::string> TextsOf(const std::vector<platform::CommandWord>& words) {
     std::vector<std::string> texts;
     texts.reserve(words.size());

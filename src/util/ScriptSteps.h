@@ -104,4 +104,10 @@ bool WordsWithStage(const std::string& line, const std::string& stage,
 // The words' texts.
 std::vector<std::string> TextsOf(const std::vector<platform::CommandWord>& words);
 
+// A command's words joined again as the builders write them: each quoted.
+std::string QuotedCommand(const std::vector<std::string>& words);
+// A word of the program's own line (a delivery's "key=value"): bare where it reads as itself,
+// so that the line reads as the command it is; quoted otherwise.
+std::string OwnLineWord(const std::string& text);
+
 } // namespace script_steps

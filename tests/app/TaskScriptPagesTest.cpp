@@ -8,6 +8,7 @@
 #include "app/jobpages/TaskOptions.h"
 #include "app/window/MainPages.h"
 #include "options/UnitPW.h"
+#include "platform/ArchiveWriterLock.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "support/DialogDriver.h"
@@ -92,9 +93,11 @@ TEST_F(TaskScriptPagesTest, SeparateArchivesGiveOneRunnableLinePerInput) {
     ShowArchiveSubPage(*form, 3); // the console page renders the task
     const std::vector<std::string> lines = Lines(Console());
     ASSERT_EQ(lines.size(), 3u) << Console();
+    // Each archive is made by the program's own step, which names it when the script runs.
     for (const std::string& line : lines) {
+        EXPECT_NE(line.find(" -add2deliver "), std::string::npos) << line;
         EXPECT_NE(line.find("7z"), std::string::npos) << line;
-        EXPECT_NE(line.find(" a "), std::string::npos) << line;
+        EXPECT_NE(line.find(" \"a\" "), std::string::npos) << line;
     }
     for (const char* name : {"one", "two", "three"})
         EXPECT_NE(Console().find(std::string("/") + name + ".7z\""), std::string::npos) << name;
@@ -195,7 +198,8 @@ TEST_F(TaskScriptPagesTest, TarPipeScriptCompressesTheStreamOfTheInputs) {
     ASSERT_NE(bar, std::string::npos) << line;
     EXPECT_NE(line.find("dummy -so"), std::string::npos) << line;
     const std::string second = line.substr(bar + 3);
-    EXPECT_EQ(second.substr(second.size() - 4), " -si") << second;
+    EXPECT_NE(second.find(" -add2deliver "), std::string::npos) << second;
+    EXPECT_EQ(second.substr(second.size() - 6), " \"-si\"") << second;
     EXPECT_EQ(second.find(".tar\""), std::string::npos) << second;
     EXPECT_NE(Console(), unpiped);
 
@@ -216,9 +220,9 @@ TEST_F(TaskScriptPagesTest, TarPipeScriptCompressesTheStreamOfTheInputs) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), name) << name;
     }
 
-    // Off again: the two separate commands come back.
+    // Off again: the TAR made in the script's stage, then compressed, and the stage removed.
     pipe->click();
-    EXPECT_EQ(Lines(Console()).size(), 3u) << Console();
+    EXPECT_EQ(Lines(Console()).size(), 4u) << Console();
     EXPECT_EQ(Console().find(" | "), std::string::npos) << Console();
     ShowArchiveSubPage(*form, 1);
     EXPECT_EQ(form->state.jobLists.add.DataRowCount(), 2u);
@@ -231,7 +235,7 @@ TEST_F(TaskScriptPagesTest, TarPipeScriptCompressesTheStreamOfTheInputs) {
     const RenderedScript scheduled = BuildArchiveScript(*form);
     ASSERT_EQ(scheduled.result, 1);
     EXPECT_EQ(scheduled.script.find(" | "), std::string::npos) << scheduled.script;
-    EXPECT_EQ(scheduled.script.find(" -si"), std::string::npos) << scheduled.script;
+    EXPECT_EQ(scheduled.script.find("-si"), std::string::npos) << scheduled.script;
     ASSERT_EQ(RunScript(scheduled.script), 0);
     fs::create_directories(out);
     const platform::ProcessOutcome untar = platform::RunAndCapture(
@@ -255,13 +259,22 @@ TEST_F(TaskScriptPagesTest, TarBeforeScriptKeepsTheOriginalsWhenCompressionFails
     const RenderedScript out = BuildArchiveScript(*form);
     ASSERT_EQ(out.result, 1);
     const std::vector<std::string> lines = Lines(out.script);
-    ASSERT_GE(lines.size(), 3u) << out.script;
-    EXPECT_NE(lines[0].find("-ttar"), std::string::npos) << lines[0];
-    // The compressing line names the planned TAR; make it fail by a folder in the archive's place.
-    fs::create_directories(out.output);
-    EXPECT_NE(RunScript(out.script), 0);
+    ASSERT_GE(lines.size(), 4u) << out.script;
+    EXPECT_NE(lines[1].find("-ttar"), std::string::npos) << lines[1];
+    // The compression fails: another run writes the archive meanwhile.
+    {
+        const platform::ArchiveWriter other(out.output);
+        ASSERT_EQ(other.Result(), platform::ArchiveWriter::State::Held);
+        EXPECT_EQ(RunScript(out.script), 2);
+    }
     EXPECT_TRUE(fs::exists(dir + "one.txt"));
     EXPECT_TRUE(fs::exists(dir + "two.txt"));
+    EXPECT_FALSE(fs::exists(out.output));
+    // No TAR and no stage is left beside the archive.
+    for (const auto& [name, item] : testing_support::TreeSnapshot(dir))
+        EXPECT_TRUE(name.find(".tar") == std::string::npos &&
+                    name.find("stage") == std::string::npos)
+            << name;
 }
 
 TEST_F(TaskScriptPagesTest, ExtractionListGivesOneLinePerArchive) {
@@ -327,8 +340,8 @@ TEST_F(TaskScriptPagesTest, ScriptsNeverHoldThePasswordOrTheKeyfileDigest) {
         const char* ask; // the switch alone: the tool asks on the terminal
     };
     const Case cases[] = {
-        {false, "7Z", false, " -p "},      {false, "7Z", true, " -p "},
-        {false, "ZIP", false, " -p "},     {true, "locked.7z", false, " -p "},
+        {false, "7Z", false, " \"-p\" "},  {false, "7Z", true, " \"-p\" "},
+        {false, "ZIP", false, " \"-p\" "}, {true, "locked.7z", false, " -p "},
         {true, "locked.7z", true, " -p "},
     };
     for (const Case& c : cases) {

@@ -17,9 +17,8 @@ struct FakeArchivePage {
         ArchiveScriptHooks hooks;
         hooks.confirmDelete = [this] { return confirm; };
         hooks.deletionCommand = [] { return std::string("wipe originals"); };
-        hooks.quickDeletionCommand = [] { return std::string("wipe tar"); };
         hooks.buildTar = [](BuiltLine& tar) {
-            tar = {"7z a -ttar out.tar in", "T", "out.tar"};
+            tar = {"7z a -ttar \"$stage/out.tar\" in", "T", "/w/"};
             return true;
         };
         hooks.markRow = [this](int row, bool marked) {
@@ -56,11 +55,14 @@ TEST(ScriptRenderTest, ArchiveLinesFollowTheJobAndDeleteOnlyAfterTheArchiveIsMad
     plainDelete.rows = 2;
     const Case cases[] = {
         {"separate", separate, true, "7z a out1\r\n7z a out2\r\n7z a out3\r\n"},
+        // The TAR is made in the script's own stage beside the archive, which goes last.
         {"tar, originals after the archive", tar, true,
-         "7z a -ttar out.tar in\r\n7z a outall\r\nwipe originals\r\nwipe tar\r\n"},
+         "stage=$(mktemp -d \"/w/.tessaro-stage-XXXXXXXXXX\")\r\n7z a -ttar \"$stage/out.tar\" "
+         "in\r\n7z a outall\r\nwipe originals\r\nrm -rf \"$stage\"\r\n"},
         {"tar, deletion declined", tar, false,
-         "7z a -ttar out.tar in\r\n7z a outall\r\nwipe tar\r\n"},
-        {"pipe", pipe, true, "7z a -ttar out.tar in | 7z a outall\r\n"},
+         "stage=$(mktemp -d \"/w/.tessaro-stage-XXXXXXXXXX\")\r\n7z a -ttar \"$stage/out.tar\" "
+         "in\r\n7z a outall\r\nrm -rf \"$stage\"\r\n"},
+        {"pipe", pipe, true, "7z a -ttar \"$stage/out.tar\" in | 7z a outall\r\n"},
         {"deletion", plainDelete, true, "7z a outall\r\nwipe originals\r\n"},
         {"deletion declined", plainDelete, false, "7z a outall\r\n"},
     };

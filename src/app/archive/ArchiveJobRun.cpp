@@ -24,6 +24,7 @@
 #include "create/CreateDispatch.h"
 #include "create/CreateFolders.h"
 #include "create/CreateNames.h"
+#include "create/CreationHold.h"
 #include "create/MadeArchive.h"
 #include "create/PageNaming.h"
 #include "create/SfxModule.h"
@@ -299,25 +300,12 @@ int RunCreateCommand(TFormKivch& form, const create::CreateCommand& command,
         form.windows.FormDlg->ShowWarningMessage(command.OutPath + " was not made: no key given");
         return 2;
     }
-    if (const std::string refusal = RefusalOfNonArchiveFile(command.OutPath, true);
-        !refusal.empty()) {
-        form.windows.FormDlg->ShowErrorMessage(refusal);
-        return 2;
-    }
-    // One writer an archive: another run that rewrites or makes it is refused, with words.
-    const platform::ArchiveWriter writer(command.OutPath);
-    if (!MayRewriteArchive(writer, *form.windows.FormDlg, true)) return 2;
-    // A new archive is written beside its name and takes it only when it is whole.
-    create::MadeArchive made(command, words);
-    if (!made.Refusal().empty()) {
-        form.windows.FormDlg->ShowErrorMessage(made.Refusal());
-        return 2;
-    }
-    // 7z rewrites an archive through "<archive>.tmp" beside it.
-    platform::ArchiverTemporary temporary(
-        command.BackendKey == "7Z" ? made.Written() : "",
-        extract::SevenZipWholeCheck(ResolveSevenZip(ToolLocationsOf(form)).path,
-                                    command.StdinText));
+    // The archive's name, its writer lock and its temporaries, as every road takes them.
+    create::CreationHold hold(command, words, ResolveSevenZip(ToolLocationsOf(form)).path,
+                              *form.windows.FormDlg);
+    if (hold.Refused()) return 2;
+    create::MadeArchive& made = hold.Made();
+    platform::ArchiverTemporary& temporary = hold.Temporary();
     // 7-Zip's own temporary is settled before what was made is looked at: 7-Zip killed at its
     // rename left the archive whole under that temporary alone.
     std::optional<platform::TemporaryEnd> replaced;

@@ -9,6 +9,7 @@
 #include "listing/ListingGrid.h"
 #include "platform/OpenWithApplication.h"
 #include "util/FileDialogs.h"
+#include "util/FileNameRules.h"
 #include "util/ItemGroups.h"
 #include "util/ShellOperations.h"
 #include "util/UnitDlg.h"
@@ -94,7 +95,16 @@ bool SaveCopyAs(TFormKivch& form) {
         return form.windows.FormDlg->AskWarningYesNoCancel(message);
     };
     hooks.processEvents = [] { QApplication::processEvents(); };
-    return ShellFileOperationSingle(source, target, 2, 0, hooks) == 0;
+    const int result = ShellFileOperationSingle(source, target, 2, 0, hooks);
+    // A copy that could not be saved says where and why.
+    if (result == kShellItemsFailed) {
+        std::string message = "The copy was not saved as " + VisibleName(target) + ":";
+        for (const FileOperationFailure& failure : hooks.failures)
+            message += "\n" + VisibleName(failure.item) + ": " + failure.reason;
+        if (hooks.failures.empty()) message += "\nit could not be written there.";
+        form.windows.FormDlg->ShowErrorMessage(message);
+    }
+    return result == 0;
 }
 
 std::string MarkedPathsText(TFormKivch& form) {

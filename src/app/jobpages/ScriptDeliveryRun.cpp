@@ -1,10 +1,12 @@
 #include "app/jobpages/ScriptDeliveryRun.h"
 
+#include "create/ScriptCreation.h"
 #include "extract/ScriptDelivery.h"
 #include "platform/ChildProcess.h"
 #include "tasks/LauncherTexts.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/TaskReport.h"
+#include "util/MessageDialog.h"
 
 #include <iostream>
 
@@ -21,6 +23,15 @@ std::string TerminalText(std::string text) {
     return text;
 }
 
+// A tool's failure as the task window's status says it: its own words, else its code's.
+std::string ToolFailureText(int code, const std::string& outputTail, const std::string& archive) {
+    TaskOutput output;
+    output.Append(outputTail);
+    output.Finish();
+    std::string status = ToolFailureStatus(output, "", code, archive);
+    return status.empty() ? GetExitCodeText(code, false, "", DefaultLauncherTexts()) : status;
+}
+
 // The end of the first tool run that failed, as the task window's status says it, and what the
 // archive's run left out; empty when no tool failed.
 std::string FailedRunText(const extract::DeliveryOutcome& outcome) {
@@ -28,12 +39,7 @@ std::string FailedRunText(const extract::DeliveryOutcome& outcome) {
     const extract::ArchiveOutcome& archive = outcome.job.archives.front();
     for (const extract::ToolRun& run : outcome.runs) {
         if (run.exitCode == 0 || run.exitCode == platform::kExitStoppedByUser) continue;
-        TaskOutput output;
-        output.Append(run.outputTail);
-        output.Finish();
-        std::string status = ToolFailureStatus(output, "", run.exitCode, archive.archive);
-        if (status.empty())
-            status = GetExitCodeText(run.exitCode, false, "", DefaultLauncherTexts());
+        std::string status = ToolFailureText(run.exitCode, run.outputTail, archive.archive);
         if (!run.diskFailure.empty() && status.find(run.diskFailure) == std::string::npos)
             status += ": " + run.diskFailure;
         if (!archive.failedEntries.empty())
@@ -46,7 +52,35 @@ std::string FailedRunText(const extract::DeliveryOutcome& outcome) {
     return "";
 }
 
+// OK's words on standard error. Its one question (a run no record of which can be written) is
+// answered No: a script may run where nobody is there to answer, and the archive stays as it is.
+class TerminalDialogs : public MessageDialogs {
+public:
+    int Show(const MessageDialogRequest& request) override {
+        std::cerr << TerminalText(request.message) << std::endl;
+        return request.visible[kNo] ? mrNo : request.visible[kCancel] ? mrCancel : mrOk;
+    }
+};
+
 } // namespace
+
+int RunScriptCreation(const std::vector<std::string>& arguments, MessageDialogs& dialogs,
+                      const std::function<void(int)>& waitEvents) {
+    create::ScriptCreation creation;
+    std::string why;
+    if (!create::ParseCreationArguments(arguments, creation, why)) {
+        dialogs.ShowErrorMessage("2: " + why);
+        return 2;
+    }
+    const create::CreationOutcome outcome =
+        create::RunScriptCreation(creation, {&dialogs, waitEvents});
+    // A window kept what the tool said: its failure is said there, as the task window says it.
+    if (waitEvents && outcome.toolCode != 0 && outcome.toolCode != -1 &&
+        outcome.toolCode != platform::kExitStoppedByUser)
+        dialogs.ShowErrorMessage(
+            ToolFailureText(outcome.toolCode, outcome.outputTail, outcome.archive));
+    return outcome.exitCode;
+}
 
 int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliverySay& say,
                       const std::function<void(int)>& waitEvents) {
@@ -73,11 +107,20 @@ bool IsDeliveryLine(const std::vector<std::string>& words, const std::string& pr
            words[1] == extract::kScriptDeliverySwitch;
 }
 
+bool IsCreationLine(const std::vector<std::string>& words, const std::string& program) {
+    return words.size() >= 2 && !program.empty() && words[0] == program &&
+           words[1] == create::kScriptCreationSwitch;
+}
+
 int RunScriptDeliverySwitch(const std::vector<std::string>& argv) {
     const auto print = [](const std::string& text) {
         std::cerr << TerminalText(text) << std::endl;
     };
     const std::vector<std::string> arguments(argv.begin() + std::min<long>(2, long(argv.size())),
                                              argv.end());
+    if (argv.size() >= 2 && argv[1] == create::kScriptCreationSwitch) {
+        TerminalDialogs dialogs;
+        return RunScriptCreation(arguments, dialogs);
+    }
     return RunScriptDelivery(arguments, {print, print});
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class MessageDialogs;
+
 // The program's delivery of a script's archive (extract/ScriptDelivery.h), run by the switch a
 // saved or scheduled script starts the program with, and by the Launch task itself: OK's staged
 // road for the command, said in OK's words.
@@ -26,6 +28,13 @@ int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliveryS
 // program, the switch, then the delivery's words.
 bool IsDeliveryLine(const std::vector<std::string>& words, const std::string& program);
 
-// The program started with the switch (argv from the program's name on): OK's words on its
+// The archive page's counterpart: a script's creation of an archive (create/ScriptCreation.h),
+// its refusals said through dialogs, the tool's failure too where a window waits (waitEvents).
+// The code OK's run ends with; 2 when the words are none of a creation.
+int RunScriptCreation(const std::vector<std::string>& arguments, MessageDialogs& dialogs,
+                      const std::function<void(int)>& waitEvents = {});
+bool IsCreationLine(const std::vector<std::string>& words, const std::string& program);
+
+// The program started with either switch (argv from the program's name on): OK's words on its
 // standard error, OK's code.
 int RunScriptDeliverySwitch(const std::vector<std::string>& argv);

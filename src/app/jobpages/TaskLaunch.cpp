@@ -94,9 +94,12 @@ LauncherContext MakeLauncherContext(TFormKivch& form) {
     hooks.restoreCaption = [&form](const std::string& text) { Verbs(form).RestoreCaption(text); };
     // A script's delivery runs here, as OK's run does, with OK's words in the window's dialogs.
     hooks.runOwnLine = [&form](const std::vector<std::string>& words) -> std::optional<int> {
-        if (!IsDeliveryLine(words, form.state.folders.ProgramFolder + "tessaro"))
-            return std::nullopt;
+        const std::string program = form.state.folders.ProgramFolder + "tessaro";
         MessageDialogs& dialogs = *form.windows.FormDlg;
+        // An archive's creation takes the archive's writer lock here, as OK's run does.
+        if (IsCreationLine(words, program))
+            return RunScriptCreation({words.begin() + 2, words.end()}, dialogs, WaitWithEvents);
+        if (!IsDeliveryLine(words, program)) return std::nullopt;
         const DeliverySay say{
             [&dialogs](const std::string& text) { dialogs.ShowWarningMessage(text); },
             [&dialogs](const std::string& text) { dialogs.ShowErrorMessage(text); }};

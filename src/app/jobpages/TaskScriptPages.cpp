@@ -15,6 +15,7 @@
 #include "app/places/SessionCommands.h"
 #include "create/CreateDispatch.h"
 #include "create/PageNaming.h"
+#include "create/ScriptCreation.h"
 #include "create/TarPrepass.h"
 #include "extract/ExtractCommon.h"
 #include "extract/ExtractDispatch.h"
@@ -30,6 +31,7 @@
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
+#include "util/ScriptSteps.h"
 #include "util/UnitDlg.h"
 
 #include <QLabel>
@@ -131,13 +133,19 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
     hooks.confirmDelete = [&form] { return AskDeletion(form, kTextConfirmDeleteFiles); };
     const int mode = DeleteChoiceToMode(c.Index("cbDeleteInputModeAdd"));
     hooks.deletionCommand = [&form, mode] { return AddListDeletion(form, mode); };
-    hooks.quickDeletionCommand = [&form] { return AddListDeletion(form, DeleteChoiceToMode(1)); };
-    hooks.buildTar = [&form, &options](BuiltLine& tar) {
+    // The TAR of "TAR before", as the compressing command names it, and the word that names it
+    // in the script's own stage folder.
+    std::pair<std::string, std::string> stagedTar;
+    hooks.buildTar = [&form, &options, &stagedTar](BuiltLine& tar) {
         create::CreateInputs in = CreateInputsOf(form);
         in.scriptPageShown = true;
         create::CreateCommand command;
         if (create::BuildTarPrepassCommand(in, "all", command) != 0) return false;
         JobListState& lists = form.state.jobLists;
+        // As in OK's run, the archive is named after the TAR's planned name, whatever holds it.
+        const std::string planned = create::TarPrepassPlannedName(in);
+        lists.TarArchiveBase = planned;
+        lists.TarStagePath = command.OutPath;
         // The page's list waits in the buffer until the console page is left.
         lists.buffer.SetRows(lists.add.Rows());
         form.state.pages.AddListParked = true;
@@ -151,8 +159,23 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
         lists.TarPrepassDone = true;
         UpdateAddListStatus(form, true);
         lists.TarPrepassDone = prepassDone;
-        tar = {command.Cmd, command.JobId, command.OutPath};
         options.pipe = command.Cmd.find(" -so") != std::string::npos;
+        tar = {command.Cmd, command.JobId, PathBeforeDelimiter(planned)};
+        if (options.pipe) return true;
+        // The TAR is made under its planned name in a stage folder of the script's own beside
+        // the archive, as OK's run makes it in a folder of its own: never among the user's files.
+        stagedTar = {command.OutPath,
+                     std::string(script_steps::kStage) + "/" + NameAfterDelimiter(planned)};
+        const std::string work =
+            create::GetWorkDirSwitch(in.settings.WorkingDirectoryMode, command.OutPath,
+                                     in.settings.CustomWorkFolder)
+                .word;
+        for (std::string& word : command.Words)
+            if (word == command.OutPath)
+                word = stagedTar.second;
+            else if (work.size() > 2 && word == work)
+                word = std::string("-w") + script_steps::kStage;
+        tar.command = script_steps::QuotedCommand(command.Words);
         return true;
     };
     hooks.nameForRow = [&state](int row) {
@@ -163,9 +186,11 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
     hooks.markRow = [&list](int row, bool marked) {
         list.SetCell(size_t(row), kJobColMark, marked ? "1" : "0");
     };
-    hooks.build = [&form, formatText](const std::string& scope, BuiltLine& built) {
+    hooks.build = [&form, formatText, &stagedTar](const std::string& scope, BuiltLine& built) {
         create::CreateInputs in = CreateInputsOf(form);
         in.scriptPageShown = true;
+        // The archive is named when the script runs, by OK's rule then.
+        in.namesFreedWhenRun = true;
         const create::CreateBuilderEntry& entry = create::FindCreateBuilder(in, formatText);
         create::CreateCommand command;
         command.BackendKey = entry.backendKey;
@@ -173,10 +198,19 @@ RenderedScript BuildArchiveScript(TFormKivch& form) {
         if (entry.build(in, scope, command) != 0) return false;
         if (command.InteractivePassword && IsZpaqCommandLine(command.Cmd))
             return RefuseZpaqKeyScript(form);
+        // The program's own step writes the archive: its name, its writer lock, OK's words.
+        create::ScriptCreation creation = create::CreationOf(command);
+        if (!stagedTar.first.empty())
+            for (std::string& word : creation.command)
+                if (word == stagedTar.first) word = stagedTar.second;
+        command.Cmd = create::CreationLine(form.state.folders.ProgramFolder + "tessaro", creation);
         built = {CommandWithSteps(command), command.JobId, command.OutPath};
         return true;
     };
     const RenderedScript rendered = RenderArchiveScript(options, hooks);
+    // The TAR's names served this script alone.
+    state.jobLists.TarArchiveBase.clear();
+    state.jobLists.TarStagePath.clear();
     ShowInConsole(form, form.archive->mConsoleCreate, "lConsoleCreate_jobcode",
                   "lConsoleCreate_outname", rendered);
     return rendered;

@@ -1,12 +1,13 @@
 // The program a user, a desktop entry or a file manager starts. A first-stage launch of a
 // multi-selection registers its item and ends here, without loading the window libraries (a
-// selection of hundreds of files starts hundreds of them), and so does the delivery a saved or
-// scheduled script starts (cron has no display); every other start becomes the windowed
-// program beside this file, with the same arguments and environment.
+// selection of hundreds of files starts hundreds of them), and so do the extraction and the
+// archive a saved or scheduled script starts (cron has no display); every other start becomes
+// the windowed program beside this file, with the same arguments and environment.
 
 #include "app/jobpages/ScriptDeliveryRun.h"
 #include "app/start/FirstStageSwitches.h"
 #include "app/start/MultiSelection.h"
+#include "create/ScriptCreation.h"
 #include "extract/ScriptDelivery.h"
 #include "platform/MemoryTuning.h"
 #include "platform/TestEnvironment.h"
@@ -29,7 +30,8 @@ std::string OwnProgramPath(const char* fallback) {
 
 int main(int argc, char** argv) {
     const std::string self = OwnProgramPath(argv[0]);
-    if (argc >= 2 && std::string(argv[1]) == extract::kScriptDeliverySwitch)
+    if (argc >= 2 && (std::string(argv[1]) == extract::kScriptDeliverySwitch ||
+                      std::string(argv[1]) == create::kScriptCreationSwitch))
         return RunScriptDeliverySwitch({argv, argv + argc});
     if (argc >= 2 && FindFirstStageSwitch(argv[1])) {
         // Read and removed first: the second stage gets only what a new instance gets.
