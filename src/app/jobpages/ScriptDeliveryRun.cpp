@@ -2,10 +2,12 @@
 
 #include "extract/ScriptDelivery.h"
 #include "platform/ChildProcess.h"
+#include "platform/StopSignals.h"
 #include "tasks/LauncherTexts.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/TaskReport.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -49,7 +51,8 @@ std::string FailedRunText(const extract::DeliveryOutcome& outcome) {
 } // namespace
 
 int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliverySay& say,
-                      const std::function<void(int)>& waitEvents) {
+                      const std::function<void(int)>& waitEvents,
+                      const std::function<bool()>& stop) {
     extract::ScriptDelivery delivery;
     std::string why;
     if (!extract::ParseDeliveryArguments(arguments, delivery, why)) {
@@ -59,6 +62,7 @@ int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliveryS
     extract::ExtractJobHooks hooks;
     hooks.warn = say.warn;
     hooks.waitEvents = waitEvents;
+    hooks.stopRequested = stop;
     const extract::DeliveryOutcome outcome = extract::RunScriptDelivery(delivery, hooks);
     if (outcome.job.archives.empty()) return 2;
     const extract::ArchiveOutcome& archive = outcome.job.archives.front();
@@ -79,5 +83,15 @@ int RunScriptDeliverySwitch(const std::vector<std::string>& argv) {
     };
     const std::vector<std::string> arguments(argv.begin() + std::min<long>(2, long(argv.size())),
                                              argv.end());
-    return RunScriptDelivery(arguments, {print, print});
+    // A stop ends the tool first; the staging folder goes as the run ends.
+    const platform::StopSignalCatch signals;
+    const int code = RunScriptDelivery(arguments, {print, print}, {},
+                                       [] { return platform::StopSignalCatch::Caught() != 0; });
+    if (const int signal = platform::StopSignalCatch::Caught(); signal != 0) {
+        print("Stopped by " + std::string(::sigabbrev_np(signal) ? "SIG" : "") +
+              (::sigabbrev_np(signal) ? ::sigabbrev_np(signal) : std::to_string(signal)) +
+              ": nothing more was extracted, and the run's staging folder is removed");
+        return 128 + signal;
+    }
+    return code;
 }
