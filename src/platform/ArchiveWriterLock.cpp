@@ -1,6 +1,7 @@
 #include "platform/ArchiveWriterLock.h"
 
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "platform/LockFiles.h"
 #include "platform/PathParts.h"
 #include "platform/PrivateTempFolder.h"
@@ -139,12 +140,14 @@ void RemoveIdleWriterLocks(const std::string& folder) {
 
 ArchiveWriter::ArchiveWriter(const std::string& archive) : archive_(archive) {
     if (archive.empty()) return;
+    // An archive reached through a link is written at its target, and locked there.
     linkTarget_ = LinkTargetOf(archive);
-    if (!linkTarget_.empty()) {
+    if (!linkTarget_.empty() && CheckLinksOfSave(archive) != 0) {
         state_ = State::Refused;
         return;
     }
-    const std::string key = KeyOf(archive);
+    const std::string written = linkTarget_.empty() ? archive : linkTarget_;
+    const std::string key = KeyOf(written);
     Writers& writers = Held();
     std::lock_guard lock(writers.mutex);
     if (auto found = writers.held.find(key); found != writers.held.end()) {
@@ -155,7 +158,7 @@ ArchiveWriter::ArchiveWriter(const std::string& archive) : archive_(archive) {
         return;
     }
     HeldWriter writer;
-    writer.besidePath = WriterLockBeside(archive);
+    writer.besidePath = WriterLockBeside(written);
     writer.besideFd = TakeLockFile(writer.besidePath, LOCK_EX | LOCK_NB, LockSharing::Shared);
     const int besideError = errno;
     if (writer.besideFd < 0 && besideError == EWOULDBLOCK) {
@@ -175,7 +178,7 @@ ArchiveWriter::ArchiveWriter(const std::string& archive) : archive_(archive) {
     if (writer.besideFd < 0 && besideError != EROFS && besideError != ENOENT)
         NoteLockProblem("The locks that keep two runs of the program from writing one archive at "
                         "the same time cannot be kept in " +
-                        FolderOf(archive) + " (" + WhyNoLock(besideError) +
+                        FolderOf(written) + " (" + WhyNoLock(besideError) +
                         "): a run by another user, or in another session, may write an archive "
                         "there while this one does.");
     if (writer.ownFd < 0 && writer.besideFd < 0)
@@ -208,22 +211,22 @@ ArchiveWriter::~ArchiveWriter() {
 
 std::string ArchiveWriter::BusyText() const {
     if (state_ == State::Refused)
-        return archive_ + " is a symbolic link to " + linkTarget_ +
-               ": the program does not write an archive through a link, since the new archive "
-               "would take the link's place. It was left as it is; open " +
+        return archive_ + " is a symbolic link to " + linkTarget_ + ": " +
+               ReasonText(CheckLinksOfSave(archive_)) + ". It was left as it is; open " +
                linkTarget_ + " itself to change the archive.";
     return archive_ + " is being rewritten by another run of the program; it was left as it is. "
                       "Try again once that run has ended.";
 }
 
 bool ArchiveBeingRewritten(const std::string& archive) {
-    const std::string key = KeyOf(archive);
+    const std::string key = KeyOf(FileBehindLinks(archive));
     {
         Writers& writers = Held();
         std::lock_guard lock(writers.mutex);
         if (writers.held.count(key) != 0) return false;
     }
-    if (LookAtLock(WriterLockBeside(archive), nullptr, LockSharing::Shared) == LockState::Held)
+    if (LookAtLock(WriterLockBeside(FileBehindLinks(archive)), nullptr, LockSharing::Shared) ==
+        LockState::Held)
         return true;
     std::string folder;
     const std::string own = PrivateLockOf(key, folder);

@@ -18,15 +18,17 @@ namespace platform {
 // where the folder cannot hold a lock. A lock that cannot be had is noted to be said once
 // (NoteLockProblem), naming the folder and the system's reason.
 //
-// An archive reached through a symbolic link is not rewritten: the new archive would take the
-// link's place and leave the file it points to as it was.
+// An archive reached through a symbolic link is written at the file the link names, in that
+// file's folder, and locked there (the link stays a link): the writer of the link and the writer
+// of its target meet at one lock. A link a write may not follow (CheckLinksOfSave: another
+// user's link) is refused.
 
 class ArchiveWriter {
 public:
     enum class State {
         Held,     // this process writes the archive now (held here before: held once more)
         Busy,     // another run writes it
-        Refused,  // the archive's name is a symbolic link: it is not written through it
+        Refused,  // the archive's name is a link that a write may not follow
         Unchecked // no lock can be had: the run goes on as it would without it (noted)
     };
     explicit ArchiveWriter(const std::string& archive);
