@@ -10,9 +10,13 @@
 #include "util/FileSignatures.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace create {
@@ -178,22 +182,40 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         same = got == chunk.size() && std::memcmp(expectedBytes.data(), chunk.data(), got) == 0;
         chunk.clear();
     };
-    constexpr size_t kChunk = 1 << 20;
-    while (child.Running()) {
-        child.WaitForOutput(50);
-        child.ReadAvailable(chunk, kChunk);
-        compare();
+    // The bytes are read and compared on a thread of their own, in large reads as fast as the
+    // tool gives them; the window's thread keeps the window live meanwhile.
+    constexpr size_t kChunk = 8 << 20;
+    int code = -1;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread reader([&] {
+        while (child.Running()) {
+            child.WaitForOutput(50);
+            child.ReadAvailable(chunk, kChunk);
+            compare();
+            std::string more;
+            child.ReadAvailableErrors(more);
+            KeepTail(errors, more);
+            // A difference is enough: the rest is not read.
+            if (!same) child.Terminate();
+        }
         std::string more;
-        child.ReadAvailableErrors(more);
+        code = child.WaitForExit(&chunk, &more);
         KeepTail(errors, more);
-        // A difference is enough: the rest is not read.
-        if (!same) child.Terminate();
-        if (hooks.processEvents) hooks.processEvents();
+        compare();
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    for (std::unique_lock<std::mutex> lock(mutex); !done;) {
+        ended.wait_for(lock, std::chrono::milliseconds(20));
+        if (done || !hooks.processEvents) continue;
+        lock.unlock();
+        hooks.processEvents();
+        lock.lock();
     }
-    std::string more;
-    const int code = child.WaitForExit(&chunk, &more);
-    KeepTail(errors, more);
-    compare();
+    reader.join();
     char extra = 0;
     if (same && ReadUpTo(file.get(), &extra, 1) != 0) same = false;
     if (same && code == 0) return true;

@@ -736,6 +736,8 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
         child.feederCopyFile = built.FeederCopyFile;
         child.feederCopyRoomKept = built.FeederCopyRoomKept;
         child.feederCopyCheck = built.FeederCopyCheckWords;
+        child.feederWatch = built.FeederWatch.see;
+        child.feederCopyLeadTaken = built.FeederCopyLeadTaken;
     }
     ProcessOptions options;
     if (LaunchProcess(child, built.Cmd, options) != 0) {
@@ -795,6 +797,11 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     }
     run.feederExitCode = child.FeederExitCode();
     run.feederCopy = child.FeederCopyResult();
+    if (built.FeederWatch.judge)
+        if (const auto verdict = built.FeederWatch.judge(run.exitCode, run.outputTail)) {
+            keep(verdict->lines);
+            run.exitCode = verdict->exitCode;
+        }
     run.failedEntries = failed.Finish();
     const DamageWordsTool tool = built.ToolLabel == "un7z" || built.ToolLabel == "7z"
                                      ? DamageWordsTool::SevenZip

@@ -261,7 +261,7 @@ bool ChildProcess::Start() {
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1}, stagePipe[2] = {-1, -1};
     // With a copy: the feeder writes into a pipe of its own, read by the copy.
     int feedPipe[2] = {-1, -1};
-    const bool copied = piped && !feederCopyFile.empty();
+    const bool copied = piped && (!feederCopyFile.empty() || feederWatch);
     auto closePipes = [&] {
         for (int* p : {outPipe, errPipe, inPipe, stagePipe, feedPipe}) {
             CloseFd(p[0]);
@@ -379,7 +379,8 @@ bool ChildProcess::Start() {
         std::vector<std::string> check = feederCopyCheck;
         if (!check.empty() && !StartAllowed(check)) check.clear();
         copy_ = std::make_unique<FeederCopy>(feedPipe[0], stagePipe[1], copyFd, feederCopyFile,
-                                             feederCopyRoomKept, std::move(check), feederPid);
+                                             feederCopyRoomKept, std::move(check), feederPid,
+                                             feederWatch, feederCopyLeadTaken);
         feedPipe[0] = stagePipe[1] = copyFd = -1;
     }
     CloseFd(feedPipe[0]);
