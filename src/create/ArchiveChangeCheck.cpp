@@ -73,7 +73,7 @@ ArchiveReadBack ReadBackOfListing(const std::string& listing) {
             continue;
         }
         if (line.rfind("Path = ", 0) == 0) {
-            back.entries.push_back({line.substr(7)});
+            back.entries.emplace_back().path = line.substr(7);
             continue;
         }
         if (back.entries.empty()) continue;
