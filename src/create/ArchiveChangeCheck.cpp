@@ -199,11 +199,13 @@ std::string CheckedArchiveChange::Begin() {
     return {};
 }
 
-std::string CheckedArchiveChange::Settle(const ArchiveChangeMade& change) {
+std::string CheckedArchiveChange::Settle(const ArchiveChangeMade& change, bool toolFailed) {
     const ArchiveReadBack after = List(archive_);
     std::string difference = after.read ? ChangeDifference(before_.entries, change, after.entries)
                                         : "it could not be read back: " + after.problem;
-    if (difference.empty()) {
+    // A tool that said it failed and left every entry as it was needs no more words.
+    const bool asItWas = after.read && ChangeDifference(before_.entries, {}, after.entries).empty();
+    if (difference.empty() || (toolFailed && asItWas)) {
         DropWayBack();
         return {};
     }

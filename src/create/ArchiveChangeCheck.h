@@ -73,9 +73,10 @@ public:
     bool IsTar() const { return before_.type == "tar"; }
     const ArchiveReadBack& Before() const { return before_; }
 
-    // After the archiver: reads the archive back. Empty when it holds exactly change; else the
-    // archive is put back as it was, where it can be, and the words say what did not happen.
-    std::string Settle(const ArchiveChangeMade& change);
+    // After the archiver: reads the archive back. Empty when it holds exactly change (or, when
+    // the tool said it failed, exactly what it held); else the archive is put back as it was,
+    // where it can be, and the words say what did not happen.
+    std::string Settle(const ArchiveChangeMade& change, bool toolFailed = false);
     // A TAR's change, written into a temporary beside it that takes its place only once read
     // back whole. Empty when done; else why not (the archive as it was).
     std::string ChangeTar(const ArchiveChangeMade& change);

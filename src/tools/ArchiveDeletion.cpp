@@ -97,7 +97,7 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
     if (code != 0 && !editNonCanonical)
         context.dialogs.ShowWarningMessage(DeletionText(context, 848));
     // Whatever the tool said: the archive holds the change exactly, or what it held.
-    if (const std::string why = checked.Settle(change); !why.empty()) {
+    if (const std::string why = checked.Settle(change, code != 0); !why.empty()) {
         context.dialogs.ShowErrorMessage(inputs.archive + "\r\n\r\n" + why);
         if (code == 0) code = 2;
     }

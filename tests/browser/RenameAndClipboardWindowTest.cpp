@@ -378,14 +378,16 @@ TEST(RenameInArchive, RenamesAndReportsAFailure) {
     EXPECT_EQ(RenameInArchive(*form, archive, "docs/a.txt", "docs/b.txt", true), 0);
     EXPECT_EQ(Entries(archive), (std::set<std::string>{"docs", "docs/b.txt", "top.txt"}));
 
-    // A wrong password: the failure is shown and no entry is gone.
+    // A wrong password: the archive cannot be read; that is said and no entry is gone.
     const std::string encrypted = temp.path() + "enc.7z";
     form->windows.FormPW->SetEntries("wrong");
     ModalScript script({Press("bok")});
     EXPECT_NE(RenameInArchive(*form, encrypted, "top.txt", "docs/b.txt", true), 0);
     EXPECT_TRUE(script.Done());
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_NE(script.messages[0].find("Cannot add/update or delete object(s)"), std::string::npos);
+    EXPECT_NE(script.messages[0].find("top.txt was not renamed: it could not be read"),
+              std::string::npos)
+        << script.messages[0];
     EXPECT_EQ(Entries(encrypted, "secret"),
               (std::set<std::string>{"docs", "docs/a.txt", "docs/b.txt", "top.txt"}));
     form->close();

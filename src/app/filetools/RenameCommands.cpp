@@ -601,7 +601,7 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     plan.stdinText.assign(plan.stdinText.size(), '\0');
     if (code != 0) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextUpdateFailed));
     // Whatever the tool said: the archive holds the change exactly, or what it held.
-    if (const std::string settled = checked.Settle(change); !settled.empty()) {
+    if (const std::string settled = checked.Settle(change, code != 0); !settled.empty()) {
         failed(archive + "\r\n\r\n" + settled);
         if (code == 0) code = 2;
     }
