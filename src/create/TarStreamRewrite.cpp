@@ -3,6 +3,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
+#include "platform/KeptArchiveMode.h"
 #include "platform/PathParts.h"
 #include "platform/TemporaryBeside.h"
 #include "util/ArchiveTypes.h"
@@ -21,8 +22,8 @@ namespace {
 // Each kind of stream: its signature tag (DetectTypeBySignature), its name, and the program that
 // writes it here with the words that compress a file to standard output and expand one to
 // standard output (the file follows them). The levels are what the program takes by default:
-// 7-Zip's "Normal", the archive page's first zstd and brotli levels, lzip's own. No folder: no
-// program here writes the kind.
+// 7-Zip's "Normal", the archive page's first zstd and brotli levels, the own levels of lzip, xz
+// (raw lzma) and compress. No folder: no program here writes the kind.
 struct StreamTool {
     TarStream stream;
     const char* tag;
@@ -60,8 +61,13 @@ const std::vector<StreamTool>& StreamTools() {
          {"-d", "-q", "-c", "--"}},
         {TarStream::Brotli, nullptr, "brotli", "brotli", {"-3", "-c", "--"}, {"-d", "-c", "--"}},
         {TarStream::Lzip, "/LZIP", "lzip", "lzip", {"-q", "-c", "--"}, {"-d", "-q", "-c", "--"}},
-        {TarStream::Lzma, nullptr, "lzma", nullptr, {}, {}},
-        {TarStream::Compress, "/Z", "compress (.Z)", nullptr, {}, {}},
+        {TarStream::Lzma,
+         nullptr,
+         "lzma",
+         "xz",
+         {"--format=lzma", "-q", "-c", "--"},
+         {"--format=lzma", "-d", "-q", "-c", "--"}},
+        {TarStream::Compress, "/Z", "compress (.Z)", "compress", {"-c", "--"}, {"-d", "-c", "--"}},
     };
     return tools;
 }
@@ -197,15 +203,6 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
     return false;
 }
 
-// Gives the new file the archive's permissions, and its owner and group where this user may.
-void TakeOverPermissions(const std::string& archive, const std::string& file) {
-    struct stat info {};
-    if (::stat(archive.c_str(), &info) != 0) return;
-    if (::chown(file.c_str(), info.st_uid, info.st_gid) != 0)
-        (void)!::chown(file.c_str(), uid_t(-1), info.st_gid);
-    ::chmod(file.c_str(), info.st_mode & 07777);
-}
-
 bool SyncFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -299,7 +296,8 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
     if (!ExpandsTo(TarStreamExpandWords(stream, tools, temporary.Path()), tar, notWhole, hooks))
         return "the " + TarStreamName(stream) + " stream written for it was not whole (" +
                notWhole + ")";
-    TakeOverPermissions(archive, temporary.Path());
+    // The archive's permissions, and its owner and group where this user may.
+    platform::GiveArchiveMode(temporary.Path(), platform::ArchiveModeOf(archive));
     if (!SyncFile(temporary.Path()))
         return "the file written for it could not be kept on disk: " +
                std::string(std::strerror(errno));

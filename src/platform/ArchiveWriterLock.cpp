@@ -1,6 +1,7 @@
 #include "platform/ArchiveWriterLock.h"
 
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "platform/LockFiles.h"
 #include "platform/PathParts.h"
 #include "platform/PrivateTempFolder.h"
@@ -258,12 +259,14 @@ void RemoveIdleWriterLocks(const std::string& folder) {
 
 ArchiveWriter::ArchiveWriter(const std::string& archive) : archive_(archive) {
     if (archive.empty()) return;
+    // An archive reached through a link is written at its target, and locked there.
     linkTarget_ = LinkTargetOf(archive);
-    if (!linkTarget_.empty()) {
+    if (!linkTarget_.empty() && CheckLinksOfSave(archive) != 0) {
         state_ = State::Refused;
         return;
     }
-    const std::string key = KeyOf(archive);
+    const std::string written = linkTarget_.empty() ? archive : linkTarget_;
+    const std::string key = KeyOf(written);
     Writers& writers = Held();
     std::lock_guard lock(writers.mutex);
     if (auto found = writers.held.find(key); found != writers.held.end()) {
@@ -274,8 +277,8 @@ ArchiveWriter::ArchiveWriter(const std::string& archive) : archive_(archive) {
         return;
     }
     HeldWriter writer;
-    writer.besidePath = WriterLockBeside(archive);
-    const BesideLock beside = TakeBesideLock(archive, writer.besidePath);
+    writer.besidePath = WriterLockBeside(written);
+    const BesideLock beside = TakeBesideLock(written, writer.besidePath);
     writer.besideFd = beside.fd;
     const int besideError = beside.error;
     if (writer.besideFd < 0 && besideError == EWOULDBLOCK) {
@@ -292,11 +295,11 @@ ArchiveWriter::ArchiveWriter(const std::string& archive) : archive_(archive) {
     }
     if (beside.passedOver != kNoOwner)
         NoteLockProblem(writer.besidePath + " is " + UserName(beside.passedOver) +
-                        "'s, who cannot replace the archives of " + FolderOf(archive) +
+                        "'s, who cannot replace the archives of " + FolderOf(written) +
                         " (a folder where only a file's owner may replace it): it keeps no "
                         "writer out and was passed over. A run of the program by another user "
                         "who may replace the archive may write it while this one does.");
-    NoteFuseFolder(FolderOf(archive));
+    NoteFuseFolder(FolderOf(written));
     std::string privateFolder;
     writer.ownPath = PrivateLockOf(key, privateFolder);
     writer.ownFd = writer.ownPath.empty() ? -1 : TakeWithPatience(writer.ownPath, LockSharing::Own);
@@ -311,7 +314,7 @@ ArchiveWriter::ArchiveWriter(const std::string& archive) : archive_(archive) {
         besideError != ENOENT)
         NoteLockProblem("The locks that keep two runs of the program from writing one archive at "
                         "the same time cannot be kept in " +
-                        FolderOf(archive) + " (" + WhyNoLock(besideError) +
+                        FolderOf(written) + " (" + WhyNoLock(besideError) +
                         "): a run by another user, or in another session, may write an archive "
                         "there while this one does.");
     if (writer.ownFd < 0 && writer.besideFd < 0)
@@ -357,23 +360,23 @@ std::string ArchiveWriter::BusyText() const {
                "may be writing the archive. Once none does, " +
                shutLockOwner_ + " or an administrator can remove that file.";
     if (state_ == State::Refused)
-        return archive_ + " is a symbolic link to " + linkTarget_ +
-               ": the program does not write an archive through a link, since the new archive "
-               "would take the link's place. It was left as it is; open " +
+        return archive_ + " is a symbolic link to " + linkTarget_ + ": " +
+               ReasonText(CheckLinksOfSave(archive_)) + ". It was left as it is; open " +
                linkTarget_ + " itself to change the archive.";
     return archive_ + " is being rewritten by another run of the program; it was left as it is. "
                       "Try again once that run has ended.";
 }
 
 bool ArchiveBeingRewritten(const std::string& archive) {
-    const std::string key = KeyOf(archive);
+    const std::string key = KeyOf(FileBehindLinks(archive));
     {
         Writers& writers = Held();
         std::lock_guard lock(writers.mutex);
         if (writers.held.count(key) != 0) return false;
     }
-    const std::string beside = WriterLockBeside(archive);
-    if (ReplacersOf(archive).May(OwnerOf(beside)) &&
+    const std::string written = FileBehindLinks(archive);
+    const std::string beside = WriterLockBeside(written);
+    if (ReplacersOf(written).May(OwnerOf(beside)) &&
         LookAtLock(beside, nullptr, LockSharing::Shared) == LockState::Held)
         return true;
     std::string folder;

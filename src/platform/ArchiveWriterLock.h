@@ -29,8 +29,10 @@ namespace platform {
 // While held, the lock file is written down in the journal (kWriterLockRecord): a run killed
 // while its tool still writes the archive leaves it to the start after that tool has ended.
 //
-// An archive reached through a symbolic link is not rewritten: the new archive would take the
-// link's place and leave the file it points to as it was.
+// An archive reached through a symbolic link is written at the file the link names, in that
+// file's folder, and locked there (the link stays a link): the writer of the link and the writer
+// of its target meet at one lock. A link a write may not follow (CheckLinksOfSave: another
+// user's link) is refused.
 
 // The writer lock file beside an archive, held by a run: field its path.
 inline constexpr const char* kWriterLockRecord = "writer-lock";
@@ -40,7 +42,7 @@ public:
     enum class State {
         Held,      // this process writes the archive now (held here before: held once more)
         Busy,      // another run writes it
-        Refused,   // the archive's name is a symbolic link: it is not written through it
+        Refused,   // the archive's name is a link that a write may not follow
         Unchecked, // no lock can be had: the run goes on as it would without it (noted)
         Shut       // the lock file is another user's that this user cannot open
     };

@@ -3,28 +3,31 @@
 // another run adds to the same archive by another road (a bind mount of its folder, another user
 // of a group folder, a run started without XDG_RUNTIME_DIR as cron, su or ssh start it), deleting
 // its input after archiving. The second run is refused with words and its input stays where it
-// was; once the first 7-Zip goes on, t.7z holds what the first window added. An archive reached
-// through a symbolic link to it is not rewritten in the link's place. Where a lock or a run's
-// record cannot be had (a file system that refuses locks), that is said once, with the folder
-// and the system's reason, and a kill in 7-Zip's last step still leaves the archive whole under
-// its name at the next start. A lock file another user holds shut refuses the run with words;
-// another user's lock file in a sticky folder keeps no one out, a group folder's lock file is the
-// group's from its first moment, a lock a killed run's tool left goes at the next start, and a FUSE
-// mirror is said.
+// was; once the first 7-Zip goes on, t.7z holds what the first window added. Every road that
+// changes an open archive meets the writer lock, and an archive reached through a symbolic link
+// is changed at its target, the link kept. Where a lock or a run's record cannot be had (a file
+// system that refuses locks), that is said once, with the folder and the system's reason, and a
+// kill in 7-Zip's last step still leaves the archive whole under its name at the next start. A
+// lock file another user holds shut refuses the run with words; another user's lock file in a
+// sticky folder keeps no one out, a group folder's lock file is the group's from its first
+// moment, a lock a killed run's tool left goes at the next start, and a FUSE mirror is said.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ArchiveWriterLock.h"
+#include "platform/LockFiles.h"
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
 #include "support/RandomBytes.h"
 #include "support/ScratchTree.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -323,35 +326,164 @@ TEST_F(ArchiveWriters, ARunWithoutTheSessionsRuntimeFolderMeetsTheSameWriter) {
                         {.environment = {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temp}}});
 }
 
-// t.7z opened through the link L.7z, then added to or an entry deleted: refused with words that
-// name the link's target; the link, the archive and the input stay as they were.
-TEST_F(ArchiveWriters, AnArchiveOpenedThroughALinkIsNotRewrittenInTheLinksPlace) {
-    MakeArchive(dir);
-    fs::create_symlink("t.7z", dir + "L.7z");
-    const std::string before = ReadText(dir + "t.7z");
-    struct Road {
-        const char* name;
-        std::string steps;
-    };
-    const Road roads[] = {
-        {"an add", "waitfor ListViewBrowser[0]=a.txt; click po_addtoarchive; file " + dir +
-                       "in2/new.txt; click pmAddFile; click ButtonArchiveOK; waitfor FormDlg/bok; "
-                       "click bok; close"},
-        {"a deletion", "waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; click "
-                       "po_delete; click byes; waitfor FormDlg/bok; click bok; close"},
-    };
-    for (const Road& road : roads) {
+namespace {
+
+// One change inside the open archive, by each road that changes an archive: steps from the
+// listing of a.txt (and c.txt) until the change is shown, or until what refused it was said;
+// {new} is the file added, {marker} the file the editor leaves once it saved.
+struct Road {
+    const char* name;
+    const char* steps;
+    std::vector<std::string> entries; // what the archive holds after the change
+};
+
+const Road kRoads[] = {
+    {"add",
+     "click ButtonUn7zaAdd; file {new}; click pmAddFile; waitfor StringGridAdd[1]; "
+     "click ButtonArchiveOK; waitfor ListViewBrowser[2]=new.txt",
+     {"a.txt", "c.txt", "new.txt"}},
+    {"deletion",
+     "click ListViewBrowser[0]; click pmdelfromarchive; waitfor FormDlg/byes; click FormDlg/byes; "
+     "waitfor ListViewBrowser[0]=c.txt",
+     {"c.txt"}},
+    {"rename",
+     "click ListViewBrowser[0]; key F2; waitfor FormInput/Editinputquery; "
+     "set Editinputquery=z.txt; click ButtonPanelInputOK; waitfor ListViewBrowser[1]=z.txt",
+     {"c.txt", "z.txt"}},
+    {"new folder",
+     "click po_newfolder; waitfor FormInput/Editinputquery; set Editinputquery=made; "
+     "click ButtonPanelInputOK; waitfor ListViewBrowser[0]=made",
+     {"a.txt", "c.txt", "made"}},
+    // The editor saves "edited\n" (7 bytes in place of 6); the answer takes it back.
+    {"edit taken back",
+     "click ListViewBrowser[0]; key Return; waitfor file {marker}; waitfor FormDlg/bok; "
+     "click FormDlg/bok; waitfor ListViewBrowser[0]=7 B",
+     {"a.txt", "c.txt"}},
+};
+
+// The names in folder, writer locks left out.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (!platform::IsWriterLockName(entry.path().filename().string()))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The "editor" the program opens an entry with: it saves new content, then says it is done.
+std::string WriteEditor(const std::string& folder) {
+    const std::string editor = folder + "editor.sh";
+    std::ofstream(editor, std::ios::binary)
+        << "#!/bin/sh\nprintf 'edited\\n' > \"$1\"\ntouch '" << folder << "edited.flag'\n";
+    ::chmod(editor.c_str(), 0755);
+    return editor;
+}
+
+} // namespace
+
+// t.7z in T/, opened through the link Q/L.7z that leads to it: each road changes t.7z in its own
+// folder, and L.7z stays the link it was; nothing is left beside either.
+TEST_F(ArchiveWriters, AChangeThroughALinkLandsInItsTargetAndTheLinkStays) {
+    const std::string editor = WriteEditor(dir);
+    for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
+        fs::remove_all(dir + "T");
+        fs::remove_all(dir + "Q");
+        fs::remove(dir + "edited.flag");
+        MakeArchive(dir + "T/", true);
+        fs::create_directories(dir + "Q");
+        fs::create_symlink("../T/t.7z", dir + "Q/L.7z");
+        const std::string steps =
+            app_test::Replaced(app_test::Replaced(road.steps, "{new}", dir + "in2/new.txt"),
+                               "{marker}", dir + "edited.flag");
         const app_test::ProgramEnd run =
-            app_test::RunToEnd({.arguments = {dir + "L.7z"}, .steps = road.steps});
+            app_test::RunToEnd({.arguments = {dir + "Q/L.7z"},
+                                .steps = "waitfor ListViewBrowser[0]=a.txt; " + steps + "; close",
+                                .environment = {{"TESSARO_OPENER", editor}},
+                                .limitSeconds = 120});
         EXPECT_TRUE(run.byItself) << run.errors;
-        EXPECT_NE(run.errors.find(dir + "L.7z is a symbolic link to " + dir + "t.7z"),
+        EXPECT_EQ(run.code, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("test step failed"), std::string::npos) << run.errors;
+        EXPECT_TRUE(fs::is_symlink(dir + "Q/L.7z"));
+        EXPECT_EQ(fs::read_symlink(dir + "Q/L.7z"), "../T/t.7z");
+        EXPECT_EQ(Paths(dir + "T/t.7z"), road.entries);
+        if (std::string(road.name) == "edit taken back") {
+            const platform::ProcessOutcome read =
+                platform::RunAndCapture({"7zz", "x", "-so", dir + "T/t.7z", "a.txt"});
+            EXPECT_EQ(read.output, "edited\n");
+        }
+        EXPECT_EQ(NamesIn(dir + "Q/"), std::vector<std::string>{"L.7z"});
+        EXPECT_EQ(NamesIn(dir + "T/"), std::vector<std::string>{"t.7z"});
+    }
+}
+
+// Another run holds t.7z's writer lock (this test, as a window of another user or session
+// would): every road that changes the open archive is refused with words before it writes, and
+// t.7z stays byte for byte as it was; an edit not taken back is kept and named.
+TEST_F(ArchiveWriters, EveryRoadThatChangesAnArchiveMeetsItsWriterLock) {
+    const std::string editor = WriteEditor(dir);
+    MakeArchive(dir + "Q/", true);
+    const std::string before = ReadText(dir + "Q/t.7z");
+    const int held = platform::TakeLockFile(platform::WriterLockBeside(dir + "Q/t.7z"),
+                                            LOCK_EX | LOCK_NB, platform::LockSharing::Shared);
+    ASSERT_GE(held, 0);
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        fs::remove(dir + "edited.flag");
+        // The steps up to the refusal: those of the change less its last wait.
+        std::string steps = road.steps;
+        steps.erase(steps.rfind("; waitfor "));
+        steps = app_test::Replaced(app_test::Replaced(steps, "{new}", dir + "in2/new.txt"),
+                                   "{marker}", dir + "edited.flag");
+        const app_test::ProgramEnd run =
+            app_test::RunToEnd({.arguments = {dir + "Q/t.7z"},
+                                .steps = "waitfor ListViewBrowser[0]=a.txt; " + steps +
+                                         "; waitfor FormDlg/bok; click bok; close",
+                                .environment = {{"TESSARO_OPENER", editor}},
+                                .limitSeconds = 120});
+        EXPECT_TRUE(run.byItself) << run.errors;
+        EXPECT_EQ(run.errors.find("test step failed"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(dir + "Q/t.7z is being rewritten by another run of the program"),
                   std::string::npos)
             << run.errors;
-        EXPECT_TRUE(fs::is_symlink(dir + "L.7z"));
-        EXPECT_EQ(ReadText(dir + "t.7z"), before);
-        EXPECT_EQ(ReadText(dir + "in2/new.txt"), "new\n");
+        EXPECT_EQ(ReadText(dir + "Q/t.7z"), before);
+        EXPECT_EQ(NamesIn(dir + "Q/"), std::vector<std::string>{"t.7z"});
+        if (std::string(road.name) == "edit taken back")
+            EXPECT_NE(run.errors.find("The edited files were not put into this archive. They are "
+                                      "kept, not removed when this window closes, in:"),
+                      std::string::npos)
+                << run.errors;
     }
+    ::close(held);
+}
+
+// While another window's add is in its replace step, New folder inside the same open t.7z is
+// refused with words; that window is then killed there, and after the next start t.7z holds
+// what the add made: a.txt and big.bin, no folder made alone.
+TEST_F(ArchiveWriters, ANewFolderMeetsAnotherWindowsReplaceStepAndItsKill) {
+    MakeArchive(dir + "Q/");
+    const auto first = FirstAddsHeld(dir + "Q/");
+    const app_test::ProgramEnd refused =
+        Window({.arguments = {dir + "Q/t.7z"},
+                .steps = "waitfor ListViewBrowser[0]=a.txt; click po_newfolder; waitfor "
+                         "FormInput/Editinputquery; set Editinputquery=made; click "
+                         "ButtonPanelInputOK; waitfor FormDlg/bok; click bok; close",
+                .program = program + "tessaro"})
+            .End();
+    EXPECT_TRUE(refused.byItself) << refused.errors;
+    EXPECT_NE(refused.errors.find(dir + "Q/t.7z is being rewritten by another run of the program"),
+              std::string::npos)
+        << refused.errors;
+
+    first->Kill();
+    std::ofstream(marks + "go-on") << "";
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return ProcessesOnTheFiles().empty(); },
+                                           std::chrono::seconds(120)));
+    const app_test::ProgramEnd next =
+        Window({.steps = "wait 500; close", .program = program + "tessaro"}).End();
+    EXPECT_TRUE(next.byItself) << next.errors;
+    EXPECT_EQ(Paths(dir + "Q/t.7z"), (std::vector<std::string>{"a.txt", "big.bin"}));
 }
 
 // While a start's message names an archive it put right, the archive is another run's to write.
@@ -468,6 +600,7 @@ TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsNoLeaveToWrite) {
     EXPECT_EQ(run.errors.find("Permission denied"), std::string::npos) << run.errors;
     EXPECT_EQ(Paths(folder + "t.7z"), (std::vector<std::string>{"a.txt", "new.txt"}));
 
+    std::ofstream(lock) << "";
     ASSERT_EQ(::chown(lock.c_str(), uid_t(kUserB), gid_t(kGroup)), 0);
     ::chmod(lock.c_str(), 0);
     const app_test::ProgramEnd refused =
@@ -572,6 +705,7 @@ TEST_F(ArchiveWriters, ALockAKilledRunsToolLeftGoesAtTheNextStart) {
          dir + "src");
     const std::string zpaq = program + "res/bin/zpaq/zpaq";
     fs::remove(zpaq);
+    fs::create_directories(program + "res/bin/zpaq");
     testing_support::WriteFakeProgram(
         zpaq, "real='" + app_test::BuildProgramFolder() +
                   "res/bin/zpaq/zpaq'\nif [ \"$1\" = a ]; then\n  touch '" + marks +

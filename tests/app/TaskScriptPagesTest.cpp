@@ -9,6 +9,7 @@
 #include "app/window/MainPages.h"
 #include "options/UnitPW.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
 #include "support/DialogDriver.h"
 #include "support/TreeSnapshot.h"
 #include "tasks/TaskScripts.h"

@@ -127,18 +127,34 @@ TEST_F(ArchiveWriterLock, TheLockLiesBesideTheArchiveOpenToTheFoldersWriters) {
     }
 }
 
-// An archive's name that is a symbolic link is not written: the new archive would take the
-// link's place.
-TEST_F(ArchiveWriterLock, AnArchiveReachedThroughALinkIsRefused) {
-    const std::string target = files_.path() + "t.7z";
+// An archive reached through a symbolic link is written at its target: its writer is the
+// target's, met there by a writer of the target itself, and locked beside the target. A link of
+// another user in a folder it does not own is not followed.
+TEST_F(ArchiveWriterLock, AnArchiveReachedThroughALinkIsItsTargetsWriter) {
+    fs::create_directories(files_.path() + "T");
+    fs::create_directories(files_.path() + "Q");
+    const std::string target = files_.path() + "T/t.7z";
     platform::WriteFileAtomically(target, "7z");
-    fs::create_symlink("t.7z", files_.path() + "L.7z");
-    platform::ArchiveWriter writer(files_.path() + "L.7z");
-    EXPECT_EQ(writer.Result(), State::Refused);
-    EXPECT_TRUE(writer.Busy());
-    EXPECT_EQ(writer.BusyText().rfind(files_.path() + "L.7z is a symbolic link to " + target, 0),
-              0u);
-    EXPECT_FALSE(fs::exists(platform::WriterLockBeside(target)));
+    fs::create_symlink("../T/t.7z", files_.path() + "Q/L.7z");
+    {
+        platform::ArchiveWriter writer(files_.path() + "Q/L.7z");
+        EXPECT_EQ(writer.Result(), State::Held);
+        EXPECT_TRUE(fs::exists(platform::WriterLockBeside(target)));
+        EXPECT_FALSE(fs::exists(platform::WriterLockBeside(files_.path() + "Q/L.7z")));
+        platform::ArchiveWriter inner(target);
+        EXPECT_EQ(inner.Result(), State::Held);
+        EXPECT_FALSE(inner.Outermost());
+    }
+    // Another user's link in this user's folder.
+    fs::create_symlink("../T/t.7z", files_.path() + "Q/F.7z");
+    ASSERT_EQ(::lchown((files_.path() + "Q/F.7z").c_str(), 65534, 65534), 0);
+    platform::ArchiveWriter foreign(files_.path() + "Q/F.7z");
+    EXPECT_EQ(foreign.Result(), State::Refused);
+    EXPECT_EQ(foreign.BusyText().rfind(files_.path() + "Q/F.7z is a symbolic link to " + target +
+                                           ": it is a link of another user",
+                                       0),
+              0u)
+        << foreign.BusyText();
 }
 
 // Another run looks at the archive's writer lock, and removes idle ones, over and over (as

@@ -514,7 +514,8 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     const Settings& settings = state.settings;
     DeletionContext context = MakeDeletionContext(form);
     browser::ArchiveRenameInputs in;
-    in.archive = archive;
+    // An archive reached through a link changes at its target; the link stays.
+    in.archive = platform::FileBehindLinks(archive);
     in.rarPath = RenamesWithRar(form, archive, &in.rarProgram);
     if (!CheckEntriesEditable(context, state.BackendKey, archive, settings.NonCanonicalEdit == 1,
                               in.rarPath))
@@ -547,7 +548,7 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
             return -1;
         }
     // The delete and the rename are one change of the archive's: one writer for both.
-    const platform::ArchiveWriter writer(archive);
+    const platform::ArchiveWriter writer(in.archive);
     if (!MayRewriteArchive(writer, *form.windows.FormDlg, false)) {
         plan.stdinText.assign(plan.stdinText.size(), '\0');
         return -1;
@@ -561,7 +562,7 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     const auto runOne = [&](const std::string& cmd) {
         // 7z rewrites the archive through "<archive>.tmp", once for each of its runs.
         platform::ArchiverTemporary temporary(
-            in.rarPath ? "" : archive,
+            in.rarPath ? "" : in.archive,
             extract::SevenZipWholeCheck(ResolveSevenZip(in.tools).path, plan.stdinText));
         run.stdinText = {plan.stdinText, in.rarPath};
         int code = listing::RunAndCapture(run, cmd);
