@@ -374,9 +374,9 @@ bool ArchiveBeingRewritten(const std::string& archive) {
         std::lock_guard lock(writers.mutex);
         if (writers.held.count(key) != 0) return false;
     }
-    const std::string behind = FileBehindLinks(archive);
-    const std::string beside = WriterLockBeside(behind);
-    if (ReplacersOf(behind).May(OwnerOf(beside)) &&
+    const std::string written = FileBehindLinks(archive);
+    const std::string beside = WriterLockBeside(written);
+    if (ReplacersOf(written).May(OwnerOf(beside)) &&
         LookAtLock(beside, nullptr, LockSharing::Shared) == LockState::Held)
         return true;
     std::string folder;

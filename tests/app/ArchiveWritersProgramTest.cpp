@@ -605,6 +605,7 @@ TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsNoLeaveToWrite) {
     EXPECT_EQ(run.errors.find("Permission denied"), std::string::npos) << run.errors;
     EXPECT_EQ(Paths(folder + "t.7z"), (std::vector<std::string>{"a.txt", "new.txt"}));
 
+    std::ofstream(lock) << "";
     ASSERT_EQ(::chown(lock.c_str(), uid_t(kUserB), gid_t(kGroup)), 0);
     ::chmod(lock.c_str(), 0);
     const app_test::ProgramEnd refused =
@@ -709,6 +710,7 @@ TEST_F(ArchiveWriters, ALockAKilledRunsToolLeftGoesAtTheNextStart) {
          dir + "src");
     const std::string zpaq = program + "res/bin/zpaq/zpaq";
     fs::remove(zpaq);
+    fs::create_directories(program + "res/bin/zpaq");
     testing_support::WriteFakeProgram(
         zpaq, "real='" + app_test::BuildProgramFolder() +
                   "res/bin/zpaq/zpaq'\nif [ \"$1\" = a ]; then\n  touch '" + marks +

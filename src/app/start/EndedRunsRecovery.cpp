@@ -401,7 +401,11 @@ void AskAboutEndedInstancesEdits(TFormKivch& form) {
         for (const LeftEdits& edits : EndedInstancesEdits(work)) {
             switch (form.windows.FormDlg->AskAboutKeptEdits(KeptEditsQuestion(edits))) {
             case mrYes:
-                PutKeptEditsIntoArchive(form, edits.folder, edits.archive);
+                // Once the start has shown its first place, which would leave the archive.
+                QTimer::singleShot(0, &form,
+                                   [&form, folder = edits.folder, archive = edits.archive] {
+                                       PutKeptEditsIntoArchive(form, folder, archive);
+                                   });
                 break;
             case mrNo:
                 if (KeepPreviewFolderForUser(edits.folder))
