@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   zlib1g-dev
   7zip p7zip-full brotli zstd zpaq cabextract lzip xz-utils gcab ncompress
-  xvfb xauth xdotool openbox openssl python3 python3-pycryptodome strace fusefat dosfstools
+  xvfb xauth xdotool openbox openssl python3 python3-pycryptodome strace fusefat dosfstools bindfs
   desktop-file-utils
 )
 # Optional: the peers the benchmarks compare with (bench/duplicates); CI does not install them.

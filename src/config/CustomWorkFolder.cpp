@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Environment.h"
+#include "platform/InstanceLock.h"
 #include "platform/PrivateTempFolder.h"
 #include "util/CommandLineSafety.h"
 #include "util/FileNameRules.h"
@@ -30,6 +31,8 @@ bool SetCustomWorkFolder(ProgramFolders& folders, const Settings& settings,
     // an instance started before the setting changed meets them there too.
     folders.TempFolder = base;
     folders.WorkFolder = work;
+    // What this instance makes there is its own while it runs, whoever else uses the folder.
+    platform::HoldOwnInstance(work);
     return true;
 }
 

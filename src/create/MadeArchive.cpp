@@ -180,6 +180,12 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
         return;
     }
     if (existed_) {
+        // An archive reached through a link is rewritten at its target; the link stays.
+        if (const std::string target = platform::FileBehindLinks(archive_);
+            at != 0 && !volumes && target != archive_) {
+            words[at] = target;
+            behindLink_ = target;
+        }
         // 7-Zip writes the new archive as "<archive>.tmp" beside the old one first.
         if (command.BackendKey == "7Z" && at != 0)
             refusal_ = extract::SevenZipRewriteRefusal(archive_);
@@ -212,7 +218,8 @@ MadeArchive::MadeArchive(const CreateCommand& command, std::vector<std::string>&
 
 std::string MadeArchive::Written() const {
     if (volumes_.Active()) return volumes_.Path() + kFirstVolume;
-    return temporary_.Active() ? temporary_.Path() : archive_;
+    if (temporary_.Active()) return temporary_.Path();
+    return behindLink_.empty() ? archive_ : behindLink_;
 }
 
 bool MadeArchive::ZpaqChecked(const ProgramRunner& run, std::string& why) {

@@ -58,8 +58,8 @@ public:
     // Why the run must not start (a name that leaves no room for what is written beside it),
     // in words for the user; empty when it may.
     const std::string& Refusal() const { return refusal_; }
-    // The file the tool writes: the temporary, else the archive itself; the first volume of a
-    // set split into volumes.
+    // The file the tool writes: the temporary, else the archive itself (the file a link at its
+    // name leads to); the first volume of a set split into volumes.
     std::string Written() const;
 
     struct Outcome {
@@ -81,6 +81,7 @@ private:
     void Fail(const std::string& why);
 
     std::string archive_;
+    std::string behindLink_; // the file a link at archive_ leads to, rewritten in its place
     std::string toolLabel_;
     std::vector<std::string> listWords_; // zpaq's listing of what it wrote, without the archive
     std::vector<std::string> items_;     // zpaq's inputs

@@ -3,15 +3,20 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
+#include "platform/KeptArchiveMode.h"
 #include "platform/PathParts.h"
 #include "platform/TemporaryBeside.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileSignatures.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace create {
@@ -21,8 +26,8 @@ namespace {
 // Each kind of stream: its signature tag (DetectTypeBySignature), its name, and the program that
 // writes it here with the words that compress a file to standard output and expand one to
 // standard output (the file follows them). The levels are what the program takes by default:
-// 7-Zip's "Normal", the archive page's first zstd and brotli levels, lzip's own. No folder: no
-// program here writes the kind.
+// 7-Zip's "Normal", the archive page's first zstd and brotli levels, the own levels of lzip, xz
+// (raw lzma) and compress. No folder: no program here writes the kind.
 struct StreamTool {
     TarStream stream;
     const char* tag;
@@ -60,8 +65,13 @@ const std::vector<StreamTool>& StreamTools() {
          {"-d", "-q", "-c", "--"}},
         {TarStream::Brotli, nullptr, "brotli", "brotli", {"-3", "-c", "--"}, {"-d", "-c", "--"}},
         {TarStream::Lzip, "/LZIP", "lzip", "lzip", {"-q", "-c", "--"}, {"-d", "-q", "-c", "--"}},
-        {TarStream::Lzma, nullptr, "lzma", nullptr, {}, {}},
-        {TarStream::Compress, "/Z", "compress (.Z)", nullptr, {}, {}},
+        {TarStream::Lzma,
+         nullptr,
+         "lzma",
+         "xz",
+         {"--format=lzma", "-q", "-c", "--"},
+         {"--format=lzma", "-d", "-q", "-c", "--"}},
+        {TarStream::Compress, "/Z", "compress (.Z)", "compress", {"-c", "--"}, {"-d", "-c", "--"}},
     };
     return tools;
 }
@@ -172,22 +182,40 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         same = got == chunk.size() && std::memcmp(expectedBytes.data(), chunk.data(), got) == 0;
         chunk.clear();
     };
-    constexpr size_t kChunk = 1 << 20;
-    while (child.Running()) {
-        child.WaitForOutput(50);
-        child.ReadAvailable(chunk, kChunk);
-        compare();
+    // The bytes are read and compared on a thread of their own, in large reads as fast as the
+    // tool gives them; the window's thread keeps the window live meanwhile.
+    constexpr size_t kChunk = 8 << 20;
+    int code = -1;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread reader([&] {
+        while (child.Running()) {
+            child.WaitForOutput(50);
+            child.ReadAvailable(chunk, kChunk);
+            compare();
+            std::string more;
+            child.ReadAvailableErrors(more);
+            KeepTail(errors, more);
+            // A difference is enough: the rest is not read.
+            if (!same) child.Terminate();
+        }
         std::string more;
-        child.ReadAvailableErrors(more);
+        code = child.WaitForExit(&chunk, &more);
         KeepTail(errors, more);
-        // A difference is enough: the rest is not read.
-        if (!same) child.Terminate();
-        if (hooks.processEvents) hooks.processEvents();
+        compare();
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    for (std::unique_lock<std::mutex> lock(mutex); !done;) {
+        ended.wait_for(lock, std::chrono::milliseconds(20));
+        if (done || !hooks.processEvents) continue;
+        lock.unlock();
+        hooks.processEvents();
+        lock.lock();
     }
-    std::string more;
-    const int code = child.WaitForExit(&chunk, &more);
-    KeepTail(errors, more);
-    compare();
+    reader.join();
     char extra = 0;
     if (same && ReadUpTo(file.get(), &extra, 1) != 0) same = false;
     if (same && code == 0) return true;
@@ -195,15 +223,6 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
                : std::string("it does not give back the TAR's bytes");
     if (!Trimmed(errors).empty()) why += ": " + Trimmed(errors);
     return false;
-}
-
-// Gives the new file the archive's permissions, and its owner and group where this user may.
-void TakeOverPermissions(const std::string& archive, const std::string& file) {
-    struct stat info {};
-    if (::stat(archive.c_str(), &info) != 0) return;
-    if (::chown(file.c_str(), info.st_uid, info.st_gid) != 0)
-        (void)!::chown(file.c_str(), uid_t(-1), info.st_gid);
-    ::chmod(file.c_str(), info.st_mode & 07777);
 }
 
 bool SyncFile(const std::string& path) {
@@ -299,12 +318,19 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
     if (!ExpandsTo(TarStreamExpandWords(stream, tools, temporary.Path()), tar, notWhole, hooks))
         return "the " + TarStreamName(stream) + " stream written for it was not whole (" +
                notWhole + ")";
-    TakeOverPermissions(archive, temporary.Path());
+    return PutInArchivePlace(archive, temporary, archiveState);
+}
+
+std::string PutInArchivePlace(const std::string& archive, platform::TemporaryBeside& temporary,
+                              const std::string& archiveState) {
+    // The archive's permissions, and its owner and group where this user may.
+    platform::GiveArchiveMode(temporary.Path(), platform::ArchiveModeOf(archive));
     if (!SyncFile(temporary.Path()))
         return "the file written for it could not be kept on disk: " +
                std::string(std::strerror(errno));
     // Looked at once more just before it goes: no other writer's work is replaced.
-    if (!archiveState.empty() && ArchiveStateText(archive) != archiveState) return writtenSince;
+    if (!archiveState.empty() && ArchiveStateText(archive) != archiveState)
+        return "it was written by another program since it was opened, so it was left as it is";
     if (platform::RenameReplacing(temporary.Path(), archive) != platform::TransferResult::Done)
         return "the file written for it could not take its place: " +
                std::string(std::strerror(errno));

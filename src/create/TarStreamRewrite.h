@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TemporaryBeside.h"
 #include "util/ToolResolver.h"
 
 #include <functional>
@@ -57,6 +58,13 @@ struct TarStreamRewriteHooks {
 std::string ReplaceWithCompressedTar(const std::string& archive, const std::string& tar,
                                      const std::string& archiveState, const ToolLocations& tools,
                                      const TarStreamRewriteHooks& hooks);
+
+// Gives the whole file written under temporary beside archive archive's mode, owner and group,
+// puts it on disk, and puts it in archive's place in one rename, unless archive was written by
+// another since archiveState was taken of it (empty: not looked at). Empty when done; else why
+// not, and the archive is as it was.
+std::string PutInArchivePlace(const std::string& archive, platform::TemporaryBeside& temporary,
+                              const std::string& archiveState);
 
 // What tells a file from the same file written since: its identity, size and modification
 // time, as one text; empty when it cannot be read.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listing/FilterSwitches.h"
+#include "platform/FeederCopy.h"
 #include "util/ToolResolver.h"
 
 #include <cstdint>
@@ -186,6 +187,10 @@ struct ExtractResult {
     // A command run on the copy as soon as it is whole, while the command still reads (its
     // outcome in the run's FeederCopyEnd); empty: none.
     std::vector<std::string> FeederCopyCheckWords;
+    // Sees the bytes 7-Zip reads from the first stage without a whole copy; empty: none.
+    platform::StreamWatch FeederWatch;
+    // 7-Zip writes the TAR's files onto the copy's disk: what the copy holds ahead counts as taken.
+    bool FeederCopyLeadTaken = false;
     // The free room the disk of the folder the tool writes into keeps: the run is stopped before
     // its writes take it (the program's own copy of unknown size in the work folder); 0: none.
     uint64_t RoomKept = 0;

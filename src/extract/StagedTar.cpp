@@ -1,5 +1,6 @@
 #include "extract/StagedTar.h"
 
+#include "extract/TarStreamWalk.h"
 #include "listing/SingleFileListings.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,23 +159,7 @@ bool HoldsTarHeader(const std::string& file) {
     const std::string block = ReadOnlyFile(file).Read(0, 512);
     if (block.size() < 512) return false;
     if (block.find_first_not_of('\0') == std::string::npos) return true;
-    if (block.compare(257, 5, "ustar") == 0) return true;
-    // The checksum: the sum of the block's bytes, its own field counted as blanks, in octal.
-    uint64_t sum = 0;
-    int64_t signedSum = 0;
-    for (size_t i = 0; i < 512; ++i) {
-        const char c = i >= 148 && i < 156 ? ' ' : block[i];
-        sum += static_cast<unsigned char>(c);
-        signedSum += static_cast<signed char>(c);
-    }
-    uint64_t stored = 0;
-    size_t at = 148;
-    while (at < 156 && block[at] == ' ')
-        ++at;
-    const size_t first = at;
-    for (; at < 156 && block[at] >= '0' && block[at] <= '7'; ++at)
-        stored = stored * 8 + uint64_t(block[at] - '0');
-    return at > first && (stored == sum || int64_t(stored) == signedSum);
+    return block.compare(257, 5, "ustar") == 0 || TarHeaderChecksumHolds(block);
 }
 
 bool ReadsThroughStagedTar(const std::string& archive) {
@@ -228,6 +214,12 @@ TarStagePlace PlaceTarStage(const std::string& archive, const std::string& outpu
         if (!size || free < 0 ||
             uint64_t(free) >= *size * candidate.times + StageRoomKept(candidate.folder)) {
             place.folder = candidate.folder;
+            place.roomKept = StageRoomKept(candidate.folder);
+            place.withFiles = candidate.times == 2;
+            // A copy of unknown size in the work folder (the home disk, most often) keeps well
+            // clear of what other programs write there: it takes half its free room at most.
+            if (!size && candidate.times == 1 && free > 0)
+                place.roomKept = std::max(place.roomKept, uint64_t(free) / 2);
             return place;
         }
         room += std::string(room.empty() ? "" : ", ") + std::to_string(free) + " bytes free " +
@@ -402,6 +394,24 @@ std::optional<TarCounts> ListedTarCounts(std::string_view output) {
         return counts;
     }
     return std::nullopt;
+}
+
+platform::StreamWatch TarStreamWatch() {
+    const auto walk = std::make_shared<TarStreamWalk>();
+    platform::StreamWatch watch;
+    watch.see = [walk](std::string_view bytes) {
+        walk->Feed(bytes);
+        return !walk->done();
+    };
+    watch.judge = [walk](int exitCode,
+                         std::string_view output) -> std::optional<platform::WatchedVerdict> {
+        if (exitCode != 0 || !walk->stoppedAtUnreadHeader()) return std::nullopt;
+        std::optional<TarCounts> counts = SevenZipCounts(output);
+        if (!counts) counts = ListedTarCounts(output);
+        if (!counts || counts->folders + counts->files != walk->entries()) return std::nullopt;
+        return platform::WatchedVerdict{2, std::string("ERRORS:\n") + kTarHeadersError + "\n"};
+    };
+    return watch;
 }
 
 std::vector<std::string> TarFileListingWords(const ToolLocations& tools, const std::string& tar) {

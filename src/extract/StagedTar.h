@@ -67,8 +67,10 @@ uint64_t StageRoomKept(const std::string& folder);
 // list (output empty): the work folder. A TAR whose size the archive does not tell goes to the
 // first of them, and its copy is watched. None has room: the TAR is read as a stream alone.
 struct TarStagePlace {
-    std::string folder; // the folder its stage goes into; empty: none
-    std::string lack;   // then: what the TAR takes against the room each folder has
+    std::string folder;     // the folder its stage goes into; empty: none
+    uint64_t roomKept = 0;  // the free room the copy leaves its disk (FeederCopy's roomKept)
+    bool withFiles = false; // the disk takes the TAR's files too (FeederCopy's leadTaken)
+    std::string lack;       // then: what the TAR takes against the room each folder has
 };
 TarStagePlace PlaceTarStage(const std::string& archive, const std::string& output,
                             const std::string& work);
@@ -81,6 +83,12 @@ std::string StreamReadWords(const std::string& archive, const std::string& why);
 std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCopyEnd& end);
 // Why a run writing the program's own copy into folder was stopped: its disk kept too little room.
 std::string RoomRunOutWords(const std::string& folder, int64_t freeBytes);
+
+// The watch of a compressed TAR's stream that 7-Zip reads without a whole copy: the TAR's
+// headers are walked as they pass (TarStreamWalk). A run of 7-Zip that ended well, having
+// counted the entries before a header the walk could not read, stopped there with the TAR's own
+// bytes left unread: it stands for what the plain TAR file says, "Headers Error" and 2.
+platform::StreamWatch TarStreamWatch();
 
 // Whether 7-Zip's output of a run on a TAR says nothing but that all went well: its banner, the
 // archive's properties, "Everything is Ok" and the counts; any other line (a warning, an error,

@@ -78,16 +78,19 @@ ExtractResult TarStagingRun(const ExtractResult& built, const TarStage& stage) {
 }
 
 // The TAR's tool feeding 7z, which unpacks the stream into folder; with a stage, the stream is
-// kept as its TAR file too.
+// kept as its TAR file too, where place says. What 7z reads without a whole copy is watched.
 ExtractResult StreamUnpacking(const ExtractResult& built, const std::string& folder,
-                              const ExtractJobOptions& options, const TarStage* stage) {
+                              const ExtractJobOptions& options, const TarStage* stage,
+                              const TarStagePlace& place) {
     ExtractResult untar = TarUnpacking("", folder, options);
     untar.FeederCmd = built.Cmd;
     untar.ArchiverStdinText = built.ArchiverStdinText;
     untar.JobId = built.JobId;
+    untar.FeederWatch = TarStreamWatch();
     if (stage) {
         untar.FeederCopyFile = stage->file();
-        untar.FeederCopyRoomKept = StageRoomKept(PathBeforeDelimiter(stage->file()));
+        untar.FeederCopyRoomKept = place.roomKept;
+        untar.FeederCopyLeadTaken = place.withFiles;
         // The file's listing starts once the copy is whole, while 7z still reads the stream.
         untar.FeederCopyCheckWords = TarFileListingWords(options.tools, stage->file());
     }
@@ -112,6 +115,12 @@ void EmptyStaging(const std::string& staging) {
 // A first stage that ended for want of a reader (SIGPIPE) did not fail: its reader did.
 bool FeederFailed(const ToolRun& run) {
     return run.feederExitCode > 0 && run.feederExitCode != 128 + SIGPIPE;
+}
+
+// 7-Zip ended by a signal, its first stage not failed.
+bool SevenZipCrashed(const ToolRun& run) {
+    return run.exitCode > 128 && run.exitCode < 128 + 65 &&
+           run.exitCode != platform::kExitStoppedByUser && !FeederFailed(run);
 }
 
 // Whether a line of the output says 7-Zip's "WARNINGS:": a first stage of 7-Zip's own may have
@@ -264,7 +273,7 @@ CompressedTarReading ReadCompressedTar(const std::string& archive, const Extract
         }
     }
     const ExtractResult streamed =
-        StreamUnpacking(built, folder, options, stage ? &*stage : nullptr);
+        StreamUnpacking(built, folder, options, stage ? &*stage : nullptr, place);
     // A 7z that runs inside its output folder (a name holding "*") would run its first stage
     // there too: that road reads the file alone.
     if (stage && !streamed.WorkingFolder.empty())
@@ -285,6 +294,15 @@ CompressedTarReading ReadCompressedTar(const std::string& archive, const Extract
         return ReadThroughFile(built, *stage, folder, view, options, hooks, failed);
     if (!stage || !copy.whole) {
         if (stage) why = CopyGivenUpWords(place.folder, copy);
+        // 7-Zip failing on the stream where it reads the file (it crashes on sparse entries):
+        // the TAR goes into the output folder, where that disk has room for it.
+        if (SevenZipCrashed(run) && !output.empty() && place.folder != output) {
+            TarStage besideOutput(output, CompressedTarInnerName(archive));
+            if (besideOutput.valid()) {
+                EmptyStaging(staging);
+                return ReadThroughFile(built, besideOutput, folder, view, options, hooks, failed);
+            }
+        }
         reading = StreamReading(run, folder, failed);
         WarnOf(hooks, StreamReadWords(archive, why));
         return reading;

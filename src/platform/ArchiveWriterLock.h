@@ -18,16 +18,33 @@ namespace platform {
 // where the folder cannot hold a lock. A lock that cannot be had is noted to be said once
 // (NoteLockProblem), naming the folder and the system's reason.
 //
-// An archive reached through a symbolic link is not rewritten: the new archive would take the
-// link's place and leave the file it points to as it was.
+// The lock file is made open to the folder's writers from its first moment (LockSharing::Shared).
+// One another user holds shut to this user is no leave to write: the run is refused with words
+// (Shut). In a sticky folder (as /tmp), where any user may make a file under the lock's name, a
+// lock file of a user who cannot replace the archive there guards nothing: it is passed over,
+// said once. Where the folder lies on a FUSE file system the lock reaches the runs of that mount
+// only: said once. A look of another run at the lock holds it for a moment only: it is tried
+// again meanwhile.
+//
+// While held, the lock file is written down in the journal (kWriterLockRecord): a run killed
+// while its tool still writes the archive leaves it to the start after that tool has ended.
+//
+// An archive reached through a symbolic link is written at the file the link names, in that
+// file's folder, and locked there (the link stays a link): the writer of the link and the writer
+// of its target meet at one lock. A link a write may not follow (CheckLinksOfSave: another
+// user's link) is refused.
+
+// The writer lock file beside an archive, held by a run: field its path.
+inline constexpr const char* kWriterLockRecord = "writer-lock";
 
 class ArchiveWriter {
 public:
     enum class State {
-        Held,     // this process writes the archive now (held here before: held once more)
-        Busy,     // another run writes it
-        Refused,  // the archive's name is a symbolic link: it is not written through it
-        Unchecked // no lock can be had: the run goes on as it would without it (noted)
+        Held,      // this process writes the archive now (held here before: held once more)
+        Busy,      // another run writes it
+        Refused,   // the archive's name is a link that a write may not follow
+        Unchecked, // no lock can be had: the run goes on as it would without it (noted)
+        Shut       // the lock file is another user's that this user cannot open
     };
     explicit ArchiveWriter(const std::string& archive);
     ~ArchiveWriter();
@@ -37,7 +54,9 @@ public:
     State Result() const { return state_; }
     // The run must not go on: another run writes the archive, or it is refused; BusyText says
     // which.
-    bool Busy() const { return state_ == State::Busy || state_ == State::Refused; }
+    bool Busy() const {
+        return state_ == State::Busy || state_ == State::Refused || state_ == State::Shut;
+    }
     // What the user is told of a run refused for a busy archive, or a refused one.
     std::string BusyText() const;
     const std::string& Archive() const { return archive_; }
@@ -48,6 +67,8 @@ private:
     std::string archive_;
     std::string key_;
     std::string linkTarget_;
+    std::string shutLock_;
+    std::string shutLockOwner_;
     State state_ = State::Unchecked;
     bool outermost_ = true;
 };

@@ -3,6 +3,7 @@
 #include "platform/CommandWords.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/KeptArchiveMode.h"
 #include "platform/RunToolLocks.h"
 #include "platform/ServedRun.h"
 #include "platform/StartQuestion.h"
@@ -13,9 +14,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -199,6 +202,23 @@ int Spawn(pid_t& pid, const std::string& program, const SpawnActions& actions,
                          envp.data());
 }
 
+// Spawns with the umask given (-1: the program's own). The umask is one of a thread's file-system
+// attributes: a thread of its own that stops sharing them with the program takes it, so no other
+// thread's new file is touched, and the child inherits it from that thread.
+int SpawnMasked(int mask, const std::function<int()>& spawn) {
+    if (mask < 0) return spawn();
+    int error = 0;
+    std::thread([&] {
+        if (::unshare(CLONE_FS) != 0) {
+            error = errno;
+            return;
+        }
+        ::umask(mode_t(mask));
+        error = spawn();
+    }).join();
+    return error;
+}
+
 int WaitStatusOf(pid_t pid, bool wait, bool& done) {
     int status = 0;
     pid_t got;
@@ -241,7 +261,7 @@ bool ChildProcess::Start() {
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1}, stagePipe[2] = {-1, -1};
     // With a copy: the feeder writes into a pipe of its own, read by the copy.
     int feedPipe[2] = {-1, -1};
-    const bool copied = piped && !feederCopyFile.empty();
+    const bool copied = piped && (!feederCopyFile.empty() || feederWatch);
     auto closePipes = [&] {
         for (int* p : {outPipe, errPipe, inPipe, stagePipe, feedPipe}) {
             CloseFd(p[0]);
@@ -312,7 +332,9 @@ bool ChildProcess::Start() {
 
     const std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
     pid_t pid = -1;
-    int error = Spawn(pid, program, actions, SpawnAttributes(0), arguments_, environment);
+    int error = SpawnMasked(ToolMaskOf(arguments_), [&] {
+        return Spawn(pid, program, actions, SpawnAttributes(0), arguments_, environment);
+    });
 
     pid_t feederPid = -1;
     if (error == 0 && piped) {
@@ -329,8 +351,10 @@ bool ChildProcess::Start() {
             posix_spawn_file_actions_adddup2(&feederActions.value, outPipe[1], STDERR_FILENO);
         if (!workingFolder.empty())
             posix_spawn_file_actions_addchdir_np(&feederActions.value, workingFolder.c_str());
-        error = Spawn(feederPid, feederProgram, feederActions, SpawnAttributes(pid), feeder,
-                      environment);
+        error = SpawnMasked(ToolMaskOf(feeder), [&] {
+            return Spawn(feederPid, feederProgram, feederActions, SpawnAttributes(pid), feeder,
+                         environment);
+        });
         if (error != 0) {
             // A pipe without its first stage is no run: the second one goes too.
             ::kill(-pid, SIGKILL);
@@ -355,7 +379,8 @@ bool ChildProcess::Start() {
         std::vector<std::string> check = feederCopyCheck;
         if (!check.empty() && !StartAllowed(check)) check.clear();
         copy_ = std::make_unique<FeederCopy>(feedPipe[0], stagePipe[1], copyFd, feederCopyFile,
-                                             feederCopyRoomKept, std::move(check), feederPid);
+                                             feederCopyRoomKept, std::move(check), feederPid,
+                                             feederWatch, feederCopyLeadTaken);
         feedPipe[0] = stagePipe[1] = copyFd = -1;
     }
     CloseFd(feedPipe[0]);

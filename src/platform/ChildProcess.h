@@ -60,6 +60,11 @@ public:
     // program may still read; its exit code and output come in FeederCopyResult. Stopped with
     // this program, and when this program has ended before it: never waited for. Empty: none.
     std::vector<std::string> feederCopyCheck;
+    // With a feeder: sees every byte of its output the program reads without a whole copy (no
+    // copy at all, or one given up), as FeederCopy's watch.
+    FeederWatch feederWatch;
+    // The program writes what it makes of its input onto the copy's disk (FeederCopy's leadTaken).
+    bool feederCopyLeadTaken = false;
     // The start question (StartQuestion.h) was answered for this start already: it is not asked.
     bool startAllowed = false;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;

@@ -70,7 +70,7 @@ Moved Move(int from, int fd, size_t count, std::string& unwritten) {
     }
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
     for (size_t done = 0; done < bytes.size();) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
@@ -97,9 +97,11 @@ namespace {
 class CopyRun {
 public:
     CopyRun(int from, int to, int file, std::string path, uint64_t roomKept,
-            std::vector<std::string> check, int firstStage, const std::atomic<bool>& stopCheck)
+            std::vector<std::string> check, int firstStage, const std::atomic<bool>& stopCheck,
+            FeederWatch watch, bool leadTaken)
         : from_(from), to_(to), file_(file), path_(std::move(path)), roomKept_(roomKept),
-          check_(std::move(check)), firstStage_(firstStage), stopCheck_(stopCheck) {}
+          check_(std::move(check)), firstStage_(firstStage), stopCheck_(stopCheck),
+          watch_(std::move(watch)), leadTaken_(leadTaken) {}
 
     FeederCopyEnd Run() {
         // A second stage that ends early leaves the feeder an EPIPE to handle, never a signal;
@@ -108,10 +110,14 @@ public:
         sigemptyset(&pipeSignal);
         sigaddset(&pipeSignal, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        reader_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (reader_ < 0)
-            GiveUp(errno);
+        // Read and written: a copy given up gives back its room behind the reader.
+        if (path_.empty())
+            handedOver_ = true;
         else
+            reader_ = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (!path_.empty() && reader_ < 0)
+            GiveUp(errno);
+        else if (!path_.empty())
             CheckRoom();
         std::thread feeder([this] { Feed(); });
         bool ended = false;
@@ -152,23 +158,36 @@ private:
                 ended = streamEnded_;
                 handedOver = handedOver_;
             }
+            if (handedOver) {
+                WatchUpTo(uint64_t(at));
+                GiveBackRoom(uint64_t(at), filled);
+            }
             if (filled > uint64_t(at)) {
-                if (!FeedFromFile(at, filled)) break;
+                if (!FeedFromFile(at, filled, handedOver)) break;
                 continue;
             }
-            if (handedOver && WriteAll(to_, unwritten_)) PassThrough();
+            if (handedOver && FeedWatched(unwritten_)) PassThrough();
             if (ended || handedOver) break;
         }
         CloseFd(to_);
     }
 
-    bool FeedFromFile(loff_t& at, uint64_t filled) {
+    bool FeedFromFile(loff_t& at, uint64_t filled, bool handedOver) {
         while (uint64_t(at) < filled) {
-            const ssize_t moved =
-                ::splice(reader_, &at, to_, nullptr,
-                         size_t(std::min<uint64_t>(filled - uint64_t(at), kChunk)), 0);
+            const size_t count = size_t(std::min<uint64_t>(filled - uint64_t(at), kChunk));
+            ssize_t moved;
+            if (handedOver && watch_) {
+                moved = ::pread(reader_, Buffer(), count, at);
+                if (moved > 0 && !FeedWatched(std::string_view(buffer_.data(), size_t(moved))))
+                    return false;
+                if (moved > 0) at += moved;
+            } else {
+                moved = ::splice(reader_, &at, to_, nullptr, count, 0);
+            }
             if (moved < 0 && errno == EINTR) continue;
             if (moved <= 0) return false;
+            fed_ = uint64_t(at);
+            if (handedOver) GiveBackRoom(uint64_t(at), filled);
         }
         return true;
     }
@@ -176,10 +195,51 @@ private:
     // The rest of the stream, once the file takes no more of it.
     void PassThrough() {
         for (;;) {
-            const ssize_t moved = ::splice(from_, nullptr, to_, nullptr, kChunk, SPLICE_F_MOVE);
+            ssize_t moved;
+            if (watch_) {
+                moved = ::read(from_, Buffer(), kChunk);
+                if (moved > 0 && !FeedWatched(std::string_view(buffer_.data(), size_t(moved))))
+                    return;
+            } else {
+                moved = ::splice(from_, nullptr, to_, nullptr, kChunk, SPLICE_F_MOVE);
+            }
             if (moved < 0 && errno == EINTR) continue;
             if (moved <= 0) return;
         }
+    }
+
+    char* Buffer() {
+        buffer_.resize(kChunk);
+        return buffer_.data();
+    }
+
+    // bytes go to the second stage, seen by the watch first while it wants them.
+    bool FeedWatched(std::string_view bytes) {
+        if (watch_ && !watch_(bytes)) watch_ = nullptr;
+        return WriteAll(to_, bytes);
+    }
+
+    // A copy given up: the watch sees the bytes the file had fed before, once, before any of
+    // their room is given back.
+    void WatchUpTo(uint64_t at) {
+        for (uint64_t seen = 0; watch_ && !watched_ && seen < at;) {
+            const ssize_t got = ::pread(reader_, Buffer(),
+                                        size_t(std::min<uint64_t>(at - seen, kChunk)), off_t(seen));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            if (!watch_(std::string_view(buffer_.data(), size_t(got)))) watch_ = nullptr;
+            seen += uint64_t(got);
+        }
+        watched_ = true;
+    }
+
+    // The file's bytes the second stage has read take no room any more.
+    void GiveBackRoom(uint64_t at, uint64_t filled) {
+        constexpr uint64_t kAtOnce = uint64_t(4) << 20;
+        if (reader_ < 0 || at <= punched_ || (at - punched_ < kAtOnce && at < filled)) return;
+        ::fallocate(reader_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(punched_),
+                    off_t(at - punched_));
+        punched_ = at;
     }
 
     void Wrote(uint64_t bytes) {
@@ -197,7 +257,9 @@ private:
         sinceRoomRead_ = 0;
         if (roomKept_ == 0 || file_ < 0) return;
         const int64_t free = FreeBytes(file_);
-        if (free < 0 || uint64_t(free) >= roomKept_) return;
+        // What the file holds ahead of the second stage is room that stage may still take.
+        const uint64_t lead = leadTaken_ ? end_.bytes - std::min<uint64_t>(fed_, end_.bytes) : 0;
+        if (free < 0 || uint64_t(free) >= roomKept_ + lead) return;
         end_.lowRoom = true;
         end_.freeBytes = free;
         GiveUp(0);
@@ -258,6 +320,12 @@ private:
     std::vector<std::string> check_;
     int firstStage_;
     const std::atomic<bool>& stopCheck_;
+    FeederWatch watch_; // the feeder thread's
+    bool leadTaken_;
+    std::string buffer_;
+    bool watched_ = false;
+    uint64_t punched_ = 0;
+    std::atomic<uint64_t> fed_{0}; // bytes of the file the second stage was given
     uint64_t sinceRoomRead_ = 0;
     FeederCopyEnd end_;
     // Between the writer and the feeder.
@@ -272,13 +340,15 @@ private:
 } // namespace
 
 FeederCopy::FeederCopy(int from, int to, int file, std::string path, uint64_t roomKept,
-                       std::vector<std::string> check, int firstStage)
+                       std::vector<std::string> check, int firstStage, FeederWatch watch,
+                       bool leadTaken)
     : shared_(std::make_shared<Shared>()) {
     thread_ = std::thread([shared = shared_, from, to, file, path = std::move(path), roomKept,
-                           check = std::move(check), firstStage]() mutable {
-        FeederCopyEnd end =
-            CopyRun(from, to, file, path, roomKept, std::move(check), firstStage, shared->stopCheck)
-                .Run();
+                           check = std::move(check), firstStage, watch = std::move(watch),
+                           leadTaken]() mutable {
+        FeederCopyEnd end = CopyRun(from, to, file, path, roomKept, std::move(check), firstStage,
+                                    shared->stopCheck, std::move(watch), leadTaken)
+                                .Run();
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->end = std::move(end);
         shared->done = true;

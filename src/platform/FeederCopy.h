@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,6 +30,26 @@ struct FeederCopyEnd {
     std::string checkOutput;
 };
 
+// Sees the bytes of a stream the second stage reads without a whole copy, in order, from the
+// copy's thread; returns false once it wants no more of them.
+using FeederWatch = std::function<bool(std::string_view)>;
+
+// What a watch made of the stream says of its run once the run has ended (its exit code and
+// its output): the exit code the run stands for and the lines its tool would have said of the
+// same bytes in a file; none: the run stands as it ended.
+struct WatchedVerdict {
+    int exitCode = 0;
+    std::string lines;
+};
+using FeederJudge =
+    std::function<std::optional<WatchedVerdict>(int exitCode, std::string_view output)>;
+
+// A watch of a run's stream and the judge of its run, sharing what the watch found.
+struct StreamWatch {
+    FeederWatch see;
+    FeederJudge judge;
+};
+
 class FeederCopy {
 public:
     // Copies everything readable from `from` (the first stage's output) into `to` (the second
@@ -38,8 +61,14 @@ public:
     // was fed. check, when not empty, is a program and its arguments run as soon as the file is
     // whole and the first stage (the child firstStage) ended with 0, while the second stage may
     // still read; its end is kept in FeederCopyEnd. Its start was allowed by the caller.
+    // A copy given up gives its
+    // room back as the second stage reads on. Without a file (file -1, path empty) the stream
+    // goes straight through. watch, when set, sees every byte of a stream not copied whole.
+    // leadTaken: the second stage writes what it makes of its input onto the copy's disk (files
+    // of a TAR), so the bytes the file holds ahead of it count as taken there.
     FeederCopy(int from, int to, int file, std::string path, uint64_t roomKept,
-               std::vector<std::string> check = {}, int firstStage = -1);
+               std::vector<std::string> check = {}, int firstStage = -1, FeederWatch watch = {},
+               bool leadTaken = false);
     ~FeederCopy();
     FeederCopy(const FeederCopy&) = delete;
     FeederCopy& operator=(const FeederCopy&) = delete;

@@ -163,6 +163,12 @@ std::optional<std::string> ReadFileTail(const std::string& path, size_t count, u
     return tail;
 }
 
+// A link, however many, is followed to the file it names, so a file kept as a link (a dotfiles
+// folder, an archive reached from ~/Downloads) keeps its link and its target gets the change.
+std::string FileBehindLinks(const std::string& path) {
+    return IsSymbolicLink(path) ? ResolvedFullPath(path) : path;
+}
+
 namespace {
 
 constexpr int kTemporaryNameTries = 100;
@@ -180,12 +186,6 @@ ScopedFd CreateTemporaryBeside(const std::string& path, mode_t permissions, std:
     }
     errno = EEXIST;
     return {};
-}
-
-// The file a save replaces: a link, however many, is followed to the file it names, so a file
-// kept as a link (a dotfiles folder) keeps its link and its target gets the text.
-std::string FileBehindLinks(const std::string& path) {
-    return IsSymbolicLink(path) ? ResolvedFullPath(path) : path;
 }
 
 std::string LinkTarget(const std::string& link);
@@ -209,7 +209,7 @@ bool SaveMayFollowLink(const std::string& link) {
 }
 
 // 0 when every link from path to the file it names may be followed by a save, else the reason.
-int CheckLinksOfSave(const std::string& path) {
+int LinksOfSaveRefusal(const std::string& path) {
     std::string current = path;
     for (int hops = 0; IsSymbolicLink(current); ++hops) {
         if (hops >= kMaxSavedLinkHops) return ELOOP;
@@ -247,7 +247,7 @@ int WriteThroughTemporaryFile(const std::string& requested, const std::string& c
                               bool replace, int fixedMode) {
     if (requested.empty()) return ENOENT;
     if (replace) {
-        if (const int refused = CheckLinksOfSave(requested); refused != 0) return refused;
+        if (const int refused = LinksOfSaveRefusal(requested); refused != 0) return refused;
     }
     // A new file never takes a name held by a link: the link is what holds it.
     const std::string path = replace ? FileBehindLinks(requested) : requested;
@@ -417,6 +417,10 @@ std::string ResolveFullPath(const std::string& path) {
 
 std::string ResolvedFullPath(const std::string& path) {
     return ResolveFullPath(path);
+}
+
+int CheckLinksOfSave(const std::string& path) {
+    return LinksOfSaveRefusal(path);
 }
 
 bool IsWritableByUser(const std::string& path) {

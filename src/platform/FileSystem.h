@@ -79,6 +79,14 @@ bool WriteFileAtomicallyWithMode(const std::string& path, const std::string& con
 // meanwhile, a link included (false, and the name keeps what it holds).
 bool WriteNewFileAtomically(const std::string& path, const std::string& content);
 
+// The file a write to path reaches: the file the links at path lead to, however many (the links
+// stay as they are), or path itself when it is no link.
+std::string FileBehindLinks(const std::string& path);
+// 0 when a write may follow every link from path to the file it names: each link belongs to the
+// writing user or to the owner of its folder (the rule of WriteFileAtomically); else the reason
+// (kErrorForeignLink, or the system's), for ReasonText.
+int CheckLinksOfSave(const std::string& path);
+
 // The full path of a path: relative paths are taken from the current folder, "." and ".." are
 // resolved on the text, repeated separators collapse. Links are not looked at.
 std::string LexicalFullPath(const std::string& path);

@@ -1,12 +1,14 @@
 #include "platform/InstanceLock.h"
 
 #include "platform/Environment.h"
+#include "platform/PathParts.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/RunJournal.h"
 
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
+#include <map>
 #include <mutex>
 #include <sys/file.h>
 #include <thread>
@@ -22,20 +24,19 @@ constexpr const char* kInstancesFolder = "instances/";
 // this long.
 constexpr auto kLookPatience = std::chrono::seconds(3);
 
+// The locks this instance holds, one in the instances folder of each work folder it uses.
 struct OwnInstance {
     std::mutex mutex;
-    int fd = -1;
-    std::string path;
-    std::string folder;
+    std::map<std::string, int> held; // instances folder -> its lock's descriptor
 
     void Release() {
-        if (fd < 0) return;
-        // Unlinked while still held: no look takes the name for an ended instance's meanwhile.
-        ::unlink(path.c_str());
-        ::close(fd);
-        fd = -1;
-        path.clear();
-        folder.clear();
+        for (const auto& [folder, fd] : held) {
+            // Unlinked while still held: no look takes the name for an ended instance's
+            // meanwhile.
+            ::unlink((folder + OwnRunName()).c_str());
+            ::close(fd);
+        }
+        held.clear();
     }
     // Held to the process's very end, whatever it still does once its window has closed; a
     // process that is killed leaves the file to the next look (OtherInstancesMayRun).
@@ -45,16 +46,6 @@ struct OwnInstance {
 OwnInstance& Own() {
     static OwnInstance own;
     return own;
-}
-
-// Where every instance's lock lies, whatever the settings say: beside the default work folder
-// (the private cache folder, on disk), which a start without the session's runtime folder (cron,
-// su, ssh) shares with the session's windows; the private temporary folder only where no cache
-// folder can be had, as the work folder then lies there too.
-std::string InstancesFolder() {
-    std::string base = PrivateCacheFolder();
-    if (base.empty()) base = PrivateTempFolder();
-    return base.empty() ? std::string() : WithTrailingSeparator(base) + kInstancesFolder;
 }
 
 // A run's name: the 8 hex digits OwnRunName gives.
@@ -77,23 +68,28 @@ int TakeOwnLock(const std::string& path) {
 
 } // namespace
 
-bool HoldOwnInstance() {
+std::string InstancesFolderOf(const std::string& workFolder) {
+    std::string work = workFolder;
+    while (work.size() > 1 && work.back() == '/')
+        work.pop_back();
+    if (work.empty() || work == "/") return "";
+    return WithTrailingSeparator(PathBeforeDelimiter(work)) + kInstancesFolder;
+}
+
+bool HoldOwnInstance(const std::string& workFolder) {
     OwnInstance& own = Own();
     std::lock_guard lock(own.mutex);
-    const std::string folder = InstancesFolder();
-    if (own.fd >= 0 && own.folder == folder) return true;
-    // Another private temporary folder (a test's user after another's): held there instead.
-    own.Release();
+    const std::string folder = InstancesFolderOf(workFolder);
     if (folder.empty()) return false;
-    if (!EnsurePrivateFolder(folder)) {
+    if (own.held.count(folder) != 0) return true;
+    if (!EnsurePrivateFolderAndParents(folder)) {
         NoteLockProblem("This window's lock cannot be kept in " + folder +
                         ": the folder cannot be made private to this user. Another window of "
                         "the program may take the files this one opens for those of a window "
                         "that has ended.");
         return false;
     }
-    const std::string path = folder + OwnRunName();
-    const int fd = TakeOwnLock(path);
+    const int fd = TakeOwnLock(folder + OwnRunName());
     if (fd < 0) {
         NoteLockProblem("This window's lock cannot be kept in " + folder + " (" +
                         LockFailureText(errno) +
@@ -101,9 +97,7 @@ bool HoldOwnInstance() {
                         "a start can tell that their window has ended.");
         return false;
     }
-    own.fd = fd;
-    own.path = path;
-    own.folder = folder;
+    own.held[folder] = fd;
     return true;
 }
 
@@ -113,14 +107,14 @@ void LetOwnInstanceGo() {
     own.Release();
 }
 
-LockState InstanceState(const std::string& run) {
-    const std::string folder = InstancesFolder();
+LockState InstanceState(const std::string& run, const std::string& workFolder) {
+    const std::string folder = InstancesFolderOf(workFolder);
     if (folder.empty() || !IsRunName(run)) return LockState::Free;
     return LookAtLock(folder + run);
 }
 
-bool OtherInstancesMayRun() {
-    const std::string folder = InstancesFolder();
+bool OtherInstancesMayRun(const std::string& workFolder) {
+    const std::string folder = InstancesFolderOf(workFolder);
     if (folder.empty()) return false;
     std::vector<std::string> runs;
     if (DIR* dir = ::opendir(folder.c_str())) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -19,10 +20,15 @@ enum class LockState {
     Unknown // it cannot be told: no regular file of this user's, or the lock is refused
 };
 
+inline constexpr uid_t kNoOwner = uid_t(-1);
+
 // Who meets at a lock file: this user's processes only (a file in a private folder, this user's
 // own), or every user who writes what it guards (a file in a shared folder, whoever made it;
 // made open to the users who may write to that folder, and removed only while it is empty, as
-// the program leaves it: a user's file under its name is never taken away).
+// the program leaves it: a user's file under its name is never taken away). A shared file has its
+// rights from its first moment (made without a name, then linked to its name), so that no other
+// user meets it shut. In a sticky folder (as /tmp), where any user could hold a file others may
+// open, it is open to its owner alone.
 enum class LockSharing {
     Own,
     Shared
@@ -42,8 +48,11 @@ LockState LookAtLock(const std::string& path, std::string* reason = nullptr,
 // Takes the lock at path (operation: LOCK_SH or LOCK_EX, with LOCK_NB not to wait), making the
 // file when it is missing. The file locked is still the one the name gives (a look that found it
 // free may remove it meanwhile). The open, locked descriptor (close-on-exec), or -1 with errno
-// set (EWOULDBLOCK: held by another).
-int TakeLockFile(const std::string& path, int operation, LockSharing sharing = LockSharing::Own);
+// set (EWOULDBLOCK: held by another). A Shared file of this user's that this user may not open
+// is given its rights again. stickyOwner: the user a Shared file made by root in a sticky folder
+// is given to (the owner of what it guards).
+int TakeLockFile(const std::string& path, int operation, LockSharing sharing = LockSharing::Own,
+                 uid_t stickyOwner = kNoOwner);
 
 // Removes the lock file at path when nobody holds it; true when it went.
 bool RemoveLockIfFree(const std::string& path, LockSharing sharing = LockSharing::Own);

@@ -629,7 +629,7 @@ std::string ArchiveOfTemporary(const std::string& temporary) {
 }
 
 ArchiverTemporary::ArchiverTemporary(const std::string& archive, ArchiveWholeCheck whole)
-    : whole_(std::move(whole)) {
+    : whole_(std::move(whole)), kept_(archive) {
     if (archive.empty()) return;
     const size_t slash = archive.find_last_of(kSeparator);
     folder_ = slash == std::string::npos ? "./" : archive.substr(0, slash + 1);
@@ -739,6 +739,7 @@ TemporaryEnd ArchiverTemporary::End(int exitCode) {
         record_.Done();
     temporary_.clear();
     unwatchedTemporary_.clear();
+    kept_.GiveBack();
     return end;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeptArchiveMode.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -164,6 +166,9 @@ struct TemporaryEnd {
 // and on when that name is taken): the file the archiver makes during the run is watched for
 // and written down with its identity while the run lasts (a start after a killed run puts right
 // that file and no other). One object a run of the archiver. End settles the file after the run.
+// While it lives the archive's mode is kept (KeptArchiveMode): the archiver makes its temporary
+// no more open than the archive, and End gives the archive it leaves the mode, group and owner
+// the archive had.
 class ArchiverTemporary {
 public:
     // whole: the test that lets a finished temporary take the archive's name when the run was
@@ -200,6 +205,8 @@ private:
     // before the run.
     std::string unwatchedTemporary_;
     JournalEntry record_;
+    // The archive's mode, given back to the archive the run leaves.
+    KeptArchiveMode kept_;
 };
 
 // The record fields of an archiver's temporary once it is known.

@@ -159,6 +159,9 @@ void TFormGwrap::RunTaskInWindow() {
     runCopyRoomKept_ = request.FeederCopyRoomKept;
     runCopyCheck_ = std::move(request.FeederCopyCheckWords);
     request.FeederCopyCheckWords.clear();
+    runWatch_ = std::move(request.FeederWatch);
+    request.FeederWatch = {};
+    runCopyLeadTaken_ = request.FeederCopyLeadTaken;
     // A stop asked for between the steps of a held run stops its next step.
     if (!heldStep_) {
         ClearStopAllMarker();
@@ -240,6 +243,8 @@ void TFormGwrap::RunTaskLoop() {
     process.feederCopyFile = runCopyFile_;
     process.feederCopyRoomKept = runCopyRoomKept_;
     process.feederCopyCheck = runCopyCheck_;
+    process.feederWatch = runWatch_.see;
+    process.feederCopyLeadTaken = runCopyLeadTaken_;
     int started;
     if (capture && runWords_.empty()) {
         started = LaunchProcess(process, runCommandLine_, *processOptions_);
@@ -369,6 +374,24 @@ void TFormGwrap::RunTaskLoop() {
         ShapeGlobalProgress->resize(std::max(width() - 6, 0), ShapeGlobalProgress->height());
     SetRunCaption("100% ");
 
+    if (capture && runWatch_.judge) {
+        // The stream's watch judges the run as its tool would have judged the same bytes in a
+        // file: its words join the tool's.
+        if (const auto verdict = runWatch_.judge(exitCode, OutputTailOf(report_->output))) {
+            report_->output.Append(verdict->lines);
+            // The tool wrote its entries whole before the stream's verdict: what it wrote is
+            // judged as the tool ended.
+            if (LeaveOut)
+                LeaveOut = [check = std::move(LeaveOut),
+                            toolCode = exitCode](int32_t&, const std::vector<std::string>& named,
+                                                 std::vector<std::string>& reasons) {
+                    int32_t asTool = toolCode;
+                    return check(asTool, named, reasons);
+                };
+            exitCode = verdict->exitCode;
+        }
+    }
+    runWatch_ = {};
     if (capture) {
         // The error output of tools other than 7-Zip follows their output lines.
         report_->Finish(progressOnErrors ? std::vector<std::string>{}

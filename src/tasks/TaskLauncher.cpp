@@ -203,6 +203,8 @@ void FillRequest(LauncherContext& ctx, const std::string& commandLine,
     ctx.task.request.FeederCopyFile = ctx.state.FeederCopyFile;
     ctx.task.request.FeederCopyRoomKept = ctx.state.FeederCopyRoomKept;
     ctx.task.request.FeederCopyCheckWords = ctx.state.FeederCopyCheckWords;
+    ctx.task.request.FeederWatch = ctx.state.FeederWatch;
+    ctx.task.request.FeederCopyLeadTaken = ctx.state.FeederCopyLeadTaken;
     ctx.task.request.ShownAs = ctx.state.ShownAs;
     ctx.task.request.WrittenPath = ctx.state.WrittenPath;
     // The copy is what the tool reads and writes meanwhile.
@@ -416,6 +418,8 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     copyFile.swap(state.FeederCopyFile);
     std::vector<std::string> copyCheck;
     copyCheck.swap(state.FeederCopyCheckWords);
+    platform::StreamWatch watch = std::move(state.FeederWatch);
+    state.FeederWatch = {};
     const auto finish = [&](int code) {
         state.CallerTitle.clear();
         state.WorkingFolder.clear();
@@ -430,6 +434,9 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
         state.FeederCopyCheckWords.clear();
         ctx.task.request.FeederCopyFile.clear();
         ctx.task.request.FeederCopyCheckWords.clear();
+        state.FeederWatch = {};
+        ctx.task.request.FeederWatch = {};
+        state.FeederCopyLeadTaken = false;
         state.WrittenPath.clear();
         state.ShownAs.clear();
         return code;
@@ -463,6 +470,7 @@ int RunTask(LauncherContext& ctx, const std::string& commandLine, const std::str
     state.OutputFile = std::move(outputFile);
     state.FeederCopyFile = std::move(copyFile);
     state.FeederCopyCheckWords = std::move(copyCheck);
+    state.FeederWatch = std::move(watch);
     // A pipe runs where its two stages are started together, and output bound for a file where
     // it is captured: the task window.
     const bool piped = !state.FeederWords.empty() || !state.OutputFile.empty();

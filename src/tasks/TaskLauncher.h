@@ -58,6 +58,9 @@ struct LauncherState {
     uint64_t FeederCopyRoomKept = 0;
     // A command run on that copy once it is whole, its outcome in the copy's end; single use.
     std::vector<std::string> FeederCopyCheckWords;
+    // Sees what the first stage gives without a whole copy; single use.
+    platform::StreamWatch FeederWatch;
+    bool FeederCopyLeadTaken = false; // the command writes onto the copy's disk; single use
     // The operation the window names while this run is a step of it; single use.
     std::string ShownAs;
     // The file the tool writes while it runs, when it is not the output path (the temporary of

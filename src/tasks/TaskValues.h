@@ -36,6 +36,8 @@ struct TaskRequest {
     std::string FeederCopyFile;
     uint64_t FeederCopyRoomKept = 0;
     std::vector<std::string> FeederCopyCheckWords; // run on the copy once it is whole
+    platform::StreamWatch FeederWatch;             // sees the stream read without a whole copy
+    bool FeederCopyLeadTaken = false;              // the command writes onto the copy's disk
     std::string ActionCaption;
     std::string Operation; // copy of OperationWord: "archive", "extract", "list", "test", ...
     // The operation whose sentence the window shows, when the run is a step of it ("list" while

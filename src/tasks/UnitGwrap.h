@@ -297,8 +297,10 @@ private:
     uint64_t runCopyRoomKept_ = 0;       // the free room the copy's disk keeps
     // run on the copy once it is whole
     std::vector<std::string> runCopyCheck_;
-    std::string startFailure_; // why the tool never started; empty: it ran
-    bool heldStep_ = false;    // a step ended while its end was held
+    platform::StreamWatch runWatch_; // sees the stream read without a whole copy
+    bool runCopyLeadTaken_ = false;  // the tool writes onto the copy's disk
+    std::string startFailure_;       // why the tool never started; empty: it ran
+    bool heldStep_ = false;          // a step ended while its end was held
     // The run kept the archive it made with a warning in its own words (inputs that changed).
     bool keptWithWarning_ = false;
     int tickCounter_ = 0;

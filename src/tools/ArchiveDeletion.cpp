@@ -1,5 +1,6 @@
 #include "tools/ArchiveDeletion.h"
 
+#include "create/ArchiveChangeCheck.h"
 #include "extract/ArchiveRewrite.h"
 #include "extract/OtherExtract.h"
 #include "extract/SevenZipExtract.h"
@@ -36,6 +37,23 @@ bool CheckEntriesEditable(DeletionContext& context, const std::string& backendKe
     return refusal.empty();
 }
 
+namespace {
+
+// An entry's path as the listing stores it, a folder's without its trailing "/".
+std::string EntryPathOf(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Nothing was deleted, and why.
+int Refused(DeletionContext& context, const std::string& archive, const std::string& why) {
+    context.dialogs.ShowErrorMessage(archive + "\r\n\r\nNothing was deleted: " + why + ".");
+    return 2;
+}
+
+} // namespace
+
 int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& in,
                         listing::ListingRunner& run, bool editNonCanonical) {
     // The delete line carries an output folder too; without one from the extract page the
@@ -50,12 +68,25 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
     if (extract::Build7zExtractCommand(inputs, "delete", "selected", false, built) != 0) return -1;
     const platform::ArchiveWriter writer(inputs.archive);
     if (!MayRewriteArchive(writer, context.dialogs, false)) return -1;
+    const std::string sevenZip = ResolveSevenZip(inputs.tools).path;
+    create::ArchiveChangeMade change;
+    for (const extract::ListingEntry& entry : inputs.listing)
+        if (entry.marked) change.removed.push_back(EntryPathOf(entry.archivePath));
+    create::CheckedArchiveChange checked(inputs.archive, sevenZip, built.ArchiverStdinText,
+                                         run.hooks.processEvents);
+    if (const std::string why = checked.Begin(); !why.empty())
+        return Refused(context, inputs.archive, why);
+    if (checked.IsTar()) {
+        if (run.hooks.beginBusy) run.hooks.beginBusy();
+        const std::string why = checked.ChangeTar(change);
+        if (run.hooks.endBusy) run.hooks.endBusy();
+        return why.empty() ? 0 : Refused(context, inputs.archive, why);
+    }
     run.stdinText.text = built.ArchiverStdinText;
     run.stdinText.sendOnce = false;
     // 7z rewrites the archive through "<archive>.tmp" beside it.
     platform::ArchiverTemporary temporary(
-        inputs.archive,
-        extract::SevenZipWholeCheck(ResolveSevenZip(inputs.tools).path, built.ArchiverStdinText));
+        inputs.archive, extract::SevenZipWholeCheck(sevenZip, built.ArchiverStdinText));
     int code = listing::RunListing(run, built.Cmd, "delete");
     const platform::TemporaryEnd replaced = temporary.End(code);
     if (const std::string told = extract::ReplacedArchiveText(replaced); !told.empty()) {
@@ -65,6 +96,11 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
     }
     if (code != 0 && !editNonCanonical)
         context.dialogs.ShowWarningMessage(DeletionText(context, 848));
+    // Whatever the tool said: the archive holds the change exactly, or what it held.
+    if (const std::string why = checked.Settle(change); !why.empty()) {
+        context.dialogs.ShowErrorMessage(inputs.archive + "\r\n\r\n" + why);
+        if (code == 0) code = 2;
+    }
     return code;
 }
 

@@ -295,7 +295,7 @@ void CleanTempFolders(DeletionContext& context, int report,
     std::string root = TempRoot(context);
     if (root.empty()) return;
     // Another instance's work folder lies below the root too.
-    const bool alone = !platform::OtherInstancesMayRun();
+    const bool alone = !platform::OtherInstancesMayRun(context.folders.WorkFolder);
     if ((report == 1 && alone) || IsFolderEmpty(root))
         DeleteWorkFolder(context, root, false, false);
     if (report == 1 && (!removed || (alone && DirExistsLoose(root)))) {

@@ -87,3 +87,14 @@ int MessageDialogs::AskUpdateEditedFiles(const std::string& msg) {
     if (result == mrOk || result == mrYes || result == mrYesToAll) return result;
     return mrNo;
 }
+
+int MessageDialogs::AskAboutKeptEdits(const std::string& msg) {
+    MessageDialogRequest request =
+        Compose(msg, texts.WarningTitle, {false, true, true, true, false, false});
+    request.captions[kYes] = texts.PutIntoArchiveCaption;
+    request.captions[kNo] = texts.OpenFolderCaption;
+    request.captions[kYesToAll] = texts.LetGoCaption;
+    const int result = Show(request);
+    if (result == mrYes || result == mrNo || result == mrYesToAll) return result;
+    return mrCancel;
+}

@@ -43,6 +43,9 @@ struct DialogTexts {
     std::string KeepNoUpdateHint =
         "Do not update archive, keep temp edited files for further editing";
     std::string UpdateKeepHint = "Update archive, keep temp edited files for further editing";
+    std::string PutIntoArchiveCaption = "Update archive";
+    std::string OpenFolderCaption = "Keep, open folder";
+    std::string LetGoCaption = "Discard";
 };
 
 enum class DialogPicture {
@@ -105,6 +108,10 @@ public:
     // Esc, the close box or a window that could not be shown give 7: only the discard button
     // discards the user's edits.
     int AskUpdateEditedFiles(const std::string& msg);
+    // What becomes of edits an ended window kept: mrYes to put them into their archive, mrNo to
+    // keep them and open their folder, mrYesToAll to let them go; anything else (Esc, the close
+    // box) gives mrCancel: nothing is decided.
+    int AskAboutKeptEdits(const std::string& msg);
 
 private:
     MessageDialogRequest Compose(const std::string& msg, const std::string& title,

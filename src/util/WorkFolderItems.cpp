@@ -46,6 +46,7 @@ bool IsNote(const std::string& name) {
 
 constexpr const char* kOpenState = "open";
 constexpr const char* kLeftState = "left";
+constexpr const char* kKeptState = "kept";
 // A note is read whole up to this size; a preview of more files than it can record is rare.
 constexpr size_t kNoteLimit = size_t(64) << 20;
 
@@ -82,7 +83,7 @@ std::string NoteText(const PreviewNote& note) {
     // each field ended by one: the state, and every unpacked file as "size time relative".
     std::string text = std::to_string(note.openedNs) + "\n" + note.archive;
     text += '\0';
-    text += note.left ? kLeftState : kOpenState;
+    text += note.keptByUser ? kKeptState : note.left ? kLeftState : kOpenState;
     text += '\0';
     for (const UnpackedFile& file : note.unpacked) {
         text +=
@@ -123,7 +124,8 @@ void ReadNoteFields(const std::string& fields, PreviewNote& note) {
         start = end + 1;
         if (first) {
             first = false;
-            note.left = field == kLeftState;
+            note.keptByUser = field == kKeptState;
+            note.left = field == kLeftState || note.keptByUser;
             continue;
         }
         // A field that cannot be read records nothing: its file counts as an edit.
@@ -361,7 +363,7 @@ WorkFolderSweep SweepWorkFolder(const std::string& workFolder) {
     const std::string work = platform::WithTrailingSeparator(workFolder);
     const auto items = platform::ListFolder(work, {.namesOnly = true});
     if (!items) return sweep;
-    const bool others = platform::OtherInstancesMayRun();
+    const bool others = platform::OtherInstancesMayRun(work);
     std::vector<std::string> notes;
     std::set<std::string> kept;
     for (const platform::ItemInfo& item : *items) {
@@ -374,7 +376,7 @@ WorkFolderSweep SweepWorkFolder(const std::string& workFolder) {
         else if (run == platform::OwnRunName())
             removable = true;
         else
-            removable = platform::InstanceState(run) == platform::LockState::Free;
+            removable = platform::InstanceState(run, work) == platform::LockState::Free;
         if (removable && IsNote(name)) {
             notes.push_back(path);
             continue;
@@ -414,8 +416,9 @@ std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder) {
         const std::string run = WorkItemRun(item.name);
         const std::string path = work + item.name;
         if (run.empty() || run == platform::OwnRunName() || !IsRealFolder(path) ||
-            platform::InstanceState(run) != platform::LockState::Free)
+            platform::InstanceState(run, work) != platform::LockState::Free)
             continue;
+        if (ReadPreviewNote(path).keptByUser) continue;
         LeftEdits edits = EditsOf(path);
         if (!edits.files.empty()) found.push_back(std::move(edits));
     }
@@ -443,4 +446,12 @@ std::string AdoptPreviewFolder(const std::string& folder) {
         WriteNote(adopted, note);
     }
     return adopted;
+}
+
+bool KeepPreviewFolderForUser(const std::string& previewFolder) {
+    PreviewNote note = ReadPreviewNote(previewFolder);
+    if (!note.known) return false;
+    note.keptByUser = true;
+    note.left = true;
+    return WriteNote(previewFolder, note);
 }

@@ -45,6 +45,9 @@ struct PreviewNote {
     std::vector<UnpackedFile> unpacked;
     // An update of its archive with its edits did not land: they stay for a start to name.
     bool left = false;
+    // Named to the user, who chose to keep them where they are: they stay until the user
+    // removes them, and no start names them again.
+    bool keptByUser = false;
 };
 PreviewNote ReadPreviewNote(const std::string& previewFolder);
 
@@ -101,8 +104,12 @@ struct WorkFolderSweep {
 };
 WorkFolderSweep SweepWorkFolder(const std::string& workFolder);
 
-// The edited previews ended instances left in workFolder.
+// The edited previews ended instances left in workFolder, but those the user chose to keep.
 std::vector<LeftEdits> EndedInstancesEdits(const std::string& workFolder);
+// The user keeps an ended instance's edited preview where it is (its note says so): no start
+// names it again, and no close removes it while it holds edits. False when the note could not
+// say so.
+bool KeepPreviewFolderForUser(const std::string& previewFolder);
 // Makes an ended instance's preview folder this instance's own (its note goes with it): it is
 // removed when this instance closes. The folder's new path; empty when it could not be moved.
 std::string AdoptPreviewFolder(const std::string& folder);

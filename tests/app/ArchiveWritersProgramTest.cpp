@@ -3,25 +3,31 @@
 // another run adds to the same archive by another road (a bind mount of its folder, another user
 // of a group folder, a run started without XDG_RUNTIME_DIR as cron, su or ssh start it), deleting
 // its input after archiving. The second run is refused with words and its input stays where it
-// was; once the first 7-Zip goes on, t.7z holds what the first window added. An archive reached
-// through a symbolic link to it is not rewritten in the link's place. Where a lock or a run's
-// record cannot be had (a file system that refuses locks, a lock file the user may not open),
-// that is said once, with the folder and the system's reason, and a kill in 7-Zip's last step
-// still leaves the archive whole under its name at the next start.
+// was; once the first 7-Zip goes on, t.7z holds what the first window added. Every road that
+// changes an open archive meets the writer lock, and an archive reached through a symbolic link
+// is changed at its target, the link kept. Where a lock or a run's record cannot be had (a file
+// system that refuses locks), that is said once, with the folder and the system's reason, and a
+// kill in 7-Zip's last step still leaves the archive whole under its name at the next start. A
+// lock file another user holds shut refuses the run with words; another user's lock file in a
+// sticky folder keeps no one out, a group folder's lock file is the group's from its first
+// moment, a lock a killed run's tool left goes at the next start, and a FUSE mirror is said.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ArchiveWriterLock.h"
+#include "platform/LockFiles.h"
 #include "support/FakePrograms.h"
 #include "support/ProcFiles.h"
 #include "support/RandomBytes.h"
 #include "support/ScratchTree.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -320,35 +326,169 @@ TEST_F(ArchiveWriters, ARunWithoutTheSessionsRuntimeFolderMeetsTheSameWriter) {
                         {.environment = {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temp}}});
 }
 
-// t.7z opened through the link L.7z, then added to or an entry deleted: refused with words that
-// name the link's target; the link, the archive and the input stay as they were.
-TEST_F(ArchiveWriters, AnArchiveOpenedThroughALinkIsNotRewrittenInTheLinksPlace) {
-    MakeArchive(dir);
-    fs::create_symlink("t.7z", dir + "L.7z");
-    const std::string before = ReadText(dir + "t.7z");
-    struct Road {
-        const char* name;
-        std::string steps;
-    };
-    const Road roads[] = {
-        {"an add", "waitfor ListViewBrowser[0]=a.txt; click po_addtoarchive; file " + dir +
-                       "in2/new.txt; click pmAddFile; click ButtonArchiveOK; waitfor FormDlg/bok; "
-                       "click bok; close"},
-        {"a deletion", "waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; click "
-                       "po_delete; click byes; waitfor FormDlg/bok; click bok; close"},
-    };
-    for (const Road& road : roads) {
+namespace {
+
+// One change inside the open archive, by each road that changes an archive: steps from the
+// listing of a.txt (and c.txt) until the change is shown, or until what refused it was said;
+// {new} is the file added, {marker} the file the editor leaves once it saved.
+struct Road {
+    const char* name;
+    const char* steps;
+    std::vector<std::string> entries; // what the archive holds after the change
+};
+
+const Road kRoads[] = {
+    {"add",
+     "click ButtonUn7zaAdd; file {new}; click pmAddFile; waitfor StringGridAdd[1]; "
+     "click ButtonArchiveOK; waitfor ListViewBrowser[2]=new.txt",
+     {"a.txt", "c.txt", "new.txt"}},
+    {"deletion",
+     "click ListViewBrowser[0]; click pmdelfromarchive; waitfor FormDlg/byes; click FormDlg/byes; "
+     "waitfor ListViewBrowser[0]=c.txt",
+     {"c.txt"}},
+    {"rename",
+     "click ListViewBrowser[0]; key F2; waitfor FormInput/Editinputquery; "
+     "set Editinputquery=z.txt; click ButtonPanelInputOK; waitfor ListViewBrowser[1]=z.txt",
+     {"c.txt", "z.txt"}},
+    {"new folder",
+     "click po_newfolder; waitfor FormInput/Editinputquery; set Editinputquery=made; "
+     "click ButtonPanelInputOK; waitfor ListViewBrowser[0]=made",
+     {"a.txt", "c.txt", "made"}},
+    // The editor saves "edited\n" (7 bytes in place of 6); the answer takes it back.
+    {"edit taken back",
+     "click ListViewBrowser[0]; key Return; waitfor file {marker}; waitfor FormDlg/bok; "
+     "click FormDlg/bok; waitfor ListViewBrowser[0]=7 B",
+     {"a.txt", "c.txt"}},
+};
+
+// The names in folder, writer locks left out.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (!platform::IsWriterLockName(entry.path().filename().string()))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The "editor" the program opens an entry with: it saves new content, then says it is done.
+std::string WriteEditor(const std::string& folder) {
+    const std::string editor = folder + "editor.sh";
+    std::ofstream(editor, std::ios::binary)
+        << "#!/bin/sh\nprintf 'edited\\n' > \"$1\"\ntouch '" << folder << "edited.flag'\n";
+    ::chmod(editor.c_str(), 0755);
+    return editor;
+}
+
+} // namespace
+
+// t.7z in T/, opened through the link Q/L.7z that leads to it: each road changes t.7z in its own
+// folder, and L.7z stays the link it was; nothing is left beside either.
+TEST_F(ArchiveWriters, AChangeThroughALinkLandsInItsTargetAndTheLinkStays) {
+    const std::string editor = WriteEditor(dir);
+    for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
+        fs::remove_all(dir + "T");
+        fs::remove_all(dir + "Q");
+        fs::remove(dir + "edited.flag");
+        MakeArchive(dir + "T/", true);
+        fs::create_directories(dir + "Q");
+        fs::create_symlink("../T/t.7z", dir + "Q/L.7z");
+        const std::string steps =
+            app_test::Replaced(app_test::Replaced(road.steps, "{new}", dir + "in2/new.txt"),
+                               "{marker}", dir + "edited.flag");
         const app_test::ProgramEnd run =
-            app_test::RunToEnd({.arguments = {dir + "L.7z"}, .steps = road.steps});
+            app_test::RunToEnd({.arguments = {dir + "Q/L.7z"},
+                                .steps = "waitfor ListViewBrowser[0]=a.txt; " + steps + "; close",
+                                .environment = {{"TESSARO_OPENER", editor}},
+                                .limitSeconds = 120});
         EXPECT_TRUE(run.byItself) << run.errors;
-        EXPECT_NE(run.errors.find(dir + "L.7z is a symbolic link to " + dir + "t.7z"),
+        EXPECT_EQ(run.code, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("test step failed"), std::string::npos) << run.errors;
+        EXPECT_TRUE(fs::is_symlink(dir + "Q/L.7z"));
+        EXPECT_EQ(fs::read_symlink(dir + "Q/L.7z"), "../T/t.7z");
+        std::vector<std::string> entries = Paths(dir + "T/t.7z");
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, road.entries);
+        if (std::string(road.name) == "edit taken back") {
+            const platform::ProcessOutcome read =
+                platform::RunAndCapture({"7zz", "x", "-so", dir + "T/t.7z", "a.txt"});
+            EXPECT_EQ(read.output, "edited\n");
+        }
+        EXPECT_EQ(NamesIn(dir + "Q/"), std::vector<std::string>{"L.7z"});
+        EXPECT_EQ(NamesIn(dir + "T/"), std::vector<std::string>{"t.7z"});
+    }
+}
+
+// Another run holds t.7z's writer lock (this test, as a window of another user or session
+// would): every road that changes the open archive is refused with words before it writes, and
+// t.7z stays byte for byte as it was; an edit not taken back is kept and named.
+TEST_F(ArchiveWriters, EveryRoadThatChangesAnArchiveMeetsItsWriterLock) {
+    const std::string editor = WriteEditor(dir);
+    MakeArchive(dir + "Q/", true);
+    const std::string before = ReadText(dir + "Q/t.7z");
+    const int held = platform::TakeLockFile(platform::WriterLockBeside(dir + "Q/t.7z"),
+                                            LOCK_EX | LOCK_NB, platform::LockSharing::Shared);
+    ASSERT_GE(held, 0);
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        const bool edit = std::string(road.name) == "edit taken back";
+        fs::remove(dir + "edited.flag");
+        // The steps up to the refusal: those of the change less its last wait.
+        std::string steps = road.steps;
+        steps.erase(steps.rfind("; waitfor "));
+        steps = app_test::Replaced(app_test::Replaced(steps, "{new}", dir + "in2/new.txt"),
+                                   "{marker}", dir + "edited.flag");
+        const app_test::ProgramEnd run = app_test::RunToEnd(
+            {.arguments = {dir + "Q/t.7z"},
+             .steps = "waitfor ListViewBrowser[0]=a.txt; " + steps +
+                      "; waitfor FormDlg=Error; click bok" +
+                      (edit ? "; waitfor FormDlg=Warning; click bok" : "") + "; close",
+             .environment = {{"TESSARO_OPENER", editor}},
+             .limitSeconds = 120});
+        EXPECT_TRUE(run.byItself) << run.errors;
+        EXPECT_EQ(run.errors.find("test step failed"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(dir + "Q/t.7z is being rewritten by another run of the program"),
                   std::string::npos)
             << run.errors;
-        EXPECT_TRUE(fs::is_symlink(dir + "L.7z"));
-        EXPECT_EQ(ReadText(dir + "t.7z"), before);
-        EXPECT_EQ(ReadText(dir + "in2/new.txt"), "new\n");
+        EXPECT_EQ(ReadText(dir + "Q/t.7z"), before);
+        EXPECT_EQ(NamesIn(dir + "Q/"), std::vector<std::string>{"t.7z"});
+        if (edit)
+            EXPECT_NE(run.errors.find("The edited files were not put into this archive. They are "
+                                      "kept, not removed when this window closes, in:"),
+                      std::string::npos)
+                << run.errors;
     }
+    ::close(held);
+}
+
+// While another window's add is in its replace step, New folder inside the same open t.7z is
+// refused with words; that window is then killed there, and after the next start t.7z holds
+// what the add made: a.txt and big.bin, no folder made alone.
+TEST_F(ArchiveWriters, ANewFolderMeetsAnotherWindowsReplaceStepAndItsKill) {
+    MakeArchive(dir + "Q/");
+    const auto first = FirstAddsHeld(dir + "Q/");
+    const app_test::ProgramEnd refused =
+        Window({.arguments = {dir + "Q/t.7z"},
+                .steps = "waitfor ListViewBrowser[0]=a.txt; click po_newfolder; waitfor "
+                         "FormInput/Editinputquery; set Editinputquery=made; click "
+                         "ButtonPanelInputOK; waitfor FormDlg/bok; click bok; close",
+                .program = program + "tessaro"})
+            .End();
+    EXPECT_TRUE(refused.byItself) << refused.errors;
+    EXPECT_NE(refused.errors.find(dir + "Q/t.7z is being rewritten by another run of the program"),
+              std::string::npos)
+        << refused.errors;
+
+    first->Kill();
+    std::ofstream(marks + "go-on") << "";
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return ProcessesOnTheFiles().empty(); },
+                                           std::chrono::seconds(120)));
+    const app_test::ProgramEnd next =
+        Window({.steps = "waitfor FormDlg/bok; click bok; close", .program = program + "tessaro"})
+            .End();
+    EXPECT_TRUE(next.byItself) << next.errors;
+    EXPECT_EQ(Paths(dir + "Q/t.7z"), (std::vector<std::string>{"a.txt", "big.bin"}));
 }
 
 // While a start's message names an archive it put right, the archive is another run's to write.
@@ -437,8 +577,10 @@ TEST_F(ArchiveWriters, ARewriteWithoutItsRecordAsksFirst) {
 }
 
 // An ordinary user's writer lock file beside the archive has lost its permissions (mode 000):
-// the window says once, naming the folder and the reason, and its add and deletion still work.
-TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
+// the lock file is the user's own, given its rights again, and the add and deletion work with
+// nothing to say. The same file another user's, whose run may hold it: the deletion is refused
+// with words that name it, and the archive stays as it was.
+TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsNoLeaveToWrite) {
     const std::string folder = dir + "U/";
     MakeArchive(folder, true);
     const std::string lock = platform::WriterLockBeside(folder + "t.7z");
@@ -452,8 +594,7 @@ TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
         Window({.arguments = {folder + "t.7z"},
                 .steps =
                     "waitfor ListViewBrowser[1]=c.txt; click ListViewBrowser[1]; click po_delete; "
-                    "click byes; waitfor FormDlg/bok; click bok; waitfor "
-                    "ListViewBrowser[0]=a.txt; click po_addtoarchive; file " +
+                    "click byes; waitfor ListViewBrowser[0]=a.txt; click po_addtoarchive; file " +
                     dir +
                     "in2/new.txt; click pmAddFile; click ButtonArchiveOK; waitfor "
                     "ListViewBrowser[1]=new.txt; close",
@@ -461,11 +602,163 @@ TEST_F(ArchiveWriters, ALockFileTheUserMayNotOpenIsSaidOnce) {
                 .user = kUserA})
             .End();
     EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(
-        app_test::Occurrences(run.errors, "cannot be kept in " + folder + " (Permission denied)"),
-        1u)
-        << run.errors;
+    EXPECT_EQ(run.errors.find("Permission denied"), std::string::npos) << run.errors;
     EXPECT_EQ(Paths(folder + "t.7z"), (std::vector<std::string>{"a.txt", "new.txt"}));
+
+    ASSERT_EQ(::chown(lock.c_str(), uid_t(kUserB), gid_t(kGroup)), 0);
+    ::chmod(lock.c_str(), 0);
+    const app_test::ProgramEnd refused =
+        Window({.arguments = {folder + "t.7z"},
+                .steps = "waitfor ListViewBrowser[1]=new.txt; click ListViewBrowser[1]; click "
+                         "po_delete; click byes; waitfor FormDlg/bok; click bok; close",
+                .environment = home,
+                .user = kUserA})
+            .End();
+    EXPECT_TRUE(refused.byItself) << refused.errors;
+    EXPECT_NE(refused.errors.find(folder + "t.7z was left as it is: the lock file " + lock),
+              std::string::npos)
+        << refused.errors;
+    EXPECT_EQ(Paths(folder + "t.7z"), (std::vector<std::string>{"a.txt", "new.txt"}));
+}
+
+// In a sticky folder open to all (1777, as /tmp), another user makes the writer lock file beside
+// the owner's t.7z (its name is known from the archive's) and holds it: the owner's deletion and
+// root's go on all the same, each saying once that the lock guards nothing.
+TEST_F(ArchiveWriters, AnotherUsersLockInAStickyFolderKeepsNoOneOut) {
+    const std::string folder = dir + "S/";
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 01777);
+    const std::string lock = platform::WriterLockBeside(folder + "t.7z");
+    // The other user's hold, for as long as the test lasts.
+    platform::ChildProcess holder;
+    holder.executable = "/usr/bin/setpriv";
+    holder.parameters = {"--reuid=" + std::to_string(kUserB),
+                         "--regid=" + std::to_string(kGroup),
+                         "--clear-groups",
+                         "/usr/bin/flock",
+                         "-o",
+                         lock,
+                         "-c",
+                         "touch '" + marks + "b-holds'; while [ ! -e '" + marks +
+                             "go-on' ]; do sleep 0.1; done"};
+    holder.output = platform::OutputMode::Discard;
+    ASSERT_TRUE(holder.Start());
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(marks + "b-holds"); },
+                                           std::chrono::seconds(60)));
+    const Environment a = HomeOf(kUserA);
+    for (const int user : {kUserA, -1}) {
+        SCOPED_TRACE(user < 0 ? "root" : "the owner");
+        fs::remove(folder + "t.7z");
+        MakeArchive(folder, true);
+        ASSERT_EQ(::chown((folder + "t.7z").c_str(), uid_t(kUserA), gid_t(kGroup)), 0);
+        const app_test::ProgramEnd run =
+            Window({.arguments = {folder + "t.7z"},
+                    .steps = "waitfor ListViewBrowser[1]=c.txt; click ListViewBrowser[1]; click "
+                             "po_delete; click byes; waitfor FormDlg/bok; click bok; waitfor "
+                             "ListViewBrowser[0]=a.txt; close",
+                    .environment = user < 0 ? Environment{} : a,
+                    .user = user})
+                .End();
+        EXPECT_EQ(run.code, 0) << run.errors;
+        EXPECT_EQ(app_test::Occurrences(run.errors, lock + " is user " + std::to_string(kUserB) +
+                                                        "'s, who cannot replace the archives of " +
+                                                        folder),
+                  1u)
+            << run.errors;
+        EXPECT_EQ(Paths(folder + "t.7z"), std::vector<std::string>{"a.txt"});
+    }
+    EXPECT_TRUE(holder.Running());
+    std::ofstream(marks + "go-on") << "";
+    holder.WaitForExit();
+}
+
+// Two users of a group folder (2775) add to one archive at nearly the same moment: the first is
+// held just after its lock file beside the archive has its name. The second meets that file open
+// to the group and held: it is refused with words, its input kept, and the first one's add lands.
+TEST_F(ArchiveWriters, AGroupFoldersLockFileIsTheGroupsFromItsFirstMoment) {
+    const std::string group = dir + "G/";
+    MakeArchive(group);
+    ASSERT_EQ(::chown(group.c_str(), 0, gid_t(kGroup)), 0);
+    ::chmod(group.c_str(), 02775);
+    ASSERT_EQ(::chown((group + "t.7z").c_str(), uid_t(kUserA), gid_t(kGroup)), 0);
+    ::chmod((group + "t.7z").c_str(), 0664);
+    ASSERT_EQ(::chown((dir + "in2").c_str(), uid_t(kUserB), gid_t(kGroup)), 0);
+    ASSERT_EQ(::chown((dir + "in2/new.txt").c_str(), uid_t(kUserB), gid_t(kGroup)), 0);
+    Environment a = HomeOf(kUserA);
+    const Environment b = HomeOf(kUserB);
+    a.insert(a.end(),
+             {{"LD_PRELOAD", HOLD_BEFORE_STEP}, {"HOLD_IN", marks}, {"HOLD_LOCK_NAMED", "1"}});
+
+    Window first({.arguments = {"-add2archive", dir + "in/big.bin"},
+                  .steps = IntoT(group) + "click ButtonArchiveOK",
+                  .program = program + "tessaro",
+                  .environment = a,
+                  .user = kUserA});
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(marks + "held"); },
+                                           std::chrono::seconds(120)));
+    ExpectSecondRefused(first, group, group, {.environment = b, .user = kUserB});
+}
+
+// A window adds to the t.zpaq it shows, and is killed while zpaq appends: zpaq ends its work
+// alone, and the start after it removes the writer lock file it left beside the archive.
+TEST_F(ArchiveWriters, ALockAKilledRunsToolLeftGoesAtTheNextStart) {
+    const std::string folder = dir + "Z/";
+    fs::create_directories(folder);
+    Tool({app_test::BuildProgramFolder() + "res/bin/zpaq/zpaq", "a", folder + "t.zpaq", "a.txt"},
+         dir + "src");
+    const std::string zpaq = program + "res/bin/zpaq/zpaq";
+    fs::remove(zpaq);
+    testing_support::WriteFakeProgram(
+        zpaq, "real='" + app_test::BuildProgramFolder() +
+                  "res/bin/zpaq/zpaq'\nif [ \"$1\" = a ]; then\n  touch '" + marks +
+                  "held'\n  while [ ! -e '" + marks +
+                  "go-on' ]; do sleep 0.05; done\nfi\nexec \"$real\" \"$@\"\n");
+    const std::string lock = platform::WriterLockBeside(folder + "t.zpaq");
+    Window window({.arguments = {folder + "t.zpaq"},
+                   .steps = "waitfor ListViewBrowser[0]=a.txt; click po_addtoarchive; file " + dir +
+                            "in2/new.txt; click pmAddFile; click ButtonArchiveOK; waitfor file " +
+                            marks + "never",
+                   .program = program + "tessaro"});
+    ASSERT_TRUE(window.Started());
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(marks + "held"); },
+                                           std::chrono::seconds(120)));
+    EXPECT_TRUE(fs::exists(lock));
+    window.Kill();
+    std::ofstream(marks + "go-on") << "";
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return ProcessesOnTheFiles().empty(); },
+                                           std::chrono::seconds(120)));
+    EXPECT_TRUE(fs::exists(lock)); // zpaq has ended; its lock file stays
+
+    const app_test::ProgramEnd next =
+        Window({.steps = "waitfor Formkivch; close", .program = program + "tessaro"}).End();
+    EXPECT_EQ(next.code, 0) << next.errors;
+    EXPECT_FALSE(fs::exists(lock)) << next.errors;
+}
+
+// The archive's folder reached through a FUSE mirror of it (bindfs) as well as by its own path:
+// the lock reaches only the runs of one mount, which the run through the mirror says, once.
+TEST_F(ArchiveWriters, AFuseMirrorOfTheFolderIsSaidOnce) {
+    MakeArchive(dir + "Q/");
+    fs::create_directories(dir + "M");
+    const platform::ProcessOutcome mounted =
+        platform::RunAndCapture({"bindfs", dir + "Q", dir + "M"});
+    ASSERT_EQ(mounted.exitCode, 0) << mounted.output;
+    mounts.push_back(dir + "M");
+
+    const auto first = FirstAddsHeld(dir + "Q/");
+    const app_test::ProgramEnd second =
+        Window({.arguments = {"-add2archive", dir + "in2/new.txt"},
+                .steps = IntoT(dir + "M/") + "click ButtonArchiveOK; waitfor FormDlg/bok; "
+                                             "click bok"})
+            .End();
+    EXPECT_TRUE(second.byItself) << second.errors;
+    EXPECT_EQ(
+        app_test::Occurrences(second.errors, "The folder " + dir + "M/ lies on a FUSE file system"),
+        1u)
+        << second.errors;
+    std::ofstream(marks + "go-on") << "";
+    first->End();
 }
 
 } // namespace archive_writers_program_tests

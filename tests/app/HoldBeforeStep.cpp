@@ -6,8 +6,13 @@
 // - HOLD_RENAME_TO=NAME: a rename to NAME from a folder of the same file system (the last step
 //   of a copy across file systems, once the copy is whole), in a process of the built program;
 // - HOLD_FILE_COPY set: the first bytes a process of the built program copies from one file to
-//   another (the private copy of an archive a tool runs on).
+//   another (the private copy of an archive a tool runs on);
+// - HOLD_LOCK_NAMED set: the moment just after a writer lock file beside an archive first
+//   carries its name, in a process of the built program (made under it, or linked to it).
+// Its own open and open64 replace the library's: no inline checking wrapper of them.
+#undef _FORTIFY_SOURCE
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +72,12 @@ void HoldBeforeCopying() {
     if (std::getenv("HOLD_FILE_COPY") && InBuiltProgram()) Hold();
 }
 
+void HoldOnceLockNamed(const char* path) {
+    if (std::getenv("HOLD_LOCK_NAMED") && path && std::strstr(path, ".tessaro-lock-") &&
+        InBuiltProgram())
+        Hold();
+}
+
 template <typename Call> Call Next(const char* name) {
     return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
 }
@@ -106,4 +117,50 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* 
     HoldBeforeCopying();
     return Next<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned int)>("copy_file_range")(
         in, inOffset, out, outOffset, length, flags);
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    const int result = Next<int (*)(int, const char*, int, const char*, int)>("linkat")(
+        fromFolder, from, toFolder, to, flags);
+    if (result == 0) HoldOnceLockNamed(to);
+    return result;
+}
+
+extern "C" int link(const char* from, const char* to) {
+    const int result = Next<int (*)(const char*, const char*)>("link")(from, to);
+    if (result == 0) HoldOnceLockNamed(to);
+    return result;
+}
+
+namespace {
+
+// An open that makes a file under its name.
+int OpenAndHold(const char* name, const char* path, int flags, mode_t mode) {
+    const int fd = Next<int (*)(const char*, int, ...)>(name)(path, flags, mode);
+    if (fd >= 0 && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) HoldOnceLockNamed(path);
+    return fd;
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
+               ? mode_t(va_arg(arguments, int))
+               : 0;
+}
+
+} // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAndHold("open", path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAndHold("open64", path, flags, mode);
 }

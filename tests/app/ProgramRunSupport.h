@@ -78,6 +78,9 @@ struct ProgramRun {
     // An ordinary user's id (-1: this process's user): the program runs as that user, through
     // setpriv, as root reads everything. The test gives the user the scratch home.
     int asUser = -1;
+    // With asUser: the groups the user is a member of besides its own ("61000,61001"); empty:
+    // none.
+    std::string groups = {};
 };
 
 // How it ended: the exit code, what it wrote on standard error, whether it ended before the
@@ -96,8 +99,10 @@ inline ProgramEnd RunToEnd(const ProgramRun& run) {
     child.parameters = run.arguments;
     if (run.asUser >= 0) {
         const std::string id = std::to_string(run.asUser);
-        child.parameters.insert(child.parameters.begin(), {"--reuid=" + id, "--regid=" + id,
-                                                           "--clear-groups", child.executable});
+        child.parameters.insert(child.parameters.begin(),
+                                {"--reuid=" + id, "--regid=" + id,
+                                 run.groups.empty() ? "--clear-groups" : "--groups=" + run.groups,
+                                 child.executable});
         child.executable = "/usr/bin/setpriv";
     }
     child.workingFolder = run.folder;

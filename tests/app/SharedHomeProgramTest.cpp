@@ -168,7 +168,8 @@ protected:
 
     // The start's words of what ended windows left edited.
     static constexpr const char* kEndedWindowsEdits =
-        "saved in a window of the program that has ended are kept until this window closes";
+        "were changed in a window of the program that has ended, and were not put into the "
+        "archive";
 
     app_test::ScratchUser user;
     std::string dir, editor;
@@ -177,13 +178,16 @@ protected:
 enum class Setting {
     Default,
     Custom,
-    OtherStartWithoutRuntimeFolder
+    OtherStartWithoutRuntimeFolder,
+    CustomOtherStartWithAnotherCache
 };
 
 // The same home with the work folder where the settings put it: the default one, or a folder of
 // the user's choice ("Custom"), which moves the work files but none of the windows' locks; or
 // the other window started without XDG_RUNTIME_DIR (from cron, su or ssh), whose private
-// temporary folder is another while the work folder in the cache is the same.
+// temporary folder is another while the work folder in the cache is the same; or a custom work
+// folder while the other window's cache folder is another (XDG_CACHE_HOME set apart, as a cron
+// job or su may have it): the work folder alone is the same.
 class SharedHomeWorkFolder : public SharedHome, public ::testing::WithParamInterface<Setting> {
 protected:
     void SetUp() override {
@@ -193,7 +197,14 @@ protected:
             fs::create_directories(temp);
             otherEnvironment = {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temp}};
         }
-        if (GetParam() != Setting::Custom) return;
+        if (GetParam() == Setting::CustomOtherStartWithAnotherCache) {
+            const std::string cache = user.root().path() + "other cache";
+            fs::create_directories(cache);
+            otherEnvironment = {{"XDG_CACHE_HOME", cache}};
+        }
+        if (GetParam() != Setting::Custom &&
+            GetParam() != Setting::CustomOtherStartWithAnotherCache)
+            return;
         const std::string custom = user.root().path() + "custom work";
         fs::create_directories(custom);
         std::string conf =
@@ -207,13 +218,16 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(WorkFolders, SharedHomeWorkFolder,
                          ::testing::Values(Setting::Default, Setting::Custom,
-                                           Setting::OtherStartWithoutRuntimeFolder),
+                                           Setting::OtherStartWithoutRuntimeFolder,
+                                           Setting::CustomOtherStartWithAnotherCache),
                          [](const ::testing::TestParamInfo<Setting>& info) {
                              switch (info.param) {
                              case Setting::Custom:
                                  return "Custom";
                              case Setting::OtherStartWithoutRuntimeFolder:
                                  return "OtherStartWithoutRuntimeFolder";
+                             case Setting::CustomOtherStartWithAnotherCache:
+                                 return "CustomOtherStartWithAnotherCache";
                              default:
                                  return "Default";
                              }
@@ -263,8 +277,9 @@ TEST_P(SharedHomeWorkFolder, AnotherWindowLeavesAStagedTarAlone) {
 }
 
 // A window that edited a file it opened from an archive ends without closing (a crash): the
-// close of a window that ran meanwhile leaves the edit; the next start names it, with the archive
-// it came from, and keeps it until that window closes.
+// close of a window that ran meanwhile leaves the edit; the next start names it once, with the
+// archive it came from and what each answer does. Kept, it stays where it is after that window
+// closes, and no later start names it again.
 TEST_F(SharedHome, AnEndedWindowsEditIsNamedBeforeItGoes) {
     // Up, its start's look at ended windows done, before the other window opens anything.
     Window meanwhile({}, "dump " + dir + "up; waitfor file " + dir + "go; close");
@@ -284,17 +299,68 @@ TEST_F(SharedHome, AnEndedWindowsEditIsNamedBeforeItGoes) {
 
     const std::string shown = dir + "shown";
     const app_test::ProgramEnd next =
-        app_test::RunToEnd({.steps = "waitfor FormDlg/bok; dump " + shown + "; click bok; close"});
+        app_test::RunToEnd({.steps = "waitfor FormDlg/bno; dump " + shown + "; click bno; close"});
     EXPECT_EQ(next.code, 0) << next.errors;
-    const std::string told = "dialog: Warning: Files opened from " + dir +
-                             "arc.7z and saved in a window of the program that has ended are "
-                             "kept until this window closes:\\r\\n " +
-                             user.WorkFolder() + ".qtmp";
+    const std::string told = "dialog: Warning: Files opened from " + dir + "arc.7z " +
+                             kEndedWindowsEdits + ":\\r\\n " + user.WorkFolder() + ".qtmp";
     EXPECT_NE(next.errors.find(told), std::string::npos) << next.errors;
     EXPECT_NE(next.errors.find("/a.txt"), std::string::npos) << next.errors;
-    // Named while the file was still there.
+    EXPECT_NE(next.errors.find("Keep, open folder: they stay where they are until you remove "
+                               "them"),
+              std::string::npos)
+        << next.errors;
     EXPECT_TRUE(fs::exists(shown));
-    EXPECT_FALSE(fs::exists(copy)); // moved to the naming window's own, gone with it
+    // Kept where it was, past that window's close; named by no later start.
+    EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n");
+    const app_test::ProgramEnd later = app_test::RunToEnd({.steps = "waitfor Formkivch; close"});
+    EXPECT_EQ(later.code, 0) << later.errors;
+    EXPECT_EQ(later.errors.find(kEndedWindowsEdits), std::string::npos) << later.errors;
+    EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n");
+    EXPECT_EQ(EntryText(dir + "arc.7z", "a.txt"), "alpha\n");
+}
+
+// The other answers to an ended window's edit: "Update archive" puts it into the archive and
+// its copy goes; "Discard" removes the copy and leaves the archive as it was; no answer (Esc)
+// leaves both, and the next start asks again. A start after the answer names nothing.
+TEST_F(SharedHome, AnEndedWindowsEditGoesWhereTheAnswerSays) {
+    const struct {
+        const char* name;
+        std::string answer;
+        const char* entry; // a.txt in the archive afterwards
+        bool copyStays;
+        bool askedAgain;
+    } answers[] = {
+        {"update", "click byes; waitfor ListViewBrowser[0]=a.txt", "alpha\nUSER EDIT\n", false,
+         false},
+        {"discard", "click byesall", "alpha\n", false, false},
+        {"no answer", "key Escape", "alpha\n", true, true},
+    };
+    for (const auto& c : answers) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir + "edited");
+        fs::remove(dir + "arc.7z");
+        Tool({"7zz", "a", "-bd", dir + "arc.7z", "a.txt"}, dir + "src");
+        Window crashing({"-ext2open", dir + "arc.7z"},
+                        OpenAndEdit() + "waitfor file " + dir + "never");
+        ASSERT_TRUE(crashing.Started());
+        const std::string copy = EditedCopy();
+        ASSERT_NE(copy, "");
+        crashing.Kill();
+
+        const app_test::ProgramEnd next =
+            app_test::RunToEnd({.steps = "waitfor FormDlg/byes; " + c.answer + "; close"});
+        EXPECT_TRUE(next.byItself) << next.errors;
+        EXPECT_NE(next.errors.find(kEndedWindowsEdits), std::string::npos) << next.errors;
+        EXPECT_EQ(EntryText(dir + "arc.7z", "a.txt"), c.entry) << next.errors;
+        EXPECT_EQ(fs::exists(copy), c.copyStays) << next.errors;
+
+        const app_test::ProgramEnd later =
+            app_test::RunToEnd({.steps = c.askedAgain ? "waitfor FormDlg/byes; click byesall; close"
+                                                      : "waitfor Formkivch; close"});
+        EXPECT_TRUE(later.byItself) << later.errors;
+        EXPECT_EQ(later.errors.find(kEndedWindowsEdits) != std::string::npos, c.askedAgain)
+            << later.errors;
+    }
 }
 
 // While a window adds a large file to t.7z and its 7-Zip is held just before it replaces the
@@ -433,10 +499,9 @@ TEST_F(SharedHome, AnEditWhoseUpdateWasRefusedIsKeptForTheNextStart) {
         EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n");
 
         const app_test::ProgramEnd next =
-            app_test::RunToEnd({.steps = "waitfor FormDlg/bok; click bok; close"});
-        EXPECT_NE(
-            next.errors.find("Files opened from " + dir + "Q/arc.7z and " + kEndedWindowsEdits),
-            std::string::npos)
+            app_test::RunToEnd({.steps = "waitfor FormDlg/bno; click bno; close"});
+        EXPECT_NE(next.errors.find("Files opened from " + dir + "Q/arc.7z " + kEndedWindowsEdits),
+                  std::string::npos)
             << next.errors;
         EXPECT_NE(next.errors.find("/a.txt"), std::string::npos) << next.errors;
         EXPECT_EQ(EntryText(dir + "Q/arc.7z", "a.txt"), "alpha\n");
@@ -463,8 +528,8 @@ TEST_F(SharedHome, AOneShotStartLeavesAnEndedWindowsEditToAStartWithAWindow) {
     EXPECT_EQ(ReadText(copy), "alpha\nUSER EDIT\n");
 
     const app_test::ProgramEnd next =
-        app_test::RunToEnd({.steps = "waitfor FormDlg/bok; click bok; close"});
-    EXPECT_NE(next.errors.find("Files opened from " + dir + "arc.7z and " + kEndedWindowsEdits),
+        app_test::RunToEnd({.steps = "waitfor FormDlg/bno; click bno; close"});
+    EXPECT_NE(next.errors.find("Files opened from " + dir + "arc.7z " + kEndedWindowsEdits),
               std::string::npos)
         << next.errors;
 }

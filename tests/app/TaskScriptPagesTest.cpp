@@ -10,6 +10,7 @@
 #include "options/UnitPW.h"
 #include "platform/ArchiveWriterLock.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
 #include "support/DialogDriver.h"
 #include "support/TreeSnapshot.h"
 #include "tasks/TaskScripts.h"

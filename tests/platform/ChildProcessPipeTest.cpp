@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -323,6 +325,80 @@ TEST(ChildProcessPipe, TerminateEndsTheCopysCheck) {
     EXPECT_EQ(process.ExitCode(), platform::kExitStoppedByUser);
     EXPECT_FALSE(process.FeederCopyResult().checked);
     EXPECT_TRUE(WaitFor([&] { return ::kill(check, 0) != 0 && errno == ESRCH; }));
+}
+
+} // namespace child_process_pipe_tests
+
+namespace child_process_pipe_tests {
+
+// The watch of a stream the program reads without a whole copy sees every byte, in order: with
+// no copy at all, and with a copy given up half-way (what the file fed before is seen first); a
+// whole copy leaves it nothing to see.
+TEST(ChildProcessPipe, FeederWatchSeesEveryByteOfAStreamNotCopiedWhole) {
+    testing_support::SmallTmpfs fails("1m");
+    if (!fails.Mounted()) GTEST_SKIP() << fails.WhyNotMounted();
+    testing_support::TempFolder folder;
+    const std::string bytes = Pattern(5 << 20);
+    const std::string big = folder.Write("big.bin", bytes);
+    const std::string sum = platform::RunAndCapture({"cksum", big}).output;
+    const struct {
+        const char* name;
+        std::string copy;
+        bool seen;
+    } cases[] = {
+        {"no copy", "", true},
+        {"copy given up", fails.path() + "copy.bin", true},
+        {"whole copy", folder.path() + "copy.bin", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto seen = std::make_shared<std::string>();
+        ChildProcess process;
+        process.feeder = {"cat", big};
+        process.executable = "cksum";
+        process.feederCopyFile = c.copy;
+        process.feederWatch = [seen](std::string_view more) {
+            seen->append(more);
+            return true;
+        };
+        ASSERT_TRUE(process.Start());
+        std::string output;
+        EXPECT_EQ(process.WaitForExit(&output), 0);
+        EXPECT_EQ(Trimmed(output), sum.substr(0, sum.find(" /")));
+        EXPECT_TRUE(*seen == (c.seen ? bytes : std::string())) << seen->size();
+        ::unlink(c.copy.c_str());
+    }
+}
+
+// A program that writes what it reads onto the copy's disk: the bytes the copy holds ahead of it
+// count as taken, so the copy is given up while both still fit; the room it took comes back as
+// the program reads on.
+TEST(ChildProcessPipe, FeederCopyAheadOfItsReaderCountsAsTakenAndGivesItsRoomBack) {
+    testing_support::SmallTmpfs disk("8m");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNotMounted();
+    testing_support::TempFolder folder;
+    const std::string big = folder.Write("big.bin", Pattern(6 << 20));
+    const std::string copy = disk.path() + "copy.bin";
+    ChildProcess process;
+    process.feeder = {"cat", big};
+    process.executable = "sh";
+    // Nothing is read before the copy is given up; the room is read once the program has read
+    // more than the copy held.
+    process.parameters = {"-c", ShellWaitUntil("[ ! -e '" + copy + "' ]") +
+                                    "head -c 5000000 > /dev/null; df --output=avail -B1 '" +
+                                    disk.path() + "' | tail -1; cat > /dev/null"};
+    process.feederCopyFile = copy;
+    process.feederCopyRoomKept = 2u << 20;
+    process.feederCopyLeadTaken = true;
+    ASSERT_TRUE(process.Start());
+    std::string output;
+    EXPECT_EQ(process.WaitForExit(&output), 0);
+    const platform::FeederCopyEnd end = process.FeederCopyResult();
+    EXPECT_FALSE(end.whole);
+    EXPECT_TRUE(end.lowRoom);
+    // Given up before the copy and what the program writes of it could not both fit.
+    EXPECT_LT(end.bytes, 6u << 20);
+    EXPECT_GT(std::stoull(Trimmed(output)), 7u << 20) << output;
 }
 
 } // namespace child_process_pipe_tests

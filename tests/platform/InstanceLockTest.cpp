@@ -29,9 +29,11 @@ TEST(InstanceLock, ALookOfAnotherStartWhileItIsTakenDoesNotCostTheLock) {
     const testing_support::ScopedVariable variable("XDG_RUNTIME_DIR", runtime.path());
     const testing_support::ScopedVariable cache("XDG_CACHE_HOME", runtime.path());
     const std::string run = platform::OwnRunName();
-    const std::string instances = runtime.path() + "tessaro/instances/";
+    const std::string work = runtime.path() + "tessaro-tmp/.tqtmp/";
+    const std::string instances = runtime.path() + "tessaro-tmp/instances/";
+    EXPECT_EQ(platform::InstancesFolderOf(work), instances);
     fs::create_directories(instances);
-    for (const std::string& folder : {runtime.path() + "tessaro", instances})
+    for (const std::string& folder : {runtime.path() + "tessaro-tmp", instances})
         ::chmod(folder.c_str(), 0700);
 
     // The look, drawn out: another process holds the instance's lock file as a look does.
@@ -45,14 +47,18 @@ TEST(InstanceLock, ALookOfAnotherStartWhileItIsTakenDoesNotCostTheLock) {
         ::_exit(0);
     }
     ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(looking); }));
-    EXPECT_TRUE(platform::HoldOwnInstance());
+    EXPECT_TRUE(platform::HoldOwnInstance(work));
     int status = 0;
     ::waitpid(look, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     const pid_t other = ::fork();
     ASSERT_GE(other, 0);
-    if (other == 0) ::_exit(platform::InstanceState(run) == platform::LockState::Held ? 0 : 1);
+    // Another environment's start (another cache folder) looks by the work folder alone.
+    if (other == 0) {
+        ::setenv("XDG_CACHE_HOME", (runtime.path() + "elsewhere").c_str(), 1);
+        ::_exit(platform::InstanceState(run, work) == platform::LockState::Held ? 0 : 1);
+    }
     ::waitpid(other, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "another start does not find the lock held";
 }

@@ -30,16 +30,16 @@ constexpr const char* kEnded = "22222222";
 
 // The work folder of a private temporary folder, this process an instance holding its lock,
 // another live instance (a process of the test's own holding run kLive's lock) and an ended one
-// (run kEnded: its lock file left, held by nobody). The locks lie in the cache folder's, where
-// every instance looks for them.
+// (run kEnded: its lock file left, held by nobody). The locks lie beside the work folder, where
+// every instance that uses it looks for them.
 class WorkFolderItems : public ::testing::Test {
 protected:
     void SetUp() override {
         ::chmod(temp.path().c_str(), 0700);
         work = temp.path() + "tessaro-tmp/.tqtmp/";
         fs::create_directories(work);
-        ASSERT_TRUE(platform::HoldOwnInstance());
-        const std::string instances = temp.path() + "tessaro/instances/";
+        ASSERT_TRUE(platform::HoldOwnInstance(work));
+        const std::string instances = temp.path() + "tessaro-tmp/instances/";
         const std::string ready = temp.path() + "ready";
         live = ::fork();
         ASSERT_GE(live, 0);

@@ -18,6 +18,7 @@
 #include "create/ArchiveUpdate.h"
 #include "create/PageNaming.h"
 #include "options/FormatChoice.h"
+#include "platform/FileSystem.h"
 #include "tools/ArchiveDeletion.h"
 #include "util/ArchiveRewriteCheck.h"
 #include "util/FileNameRules.h"
@@ -146,7 +147,8 @@ bool PrepareUpdateOpenArchive(TFormKivch& form, bool addOnly) {
     c.SetIndex("cbSplit", 0);
     c.RunHandler("cbSplit");
 
-    const std::string path = form.browserView->Location();
+    // An archive reached through a link changes at its target; the link stays.
+    const std::string path = platform::FileBehindLinks(form.browserView->Location());
     c.SetText("EditAddFilepath", PathBeforeDelimiter(path));
     if (!CheckUpdatable(form)) return true;
     // The page first: opening it chooses its own format, which the update then replaces.
@@ -254,7 +256,7 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
     job = {};
     if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return true;
     const std::string caption = form.windowTitle().toStdString();
-    const std::string archive = form.browserView->Location();
+    const std::string archive = platform::FileBehindLinks(form.browserView->Location());
     job.writer = std::make_unique<platform::ArchiveWriter>(archive);
     if (!MayRewriteArchive(*job.writer, *form.windows.FormDlg, true)) return false;
     SetCaption(form, "1/4");

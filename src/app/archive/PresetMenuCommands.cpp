@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kTextNotSupported = 312;
 constexpr int kTextCannotBeEdited = 50;
-constexpr int kTextKeepEdited = 167;
 
 // The archive open in the browser takes edited files back, else text 312 was shown.
 bool TakesEditedFiles(TFormKivch& form) {
@@ -105,7 +104,15 @@ int SyncEditedFiles(TFormKivch& form) {
         if (DirExistsLoose(folder)) RecordPreviewSettled(folder);
     } else {
         // Not in the archive: no close removes them before a start has named them.
-        LeavePreviewFolder(folder, listing::ShownLocation(state.listingState, location), openedNs);
+        const std::string archive = listing::ShownLocation(state.listingState, location);
+        LeavePreviewFolder(folder, archive, openedNs);
+        // Whatever refused the change, the user learns where the only copy of the edits is.
+        if (form.state.flags.MainWindowActive)
+            form.windows.FormDlg->ShowWarningMessage(
+                archive +
+                "\r\n\r\nThe edited files were not put into this archive. They are "
+                "kept, not removed when this window closes, in:\r\n" +
+                folder);
     }
     return code;
 }
@@ -125,13 +132,38 @@ void ClearEditedFiles(TFormKivch& form) {
 
 bool SyncAndClearEditedFiles(TFormKivch& form) {
     const int code = SyncEditedFiles(form);
-    if (code != 0) {
-        // A failed update keeps the only copy of the user's edits.
-        if (code > 0) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextKeepEdited));
-        return false;
-    }
+    // A failed update keeps the only copy of the user's edits, and said where.
+    if (code != 0) return false;
     ClearEditedFiles(form);
     return true;
+}
+
+bool PutKeptEditsIntoArchive(TFormKivch& form, const std::string& folder,
+                             const std::string& archive) {
+    AppState& state = form.state;
+    const PreviewNote note = ReadPreviewNote(folder);
+    const std::string adopted = AdoptPreviewFolder(folder);
+    // No opening wipes it before the update has taken it (a wipe passes over a folder left).
+    if (adopted.empty() || !LeavePreviewFolder(adopted, archive, note.openedNs)) {
+        form.windows.FormDlg->ShowWarningMessage(
+            "The changed files in " + (adopted.empty() ? folder : adopted) +
+            " could not be taken over by this window: they stay there, and the next start asks "
+            "about them again.");
+        return false;
+    }
+    listing::ArchiveBrowserState& browse = state.archiveBrowser.browse;
+    browse.editedPreviews = true;
+    browse.editedPreviewsArchive = archive;
+    state.listingState.previewFolderName = NameAfterDelimiter(adopted);
+    state.listingState.previewFolder = adopted;
+    state.archiveBrowser.OpenPath(archive);
+    if (form.browserView->Location() != archive || state.listingState.previewFolder != adopted) {
+        form.windows.FormDlg->ShowWarningMessage(
+            archive + " could not be opened to take the changed files back: they stay in " +
+            adopted + ", and the next start asks about them again.");
+        return false;
+    }
+    return SyncAndClearEditedFiles(form);
 }
 
 void ConnectPresetMenuCommands(TFormKivch& form) {

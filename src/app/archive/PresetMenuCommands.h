@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class TFormKivch;
 
 // The archive page's preset menu beyond loading and saving settings files (immediate execution,
@@ -15,5 +17,11 @@ void ClearEditedFiles(TFormKivch& form);
 // Syncs, then clears only when the update ended with 0; otherwise the files stay and the user is
 // told so. True when they were cleared.
 bool SyncAndClearEditedFiles(TFormKivch& form);
+// The edits a window of an ended instance left in its preview folder go into archive as this
+// window's own would: the archive is opened with that folder as its preview folder, then synced
+// and cleared. Where that cannot be done the folder stays for a later start to name, and the
+// user is told why. True when the archive took them.
+bool PutKeptEditsIntoArchive(TFormKivch& form, const std::string& folder,
+                             const std::string& archive);
 
 void ConnectPresetMenuCommands(TFormKivch& form);

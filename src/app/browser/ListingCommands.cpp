@@ -7,9 +7,11 @@
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "browser/ListingExport.h"
+#include "extract/ArchiveRewrite.h"
 #include "listing/ArchiveBrowser.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "platform/RunJournal.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
 #include "util/ToolErrorLines.h"
@@ -18,6 +20,7 @@
 #include "util/UnitInput.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -53,16 +56,29 @@ bool AddFolderToArchive(TFormKivch& form, const std::string& archive, const std:
     const std::string top = level.empty() ? name : level.substr(0, level.find('/'));
     bool ok = fs::create_directories(staging + level + name, error) && !error;
     if (!ok) reason = error.message();
+    // An archive reached through a link changes at its target; the link stays. 7-Zip makes an
+    // archive that is not there: one gone meanwhile is not made anew with the folder alone.
+    const std::string written = platform::FileBehindLinks(archive);
+    if (ok && !platform::Exists(written)) {
+        ok = false;
+        reason = written + ": " + std::strerror(ENOENT);
+    }
     if (ok) {
         ToolLocations tools;
         tools.BinFolder = form.state.folders.BinFolder;
         tools.ProgramFolder = form.state.folders.ProgramFolder;
         tools.UseSystem7z = form.state.settings.UseSystem7z;
         tools.SevenZipAlias = form.state.settings.SevenZipAlias;
+        const std::string sevenZip = ResolveSevenZip(tools).path;
+        // The run writes through "<archive>.tmp", recorded while it lasts.
+        platform::ArchiverTemporary temporary(written, extract::SevenZipWholeCheck(sevenZip, ""));
         const platform::ProcessOutcome run = platform::RunAndCapture(
-            {ResolveSevenZip(tools).path, "a", "-y", "--", archive, top}, "nocrypt\n", staging);
-        ok = run.exitCode == 0;
+            {sevenZip, "a", "-y", "--", written, top}, "nocrypt\n", staging);
+        const platform::TemporaryEnd replaced = temporary.End(run.exitCode);
+        ok = run.exitCode == 0 || replaced.outcome == platform::TemporaryOutcome::NamedBack;
         if (!ok) reason = ToolReportTail(run.output, kReportLines);
+        if (const std::string told = extract::ReplacedArchiveText(replaced); !told.empty())
+            form.windows.FormDlg->ShowWarningMessage(told);
     }
     fs::remove_all(staging, error);
     return ok;

@@ -129,6 +129,8 @@ extract::ToolRun RunBuiltExtraction(TFormKivch& form, const extract::ExtractResu
         launcher.FeederCopyFile = built.FeederCopyFile;
         launcher.FeederCopyRoomKept = built.FeederCopyRoomKept;
         launcher.FeederCopyCheckWords = built.FeederCopyCheckWords;
+        launcher.FeederWatch = built.FeederWatch;
+        launcher.FeederCopyLeadTaken = built.FeederCopyLeadTaken;
     }
     // The task names the archive and the folder the items go to, not the staging folder.
     launcher.CallerTitle = view.archive;

@@ -208,45 +208,54 @@ int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const 
         launcher.ShownAs = mode;
         return RunTask(form, out.TarStageCmd, out.JobId, stage->file());
     };
-    launcher.OperationWord = out.OperationWord;
-    launcher.ArchiverStdinText = out.ArchiverStdinText; // the tool's standard input
-    launcher.StdinOnce = false;
-    launcher.FeederWords = platform::SplitCommandWords(out.TarStageCmd, false);
-    launcher.FeederCheckText = out.TarStageCmd;
-    if (stage) {
-        launcher.FeederCopyFile = stage->file();
-        launcher.FeederCopyRoomKept = extract::StageRoomKept(place.folder);
-    }
-    launcher.CallerTitle = in.archive;
-    launcher.ShownAs = mode;
-    state.BackendKey = "UN7Z";
-    form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
-    const int streamed = RunTask(form, out.Cmd, out.JobId, stage ? stage->file() : "");
-    state.BackendKey = backend;
-    const platform::FeederCopyEnd copy = state.tasks.result.FeederCopy;
-    const int feeder = state.tasks.result.FeederExitCode;
-    if (streamed == platform::kExitStoppedByUser) return end(streamed);
-    if (!stage || !copy.whole) {
-        // A run that never got going (its tool could not start) is told as the file's road
-        // tells it.
-        if (stage && !copy.lowRoom && copy.error == 0) {
-            const int staged = stageTar();
-            if (staged != 0) return end(staged);
-        } else {
-            form.windows.FormDlg->ShowWarningMessage(extract::StreamReadWords(
-                VisibleName(in.archive),
-                stage ? extract::CopyGivenUpWords(place.folder, copy) : why));
-            return end(streamed);
-        }
-    } else if (feeder != 0 && feeder != 128 + SIGPIPE) {
-        // The tool's own run judges its failure, as it always did.
+    // A listing reads the TAR's headers alone: where the TAR's size is known and its stage
+    // has room for it, the TAR is written out and listed as a file, and 7-Zip reads no stream.
+    if (mode == "list" && stage && extract::StagedTarSize(in.archive)) {
         const int staged = stageTar();
         if (staged != 0) return end(staged);
-    } else if (mode == "test" && streamed == 0 &&
-               extract::SevenZipSaidAllWell(state.tasks.result.OutputTail) &&
-               StagedTarAgrees(form, in.archive, stage->file(), state.tasks.result.OutputTail)) {
-        // The file's own listing says what the stream's test read: its test would say the same.
-        return end(streamed);
+    } else {
+        launcher.OperationWord = out.OperationWord;
+        launcher.ArchiverStdinText = out.ArchiverStdinText; // the tool's standard input
+        launcher.StdinOnce = false;
+        launcher.FeederWords = platform::SplitCommandWords(out.TarStageCmd, false);
+        launcher.FeederCheckText = out.TarStageCmd;
+        if (stage) {
+            launcher.FeederCopyFile = stage->file();
+            launcher.FeederCopyRoomKept = place.roomKept;
+        }
+        launcher.FeederWatch = extract::TarStreamWatch();
+        launcher.CallerTitle = in.archive;
+        launcher.ShownAs = mode;
+        state.BackendKey = "UN7Z";
+        form.state.settings.ConsoleInterfaceModeActive = uint8_t(out.consoleInterface);
+        const int streamed = RunTask(form, out.Cmd, out.JobId, stage ? stage->file() : "");
+        state.BackendKey = backend;
+        const platform::FeederCopyEnd copy = state.tasks.result.FeederCopy;
+        const int feeder = state.tasks.result.FeederExitCode;
+        if (streamed == platform::kExitStoppedByUser) return end(streamed);
+        if (!stage || !copy.whole) {
+            // A run that never got going (its tool could not start) is told as the file's road
+            // tells it.
+            if (stage && !copy.lowRoom && copy.error == 0) {
+                const int staged = stageTar();
+                if (staged != 0) return end(staged);
+            } else {
+                form.windows.FormDlg->ShowWarningMessage(extract::StreamReadWords(
+                    VisibleName(in.archive),
+                    stage ? extract::CopyGivenUpWords(place.folder, copy) : why));
+                return end(streamed);
+            }
+        } else if (feeder != 0 && feeder != 128 + SIGPIPE) {
+            // The tool's own run judges its failure, as it always did.
+            const int staged = stageTar();
+            if (staged != 0) return end(staged);
+        } else if (mode == "test" && streamed == 0 &&
+                   extract::SevenZipSaidAllWell(state.tasks.result.OutputTail) &&
+                   StagedTarAgrees(form, in.archive, stage->file(),
+                                   state.tasks.result.OutputTail)) {
+            // The file's own listing says what the stream's test read: its test would say the same.
+            return end(streamed);
+        }
     }
     // The staged TAR is listed or tested as any TAR file is; a sound stream of a file that is no
     // TAR at all is that file, listed or tested as the archive's own tool reads it.

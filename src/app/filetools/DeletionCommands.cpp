@@ -10,6 +10,7 @@
 #include "app/frame/WindowVerbs.h"
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileSystem.h"
 #include "platform/Trash.h"
 #include "tools/ArchiveDeletion.h"
 #include "util/CommandLineSafety.h"
@@ -140,7 +141,8 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
     if (!change.Begin()) return;
 
     extract::ExtractInputs in;
-    in.archive = archive;
+    // An archive reached through a link changes at its target; the link stays.
+    in.archive = platform::FileBehindLinks(archive);
     in.openArchive = archive;
     in.backendKey = state.BackendKey;
     in.tools.BinFolder = state.folders.BinFolder;
@@ -168,6 +170,7 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
     run.hooks.showWarning = in.hooks.showWarning;
     const int code = arc ? DeleteMarkedArcEntries(context, in, run)
                          : DeleteMarkedEntries(context, in, run, in.editNonCanonical);
+    if (code > 0 && state.exitCode == 0) state.exitCode = 2;
     // A staged TAR's change goes on to its compressed archive; the list shows what that holds.
     const bool written = change.Finish();
     if (code == 0 || !written) OpenArchiveOrFolder(state, form.browserView->Location());

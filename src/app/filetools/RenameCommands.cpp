@@ -14,6 +14,7 @@
 #include "browser/BatchRename.h"
 #include "browser/FileClipboard.h"
 #include "config/RenderingStyle.h"
+#include "create/ArchiveChangeCheck.h"
 #include "create/CreateNames.h"
 #include "extract/ArchiveRewrite.h"
 #include "extract/ExtractEntryRules.h"
@@ -514,7 +515,8 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     const Settings& settings = state.settings;
     DeletionContext context = MakeDeletionContext(form);
     browser::ArchiveRenameInputs in;
-    in.archive = archive;
+    // An archive reached through a link changes at its target; the link stays.
+    in.archive = platform::FileBehindLinks(archive);
     in.rarPath = RenamesWithRar(form, archive, &in.rarProgram);
     if (!CheckEntriesEditable(context, state.BackendKey, archive, settings.NonCanonicalEdit == 1,
                               in.rarPath))
@@ -547,10 +549,29 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
             return -1;
         }
     // The delete and the rename are one change of the archive's: one writer for both.
-    const platform::ArchiveWriter writer(archive);
+    const platform::ArchiveWriter writer(in.archive);
     if (!MayRewriteArchive(writer, *form.windows.FormDlg, false)) {
         plan.stdinText.assign(plan.stdinText.size(), '\0');
         return -1;
+    }
+    const auto failed = [&form](const std::string& words) {
+        if (form.state.exitCode == 0) form.state.exitCode = 2;
+        form.windows.FormDlg->ShowErrorMessage(words);
+        return 2;
+    };
+    create::ArchiveChangeMade change;
+    if (replace) change.removed.push_back(to);
+    change.renamed.push_back({from, to});
+    create::CheckedArchiveChange checked(archive, ResolveSevenZip(in.tools).path, plan.stdinText,
+                                         [] { QApplication::processEvents(); });
+    std::string why = checked.Begin();
+    if (why.empty() && checked.IsTar()) {
+        why = checked.ChangeTar(change);
+        if (why.empty()) return 0;
+    }
+    if (!why.empty()) {
+        plan.stdinText.assign(plan.stdinText.size(), '\0');
+        return failed(archive + "\r\n\r\n" + from + " was not renamed: " + why + ".");
     }
     listing::ListingOptions options;
     listing::ArchiverStdinText stdinText;
@@ -561,7 +582,7 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     const auto runOne = [&](const std::string& cmd) {
         // 7z rewrites the archive through "<archive>.tmp", once for each of its runs.
         platform::ArchiverTemporary temporary(
-            in.rarPath ? "" : archive,
+            in.rarPath ? "" : in.archive,
             extract::SevenZipWholeCheck(ResolveSevenZip(in.tools).path, plan.stdinText));
         run.stdinText = {plan.stdinText, in.rarPath};
         int code = listing::RunAndCapture(run, cmd);
@@ -579,6 +600,11 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     if (code == 0) code = runOne(plan.renameCmd);
     plan.stdinText.assign(plan.stdinText.size(), '\0');
     if (code != 0) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextUpdateFailed));
+    // Whatever the tool said: the archive holds the change exactly, or what it held.
+    if (const std::string settled = checked.Settle(change); !settled.empty()) {
+        failed(archive + "\r\n\r\n" + settled);
+        if (code == 0) code = 2;
+    }
     return code;
 }
 

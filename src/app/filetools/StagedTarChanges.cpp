@@ -5,6 +5,7 @@
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "create/TarStreamRewrite.h"
+#include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/PathParts.h"
 #include "platform/TemporaryBeside.h"
@@ -58,7 +59,13 @@ void NoteStagedTarOrigin(AppState& state, const std::string& compressed,
 
 std::string WhyOpenArchiveRefusesChanges(TFormKivch& form) {
     const AppState& state = form.state;
-    const std::string origin = CompressedTarOfStage(state, form.browserView->Location());
+    const std::string location = form.browserView->Location();
+    const std::string origin = CompressedTarOfStage(state, location);
+    const std::string archive = origin.empty() ? location : origin;
+    // A change reaches the archive through a link only where a write may follow it.
+    if (const int refused = platform::CheckLinksOfSave(archive); refused != 0)
+        return archive + "\r\n\r\nThis archive cannot be changed here: it is reached through a " +
+               "link, and " + platform::ReasonText(refused) + ". Nothing was changed.";
     if (origin.empty()) return {};
     std::string why;
     const std::string& taken = state.listingState.nestedShownState;
@@ -94,16 +101,18 @@ OpenArchiveChange::~OpenArchiveChange() {
 bool OpenArchiveChange::Begin() {
     stage_ = form_.browserView->Location();
     const std::string origin = CompressedTarOfStage(form_.state, stage_);
-    if (origin.empty()) return true;
     if (!OpenArchiveTakesChanges(form_)) return false;
-    // The archive's one writer, from before the first step until it holds the change.
-    writer_ = std::make_unique<platform::ArchiveWriter>(origin);
+    // The archive's one writer, from before the first step until it holds the change, whatever
+    // road the change takes.
+    writer_ = std::make_unique<platform::ArchiveWriter>(origin.empty() ? stage_ : origin);
     if (!MayRewriteArchive(*writer_, *form_.windows.FormDlg, true)) {
         MarkFailed(form_.state);
         writer_.reset();
         return false;
     }
-    origin_ = origin;
+    if (origin.empty()) return true;
+    // An archive reached through a link changes at its target; the link stays.
+    origin_ = platform::FileBehindLinks(origin);
     stageStateBefore_ = create::ArchiveStateText(stage_);
     // The TAR's tools replace it with a new file: a second name keeps the TAR as the archive
     // holds it, to be put back should the change not reach the archive.

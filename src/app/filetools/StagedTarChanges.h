@@ -26,15 +26,17 @@ bool CompressedTarWritable(const AppState& state, const std::string& compressed)
 void NoteStagedTarOrigin(AppState& state, const std::string& compressed,
                          const std::string& archiveState);
 
-// Why the archive the browser shows cannot take a change here, in words naming the archive the
-// user opened; empty when it can (and when it is no staged TAR).
+// Why the archive the browser shows cannot take a change here (a staged TAR that cannot be
+// written back, a link a write may not follow), in words naming the archive the user opened;
+// empty when it can.
 std::string WhyOpenArchiveRefusesChanges(TFormKivch& form);
 // The same, said to the user: false after the refusal was shown.
 bool OpenArchiveTakesChanges(TFormKivch& form);
 
-// One change of the archive the browser shows, from before its first step to after its last.
-// For a staged TAR: the compressed archive's writer is held throughout, and the stage can be put
-// back as the archive holds it when the change does not reach the archive.
+// One change of the archive the browser shows, from before its first step to after its last:
+// the archive's writer is held throughout (every road that changes an opened archive begins
+// here). For a staged TAR the stage can be put back as the archive holds it when the change does
+// not reach the archive.
 class OpenArchiveChange {
 public:
     explicit OpenArchiveChange(TFormKivch& form);

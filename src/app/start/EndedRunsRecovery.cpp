@@ -1,7 +1,9 @@
 #include "app/start/EndedRunsRecovery.h"
 
+#include "app/archive/PresetMenuCommands.h"
 #include "app/frame/MainWindow.h"
 #include "app/jobpages/TaskLaunch.h"
+#include "app/places/NavigationEntryPoints.h"
 #include "create/ArchiveUpdate.h"
 #include "create/Conversion.h"
 #include "extract/ArchiveRewrite.h"
@@ -9,6 +11,7 @@
 #include "extract/UnfinishedEntries.h"
 #include "platform/ArchiveWriterLock.h"
 #include "platform/FolderTreeRemoval.h"
+#include "platform/LockFiles.h"
 #include "platform/PathParts.h"
 #include "platform/RunJournal.h"
 #include "platform/RunToolLocks.h"
@@ -261,6 +264,12 @@ PutRightOutcome PutRight(TFormKivch& form, platform::EndedRuns& ended,
         RemoveIntermediateFile(record.fields);
         return {};
     }
+    if (record.kind == platform::kWriterLockRecord) {
+        // The lock a tool of a killed run held to its end: gone now that no one holds it.
+        for (const std::string& path : record.fields)
+            platform::RemoveLockIfFree(path, platform::LockSharing::Shared);
+        return {};
+    }
     if (record.kind == platform::kTemporaryFolderRecord) {
         // Its own folder, never a link put in its place.
         for (const std::string& path : record.fields)
@@ -367,27 +376,51 @@ std::string UncheckedText(const std::vector<platform::UncheckedRecord>& unchecke
     return text;
 }
 
-// Files that a window of an ended instance saved in a preview folder of its: named, with the
-// archive they came from, and made this instance's own, so that they go only when it closes.
-std::string TakeOverEndedInstancesEdits(const ProgramFolders& folders) {
-    std::string told;
+// The question of one ended window's kept edits: what they are, and what each answer does.
+std::string KeptEditsQuestion(const LeftEdits& edits) {
+    std::string text = "Files opened from " + edits.archive +
+                       " were changed in a window of the program that has ended, and were not "
+                       "put into the archive:";
+    for (const std::string& file : edits.files)
+        text += "\r\n " + file;
+    return text + "\r\n\r\nUpdate archive: the changed files are put into " + edits.archive +
+           ", and these copies go once it holds them.\r\nKeep, open folder: they stay where "
+           "they are until you remove them, shown in this window; no start asks about them "
+           "again.\r\nDiscard: these copies are removed now, and the archive stays as it "
+           "is.\r\nClosed without an answer, they stay, and the next start asks again.";
+}
+
+// Files that windows of ended instances saved in their preview folders: each set named once,
+// with the archive it came from, and put into it, kept for the user or let go, as answered.
+void AskAboutEndedInstancesEdits(TFormKivch& form) {
+    const ProgramFolders& folders = form.state.folders;
     std::vector<std::string> works = {folders.WorkFolder};
     if (folders.DefaultWorkFolder != folders.WorkFolder) works.push_back(folders.DefaultWorkFolder);
     for (const std::string& work : works) {
         if (work.empty()) continue;
         for (const LeftEdits& edits : EndedInstancesEdits(work)) {
-            const std::string adopted = AdoptPreviewFolder(edits.folder);
-            std::string text = "Files opened from " + edits.archive +
-                               " and saved in a window of the program that has ended are kept " +
-                               (adopted.empty() ? "where they are" : "until this window closes") +
-                               ":";
-            for (const std::string& file : edits.files)
-                text +=
-                    "\r\n " + (adopted.empty() ? file : adopted + file.substr(edits.folder.size()));
-            told += (told.empty() ? "" : "\r\n\r\n") + text;
+            switch (form.windows.FormDlg->AskAboutKeptEdits(KeptEditsQuestion(edits))) {
+            case mrYes:
+                PutKeptEditsIntoArchive(form, edits.folder, edits.archive);
+                break;
+            case mrNo:
+                if (KeepPreviewFolderForUser(edits.folder))
+                    BrowseFolder(form, edits.folder);
+                else
+                    form.windows.FormDlg->ShowWarningMessage(
+                        "The changed files stay in " + edits.folder +
+                        ", but the program cannot note that you keep them there: the next "
+                        "start asks about them again.");
+                break;
+            case mrYesToAll:
+                platform::RemoveFolderTree(edits.folder);
+                RemovePreviewNote(edits.folder);
+                break;
+            default:
+                break;
+            }
         }
     }
-    return told;
 }
 
 constexpr int kToolEndCheckMs = 1000;
@@ -478,6 +511,5 @@ void PutRightEndedRuns(TFormKivch& form) {
 }
 
 void TakeOverEndedWindowsEdits(TFormKivch& form) {
-    const std::string told = TakeOverEndedInstancesEdits(form.state.folders);
-    if (!told.empty()) form.windows.FormDlg->ShowWarningMessage(told);
+    AskAboutEndedInstancesEdits(form);
 }

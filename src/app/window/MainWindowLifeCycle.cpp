@@ -177,7 +177,7 @@ bool TFormKivch::FormCreate() {
         return false;
     }
     // What this instance makes in the shared work folder is its own while it runs.
-    platform::HoldOwnInstance();
+    platform::HoldOwnInstance(state.folders.WorkFolder);
     // The program's own start runs first stages before any window; this serves other hosts.
     if (auto collector = FindFirstStageSwitch(state.Argument(1))) {
         RunFirstStageCollector(state, *collector);
