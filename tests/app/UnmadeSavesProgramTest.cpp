@@ -78,31 +78,40 @@ TEST_F(UnmadeSaves, AScheduleWithoutCrontabLeavesNoScript) {
     EXPECT_NE(ended.errors.find("The crontab program cannot be started"), std::string::npos)
         << ended.errors;
     EXPECT_FALSE(fs::exists(Scheduled()));
-    EXPECT_TRUE(fs::is_empty(user.ConfFolder() + "Scheduled scripts") ||
-                !fs::exists(user.ConfFolder() + "Scheduled scripts"));
+    EXPECT_TRUE(!fs::exists(user.ConfFolder() + "Scheduled scripts") ||
+                fs::is_empty(user.ConfFolder() + "Scheduled scripts"));
 }
 
 // "Save a copy" of a file into a folder the user may not write, and onto another user's link in
-// the user's own folder: nothing is saved, and the window says where and why.
+// a shared folder (sticky, as /tmp is), replacing it when asked: nothing is saved, and the window
+// says where and why.
 TEST_F(UnmadeSaves, ACopyNotSavedSaysWhy) {
     const std::string locked = user.root().path() + "locked/";
+    const std::string shared = user.root().path() + "shared/";
     fs::create_directories(locked);
-    ::chmod(locked.c_str(), 0755); // root's: no ordinary user writes there
+    fs::create_directories(shared);
     testing_support::WriteScratchFile(dir + "other.txt", "other");
-    fs::create_symlink(dir + "other.txt", dir + "onto.txt");
+    fs::create_symlink(dir + "other.txt", shared + "onto.txt");
     ASSERT_NO_FATAL_FAILURE(app_test::GiveScratchTo(user, app_test::kOrdinaryUser));
+    // root's: no ordinary user writes there.
     ASSERT_EQ(::chown(locked.c_str(), 0, 0), 0);
-    ASSERT_EQ(::lchown((dir + "onto.txt").c_str(), kOtherUser, kOtherUser), 0);
+    ::chmod(locked.c_str(), 0755);
+    ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+    ::chmod(shared.c_str(), 01777);
+    ASSERT_EQ(::lchown((shared + "onto.txt").c_str(), kOtherUser, kOtherUser), 0);
     ASSERT_EQ(::chown((dir + "other.txt").c_str(), kOtherUser, kOtherUser), 0);
     ::chmod((dir + "other.txt").c_str(), 0666);
-    for (const std::string& target : {locked + "a.txt", dir + "onto.txt"}) {
+    for (const auto& [target, asked] :
+         {std::pair{locked + "a.txt", ""},
+          std::pair{shared + "onto.txt", "waitfor FormDlg/byes; click byes; "}}) {
         SCOPED_TRACE(target);
         const app_test::ProgramEnd ended = app_test::RunToEnd(
             {.arguments = {"-ext2open", dir + "D/"},
              .folder = dir,
-             .steps = "file " + target +
-                      "; waitfor ListViewBrowser[0]; click ListViewBrowser[0]; click po_savecopy; "
-                      "waitfor FormDlg/bok; click bok; close",
+             .steps =
+                 "file " + target +
+                 "; waitfor ListViewBrowser[0]; click ListViewBrowser[0]; click po_savecopy; " +
+                 asked + "waitfor FormDlg/bok; click bok; close",
              .asUser = app_test::kOrdinaryUser});
         ASSERT_TRUE(ended.byItself) << ended.errors;
         EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
@@ -112,13 +121,13 @@ TEST_F(UnmadeSaves, ACopyNotSavedSaysWhy) {
     }
     EXPECT_FALSE(fs::exists(locked + "a.txt"));
     EXPECT_EQ(ReadWholeFile(dir + "other.txt"), "other");
-    EXPECT_TRUE(fs::is_symlink(dir + "onto.txt"));
+    EXPECT_TRUE(fs::is_symlink(shared + "onto.txt"));
 }
 
 // A named pipe among the inputs of "-add27z": named with why it is left out; alone, nothing is
 // made and the run ends with 2; beside a file, the file is archived.
 TEST_F(UnmadeSaves, ANamedPipeAmongTheInputsIsNamed) {
-    const std::string pipe = dir + "pipe";
+    const std::string pipe = dir + "D/pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const bool alone : {true, false}) {
         SCOPED_TRACE(alone ? "alone" : "beside a file");
@@ -136,8 +145,9 @@ TEST_F(UnmadeSaves, ANamedPipeAmongTheInputsIsNamed) {
             << ended.errors;
         EXPECT_EQ(ended.code, alone ? 2 : 0) << ended.errors;
     }
+    // The archive is named after the folder of its inputs.
     const platform::ProcessOutcome listed =
-        platform::RunAndCapture({"7zz", "l", "-ba", dir + "a.7z"});
+        platform::RunAndCapture({"7zz", "l", "-ba", dir + "D/D.7z"});
     EXPECT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("a.txt"), std::string::npos) << listed.output;
     EXPECT_EQ(listed.output.find("pipe"), std::string::npos) << listed.output;
