@@ -138,16 +138,18 @@ std::string ShownOutput(const ExtractResult& built, const std::string& staging,
 
 // The TAR a first tool wrote into folder (name.tar.7z and the like): the archive's name without
 // its short extension, else the folder's one item; "" when it is no TAR. A compressed TAR's
-// stream is its TAR whatever 7-Zip names it ("x.tb2" gives "x", "x.tbz2" gives "x.tar"). A file
-// the user already had in the output folder is never looked at; a lone item under another name is
-// what some other archive held (a ZIP named .tar.gz), taken only when it is named .tar.
+// stream is its TAR under either name 7-Zip gives it ("x.tbz2" gives "x.tar", "x.tb2" gives
+// "x"). A file the user already had in the output folder is never looked at.
 std::string WrittenTar(const std::string& archive, const std::string& folder) {
-    const std::string stream = folder + WithoutShortExtension(NameAfterDelimiter(archive));
-    if (IsRegularFile(stream) && (LowerExtension(stream) == ".tar" || IsCompressedTarName(archive)))
-        return stream;
-    const std::string single = SingleItemOf(folder);
-    if (single.empty()) return "";
-    const std::string tar = folder + single;
+    if (const std::string inner = CompressedTarInnerName(archive); !inner.empty())
+        for (const std::string& name : {inner, inner.substr(0, inner.size() - 4)})
+            if (IsRegularFile(folder + name)) return folder + name;
+    std::string tar = folder + WithoutShortExtension(NameAfterDelimiter(archive));
+    if (!IsRegularFile(tar)) {
+        const std::string single = SingleItemOf(folder);
+        if (single.empty()) return "";
+        tar = folder + single;
+    }
     return LowerExtension(tar) == ".tar" && IsRegularFile(tar) ? tar : "";
 }
 
@@ -440,14 +442,6 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         outcome.exitCode = 2;
         return outcome;
     }
-    // An archive moved or deleted since it was chosen (a saved script run later) is said as
-    // such, not in the tool's words of a failure.
-    if (struct stat info{}; ::stat(archive.c_str(), &info) != 0 && errno == ENOENT) {
-        WarnOf(hooks, "Not extracted, the archive is not there: " + archive + " (" +
-                          std::strerror(ENOENT) + ")");
-        outcome.exitCode = 2;
-        return outcome;
-    }
     const std::string output = PrepareOutputFolder(outputFolder);
     std::string subPath;
     if (options.twoStep && !NormalizeTwoStepSubPath(options.twoStepSubPath, subPath)) {
@@ -654,8 +648,6 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         outcome.removedLinks.push_back(std::move(link));
     outcome.moved = MoveStagedItems(source, destination, policy, hooks.ask);
     ReportMoveFailures(hooks, outcome);
-    if (const std::string displaced = staging.DisplacedWords(); !displaced.empty())
-        WarnOf(hooks, displaced + " (" + archive + ")");
     for (auto [all, restoredPart] : {std::pair{&outcome.moved.moved, &restored.moved},
                                      std::pair{&outcome.moved.skipped, &restored.skipped},
                                      std::pair{&outcome.moved.failed, &restored.failed}})
@@ -721,8 +713,7 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
     return result;
 }
 
-ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents,
-                        const std::function<bool()>& stop) {
+ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents) {
     ToolRun run;
     if (built.Cmd.empty() || IsUnsafeCommandLine(built.Cmd, 0) != 0) return run;
     platform::ChildProcess child;
@@ -736,8 +727,6 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
         child.feederCopyFile = built.FeederCopyFile;
         child.feederCopyRoomKept = built.FeederCopyRoomKept;
         child.feederCopyCheck = built.FeederCopyCheckWords;
-        child.feederWatch = built.FeederWatch.see;
-        child.feederCopyLeadTaken = built.FeederCopyLeadTaken;
     }
     ProcessOptions options;
     if (LaunchProcess(child, built.Cmd, options) != 0) {
@@ -762,12 +751,6 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     int64_t freeLeft = -1;
     std::string chunk;
     while (child.Running()) {
-        if (stop && stop()) {
-            child.Terminate();
-            child.WaitForExit();
-            run.exitCode = platform::kExitStoppedByUser;
-            return run;
-        }
         chunk.clear();
         child.ReadAvailable(chunk);
         keep(chunk);
@@ -797,11 +780,6 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     }
     run.feederExitCode = child.FeederExitCode();
     run.feederCopy = child.FeederCopyResult();
-    if (built.FeederWatch.judge)
-        if (const auto verdict = built.FeederWatch.judge(run.exitCode, run.outputTail)) {
-            keep(verdict->lines);
-            run.exitCode = verdict->exitCode;
-        }
     run.failedEntries = failed.Finish();
     const DamageWordsTool tool = built.ToolLabel == "un7z" || built.ToolLabel == "7z"
                                      ? DamageWordsTool::SevenZip
