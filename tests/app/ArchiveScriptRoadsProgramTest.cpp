@@ -4,7 +4,8 @@
 // the archive when it runs, by OK's rule: with the user's own file where the archive or its TAR
 // goes, each road run twice leaves the user's file as it was and makes "D - 1" after "D", as OK
 // does. With another run holding the archive's writer lock, every road is refused in OK's words
-// and leaves the archive as it was; an archive reached through a link stays a link.
+// and leaves the archive as it was; an archive reached through a link is changed at its target,
+// the link staying a link.
 #include "AppTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "platform/ArchiveWriterLock.h"
@@ -245,32 +246,36 @@ TEST(ArchiveScriptWriterLock, EveryRoadIsRefusedWhileAnotherRunWritesTheArchive)
     }
 }
 
-// An archive reached through a link: the saved and scheduled scripts are refused with OK's
-// words, the link stays a link and the archive it leads to as it was.
-TEST(ArchiveScriptWriterLock, AnArchiveThroughALinkIsLeftAsItIs) {
+// An archive reached through the user's own link: every road adds to the archive the link leads
+// to, as OK does, and the link stays a link.
+TEST(ArchiveScriptWriterLock, AnArchiveThroughALinkStaysALink) {
     const ArchivePageRoads roads;
-    const std::string real = roads.dir + "real/";
-    testing_support::WriteScratchFile(real + "old.txt", "old");
-    ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", "t.7z", "old.txt"}, {}, real).exitCode,
-              0);
-    const std::string archive = ReadWholeFile(real + "t.7z");
-    for (Road road : {Road::Launch, Road::Saved, Road::Scheduled})
-        fs::create_symlink(real + "t.7z", roads.Out(road) + "t.7z");
-    const app_test::ProgramEnd ended = roads.RunRoads("set cbType=0; set ComboBox7zFun=1; ", "t", 1,
-                                                      "waitfor FormDlg/bok; click bok; ");
+    std::map<Road, std::string> real;
+    for (Road road : {Road::Launch, Road::Saved, Road::Scheduled}) {
+        real[road] = roads.dir + "real-" + NameOf(road) + "/";
+        testing_support::WriteScratchFile(real[road] + "old.txt", "old");
+        ASSERT_EQ(platform::RunAndCapture({"7zz", "a", "-bd", "t.7z", "old.txt"}, {}, real[road])
+                      .exitCode,
+                  0);
+        fs::remove(real[road] + "old.txt");
+        fs::create_symlink(real[road] + "t.7z", roads.Out(road) + "t.7z");
+    }
+    const app_test::ProgramEnd ended =
+        roads.RunRoads("set cbType=0; set ComboBox7zFun=1; ", "t", 1);
     ASSERT_TRUE(ended.byItself) << ended.errors;
-    EXPECT_NE(ended.errors.find("t.7z is a symbolic link to"), std::string::npos) << ended.errors;
+    EXPECT_EQ(ended.errors.find("dialog: Error"), std::string::npos) << ended.errors;
     for (Road road : {Road::Saved, Road::Scheduled}) {
         SCOPED_TRACE(NameOf(road));
         const platform::ProcessOutcome ran = roads.RunScript(road);
-        EXPECT_EQ(ran.exitCode, 2) << ran.output;
-        EXPECT_NE(ran.output.find("t.7z is a symbolic link to"), std::string::npos) << ran.output;
+        EXPECT_EQ(ran.exitCode, 0) << ran.output;
     }
     for (Road road : {Road::Launch, Road::Saved, Road::Scheduled}) {
-        EXPECT_EQ(Items(roads.Out(road)), (Tree{{"t.7z", "link:" + real + "t.7z"}}))
-            << NameOf(road);
+        SCOPED_TRACE(NameOf(road));
+        EXPECT_EQ(Items(roads.Out(road)), (Tree{{"t.7z", "link:" + real[road] + "t.7z"}}));
+        const std::string listed = Listing(real[road] + "t.7z");
+        EXPECT_NE(listed.find("old.txt"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("D/a.txt"), std::string::npos) << listed;
     }
-    EXPECT_EQ(ReadWholeFile(real + "t.7z"), archive);
 }
 
 } // namespace archive_script_roads_tests
