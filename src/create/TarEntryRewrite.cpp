@@ -1,6 +1,9 @@
 #include "create/TarEntryRewrite.h"
 
+#include "platform/FileSystem.h"
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -446,6 +449,10 @@ std::string TarCopy::Run() {
 
 std::string RewriteTarEntries(const std::string& from, const std::string& to,
                               const TarEntryChange& change) {
+    // The new TAR is private until it takes the archive's mode at its place.
+    if (!platform::MakePrivateFile(to))
+        return "the file for it could not be made beside it (" + std::string(std::strerror(errno)) +
+               ")";
     TarCopy copy(from, to, change);
     return copy.Run();
 }

@@ -190,6 +190,12 @@ ScopedFd CreateTemporaryBeside(const std::string& path, mode_t permissions, std:
 
 std::string LinkTarget(const std::string& link);
 
+bool MakePrivateFile(const std::string& path) {
+    return ScopedFd(
+               ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600))
+        .valid();
+}
+
 std::string FolderOfItem(const std::string& path) {
     const size_t slash = path.rfind(kSeparator);
     return slash == std::string::npos ? std::string(".")

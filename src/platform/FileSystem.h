@@ -78,6 +78,10 @@ bool WriteFileAtomicallyWithMode(const std::string& path, const std::string& con
 // The same for a new file: the final rename refuses to replace anything that took the name
 // meanwhile, a link included (false, and the name keeps what it holds).
 bool WriteNewFileAtomically(const std::string& path, const std::string& content);
+// Makes path as a new empty file only its owner may read (0600), never through a link and never
+// over anything at that name: a file written there afterwards is never more open than that.
+// False on any failure, errno then holding the reason.
+bool MakePrivateFile(const std::string& path);
 
 // The file a write to path reaches: the file the links at path lead to, however many (the links
 // stay as they are), or path itself when it is no link.
